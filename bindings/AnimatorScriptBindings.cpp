@@ -1,20 +1,26 @@
 // Bodies of VeltoEngine.Animator: parameters by name or hash (refusals are silent and leave the
 // value alone; getters answer 0 or false), the component's switches and modes, root motion
 // deltas, and the controller and avatar it plays.
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/AnimatorUtility.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/math/Quaternion.h"
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 #include "bindings/BindingObjects.h"
 #include "bindings/BindingRegistration.h"
@@ -312,64 +318,24 @@ void Animator_set_avatar(MonoObject* self, MonoObject* avatar)
         animator.SetAvatar(native);
 }
 
-// The controller's run memory when the animator has a runtime, else null.
-tarvel::ControllerRunMemory* RunMemoryOf(Animator& animator)
-{
-    AnimatorRuntimeSet& set = animator.GetRuntimeSet();
-    if (set.m_Controller == nullptr || set.m_Memory == nullptr || set.m_Memory->m_ControllerMemory.IsNull())
-        return nullptr;
-    return set.m_Memory->m_ControllerMemory.Get();
-}
-
-// Without a runtime every layer is silently invalid; with one an index out of range is an error.
-tarvel::ControllerRunMemory* LayerMemory(Animator& animator, int layer)
-{
-    tarvel::ControllerRunMemory* run = RunMemoryOf(animator);
-    if (run == nullptr)
-        return nullptr;
-    if (layer < 0 || uint32_t(layer) >= animator.GetRuntimeSet().m_Controller->m_LayerCount)
-    {
-        LogMessage("Invalid Layer Index", 0, "", __LINE__, 1, animator.GetInstanceID());
-        return nullptr;
-    }
-    return run;
-}
-
 int Animator_get_layerCount(MonoObject* self)
 {
-    Animator& animator = AnimatorOf(self);
-    return RunMemoryOf(animator) != nullptr ? int(animator.GetRuntimeSet().m_Controller->m_LayerCount) : 0;
+    return AnimatorOf(self).GetLayerCount();
 }
 
 MonoString* Animator_GetLayerName(MonoObject* self, int layer)
 {
-    Animator& animator = AnimatorOf(self);
-    core::string name;
-    if (LayerMemory(animator, layer) != nullptr)
-    {
-        const AnimatorController* controller =
-            dynamic_cast<const AnimatorController*>(animator.GetRuntimeAnimatorController());
-        const tarvel::LayerConstant* constant =
-            animator.GetRuntimeSet().m_Controller->m_LayerArray[layer].Get();
-        if (controller != nullptr && constant != nullptr)
-            name = controller->NameFromId(constant->m_Binding);
-    }
-    return ScriptingStringNewFromEngineString(name);
+    return ScriptingStringNewFromEngineString(AnimatorOf(self).GetLayerName(layer));
 }
 
 float Animator_GetLayerWeight(MonoObject* self, int layer)
 {
-    Animator& animator = AnimatorOf(self);
-    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
-    return run != nullptr && !run->m_LayerWeights.IsNull() ? run->m_LayerWeights.Get()[layer] : 0.0F;
+    return AnimatorOf(self).GetLayerWeight(layer);
 }
 
 void Animator_SetLayerWeight(MonoObject* self, int layer, float weight)
 {
-    Animator& animator = AnimatorOf(self);
-    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
-    if (run != nullptr && !run->m_LayerWeights.IsNull())
-        run->m_LayerWeights.Get()[layer] = weight;
+    AnimatorOf(self).SetLayerWeight(layer, weight);
 }
 
 // The managed AnimatorStateInfo, field for field.
@@ -384,42 +350,16 @@ struct ScriptingAnimatorStateInfo
 };
 static_assert(sizeof(ScriptingAnimatorStateInfo) == 24, "AnimatorStateInfo is six 32-bit fields");
 
-// The state machine a valid layer plays, with its constant; null for an invalid layer.
-tarvel::StateMachineRunMemory* LayerStateMachine(Animator& animator, int layer,
-                                                 const tarvel::StateMachineConstant*& constant)
-{
-    constant = nullptr;
-    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
-    if (run == nullptr)
-        return nullptr;
-    const tarvel::ControllerConstant& controller = *animator.GetRuntimeSet().m_Controller;
-    const tarvel::LayerConstant* layerConstant = controller.m_LayerArray[layer].Get();
-    if (layerConstant == nullptr || layerConstant->m_StateMachineIndex >= controller.m_StateMachineCount ||
-        layerConstant->m_StateMachineIndex >= run->m_StateMachineCount)
-        return nullptr;
-    constant = controller.m_StateMachineArray[layerConstant->m_StateMachineIndex].Get();
-    return constant != nullptr ? run->m_StateMachineMemory[layerConstant->m_StateMachineIndex].Get()
-                               : nullptr;
-}
-
 ScriptingAnimatorStateInfo StateInfo(MonoObject* self, int layer, bool next)
 {
-    ScriptingAnimatorStateInfo info = {};
-    const tarvel::StateMachineConstant* machine = nullptr;
-    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
-    if (memory == nullptr || (next && !memory->m_InTransition))
-        return info;
-    const uint32_t index = next ? memory->m_NextStateIndex : memory->m_CurrentStateIndex;
-    const tarvel::StateConstant* state =
-        index < machine->m_StateConstantCount ? machine->m_StateConstantArray[index].Get() : nullptr;
-    if (state == nullptr)
-        return info;
-    info.nameHash = int32_t(state->m_NameID);
-    info.pathHash = int32_t(state->m_PathID);
-    info.normalizedTime = next ? memory->m_NextStatePreviousTime : memory->m_CurrentStatePreviousTime;
-    info.length = next ? memory->m_NextStateDuration : memory->m_CurrentStateDuration;
-    info.tagHash = int32_t(state->m_TagID);
-    info.loop = state->m_Loop ? 1 : 0;
+    const Animator::StateInfo native = AnimatorOf(self).GetAnimatorStateInfo(layer, next);
+    ScriptingAnimatorStateInfo info;
+    info.nameHash = int32_t(native.m_NameID);
+    info.pathHash = int32_t(native.m_PathID);
+    info.normalizedTime = native.m_NormalizedTime;
+    info.length = native.m_Length;
+    info.tagHash = int32_t(native.m_TagID);
+    info.loop = native.m_Loop;
     return info;
 }
 
@@ -441,34 +381,55 @@ struct ScriptingAnimatorTransitionInfo
 };
 static_assert(sizeof(ScriptingAnimatorTransitionInfo) == 12, "AnimatorTransitionInfo is three 32-bit fields");
 
-// Zeros outside a transition; a transition the tables do not hold (a cross-fade) has no hashes.
 ScriptingAnimatorTransitionInfo Animator_GetAnimatorTransitionInfo(MonoObject* self, int layer)
 {
-    ScriptingAnimatorTransitionInfo info = {};
-    const tarvel::StateMachineConstant* machine = nullptr;
-    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
-    if (memory == nullptr || !memory->m_InTransition)
-        return info;
-    const tarvel::StateConstant* state =
-        memory->m_CurrentStateIndex < machine->m_StateConstantCount
-            ? machine->m_StateConstantArray[memory->m_CurrentStateIndex].Get()
-            : nullptr;
-    const tarvel::TransitionConstant* transition =
-        state != nullptr ? tarvel::TransitionById(*machine, *state, memory->m_TransitionId) : nullptr;
-    if (transition != nullptr)
-    {
-        info.nameHash = int32_t(transition->m_ID);
-        info.userNameHash = int32_t(transition->m_UserID);
-    }
-    info.normalizedTime = memory->m_TransitionTime;
+    const Animator::TransitionInfo native = AnimatorOf(self).GetAnimatorTransitionInfo(layer);
+    ScriptingAnimatorTransitionInfo info;
+    info.nameHash = int32_t(native.m_ID);
+    info.userNameHash = int32_t(native.m_UserID);
+    info.normalizedTime = native.m_NormalizedTime;
     return info;
+}
+
+// The managed AnimationInfo: the clip's instance id and its weight.
+struct ScriptingAnimationInfo
+{
+    int32_t clipInstanceID;
+    float weight;
+};
+static_assert(sizeof(ScriptingAnimationInfo) == 8, "AnimationInfo is two 32-bit fields");
+
+MonoArray* ClipState(MonoObject* self, int layer, bool next)
+{
+    const std::vector<Animator::ClipInfo> clips = AnimatorOf(self).GetAnimationClipState(layer, next);
+    MonoManager* manager = GetMonoManagerIfExists();
+    MonoClass* infoClass = manager != nullptr ? manager->GetEngineClass("AnimationInfo", true) : nullptr;
+    MonoArray* array = infoClass != nullptr ? NewScriptingArray(infoClass, int(clips.size())) : nullptr;
+    if (array == nullptr)
+        return array;
+    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        const ScriptingAnimationInfo info = {clips[i].m_Clip != nullptr ? clips[i].m_Clip->GetInstanceID() : 0,
+                                             clips[i].m_Weight};
+        std::memcpy(ScriptingArrayElementAddress(array, int(i), elementSize), &info, sizeof(info));
+    }
+    return array;
+}
+
+MonoArray* Animator_GetCurrentAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, false);
+}
+
+MonoArray* Animator_GetNextAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, true);
 }
 
 MonoBoolean Animator_IsInTransition(MonoObject* self, int layer)
 {
-    const tarvel::StateMachineConstant* machine = nullptr;
-    const tarvel::StateMachineRunMemory* memory = LayerStateMachine(AnimatorOf(self), layer, machine);
-    return memory != nullptr && memory->m_InTransition;
+    return AnimatorOf(self).IsInTransition(layer);
 }
 
 // One evaluation and write of this animator alone, outside the frame's passes.
@@ -481,90 +442,17 @@ void Animator_Update(MonoObject* self, float deltaTime)
         manager->UpdateBatch(batch, 1, deltaTime, true, true, deltaTime);
 }
 
-bool HasState(const tarvel::StateMachineConstant& machine, uint32_t id)
-{
-    for (uint32_t s = 0; s < machine.m_StateConstantCount; ++s)
-    {
-        const tarvel::StateConstant* state = machine.m_StateConstantArray[s].Get();
-        if (state != nullptr && (state->m_PathID == id || state->m_NameID == id))
-            return true;
-    }
-    return false;
-}
-
-// Records the request for the layer; the next evaluation carries it out. Layer -1 searches the
-// layers for the state; a time of minus infinity leaves a layer already in that state alone.
-void GotoState(Animator& animator, int layer, uint32_t stateId, float normalizedTime,
-               float transitionDuration)
-{
-    if (RunMemoryOf(animator) == nullptr)
-        return;
-    const AnimatorRuntimeSet& set = animator.GetRuntimeSet();
-    const tarvel::ControllerConstant& controller = *set.m_Controller;
-    if (layer == -1)
-    {
-        if (stateId == 0)
-            layer = 0;
-        for (uint32_t i = 0; layer == -1 && i < controller.m_LayerCount; ++i)
-        {
-            const tarvel::LayerConstant* candidate = controller.m_LayerArray[i].Get();
-            if (candidate != nullptr && candidate->m_StateMachineMotionSetIndex == 0 &&
-                candidate->m_StateMachineIndex < controller.m_StateMachineCount &&
-                HasState(*controller.m_StateMachineArray[candidate->m_StateMachineIndex], stateId))
-                layer = int(i);
-        }
-        if (layer == -1)
-            LogMessage("Animator.GotoState: State could not be found", 0, "", __LINE__, 1,
-                       animator.GetInstanceID());
-    }
-    tarvel::ControllerRunMemory* run = LayerMemory(animator, layer);
-    if (run == nullptr || set.m_Input == nullptr || set.m_Input->m_GotoStateRequests == nullptr)
-        return;
-    const tarvel::LayerConstant& constant = *controller.m_LayerArray[layer];
-    if (constant.m_StateMachineIndex >= controller.m_StateMachineCount ||
-        constant.m_StateMachineIndex >= run->m_StateMachineCount)
-    {
-        LogMessage("Animator.GotoState: Cannot find statemachine", 0, "", __LINE__, 1,
-                   animator.GetInstanceID());
-        return;
-    }
-    if (constant.m_StateMachineMotionSetIndex != 0)
-    {
-        LogMessage("Calling Animator.GotoState on Synchronize layer", 0, "", __LINE__, 1,
-                   animator.GetInstanceID());
-        return;
-    }
-    tarvel::StateMachineRunMemory& memory = *run->m_StateMachineMemory[constant.m_StateMachineIndex];
-    if (std::isinf(normalizedTime) && normalizedTime < 0.0F)
-    {
-        const tarvel::StateMachineConstant& machine =
-            *controller.m_StateMachineArray[constant.m_StateMachineIndex];
-        const tarvel::StateConstant* current =
-            memory.m_CurrentStateIndex < machine.m_StateConstantCount
-                ? machine.m_StateConstantArray[memory.m_CurrentStateIndex].Get()
-                : nullptr;
-        if (current != nullptr && (current->m_PathID == stateId || current->m_NameID == stateId))
-            return;
-        normalizedTime = 0.0F;
-    }
-    memory.m_ActiveGotoState = true;
-    tarvel::GotoStateRequest& request = set.m_Input->m_GotoStateRequests[layer];
-    request.m_StateID = stateId;
-    request.m_NormalizedTime = normalizedTime;
-    request.m_TransitionDuration = transitionDuration;
-    request.m_TransitionTime = 0.0F;
-}
-
 void Animator_Play(MonoObject* self, int stateNameHash, int layer, float normalizedTime)
 {
-    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, 0.0F);
+    AnimatorOf(self).Play(uint32_t(stateNameHash), layer, normalizedTime);
 }
 
 void Animator_CrossFade(MonoObject* self, int stateNameHash, float transitionDuration, int layer,
                         float normalizedTime)
 {
-    GotoState(AnimatorOf(self), layer, uint32_t(stateNameHash), normalizedTime, transitionDuration);
+    AnimatorOf(self).CrossFade(uint32_t(stateNameHash), transitionDuration, layer, normalizedTime);
 }
+
 MonoBoolean Animator_get_hasRootMotion(MonoObject* self)
 {
     Avatar* avatar = AnimatorOf(self).GetAvatar();
@@ -797,6 +685,67 @@ void Animator_Rebind(MonoObject* self)
 MonoString* Animator_GetStats(MonoObject* self)
 {
     return ScriptingStringNewFromEngineString(AnimatorOf(self).GetStats());
+}
+
+void Animator_StartRecording(MonoObject* self, int frameCount)
+{
+    AnimatorOf(self).StartRecording(frameCount);
+}
+
+void Animator_StopRecording(MonoObject* self)
+{
+    AnimatorOf(self).StopRecording();
+}
+
+void Animator_StartPlayback(MonoObject* self)
+{
+    AnimatorOf(self).StartPlayback();
+}
+
+void Animator_StopPlayback(MonoObject* self)
+{
+    AnimatorOf(self).StopPlayback();
+}
+
+float Animator_get_playbackTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetPlaybackTime();
+}
+
+void Animator_set_playbackTime(MonoObject* self, float time)
+{
+    AnimatorOf(self).SetPlaybackTime(time);
+}
+
+float Animator_get_recorderStartTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetRecorderStartTime();
+}
+
+float Animator_get_recorderStopTime(MonoObject* self)
+{
+    return AnimatorOf(self).GetRecorderStopTime();
+}
+
+void AnimatorUtility_OptimizeTransformHierarchy(MonoObject* go, MonoArray* exposedTransforms)
+{
+    Velto::GameObject* native = ScriptingObjectToObjectOf<Velto::GameObject>(go);
+    if (native == nullptr)
+        return;
+    std::vector<core::string> paths;
+    const int count = exposedTransforms != nullptr ? int(mono_array_length(exposedTransforms)) : 0;
+    for (int i = 0; i < count; ++i)
+    {
+        MonoString* path = mono_array_get(exposedTransforms, MonoString*, i);
+        paths.push_back(path != nullptr ? ScriptingStringToEngineString(path) : core::string());
+    }
+    OptimizeTransformHierarchy(*native, paths.data(), paths.size());
+}
+
+void AnimatorUtility_DeoptimizeTransformHierarchy(MonoObject* go)
+{
+    if (Velto::GameObject* native = ScriptingObjectToObjectOf<Velto::GameObject>(go))
+        DeoptimizeTransformHierarchy(*native);
 }
 } // namespace
 

@@ -7,6 +7,8 @@
 
 namespace
 {
+AnimatorOverrideController::ClipBindingsBuilder s_ClipBindingsBuilder = nullptr;
+
 bool IsLoadedClip(const PPtr<AnimationClip>& clip)
 {
     return DynamicObjectCast<AnimationClip>(Object::IDToPointer(clip.GetInstanceID())) != nullptr;
@@ -65,7 +67,75 @@ AnimatorOverrideController::AnimatorOverrideController(int memLabel, int creatio
 
 AnimatorOverrideController::~AnimatorOverrideController()
 {
+    ClearControllerClipBindings();
     Unlink();
+}
+
+void AnimatorOverrideController::SetClipBindingsBuilder(ClipBindingsBuilder builder)
+{
+    s_ClipBindingsBuilder = builder;
+}
+
+tarvel::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
+{
+    RuntimeAnimatorController* controller = GetAnimatorController();
+    return controller != nullptr && controller != this ? controller->GetControllerConstant() : nullptr;
+}
+
+core::string AnimatorOverrideController::NameFromId(uint32_t id) const
+{
+    RuntimeAnimatorController* controller = GetAnimatorController();
+    return controller != nullptr && controller != this ? controller->NameFromId(id) : core::string();
+}
+
+const tarvel::ControllerClipBindings* AnimatorOverrideController::GetControllerClipBindings() const
+{
+    if (m_ClipBindings == nullptr)
+        RebuildControllerClipBindings();
+    return m_ClipBindings;
+}
+
+void AnimatorOverrideController::ClearControllerClipBindings() const
+{
+    UnlinkClips();
+    m_ClipBindings = nullptr;
+    m_BindingAllocator.Release();
+}
+
+void AnimatorOverrideController::UnlinkClips() const
+{
+    for (int id : m_LinkedClips)
+        if (Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(id)))
+            clip->RemoveObjectUser(const_cast<AnimatorOverrideController*>(this));
+    m_LinkedClips.clear();
+}
+
+void AnimatorOverrideController::OnMotionModified(Object* user, Motion*)
+{
+    AnimatorOverrideController* self = DynamicObjectCast<AnimatorOverrideController>(user);
+    if (self == nullptr)
+        return;
+    const bool had = self->m_ClipBindings != nullptr;
+    self->ClearControllerClipBindings();
+    if (had)
+        self->NotifyObjectUsers();
+}
+
+void AnimatorOverrideController::RebuildControllerClipBindings() const
+{
+    ClearControllerClipBindings();
+    // Without a usable constant (none set, or not loaded yet) there is nothing to bind; the pairs
+    // are kept for when there is.
+    const tarvel::ControllerConstant* constant = GetControllerConstant();
+    if (constant == nullptr || s_ClipBindingsBuilder == nullptr)
+        return;
+    for (const PPtr<AnimationClip>& entry : GetOverrideClips())
+        if (Motion* clip = DynamicObjectCast<Motion>(Object::IDToPointer(entry.GetInstanceID())))
+        {
+            clip->AddObjectUser(const_cast<AnimatorOverrideController*>(this), &OnMotionModified);
+            m_LinkedClips.push_back(clip->GetInstanceID());
+        }
+    m_ClipBindings = s_ClipBindingsBuilder(constant, ListAnimationClips(), m_BindingAllocator);
 }
 
 void AnimatorOverrideController::Unlink()
@@ -80,7 +150,10 @@ void AnimatorOverrideController::OnControllerModified(Object* user, RuntimeAnima
 {
     // The overridden controller's clips changed: so did this one's.
     if (AnimatorOverrideController* self = DynamicObjectCast<AnimatorOverrideController>(user))
+    {
+        self->ClearControllerClipBindings();
         self->NotifyObjectUsers();
+    }
 }
 
 void AnimatorOverrideController::OnLoaded(int loadMode)
@@ -94,6 +167,7 @@ void AnimatorOverrideController::OnLoaded(int loadMode)
         controller->AddObjectUser(this, &OnControllerModified);
         m_Linked = controller;
     }
+    ClearControllerClipBindings();
     NotifyObjectUsers();
 }
 
@@ -114,6 +188,7 @@ void AnimatorOverrideController::SetAnimatorController(RuntimeAnimatorController
         controller->AddObjectUser(this, &OnControllerModified);
         m_Linked = controller;
     }
+    ClearControllerClipBindings();
     NotifyObjectUsers();
 }
 
@@ -208,7 +283,19 @@ void AnimatorOverrideController::SetClipByName(const core::string& name, Animati
         pair.m_OverrideClip = replacement;
         m_Clips.push_back(pair);
     }
+    ClearControllerClipBindings();
     NotifyObjectUsers();
+}
+
+AnimationClip* AnimatorOverrideController::GetClip(AnimationClip* original, bool effective) const
+{
+    return original != nullptr ? GetClipByName(original->GetName(), effective) : nullptr;
+}
+
+void AnimatorOverrideController::SetClip(AnimationClip* original, AnimationClip* clip)
+{
+    if (original != nullptr)
+        SetClipByName(original->GetName(), clip);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(AnimatorOverrideController)

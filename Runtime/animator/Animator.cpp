@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animator/AnimationModule.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/LayerEvaluation.h"
+#include "Runtime/animator/runtime/RunMemoryBlob.h"
 #include "Runtime/animator/runtime/StateMachine.h"
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/log/Log.h"
@@ -369,6 +371,22 @@ void ApplyRootMotion(Animator& animator)
     const uint32_t generation = animator.GetRuntimeSetGeneration();
     AnimatorRuntimeSet& set = animator.GetRuntimeSet();
     const AnimatorBindingSet& bindings = *set.m_Bindings;
+    const bool replaying = animator.GetRecorderMode() == Animator::kRecorderPlayback ||
+                           (animator.GetRecorderMode() == Animator::kRecorderRecording && animator.GetSpeed() < 0.0F);
+    if (replaying)
+    {
+        // The recorded root is the truth; nothing is sent and nothing follows the transform back.
+        if (RootMotionSource(*set.m_AvatarConstant) && animator.GetApplyRootMotion())
+        {
+            const math::xform& x = set.m_Memory->m_AvatarX;
+            const math::float4 q = Normalized(x.q);
+            go->GetTransform()->SetPositionAndRotation(Vector3f(x.t.x, x.t.y, x.t.z),
+                                                       Quaternionf(q.x, q.y, q.z, q.w));
+        }
+        else if (bindings.m_OwnPosition >= 0 || bindings.m_OwnRotation >= 0 || bindings.m_OwnScale >= 0)
+            WriteOwnBindings(animator, *go->GetTransform());
+        return;
+    }
     if ((go->GetSupportedMessages() & kWantsOnAnimatorMove) != 0)
         go->DispatchMessage(kOnAnimatorMove); // the script moves the object; nothing else does
     else if (RootMotionSource(*set.m_AvatarConstant) && animator.GetApplyRootMotion())
@@ -391,7 +409,8 @@ void ApplyRootMotion(Animator& animator)
 } // namespace
 
 Animator::Animator(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_DeltaPosition(0.0F, 0.0F, 0.0F)
+    : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_DeltaPosition(0.0F, 0.0F, 0.0F),
+      m_Recorder(kMemAnimation)
 {
     // A new component is enabled; a loaded one takes its file's flag.
     m_Enabled = 1;
@@ -412,10 +431,12 @@ void Animator::InitializeClass()
                                                kMessageParameterInt);
     if (s_Manager == nullptr)
         s_Manager = new AnimatorManager();
+    CreateAnimationModule();
 }
 
 void Animator::CleanupClass()
 {
+    DestroyAnimationModule();
     delete s_Manager;
     s_Manager = nullptr;
 }
@@ -732,13 +753,13 @@ void Animator::BuildRuntimeSetNow()
         return;
     runtime->AddObjectUser(this, &OnControllerModified);
     m_SubscribedController = runtime->GetInstanceID();
-    AnimatorController* controller = dynamic_cast<AnimatorController*>(runtime);
-    if (controller == nullptr || controller->GetControllerConstant() == nullptr ||
-        controller->GetControllerClipBindings() == nullptr ||
-        controller->GetControllerClipBindings()->m_AnimationSet == nullptr)
+    // A state-machine controller or an override of one.
+    const ControllerClipBindings* clipBindings = runtime->GetControllerClipBindings();
+    if (runtime->GetControllerConstant() == nullptr || clipBindings == nullptr ||
+        clipBindings->m_AnimationSet == nullptr)
         return;
-    m_Set.m_Controller = controller->GetControllerConstant();
-    m_Set.m_ClipBindings = controller->GetControllerClipBindings();
+    m_Set.m_Controller = runtime->GetControllerConstant();
+    m_Set.m_ClipBindings = clipBindings;
     const ControllerConstant& controllerConstant = *m_Set.m_Controller;
     const AnimationSet& animationSet = *m_Set.m_ClipBindings->m_AnimationSet;
     m_Set.m_Bindings = (m_HasTransformHierarchy ? &BindAnimatorValues : &BindAnimatorValuesOptimized)(
@@ -782,12 +803,91 @@ void Animator::ClearRuntimeSetNow()
     if (m_Set.m_OwnsAvatarConstant)
         FreeAvatarConstant(m_Set.m_AvatarConstant, m_Allocator);
     m_Set = AnimatorRuntimeSet();
+    // Frames of the old set have its layout; none may be written into a new one.
+    m_Recorder.Reset();
+    m_RecorderMode = kRecorderOff;
+    m_PendingPlaybackDelta = m_PlaybackTime = 0.0F;
     if (Avatar* avatar = dynamic_cast<Avatar*>(Object::IDToPointer(m_SubscribedAvatar)))
         avatar->RemoveObjectUser(this);
     if (auto* controller =
             dynamic_cast<RuntimeAnimatorController*>(Object::IDToPointer(m_SubscribedController)))
         controller->RemoveObjectUser(this);
     m_SubscribedAvatar = m_SubscribedController = 0;
+}
+
+void Animator::StartRecording(int frameCount)
+{
+    if (m_Set.m_Memory == nullptr)
+        return;
+    FlattenRunMemory();
+    if (m_RecorderMode == kRecorderPlayback)
+        return;
+    m_Recorder.Init(frameCount);
+    m_RecorderMode = kRecorderRecording;
+}
+
+void Animator::StartPlayback()
+{
+    if (m_RecorderMode != kRecorderRecording)
+        m_RecorderMode = kRecorderPlayback;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode == kRecorderPlayback)
+        SeekRecordedFrame(time);
+}
+
+bool Animator::FlattenRunMemory()
+{
+    if (m_Set.m_Memory == nullptr)
+        return false;
+    if (m_Set.m_FlattenedSize != 0)
+        return true;
+    const uint32_t size = RunMemoryBlobSize(*m_Set.m_Memory);
+    void* block = m_Allocator.Allocate(size, 16);
+    if (block == nullptr)
+        return false;
+    WriteRunMemoryBlob(*m_Set.m_Memory, block);
+    FreeControllerRunMemory(m_Set.m_Memory->m_ControllerMemory.Get(), m_Allocator);
+    FreeAvatarRunMemory(m_Set.m_Memory, m_Allocator);
+    m_Set.m_Memory = static_cast<AvatarRunMemory*>(block);
+    m_Set.m_FlattenedSize = size;
+    return true;
+}
+
+void Animator::SeekRecordedFrame(float time)
+{
+    const AvatarPlayback::Frame* frame = m_Recorder.PlayFrame(time);
+    m_PendingPlaybackDelta = m_PlaybackTime = 0.0F;
+    if (frame == nullptr || frame->m_Snapshot == nullptr || !FlattenRunMemory())
+        return;
+    // The block is relocatable, so a frame of the same layout is copied over the run memory as is;
+    // any other would leave counts the workspaces were not sized for.
+    if (frame->m_Size != m_Set.m_FlattenedSize || !RunMemoryLayoutsMatch(*frame->m_Snapshot, *m_Set.m_Memory))
+    {
+        core::string message = "Animator '";
+        message += GetGameObject() != nullptr ? GetGameObject()->GetName() : "";
+        message += "': the recorded frame does not fit the current run memory";
+        LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+        return;
+    }
+    std::memcpy(static_cast<void*>(m_Set.m_Memory), frame->m_Snapshot, frame->m_Size);
+    m_PlaybackTime = time;
+    m_PendingPlaybackDelta = time - frame->m_Time;
+}
+
+float Animator::TakePendingPlaybackDelta()
+{
+    const float delta = m_PendingPlaybackDelta;
+    m_PendingPlaybackDelta = 0.0F;
+    return delta;
+}
+
+void Animator::RecordAnimatorFrame(float deltaTime)
+{
+    if (m_RecorderMode == kRecorderRecording && !(m_Speed < 0.0F) && m_Set.m_Memory != nullptr)
+        m_Recorder.RecordFrame(deltaTime * m_Speed, *m_Set.m_Memory);
 }
 
 bool Animator::EnsureRuntimeSet()
@@ -1004,7 +1104,16 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
         for (Animator* animator : batch)
             if (animator->EnsureRuntimeSet())
             {
-                animator->GetRuntimeSet().m_Input->m_DeltaTime = timeOf(*animator) * animator->GetSpeed();
+                const float dt = timeOf(*animator);
+                const int mode = animator->GetRecorderMode();
+                const bool rewinding = mode == Animator::kRecorderRecording && animator->GetSpeed() < 0.0F;
+                if (rewinding)
+                    animator->SeekRecordedFrame(animator->GetRecorder().GetCursorTime() +
+                                                dt * animator->GetSpeed());
+                else
+                    animator->GetRuntimeSet().m_Input->m_DeltaTime = dt * animator->GetSpeed();
+                if (mode == Animator::kRecorderPlayback || rewinding)
+                    animator->GetRuntimeSet().m_Input->m_DeltaTime = animator->TakePendingPlaybackDelta();
                 ready.push_back(Entry(*animator));
             }
         RunJobs(ready, &EvaluateAnimatorJob);
@@ -1082,6 +1191,7 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
                 WriteExposedTransforms(*set.m_SkeletonBindings, *set.m_Output->m_AvatarSkeletonPose);
             WriteBoundFloats(*set.m_Bindings, *set.m_Output->m_Values);
             WriteBoundReferences(*set.m_Bindings, *set.m_Output->m_Values);
+            animator->RecordAnimatorFrame(timeOf(*animator));
             set.m_Memory->m_FirstEval = set.m_Memory->m_FirstEval && deltaTime == 0.0F;
         }
     }

@@ -10,6 +10,7 @@
 #include "Runtime/animator/AnimatorBindings.h"
 #include "Runtime/animator/assets/Avatar.h"
 #include "Runtime/animator/memory/Allocators.h"
+#include "Runtime/animator/runtime/AvatarPlayback.h"
 #include "Runtime/animator/runtime/AvatarRuntime.h"
 #include "Runtime/animator/runtime/ClipSampling.h"
 #include "Runtime/core/math/Quaternion.h"
@@ -17,6 +18,12 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/Behaviour.h"
 #include "Runtime/objects/PPtr.h"
+
+namespace tarvel
+{
+struct StateMachineConstant;
+struct StateMachineRunMemory;
+} // namespace tarvel
 
 struct AnimatorRuntimeSet
 {
@@ -188,9 +195,81 @@ public:
     Quaternionf GetTargetRotation() const;
     // The set rebuilt from the current controller, avatar and hierarchy.
     void Rebind();
+
+    // States and layers. An invalid layer gives the empty result; one out of range is logged.
+    struct StateInfo
+    {
+        uint32_t m_NameID = 0;
+        uint32_t m_PathID = 0;
+        float m_NormalizedTime = 0.0F;
+        float m_Length = 0.0F;
+        uint32_t m_TagID = 0;
+        int32_t m_Loop = 0;
+    };
+    struct TransitionInfo
+    {
+        uint32_t m_ID = 0;
+        uint32_t m_UserID = 0;
+        float m_NormalizedTime = 0.0F;
+    };
+    struct ClipInfo
+    {
+        AnimationClip* m_Clip = nullptr;
+        float m_Weight = 0.0F;
+    };
+    bool ValidateLayer(int layer) const;
+    int GetLayerCount() const;
+    core::string GetLayerName(int layer) const;
+    // 1 for an invalid layer 0, else 0 when invalid.
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    // The next state only while in transition; the zeroed record otherwise.
+    StateInfo GetAnimatorStateInfo(int layer, bool next) const;
+    TransitionInfo GetAnimatorTransitionInfo(int layer) const;
+    std::vector<ClipInfo> GetAnimationClipState(int layer, bool next) const;
+    // Layer -1 searches the layers; a time of minus infinity leaves a layer already in the state.
+    void GotoState(int layer, uint32_t stateId, float normalizedTime, float transitionDuration,
+                   float transitionTime);
+    void Play(uint32_t stateId, int layer, float normalizedTime)
+    {
+        GotoState(layer, stateId, normalizedTime, 0.0F, 0.0F);
+    }
+    void CrossFade(uint32_t stateId, float transitionDuration, int layer, float normalizedTime)
+    {
+        GotoState(layer, stateId, normalizedTime, transitionDuration, 0.0F);
+    }
     // Curve counts of the controller's clips, by kind and by storage; "Not initialized" without
     // a controller memory.
     core::string GetStats();
+
+    // The recorder. Recorded frames belong to one runtime set: rebuilding the set discards them.
+    enum
+    {
+        kRecorderOff = 0,
+        kRecorderPlayback = 1,
+        kRecorderRecording = 2,
+    };
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void StartRecording(int frameCount);
+    void StopRecording() { m_RecorderMode = kRecorderOff; }
+    // Recording continues when it is on.
+    void StartPlayback();
+    void StopPlayback() { m_RecorderMode = kRecorderOff; }
+    float GetRecorderStartTime() const { return m_Recorder.GetStartTime(); }
+    float GetRecorderStopTime() const { return m_Recorder.GetStopTime(); }
+    // -1 outside playback.
+    float GetPlaybackTime() const { return m_RecorderMode == kRecorderPlayback ? m_PlaybackTime : -1.0F; }
+    // Seeks only in playback.
+    void SetPlaybackTime(float time);
+    // True when the run memory is (now) one relocatable block.
+    bool FlattenRunMemory();
+    // Restores the recorded frame for `time`; the next evaluation steps by what lies between.
+    void SeekRecordedFrame(float time);
+    // The pass's hooks: the delta the next evaluation uses, and one recorded frame after a write.
+    float TakePendingPlaybackDelta();
+    void RecordAnimatorFrame(float deltaTime);
+    const tarvel::AvatarPlayback& GetRecorder() const { return m_Recorder; }
 
     // What the evaluation job reads and writes of the match and the human outputs.
     struct MatchState
@@ -215,6 +294,8 @@ public:
     int32_t m_PhysicsListIndex = -1;
 
 private:
+    // The state machine memory and constant of a valid layer; null otherwise.
+    tarvel::StateMachineRunMemory* LayerMachine(int layer, const tarvel::StateMachineConstant*& constant) const;
     // The goal of the IK pose, or null (logged) for an index outside 0..3.
     tarvel::HumanGoal* IKGoal(int goal) const;
     tarvel::HumanPose* IKPose() const;
@@ -253,6 +334,10 @@ private:
     Vector3f m_TargetPosition;
     Quaternionf m_TargetRotation;
     MatchState m_Match;
+    tarvel::AvatarPlayback m_Recorder;
+    int32_t m_RecorderMode = kRecorderOff;
+    float m_PendingPlaybackDelta = 0.0F;
+    float m_PlaybackTime = 0.0F;
     bool m_ApplyRootMotion = true;
     float m_Speed = 1.0F;
     bool m_HasTransformHierarchy = true;

@@ -130,6 +130,9 @@ IMPLEMENT_OBJECT_SERIALIZE(AnimatorController)
 void RegisterAnimatorClasses()
 {
     AttachBuiltClass(AnimatorController::GetClassIDStatic(), &DescribeBuiltClass<AnimatorController>);
+    AnimatorOverrideController::SetClipBindingsBuilder(
+        [](const tarvel::ControllerConstant* constant, const RuntimeAnimatorController::Clips& clips,
+           tarvel::memory::Allocator& allocator) { return tarvel::BuildControllerClipBindings(constant, clips, allocator); });
     RegisterAvatarClasses();
     RegisterAnimatorComponentClass();
     // The name tables are read-only once the animator classes exist.

@@ -34,16 +34,16 @@ public:
     void OnLoaded(int loadMode) override;
     // Null without a constant or before OnLoaded. A clip's change rebuilds them before the users
     // are told: they point into the clips' compiled data, which the change may have freed.
-    const tarvel::ControllerClipBindings* GetControllerClipBindings() const { return m_ClipBindings; }
+    const tarvel::ControllerClipBindings* GetControllerClipBindings() const override { return m_ClipBindings; }
     void RebuildClipLinks();
     int GetClipLinkCount() const { return int(m_LinkedClips.size()); }
 
     // Null when the asset holds none (never read, or dropped as damaged).
-    tarvel::ControllerConstant* GetControllerConstant() const { return m_Controller; }
+    tarvel::ControllerConstant* GetControllerConstant() const override { return m_Controller; }
     uint32_t GetControllerSize() const { return m_ControllerSize; }
     const TOS& GetTOS() const { return m_TOS; }
     // The name behind an id; "" for an id without one.
-    core::string NameFromId(uint32_t id) const;
+    core::string NameFromId(uint32_t id) const override;
     Clips ListAnimationClips() const override { return m_AnimationClips; }
 
     // For the tools that compile controllers: the constant is built in the asset's allocator.

@@ -33,7 +33,9 @@ int Animator::FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t k
                             const ValueConstant*& parameter)
 {
     parameter = nullptr;
-    // Nothing is recorded or replayed here yet, so no setter meets a replay.
+    // A replay owns the parameters.
+    if (setter && (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0F)))
+        return kParameterReplaying;
     if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() ||
         m_Set.m_Controller == nullptr || m_Set.m_Controller->m_Values.IsNull())
         return kParameterNotInitialized;

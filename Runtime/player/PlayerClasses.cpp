@@ -1,6 +1,7 @@
 #include "Runtime/player/PlayerClasses.h"
 
 #include "Runtime/animation/Animation.h"
+#include "Runtime/animator/AnimationModule.h"
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/audio/AudioModule.h"
@@ -169,6 +170,7 @@ AnimatorLoopTimes AnimatorTimes()
 void InstallAnimatorLoopHooks()
 {
     SetAnimatorLoopTimeSource(&AnimatorTimes);
+    SetAnimationModuleHost(&SetIAnimation, &GetIAnimation);
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     callbacks.animatorFixedFirstPass = &AnimatorLoopPhysicsEvaluate;
     callbacks.animatorFixedSecondPass = &AnimatorLoopPhysicsWrite;

@@ -24,6 +24,16 @@
 //   animtool ik FILE --goal NAME=x,y,z... [--weight W]
 //                                       the IK pass on the avatar's reference pose: each goal's
 //                                       end bone (LeftFoot, RightFoot, LeftHand, RightHand) before and after
+//   animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] [--playback T]
+//                                       an Animator on objects named by the clips' paths: per frame
+//                                       layer 0's state and deltaPosition and the dumped locals; with
+//                                       --record the recorder's times, then the frame at T replayed
+//   animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...
+//                                       an override controller: its original, override and
+//                                       effective clip lists
+//   animtool optimize HIERARCHY [--expose PATH]...
+//                                       a generic character's hierarchy before and after optimizing,
+//                                       then after de-optimizing
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +57,7 @@
 #include "Tools/animtool/ControllerEvaluator.h"
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
+#include "Tools/animtool/SceneTool.h"
 
 namespace
 {
@@ -64,7 +75,11 @@ int Usage()
                  "       animtool traits\n"
                  "       animtool avatar FILE\n"
                  "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
-                 "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n");
+                 "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n"
+                 "       animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] "
+                 "[--playback T]\n"
+                 "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
+                 "       animtool optimize HIERARCHY [--expose PATH]...\n");
     return 2;
 }
 
@@ -549,5 +564,9 @@ int main(int argc, char** argv)
         return Pack(argc, argv);
     if (command == "evaluate" && argc >= 3)
         return Evaluate(argc, argv);
-    return Usage();
+    const int scene = command == "play"       ? PlayCommand(argc, argv)
+                      : command == "override" ? OverrideCommand(argc, argv)
+                      : command == "optimize" ? OptimizeCommand(argc, argv)
+                                              : 2;
+    return scene == 2 ? Usage() : scene;
 }

@@ -74,4 +74,36 @@ TEST_P(PlayerAnimatorRun, TheControllerSlidesTheCube)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerAnimatorRun, ::testing::Values(2, 3));
+
+#if defined(VELTO_ANIMATOR_OVERRIDE_DEMO_DIR)
+// The cube's Animator plays an override controller loaded with the scene: its clip bindings are
+// built at first use from the Slide controller's constant and the clip that replaces Slide.
+class PlayerOverrideRun : public PlayerAnimatorRun
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-override-run");
+        BuildBundle(VELTO_ANIMATOR_OVERRIDE_DEMO_DIR, VELTO_ENGINE_DLL, {});
+    }
+};
+
+TEST_P(PlayerOverrideRun, TheOverrideSlidesTheCubeBackwards)
+{
+    const struct
+    {
+        int frames;
+        double x;
+    } cases[] = {{15, 0.5}, {45, -0.5}};
+    for (const auto& c : cases)
+    {
+        int red = 0;
+        const double column = RedColumn(c.frames, red);
+        EXPECT_GT(red, 150) << c.frames;
+        EXPECT_NEAR(column, (c.x + 2.0) * 16.0 - 0.5, 1.0) << c.frames;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerOverrideRun, ::testing::Values(2, 3));
+#endif
 #endif

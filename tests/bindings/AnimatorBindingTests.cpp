@@ -166,6 +166,16 @@ TEST_F(AnimatorBindingTest, PlayAndCrossFadeTakeEffectAtTheNextUpdate)
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Layer Index"), 1) << AnimatorLog();
 }
 
+TEST_F(AnimatorBindingTest, RecordingFromScriptsIsCappedAndSeeksOnlyInPlayback)
+{
+    EXPECT_EQ(Call("Recording"), "-1|-1|0|0.75|0|1|1|0|0.5|-1");
+    EXPECT_EQ(Count(AnimatorLog(), "Could not allocate requested frameCount for Animator Recording. 10000 frames "
+                                   "where allocated."),
+              1)
+        << AnimatorLog();
+    EXPECT_EQ(Call("Utility"), "1|1");
+}
+
 TEST_F(AnimatorBindingTest, AnAnimatorWithoutControllerAnswersNeutralValuesAndADestroyedOneRaises)
 {
     EXPECT_EQ(bindings_test::Invoke(bindings_test::ProbeClass("AnimatorProbes"), nullptr, "Bare", nullptr, 0),

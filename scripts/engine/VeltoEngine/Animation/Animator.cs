@@ -548,6 +548,46 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern string GetStats();
 
+        // The clips a layer's current (or, in a transition, next) state plays, with their weights.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetCurrentAnimationClipState(int layerIndex);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AnimationInfo[] GetNextAnimationClipState(int layerIndex);
+
+        // Records one frame per update into a ring of frameCount frames (at most 10000; 0 or less
+        // records without limit).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartRecording(int frameCount);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopRecording();
+
+        // Replays the recorded frames from playbackTime; recording, when on, goes on.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StartPlayback();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopPlayback();
+
+        // -1 outside playback.
+        public extern float playbackTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        // The oldest and newest recorded frame's time, -1 when nothing was recorded.
+        public extern float recorderStartTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern float recorderStopTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         // Evaluates the animator once by deltaTime and writes its hierarchy.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Update(float deltaTime);

@@ -127,6 +127,35 @@ public static class AnimatorProbes
     }
 
     // An animator without a controller answers neutral values; a destroyed one raises.
+    // Four recorded updates of a quarter second, the seek into them, and the times outside playback.
+    public static string Recording(Animator animator)
+    {
+        AnimationInfo[] none = animator.GetCurrentAnimationClipState(0);
+        string idle = animator.playbackTime + "|" + animator.recorderStartTime;
+        animator.StartRecording(20000);
+        for (int i = 0; i < 4; i++)
+            animator.Update(0.25F);
+        animator.StopRecording();
+        AnimationInfo[] clips = animator.GetCurrentAnimationClipState(0);
+        string times = animator.recorderStartTime + "|" + animator.recorderStopTime + "|" + none.Length + "|" +
+                       clips.Length + "|" + clips[0].weight + "|" + animator.GetNextAnimationClipState(0).Length;
+        animator.StartPlayback();
+        animator.playbackTime = 0.5F;
+        string played = animator.playbackTime.ToString();
+        animator.StopPlayback();
+        return idle + "|" + times + "|" + played + "|" + animator.playbackTime;
+    }
+
+    // Without an avatar neither call changes the hierarchy.
+    public static string Utility(Animator animator)
+    {
+        GameObject go = animator.gameObject;
+        int before = go.transform.childCount;
+        AnimatorUtility.OptimizeTransformHierarchy(go, new string[] { "Hips" });
+        AnimatorUtility.DeoptimizeTransformHierarchy(go);
+        return before + "|" + go.transform.childCount;
+    }
+
     public static string Bare()
     {
         GameObject holder = new GameObject("Bare");
