@@ -140,6 +140,18 @@ bool GetListFields(MonoClass* listClass, ListFields& fields)
     fields.version = mono_class_get_field_from_name(listClass, "_version");
     return fields.items != nullptr && fields.size != nullptr && fields.version != nullptr;
 }
+
+ScriptingObjectPtr FirstMatchingWrapper(GameObject& gameObject, const ComponentMatcher& matcher)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!matcher.Matches(gameObject, i))
+            continue;
+        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(gameObject.GetComponentAtIndex(i)))
+            return wrapper;
+    }
+    return nullptr;
+}
 } // namespace
 
 ScriptingObjectPtr GetComponentOfSystemType(GameObject& gameObject, ScriptingObjectPtr systemType)
@@ -151,17 +163,22 @@ ScriptingObjectPtr GetComponentOfSystemType(GameObject& gameObject, ScriptingObj
 
 ScriptingObjectPtr GetComponentOfClass(GameObject& gameObject, ScriptingClassPtr klass)
 {
-    if (klass == nullptr)
-        return nullptr;
-    const ComponentMatcher matcher = MakeMatcher(klass);
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (!matcher.Matches(gameObject, i))
-            continue;
-        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(gameObject.GetComponentAtIndex(i)))
-            return wrapper;
-    }
-    return nullptr;
+    return klass != nullptr ? FirstMatchingWrapper(gameObject, MakeMatcher(klass)) : nullptr;
+}
+
+int EngineClassIDOfSystemType(ScriptingObjectPtr systemType)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    ScriptingClassPtr klass = systemType != nullptr ? ClassOfSystemType(systemType) : nullptr;
+    return manager != nullptr && klass != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
+}
+
+ScriptingObjectPtr GetComponentOfEngineClassID(GameObject& gameObject, int classID)
+{
+    ComponentMatcher matcher;
+    matcher.classID = classID;
+    matcher.scriptClass = nullptr;
+    return FirstMatchingWrapper(gameObject, matcher);
 }
 
 void CollectComponentsOfClass(GameObject& gameObject, ScriptingClassPtr klass, const ComponentSearch& search,
