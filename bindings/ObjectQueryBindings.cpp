@@ -68,6 +68,11 @@ MonoArray* Object_FindObjectsOfType(MonoObject* type)
     return FindAllObjectsOfType(type, kFindSceneObjects);
 }
 
+MonoObject* Object_FindFirstObjectOfType(MonoObject* type)
+{
+    return FindFirstObjectOfType(type, kFindSceneObjects);
+}
+
 MonoArray* Object_FindObjectsOfTypeIncludingAssets(MonoObject* type)
 {
     return FindAllObjectsOfType(type, kFindObjectsIncludingAssets);

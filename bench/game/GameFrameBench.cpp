@@ -4,17 +4,23 @@
 // - The game child starts the game's bundle, loads the play scene at its tenth frame, lets it run
 //   for 300 frames and then times 3 000 frames, one present to the next.
 // - The empty child starts a bundle whose first scene holds nothing and times as many frames.
-// Reported: each side's mean frame, "ratio" (game over empty), the game's longest frame over the
-// 3 000 (the pauses the collector makes show there), the managed heap's bytes allocated per timed
-// frame and the collections over them.
+// Reported: each side's mean frame, "ratio" (game over empty), each side's longest frame over the
+// 3 000 (the pauses the collector makes show in the game's), the managed heap's bytes allocated
+// per timed frame and the collections over them. With VELTO_BENCH_ALLOCATIONS set, the game child also
+// prints to stderr the classes of the managed objects allocated in the timed frames, by count.
 #include <benchmark/benchmark.h>
 
+#include <mono/metadata/class.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/profiler.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +104,41 @@ void SetUpPlayerChild(const char* appDir)
     RegisterAotModules();
 }
 
+// The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS).
+bool gCounting = false;
+std::map<std::string, int>* gAllocations = nullptr;
+
+void CountAllocation(MonoProfiler*, MonoObject* object)
+{
+    if (!gCounting)
+        return;
+    MonoClass* klass = mono_object_get_class(object);
+    const std::string name = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
+    ++(*gAllocations)[name];
+}
+
+void StartAllocationCensus()
+{
+    if (getenv("VELTO_BENCH_ALLOCATIONS") == nullptr)
+        return;
+    gAllocations = new std::map<std::string, int>();
+    MonoProfilerHandle handle = mono_profiler_create(nullptr);
+    mono_profiler_enable_allocations();
+    mono_profiler_set_gc_allocation_callback(handle, &CountAllocation);
+}
+
+void PrintAllocationCensus()
+{
+    if (gAllocations == nullptr)
+        return;
+    std::vector<std::pair<int, std::string>> sorted;
+    for (const auto& entry : *gAllocations)
+        sorted.emplace_back(entry.second, entry.first);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (const auto& entry : sorted)
+        fprintf(stderr, "allocated in the timed frames: %8d %s\n", entry.first, entry.second.c_str());
+}
+
 // Queues the replacing load of a level of the build, as Application.LoadLevel does.
 bool LoadLevel(int index)
 {
@@ -117,6 +158,7 @@ bool LoadLevel(int index)
 void FrameChild(int fd, const char* appDir, int loadLevel)
 {
     SetUpPlayerChild(appDir);
+    StartAllocationCensus();
     VeltoAppController controller;
     const int firstTimed = (loadLevel >= 0 ? kLoadAtFrame : 0) + kWarmFrames;
     std::vector<double> frames;
@@ -143,6 +185,7 @@ void FrameChild(int fd, const char* appDir, int loadLevel)
             {
                 bytesAtStart = GC_get_total_bytes();
                 collectionsAtStart = mono_gc_collection_count(0);
+                gCounting = true;
             }
             lastCount = count;
             lastAt = now;
@@ -156,6 +199,8 @@ void FrameChild(int fd, const char* appDir, int loadLevel)
             report.longestSeconds = *std::max_element(frames.begin(), frames.end());
             report.bytesPerFrame = double(GC_get_total_bytes() - bytesAtStart) / double(frames.size());
             report.collections = mono_gc_collection_count(0) - collectionsAtStart;
+            gCounting = false;
+            PrintAllocationCensus();
             (void)!write(fd, &report, sizeof(report));
             _exit(0);
         });
@@ -192,7 +237,7 @@ FrameReport RunChild(const char* appDir, int loadLevel)
 
 void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
 {
-    double game = 0.0, empty = 0.0, longest = 0.0, bytes = 0.0;
+    double game = 0.0, empty = 0.0, longest = 0.0, emptyLongest = 0.0, bytes = 0.0;
     int collections = 0, runs = 0;
     for (auto _ : state)
     {
@@ -206,6 +251,7 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         game += played.meanSeconds;
         empty += nothing.meanSeconds;
         longest = std::max(longest, played.longestSeconds);
+        emptyLongest = std::max(emptyLongest, nothing.longestSeconds);
         bytes += played.bytesPerFrame;
         collections += played.collections;
         ++runs;
@@ -217,6 +263,8 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
     state.counters["empty_ms_per_frame"] = 1e3 * empty / runs;
     state.counters["ratio"] = empty > 0.0 ? game / empty : 0.0;
     state.counters["game_longest_frame_ms"] = 1e3 * longest;
+    // The machine's own pauses show here.
+    state.counters["empty_longest_frame_ms"] = 1e3 * emptyLongest;
     state.counters["managed_bytes_per_frame"] = bytes / runs;
     state.counters["collections_per_3000_frames"] = double(collections) / runs;
 }
