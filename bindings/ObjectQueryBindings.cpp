@@ -172,9 +172,13 @@ MonoObject* GameObject_GetComponentOfEngineClassID(MonoObject* self, int classID
     return GetComponentOfEngineClassID(GameObjectOrThrow(self), classID);
 }
 
+// 0 off the main thread, where the engine's tables are not read.
 int GameObject_EngineClassIDOfType(MonoObject* type)
 {
-    return EngineClassIDOfSystemType(type);
+    if (!ScriptingThreadMayTouchEngine())
+        return 0;
+    const int classID = EngineClassIDOfSystemType(type);
+    return classID > 0 ? classID : -1;
 }
 
 MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* typeName)

@@ -131,16 +131,18 @@ namespace VeltoEngine
     }
 
     // The engine class id of T, asked once per type: GetComponent<T> of an engine class then
-    // skips the type look-up. 0 until asked, -1 for a script class.
+    // skips the type look-up. 0 until known, -1 for a script class.
     internal static class EngineClassIDCache<T> where T : Component
     {
         internal static int classID;
 
         internal static int Resolve()
         {
+            // 0 off the main thread: the look-up by type raises there, and the id is asked again.
             int found = GameObject.EngineClassIDOfType(typeof(T));
-            classID = found > 0 ? found : -1;
-            return classID;
+            if (found != 0)
+                classID = found;
+            return found;
         }
     }
 }

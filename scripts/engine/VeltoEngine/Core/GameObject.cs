@@ -50,7 +50,8 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal extern Component GetComponentOfEngineClassID(int classID);
 
-        // The engine class id of an engine component type, -1 for a script class.
+        // The engine class id of an engine component type, -1 for a script class, 0 off the main
+        // thread.
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern int EngineClassIDOfType(Type type);
 
