@@ -175,10 +175,18 @@ int EngineClassIDOfSystemType(ScriptingObjectPtr systemType)
 
 ScriptingObjectPtr GetComponentOfEngineClassID(GameObject& gameObject, int classID)
 {
-    ComponentMatcher matcher;
-    matcher.classID = classID;
-    matcher.scriptClass = nullptr;
-    return FirstMatchingWrapper(gameObject, matcher);
+    // The matcher's class-id test on the entries themselves: GetComponent<T>'s common case.
+    const bool exactOnly = classID == kClassIDCamera || classID == kClassIDAnimation;
+    GameObject::Container& entries = gameObject.GetComponentContainerInternal();
+    for (uint32_t i = 0; i < entries.Size(); ++i)
+    {
+        const int entryClassID = entries[i].classID;
+        if (entryClassID != classID && (exactOnly || !Object::IsDerivedFromClassID(entryClassID, classID)))
+            continue;
+        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(entries[i].component.Get()))
+            return wrapper;
+    }
+    return nullptr;
 }
 
 void CollectComponentsOfClass(GameObject& gameObject, ScriptingClassPtr klass, const ComponentSearch& search,
