@@ -24,7 +24,12 @@ namespace
 {
 GameObject& GameObjectOrThrow(MonoObject* self)
 {
-    return *ToNativeOrThrow<GameObject>(self);
+    // The exact class first: the derivation table is only asked for other classes.
+    Object* object = ScriptingObjectToObject(self);
+    if (object == nullptr ||
+        (object->GetClassID() != kClassIDGameObject && !object->IsDerivedFrom(kClassIDGameObject)))
+        RaiseNullReferenceExceptionNoMessage();
+    return *static_cast<GameObject*>(object);
 }
 
 // The game object of a component; a detached component has none to search.
@@ -61,6 +66,11 @@ void Object_DestroyImmediate(MonoObject* object, MonoBoolean)
 MonoArray* Object_FindObjectsOfType(MonoObject* type)
 {
     return FindAllObjectsOfType(type, kFindSceneObjects);
+}
+
+MonoObject* Object_FindFirstObjectOfType(MonoObject* type)
+{
+    return FindFirstObjectOfType(type, kFindSceneObjects);
 }
 
 MonoArray* Object_FindObjectsOfTypeIncludingAssets(MonoObject* type)
@@ -107,6 +117,20 @@ MonoObject* Component_GetComponent(MonoObject* self, MonoObject* type)
     return GetComponentOfSystemType(OwnerOrThrow(self), type);
 }
 
+// The class-id look-ups stand in for GetComponent(Type): off the main thread they raise under
+// that name.
+void RaiseOffMainThreadAs(const char* scriptName)
+{
+    if (!ScriptingThreadMayTouchEngine())
+        RaiseVeltoException("%s can only be called from the main thread.", scriptName);
+}
+
+MonoObject* Component_GetComponentOfEngineClassID(MonoObject* self, int classID)
+{
+    RaiseOffMainThreadAs("VeltoEngine.Component::GetComponent");
+    return GetComponentOfEngineClassID(OwnerOrThrow(self), classID);
+}
+
 MonoArray* Component_GetComponents(MonoObject* self, MonoObject* type)
 {
     return GetComponentsAsArray(OwnerOrThrow(self), type, false, ComponentSearch());
@@ -140,6 +164,21 @@ void GameObject_Internal_CreateGameObject(MonoObject* self, MonoString* name)
 MonoObject* GameObject_GetComponent(MonoObject* self, MonoObject* type)
 {
     return GetComponentOfSystemType(GameObjectOrThrow(self), type);
+}
+
+MonoObject* GameObject_GetComponentOfEngineClassID(MonoObject* self, int classID)
+{
+    RaiseOffMainThreadAs("VeltoEngine.GameObject::GetComponent");
+    return GetComponentOfEngineClassID(GameObjectOrThrow(self), classID);
+}
+
+// 0 off the main thread, where the engine's tables are not read.
+int GameObject_EngineClassIDOfType(MonoObject* type)
+{
+    if (!ScriptingThreadMayTouchEngine())
+        return 0;
+    const int classID = EngineClassIDOfSystemType(type);
+    return classID > 0 ? classID : -1;
 }
 
 MonoObject* GameObject_GetComponentByName(MonoObject* self, MonoString* typeName)

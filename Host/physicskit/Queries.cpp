@@ -66,8 +66,8 @@ void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3
 // Candidate actors whose broadphase bounds the segment passes through.
 struct RayCandidateCollector : btBroadphaseRayCallback
 {
-    std::vector<NxActor*> actors;
-    RayCandidateCollector(const btVector3& from, const btVector3& to)
+    std::vector<NxActor*>& actors;
+    RayCandidateCollector(const btVector3& from, const btVector3& to, std::vector<NxActor*>& list) : actors(list)
     {
         btVector3 direction = to - from;
         const float length = direction.length();
@@ -94,7 +94,21 @@ template <class Visit>
 void ForEachRayCandidate(const NxScene& scene, const btVector3& from, const btVector3& to, int shapesType,
                          uint32_t activeGroups, Visit visit)
 {
-    RayCandidateCollector collector(from, to);
+    // The thread's list keeps its capacity from one query to the next (no allocation per ray); a
+    // query made from inside a visit gets a list of its own.
+    thread_local std::vector<NxActor*> s_Actors;
+    thread_local bool s_InUse = false;
+    std::vector<NxActor*> own;
+    std::vector<NxActor*>& actors = s_InUse ? own : s_Actors;
+    actors.clear();
+    struct Hold
+    {
+        bool& flag;
+        bool was;
+        ~Hold() { flag = was; }
+    } hold{s_InUse, s_InUse};
+    s_InUse = true;
+    RayCandidateCollector collector(from, to, actors);
     const_cast<btDbvtBroadphase&>(scene.getData().broadphase).rayTest(from, to, collector);
     std::sort(collector.actors.begin(), collector.actors.end());
     collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),

@@ -140,6 +140,18 @@ bool GetListFields(MonoClass* listClass, ListFields& fields)
     fields.version = mono_class_get_field_from_name(listClass, "_version");
     return fields.items != nullptr && fields.size != nullptr && fields.version != nullptr;
 }
+
+ScriptingObjectPtr FirstMatchingWrapper(GameObject& gameObject, const ComponentMatcher& matcher)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!matcher.Matches(gameObject, i))
+            continue;
+        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(gameObject.GetComponentAtIndex(i)))
+            return wrapper;
+    }
+    return nullptr;
+}
 } // namespace
 
 ScriptingObjectPtr GetComponentOfSystemType(GameObject& gameObject, ScriptingObjectPtr systemType)
@@ -151,14 +163,27 @@ ScriptingObjectPtr GetComponentOfSystemType(GameObject& gameObject, ScriptingObj
 
 ScriptingObjectPtr GetComponentOfClass(GameObject& gameObject, ScriptingClassPtr klass)
 {
-    if (klass == nullptr)
-        return nullptr;
-    const ComponentMatcher matcher = MakeMatcher(klass);
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    return klass != nullptr ? FirstMatchingWrapper(gameObject, MakeMatcher(klass)) : nullptr;
+}
+
+int EngineClassIDOfSystemType(ScriptingObjectPtr systemType)
+{
+    ScriptingManager* manager = GetScriptingManagerIfExists();
+    ScriptingClassPtr klass = systemType != nullptr ? ClassOfSystemType(systemType) : nullptr;
+    return manager != nullptr && klass != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
+}
+
+ScriptingObjectPtr GetComponentOfEngineClassID(GameObject& gameObject, int classID)
+{
+    // The matcher's class-id test on the entries themselves: GetComponent<T>'s common case.
+    const bool exactOnly = classID == kClassIDCamera || classID == kClassIDAnimation;
+    GameObject::Container& entries = gameObject.GetComponentContainerInternal();
+    for (uint32_t i = 0; i < entries.Size(); ++i)
     {
-        if (!matcher.Matches(gameObject, i))
+        const int entryClassID = entries[i].classID;
+        if (entryClassID != classID && (exactOnly || !Object::IsDerivedFromClassID(entryClassID, classID)))
             continue;
-        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(gameObject.GetComponentAtIndex(i)))
+        if (ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(entries[i].component.Get()))
             return wrapper;
     }
     return nullptr;

@@ -24,6 +24,10 @@ struct ComponentSearch
 // ArgumentException "Type cannot be null."; the caller holds nothing with a destructor.
 ScriptingObjectPtr GetComponentOfSystemType(Velto::GameObject& gameObject, ScriptingObjectPtr systemType);
 ScriptingObjectPtr GetComponentOfClass(Velto::GameObject& gameObject, ScriptingClassPtr klass);
+// The engine class id a managed type stands for, or -1 for a script class (or no type).
+int EngineClassIDOfSystemType(ScriptingObjectPtr systemType);
+// GetComponentOfSystemType for a type whose EngineClassIDOfSystemType is classID (>= 0).
+ScriptingObjectPtr GetComponentOfEngineClassID(Velto::GameObject& gameObject, int classID);
 // Appends the matches of a class handle; what the other entry points share.
 void CollectComponentsOfClass(Velto::GameObject& gameObject, ScriptingClassPtr klass,
                               const ComponentSearch& search, ComponentResultList& result);

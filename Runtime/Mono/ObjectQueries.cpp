@@ -197,7 +197,11 @@ bool CompareBaseObjects(ScriptingObjectPtr left, ScriptingObjectPtr right)
 
 // Queries
 
-ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
+namespace
+{
+// The class of a query's type and its engine class id; null, with the query's error, for a type
+// that is not an engine object's.
+ScriptingClassPtr FindQueryClass(ScriptingObjectPtr systemType, int& classID)
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
     ScriptingClassPtr klass =
@@ -207,7 +211,7 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
         LogScriptError("FindAllObjectsOfType: Invalid Type");
         return nullptr;
     }
-    const int classID = ScriptingClassToNativeClassID(klass);
+    classID = ScriptingClassToNativeClassID(klass);
     if (classID < 0)
     {
         LogScriptError(
@@ -216,14 +220,21 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
             ScriptingClassGetName(klass) + ".");
         return nullptr;
     }
+    return klass;
+}
 
+// The wrappers of the objects that pass, in ascending instance-id order; only the first when
+// firstOnly.
+void CollectObjectsOfType(ScriptingClassPtr klass, int classID, int mode, bool firstOnly,
+                          DynamicArray<ScriptingObjectPtr>& found)
+{
     DynamicArray<int> instanceIDs(kMemTempAlloc);
     Object::FindAllDerivedObjects(classID, &instanceIDs, true);
     std::sort(instanceIDs.begin(), instanceIDs.end());
 
     // The wrappers are held by their objects' handles while they wait here.
-    DynamicArray<ScriptingObjectPtr> found(kMemTempAlloc);
-    found.Reserve(instanceIDs.Size());
+    if (!firstOnly)
+        found.Reserve(instanceIDs.Size());
     for (int instanceID : instanceIDs)
     {
         Object* object = Object::IDToPointer(instanceID);
@@ -239,12 +250,35 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
         if (!ScriptingClassIsSubclassOf(wrapperClass, klass))
             continue;
         found.PushBack(wrapper);
+        if (firstOnly)
+            return;
     }
+}
+} // namespace
 
+ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
+{
+    int classID = -1;
+    ScriptingClassPtr klass = FindQueryClass(systemType, classID);
+    if (klass == nullptr)
+        return nullptr;
+    DynamicArray<ScriptingObjectPtr> found(kMemTempAlloc);
+    CollectObjectsOfType(klass, classID, mode, false, found);
     ScriptingArrayPtr result = NewScriptingArray(klass, int(found.Size()));
     for (uint32_t i = 0; i < found.Size(); ++i)
         SetScriptingArrayObjectElement(result, int(i), found[i]);
     return result;
+}
+
+ScriptingObjectPtr FindFirstObjectOfType(ScriptingObjectPtr systemType, int mode)
+{
+    int classID = -1;
+    ScriptingClassPtr klass = FindQueryClass(systemType, classID);
+    if (klass == nullptr)
+        return nullptr;
+    DynamicArray<ScriptingObjectPtr> found(kMemTempAlloc);
+    CollectObjectsOfType(klass, classID, mode, true, found);
+    return found.Empty() ? nullptr : found[0];
 }
 
 ScriptingObjectPtr GetComponentByName(GameObject& gameObject, const core::string& name)

@@ -39,6 +39,8 @@ bool CompareBaseObjects(ScriptingObjectPtr left, ScriptingObjectPtr right);
 
 // A managed array of the type's class in ascending instance-id order, or null with an error.
 ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode);
+// Its first element, or null (with the same errors), without making the array.
+ScriptingObjectPtr FindFirstObjectOfType(ScriptingObjectPtr systemType, int mode);
 // An engine component class name, else a script class name; the first matching component's
 // managed object, or null.
 ScriptingObjectPtr GetComponentByName(Velto::GameObject& gameObject, const core::string& name);

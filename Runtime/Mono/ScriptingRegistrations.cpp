@@ -10,6 +10,8 @@
 #include <mono/metadata/threads.h>
 #include <mono/utils/mono-publib.h>
 
+#include <pthread.h>
+
 #include <cstring>
 
 // Exported by the runtime but missing from its public headers: the flag registers the body as
@@ -48,5 +50,7 @@ bool IsRuntimeFinalizerThread()
 
 bool ScriptingThreadMayTouchEngine()
 {
-    return CurrentThreadIsMainThread() || IsRuntimeFinalizerThread();
+    // Every main-thread-only call asks this: the thread's own id is read once per thread.
+    thread_local const ThreadID s_Self = pthread_self();
+    return pthread_equal(s_Self, GetMainThreadID()) != 0 || IsRuntimeFinalizerThread();
 }

@@ -1,6 +1,7 @@
-// 500 spheres piling onto a floor for 300 fixed steps through the engine (game objects, bodies,
+// Spheres piling onto a floor for 300 fixed steps through the engine (game objects, bodies,
 // colliders, the write-back of every pose, contact reports gathered and delivered for every
-// pair) against the same world built and stepped on raw Bullet calls in the same run.
+// pair) against the same world built and stepped on raw Bullet calls in the same run: 500 spheres,
+// and 1 000 spheres with the two sides alternated step by step (side by side).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "Runtime/physics/SphereCollider.h"
 #include "bench/physics/PhysicsBenchEngine.h"
 #include "bench/support/BenchClock.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
@@ -43,7 +45,7 @@ struct EngineScene
 {
     std::vector<Velto::GameObject*> objects;
 
-    EngineScene()
+    explicit EngineScene(int bodies)
     {
         Velto::GameObject* floor = CreateGameObjectWithComponents("Floor", "Transform", nullptr);
         floor->GetTransform()->SetPosition(Vector3f(0.0F, -0.5F, 0.0F));
@@ -52,7 +54,7 @@ struct EngineScene
         box->SetSize(Vector3f(40.0F, 1.0F, 40.0F));
         box->GetKitShape()->getActor().setGroup(2);
         objects.push_back(floor);
-        for (int i = 0; i < kBodies; ++i)
+        for (int i = 0; i < bodies; ++i)
         {
             Velto::GameObject* ball = CreateGameObjectWithComponents("Ball", "Transform", nullptr);
             const btVector3 p = BodyPosition(i);
@@ -84,7 +86,7 @@ struct RawScene
     btSphereShape sphere{0.5F};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    RawScene()
+    explicit RawScene(int count)
     {
         world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
         btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
@@ -93,7 +95,7 @@ struct RawScene
         world.addRigidBody(bodies.back().get());
         btVector3 inertia;
         sphere.calculateLocalInertia(1.0F, inertia);
-        for (int i = 0; i < kBodies; ++i)
+        for (int i = 0; i < count; ++i)
         {
             btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &sphere, inertia);
             info.m_startWorldTransform.setOrigin(BodyPosition(i));
@@ -118,14 +120,14 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
     {
         state.PauseTiming();
         {
-            EngineScene scene;
+            EngineScene scene(kBodies);
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 PhysicsFixedStep();
             engineSeconds += SecondsSince(start);
         }
         {
-            RawScene raw;
+            RawScene raw(kBodies);
             const auto start = std::chrono::steady_clock::now();
             for (int step = 0; step < kSteps; ++step)
                 raw.world.stepSimulation(0.02F, 0, 0.02F);
@@ -140,4 +142,31 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
     state.counters["ratio_to_raw_bullet"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
 }
 BENCHMARK(BM_PilingBodiesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+const int kManyBodies = 1000;
+
+// Both worlds are built once per iteration and stepped in alternation, one step each, so that
+// both see the same machine state through the whole pile-up.
+void BM_ThousandBodiesStepEngineAgainstRawBullet(benchmark::State& state)
+{
+    EnsurePhysicsBenchEngine();
+    SideBySideTimer timer;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            EngineScene scene(kManyBodies);
+            RawScene raw(kManyBodies);
+            for (int step = 0; step < kSteps; ++step)
+            {
+                timer.Measured([] { PhysicsFixedStep(); });
+                timer.Baseline([&] { raw.world.stepSimulation(0.02F, 0, 0.02F); });
+            }
+        }
+        state.ResumeTiming();
+    }
+    // Target: at most 1.2.
+    timer.Report(state, {"engine_ms_per_300_steps", "raw_bullet_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
+}
+BENCHMARK(BM_ThousandBodiesStepEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

@@ -1,8 +1,10 @@
 // 10 000 closest-hit rays against 1 000 rotated box colliders: through the engine's query (layer
 // mask, the kit's broadphase walk and exact shape tests, the hit record) against raw Bullet's
-// rayTest on a collision world holding the same boxes, timed side by side in the same run.
+// rayTest on a collision world holding the same boxes, timed side by side in the same run; rays of
+// 200 m, and rays without an end.
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -119,7 +121,8 @@ struct RawScene
     }
 };
 
-void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
+// The engine's rays of `distance` against raw Bullet's segments of `rawLength`.
+void RunRaycasts(benchmark::State& state, float distance, float rawLength)
 {
     EnsurePhysicsBenchEngine();
     const std::vector<Placement> placements = Placements();
@@ -140,7 +143,7 @@ void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
                 {
                     const Ray ray(Vector3f(r.first.x(), r.first.y(), r.first.z()),
                                   Vector3f(r.second.x(), r.second.y(), r.second.z()));
-                    hits += manager.Raycast(ray, 200.0F, -1, &hit) ? 1 : 0;
+                    hits += manager.Raycast(ray, distance, -1, &hit) ? 1 : 0;
                 }
                 return hits;
             });
@@ -150,7 +153,7 @@ void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
                 int hits = 0;
                 for (const auto& r : rays)
                 {
-                    const btVector3 to = r.first + r.second * 200.0F;
+                    const btVector3 to = r.first + r.second * rawLength;
                     btCollisionWorld::ClosestRayResultCallback closest(r.first, to);
                     raw.world.rayTest(r.first, to, closest);
                     hits += closest.hasHit() ? 1 : 0;
@@ -163,5 +166,17 @@ void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
     state.counters["engine_hits"] = engineHits;
     state.counters["raw_bullet_hits"] = rawHits;
 }
+void BM_RaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
+{
+    RunRaycasts(state, 200.0F, 200.0F);
+}
 BENCHMARK(BM_RaycastsAgainstBoxesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Rays without an end: raw Bullet's segments reach far past the boxes (the cube of 60 m around
+// the origin).
+void BM_InfiniteRaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& state)
+{
+    RunRaycasts(state, std::numeric_limits<float>::infinity(), 10000.0F);
+}
+BENCHMARK(BM_InfiniteRaycastsAgainstBoxesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

@@ -25,6 +25,24 @@ std::string CallApiProbe(const char* method, MonoObject* argument = nullptr)
                                  argument != nullptr ? arguments : nullptr, argument != nullptr ? 1 : 0);
 }
 
+std::string CallLookupProbe(const char* method)
+{
+    return bindings_test::Invoke(bindings_test::ProbeClass("ComponentLookupProbes"), nullptr, method, nullptr, 0);
+}
+
+// The typed component look-ups and FindObjectOfType answer as the look-ups they stand for.
+TEST_F(BindingSceneTest, TypedComponentLookUpsAnswerAsTheLookUpsByType)
+{
+    EXPECT_EQ(CallLookupProbe("TypedLookUps"),
+              "True/False|True/True|True/True|True/True|True/True|True/True|True/True|True/False|True/False|"
+              "True/False");
+    EXPECT_EQ(CallLookupProbe("FirstFoundObject"), "True/False|True/False|2|True/True|True/True|True");
+    EXPECT_EQ(CallLookupProbe("TypedLookUpsOffTheMainThread"),
+              "VeltoEngine.VeltoException:VeltoEngine.GameObject::GetComponent can only be called from the "
+              "main thread.|VeltoEngine.VeltoException:VeltoEngine.Component::GetComponent can only be called "
+              "from the main thread.");
+}
+
 TEST_F(BindingSceneTest, GameObjectDefaultsTagsLayersSearchesAndActivity)
 {
     mono_test::MonoLogCapture log;

@@ -20,8 +20,14 @@ namespace VeltoEngine
 
         public T GetComponent<T>() where T : Component
         {
-            return GetComponent(typeof(T)) as T;
+            int classID = EngineClassIDCache<T>.classID;
+            if (classID == 0)
+                classID = EngineClassIDCache<T>.Resolve();
+            return (classID > 0 ? GetComponentOfEngineClassID(classID) : GetComponent(typeof(T))) as T;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Component GetComponentOfEngineClassID(int classID);
 
         public Component GetComponent(string type)
         {
@@ -121,6 +127,22 @@ namespace VeltoEngine
         public void GetComponents<T>(List<T> results) where T : Component
         {
             GetComponentsForListInternal(typeof(T), typeof(T), false, true, results);
+        }
+    }
+
+    // The engine class id of T, asked once per type: GetComponent<T> of an engine class then
+    // skips the type look-up. 0 until known, -1 for a script class.
+    internal static class EngineClassIDCache<T> where T : Component
+    {
+        internal static int classID;
+
+        internal static int Resolve()
+        {
+            // 0 off the main thread: the look-up by type raises there, and the id is asked again.
+            int found = GameObject.EngineClassIDOfType(typeof(T));
+            if (found != 0)
+                classID = found;
+            return found;
         }
     }
 }

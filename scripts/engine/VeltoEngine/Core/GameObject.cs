@@ -41,8 +41,19 @@ namespace VeltoEngine
 
         public T GetComponent<T>() where T : Component
         {
-            return GetComponent(typeof(T)) as T;
+            int classID = EngineClassIDCache<T>.classID;
+            if (classID == 0)
+                classID = EngineClassIDCache<T>.Resolve();
+            return (classID > 0 ? GetComponentOfEngineClassID(classID) : GetComponent(typeof(T))) as T;
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal extern Component GetComponentOfEngineClassID(int classID);
+
+        // The engine class id of an engine component type, -1 for a script class, 0 off the main
+        // thread.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int EngineClassIDOfType(Type type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponentByName(string type);

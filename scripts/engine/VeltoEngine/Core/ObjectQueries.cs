@@ -49,11 +49,12 @@ namespace VeltoEngine
         // Null when there is none, or when the type was refused (the refusal is in the log).
         public static Object FindObjectOfType(Type type)
         {
-            Object[] objects = FindObjectsOfType(type);
-            if (objects != null && objects.Length > 0)
-                return objects[0];
-            return null;
+            return FindFirstObjectOfType(type);
         }
+
+        // The first object FindObjectsOfType would return, without making the array.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private static extern Object FindFirstObjectOfType(Type type);
 
         public static T FindObjectOfType<T>() where T : Object
         {

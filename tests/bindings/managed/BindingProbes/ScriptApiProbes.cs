@@ -325,3 +325,81 @@ public static class ScriptApiProbes
             call.action.GetInvocationList().Length.ToString() });
     }
 }
+
+// Found only by the look-up probes.
+public class LookupMarker : MonoBehaviour
+{
+}
+
+// The typed look-ups answer as the look-ups by type: engine classes by their class, script
+// classes by theirs, whatever was asked before.
+public static class ComponentLookupProbes
+{
+    static string Same(Object a, Object b)
+    {
+        return (a == b) + "/" + (a != null);
+    }
+
+    public static string TypedLookUps()
+    {
+        GameObject go = new GameObject("Typed");
+        string before = Same(go.GetComponent<Light>(), go.GetComponent(typeof(Light)));
+        Light light = go.AddComponentOfType<Light>();
+        ProbeRequiresOne script = go.AddComponentOfType<ProbeRequiresOne>();
+        Transform transform = go.transform;
+        string answers = string.Join("|", new string[] {
+            before,
+            Same(go.GetComponent<Light>(), light),
+            Same(go.GetComponent<Behaviour>(), go.GetComponent(typeof(Behaviour))),
+            Same(go.GetComponent<Component>(), transform),
+            Same(transform.GetComponent<Light>(), light),
+            Same(light.GetComponent<ProbeRequiresOne>(), script),
+            Same(light.GetComponent<MonoBehaviour>(), script),
+            Same(go.GetComponent<Camera>(), go.GetComponent(typeof(Camera))),
+            Same(go.GetComponent<LevelOneRequirer>(), null) });
+        Object.DestroyImmediate(light);
+        answers += "|" + Same(go.GetComponent<Light>(), null);
+        Object.DestroyImmediate(go);
+        return answers;
+    }
+
+    // The first of FindObjectsOfType, inactive objects skipped; null when there is none.
+    public static string FirstFoundObject()
+    {
+        string none = Same(Object.FindObjectOfType(typeof(LookupMarker)), null);
+        GameObject hidden = new GameObject("Hidden");
+        hidden.AddComponentOfType<LookupMarker>();
+        hidden.SetActive(false);
+        string onlyInactive = Same(Object.FindObjectOfType(typeof(LookupMarker)), null);
+        GameObject a = new GameObject("A"), b = new GameObject("B");
+        LookupMarker second = b.AddComponentOfType<LookupMarker>();
+        LookupMarker first = a.AddComponentOfType<LookupMarker>();
+        Object[] all = Object.FindObjectsOfType(typeof(LookupMarker));
+        string answers = string.Join("|", new string[] {
+            none, onlyInactive, all.Length.ToString(),
+            Same(Object.FindObjectOfType(typeof(LookupMarker)), all[0]),
+            Same(Object.FindObjectOfType<LookupMarker>(), all[0]),
+            (all[0] == first || all[0] == second).ToString() });
+        Object.DestroyImmediate(a);
+        Object.DestroyImmediate(b);
+        Object.DestroyImmediate(hidden);
+        return answers;
+    }
+
+    // Off the main thread both typed look-ups raise under the names of the look-ups by type.
+    public static string TypedLookUpsOffTheMainThread()
+    {
+        GameObject go = new GameObject("Elsewhere");
+        Transform transform = go.transform;
+        string fromObject = null, fromComponent = null;
+        System.Threading.Thread thread = new System.Threading.Thread(() =>
+        {
+            fromObject = CatchFullName(() => go.GetComponent<Transform>());
+            fromComponent = CatchFullName(() => transform.GetComponent<Transform>());
+        });
+        thread.Start();
+        thread.Join();
+        Object.DestroyImmediate(go);
+        return fromObject + "|" + fromComponent;
+    }
+}
