@@ -1,0 +1,211 @@
+// Recorded play of the shipped game: each input script in tests/game/replays/ plays a whole run from a
+// fresh sandbox at a fixed frame time. The run goes through the intro, the menu, the run, its end and
+// the results with no fault logged; a replay is frame-exact (two runs print the same lines and leave
+// byte-identical screenshots and saved files) and prints the same log on both API levels; the
+// lines that matter match the expected log kept beside the replay.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+const char kReplays[] = VELTO_GAME_PROTO_DIR "/replays";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool StartsWith(const std::string& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// The lines of a run that its expected log holds: the states entered and the run's results.
+std::vector<std::string> GameLog(const std::string& output)
+{
+    std::vector<std::string> log;
+    for (const std::string& line : Lines(output))
+        if (StartsWith(line, "GameState ") || StartsWith(line, "Run "))
+            log.push_back(line);
+    return log;
+}
+
+// Everything the game printed once its scripts were loaded, but for the lines that time the load.
+std::vector<std::string> ScriptOutput(const std::string& output)
+{
+    std::vector<std::string> lines = Lines(output);
+    auto start = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return StartsWith(line, "- Completed reload"); });
+    if (start != lines.end())
+        ++start;
+    return std::vector<std::string>(start, lines.end());
+}
+
+std::vector<std::string> FaultLines(const std::string& output)
+{
+    std::vector<std::string> faults;
+    for (const std::string& line : Lines(output))
+        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
+            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos)
+            faults.push_back(line);
+    return faults;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every file below a folder, by its path from there, with its bytes.
+void ReadTree(const std::string& root, const std::string& below, std::map<std::string, std::string>& files)
+{
+    DIR* folder = opendir((root + below).c_str());
+    if (folder == nullptr)
+        return;
+    while (dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = below + "/" + name;
+        struct stat info;
+        if (stat((root + path).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            ReadTree(root, path, files);
+        else
+            files[path] = ReadAll(root + path);
+    }
+    closedir(folder);
+}
+
+// The replays kept in the folder: "NAME.txt" with its expected log "NAME.log".
+std::vector<std::string> ReplayNames()
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(kReplays))
+    {
+        while (dirent* entry = readdir(folder))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+                names.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Replayed
+{
+    ChildRun run;
+    std::string screenshot;
+    // The files the game saved in the sandbox's Documents.
+    std::map<std::string, std::string> home;
+};
+
+class GameReplay : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("game-replay");
+        m_Player = VELTO_GAME_APP_DIR "/Player";
+    }
+
+    // One run of a replay from a fresh sandbox home of its own.
+    Replayed Replay(const std::string& name, const char* gles, const std::string& tag)
+    {
+        Replayed result;
+        const std::string home = m_Folder + "/" + tag;
+        const std::string shot = m_Folder + "/" + tag + ".png";
+        EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        result.run = test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
+                                             "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
+                                             shot, "--home", home});
+        result.screenshot = ReadAll(shot);
+        ReadTree(home + "/Documents", "", result.home);
+        return result;
+    }
+};
+} // namespace
+
+// The first run goes from the intro through the menu and the run to its end and the results, and
+// nothing goes wrong on the way.
+TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
+{
+    const Replayed replayed = Replay("first-run", "3", "first");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    std::vector<std::string> states;
+    for (const std::string& line : GameLog(replayed.run.output))
+        if (StartsWith(line, "GameState "))
+            states.push_back(line);
+    const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
+                                               "GameState RunOver", "GameState Results"};
+    EXPECT_EQ(expected, states) << replayed.run.output;
+    EXPECT_FALSE(replayed.screenshot.empty());
+}
+
+// Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
+// the same log on both levels, and the expected log.
+TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
+{
+    const std::vector<std::string> names = ReplayNames();
+    ASSERT_FALSE(names.empty()) << kReplays;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> expected = Lines(ReadAll(std::string(kReplays) + "/" + name + ".log"));
+        ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
+        const Replayed first = Replay(name, "3", name + "-es3-a");
+        const Replayed second = Replay(name, "3", name + "-es3-b");
+        const Replayed es2 = Replay(name, "2", name + "-es2");
+        for (const Replayed* run : {&first, &second, &es2})
+            ASSERT_EQ(0, run->run.status) << run->run.output;
+
+        const std::vector<std::string> log = GameLog(first.run.output);
+        for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
+        {
+            const std::string want = i < expected.size() ? expected[i] : "(end of the log)";
+            const std::string got = i < log.size() ? log[i] : "(end of the log)";
+            if (want != got)
+            {
+                ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \"" << got
+                              << "\"\n" << first.run.output;
+                break;
+            }
+        }
+        EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(second.run.output));
+        EXPECT_FALSE(first.screenshot.empty());
+        EXPECT_TRUE(first.screenshot == second.screenshot) << "the final screenshots differ";
+        EXPECT_EQ(first.home.size(), second.home.size());
+        for (const auto& file : first.home)
+        {
+            auto other = second.home.find(file.first);
+            ASSERT_NE(second.home.end(), other) << file.first;
+            EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
+        }
+        EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
+    }
+}
+#endif
