@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,21 +133,51 @@ protected:
         m_Player = VELTO_GAME_APP_DIR "/Player";
     }
 
-    // One run of a replay from a fresh sandbox home of its own.
-    Replayed Replay(const std::string& name, const char* gles, const std::string& tag)
+    // One run of a replay in a sandbox home of its own, made fresh unless keepHome.
+    Replayed Replay(const std::string& name, const char* gles, const std::string& tag, bool keepHome = false)
     {
         Replayed result;
         const std::string home = m_Folder + "/" + tag;
-        const std::string shot = m_Folder + "/" + tag + ".png";
-        EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
+        if (!keepHome)
+            EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        // The device identifier names the saved profile's file; the sandbox would draw a random one.
         result.run = test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
                                              "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
-                                             shot, "--home", home});
+                                             shot, "--home", home, "--device-id", "replay-device"});
         result.screenshot = ReadAll(shot);
         ReadTree(home + "/Documents", "", result.home);
         return result;
     }
+
+    int m_Runs = 0;
 };
+
+// The saved profile as protoc decodes it against the test's own description, "FIELD: VALUE" lines.
+std::map<std::string, std::string> DecodeProfile(const std::string& path)
+{
+    std::map<std::string, std::string> fields;
+    const ChildRun decoded = test_support::RunChild(
+        {"/bin/sh", "-c",
+         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + path + "'"});
+    EXPECT_EQ(0, decoded.status) << decoded.output;
+    for (const std::string& line : Lines(decoded.output))
+    {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+// The numbers of the "Run distance D score S time T" line.
+bool RunResults(const std::string& output, int& distance, int& score, int& time)
+{
+    for (const std::string& line : GameLog(output))
+        if (std::sscanf(line.c_str(), "Run distance %d score %d time %d", &distance, &score, &time) == 3)
+            return true;
+    return false;
+}
 } // namespace
 
 // The first run goes from the intro through the menu and the run to its end and the results, and
@@ -207,5 +238,36 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
         }
         EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
     }
+}
+
+// The run's results are saved: the profile file decodes with protoc and holds the distance, score
+// and time the log printed; a second start in the same sandbox goes on from it.
+TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
+{
+    const Replayed first = Replay("first-run", "3", "profile");
+    ASSERT_EQ(0, first.run.status) << first.run.output;
+    int distance = 0, score = 0, time = 0;
+    ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
+    EXPECT_GT(distance, 0);
+    ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
+    const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
+    std::map<std::string, std::string> saved = DecodeProfile(file);
+    EXPECT_EQ("\"replay-device\"", saved["DeviceId"]);
+    EXPECT_EQ(std::to_string(distance), saved["Stat15"]) << "best distance";
+    EXPECT_EQ(std::to_string(distance), saved["Stat16"]) << "total distance";
+    EXPECT_EQ(std::to_string(score), saved["BestScore"]);
+    EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
+    EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+
+    // The same run again adds to the totals and keeps the bests.
+    const Replayed second = Replay("first-run", "3", "profile", true);
+    ASSERT_EQ(0, second.run.status) << second.run.output;
+    ASSERT_EQ(1u, second.home.size());
+    saved = DecodeProfile(file);
+    EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
+    EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
+    EXPECT_EQ(std::to_string(score), saved["BestScore"]);
+    EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
+    EXPECT_EQ("2", saved["Stat17"]);
 }
 #endif

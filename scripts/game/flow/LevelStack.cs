@@ -2,7 +2,8 @@ using System.Collections;
 using VeltoEngine;
 
 // Adds the menu and play levels to the first scene, so that the fly-in, the menu and the run share
-// one world; once they are in, the state controller looks its scene objects up again.
+// one world; once they are in, the state controller looks its scene objects up again and the run
+// tracker takes the new player.
 public class LevelStack : MonoBehaviour
 {
     internal const string MissingLevel = "LevelStack: the build has no level ";
@@ -29,5 +30,8 @@ public class LevelStack : MonoBehaviour
         GameStateController states = GameStateController.Instance;
         if (states != null)
             states.FindSceneObjects();
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.ResetRun();
     }
 }
