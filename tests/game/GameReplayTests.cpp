@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -170,6 +171,52 @@ std::map<std::string, std::string> DecodeProfile(const std::string& path)
     return fields;
 }
 
+// A cell's key colour from the generated sheet list; 0 when it is not listed.
+uint32_t KeyOf(const std::string& sheet, const std::string& cell)
+{
+    std::ifstream in(VELTO_GENERATED_DIR "/images/sheets.txt");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string kind, sheetName, index, name, key;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (words >> kind >> sheetName >> index >> name >> x >> y >> w >> h >> key && kind == "cell" &&
+            sheetName == sheet && name == cell)
+            return uint32_t(std::stoul(key, nullptr, 16));
+    }
+    return 0;
+}
+
+struct Picture
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+
+    // Pixels within a few steps of an RGB colour inside [x0, x1) x [y0, y1), rows from the top.
+    size_t Near(uint32_t rgb, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
+    {
+        size_t count = 0;
+        for (uint32_t y = y0; y < std::min(y1, height); ++y)
+            for (uint32_t x = x0; x < std::min(x1, width); ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+                count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
+                         std::abs(int(p[2]) - int(rgb & 0xFF)) <= 4;
+            }
+        return count;
+    }
+    size_t Near(uint32_t rgb) const { return Near(rgb, 0, 0, width, height); }
+
+    size_t Colours() const
+    {
+        std::vector<uint32_t> seen;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            seen.push_back(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+        std::sort(seen.begin(), seen.end());
+        return size_t(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+};
+
 // The numbers of the "Run distance D score S time T" line.
 bool RunResults(const std::string& output, int& distance, int& score, int& time)
 {
@@ -269,5 +316,50 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
+}
+
+// The screens of the first run on both API levels: the menu over the play scene, the run, and the run
+// over and results screen. The generated cells' key colours show where the layout puts them: the
+// background pieces behind the menu and the run, the play button's green cell and the continue
+// button's plain one at their places in the lower middle (the interface draws 100 pixels a unit).
+TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
+{
+    const uint32_t farHills = KeyOf("Background", "FarHills"), nearHills = KeyOf("Background", "NearHills");
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), continueButton = KeyOf("UIAtlas", "Button");
+    for (uint32_t key : {farHills, nearHills, playButton, continueButton})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> shots;
+        for (int frames : {130, 400, 600})
+        {
+            const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/screens-" + gles,
+                 "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            Picture& picture = shots[frames];
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            ASSERT_EQ(750u, picture.width);
+            ASSERT_EQ(1334u, picture.height);
+            EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
+        }
+        // The menu (frame 130): both hill pieces, and the buttons' cells inside their boxes
+        // (the play button 400 x 140 pixels about (375, 967), the continue button about (375, 1167)).
+        const Picture& menu = shots[130];
+        EXPECT_GE(menu.Near(farHills), 100u);
+        EXPECT_GE(menu.Near(nearHills), 100u);
+        EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
+        EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
+        EXPECT_GE(menu.Near(continueButton, 175, 1097, 575, 1237), 100u);
+        // The run (frame 400): the camera has gone on with the rider over the hills.
+        const Picture& ride = shots[400];
+        EXPECT_GE(ride.Near(farHills), 100u);
+        EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
+        // The results (frame 600): the continue button still in its place.
+        EXPECT_GE(shots[600].Near(continueButton, 175, 1097, 575, 1237), 100u);
+    }
 }
 #endif
