@@ -43,6 +43,7 @@
 #include "Classes/HardwareSurvey.h"
 #include "Host/app/HostOptions.h"
 #include "Classes/Screenshot.h"
+#include "bindings/RandomBindings.h"
 #include "Classes/ShellStartup.h"
 #include "Classes/UrlOpener.h"
 #include "Classes/WWWConnection.h"
@@ -352,6 +353,9 @@ void ShellLoadApplication()
     // Before the first scene's restart, so that the clocks start from the stepped clock.
     if (TimeManager* time = GetTimeManagerOrNull())
         time->SetFrameStep(GetHostOptions().fixedDt);
+    // A run at a fixed frame time replays exactly: the scripts draw the same random numbers.
+    if (GetHostOptions().fixedDt > 0.0)
+        SeedScriptRandom(1);
     PlayerLoadFirstScene();
     if (GfxDeviceExists())
         GetGfxDevice().BeginFrameStats();

@@ -1,5 +1,5 @@
 // Bodies of VeltoEngine.Random: the engine's xorshift-128 generator (Rand), one state for the
-// whole process, seeded with the calendar time at start-up. Main thread only.
+// whole process, seeded with the calendar time at start-up (or by the shell). Main thread only.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 #include "bindings/BindingRegistration.h"
+#include "bindings/RandomBindings.h"
 
 namespace
 {
@@ -121,5 +122,10 @@ Quaternionf Random_get_rotationUniform()
     return PositiveW(Quaternionf(s1 * std::sin(a), s1 * std::cos(a), s2 * std::sin(b), s2 * std::cos(b)));
 }
 } // namespace
+
+void SeedScriptRandom(uint32_t seed)
+{
+    s_State.SetSeed(seed);
+}
 
 VELTO_DEFINE_ICALL_GROUP(Random)

@@ -37,7 +37,7 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
     // The host's tag list lacks the ground chunks' tag: a ground builder says so once.
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "the tag Ground is not defined"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "the tag Landing is not defined"), capture.CountLog(kLogTypeError, ""))
         << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }

@@ -23,7 +23,7 @@ TEST_P(GroundGLTest, ScriptCodeGivesTheExpectedTables)
         mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", group));
         EXPECT_EQ(0, log.CountLog(kLogTypeWarning, "")) << log.console();
         // The host's tag list lacks the chunks' tag: each builder says so once and builds untagged.
-        EXPECT_EQ(log.CountLog(kLogTypeError, "the tag Ground is not defined, the ground chunks stay untagged"),
+        EXPECT_EQ(log.CountLog(kLogTypeError, "the tag Landing is not defined, the ground chunks stay untagged"),
                   log.CountLog(kLogTypeError, ""))
             << log.console();
     }

@@ -10,7 +10,7 @@ using Object = VeltoEngine.Object;
 public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
 {
     // The scene tag that the ride controller treats as landable ground.
-    public const string LandingTag = "Ground";
+    public const string LandingTag = RideController.LandingTag;
 
     public PhysicsMaterial2D colliderMaterial;
     public Material topMaterial;

@@ -8,6 +8,12 @@ public class StateSwitchButton : MonoBehaviour
     public bool useTransition;
     public float transitionTime;
 
+    // The interface kit's click message.
+    public void OnTap()
+    {
+        OnClick();
+    }
+
     public void OnClick()
     {
         GameStateController states = GameStateController.Instance;

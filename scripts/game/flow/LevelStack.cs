@@ -1,0 +1,37 @@
+using System.Collections;
+using VeltoEngine;
+
+// Adds the menu and play levels to the first scene, so that the fly-in, the menu and the run share
+// one world; once they are in, the state controller looks its scene objects up again and the run
+// tracker takes the new player.
+public class LevelStack : MonoBehaviour
+{
+    internal const string MissingLevel = "LevelStack: the build has no level ";
+
+    public int[] levels = {1, 2};
+
+    private IEnumerator Start()
+    {
+        int added = 0;
+        if (levels != null)
+            foreach (int level in levels)
+            {
+                if (level <= 0 || level >= Application.levelCount)
+                {
+                    Debug.LogError(MissingLevel + level);
+                    continue;
+                }
+                Application.LoadLevelAdditive(level);
+                added++;
+            }
+        // Each load completes in the frame after it was asked for.
+        for (int i = 0; i <= added; i++)
+            yield return null;
+        GameStateController states = GameStateController.Instance;
+        if (states != null)
+            states.FindSceneObjects();
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.ResetRun();
+    }
+}

@@ -1,0 +1,365 @@
+// Recorded play of the shipped game: each input script in tests/game/replays/ plays a whole run from a
+// fresh sandbox at a fixed frame time. The run goes through the intro, the menu, the run, its end and
+// the results with no fault logged; a replay is frame-exact (two runs print the same lines and leave
+// byte-identical screenshots and saved files) and prints the same log on both API levels; the
+// lines that matter match the expected log kept beside the replay.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+const char kReplays[] = VELTO_GAME_PROTO_DIR "/replays";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool StartsWith(const std::string& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// The lines of a run that its expected log holds: the states entered and the run's results.
+std::vector<std::string> GameLog(const std::string& output)
+{
+    std::vector<std::string> log;
+    for (const std::string& line : Lines(output))
+        if (StartsWith(line, "GameState ") || StartsWith(line, "Run "))
+            log.push_back(line);
+    return log;
+}
+
+// Everything the game printed once its scripts were loaded, but for the lines that time the load.
+std::vector<std::string> ScriptOutput(const std::string& output)
+{
+    std::vector<std::string> lines = Lines(output);
+    auto start = std::find_if(lines.begin(), lines.end(),
+                              [](const std::string& line) { return StartsWith(line, "- Completed reload"); });
+    if (start != lines.end())
+        ++start;
+    return std::vector<std::string>(start, lines.end());
+}
+
+std::vector<std::string> FaultLines(const std::string& output)
+{
+    std::vector<std::string> faults;
+    for (const std::string& line : Lines(output))
+        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
+            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos)
+            faults.push_back(line);
+    return faults;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every file below a folder, by its path from there, with its bytes.
+void ReadTree(const std::string& root, const std::string& below, std::map<std::string, std::string>& files)
+{
+    DIR* folder = opendir((root + below).c_str());
+    if (folder == nullptr)
+        return;
+    while (dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = below + "/" + name;
+        struct stat info;
+        if (stat((root + path).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            ReadTree(root, path, files);
+        else
+            files[path] = ReadAll(root + path);
+    }
+    closedir(folder);
+}
+
+// The replays kept in the folder: "NAME.txt" with its expected log "NAME.log".
+std::vector<std::string> ReplayNames()
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(kReplays))
+    {
+        while (dirent* entry = readdir(folder))
+        {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+                names.push_back(name.substr(0, name.size() - 4));
+        }
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Replayed
+{
+    ChildRun run;
+    std::string screenshot;
+    // The files the game saved in the sandbox's Documents.
+    std::map<std::string, std::string> home;
+};
+
+class GameReplay : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("game-replay");
+        m_Player = VELTO_GAME_APP_DIR "/Player";
+    }
+
+    // One run of a replay in a sandbox home of its own, made fresh unless keepHome.
+    Replayed Replay(const std::string& name, const char* gles, const std::string& tag, bool keepHome = false)
+    {
+        Replayed result;
+        const std::string home = m_Folder + "/" + tag;
+        const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
+        if (!keepHome)
+            EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        // The device identifier names the saved profile's file; the sandbox would draw a random one.
+        result.run = test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
+                                             "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
+                                             shot, "--home", home, "--device-id", "replay-device"});
+        result.screenshot = ReadAll(shot);
+        ReadTree(home + "/Documents", "", result.home);
+        return result;
+    }
+
+    int m_Runs = 0;
+};
+
+// The saved profile as protoc decodes it against the test's own description, "FIELD: VALUE" lines.
+std::map<std::string, std::string> DecodeProfile(const std::string& path)
+{
+    std::map<std::string, std::string> fields;
+    const ChildRun decoded = test_support::RunChild(
+        {"/bin/sh", "-c",
+         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + path + "'"});
+    EXPECT_EQ(0, decoded.status) << decoded.output;
+    for (const std::string& line : Lines(decoded.output))
+    {
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+    return fields;
+}
+
+// A cell's key colour from the generated sheet list; 0 when it is not listed.
+uint32_t KeyOf(const std::string& sheet, const std::string& cell)
+{
+    std::ifstream in(VELTO_GENERATED_DIR "/images/sheets.txt");
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string kind, sheetName, index, name, key;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (words >> kind >> sheetName >> index >> name >> x >> y >> w >> h >> key && kind == "cell" &&
+            sheetName == sheet && name == cell)
+            return uint32_t(std::stoul(key, nullptr, 16));
+    }
+    return 0;
+}
+
+struct Picture
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+
+    // Pixels within a few steps of an RGB colour inside [x0, x1) x [y0, y1), rows from the top.
+    size_t Near(uint32_t rgb, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
+    {
+        size_t count = 0;
+        for (uint32_t y = y0; y < std::min(y1, height); ++y)
+            for (uint32_t x = x0; x < std::min(x1, width); ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+                count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
+                         std::abs(int(p[2]) - int(rgb & 0xFF)) <= 4;
+            }
+        return count;
+    }
+    size_t Near(uint32_t rgb) const { return Near(rgb, 0, 0, width, height); }
+
+    size_t Colours() const
+    {
+        std::vector<uint32_t> seen;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            seen.push_back(uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]);
+        std::sort(seen.begin(), seen.end());
+        return size_t(std::unique(seen.begin(), seen.end()) - seen.begin());
+    }
+};
+
+// The numbers of the "Run distance D score S time T" line.
+bool RunResults(const std::string& output, int& distance, int& score, int& time)
+{
+    for (const std::string& line : GameLog(output))
+        if (std::sscanf(line.c_str(), "Run distance %d score %d time %d", &distance, &score, &time) == 3)
+            return true;
+    return false;
+}
+} // namespace
+
+// The first run goes from the intro through the menu and the run to its end and the results, and
+// nothing goes wrong on the way.
+TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
+{
+    const Replayed replayed = Replay("first-run", "3", "first");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    std::vector<std::string> states;
+    for (const std::string& line : GameLog(replayed.run.output))
+        if (StartsWith(line, "GameState "))
+            states.push_back(line);
+    const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
+                                               "GameState RunOver", "GameState Results"};
+    EXPECT_EQ(expected, states) << replayed.run.output;
+    EXPECT_FALSE(replayed.screenshot.empty());
+}
+
+// Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
+// the same log on both levels, and the expected log.
+TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
+{
+    const std::vector<std::string> names = ReplayNames();
+    ASSERT_FALSE(names.empty()) << kReplays;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> expected = Lines(ReadAll(std::string(kReplays) + "/" + name + ".log"));
+        ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
+        const Replayed first = Replay(name, "3", name + "-es3-a");
+        const Replayed second = Replay(name, "3", name + "-es3-b");
+        const Replayed es2 = Replay(name, "2", name + "-es2");
+        for (const Replayed* run : {&first, &second, &es2})
+            ASSERT_EQ(0, run->run.status) << run->run.output;
+
+        const std::vector<std::string> log = GameLog(first.run.output);
+        for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
+        {
+            const std::string want = i < expected.size() ? expected[i] : "(end of the log)";
+            const std::string got = i < log.size() ? log[i] : "(end of the log)";
+            if (want != got)
+            {
+                ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \"" << got
+                              << "\"\n" << first.run.output;
+                break;
+            }
+        }
+        EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(second.run.output));
+        EXPECT_FALSE(first.screenshot.empty());
+        EXPECT_TRUE(first.screenshot == second.screenshot) << "the final screenshots differ";
+        EXPECT_EQ(first.home.size(), second.home.size());
+        for (const auto& file : first.home)
+        {
+            auto other = second.home.find(file.first);
+            ASSERT_NE(second.home.end(), other) << file.first;
+            EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
+        }
+        EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
+    }
+}
+
+// The run's results are saved: the profile file decodes with protoc and holds the distance, score
+// and time the log printed; a second start in the same sandbox goes on from it.
+TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
+{
+    const Replayed first = Replay("first-run", "3", "profile");
+    ASSERT_EQ(0, first.run.status) << first.run.output;
+    int distance = 0, score = 0, time = 0;
+    ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
+    EXPECT_GT(distance, 0);
+    ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
+    const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
+    std::map<std::string, std::string> saved = DecodeProfile(file);
+    EXPECT_EQ("\"replay-device\"", saved["DeviceId"]);
+    EXPECT_EQ(std::to_string(distance), saved["Stat15"]) << "best distance";
+    EXPECT_EQ(std::to_string(distance), saved["Stat16"]) << "total distance";
+    EXPECT_EQ(std::to_string(score), saved["BestScore"]);
+    EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
+    EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+
+    // The same run again adds to the totals and keeps the bests.
+    const Replayed second = Replay("first-run", "3", "profile", true);
+    ASSERT_EQ(0, second.run.status) << second.run.output;
+    ASSERT_EQ(1u, second.home.size());
+    saved = DecodeProfile(file);
+    EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
+    EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
+    EXPECT_EQ(std::to_string(score), saved["BestScore"]);
+    EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
+    EXPECT_EQ("2", saved["Stat17"]);
+}
+
+// The screens of the first run on both API levels: the menu over the play scene, the run, and the run
+// over and results screen. The generated cells' key colours show where the layout puts them: the
+// background pieces behind the menu and the run, the play button's green cell and the continue
+// button's plain one at their places in the lower middle (the interface draws 100 pixels a unit).
+TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
+{
+    const uint32_t farHills = KeyOf("Background", "FarHills"), nearHills = KeyOf("Background", "NearHills");
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), continueButton = KeyOf("UIAtlas", "Button");
+    for (uint32_t key : {farHills, nearHills, playButton, continueButton})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> shots;
+        for (int frames : {130, 400, 600})
+        {
+            const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/screens-" + gles,
+                 "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            Picture& picture = shots[frames];
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            ASSERT_EQ(750u, picture.width);
+            ASSERT_EQ(1334u, picture.height);
+            EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
+        }
+        // The menu (frame 130): both hill pieces, and the buttons' cells inside their boxes
+        // (the play button 400 x 140 pixels about (375, 967), the continue button about (375, 1167)).
+        const Picture& menu = shots[130];
+        EXPECT_GE(menu.Near(farHills), 100u);
+        EXPECT_GE(menu.Near(nearHills), 100u);
+        EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
+        EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
+        EXPECT_GE(menu.Near(continueButton, 175, 1097, 575, 1237), 100u);
+        // The run (frame 400): the camera has gone on with the rider over the hills.
+        const Picture& ride = shots[400];
+        EXPECT_GE(ride.Near(farHills), 100u);
+        EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
+        // The results (frame 600): the continue button still in its place.
+        EXPECT_GE(shots[600].Near(continueButton, 175, 1097, 575, 1237), 100u);
+    }
+}
+#endif
