@@ -6,6 +6,8 @@
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 
@@ -42,6 +44,30 @@ bool PoseMatrices(const SkeletonPose& pose, const uint16_t* nodeIndices, Matrix4
     }
     return inside;
 }
+
+IAnimation* RegisteredModule()
+{
+    return s_GetModule != nullptr ? s_GetModule() : nullptr;
+}
+
+// The nearest Animator on the object or a parent; its bones are transforms unless its hierarchy is
+// optimized away.
+Animator* OptimizedAnimatorAbove(Transform& transform)
+{
+    for (Transform* at = &transform; at != nullptr; at = at->GetParent())
+    {
+        Velto::GameObject* gameObject = at->GetGameObject();
+        Velto::Component* found = gameObject != nullptr ? gameObject->FindComponentOfClass(kClassIDAnimator) : nullptr;
+        if (found != nullptr)
+        {
+            Animator* animator = static_cast<Animator*>(found);
+            return animator->GetHasTransformHierarchy() ? nullptr : animator;
+        }
+    }
+    return nullptr;
+}
+
+const SkinnedMeshAnimation s_SkinnedMeshAnimation = {&RegisteredModule, &OptimizedAnimatorAbove};
 
 const AvatarConstant* RuntimeAvatarConstant(Animator& animator)
 {
@@ -152,10 +178,12 @@ void CreateAnimationModule()
 {
     if (s_SetModule != nullptr && s_GetModule != nullptr && s_GetModule() == nullptr)
         s_SetModule(new TarvelAnimation());
+    SetSkinnedMeshAnimation(&s_SkinnedMeshAnimation);
 }
 
 int DestroyAnimationModule()
 {
+    SetSkinnedMeshAnimation(nullptr);
     if (s_SetModule == nullptr || s_GetModule == nullptr)
         return 0;
     delete s_GetModule();

@@ -1,6 +1,6 @@
 #pragma once
 // TarvelAnimation: the animation module over the animator's evaluated pose.
-#include "Runtime/animation/IAnimation.h"
+#include "Runtime/meshes/renderers/IAnimation.h"
 
 class TarvelAnimation : public IAnimation
 {

@@ -10,6 +10,7 @@
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/assets/AvatarBuilder.h"
 #include "Runtime/animator/human/Skeleton.h"
+#include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
@@ -136,6 +137,75 @@ TEST_F(AnimationModuleTest, BoneMatricesComeFromTheDefaultPoseAndRefuseIndicesOu
     record.m_NodeIndices = nodes;
     EXPECT_EQ(SkinMatricesJob(&record), 0);
     FreeSkeletonPose(pose, allocator);
+}
+
+TEST_F(AnimationModuleTest, TheSkinnedMeshRendererMapsItsBonesThroughTheModuleAndRemapsAStaleMapping)
+{
+    // Character(0) Hips(1) Spine(2) Prop(3) A(4) B(5); the mesh is skinned to Prop/B alone.
+    auto child = [](Transform& parent, const char* name, const Vector3f& at) -> Transform*
+    {
+        Velto::GameObject* object = CreateGameObjectWithComponents(name, "Transform", nullptr);
+        object->GetTransform()->SetParent(&parent, kSetParentKeepLocalValues);
+        object->GetTransform()->SetLocalPosition(at);
+        return object->GetTransform();
+    };
+    Transform& root = *m_Character->GetTransform();
+    Transform* prop = child(root, "Prop", Vector3f(1, 0, 0));
+    Transform* a = child(*prop, "A", Vector3f(0, 1, 0));
+    child(*prop, "B", Vector3f(0, 0, 2));
+    auto avatar = [&](const char* name) -> Avatar*
+    {
+        Avatar* built = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
+        built->Reset();
+        built->SetName(name);
+        m_Objects.push_back(built->GetInstanceID());
+        HumanDescription description;
+        EXPECT_EQ("", BuildAvatar(*built, CollectHierarchy(root), description, kGenericAvatar, 0));
+        return built;
+    };
+    m_Animator->SetAvatar(avatar("Big"));
+    m_Animator->SetHasTransformHierarchy(false);
+    root.SetPosition(Vector3f(3, 0, 0));
+
+    core::string error;
+    auto* skin = static_cast<SkinnedMeshRenderer*>(AddComponent(*m_Character, kClassIDSkinnedMeshRenderer, nullptr, &error));
+    ASSERT_NE(skin, nullptr) << error.c_str();
+    Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    m_Objects.push_back(mesh->GetInstanceID());
+    mesh->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Prop/B", 6));
+    skin->SetMesh(mesh);
+
+    Matrix4x4f bone;
+    ASSERT_TRUE(skin->ComputeBoneMatrices(&bone, 1));
+    ASSERT_EQ(skin->GetSkeletonIndices(), std::vector<uint16_t>{5});
+    EXPECT_NEAR(bone.GetPosition().x, 4.0F, 1e-5F);
+    EXPECT_NEAR(bone.GetPosition().z, 2.0F, 1e-5F);
+
+    // Another skeleton without A: node 5 lies past its pose, so the renderer maps again.
+    DestroyGameObjectHierarchy(*a->GetGameObject());
+    m_Animator->SetAvatar(avatar("Small"));
+    root.SetPosition(Vector3f(-3, 0, 0));
+    ASSERT_TRUE(skin->ComputeBoneMatrices(&bone, 1));
+    EXPECT_EQ(skin->GetSkeletonIndices(), std::vector<uint16_t>{4});
+    EXPECT_NEAR(bone.GetPosition().x, -2.0F, 1e-5F);
+    EXPECT_NEAR(bone.GetPosition().z, 2.0F, 1e-5F);
+    EXPECT_TRUE(LogText().empty()) << LogText();
+
+    // Without the module the bones are transforms again, and this renderer has none.
+    SetSkinnedMeshAnimation(nullptr);
+    EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
+    CreateAnimationModule();
+    EXPECT_TRUE(skin->ComputeBoneMatrices(&bone, 1));
+
+    // A bone missing from the skeleton: no matrices, and the mismatch is logged once, not every frame.
+    Mesh* other = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    m_Objects.push_back(other->GetInstanceID());
+    other->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Prop/A", 6));
+    skin->SetMesh(other);
+    EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
+    EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
+    EXPECT_TRUE(skin->GetSkeletonIndices().empty());
+    EXPECT_EQ(Count(LogText(), "The input bones do not match the skeleton of the Avatar(Small)."), 1) << LogText();
 }
 
 TEST_F(AnimationModuleTest, SamplingAClipWritesAZeroRotationAsIdentityAndSkipsOneKeyCurves)

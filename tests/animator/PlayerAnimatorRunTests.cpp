@@ -106,4 +106,37 @@ TEST_P(PlayerOverrideRun, TheOverrideSlidesTheCubeBackwards)
 
 INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerOverrideRun, ::testing::Values(2, 3));
 #endif
+
+#if defined(VELTO_ANIMATOR_SKINNED_DEMO_DIR)
+// The character's hierarchy is optimized away: its skinned quad has no bone transforms and takes
+// its one bone, which the clip slides from x = -1 to 1 while the character stays at 0, from the
+// animator's pose through the animation module. Unskinned, the quad would stay at 0.
+class PlayerSkinnedRun : public PlayerAnimatorRun
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-skinned-run");
+        BuildBundle(VELTO_ANIMATOR_SKINNED_DEMO_DIR, VELTO_ENGINE_DLL, {});
+    }
+};
+
+TEST_P(PlayerSkinnedRun, TheQuadFollowsTheBoneOfThePose)
+{
+    const struct
+    {
+        int frames;
+        double x;
+    } cases[] = {{15, -0.5}, {45, 0.5}};
+    for (const auto& c : cases)
+    {
+        int red = 0;
+        const double column = RedColumn(c.frames, red);
+        EXPECT_GT(red, 150) << c.frames; // the 16 x 16 unit quad
+        EXPECT_NEAR(column, (c.x + 2.0) * 16.0 - 0.5, 1.0) << c.frames;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerSkinnedRun, ::testing::Values(2, 3));
+#endif
 #endif

@@ -12,6 +12,7 @@
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/meshes/MeshSkinning.h"
+#include "Runtime/meshes/renderers/IAnimation.h"
 #include "Runtime/meshes/renderers/RendererAnimationBindings.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
@@ -25,6 +26,7 @@
 namespace
 {
 const SkinnedMeshSettings* s_Settings = nullptr;
+const SkinnedMeshAnimation* s_Animation = nullptr;
 // Bone matrices of this many bones stay on the stack.
 const int kStackBoneCount = 31;
 const uint32_t kSkinnedStreamChannels = 0x23;
@@ -94,6 +96,11 @@ SkinnedMeshRenderer* SkinnedMeshRenderer::s_SkinListHead = nullptr;
 void SetSkinnedMeshSettings(const SkinnedMeshSettings* settings)
 {
     s_Settings = settings;
+}
+
+void SetSkinnedMeshAnimation(const SkinnedMeshAnimation* animation)
+{
+    s_Animation = animation;
 }
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(int memLabel, int creationMode)
@@ -214,6 +221,7 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
     {
         m_RefillVBO = true;
         m_CachedMesh = mesh;
+        ForgetSkeletonMapping();
         MarkBoundsDirty();
         SetTransformDirty();
         m_MeshNode.Unlink();
@@ -359,6 +367,7 @@ void SkinnedMeshRenderer::OnDidModifyMeshDelete()
 {
     m_CachedMesh = nullptr;
     m_BlendShapeChannelCount = 0;
+    ForgetSkeletonMapping();
 }
 
 void SkinnedMeshRenderer::UpdateRenderer()
@@ -385,8 +394,11 @@ Transform* SkinnedMeshRenderer::GetSkinRootTransform() const
 
 bool SkinnedMeshRenderer::ComputeBoneMatrices(Matrix4x4f* out, int count)
 {
-    // Animator-driven skeletons arrive with the animation module; without bones there is nothing
-    // to take matrices from.
+    return ModuleBoneMatrices(nullptr, out, count) || TransformBoneMatrices(out, count);
+}
+
+bool SkinnedMeshRenderer::TransformBoneMatrices(Matrix4x4f* out, int count)
+{
     if (m_Bones.empty() || int(m_Bones.size()) < count)
         return false;
     bool any = false;
@@ -404,10 +416,81 @@ bool SkinnedMeshRenderer::ComputeBoneMatrices(Matrix4x4f* out, int count)
     return any;
 }
 
+void SkinnedMeshRenderer::ForgetSkeletonMapping()
+{
+    m_SkeletonIndices.clear();
+    m_SkeletonAnimator = nullptr;
+    m_SkeletonMapFailed = false;
+}
+
+bool SkinnedMeshRenderer::MapBonesToSkeleton(IAnimation& module, Animator& animator, int count)
+{
+    m_SkeletonIndices.clear();
+    m_SkeletonAnimator = &animator;
+    m_SkeletonMapFailed = true;
+    if (m_CachedMesh == nullptr || count <= 0 || int(m_CachedMesh->GetBoneNameHashes().Size()) < count)
+        return false;
+    std::vector<int16_t> indices(size_t(count), int16_t(-1));
+    if (!module.MapBonesToSkeleton(animator, m_CachedMesh->GetBoneNameHashes().Data(), count, indices.data()))
+        return false;
+    m_SkeletonIndices.assign(indices.begin(), indices.end());
+    m_SkeletonMapFailed = false;
+    return true;
+}
+
+bool SkinnedMeshRenderer::ModuleBoneMatrices(const Matrix4x4f* root, Matrix4x4f* out, int count)
+{
+    IAnimation* module = s_Animation != nullptr ? s_Animation->module() : nullptr;
+    Transform* transform = GetRenderTransform();
+    if (m_CachedMesh == nullptr)
+        return false;
+    Animator* animator =
+        module != nullptr && transform != nullptr ? s_Animation->optimizedAnimator(*transform) : nullptr;
+    if (animator == nullptr)
+        return false;
+    if (m_SkeletonAnimator != animator)
+        ForgetSkeletonMapping();
+    // A failing call means the mapping was made for another skeleton (the avatar changed): map
+    // again once.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (int(m_SkeletonIndices.size()) != count &&
+            (m_SkeletonMapFailed || !MapBonesToSkeleton(*module, *animator, count)))
+            return false;
+        const Matrix4x4f* bindposes = m_CachedMesh->GetBindposes().Data();
+        const tarvel::SkeletonPose* pose = root != nullptr ? module->GetSkeletonPose(*animator) : nullptr;
+        bool written = false;
+        if (pose != nullptr)
+        {
+            SkinMatricesRecord record;
+            record.m_Pose = pose;
+            record.m_NodeIndices = m_SkeletonIndices.data();
+            record.m_Base = *root;
+            record.m_BoneCount = count;
+            record.m_BindPoses = bindposes;
+            record.m_Output = out;
+            written = module->GetSkinningJob()(&record) == 0;
+        }
+        else
+        {
+            written = module->CalculateBoneMatrices(*animator, m_SkeletonIndices.data(), out, count);
+            if (written && root != nullptr)
+                MultiplyMatrixArrayWithBaseNEON(root, out, bindposes, out, count);
+        }
+        if (written)
+            return true;
+        ForgetSkeletonMapping();
+    }
+    return false;
+}
+
 bool SkinnedMeshRenderer::ComputeSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count)
 {
-    if (m_CachedMesh == nullptr || int(m_CachedMesh->GetBindposes().Size()) < count ||
-        !ComputeBoneMatrices(out, count))
+    if (m_CachedMesh == nullptr || int(m_CachedMesh->GetBindposes().Size()) < count)
+        return false;
+    if (ModuleBoneMatrices(&root, out, count))
+        return true;
+    if (!TransformBoneMatrices(out, count))
         return false;
     MultiplyMatrixArrayWithBaseNEON(&root, out, m_CachedMesh->GetBindposes().Data(), out, count);
     return true;

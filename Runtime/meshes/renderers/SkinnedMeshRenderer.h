@@ -12,7 +12,9 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 
+class Animator;
 class GPUSkinningInfo;
+class IAnimation;
 class VBO;
 
 // What the renderer needs from the player's settings; the player installs it. Without it
@@ -29,6 +31,17 @@ void SetSkinnedMeshSettings(const SkinnedMeshSettings* settings);
 typedef void (*SkinnedClothHandOver)(Object& cloth, void* vertices, void* normals, void* tangents,
                                      int stride);
 void SetSkinnedClothHandOver(SkinnedClothHandOver handOver);
+
+// How the renderer reaches the animation module; the animator installs it with the module. module
+// gives the registered module or null; optimizedAnimator the nearest Animator on the transform's
+// object or a parent when its hierarchy is optimized away, else null. Without either, bone
+// matrices come from the bone transforms.
+struct SkinnedMeshAnimation
+{
+    IAnimation* (*module)();
+    Animator* (*optimizedAnimator)(Transform& transform);
+};
+void SetSkinnedMeshAnimation(const SkinnedMeshAnimation* animation);
 
 // Flags of PrepareSkin.
 enum SkinPrepareFlags
@@ -106,6 +119,8 @@ public:
     int GetActiveBlendShapeCount() const;
     bool ComputeBoneMatrices(Matrix4x4f* out, int count);
     bool ComputeSkinMatrices(const Matrix4x4f& root, Matrix4x4f* out, int count);
+    // The skeleton node of each bone under an optimized animator, empty while unmapped.
+    const std::vector<uint16_t>& GetSkeletonIndices() const { return m_SkeletonIndices; }
     Transform* GetSkinRootTransform() const;
     VBO* GetSkinVBO() const { return m_SkinVBO; }
     GPUSkinningInfo* GetGPUSkinningInfo() const { return m_GPUSkinningInfo; }
@@ -119,7 +134,11 @@ public:
     void OnBecameVisibleMessage();
     void OnBecameInvisibleMessage();
     void OnDidModifyMeshDelete();
-    void OnDidModifyMesh() { m_RefillVBO = true; }
+    void OnDidModifyMesh()
+    {
+        m_RefillVBO = true;
+        ForgetSkeletonMapping();
+    }
 
 private:
     void UpdateCachedMesh();
@@ -129,6 +148,11 @@ private:
     bool CalculateRootSpaceAABB(AABB& out);
     bool IsActiveInHierarchy() const;
     void DeleteSkinBuffers();
+    bool TransformBoneMatrices(Matrix4x4f* out, int count);
+    // Bone matrices, then skin matrices when root is given, from the optimized animator's pose.
+    bool ModuleBoneMatrices(const Matrix4x4f* root, Matrix4x4f* out, int count);
+    bool MapBonesToSkeleton(IAnimation& module, Animator& animator, int count);
+    void ForgetSkeletonMapping();
 
     static SkinnedMeshRenderer* s_SkinListHead;
 
@@ -136,6 +160,11 @@ private:
     Mesh* m_CachedMesh;
     std::vector<PPtr<Transform>> m_Bones;
     PPtr<Transform> m_RootBone;
+    // The bones' skeleton nodes and the animator they were mapped for (compared, never followed);
+    // a failed mapping is not tried again until the mesh or the animator changes.
+    std::vector<uint16_t> m_SkeletonIndices;
+    const Animator* m_SkeletonAnimator = nullptr;
+    bool m_SkeletonMapFailed = false;
     int32_t m_BlendShapeChannelCount;
     DynamicArray<float> m_BlendShapeWeights;
     AABB m_AABB;

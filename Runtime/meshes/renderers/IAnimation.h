@@ -1,6 +1,7 @@
 #pragma once
 // The animation module: what skinned mesh renderers ask of an animator whose hierarchy is optimized
-// away, without depending on the animator. Fetched with GetIAnimation; may be null.
+// away, without depending on the animator. It sits with its user, the skinned mesh renderer; the
+// animator implements it and registers it (GetIAnimation, which may give null).
 #include <cstdint>
 
 #include "Runtime/core/math/Matrix4x4.h"
