@@ -94,6 +94,8 @@ private:
     void IndexRecords(File& file);
     void MakeObject(File& file, size_t recordIndex);
     void FillObject(File& file, size_t recordIndex);
+    // A script behaviour's fill, once.
+    void FillBehaviour(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
     void RunProcessors(File& file);
@@ -108,6 +110,7 @@ private:
     std::vector<ContentProcessor> m_Processors;
     bool m_Built;
     bool m_Succeeded;
+    bool m_FillingBehaviours;
 };
 
 // Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing
