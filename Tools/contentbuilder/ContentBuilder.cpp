@@ -38,8 +38,10 @@ struct ContentBuilder::File
     std::vector<bool> filled;
     std::unordered_map<int32_t, size_t> recordByLocalID;
     std::unordered_map<int32_t, int32_t> localIDByInstanceID;
-    // Objects of external files have no object here: a stand-in instance id carries each
-    // (file id, local id) through the read and the writer.
+    // The files this file's externals name, in their order; null for files outside the build.
+    std::vector<File*> externalFiles;
+    // References into external files: the object of a file in the build, or a stand-in instance
+    // id for a file outside it, carries each (file id, local id) through the read and the writer.
     std::map<std::pair<int32_t, int32_t>, int32_t> standInIDs;
     std::unordered_map<int32_t, std::pair<int32_t, int32_t>> standInLocations;
 };
@@ -62,7 +64,12 @@ int32_t TakeStandInInstanceID()
 class RecordReferenceResolver : public PersistentReferenceResolver
 {
 public:
-    explicit RecordReferenceResolver(ContentBuilder::File& file) : m_File(file) {}
+    // `fillOnDemand`, when given, fills a record's object before a reference to it is read.
+    typedef std::function<void(ContentBuilder::File& file, size_t recordIndex)> FillOnDemand;
+    RecordReferenceResolver(ContentBuilder::File& file, FillOnDemand fillOnDemand)
+        : m_File(file), m_FillOnDemand(std::move(fillOnDemand))
+    {
+    }
 
     void InstanceIDToFileAndPathID(int32_t instanceID, int32_t& fileID, int32_t& pathID) override
     {
@@ -89,13 +96,30 @@ public:
             const auto record = m_File.recordByLocalID.find(pathID);
             if (record == m_File.recordByLocalID.end() || m_File.objects[record->second] == nullptr)
                 return 0;
+            if (m_FillOnDemand)
+                m_FillOnDemand(m_File, record->second);
             return m_File.objects[record->second]->GetInstanceID();
         }
         const std::pair<int32_t, int32_t> location(fileID, pathID);
         const auto found = m_File.standInIDs.find(location);
         if (found != m_File.standInIDs.end())
             return found->second;
-        const int32_t id = TakeStandInInstanceID();
+        int32_t id = 0;
+        ContentBuilder::File* external =
+            fileID > 0 && size_t(fileID) <= m_File.externalFiles.size() ? m_File.externalFiles[size_t(fileID - 1)]
+                                                                        : nullptr;
+        if (external != nullptr)
+        {
+            const auto record = external->recordByLocalID.find(pathID);
+            if (record != external->recordByLocalID.end() && external->objects[record->second] != nullptr)
+            {
+                if (m_FillOnDemand)
+                    m_FillOnDemand(*external, record->second);
+                id = external->objects[record->second]->GetInstanceID();
+            }
+        }
+        if (id == 0)
+            id = TakeStandInInstanceID();
         m_File.standInIDs[location] = id;
         m_File.standInLocations[id] = location;
         return id;
@@ -103,6 +127,7 @@ public:
 
 private:
     ContentBuilder::File& m_File;
+    FillOnDemand m_FillOnDemand;
 };
 
 enum BasicKind
@@ -474,6 +499,17 @@ public:
     }
 
     const std::vector<uint8_t>& GetBytes() const { return m_Out.Get(); }
+
+    // Each non-null reference the record gives, where its bytes are.
+    struct EncodedReference
+    {
+        size_t offset;
+        int32_t fileID;
+        int32_t localID;
+        int line;
+        std::string path;
+    };
+    const std::vector<EncodedReference>& GetReferences() const { return m_References; }
 
 private:
     void Error(int line, const std::string& path, const std::string& message)
@@ -863,6 +899,13 @@ private:
                                className.c_str()));
             return;
         }
+        EncodedReference encoded;
+        encoded.offset = m_Out.Get().size();
+        encoded.fileID = int32_t(reference.fileID);
+        encoded.localID = int32_t(reference.localID);
+        encoded.line = value.line;
+        encoded.path = path;
+        m_References.push_back(encoded);
         m_Out.Int32(int32_t(reference.fileID));
         m_Out.Int32(int32_t(reference.localID));
     }
@@ -873,6 +916,7 @@ private:
     const LookupContext& m_Lookup;
     const Object* m_Object;
     ByteWriter m_Out;
+    std::vector<EncodedReference> m_References;
     bool m_Failed;
 };
 
@@ -929,7 +973,7 @@ const ContentField* FindFieldPath(const std::vector<ContentField>& fields, const
 }
 } // namespace
 
-ContentBuilder::ContentBuilder() : m_Built(false), m_Succeeded(false) {}
+ContentBuilder::ContentBuilder() : m_Built(false), m_Succeeded(false), m_FillingBehaviours(false) {}
 
 ContentBuilder::~ContentBuilder()
 {
@@ -992,6 +1036,9 @@ bool ContentBuilder::Build()
     m_Built = true;
     for (const std::unique_ptr<File>& file : m_Files)
         IndexRecords(*file);
+    for (const std::unique_ptr<File>& file : m_Files)
+        for (const ContentExternal& external : file->document.externals)
+            file->externalFiles.push_back(FindFile(external.pathName));
     const bool scriptsReady = StartScripting();
     for (const std::unique_ptr<File>& file : m_Files)
     {
@@ -1014,14 +1061,16 @@ bool ContentBuilder::Build()
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
     }
+    // A script field holds a behaviour's script instance, which each read of the behaviour makes
+    // anew: a behaviour that a script field refers to is filled first, when the reference is read
+    // (as the player loads it on demand), and never again.
+    m_FillingBehaviours = scriptsReady;
     for (const std::unique_ptr<File>& file : m_Files)
     {
         for (size_t i = 0; i < file->document.records.size() && scriptsReady; ++i)
-        {
-            if (file->objects[i] != nullptr && file->objects[i]->HasPerObjectLayout())
-                FillObject(*file, i);
-        }
+            FillBehaviour(*file, i);
     }
+    m_FillingBehaviours = false;
     // Processing reads other objects (a sprite its texture's pixels), so it waits for every fill.
     if (m_Errors.empty())
         for (const std::unique_ptr<File>& file : m_Files)
@@ -1205,6 +1254,15 @@ bool IsBuiltinResourcesFile(const std::string& path)
 }
 } // namespace
 
+void ContentBuilder::FillBehaviour(File& file, size_t recordIndex)
+{
+    if (file.objects[recordIndex] == nullptr || file.filled[recordIndex] ||
+        !file.objects[recordIndex]->HasPerObjectLayout())
+        return;
+    file.filled[recordIndex] = true;
+    FillObject(file, recordIndex);
+}
+
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
 {
     Object& object = *file.objects[recordIndex];
@@ -1266,7 +1324,10 @@ void ContentBuilder::FillObject(File& file, size_t recordIndex)
 
 void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& record, Object& object)
 {
-    RecordReferenceResolver resolver(file);
+    RecordReferenceResolver::FillOnDemand fillOnDemand;
+    if (m_FillingBehaviours)
+        fillOnDemand = [this](File& target, size_t index) { FillBehaviour(target, index); };
+    RecordReferenceResolver resolver(file, fillOnDemand);
     ScopedPersistentReferenceResolver scope(resolver);
 
     TypeTree tree;
@@ -1304,11 +1365,47 @@ void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& recor
     // which the layout of the behaviours that use it needs.
     object.OnLoadedOnLoaderThread();
     if (outOfBounds || read != bytes.Size())
+    {
         m_Errors.push_back(
             RecordPrefix(file.document, record) +
             FormatString("%s read %d of the %d bytes its type tree lays out; its transfer routine "
                          "reads another layout than it describes",
                          record.className.c_str(), int(read), int(bytes.Size())));
+        return;
+    }
+
+    const std::vector<RecordEncoder::EncodedReference>& references = encoder.GetReferences();
+    // Every reference a behaviour's record gives must come back when it is written: a script
+    // field holds an object, not an id, and one it could not hold would be written as null.
+    // (Native fields keep ids; some, like maps, reorder their entries.)
+    if (references.empty() || !object.HasPerObjectLayout())
+        return;
+    DynamicArray<uint8_t> kept(kMemSerialization);
+    if (!WriteDefaults(object, kept) || kept.Size() != bytes.Size())
+        return; // the layout moved (a script bound by this fill): the final fill checks
+    for (const RecordEncoder::EncodedReference& reference : references)
+    {
+        int32_t fileID = 0;
+        int32_t localID = 0;
+        std::memcpy(&fileID, kept.Data() + reference.offset, 4);
+        std::memcpy(&localID, kept.Data() + reference.offset + 4, 4);
+        if (fileID == reference.fileID && localID == reference.localID)
+            continue;
+        const File* external = reference.fileID > 0 && size_t(reference.fileID) <= file.externalFiles.size()
+                                   ? file.externalFiles[size_t(reference.fileID - 1)]
+                                   : nullptr;
+        std::string why = "its object can not be held there";
+        if (reference.fileID > 0 && external == nullptr)
+            why = "\"" + file.document.externals[size_t(reference.fileID - 1)].pathName +
+                  "\" is not part of this build, so no object of it exists to be held";
+        m_Errors.push_back(file.document.displayPath + ":" + std::to_string(reference.line) + ": record " +
+                           record.className + " " + std::to_string(record.localID) + ": field " +
+                           reference.path +
+                           FormatString(": the reference @%d:%d would be written as %s: ", int(reference.fileID),
+                                        int(reference.localID),
+                                        localID == 0 ? "null" : "another object") +
+                           why);
+    }
 }
 
 void ContentBuilder::CheckGlobalManagers(const File& file)

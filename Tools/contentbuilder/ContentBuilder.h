@@ -7,7 +7,10 @@
 //
 // References are written in file form: @n is local id n of the same file, @k:n local id n of the
 // file's k-th external file. A reference to a record that does not exist, or whose class is not
-// the one the field holds, is bad content. So are unknown classes and fields and values of the
+// the one the field holds, is bad content. A script field holds the object itself, so the
+// behaviour or the other file's object it names is made (and a behaviour filled) before the field
+// is read, whatever the records' order; one it still can not hold (an object of a file outside
+// the build) is bad content too. So are unknown classes and fields and values of the
 // wrong type; every message names the content file and line, the record and the field.
 //
 // The one exception: assets the device receives already processed (sprite meshes) are made at
@@ -94,6 +97,8 @@ private:
     void IndexRecords(File& file);
     void MakeObject(File& file, size_t recordIndex);
     void FillObject(File& file, size_t recordIndex);
+    // A script behaviour's fill, once.
+    void FillBehaviour(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
     void RunProcessors(File& file);
@@ -108,6 +113,7 @@ private:
     std::vector<ContentProcessor> m_Processors;
     bool m_Built;
     bool m_Succeeded;
+    bool m_FillingBehaviours;
 };
 
 // Builds every content file of `contentFolder` into `dataFolder`. When any content is bad nothing

@@ -44,9 +44,13 @@ public:
     }
     int32_t FileAndPathIDToInstanceID(int32_t fileID, int32_t pathID) override
     {
+        if (fileID == 1)
+            return externalIDs.count(pathID) ? externalIDs[pathID] : 0;
         return fileID == 0 && ids.count(pathID) ? ids[pathID] : 0;
     }
     std::map<int32_t, int32_t> ids;
+    // Objects of the file's first external file.
+    std::map<int32_t, int32_t> externalIDs;
 
 private:
     PersistentReferenceResolver* m_Previous;
@@ -260,4 +264,102 @@ TEST(ScriptFieldScene, FieldsOfAScriptWhoseClassIsMissingAreOneMessage)
               "waves, partner are not in its layout: what its native part names (its "
               "script) adds no fields; the script's class may be missing from the loaded "
               "assemblies");
+}
+
+namespace
+{
+// A behaviour that refers to one written after it, and one that refers to a behaviour of another
+// file; "other" is the plain scene.
+std::string LinkedScene(const char* external)
+{
+    return std::string("external \"") + external + "\"\n" +
+           "MonoScript 1 {\n"
+           "    m_Name = \"Spawner\"\n"
+           "    m_ClassName = \"Spawner\"\n"
+           "    m_Namespace = \"FieldScripts\"\n"
+           "    m_AssemblyName = \"FieldScripts.dll\"\n"
+           "}\n"
+           "GameObject 2 {\n"
+           "    m_Component = [{ first = 4, second = @3 }, { first = 114, second = @4 }, { first = 114, second = @6 }]\n"
+           "    m_Name = \"Spawner\"\n"
+           "    m_IsActive = false\n"
+           "}\n"
+           "Transform 3 { m_GameObject = @2, m_Father = null }\n"
+           "MonoBehaviour 4 { m_GameObject = @2, m_Script = @1, count = 1, partner = @6 }\n"
+           "MonoBehaviour 6 {\n"
+           "    m_GameObject = @2\n"
+           "    m_Script = @1\n"
+           "    count = 2\n"
+           "    partner = @1:4\n"
+           "}\n";
+}
+} // namespace
+
+TEST(ScriptFieldScene, ReferencesToLaterBehavioursAndToOtherFilesAreKeptInTheBuiltFile)
+{
+    mono_test::GetLoadedMonoManager();
+    DynamicArray<uint8_t> bytes;
+    {
+        ContentBuilder builder;
+        builder.AddText("level", LinkedScene("other"), "level.records");
+        builder.AddText("other", kScene, "other.records");
+        ASSERT_TRUE(builder.Build()) << (builder.GetErrors().empty() ? "" : builder.GetErrors().front());
+        MonoObject* first = static_cast<MonoBehaviour*>(builder.FindObject("level", 4))->GetInstance();
+        MonoObject* second = static_cast<MonoBehaviour*>(builder.FindObject("level", 6))->GetInstance();
+        MonoObject* other = static_cast<MonoBehaviour*>(builder.FindObject("other", 4))->GetInstance();
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(FieldValue<MonoObject*>(first, "partner"), second);
+        EXPECT_EQ(FieldValue<MonoObject*>(second, "partner"), other);
+        ASSERT_TRUE(builder.WriteToMemory("level", bytes));
+    }
+    const core::string path = core::string(mono_test::GetTestDataFolder()) + "/linkedscene";
+    ASSERT_TRUE(WriteBytesToFile(bytes.Data(), bytes.Size(), path));
+    SerializedFile file;
+    ASSERT_TRUE(file.InitializeRead(path, ResourceImageGroup(), 4096, 4, 0, 0));
+    ASSERT_EQ(file.GetExternalReferences().size(), 1u);
+    EXPECT_EQ(file.GetExternalReferences()[0].pathName, "other");
+
+    SceneResolver resolver;
+    std::map<int32_t, Object*> objects;
+    for (const ObjectTableEntry& entry : file.GetObjectTable())
+    {
+        Object* object = Object::CreateByClassID(entry.classID);
+        ASSERT_NE(object, nullptr);
+        objects[entry.localID] = object;
+        resolver.ids[entry.localID] = object->GetInstanceID();
+    }
+    // Read in an order where each reference finds its behaviour's instance: the second one first,
+    // with the other file's local id 4 mapped to itself.
+    resolver.externalIDs[4] = objects[6]->GetInstanceID();
+    for (int32_t localID : {1, 2, 3, 6, 4})
+    {
+        Object* object = objects[localID];
+        file.ReadObject(localID, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
+        if (object->GetClassID() == kClassIDMonoScript)
+            object->OnLoaded(kLoadModeFromFile);
+    }
+    MonoObject* first = static_cast<MonoBehaviour*>(objects[4])->GetInstance();
+    MonoObject* second = static_cast<MonoBehaviour*>(objects[6])->GetInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(FieldValue<MonoObject*>(first, "partner"), second);
+    EXPECT_EQ(FieldValue<MonoObject*>(second, "partner"), second);
+
+    DestroyGameObjectHierarchy(*static_cast<Velto::GameObject*>(objects[2]));
+    DestroyObjectByInstanceID(objects[1]->GetInstanceID());
+    RemovePath(path);
+}
+
+TEST(ScriptFieldScene, AScriptFieldReferenceIntoAFileOutsideTheBuildStopsTheBuild)
+{
+    mono_test::GetLoadedMonoManager();
+    ContentBuilder builder;
+    builder.AddText("level", LinkedScene("sounds.assets"), "level.records");
+    EXPECT_FALSE(builder.Build());
+    ASSERT_EQ(builder.GetErrors().size(), 1u);
+    EXPECT_EQ(builder.GetErrors()[0],
+              "level.records:19: record MonoBehaviour 6: field partner: the reference @1:4 would be "
+              "written as null: \"sounds.assets\" is not part of this build, so no object of it exists "
+              "to be held");
 }

@@ -8,6 +8,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,12 +39,13 @@ bool StartsWith(const std::string& line, const char* prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
-// The lines of a run that its expected log holds: the states entered and the run's results.
+// The lines of a run that its expected log holds: the states entered, the sounds started with their
+// frames and the run's results.
 std::vector<std::string> GameLog(const std::string& output)
 {
     std::vector<std::string> log;
     for (const std::string& line : Lines(output))
-        if (StartsWith(line, "GameState ") || StartsWith(line, "Run "))
+        if (StartsWith(line, "GameState ") || StartsWith(line, "Run ") || StartsWith(line, "Sound "))
             log.push_back(line);
     return log;
 }
@@ -63,7 +66,8 @@ std::vector<std::string> FaultLines(const std::string& output)
     std::vector<std::string> faults;
     for (const std::string& line : Lines(output))
         if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos)
+            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos ||
+            line.find("not permitted") != std::string::npos)
             faults.push_back(line);
     return faults;
 }
@@ -135,7 +139,8 @@ protected:
     }
 
     // One run of a replay in a sandbox home of its own, made fresh unless keepHome.
-    Replayed Replay(const std::string& name, const char* gles, const std::string& tag, bool keepHome = false)
+    Replayed Replay(const std::string& name, const char* gles, const std::string& tag, bool keepHome = false,
+                    const std::vector<std::string>& extra = {})
     {
         Replayed result;
         const std::string home = m_Folder + "/" + tag;
@@ -143,9 +148,11 @@ protected:
         if (!keepHome)
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
-        result.run = test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
-                                             "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
-                                             shot, "--home", home, "--device-id", "replay-device"});
+        std::vector<std::string> args = {m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
+                                         "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
+                                         shot, "--home", home, "--device-id", "replay-device"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        result.run = test_support::RunChild(args);
         result.screenshot = ReadAll(shot);
         ReadTree(home + "/Documents", "", result.home);
         return result;
@@ -360,6 +367,168 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
         // The results (frame 600): the continue button still in its place.
         EXPECT_GE(shots[600].Near(continueButton, 175, 1097, 575, 1237), 100u);
+    }
+}
+
+namespace
+{
+// A 16-bit PCM WAV's samples, its channels mixed down.
+struct Mix
+{
+    int rate = 0;
+    std::vector<float> samples;
+
+    // The size of `frequency`'s component in `count` samples from `first` (Goertzel), 0 outside.
+    double Tone(long first, long count, double frequency) const
+    {
+        if (first < 0 || first + count > long(samples.size()))
+            return 0;
+        const double c = 2 * std::cos(2 * M_PI * frequency / rate);
+        double s1 = 0, s2 = 0;
+        for (long i = first; i < first + count; ++i)
+        {
+            const double s = samples[size_t(i)] + c * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+    }
+    // The loudest `frequency` gets in a window of `count` samples sliding over [first, last).
+    double PeakTone(long first, long last, long count, double frequency) const
+    {
+        double peak = 0;
+        for (long at = first; at + count <= last; at += count / 4)
+            peak = std::max(peak, Tone(at, count, frequency));
+        return peak;
+    }
+    double Rms(long first, long count) const
+    {
+        if (first < 0 || first + count > long(samples.size()))
+            return 0;
+        double sum = 0;
+        for (long i = first; i < first + count; ++i)
+            sum += double(samples[size_t(i)]) * samples[size_t(i)];
+        return std::sqrt(sum / double(count));
+    }
+};
+
+bool ReadWav(const std::string& bytes, Mix& mix)
+{
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return false;
+    int channels = 0, bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = u32(at + 4);
+        const size_t body = at + 8;
+        if (body + size > bytes.size())
+            return false;
+        if (id == "fmt " && size >= 16)
+        {
+            channels = int(u16(body + 2));
+            mix.rate = int(u32(body + 4));
+            bits = int(u16(body + 14));
+        }
+        else if (id == "data" && channels > 0 && bits == 16)
+        {
+            for (size_t i = body; i + 2 * size_t(channels) <= body + size; i += 2 * size_t(channels))
+            {
+                float sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += float(int16_t(u16(i + 2 * size_t(c))));
+                mix.samples.push_back(sum / float(channels));
+            }
+            return mix.rate > 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+struct LoggedSound
+{
+    std::string id;
+    std::string clip;
+    int frame = 0;
+};
+} // namespace
+
+// The run's mix, written by the null device: silent before the first sound, then each sound the log
+// names at its frame, its clip's tone rising there above what the mix held just before, and the
+// level music going on as a loop past its clip's length.
+TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
+{
+    // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
+    std::map<std::string, double> frequencies;
+    std::map<std::string, long> lengths;
+    {
+        std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.txt");
+        std::string word, name;
+        long id = 0, samples = 0;
+        int loop = 0;
+        double frequency = 0;
+        while (in >> word >> name >> id >> samples >> loop >> frequency)
+        {
+            frequencies[name] = frequency;
+            lengths[name] = samples;
+        }
+    }
+    ASSERT_GT(frequencies.count("MusicLoop"), 0u);
+
+    const std::string wav = m_Folder + "/first-run.wav";
+    const Replayed run = Replay("first-run", "3", "audio", false, {"--audio-out", wav});
+    ASSERT_EQ(0, run.run.status) << run.run.output;
+    std::vector<LoggedSound> sounds;
+    for (const std::string& line : GameLog(run.run.output))
+    {
+        LoggedSound sound;
+        char id[64] = {0}, clip[64] = {0};
+        if (std::sscanf(line.c_str(), "Sound %63s clip %63s frame %d", id, clip, &sound.frame) == 3)
+        {
+            sound.id = id;
+            sound.clip = clip;
+            sounds.push_back(sound);
+        }
+    }
+    Mix mix;
+    ASSERT_TRUE(ReadWav(ReadAll(wav), mix)) << wav;
+    const long perFrame = mix.rate / 60;
+    // Frame N (counted from 1) is mixed into the samples from (N - 1) frames on.
+    auto start = [&](int frame) { return long(frame - 1) * perFrame; };
+    ASSERT_GE(long(mix.samples.size()), 590 * perFrame);
+
+    auto find = [&](const char* id) {
+        return std::find_if(sounds.begin(), sounds.end(), [&](const LoggedSound& s) { return s.id == id; });
+    };
+    const auto music = find("LevelMusic");
+    ASSERT_NE(sounds.end(), music) << run.run.output;
+    ASSERT_NE(sounds.end(), find("run_start"));
+    ASSERT_NE(sounds.end(), find("run_over"));
+
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";
+    // The music still plays half a second past its clip's length (the generator writes 22050 Hz).
+    const double musicSeconds = double(lengths["MusicLoop"]) / 22050.0;
+    for (long at = start(music->frame); at < start(music->frame + int(musicSeconds * 60 + 30));
+         at += mix.rate / 4)
+        EXPECT_GT(mix.Rms(at, mix.rate / 4), 1000.0) << "the music is silent " << at / perFrame << " frames in";
+
+    for (const LoggedSound& sound : sounds)
+    {
+        const double frequency = frequencies[sound.clip];
+        if (frequency <= 0 || sound.clip == "MusicLoop")
+            continue;
+        SCOPED_TRACE(sound.id + " (" + sound.clip + ") at frame " + std::to_string(sound.frame));
+        // The clip's tone in the half second from its frame, against the same span just before.
+        const long at = start(sound.frame);
+        const long window = mix.rate / 25;
+        const double during = mix.PeakTone(at, at + mix.rate / 2, window, frequency);
+        const double before = mix.PeakTone(at - mix.rate / 2, at, window, frequency);
+        EXPECT_GT(during, 20.0);
+        EXPECT_GT(during, 4 * before);
     }
 }
 #endif

@@ -8,6 +8,7 @@
 #include "Host/audiokit/AudioKit.h"
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/objects/BehaviourManager.h"
+#include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/TagManager.h"
 #include "Runtime/player/TimeManager.h"
@@ -25,6 +26,11 @@ std::vector<std::string> RunGroup(const char* group)
     // Behaviours with an update register with the update lists; the script code steps them by hand.
     if (!BehaviourManagersExist())
         CreateBehaviourManagers();
+    // The pools' groups destroy objects at the frame's end, which is scheduled (the frames never
+    // come); elsewhere the frameless host refuses delayed calls, which some checks count.
+    const std::string name = group;
+    if ((name == "Pool" || name == "Pooling") && GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
+        SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
     return mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", group);
 }
 

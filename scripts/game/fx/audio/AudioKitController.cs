@@ -779,6 +779,8 @@ public class AudioKitController : SingletonBehaviour<AudioKitController>
                 started.primarySource.maxDistance = item.maxDistance;
             }
             last = started;
+            // The run's log names each sound with its frame, so a recorded mix can be checked.
+            System.Console.WriteLine("Sound " + item.id + " clip " + variant.clip.name + " frame " + Time.frameCount);
         }
         return last;
     }
@@ -830,6 +832,8 @@ public class AudioKitController : SingletonBehaviour<AudioKitController>
             if (made == null)
                 return null;
             made.transform.parent = parentTransform != null ? parentTransform : transform;
+            // The template is kept inactive so that it never plays itself.
+            made.SetActive(true);
             target = made.GetComponent<AudioObject>();
             if (target == null)
                 return null;

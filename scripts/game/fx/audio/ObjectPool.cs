@@ -189,7 +189,13 @@ public class PrefabPool
         if (Count < templateComponent.poolCapacity)
         {
             PooledObject made = CreateInstance(position, rotation);
-            return made != null ? made.gameObject : null;
+            if (made == null)
+                return null;
+            // A copy of an inactive template is inactive too; a spawned object is in use.
+            made.gameObject.SetActive(true);
+            if (made.sendPoolMessages)
+                made.gameObject.BroadcastMessage(ActivatedMessage, SendMessageOptions.DontRequireReceiver);
+            return made.gameObject;
         }
         return null;
     }
@@ -361,7 +367,7 @@ public static class PoolManager
             if (pooled.keepAcrossScenes)
                 Object.DontDestroyOnLoad(copy);
             pooled.createdByPool = true;
-            Object.DestroyImmediate(pooled);
+            Object.Destroy(pooled);
         }
         return copy;
     }

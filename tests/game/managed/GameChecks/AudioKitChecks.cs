@@ -160,7 +160,9 @@ namespace GameChecks
             for (int i = 0; i < made.Length; i++)
                 made[i] = PoolManager.Instantiate(template, Vector3.zero, Quaternion.identity);
             table.Bool("the tenth is pooled", made[9].GetComponent<PooledObject>() != null, true);
-            table.Bool("the eleventh is an unpooled copy", made[10].GetComponent<PooledObject>() == null, true);
+            // Its copy of the pool's component is destroyed at the frame's end; it belongs to no pool.
+            PooledObject copied = made[10].GetComponent<PooledObject>();
+            table.Bool("the eleventh is an unpooled copy", copied == null || copied.pool == null, true);
             PrefabPool pool = PoolManager.GetPool(template.GetComponent<PooledObject>());
             table.Int("the pool holds ten", pool.Count, 10);
 

@@ -189,7 +189,9 @@ namespace GameChecks
             for (int i = 0; i < started.Length; i++)
                 started[i] = AudioKitController.StartSound("tick");
             table.Bool("the tenth sound is pooled", started[9].GetComponent<PooledObject>() != null, true);
-            table.Bool("the eleventh is an unpooled copy", started[10].GetComponent<PooledObject>() == null, true);
+            // Its copy of the pool's component is destroyed at the frame's end; it belongs to no pool.
+            PooledObject copied = started[10].GetComponent<PooledObject>();
+            table.Bool("the eleventh is an unpooled copy", copied == null || copied.pool == null, true);
             PooledReference<AudioObject> held = new PooledReference<AudioObject>(started[0]);
             started[0].Stop(0F);
             started[0].Tick(0.02);
