@@ -121,6 +121,16 @@ std::vector<std::string> ReplayNames()
     return names;
 }
 
+// The frames a replay plays: its "# Frames: N" line, else 600.
+std::string FramesOf(const std::string& name)
+{
+    std::ifstream in(std::string(kReplays) + "/" + name + ".txt");
+    for (std::string line; std::getline(in, line);)
+        if (StartsWith(line, "# Frames: "))
+            return line.substr(10);
+    return "600";
+}
+
 struct Replayed
 {
     ChildRun run;
@@ -148,7 +158,7 @@ protected:
         if (!keepHome)
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
-        std::vector<std::string> args = {m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--gles", gles,
+        std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
                                          "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
                                          shot, "--home", home, "--device-id", "replay-device"};
         args.insert(args.end(), extra.begin(), extra.end());
