@@ -50,7 +50,7 @@ std::vector<std::string> GameLog(const std::string& output)
     return log;
 }
 
-// Everything the game printed once its scripts were loaded, but for the lines that time the load.
+// Everything the game printed once its scripts were loaded, but for the lines that time a load.
 std::vector<std::string> ScriptOutput(const std::string& output)
 {
     std::vector<std::string> lines = Lines(output);
@@ -58,7 +58,12 @@ std::vector<std::string> ScriptOutput(const std::string& output)
                               [](const std::string& line) { return StartsWith(line, "- Completed reload"); });
     if (start != lines.end())
         ++start;
-    return std::vector<std::string>(start, lines.end());
+    // A level reload times its unload too.
+    std::vector<std::string> kept;
+    for (auto line = start; line != lines.end(); ++line)
+        if (!StartsWith(*line, "UnloadTime: ") && !(StartsWith(*line, "Total: ") && line->find(" ms (") != std::string::npos))
+            kept.push_back(*line);
+    return kept;
 }
 
 std::vector<std::string> FaultLines(const std::string& output)
