@@ -105,15 +105,14 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     Collider2D* b = ColliderOf(contact->GetFixtureB());
     if (a == nullptr || b == nullptr)
         return;
-    auto found = m_Pairs.find(ColliderPair(a, b));
-    if (found == m_Pairs.end())
+    auto inserted = m_Pairs.try_emplace(ColliderPair(a, b));
+    CollisionRecord2D& record = inserted.first->second;
+    if (inserted.second)
     {
-        CollisionRecord2D& record = m_Pairs[ColliderPair(a, b)];
         Fill(record, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
         return;
     }
-    CollisionRecord2D& record = found->second;
     switch (record.state)
     {
     case CollisionRecord2D::kEntered:
@@ -235,7 +234,8 @@ void CollisionListener2D::ReportCollisions()
     // By index: handlers may rebuild or remove colliders, which marks queued records removed.
     for (uint32_t i = 0; i < m_Queue.Size(); ++i)
         Send(m_Queue[i]);
-    m_Queue.FreeAndReset();
+    // Keeps its capacity: a busy world would otherwise allocate it again every step.
+    m_Queue.Clear();
 }
 
 void CollisionListener2D::Send(CollisionRecord2D& record)
