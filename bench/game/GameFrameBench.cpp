@@ -38,6 +38,7 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/serialize/PreloadOperations.h"
+#include "bench/support/BenchPlayerChild.h"
 
 // The collector's running total of bytes allocated, exported by the runtime's Boehm build.
 extern "C" size_t GC_get_total_bytes(void);
@@ -59,49 +60,16 @@ struct FrameReport
     int collections = 0;
 };
 
-std::string gBenchHome;
-pid_t gBenchHomeOwner = 0;
-
-void RemoveBenchHome()
-{
-    if (getpid() == gBenchHomeOwner)
-        RemovePath(core::string(gBenchHome.c_str()));
-}
-
-// One sandbox home for every child, removed by the parent at exit.
 const std::string& BenchHome()
 {
-    if (gBenchHome.empty())
-    {
-        char pattern[] = "/tmp/velto-game-frame-home-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-        {
-            gBenchHome = pattern;
-            gBenchHomeOwner = getpid();
-            atexit(&RemoveBenchHome);
-        }
-    }
-    return gBenchHome;
+    return bench_support::BenchHome("velto-game-frame-home");
 }
 
 void SetUpPlayerChild(const char* appDir)
 {
     // The shell keeps the arguments for the process's life.
     static const char* argv[] = {"Player", "--fixed-dt", "0.0166667"};
-    const int argc = 3;
-    std::string error;
-    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
-        _exit(2);
-    Bundle::Main().Load(appDir);
-    SetApplicationFolders(appDir, GetSandboxDocumentsFolder().c_str(), GetSandboxCachesFolder().c_str());
-    SetDisplayLinksPaced(false);
-    GLESWindowSettings window;
-    window.width = GetDeviceSettings().screenWidth;
-    window.height = GetDeviceSettings().screenHeight;
-    SetGLESWindowSettings(window);
-    ShellEarlyInit();
-    ShellParseCommandLine(argc, argv);
-    RegisterAotModules();
+    bench_support::SetUpPlayerChild(appDir, BenchHome().c_str(), 3, argv);
 }
 
 // The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS).

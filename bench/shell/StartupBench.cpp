@@ -32,35 +32,16 @@
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "bench/support/BenchPlayerChild.h"
 
 namespace
 {
 // One home for every child, made by the parent before its first fork, so that the caches a start
 // writes (the program binaries among them) are there for the next start, as for a player started
 // again. The parent removes it at exit.
-std::string gBenchHome;
-pid_t gBenchHomeOwner = 0;
-
-void RemoveBenchHome()
-{
-    if (getpid() == gBenchHomeOwner)
-        RemovePath(core::string(gBenchHome.c_str()));
-}
-
-// Empty when the folder cannot be made.
 const std::string& BenchHome()
 {
-    if (gBenchHome.empty())
-    {
-        char pattern[] = "/tmp/velto-bench-home-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-        {
-            gBenchHome = pattern;
-            gBenchHomeOwner = getpid();
-            atexit(&RemoveBenchHome);
-        }
-    }
-    return gBenchHome;
+    return bench_support::BenchHome("velto-bench-home");
 }
 
 void WriteReport(int fd)
@@ -79,21 +60,7 @@ void Report(int fd)
 // The host as the Player's entry sets it up, with the given arguments.
 void SetUpPlayerChild(int argc, const char* const* argv)
 {
-    std::string error;
-    if (!ParseHostOptions(argc, argv, GetHostOptions(), error) || !SetupSandbox(BenchHome(), &error))
-        _exit(2);
-    Bundle::Main().Load(VELTO_APP_DIR);
-    SetApplicationFolders(VELTO_APP_DIR, GetSandboxDocumentsFolder().c_str(),
-                          GetSandboxCachesFolder().c_str());
-    SetDisplayLinksPaced(false);
-    GLESWindowSettings window;
-    window.width = GetDeviceSettings().screenWidth;
-    window.height = GetDeviceSettings().screenHeight;
-    SetGLESWindowSettings(window);
-
-    ShellEarlyInit();
-    ShellParseCommandLine(argc, argv);
-    RegisterAotModules();
+    bench_support::SetUpPlayerChild(VELTO_APP_DIR, BenchHome().c_str(), argc, argv);
 }
 
 void PlayerChild(int fd)
