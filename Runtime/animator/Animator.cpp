@@ -753,7 +753,8 @@ void Animator::BuildRuntimeSetNow()
     BuildControllerRuntime(m_Set, *runtime->GetControllerConstant(), *clipBindings, m_Allocator);
 }
 
-void Animator::BuildAvatarRuntime(AnimatorRuntimeSet& set, AvatarConstant* avatar, memory::Allocator& allocator)
+void Animator::BuildAvatarRuntime(AnimatorRuntimeSet& set, AvatarConstant* avatar,
+                                  memory::Allocator& allocator)
 {
     Transform& root = GetAvatarRoot();
     set.m_AvatarConstant = avatar;
@@ -781,7 +782,8 @@ void Animator::BuildAvatarRuntime(AnimatorRuntimeSet& set, AvatarConstant* avata
 }
 
 void Animator::BuildControllerRuntime(AnimatorRuntimeSet& set, const ControllerConstant& controllerConstant,
-                                      const ControllerClipBindings& clipBindings, memory::Allocator& allocator)
+                                      const ControllerClipBindings& clipBindings,
+                                      memory::Allocator& allocator)
 {
     Transform& root = GetAvatarRoot();
     const AvatarConstant& constant = *set.m_AvatarConstant;
@@ -793,7 +795,8 @@ void Animator::BuildControllerRuntime(AnimatorRuntimeSet& set, const ControllerC
     if (set.m_Bindings == nullptr)
         return;
     const ValueArrayConstant& values = *set.m_Bindings->m_Values->m_Constant;
-    ControllerRunMemory* run = NewControllerRunMemory(controllerConstant, constant, animationSet, values, allocator);
+    ControllerRunMemory* run =
+        NewControllerRunMemory(controllerConstant, constant, animationSet, values, allocator);
     set.m_Memory->m_ControllerMemory.Set(run);
     set.m_ClipMemories =
         NewAnimatorClipMemories(animationSet, set.m_Bindings->m_ConstantBindingsSatisfied, allocator);
@@ -881,8 +884,8 @@ bool Animator::SampleSingleClip(AnimationClip& clip, float time)
     ValueArray* parameterDefaults = NewValueArray(*parameters, allocator);
     const ControllerConstant* controller =
         BuildControllerConstant(1, &layer, 1, &machine, parameters, parameterDefaults, allocator);
-    const ControllerClipBindings* clipBindings =
-        BuildControllerClipBindings(controller, std::vector<PPtr<AnimationClip>>{PPtr<AnimationClip>(&clip)}, allocator);
+    const ControllerClipBindings* clipBindings = BuildControllerClipBindings(
+        controller, std::vector<PPtr<AnimationClip>>{PPtr<AnimationClip>(&clip)}, allocator);
     if (clipBindings == nullptr || clipBindings->m_AnimationSet == nullptr)
         return false;
     BuildControllerRuntime(set, *controller, *clipBindings, allocator);
@@ -894,14 +897,15 @@ bool Animator::SampleSingleClip(AnimationClip& clip, float time)
     const AvatarConstant& avatarConstant = *set.m_AvatarConstant;
     AvatarRunOutput& output = *set.m_Output;
     ValueArray& values = *output.m_Values;
-    const bool human = avatarConstant.IsHuman() && output.m_FullPose != nullptr && output.m_MassCenterPose != nullptr;
+    const bool human =
+        avatarConstant.IsHuman() && output.m_FullPose != nullptr && output.m_MassCenterPose != nullptr;
     const ClipMuscleConstant* muscles = clip.GetMuscleClip();
     const AnimationSet& animationSet = *clipBindings->m_AnimationSet;
     const AnimationSetClip* entry = animationSet.m_ClipCount != 0 ? &animationSet.m_Clips[0] : nullptr;
     ClipMemory* clipMemory = entry != nullptr ? set.m_ClipMemories->m_Memories[0] : nullptr;
     ClipOutput* samples = set.m_ClipMemories->m_Output;
-    const bool sampled = muscles != nullptr && entry != nullptr && entry->m_Clip == muscles && clipMemory != nullptr &&
-                         samples != nullptr;
+    const bool sampled = muscles != nullptr && entry != nullptr && entry->m_Clip == muscles &&
+                         clipMemory != nullptr && samples != nullptr;
     if (!sampled && !human)
         return false;
     if (sampled)
@@ -912,8 +916,8 @@ bool Animator::SampleSingleClip(AnimationClip& clip, float time)
         if (muscles->m_StopTime >= muscles->m_StartTime && at > muscles->m_StopTime)
             at = muscles->m_StopTime;
         SampleClip(muscles->m_Clip.data, at, *clipMemory, samples->m_Values);
-        ClipSamplesToValues(*set.m_Bindings->m_Values->m_Defaults, *entry, samples->m_Values, samples->m_Count,
-                            animationSet.m_ReferenceStride, values, *scratch->m_ClipMask);
+        ClipSamplesToValues(*set.m_Bindings->m_Values->m_Defaults, *entry, samples->m_Values,
+                            samples->m_Count, animationSet.m_ReferenceStride, values, *scratch->m_ClipMask);
     }
     if (human)
     {
@@ -923,7 +927,8 @@ bool Animator::SampleSingleClip(AnimationClip& clip, float time)
             ClipValuesToHumanPose(*muscles, samples->m_Values, *output.m_FullPose);
         CopyHumanPose(*output.m_MassCenterPose, *output.m_FullPose, false);
         HumanPosePass(avatarConstant, *set.m_Input, output, *set.m_Memory, *set.m_Workspace, controller);
-        HumanToAvatarSkeleton(avatarConstant, *set.m_Input, output, *set.m_Memory, *set.m_Workspace, controller);
+        HumanToAvatarSkeleton(avatarConstant, *set.m_Input, output, *set.m_Memory, *set.m_Workspace,
+                              controller);
     }
 
     // What the writes set off (a game object switched off, a script that samples again) finds the set

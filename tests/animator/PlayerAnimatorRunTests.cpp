@@ -160,7 +160,8 @@ TEST_F(PlayerSampleRun, SampleAnimationPosesTheCubeThroughItsAnimator)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     // x = -1 + 2 t; a time past the clip's end holds its last key.
-    const char* const expected[] = {"poser: 0.25 -0.50 0.00", "poser: 0.75 0.50 0.00", "poser: 1.50 1.00 0.00"};
+    const char* const expected[] = {"poser: 0.25 -0.50 0.00", "poser: 0.75 0.50 0.00",
+                                    "poser: 1.50 1.00 0.00"};
     size_t at = 0;
     for (const char* line : expected)
     {

@@ -32,7 +32,8 @@ const char* const kClips = "clip Bob stop 1 loop\n"
                            "rotation Hips at 0 0 0 0 at 1 0 0 90\n"
                            "position \"\" at 0 0 0 0 at 1 4 0 0\n"
                            "float Hips Animation m_Enabled at 0 0 at 1 1\n";
-const char* const kController = "controller Bob\nmachine Base\nstate Bob loop clip Bob\nlayer Base machine Base\n";
+const char* const kController =
+    "controller Bob\nmachine Base\nstate Bob loop clip Bob\nlayer Base machine Base\n";
 
 float Difference(const Quaternionf& a, const Quaternionf& b)
 {
@@ -136,8 +137,10 @@ TEST_F(SampleAnimationTest, AnAnimatorWithoutControllerOrAvatarPosesAsTheEvaluat
         const Vector3f expected = Hips(played).GetLocalPosition();
         EXPECT_NEAR(expected.y, 1.0F + time, 1e-5F) << time;
         EXPECT_FLOAT_EQ(Hips(sampled).GetLocalPosition().y, expected.y) << time;
-        EXPECT_LT(Difference(Hips(sampled).GetLocalRotation(), Hips(played).GetLocalRotation()), 1e-5F) << time;
-        EXPECT_FLOAT_EQ(sampled.GetTransform()->GetLocalPosition().x, played.GetTransform()->GetLocalPosition().x)
+        EXPECT_LT(Difference(Hips(sampled).GetLocalRotation(), Hips(played).GetLocalRotation()), 1e-5F)
+            << time;
+        EXPECT_FLOAT_EQ(sampled.GetTransform()->GetLocalPosition().x,
+                        played.GetTransform()->GetLocalPosition().x)
             << time;
         EXPECT_TRUE(HipsAnimationEnabled(sampled)) << time;
         EXPECT_EQ(Hips(sampled).GetPendingChangeMask(), 0) << time;
@@ -181,12 +184,12 @@ TEST_F(SampleAnimationTest, TimesAreWrappedByTheClipAndHeldAtItsEnds)
         int wrapMode;
         float y;
     } cases[] = {
-        {-1.0F, 0, 1.0F},                                    // before the first key
-        {3.0F, 0, 2.0F},                                     // past the last one
-        {std::numeric_limits<float>::quiet_NaN(), 0, 1.0F},  // no time at all: the start
-        {1.25F, 2, 1.25F},                                   // repeated
-        {1.25F, 4, 1.75F},                                   // ping-pong
-        {-0.5F, 8, 1.0F},                                    // clamped
+        {-1.0F, 0, 1.0F},                                   // before the first key
+        {3.0F, 0, 2.0F},                                    // past the last one
+        {std::numeric_limits<float>::quiet_NaN(), 0, 1.0F}, // no time at all: the start
+        {1.25F, 2, 1.25F},                                  // repeated
+        {1.25F, 4, 1.75F},                                  // ping-pong
+        {-0.5F, 8, 1.0F},                                   // clamped
     };
     for (const auto& c : cases)
     {
@@ -269,8 +272,8 @@ protected:
             nodes.push_back(&t);
         }
         core::string error;
-        Animator& animator =
-            *static_cast<Animator*>(AddComponent(*nodes[0]->GetGameObject(), kClassIDAnimator, nullptr, &error));
+        Animator& animator = *static_cast<Animator*>(
+            AddComponent(*nodes[0]->GetGameObject(), kClassIDAnimator, nullptr, &error));
         animator.SetAvatar(m_Avatar);
         animator.SetRuntimeAnimatorController(controller);
         return animator;
@@ -315,8 +318,8 @@ TEST_F(HumanSampleTest, AHumanoidClipBendsTheLimbsAsTheEvaluationDoes)
         const Quaternionf expected = Bone(played, bone).GetLocalRotation();
         const Quaternionf got = Bone(sampled, bone).GetLocalRotation();
         EXPECT_LT(Difference(got, expected), 1e-4F)
-            << bone << " (" << got.x << "," << got.y << "," << got.z << "," << got.w << ") against (" << expected.x
-            << "," << expected.y << "," << expected.z << "," << expected.w << ")";
+            << bone << " (" << got.x << "," << got.y << "," << got.z << "," << got.w << ") against ("
+            << expected.x << "," << expected.y << "," << expected.z << "," << expected.w << ")";
     }
     EXPECT_GT(Difference(Bone(sampled, "LeftUpLeg").GetLocalRotation(), rest), 1e-2F);
 
