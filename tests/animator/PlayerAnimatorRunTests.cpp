@@ -158,9 +158,11 @@ TEST_F(PlayerSampleRun, SampleAnimationPosesTheCubeThroughItsAnimator)
 {
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    // x = -1 + 2 t; a time past the clip's end holds its last key.
-    const char* const expected[] = {"poser: 0.25 -0.50 0.00", "poser: 0.75 0.50 0.00",
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // No clip is refused before anything moves; then x = -1 + 2 t, and a time past the clip's end
+    // holds its last key.
+    const char* const expected[] = {"poser: no clip, NullReferenceException at 0.00",
+                                    "poser: 0.25 -0.50 0.00", "poser: 0.75 0.50 0.00",
                                     "poser: 1.50 1.00 0.00"};
     size_t at = 0;
     for (const char* line : expected)

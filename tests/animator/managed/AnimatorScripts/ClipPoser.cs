@@ -4,12 +4,25 @@ using VeltoEngine;
 namespace AnimatorScripts
 {
     // Each frame poses its own object (which has an Animator) and a plain one with the same clip at
-    // the next of a few times, and prints the time and both x positions.
+    // the next of a few times, and prints the time and both x positions; at start, no clip at all.
     public class ClipPoser : MonoBehaviour
     {
         public AnimationClip clip;
         public GameObject plain;
         int m_Frame;
+
+        void Start()
+        {
+            try
+            {
+                gameObject.SampleAnimation(null, 0.5F);
+                Console.WriteLine("poser: no clip, nothing thrown");
+            }
+            catch (Exception e)
+            {
+                Console.WriteLine("poser: no clip, " + e.GetType().Name + " at " + transform.localPosition.x.ToString("F2"));
+            }
+        }
 
         void Update()
         {
