@@ -222,9 +222,20 @@ TEST_F(SampleAnimationTest, LegacyClipsAndObjectsWithoutAnAnimatorAreSampledCurv
     }
     // The Animator does not take a legacy clip, so it builds nothing for it.
     EXPECT_EQ(AnimatorOf(animated).GetSamplingSet().m_Bindings, nullptr);
-    // The animator's clip has only compiled curves: without an Animator nothing reads them.
-    SampleClipOnGameObject(plain, *m_Clip, 0.5F);
+    // The animator's clip with a legacy curve beside its compiled ones: an Animator that takes the
+    // clip samples no legacy curve; without one only the legacy curve is read.
+    Vector3Curve grow;
+    grow.path = "Hips";
+    grow.curve.AddKey(KeyframeTpl<Vector3f>(0.0F, Vector3f(1, 1, 1)));
+    grow.curve.AddKey(KeyframeTpl<Vector3f>(1.0F, Vector3f(3, 3, 3)));
+    m_Clip->GetScaleCurves().push_back(grow);
+    m_Clip->OnLoaded(0);
+    SampleClipOnGameObject(animated, *m_Clip, 0.25F);
+    EXPECT_FLOAT_EQ(Hips(animated).GetLocalPosition().y, 1.25F);
+    EXPECT_FLOAT_EQ(Hips(animated).GetLocalScale().x, 1.0F);
+    SampleClipOnGameObject(plain, *m_Clip, 0.25F);
     EXPECT_FLOAT_EQ(Hips(plain).GetLocalPosition().y, 1.5F);
+    EXPECT_GT(Hips(plain).GetLocalScale().x, 1.1F); // eased: the keys have flat tangents
     EXPECT_FALSE(HipsAnimationEnabled(plain));
 }
 
