@@ -420,9 +420,9 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     ASSERT_EQ(0, seeded.run.status) << seeded.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(seeded.run.output)) << seeded.run.output;
     const int seededMenu = SoundFrameAfter(seeded.run.output, "GameState Results", "MenuMusic");
-    // The menu button's tap at frame 610 reloads at once.
-    EXPECT_GT(seededMenu, 610) << seeded.run.output;
-    EXPECT_LT(seededMenu, 640) << seeded.run.output;
+    // The menu button's tap at frame 610 reloads at once: the menu comes back as many frames sooner
+    // as the accept tap came after it.
+    EXPECT_EQ(askedMenu - 30, seededMenu) << seeded.run.output;
     EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
 }
 
