@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -310,7 +312,10 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
 }
 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score
-// and time the log printed; a second start in the same sandbox goes on from it.
+// and time the log printed. A second start in the same sandbox goes on from the saved profile: it
+// prints the balance, the bests and the unlock level it loaded, and its own save keeps them. Between
+// the two starts the sandbox's profile is given more currency and a later unlock level, as a player
+// who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
     const Replayed first = Replay("first-run", "3", "profile");
@@ -319,7 +324,8 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
     EXPECT_GT(distance, 0);
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
-    const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
+    const std::string name = first.home.begin()->first;
+    const std::string file = m_Folder + "/profile/Documents" + name;
     std::map<std::string, std::string> saved = DecodeProfile(file);
     EXPECT_EQ("\"replay-device\"", saved["DeviceId"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]) << "best distance";
@@ -327,17 +333,97 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+    // A fresh start made its profile at once.
+    EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
+        << first.run.output;
 
-    // The same run again adds to the totals and keeps the bests.
+    // The saved record again, with a balance and the unlock level raised.
+    const int currency = std::atoi(saved["Currency"].c_str()) + 1234;
+    std::string fields;
+    for (const auto& field : saved)
+        if (field.first != "DeviceId" && field.first != "DeviceModel" && field.first != "Currency" &&
+            field.first != "Progress" && !field.first.empty() && !std::isdigit(static_cast<unsigned char>(field.first[0])))
+            fields += field.first + ": " + field.second + "\n";
+    fields += "Currency: " + std::to_string(currency) + "\nProgress: 2\n";
+    const std::string model = name.substr(1, name.rfind('_') - 1);
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(m_Folder + "/profile", VELTO_GAME_PROTO_DIR, model, "replay-device", fields, error))
+        << error;
+    ASSERT_EQ(currency, std::atoi(DecodeProfile(file)["Currency"].c_str()));
+
+    // The same run again starts from it, adds to the totals and keeps the bests, the balance and the
+    // unlock level.
     const Replayed second = Replay("first-run", "3", "profile", true);
     ASSERT_EQ(0, second.run.status) << second.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(second.run.output)) << second.run.output;
+    const std::string loaded = "Profile currency " + std::to_string(currency) + " best distance " +
+                               std::to_string(distance) + " best score " + std::to_string(score) + " unlock level 3";
+    EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
+    EXPECT_EQ(std::to_string(currency), saved["Currency"]);
+    EXPECT_EQ("2", saved["Progress"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
     EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
+}
+
+namespace
+{
+// The frame of the first sound of `id` after the line `after` in the run's log; 0 when there is none.
+int SoundFrameAfter(const std::string& output, const std::string& after, const std::string& id)
+{
+    bool seen = false;
+    for (const std::string& line : GameLog(output))
+    {
+        seen = seen || line == after;
+        int frame = 0;
+        char got[64] = {0};
+        if (seen && std::sscanf(line.c_str(), "Sound %63s clip %*s frame %d", got, &frame) == 2 && id == got)
+            return frame;
+    }
+    return 0;
+}
+} // namespace
+
+// The results screen's menu button reloads the level back into the menu, not into the fly-in. The
+// first time it asks for Game Center, and the accept tap is saved in the profile (Stat49 = 1); a
+// sandbox seeded with that answer reloads at the button's tap, without the question.
+TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithoutAnAnswer)
+{
+    const std::vector<std::string> states = {"GameState Intro",   "GameState Menu",    "GameState Playing",
+                                             "GameState RunOver", "GameState Results", "GameState Menu",
+                                             "GameState Playing"};
+    const Replayed asked = Replay("two-runs", "3", "consent-asked");
+    ASSERT_EQ(0, asked.run.status) << asked.run.output;
+    std::vector<std::string> entered;
+    for (const std::string& line : GameLog(asked.run.output))
+        if (StartsWith(line, "GameState "))
+            entered.push_back(line);
+    EXPECT_EQ(states, entered) << asked.run.output;
+    ASSERT_EQ(1u, asked.home.size());
+    const std::string name = asked.home.begin()->first;
+    EXPECT_EQ("1", DecodeProfile(m_Folder + "/consent-asked/Documents" + name)["Stat49"]);
+    const int askedMenu = SoundFrameAfter(asked.run.output, "GameState Results", "MenuMusic");
+    // The accept tap comes at frame 640.
+    EXPECT_GT(askedMenu, 640) << asked.run.output;
+
+    const std::string home = m_Folder + "/consent-seeded";
+    ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, name.substr(1, name.rfind('_') - 1),
+                                       "replay-device", "Stat49: 1", error))
+        << error;
+    const Replayed seeded = Replay("two-runs", "3", "consent-seeded", true);
+    ASSERT_EQ(0, seeded.run.status) << seeded.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(seeded.run.output)) << seeded.run.output;
+    const int seededMenu = SoundFrameAfter(seeded.run.output, "GameState Results", "MenuMusic");
+    // The menu button's tap at frame 610 reloads at once: the menu comes back as many frames sooner
+    // as the accept tap came after it.
+    EXPECT_EQ(askedMenu - 30, seededMenu) << seeded.run.output;
+    EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
 }
 
 // The screens of the first run on both API levels: the menu over the play scene, the run, and the run
