@@ -239,11 +239,12 @@ struct Picture
     }
 };
 
-// The numbers of the "Run distance D score S time T" line.
-bool RunResults(const std::string& output, int& distance, int& score, int& time)
+// The numbers of the "Run distance D score S pickups P time T" line.
+bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
     for (const std::string& line : GameLog(output))
-        if (std::sscanf(line.c_str(), "Run distance %d score %d time %d", &distance, &score, &time) == 3)
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
+                        &time) == 4)
             return true;
     return false;
 }
@@ -309,15 +310,16 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
 }
 
-// The run's results are saved: the profile file decodes with protoc and holds the distance, score
-// and time the log printed; a second start in the same sandbox goes on from it.
+// The run's results are saved: the profile file decodes with protoc and holds the distance, score,
+// pickups and time the log printed; a second start in the same sandbox goes on from it.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
     const Replayed first = Replay("first-run", "3", "profile");
     ASSERT_EQ(0, first.run.status) << first.run.output;
-    int distance = 0, score = 0, time = 0;
-    ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(first.run.output, distance, score, pickups, time)) << first.run.output;
     EXPECT_GT(distance, 0);
+    EXPECT_GT(pickups, 0) << "the run collects pickups";
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
     const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
     std::map<std::string, std::string> saved = DecodeProfile(file);
@@ -327,6 +329,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+    EXPECT_EQ(std::to_string(pickups), saved["Stat13"]) << "lifetime pickups";
 
     // The same run again adds to the totals and keeps the bests.
     const Replayed second = Replay("first-run", "3", "profile", true);
@@ -338,6 +341,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
+    EXPECT_EQ(std::to_string(2 * pickups), saved["Stat13"]);
 }
 
 // The screens of the first run on both API levels: the menu over the play scene, the run, and the run
@@ -472,8 +476,8 @@ struct LoggedSound
 } // namespace
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
-// names at its frame, its clip's tone rising there above what the mix held just before, and the
-// level music going on as a loop past its clip's length.
+// names at its frame (the pickups and the double jump among them), its clip's tone rising there above
+// what the mix held just before, and the level music going on as a loop past its clip's length.
 TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
 {
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
@@ -522,6 +526,9 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
     ASSERT_NE(sounds.end(), music) << run.run.output;
     ASSERT_NE(sounds.end(), find("run_start"));
     ASSERT_NE(sounds.end(), find("run_over"));
+    // The pickups collected and the double jump made on the way; each is checked at its frame below.
+    ASSERT_NE(sounds.end(), find("Pickup")) << run.run.output;
+    ASSERT_NE(sounds.end(), find("double_jump")) << run.run.output;
 
     ASSERT_FALSE(sounds.empty());
     EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";
