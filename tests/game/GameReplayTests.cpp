@@ -161,7 +161,9 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
         if (!keepHome)
+        {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
                                          "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
@@ -320,6 +322,10 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     ASSERT_TRUE(RunResults(first.run.output, distance, score, pickups, time)) << first.run.output;
     EXPECT_GT(distance, 0);
     EXPECT_GT(pickups, 0) << "the run collects pickups";
+    const std::vector<std::string> log = GameLog(first.run.output);
+    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
+                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+        << "one pickup sound for each pickup counted";
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
     const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
     std::map<std::string, std::string> saved = DecodeProfile(file);
