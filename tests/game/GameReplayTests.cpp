@@ -163,7 +163,9 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
         if (!keepHome)
+        {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
                                          "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
@@ -241,11 +243,12 @@ struct Picture
     }
 };
 
-// The numbers of the "Run distance D score S time T" line.
-bool RunResults(const std::string& output, int& distance, int& score, int& time)
+// The numbers of the "Run distance D score S pickups P time T" line.
+bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
     for (const std::string& line : GameLog(output))
-        if (std::sscanf(line.c_str(), "Run distance %d score %d time %d", &distance, &score, &time) == 3)
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
+                        &time) == 4)
             return true;
     return false;
 }
@@ -311,18 +314,23 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
 }
 
-// The run's results are saved: the profile file decodes with protoc and holds the distance, score
-// and time the log printed. A second start in the same sandbox goes on from the saved profile: it
-// prints the balance, the bests and the unlock level it loaded, and its own save keeps them. Between
-// the two starts the sandbox's profile is given more currency and a later unlock level, as a player
-// who had bought and unlocked would have.
+// The run's results are saved: the profile file decodes with protoc and holds the distance, score,
+// pickups and time the log printed. A second start in the same sandbox goes on from the saved
+// profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
+// them. Between the two starts the sandbox's profile is given more currency and a later unlock level,
+// as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
     const Replayed first = Replay("first-run", "3", "profile");
     ASSERT_EQ(0, first.run.status) << first.run.output;
-    int distance = 0, score = 0, time = 0;
-    ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(first.run.output, distance, score, pickups, time)) << first.run.output;
     EXPECT_GT(distance, 0);
+    EXPECT_GT(pickups, 0) << "the run collects pickups";
+    const std::vector<std::string> log = GameLog(first.run.output);
+    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
+                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+        << "one pickup sound for each pickup counted";
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
     const std::string name = first.home.begin()->first;
     const std::string file = m_Folder + "/profile/Documents" + name;
@@ -333,6 +341,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+    EXPECT_EQ(std::to_string(pickups), saved["Stat13"]) << "lifetime pickups";
     // A fresh start made its profile at once.
     EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
         << first.run.output;
@@ -368,6 +377,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
+    EXPECT_EQ(std::to_string(2 * pickups), saved["Stat13"]);
 }
 
 namespace
@@ -558,8 +568,8 @@ struct LoggedSound
 } // namespace
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
-// names at its frame, its clip's tone rising there above what the mix held just before, and the
-// level music going on as a loop past its clip's length.
+// names at its frame (the pickups and the double jump among them), its clip's tone rising there above
+// what the mix held just before, and the level music going on as a loop past its clip's length.
 TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
 {
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
@@ -608,6 +618,9 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
     ASSERT_NE(sounds.end(), music) << run.run.output;
     ASSERT_NE(sounds.end(), find("run_start"));
     ASSERT_NE(sounds.end(), find("run_over"));
+    // The pickups collected and the double jump made on the way; each is checked at its frame below.
+    ASSERT_NE(sounds.end(), find("Pickup")) << run.run.output;
+    ASSERT_NE(sounds.end(), find("double_jump")) << run.run.output;
 
     ASSERT_FALSE(sounds.empty());
     EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";
