@@ -340,21 +340,26 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ("2", saved["Stat17"]);
 }
 
-// The screens of the first run on both API levels: the menu over the play scene, the run, and the run
-// over and results screen. The generated cells' key colours show where the layout puts them: the
-// background pieces behind the menu and the run, the play button's green cell and the continue
-// button's plain one at their places in the lower middle (the interface draws 100 pixels a unit).
+// The screens of the first run on both API levels: the menu over the play scene, the run, and the
+// results. The generated cells' key colours show where the layout puts the interface sheet's cells
+// (the interface draws 100 pixels a unit, about the screen's centre), and the texts show in their
+// colours at their places: the menu's title and statistics, the buttons' labels and the results'
+// rows. Each screen shows only in its state.
 TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
 {
     const uint32_t farHills = KeyOf("Background", "FarHills"), nearHills = KeyOf("Background", "NearHills");
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), continueButton = KeyOf("UIAtlas", "Button");
-    for (uint32_t key : {farHills, nearHills, playButton, continueButton})
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), plainButton = KeyOf("UIAtlas", "Button");
+    const uint32_t menuButton = KeyOf("UIAtlas", "ButtonPressed"), panel = KeyOf("UIAtlas", "Panel");
+    const uint32_t box = KeyOf("UIAtlas", "PopupBox"), badge = KeyOf("UIAtlas", "BadgeGold");
+    for (uint32_t key : {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge})
         ASSERT_NE(0u, key) << "the sheet list names the cells";
+    // The screens' dark text and the buttons' white labels.
+    const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        for (int frames : {130, 400, 600})
+        for (int frames : {130, 400, 580, 600})
         {
             const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
             const ChildRun run = test_support::RunChild(
@@ -362,27 +367,100 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
                  std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/screens-" + gles,
                  "--device-id", "replay-device"});
             ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
             Picture& picture = shots[frames];
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
             ASSERT_EQ(750u, picture.width);
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
         }
-        // The menu (frame 130): both hill pieces, and the buttons' cells inside their boxes
-        // (the play button 400 x 140 pixels about (375, 967), the continue button about (375, 1167)).
+        // The menu (frame 130): both hill pieces behind it; the statistics panel about (375, 477), the
+        // play button 400 x 140 pixels about (375, 967) and the shop button 300 x 100 about (375, 1167);
+        // the title above the panel, the best distance and coins rows on it, and the buttons' labels.
         const Picture& menu = shots[130];
         EXPECT_GE(menu.Near(farHills), 100u);
         EXPECT_GE(menu.Near(nearHills), 100u);
+        EXPECT_GE(menu.Near(panel, 85, 347, 665, 607), 100u);
         EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
         EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
-        EXPECT_GE(menu.Near(continueButton, 175, 1097, 575, 1237), 100u);
-        // The run (frame 400): the camera has gone on with the rider over the hills.
+        EXPECT_GE(menu.Near(plainButton, 225, 1117, 525, 1217), 100u);
+        EXPECT_GE(menu.Near(ink, 40, 130, 710, 260), 300u) << "the title";
+        EXPECT_GE(menu.Near(ink, 120, 370, 375, 460), 100u) << "the best distance's name";
+        EXPECT_GE(menu.Near(ink, 375, 370, 630, 460), 50u) << "the best distance";
+        EXPECT_GE(menu.Near(ink, 120, 460, 375, 560), 100u) << "the coins' name";
+        EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
+        EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
+        EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton)) << "the run over and results screens are hidden";
+        // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
         const Picture& ride = shots[400];
         EXPECT_GE(ride.Near(farHills), 100u);
         EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
-        // The results (frame 600): the continue button still in its place.
-        EXPECT_GE(shots[600].Near(continueButton, 175, 1097, 575, 1237), 100u);
+        EXPECT_EQ(0u, ride.Near(panel) + ride.Near(playButton) + ride.Near(plainButton) + ride.Near(box));
+        EXPECT_EQ(0u, ride.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
+        // The run over (frame 580, before the continue tap): its message on the dark box about (375, 567) and the continue button
+        // 400 x 140 about (375, 1167) with its label.
+        const Picture& over = shots[580];
+        EXPECT_GE(over.Near(box, 95, 447, 655, 687), 100u);
+        EXPECT_GE(over.Near(white, 120, 510, 630, 620), 300u) << "the run over message";
+        EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
+        EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
+        // The results (frame 600): the panel about (375, 527) with the title, the distance, score and best
+        // rows (captions left, values right) and the new-record badge, and the menu button 300 x 90 about
+        // (375, 1287) with its label; the run over screen has gone.
+        const Picture& results = shots[600];
+        EXPECT_GE(results.Near(panel, 65, 207, 685, 847), 100u);
+        EXPECT_GE(results.Near(badge, 555, 167, 735, 347), 100u) << "the first run sets a new record";
+        EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
+        for (int y : {437, 557, 677})
+        {
+            EXPECT_GE(results.Near(ink, 110, uint32_t(y - 40), 375, uint32_t(y + 40)), 100u) << "the caption at " << y;
+            EXPECT_GE(results.Near(ink, 375, uint32_t(y - 40), 640, uint32_t(y + 40)), 50u) << "the value at " << y;
+        }
+        EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
+        EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
+        EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
     }
+}
+
+// The shop from the menu and back, by taps: the menu's shop button shows the shop screen with its
+// offers (a row each, with their texts) and hides the menu; the shop's back button (top right) brings
+// the menu back, whose play button then starts a run.
+TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
+{
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), panel = KeyOf("UIAtlas", "Panel");
+    const uint32_t row = KeyOf("UIAtlas", "RowA"), back = KeyOf("UIAtlas", "Close");
+    for (uint32_t key : {playButton, panel, row, back})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const uint32_t ink = 0x1A2959;
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
+    std::map<int, Picture> shots;
+    for (int frames : {130, 170, 230})
+    {
+        const std::string shot = m_Folder + "/shop-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                                                     "--input", input, "--screenshot", shot, "--home", m_Folder + "/shop",
+                                                     "--device-id", "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(frames == 230, run.output.find("GameState Playing") != std::string::npos) << run.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+    }
+    // The shop (frame 130): its panel, two offer rows 600 x 150 stacked from about (375, 367), each with
+    // its title, description and price, the back button about (645, 137); the menu is hidden.
+    const Picture& shop = shots[130];
+    EXPECT_GE(shop.Near(panel), 100u);
+    EXPECT_GE(shop.Near(row, 75, 280, 675, 460), 100u) << "the first offer";
+    EXPECT_GE(shop.Near(row, 75, 460, 675, 650), 100u) << "the second offer";
+    EXPECT_GE(shop.Near(back, 595, 87, 695, 187), 50u);
+    EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
+    EXPECT_GE(shop.Near(ink, 75, 280, 675, 460), 200u) << "the first offer's texts";
+    EXPECT_GE(shop.Near(ink, 75, 460, 675, 650), 200u) << "the second offer's texts";
+    EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
+    // Back in the menu (frame 170): the play button again, no offer rows and no back button.
+    const Picture& menu = shots[170];
+    EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
+    EXPECT_EQ(0u, menu.Near(row) + menu.Near(back));
 }
 
 namespace
