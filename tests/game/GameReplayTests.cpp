@@ -359,7 +359,7 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        for (int frames : {130, 400, 580, 600})
+        for (int frames : {102, 130, 400, 580, 600})
         {
             const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
             const ChildRun run = test_support::RunChild(
@@ -374,10 +374,10 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
         }
-        // The menu (frame 130): both hill pieces behind it; the statistics panel about (375, 477), the
+        // The menu (frame 102, before the play button's tap): both hill pieces behind it; the statistics panel about (375, 477), the
         // play button 400 x 140 pixels about (375, 967) and the shop button 300 x 100 about (375, 1167);
         // the title above the panel, the best distance and coins rows on it, and the buttons' labels.
-        const Picture& menu = shots[130];
+        const Picture& menu = shots[102];
         EXPECT_GE(menu.Near(farHills), 100u);
         EXPECT_GE(menu.Near(nearHills), 100u);
         EXPECT_GE(menu.Near(panel, 85, 347, 665, 607), 100u);
@@ -385,23 +385,27 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
         EXPECT_GE(menu.Near(plainButton, 225, 1117, 525, 1217), 100u);
         EXPECT_GE(menu.Near(ink, 40, 130, 710, 260), 300u) << "the title";
-        EXPECT_GE(menu.Near(ink, 120, 370, 375, 460), 100u) << "the best distance's name";
-        EXPECT_GE(menu.Near(ink, 375, 370, 630, 460), 50u) << "the best distance";
-        EXPECT_GE(menu.Near(ink, 120, 460, 375, 560), 100u) << "the coins' name";
+        EXPECT_GE(menu.Near(ink, 120, 420, 375, 495), 100u) << "the best distance's name";
+        EXPECT_GE(menu.Near(ink, 375, 420, 630, 495), 50u) << "the best distance";
+        EXPECT_GE(menu.Near(ink, 120, 510, 375, 590), 100u) << "the coins' name";
+        EXPECT_GE(menu.Near(ink, 375, 510, 630, 590), 30u) << "the coins";
         EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
         EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton)) << "the run over and results screens are hidden";
+        // The run's start (frame 130): the menu has gone with the tap on its play button.
+        const Picture& start = shots[130];
+        EXPECT_EQ(0u, start.Near(panel) + start.Near(playButton) + start.Near(plainButton));
+        EXPECT_EQ(0u, start.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
         // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
         const Picture& ride = shots[400];
         EXPECT_GE(ride.Near(farHills), 100u);
         EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
         EXPECT_EQ(0u, ride.Near(panel) + ride.Near(playButton) + ride.Near(plainButton) + ride.Near(box));
-        EXPECT_EQ(0u, ride.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
         // The run over (frame 580, before the continue tap): its message on the dark box about (375, 567) and the continue button
         // 400 x 140 about (375, 1167) with its label.
         const Picture& over = shots[580];
         EXPECT_GE(over.Near(box, 95, 447, 655, 687), 100u);
-        EXPECT_GE(over.Near(white, 120, 510, 630, 620), 300u) << "the run over message";
+        EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
         EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
         EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
         // The results (frame 600): the panel about (375, 527) with the title, the distance, score and best
@@ -446,16 +450,17 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
         Picture& picture = shots[frames];
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
     }
-    // The shop (frame 130): its panel, two offer rows 600 x 150 stacked from about (375, 367), each with
+    // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
     // its title, description and price, the back button about (645, 137); the menu is hidden.
     const Picture& shop = shots[130];
     EXPECT_GE(shop.Near(panel), 100u);
-    EXPECT_GE(shop.Near(row, 75, 280, 675, 460), 100u) << "the first offer";
-    EXPECT_GE(shop.Near(row, 75, 460, 675, 650), 100u) << "the second offer";
+    EXPECT_GE(shop.Near(row, 75, 300, 675, 465), 100u) << "the first offer";
+    EXPECT_GE(shop.Near(row, 75, 510, 675, 675), 100u) << "the second offer";
     EXPECT_GE(shop.Near(back, 595, 87, 695, 187), 50u);
     EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
-    EXPECT_GE(shop.Near(ink, 75, 280, 675, 460), 200u) << "the first offer's texts";
-    EXPECT_GE(shop.Near(ink, 75, 460, 675, 650), 200u) << "the second offer's texts";
+    EXPECT_GE(shop.Near(ink, 75, 300, 675, 465), 300u) << "the first offer's title, description and price";
+    EXPECT_GE(shop.Near(ink, 75, 510, 675, 675), 300u) << "the second offer's title, description and price";
+    EXPECT_GE(shop.Near(ink, 500, 360, 640, 440), 50u) << "the first offer's price";
     EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
     // Back in the menu (frame 170): the play button again, no offer rows and no back button.
     const Picture& menu = shots[170];

@@ -21,11 +21,10 @@ public class ResultsScreen : SceneSingleton<ResultsScreen>
     public void Refresh()
     {
         RunTracker tracker = RunTracker.InstanceIfExists;
-        LevelController level = LevelController.InstanceIfExists;
-        int distance = tracker != null && tracker.run != null ? tracker.run.distance : 0;
+        RunStats run = tracker != null ? tracker.run : null;
         int best = tracker != null && tracker.profile != null ? tracker.profile.Stat15 : 0;
-        SetText(distanceLabel, string.Format(DistanceFormat, Number(distance)));
-        SetText(scoreLabel, Number(level != null ? level.runScore : 0));
+        SetText(distanceLabel, string.Format(DistanceFormat, Number(run != null ? run.distance : 0)));
+        SetText(scoreLabel, Number(run != null ? run.ComputeScore() : 0));
         SetText(bestLabel, string.Format(DistanceFormat, Number(best)));
         if (recordBadge != null)
             recordBadge.SetActive(newRecord);
