@@ -229,6 +229,19 @@ struct Picture
     }
     size_t Near(uint32_t rgb) const { return Near(rgb, 0, 0, width, height); }
 
+    // Pixels inside [x0, x1) x [y0, y1) whose channels are all at most `limit`.
+    size_t Dark(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, int limit = 90) const
+    {
+        size_t count = 0;
+        for (uint32_t y = y0; y < std::min(y1, height); ++y)
+            for (uint32_t x = x0; x < std::min(x1, width); ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+                count += p[0] <= limit && p[1] <= limit && p[2] <= limit;
+            }
+        return count;
+    }
+
     size_t Colours() const
     {
         std::vector<uint32_t> seen;
@@ -351,7 +364,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), plainButton = KeyOf("UIAtlas", "Button");
     const uint32_t menuButton = KeyOf("UIAtlas", "ButtonPressed"), panel = KeyOf("UIAtlas", "Panel");
     const uint32_t box = KeyOf("UIAtlas", "PopupBox"), badge = KeyOf("UIAtlas", "BadgeGold");
-    for (uint32_t key : {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge})
+    const uint32_t rowB = KeyOf("UIAtlas", "RowB"), star = KeyOf("UIAtlas", "StarEmpty");
+    for (uint32_t key : {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge, rowB, star})
         ASSERT_NE(0u, key) << "the sheet list names the cells";
     // The screens' dark text and the buttons' white labels.
     const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
@@ -374,9 +388,11 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
         }
-        // The menu (frame 102, before the play button's tap): both hill pieces behind it; the statistics panel about (375, 477), the
-        // play button 400 x 140 pixels about (375, 967) and the shop button 300 x 100 about (375, 1167);
-        // the title above the panel, the best distance and coins rows on it, and the buttons' labels.
+        // The menu (frame 102, before the play button's tap): both hill pieces behind it; the statistics
+        // panel about (375, 477), the missions panel about (375, 752), the play button 400 x 140 pixels
+        // about (375, 967) and the shop button 300 x 100 about (375, 1167); the title above the panels,
+        // the best distance and coins rows, the mission set's title and its three missions, and the
+        // buttons' labels.
         const Picture& menu = shots[102];
         EXPECT_GE(menu.Near(farHills), 100u);
         EXPECT_GE(menu.Near(nearHills), 100u);
@@ -389,6 +405,10 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(menu.Near(ink, 375, 420, 630, 495), 50u) << "the best distance";
         EXPECT_GE(menu.Near(ink, 120, 510, 375, 590), 100u) << "the coins' name";
         EXPECT_GE(menu.Near(ink, 375, 510, 630, 590), 30u) << "the coins";
+        EXPECT_GE(menu.Near(rowB, 85, 627, 665, 877), 100u);
+        EXPECT_GE(menu.Near(ink, 120, 665, 380, 710), 150u) << "the mission set's title";
+        for (int y : {731, 771, 811})
+            EXPECT_GE(menu.Near(ink, 120, uint32_t(y - 18), 400, uint32_t(y + 18)), 100u) << "the mission at " << y;
         EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
         EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton)) << "the run over and results screens are hidden";
@@ -408,11 +428,12 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
         EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
         EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
-        // The results (frame 600): the panel about (375, 527) with the title, the distance, score and best
-        // rows (captions left, values right) and the new-record badge, and the menu button 300 x 90 about
-        // (375, 1287) with its label; the run over screen has gone.
+        // The results (frame 600): the panel about (375, 632) with the title, the distance, score and best
+        // rows (captions left, values right), the new-record badge and the mission set's title with a star
+        // per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with its
+        // label; the run over screen has gone.
         const Picture& results = shots[600];
-        EXPECT_GE(results.Near(panel, 65, 207, 685, 847), 100u);
+        EXPECT_GE(results.Near(panel, 65, 202, 685, 1062), 100u);
         EXPECT_GE(results.Near(badge, 555, 167, 735, 347), 100u) << "the first run sets a new record";
         EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
         for (int y : {437, 557, 677})
@@ -420,6 +441,10 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
             EXPECT_GE(results.Near(ink, 110, uint32_t(y - 40), 375, uint32_t(y + 40)), 100u) << "the caption at " << y;
             EXPECT_GE(results.Near(ink, 375, uint32_t(y - 40), 640, uint32_t(y + 40)), 50u) << "the value at " << y;
         }
+        EXPECT_GE(results.Near(ink, 120, 785, 380, 835), 150u) << "the mission set's title";
+        EXPECT_GE(results.Near(star, 510, 780, 670, 840), 12u) << "a star per mission";
+        for (int y : {871, 921, 971})
+            EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u) << "the mission at " << y;
         EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
         EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
         EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
