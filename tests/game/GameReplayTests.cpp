@@ -429,12 +429,13 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
         EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
         // The results (frame 600): the panel about (375, 632) with the title, the distance, score and best
-        // rows (captions left, values right), the new-record badge and the mission set's title with a star
-        // per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with its
-        // label; the run over screen has gone.
+        // rows (captions left, values right), the new-record badge and text, the mission set's title with
+        // a star per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with
+        // its label; the run over screen has gone.
         const Picture& results = shots[600];
         EXPECT_GE(results.Near(panel, 65, 202, 685, 1062), 100u);
         EXPECT_GE(results.Near(badge, 555, 167, 735, 347), 100u) << "the first run sets a new record";
+        EXPECT_GE(results.Near(0xD94D1A, 250, 310, 500, 365), 150u) << "and says so below the title";
         EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
         for (int y : {437, 557, 677})
         {
