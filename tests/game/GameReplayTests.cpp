@@ -365,7 +365,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     const uint32_t menuButton = KeyOf("UIAtlas", "ButtonPressed"), panel = KeyOf("UIAtlas", "Panel");
     const uint32_t box = KeyOf("UIAtlas", "PopupBox"), badge = KeyOf("UIAtlas", "BadgeGold");
     const uint32_t rowB = KeyOf("UIAtlas", "RowB"), star = KeyOf("UIAtlas", "StarEmpty");
-    for (uint32_t key : {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge, rowB, star})
+    for (uint32_t key :
+         {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge, rowB, star})
         ASSERT_NE(0u, key) << "the sheet list names the cells";
     // The screens' dark text and the buttons' white labels.
     const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
@@ -377,9 +378,9 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         {
             const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
             const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/screens-" + gles,
-                 "--device-id", "replay-device"});
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--input", std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/screens-" + gles, "--device-id", "replay-device"});
             ASSERT_EQ(0, run.status) << run.output;
             EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
             Picture& picture = shots[frames];
@@ -408,10 +409,12 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(menu.Near(rowB, 85, 627, 665, 877), 100u);
         EXPECT_GE(menu.Near(ink, 120, 665, 380, 710), 150u) << "the mission set's title";
         for (int y : {731, 771, 811})
-            EXPECT_GE(menu.Near(ink, 120, uint32_t(y - 18), 400, uint32_t(y + 18)), 100u) << "the mission at " << y;
+            EXPECT_GE(menu.Near(ink, 120, uint32_t(y - 18), 400, uint32_t(y + 18)), 100u)
+                << "the mission at " << y;
         EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
-        EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton)) << "the run over and results screens are hidden";
+        EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton))
+            << "the run over and results screens are hidden";
         // The run's start (frame 130): the menu has gone with the tap on its play button.
         const Picture& start = shots[130];
         EXPECT_EQ(0u, start.Near(panel) + start.Near(playButton) + start.Near(plainButton));
@@ -421,8 +424,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(ride.Near(farHills), 100u);
         EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
         EXPECT_EQ(0u, ride.Near(panel) + ride.Near(playButton) + ride.Near(plainButton) + ride.Near(box));
-        // The run over (frame 580, before the continue tap): its message on the dark box about (375, 567) and the continue button
-        // 400 x 140 about (375, 1167) with its label.
+        // The run over (frame 580, before the continue tap): its message on the light box about (375, 567)
+        // and the continue button 400 x 140 about (375, 1167) with its label.
         const Picture& over = shots[580];
         EXPECT_GE(over.Near(box, 95, 447, 655, 687), 100u);
         EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
@@ -439,13 +442,16 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
         for (int y : {437, 557, 677})
         {
-            EXPECT_GE(results.Near(ink, 110, uint32_t(y - 40), 375, uint32_t(y + 40)), 100u) << "the caption at " << y;
-            EXPECT_GE(results.Near(ink, 375, uint32_t(y - 40), 640, uint32_t(y + 40)), 50u) << "the value at " << y;
+            EXPECT_GE(results.Near(ink, 110, uint32_t(y - 40), 375, uint32_t(y + 40)), 100u)
+                << "the caption at " << y;
+            EXPECT_GE(results.Near(ink, 375, uint32_t(y - 40), 640, uint32_t(y + 40)), 50u)
+                << "the value at " << y;
         }
         EXPECT_GE(results.Near(ink, 120, 785, 380, 835), 150u) << "the mission set's title";
         EXPECT_GE(results.Near(star, 510, 780, 670, 840), 12u) << "a star per mission";
         for (int y : {871, 921, 971})
-            EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u) << "the mission at " << y;
+            EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u)
+                << "the mission at " << y;
         EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
         EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
         EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
@@ -467,9 +473,9 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     for (int frames : {130, 170, 230})
     {
         const std::string shot = m_Folder + "/shop-" + std::to_string(frames) + ".png";
-        const ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                                     "--input", input, "--screenshot", shot, "--home", m_Folder + "/shop",
-                                                     "--device-id", "replay-device"});
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
+             "--screenshot", shot, "--home", m_Folder + "/shop", "--device-id", "replay-device"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         EXPECT_EQ(frames == 230, run.output.find("GameState Playing") != std::string::npos) << run.output;
