@@ -161,7 +161,9 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
         if (!keepHome)
+        {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
                                          "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
