@@ -41,6 +41,10 @@ public class GameStateController : SceneSingleton<GameStateController>
     public const string SceneObjectBName = "World";
     public const string MenuBackdropName = "MenuBackdrop";
     public const string RefresherName = "SceneRefresher";
+    // The screens of the levels added to the first scene, by state: found by name like the objects above.
+    public const string MenuScreenName = "Menu Screen";
+    public const string RunOverScreenName = "Run Over Screen";
+    public const string ResultsScreenName = "Results Screen";
     internal const string IntroSequenceMethod = "PlayerIntroSequence";
     internal const string IntroMusicId = "IntroMusic";
     internal const string MenuMusicId = "MenuMusic";
@@ -156,6 +160,25 @@ public class GameStateController : SceneSingleton<GameStateController>
         SceneRefresher refresher = refresherObject != null ? refresherObject.GetComponent<SceneRefresher>() : null;
         if (refresher != null)
             refresher.Refresh();
+        FindStateScreen(GameState.Menu, MenuScreenName);
+        FindStateScreen(GameState.RunOver, RunOverScreenName);
+        FindStateScreen(GameState.Results, ResultsScreenName);
+    }
+
+    // Fills a state's empty screen entry from the holder of that name. A screen that turns up while its
+    // state is current (the menu after a reload has gone back to it) shows at once.
+    private void FindStateScreen(GameState s, string screenName)
+    {
+        int i = (int)s;
+        if (stateScreens == null || i >= stateScreens.Length || stateScreens[i] != null)
+            return;
+        GameObject found = GameObject.Find(screenName);
+        PageHolder holder = found != null ? found.GetComponent<PageHolder>() : null;
+        if (holder == null)
+            return;
+        stateScreens[i] = holder;
+        if (state == s && holder.page != null)
+            holder.page.Show(0F);
     }
 
     private void OnLevelWasLoaded(int level)
