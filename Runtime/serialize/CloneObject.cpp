@@ -84,10 +84,8 @@ Velto::GameObject* OwningGameObject(Object& object)
     return nullptr;
 }
 
-// Copies one original into its shell through the shared block writer, then redirects the shell's
-// references through the table.
-void CopyIntoShell(Object& original, Object& shell, BlockMemoryCacheWriter& blocks,
-                   ReferenceRemapTransfer& remap)
+// Copies one original into its shell through the shared block writer.
+void CopyIntoShell(Object& original, Object& shell, BlockMemoryCacheWriter& blocks)
 {
     BinaryWriteTransfer write;
     write.SetFlagsAndTargetPlatform(kInMemoryObjectCopy, BinaryWriteTransfer::kNativeTargetPlatform);
@@ -105,8 +103,6 @@ void CopyIntoShell(Object& original, Object& shell, BlockMemoryCacheWriter& bloc
     read.GetCachedReader().EndReading();
     if (read.GetCachedReader().IsOutOfBounds())
         VELTO_LOG_ERROR("Error while reading serialized data.");
-
-    shell.TransferEntry(remap);
 }
 
 // Collection, copy and remap; the original's clone, or null (table emptied) when any shell failed.
@@ -141,7 +137,14 @@ Object* CloneObjectData(Object& object, TempRemapTable& table)
         Object* shell = ResolveInstanceID(pair.cloneID);
         if (original == nullptr || shell == nullptr)
             continue;
-        CopyIntoShell(*original, *shell, blocks, remap);
+        CopyIntoShell(*original, *shell, blocks);
+    }
+    // References are redirected once every shell holds its copy: a script's reference to another
+    // copied behaviour needs that copy's script instance, whichever of the two was copied first.
+    for (const TempRemapPair& pair : table)
+    {
+        if (Object* shell = ResolveInstanceID(pair.cloneID))
+            shell->TransferEntry(remap);
     }
 
     return ResolveInstanceID(table.Find(object.GetInstanceID()));

@@ -44,6 +44,7 @@ TEST_F(BindingSceneTest, ObjectNamesIdentityAndDestroyedHandles)
     EXPECT_EQ(CallProbe("DestroyedHandles"),
               "True|True|True|False|True|System.NullReferenceException:|System.NullReferenceException");
     EXPECT_EQ(CallProbe("Instantiation"), "System.ArgumentException|System.NullReferenceException:|C(Clone)");
+    EXPECT_EQ(CallProbe("InstantiatedCrossReferences"), "True|True|True");
 }
 
 TEST_F(BindingSceneTest, FindObjectOfTypeOfARejectedTypeIsNull)

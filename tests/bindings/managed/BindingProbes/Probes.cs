@@ -47,6 +47,27 @@ public static class Probes
             CatchFullName(() => { string n = none.name; }).Split(':')[0] });
     }
 
+    // A copied hierarchy's behaviours point at each other's copies, whichever was made first.
+    public static string InstantiatedCrossReferences()
+    {
+        GameObject root = new GameObject("R");
+        GameObject child = new GameObject("K");
+        child.transform.parent = root.transform;
+        CloneLink first = root.AddComponentOfType<CloneLink>();
+        CloneLink second = child.AddComponentOfType<CloneLink>();
+        first.other = second;
+        second.other = first;
+        GameObject copy = (GameObject)Object.Instantiate(root);
+        CloneLink copyFirst = copy.GetComponent<CloneLink>();
+        CloneLink copySecond = copy.transform.GetChild(0).GetComponent<CloneLink>();
+        string result = string.Join("|", new string[] {
+            (copyFirst.other == copySecond).ToString(), (copySecond.other == copyFirst).ToString(),
+            (first.other == second).ToString() });
+        Object.DestroyImmediate(copy);
+        Object.DestroyImmediate(root);
+        return result;
+    }
+
     public static string Instantiation()
     {
         GameObject dead = new GameObject("D");
@@ -324,4 +345,9 @@ public static class ListenerProbes
         handle.Free();
         return target.seen;
     }
+}
+
+public class CloneLink : MonoBehaviour
+{
+    public CloneLink other;
 }
