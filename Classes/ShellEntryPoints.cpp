@@ -39,6 +39,7 @@
 #include "Runtime/player/PlayerState.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/shaders/Shader.h"
 #include "Classes/HardwareSurvey.h"
 #include "Host/app/HostOptions.h"
@@ -353,9 +354,13 @@ void ShellLoadApplication()
     // Before the first scene's restart, so that the clocks start from the stepped clock.
     if (TimeManager* time = GetTimeManagerOrNull())
         time->SetFrameStep(GetHostOptions().fixedDt);
-    // A run at a fixed frame time replays exactly: the scripts draw the same random numbers.
+    // A run at a fixed frame time replays exactly: the scripts draw the same random numbers,
+    // and every load completes at the first frame after it was asked for.
     if (GetHostOptions().fixedDt > 0.0)
+    {
         SeedScriptRandom(1);
+        GetPreloadManager().SetCompleteEachStep(true);
+    }
     PlayerLoadFirstScene();
     if (GfxDeviceExists())
         GetGfxDevice().BeginFrameStats();

@@ -5,7 +5,8 @@
 //   --frames N            quit through the engine's quit path after N frames (N >= 1), with the
 //                         display link unpaced
 //   --fixed-dt SECONDS    every frame advances game, unscaled and real time and the null audio
-//                         device's clock by exactly that much (0 < SECONDS <= 10)
+//                         device's clock by exactly that much (0 < SECONDS <= 10); a load
+//                         completes at the first frame after it was asked for
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit

@@ -10,6 +10,8 @@
 
 namespace
 {
+const AnimatorClipSampling* s_AnimatorSampling = nullptr;
+
 Transform* BoundTransform(Transform& root, const core::string& path, const char* attribute)
 {
     BoundAnimationCurve bound;
@@ -19,6 +21,16 @@ Transform* BoundTransform(Transform& root, const core::string& path, const char*
 }
 } // namespace
 
+void SetAnimatorClipSampling(const AnimatorClipSampling* hooks)
+{
+    s_AnimatorSampling = hooks;
+}
+
+const AnimatorClipSampling* GetAnimatorClipSampling()
+{
+    return s_AnimatorSampling;
+}
+
 void SampleClipOnGameObject(Velto::GameObject& gameObject, AnimationClip& clip, float time)
 {
     Transform* root = gameObject.GetTransform();
@@ -26,6 +38,10 @@ void SampleClipOnGameObject(Velto::GameObject& gameObject, AnimationClip& clip, 
         return;
     const std::pair<float, float> range = clip.GetRange();
     const float t = AnimationState::WrapTime(time, range.first, range.second, clip.GetWrapMode());
+    if (s_AnimatorSampling != nullptr && s_AnimatorSampling->sampleSingleClip != nullptr)
+        if (Velto::Component* animator = gameObject.FindComponentOfExactClass(kClassIDAnimator))
+            if (s_AnimatorSampling->sampleSingleClip(*animator, clip, t))
+                return;
 
     for (QuaternionCurve& curve : clip.GetRotationCurves())
     {

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "Runtime/animation/AnimationClip.h"
+#include "Runtime/animation/ClipSampling.h"
 #include "Runtime/animator/AnimationModule.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/human/Skeleton.h"
+#include "Runtime/animator/runtime/ClipMotion.h"
 #include "Runtime/animator/runtime/ControllerRuntime.h"
 #include "Runtime/animator/runtime/LayerEvaluation.h"
+#include "Runtime/animator/runtime/LayerMix.h"
 #include "Runtime/animator/runtime/RunMemoryBlob.h"
 #include "Runtime/animator/runtime/StateMachine.h"
 #include "Runtime/core/jobs/JobScheduler.h"
@@ -30,6 +33,13 @@ using namespace tarvel;
 namespace
 {
 AnimatorManager* s_Manager = nullptr;
+
+bool SampleClipOnAnimator(Velto::Component& component, AnimationClip& clip, float time)
+{
+    Animator* animator = dynamic_cast<Animator*>(&component);
+    return animator != nullptr && animator->SampleSingleClip(clip, time);
+}
+const AnimatorClipSampling s_ClipSampling = {&SampleClipOnAnimator};
 AnimatorLoopTimeSource s_TimeSource = nullptr;
 
 // Game object message mask bits of scripts that take the animator's messages.
@@ -409,8 +419,8 @@ void ApplyRootMotion(Animator& animator)
 } // namespace
 
 Animator::Animator(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_DeltaPosition(0.0F, 0.0F, 0.0F),
-      m_Recorder(kMemAnimation)
+    : Super(memLabel, creationMode), m_Allocator(kMemAnimation), m_SamplingAllocator(0x40000),
+      m_DeltaPosition(0.0F, 0.0F, 0.0F), m_Recorder(kMemAnimation)
 {
     // A new component is enabled; a loaded one takes its file's flag.
     m_Enabled = 1;
@@ -419,6 +429,8 @@ Animator::Animator(int memLabel, int creationMode)
 Animator::~Animator()
 {
     ClearCullingRenderers();
+    // Nothing is left watching objects for a set that goes with this animator.
+    m_Sampling = false;
     ClearRuntimeSetNow();
 }
 
@@ -432,10 +444,12 @@ void Animator::InitializeClass()
     if (s_Manager == nullptr)
         s_Manager = new AnimatorManager();
     CreateAnimationModule();
+    SetAnimatorClipSampling(&s_ClipSampling);
 }
 
 void Animator::CleanupClass()
 {
+    SetAnimatorClipSampling(nullptr);
     DestroyAnimationModule();
     delete s_Manager;
     s_Manager = nullptr;
@@ -718,35 +732,13 @@ void Animator::BuildRuntimeSetNow()
         return;
     ClearRuntimeSetNow();
     ++m_SetGeneration;
-    Transform& root = GetAvatarRoot();
     Avatar* avatar = m_Avatar;
     if (avatar != nullptr)
     {
-        m_Set.m_AvatarConstant = avatar->GetConstant();
         avatar->AddObjectUser(this, &OnAvatarModified);
         m_SubscribedAvatar = avatar->GetInstanceID();
     }
-    if (m_Set.m_AvatarConstant == nullptr)
-    {
-        m_Set.m_AvatarConstant = BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
-                                                     math::IdentityXform(), m_Allocator);
-        m_Set.m_OwnsAvatarConstant = true;
-    }
-    const AvatarConstant& constant = *m_Set.m_AvatarConstant;
-    m_Set.m_Memory = NewAvatarRunMemory(m_Allocator);
-    m_Set.m_Input = NewAvatarFrameInput(m_Allocator);
-    m_Set.m_Workspace = NewAvatarRunWorkspace(constant, m_Allocator);
-    m_Set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, m_Allocator);
-    m_Set.m_SkeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(root, constant, m_Allocator)
-                                                       : BindExposedTransforms(root, constant, m_Allocator);
-    // The avatar root moves with the animator's own transform.
-    const Transform& own = *go->GetTransform();
-    const Vector3f position = own.GetPosition();
-    const Quaternionf rotation = own.GetRotation();
-    const Vector3f scale = own.GetLossyScale();
-    m_Set.m_Memory->m_AvatarX.t = math::float4{position.x, position.y, position.z, 0.0F};
-    m_Set.m_Memory->m_AvatarX.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
-    m_Set.m_Memory->m_AvatarX.s = math::float4{scale.x, scale.y, scale.z, 1.0F};
+    BuildAvatarRuntime(m_Set, avatar != nullptr ? avatar->GetConstant() : nullptr, m_Allocator);
 
     RuntimeAnimatorController* runtime = m_Controller;
     if (runtime == nullptr)
@@ -758,30 +750,65 @@ void Animator::BuildRuntimeSetNow()
     if (runtime->GetControllerConstant() == nullptr || clipBindings == nullptr ||
         clipBindings->m_AnimationSet == nullptr)
         return;
-    m_Set.m_Controller = runtime->GetControllerConstant();
-    m_Set.m_ClipBindings = clipBindings;
-    const ControllerConstant& controllerConstant = *m_Set.m_Controller;
-    const AnimationSet& animationSet = *m_Set.m_ClipBindings->m_AnimationSet;
-    m_Set.m_Bindings = (m_HasTransformHierarchy ? &BindAnimatorValues : &BindAnimatorValuesOptimized)(
-        *m_Set.m_ClipBindings, root, constant, controllerConstant, m_AllowConstantClipSamplingOptimization,
-        m_Allocator);
-    if (m_Set.m_Bindings == nullptr)
+    BuildControllerRuntime(m_Set, *runtime->GetControllerConstant(), *clipBindings, m_Allocator);
+}
+
+void Animator::BuildAvatarRuntime(AnimatorRuntimeSet& set, AvatarConstant* avatar,
+                                  memory::Allocator& allocator)
+{
+    Transform& root = GetAvatarRoot();
+    set.m_AvatarConstant = avatar;
+    if (set.m_AvatarConstant == nullptr)
+    {
+        set.m_AvatarConstant = BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                   math::IdentityXform(), allocator);
+        set.m_OwnsAvatarConstant = true;
+    }
+    const AvatarConstant& constant = *set.m_AvatarConstant;
+    set.m_Memory = NewAvatarRunMemory(allocator);
+    set.m_Input = NewAvatarFrameInput(allocator);
+    set.m_Workspace = NewAvatarRunWorkspace(constant, allocator);
+    set.m_Output = NewAvatarRunOutput(constant, m_HasTransformHierarchy, allocator);
+    set.m_SkeletonBindings = m_HasTransformHierarchy ? BindSkeletonTransforms(root, constant, allocator)
+                                                     : BindExposedTransforms(root, constant, allocator);
+    // The avatar root moves with the animator's own transform.
+    const Transform& own = *GetGameObject()->GetTransform();
+    const Vector3f position = own.GetPosition();
+    const Quaternionf rotation = own.GetRotation();
+    const Vector3f scale = own.GetLossyScale();
+    set.m_Memory->m_AvatarX.t = math::float4{position.x, position.y, position.z, 0.0F};
+    set.m_Memory->m_AvatarX.q = math::float4{rotation.x, rotation.y, rotation.z, rotation.w};
+    set.m_Memory->m_AvatarX.s = math::float4{scale.x, scale.y, scale.z, 1.0F};
+}
+
+void Animator::BuildControllerRuntime(AnimatorRuntimeSet& set, const ControllerConstant& controllerConstant,
+                                      const ControllerClipBindings& clipBindings,
+                                      memory::Allocator& allocator)
+{
+    Transform& root = GetAvatarRoot();
+    const AvatarConstant& constant = *set.m_AvatarConstant;
+    set.m_Controller = &controllerConstant;
+    set.m_ClipBindings = &clipBindings;
+    const AnimationSet& animationSet = *clipBindings.m_AnimationSet;
+    set.m_Bindings = (m_HasTransformHierarchy ? &BindAnimatorValues : &BindAnimatorValuesOptimized)(
+        clipBindings, root, constant, controllerConstant, m_AllowConstantClipSamplingOptimization, allocator);
+    if (set.m_Bindings == nullptr)
         return;
-    const ValueArrayConstant& values = *m_Set.m_Bindings->m_Values->m_Constant;
+    const ValueArrayConstant& values = *set.m_Bindings->m_Values->m_Constant;
     ControllerRunMemory* run =
-        NewControllerRunMemory(controllerConstant, constant, animationSet, values, m_Allocator);
-    m_Set.m_Memory->m_ControllerMemory.Set(run);
-    m_Set.m_ClipMemories =
-        NewAnimatorClipMemories(animationSet, m_Set.m_Bindings->m_ConstantBindingsSatisfied, m_Allocator);
-    m_Set.m_Workspace->m_ControllerWorkspace =
-        NewControllerRunWorkspace(controllerConstant, constant, animationSet, values, m_Allocator);
-    m_Set.m_Output->m_Values = NewValueArray(values, m_Allocator);
-    AssignValueArray(*m_Set.m_Bindings->m_Values->m_Defaults, *m_Set.m_Output->m_Values);
+        NewControllerRunMemory(controllerConstant, constant, animationSet, values, allocator);
+    set.m_Memory->m_ControllerMemory.Set(run);
+    set.m_ClipMemories =
+        NewAnimatorClipMemories(animationSet, set.m_Bindings->m_ConstantBindingsSatisfied, allocator);
+    set.m_Workspace->m_ControllerWorkspace =
+        NewControllerRunWorkspace(controllerConstant, constant, animationSet, values, allocator);
+    set.m_Output->m_Values = NewValueArray(values, allocator);
+    AssignValueArray(*set.m_Bindings->m_Values->m_Defaults, *set.m_Output->m_Values);
     if (controllerConstant.m_LayerCount != 0)
     {
-        void* block = m_Allocator.Allocate(sizeof(GotoStateRequest) * controllerConstant.m_LayerCount, 4);
+        void* block = allocator.Allocate(sizeof(GotoStateRequest) * controllerConstant.m_LayerCount, 4);
         std::memset(block, 0, sizeof(GotoStateRequest) * controllerConstant.m_LayerCount);
-        m_Set.m_Input->m_GotoStateRequests = static_cast<GotoStateRequest*>(block);
+        set.m_Input->m_GotoStateRequests = static_cast<GotoStateRequest*>(block);
     }
 }
 
@@ -813,6 +840,118 @@ void Animator::ClearRuntimeSetNow()
             dynamic_cast<RuntimeAnimatorController*>(Object::IDToPointer(m_SubscribedController)))
         controller->RemoveObjectUser(this);
     m_SubscribedAvatar = m_SubscribedController = 0;
+    ClearSamplingSet();
+}
+
+void Animator::ClearSamplingSet()
+{
+    if (m_Sampling)
+    {
+        m_SamplingClearPending = true;
+        return;
+    }
+    m_SamplingClearPending = false;
+    // Only the watches on bound objects need undoing; the records go with the allocator's blocks.
+    FreeAnimatorBindingSet(m_SamplingSet.m_Bindings, m_SamplingAllocator);
+    FreeSkeletonTransformBindings(m_SamplingSet.m_SkeletonBindings, m_SamplingAllocator);
+    m_SamplingSet = AnimatorRuntimeSet();
+    m_SamplingAllocator.Release();
+}
+
+bool Animator::SampleSingleClip(AnimationClip& clip, float time)
+{
+    Velto::GameObject* go = GetGameObject();
+    if (!clip.IsAnimatorMotion() || m_Sampling || go == nullptr || go->GetTransform() == nullptr)
+        return false;
+    ClearSamplingSet();
+    ChainedAllocator& allocator = m_SamplingAllocator;
+    AnimatorRuntimeSet& set = m_SamplingSet;
+    Avatar* avatar = m_Avatar;
+    BuildAvatarRuntime(set, avatar != nullptr ? avatar->GetConstant() : nullptr, allocator);
+
+    // A controller of one looping state that plays the clip.
+    const char* name = clip.GetName();
+    const uint32_t clipID = AnimationCRC32(name, std::strlen(name));
+    BlendTreeConstant* tree = NewSingleClipBlendTree(clipID, allocator);
+    StateConstant* state =
+        NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, clipID, clipID, 0, true, allocator);
+    StateMachineConstant* machine = NewStateMachineConstant(&state, 1, 0, nullptr, 0, 1, allocator);
+    LayerConstant* layer = BuildLayerConstant(0, 0, allocator);
+    ValueArrayConstant* parameters = NewUniformValueConstant(0, 0, allocator);
+    if (layer == nullptr || parameters == nullptr)
+        return false;
+    FullHumanPoseMask(layer->m_BodyMask);
+    ValueArray* parameterDefaults = NewValueArray(*parameters, allocator);
+    const ControllerConstant* controller =
+        BuildControllerConstant(1, &layer, 1, &machine, parameters, parameterDefaults, allocator);
+    const ControllerClipBindings* clipBindings = BuildControllerClipBindings(
+        controller, std::vector<PPtr<AnimationClip>>{PPtr<AnimationClip>(&clip)}, allocator);
+    if (clipBindings == nullptr || clipBindings->m_AnimationSet == nullptr)
+        return false;
+    BuildControllerRuntime(set, *controller, *clipBindings, allocator);
+    ControllerRunWorkspace* scratch = set.m_Workspace->m_ControllerWorkspace;
+    if (set.m_Bindings == nullptr || set.m_ClipMemories == nullptr || scratch == nullptr ||
+        set.m_Output->m_Values == nullptr)
+        return false;
+
+    const AvatarConstant& avatarConstant = *set.m_AvatarConstant;
+    AvatarRunOutput& output = *set.m_Output;
+    ValueArray& values = *output.m_Values;
+    const bool human =
+        avatarConstant.IsHuman() && output.m_FullPose != nullptr && output.m_MassCenterPose != nullptr;
+    const ClipMuscleConstant* muscles = clip.GetMuscleClip();
+    const AnimationSet& animationSet = *clipBindings->m_AnimationSet;
+    const AnimationSetClip* entry = animationSet.m_ClipCount != 0 ? &animationSet.m_Clips[0] : nullptr;
+    ClipMemory* clipMemory = entry != nullptr ? set.m_ClipMemories->m_Memories[0] : nullptr;
+    ClipOutput* samples = set.m_ClipMemories->m_Output;
+    const bool sampled = muscles != nullptr && entry != nullptr && entry->m_Clip == muscles &&
+                         clipMemory != nullptr && samples != nullptr;
+    if (!sampled && !human)
+        return false;
+    if (sampled)
+    {
+        // The stream holds no segment before the clip's first key: times outside the clip (or not a
+        // number) take its ends.
+        float at = !(time >= muscles->m_StartTime) ? muscles->m_StartTime : time;
+        if (muscles->m_StopTime >= muscles->m_StartTime && at > muscles->m_StopTime)
+            at = muscles->m_StopTime;
+        SampleClip(muscles->m_Clip.data, at, *clipMemory, samples->m_Values);
+        ClipSamplesToValues(*set.m_Bindings->m_Values->m_Defaults, *entry, samples->m_Values,
+                            samples->m_Count, animationSet.m_ReferenceStride, values, *scratch->m_ClipMask);
+    }
+    if (human)
+    {
+        // Without curves the default pose, its root at the origin.
+        InitHumanPose(*output.m_FullPose);
+        if (sampled)
+            ClipValuesToHumanPose(*muscles, samples->m_Values, *output.m_FullPose);
+        CopyHumanPose(*output.m_MassCenterPose, *output.m_FullPose, false);
+        HumanPosePass(avatarConstant, *set.m_Input, output, *set.m_Memory, *set.m_Workspace, controller);
+        HumanToAvatarSkeleton(avatarConstant, *set.m_Input, output, *set.m_Memory, *set.m_Workspace,
+                              controller);
+    }
+
+    // What the writes set off (a game object switched off, a script that samples again) finds the set
+    // in use; a clear it asks for waits until the writes are done.
+    const int id = GetInstanceID();
+    m_Sampling = true;
+    if (human && set.m_SkeletonBindings != nullptr && output.m_AvatarSkeletonPose != nullptr)
+        WriteSkeletonLocalPose(*set.m_SkeletonBindings, *output.m_AvatarSkeletonPose);
+    if (sampled)
+        WriteTransformValues(*set.m_Bindings, values, nullptr);
+    FlushTransformChanges(*go->GetTransform(), set.m_Bindings, set.m_SkeletonBindings);
+    if (sampled)
+    {
+        WriteBoundFloats(*set.m_Bindings, values);
+        if (Object::IDToPointer(id) == this)
+            WriteBoundReferences(*set.m_Bindings, values);
+    }
+    if (Object::IDToPointer(id) != this)
+        return sampled;
+    m_Sampling = false;
+    if (m_SamplingClearPending)
+        ClearSamplingSet();
+    return sampled;
 }
 
 void Animator::StartRecording(int frameCount)

@@ -124,6 +124,15 @@ public:
     const AnimatorRuntimeSet& GetRuntimeSet() const { return m_Set; }
     Transform& GetAvatarRoot();
 
+    // Poses the hierarchy with one clip made for the animator at `time` (seconds), through a private
+    // one-state controller on this animator's avatar and bindings; the runtime set is not touched.
+    // False when the clip is not made for the animator or has no compiled curves (a humanoid is then
+    // put in its default pose), and for a call made while a sample is being written.
+    bool SampleSingleClip(AnimationClip& clip, float time);
+    // Drops the set the last sample was made with, all at once.
+    void ClearSamplingSet();
+    const AnimatorRuntimeSet& GetSamplingSet() const { return m_SamplingSet; }
+
     // Last evaluation's root motion in world space.
     const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
     const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
@@ -309,6 +318,14 @@ private:
     static void OnAvatarModified(Object* user, Avatar* avatar);
     void BuildRuntimeSetNow();
     void ClearRuntimeSetNow();
+    // The avatar half of a set: the avatar's constant (or a default one), run records shaped by it,
+    // the skeleton bindings and the root taken from the transform. The game object must have one.
+    void BuildAvatarRuntime(AnimatorRuntimeSet& set, tarvel::AvatarConstant* avatar,
+                            tarvel::memory::Allocator& allocator);
+    // The controller half over an avatar half; the set keeps no controller memory when binding fails.
+    void BuildControllerRuntime(AnimatorRuntimeSet& set, const tarvel::ControllerConstant& controller,
+                                const tarvel::ControllerClipBindings& clipBindings,
+                                tarvel::memory::Allocator& allocator);
     // True (and the change remembered) when a pass is running.
     bool DeferRuntimeSetChange(int change);
 
@@ -328,6 +345,11 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     tarvel::memory::TarvelAllocator m_Allocator;
     AnimatorRuntimeSet m_Set;
+    ChainedAllocator m_SamplingAllocator;
+    AnimatorRuntimeSet m_SamplingSet;
+    // A sample is being written: what that sets off may not drop the set under it.
+    bool m_Sampling = false;
+    bool m_SamplingClearPending = false;
     Vector3f m_DeltaPosition;
     Quaternionf m_DeltaRotation;
     Vector3f m_PivotPosition;

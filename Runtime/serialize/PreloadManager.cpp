@@ -63,7 +63,8 @@ void SetPreloadServices(IPreloadServices* services)
 
 PreloadManager::PreloadManager()
     : m_Queue(kMemSerialization), m_Completed(kMemSerialization), m_Current(nullptr),
-      m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr), m_QuitRequested(false), m_Stopping(false)
+      m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr), m_QuitRequested(false), m_Stopping(false),
+      m_CompleteEachStep(false)
 {
     m_Thread.SetName("VeltoPreload");
 }
@@ -258,8 +259,27 @@ void PreloadManager::StepFromMainThread()
 {
     if (AnyMustCompleteNextFrame())
         WaitForAllAsyncOperationsToComplete();
+    else if (m_CompleteEachStep)
+        CompleteQueuedWork();
     else
         UpdatePreloading(false);
+}
+
+void PreloadManager::CompleteQueuedWork()
+{
+    while (IsLoadingOrQueued())
+    {
+        // A held activation stops the thread at its light half until a step finds it allowed; what
+        // is queued behind it waits with it.
+        PreloadManagerOperation* awaiting = m_AwaitingIntegration.load(std::memory_order_seq_cst);
+        if (awaiting != nullptr && !awaiting->GetAllowSceneActivation())
+            break;
+        UpdatePreloading(false);
+        PersistentManager* persistentManager = GetPersistentManagerPtr();
+        if (IsLoadingOrQueued() && (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects()))
+            GetLoadingProgressSignal().WaitFor(0.02);
+    }
+    DeliverCompletions();
 }
 
 void PreloadManager::WaitForAllAsyncOperationsToComplete()

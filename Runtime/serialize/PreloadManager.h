@@ -101,6 +101,11 @@ public:
 
     // The player loop's once-per-frame step.
     void StepFromMainThread();
+    // In a frame-exact run (a fixed frame time) the loading thread's speed must not decide on which
+    // frame a load completes: each step then finishes everything queued before it, but for an
+    // operation whose scene activation is held, which waits at the step that finds it allowed.
+    void SetCompleteEachStep(bool complete) { m_CompleteEachStep = complete; }
+    bool GetCompleteEachStep() const { return m_CompleteEachStep; }
     // One main-thread step; force integrates a waiting light half even when its scene activation
     // is not allowed.
     void UpdatePreloading(bool force);
@@ -133,6 +138,7 @@ private:
     int LoadingThreadLoop();
     void DeliverCompletions();
     bool AnyMustCompleteNextFrame();
+    void CompleteQueuedWork();
 
     Thread m_Thread;
     PreloadSignal m_IntegrationDone;
@@ -147,6 +153,7 @@ private:
     std::atomic<bool> m_QuitRequested;
     // Set while Stop drains the thread: no step may start it again meanwhile.
     bool m_Stopping;
+    bool m_CompleteEachStep;
 };
 
 // The process-wide manager, created on the first call.

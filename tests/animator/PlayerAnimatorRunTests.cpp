@@ -139,4 +139,39 @@ TEST_P(PlayerSkinnedRun, TheQuadFollowsTheBoneOfThePose)
 
 INSTANTIATE_TEST_SUITE_P(BothApiLevels, PlayerSkinnedRun, ::testing::Values(2, 3));
 #endif
+
+#if defined(VELTO_ANIMATOR_SAMPLE_DEMO_DIR) && defined(VELTO_ANIMATOR_SCRIPTS_DLL)
+// A script poses the cube, whose Animator plays nothing, with the Slide clip through
+// GameObject.SampleAnimation: the clip holds only compiled curves, so only the Animator's own
+// sampling moves it. The plain object beside it has no Animator and stays where it is.
+class PlayerSampleRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-sample-run");
+        BuildBundle(VELTO_ANIMATOR_SAMPLE_DEMO_DIR, VELTO_ENGINE_DLL, {VELTO_ANIMATOR_SCRIPTS_DLL});
+    }
+};
+
+TEST_F(PlayerSampleRun, SampleAnimationPosesTheCubeThroughItsAnimator)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "5"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // No clip is refused before anything moves; then x = -1 + 2 t, and a time past the clip's end
+    // holds its last key.
+    const char* const expected[] = {"poser: no clip, NullReferenceException at 0.00",
+                                    "poser: 0.25 -0.50 0.00", "poser: 0.75 0.50 0.00",
+                                    "poser: 1.50 1.00 0.00"};
+    size_t at = 0;
+    for (const char* line : expected)
+    {
+        const size_t found = run.output.find(line, at);
+        EXPECT_NE(std::string::npos, found) << line << "\n" << run.output;
+        if (found != std::string::npos)
+            at = found;
+    }
+}
+#endif
 #endif

@@ -8,6 +8,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -161,7 +163,9 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
         if (!keepHome)
+        {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+        }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
                                          "--input", std::string(kReplays) + "/" + name + ".txt", "--screenshot",
@@ -229,6 +233,19 @@ struct Picture
     }
     size_t Near(uint32_t rgb) const { return Near(rgb, 0, 0, width, height); }
 
+    // Pixels inside [x0, x1) x [y0, y1) whose channels are all at most `limit`.
+    size_t Dark(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, int limit = 90) const
+    {
+        size_t count = 0;
+        for (uint32_t y = y0; y < std::min(y1, height); ++y)
+            for (uint32_t x = x0; x < std::min(x1, width); ++x)
+            {
+                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+                count += p[0] <= limit && p[1] <= limit && p[2] <= limit;
+            }
+        return count;
+    }
+
     size_t Colours() const
     {
         std::vector<uint32_t> seen;
@@ -239,11 +256,12 @@ struct Picture
     }
 };
 
-// The numbers of the "Run distance D score S time T" line.
-bool RunResults(const std::string& output, int& distance, int& score, int& time)
+// The numbers of the "Run distance D score S pickups P time T" line.
+bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
     for (const std::string& line : GameLog(output))
-        if (std::sscanf(line.c_str(), "Run distance %d score %d time %d", &distance, &score, &time) == 3)
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
+                        &time) == 4)
             return true;
     return false;
 }
@@ -309,17 +327,26 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
 }
 
-// The run's results are saved: the profile file decodes with protoc and holds the distance, score
-// and time the log printed; a second start in the same sandbox goes on from it.
+// The run's results are saved: the profile file decodes with protoc and holds the distance, score,
+// pickups and time the log printed. A second start in the same sandbox goes on from the saved
+// profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
+// them. Between the two starts the sandbox's profile is given more currency and a later unlock level,
+// as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
     const Replayed first = Replay("first-run", "3", "profile");
     ASSERT_EQ(0, first.run.status) << first.run.output;
-    int distance = 0, score = 0, time = 0;
-    ASSERT_TRUE(RunResults(first.run.output, distance, score, time)) << first.run.output;
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(first.run.output, distance, score, pickups, time)) << first.run.output;
     EXPECT_GT(distance, 0);
+    EXPECT_GT(pickups, 0) << "the run collects pickups";
+    const std::vector<std::string> log = GameLog(first.run.output);
+    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
+                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+        << "one pickup sound for each pickup counted";
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
-    const std::string file = m_Folder + "/profile/Documents" + first.home.begin()->first;
+    const std::string name = first.home.begin()->first;
+    const std::string file = m_Folder + "/profile/Documents" + name;
     std::map<std::string, std::string> saved = DecodeProfile(file);
     EXPECT_EQ("\"replay-device\"", saved["DeviceId"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]) << "best distance";
@@ -327,61 +354,203 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
+    EXPECT_EQ(std::to_string(pickups), saved["Stat13"]) << "lifetime pickups";
+    // A fresh start made its profile at once.
+    EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
+        << first.run.output;
 
-    // The same run again adds to the totals and keeps the bests.
+    // The saved record again, with a balance and the unlock level raised.
+    const int currency = std::atoi(saved["Currency"].c_str()) + 1234;
+    std::string fields;
+    for (const auto& field : saved)
+        if (field.first != "DeviceId" && field.first != "DeviceModel" && field.first != "Currency" &&
+            field.first != "Progress" && !field.first.empty() && !std::isdigit(static_cast<unsigned char>(field.first[0])))
+            fields += field.first + ": " + field.second + "\n";
+    fields += "Currency: " + std::to_string(currency) + "\nProgress: 2\n";
+    const std::string model = name.substr(1, name.rfind('_') - 1);
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(m_Folder + "/profile", VELTO_GAME_PROTO_DIR, model, "replay-device", fields, error))
+        << error;
+    ASSERT_EQ(currency, std::atoi(DecodeProfile(file)["Currency"].c_str()));
+
+    // The same run again starts from it, adds to the totals and keeps the bests, the balance and the
+    // unlock level.
     const Replayed second = Replay("first-run", "3", "profile", true);
     ASSERT_EQ(0, second.run.status) << second.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(second.run.output)) << second.run.output;
+    const std::string loaded = "Profile currency " + std::to_string(currency) + " best distance " +
+                               std::to_string(distance) + " best score " + std::to_string(score) + " unlock level 3";
+    EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
+    EXPECT_EQ(std::to_string(currency), saved["Currency"]);
+    EXPECT_EQ("2", saved["Progress"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
     EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
+    EXPECT_EQ(std::to_string(2 * pickups), saved["Stat13"]);
 }
 
-// The screens of the first run on both API levels: the menu over the play scene, the run, and the run
-// over and results screen. The generated cells' key colours show where the layout puts them: the
-// background pieces behind the menu and the run, the play button's green cell and the continue
-// button's plain one at their places in the lower middle (the interface draws 100 pixels a unit).
+namespace
+{
+// The frame of the first sound of `id` after the line `after` in the run's log; 0 when there is none.
+int SoundFrameAfter(const std::string& output, const std::string& after, const std::string& id)
+{
+    bool seen = false;
+    for (const std::string& line : GameLog(output))
+    {
+        seen = seen || line == after;
+        int frame = 0;
+        char got[64] = {0};
+        if (seen && std::sscanf(line.c_str(), "Sound %63s clip %*s frame %d", got, &frame) == 2 && id == got)
+            return frame;
+    }
+    return 0;
+}
+} // namespace
+
+// The results screen's menu button reloads the level back into the menu, not into the fly-in. The
+// first time it asks for Game Center, and the accept tap is saved in the profile (Stat49 = 1); a
+// sandbox seeded with that answer reloads at the button's tap, without the question.
+TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithoutAnAnswer)
+{
+    const std::vector<std::string> states = {"GameState Intro",   "GameState Menu",    "GameState Playing",
+                                             "GameState RunOver", "GameState Results", "GameState Menu",
+                                             "GameState Playing"};
+    const Replayed asked = Replay("two-runs", "3", "consent-asked");
+    ASSERT_EQ(0, asked.run.status) << asked.run.output;
+    std::vector<std::string> entered;
+    for (const std::string& line : GameLog(asked.run.output))
+        if (StartsWith(line, "GameState "))
+            entered.push_back(line);
+    EXPECT_EQ(states, entered) << asked.run.output;
+    ASSERT_EQ(1u, asked.home.size());
+    const std::string name = asked.home.begin()->first;
+    EXPECT_EQ("1", DecodeProfile(m_Folder + "/consent-asked/Documents" + name)["Stat49"]);
+    const int askedMenu = SoundFrameAfter(asked.run.output, "GameState Results", "MenuMusic");
+    // The accept tap comes at frame 640.
+    EXPECT_GT(askedMenu, 640) << asked.run.output;
+
+    const std::string home = m_Folder + "/consent-seeded";
+    ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, name.substr(1, name.rfind('_') - 1),
+                                       "replay-device", "Stat49: 1", error))
+        << error;
+    const Replayed seeded = Replay("two-runs", "3", "consent-seeded", true);
+    ASSERT_EQ(0, seeded.run.status) << seeded.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(seeded.run.output)) << seeded.run.output;
+    const int seededMenu = SoundFrameAfter(seeded.run.output, "GameState Results", "MenuMusic");
+    // The menu button's tap at frame 610 reloads at once: the menu comes back as many frames sooner
+    // as the accept tap came after it.
+    EXPECT_EQ(askedMenu - 30, seededMenu) << seeded.run.output;
+    EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
+}
+
+// The screens of the first run on both API levels: the menu over the play scene, the run, and the
+// results. The generated cells' key colours show where the layout puts the interface sheet's cells
+// (the interface draws 100 pixels a unit, about the screen's centre), and the texts show in their
+// colours at their places: the menu's title and statistics, the buttons' labels and the results'
+// rows. Each screen shows only in its state.
 TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
 {
     const uint32_t farHills = KeyOf("Background", "FarHills"), nearHills = KeyOf("Background", "NearHills");
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), continueButton = KeyOf("UIAtlas", "Button");
-    for (uint32_t key : {farHills, nearHills, playButton, continueButton})
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), plainButton = KeyOf("UIAtlas", "Button");
+    const uint32_t menuButton = KeyOf("UIAtlas", "ButtonPressed"), panel = KeyOf("UIAtlas", "Panel");
+    const uint32_t box = KeyOf("UIAtlas", "PopupBox"), badge = KeyOf("UIAtlas", "BadgeGold");
+    const uint32_t rowB = KeyOf("UIAtlas", "RowB"), star = KeyOf("UIAtlas", "StarEmpty");
+    for (uint32_t key :
+         {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge, rowB, star})
         ASSERT_NE(0u, key) << "the sheet list names the cells";
+    // The screens' dark text and the buttons' white labels.
+    const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        for (int frames : {130, 400, 600})
+        for (int frames : {102, 130, 400, 580, 600})
         {
             const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
             const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/screens-" + gles,
-                 "--device-id", "replay-device"});
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--input", std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/screens-" + gles, "--device-id", "replay-device"});
             ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
             Picture& picture = shots[frames];
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
             ASSERT_EQ(750u, picture.width);
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
         }
-        // The menu (frame 130): both hill pieces, and the buttons' cells inside their boxes
-        // (the play button 400 x 140 pixels about (375, 967), the continue button about (375, 1167)).
-        const Picture& menu = shots[130];
+        // The menu (frame 102, before the play button's tap): both hill pieces behind it; the statistics
+        // panel about (375, 477), the missions panel about (375, 752), the play button 400 x 140 pixels
+        // about (375, 967) and the shop button 300 x 100 about (375, 1167); the title above the panels,
+        // the best distance and coins rows, the mission set's title and its three missions, and the
+        // buttons' labels.
+        const Picture& menu = shots[102];
         EXPECT_GE(menu.Near(farHills), 100u);
         EXPECT_GE(menu.Near(nearHills), 100u);
+        EXPECT_GE(menu.Near(panel, 85, 347, 665, 607), 100u);
         EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
         EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
-        EXPECT_GE(menu.Near(continueButton, 175, 1097, 575, 1237), 100u);
-        // The run (frame 400): the camera has gone on with the rider over the hills.
+        EXPECT_GE(menu.Near(plainButton, 225, 1117, 525, 1217), 100u);
+        EXPECT_GE(menu.Near(ink, 40, 130, 710, 260), 300u) << "the title";
+        EXPECT_GE(menu.Near(ink, 120, 420, 375, 495), 100u) << "the best distance's name";
+        EXPECT_GE(menu.Near(ink, 375, 420, 630, 495), 50u) << "the best distance";
+        EXPECT_GE(menu.Near(ink, 120, 510, 375, 590), 100u) << "the coins' name";
+        EXPECT_GE(menu.Near(ink, 375, 510, 630, 590), 30u) << "the coins";
+        EXPECT_GE(menu.Near(rowB, 85, 627, 665, 877), 100u);
+        EXPECT_GE(menu.Near(ink, 120, 665, 380, 710), 150u) << "the mission set's title";
+        for (int y : {731, 771, 811})
+            EXPECT_GE(menu.Near(ink, 120, uint32_t(y - 18), 400, uint32_t(y + 18)), 100u)
+                << "the mission at " << y;
+        EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
+        EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
+        EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton))
+            << "the run over and results screens are hidden";
+        // The run's start (frame 130): the menu has gone with the tap on its play button.
+        const Picture& start = shots[130];
+        EXPECT_EQ(0u, start.Near(panel) + start.Near(playButton) + start.Near(plainButton));
+        EXPECT_EQ(0u, start.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
+        // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
         const Picture& ride = shots[400];
         EXPECT_GE(ride.Near(farHills), 100u);
         EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
-        // The results (frame 600): the continue button still in its place.
-        EXPECT_GE(shots[600].Near(continueButton, 175, 1097, 575, 1237), 100u);
+        EXPECT_EQ(0u, ride.Near(panel) + ride.Near(playButton) + ride.Near(plainButton) + ride.Near(box));
+        // The run over (frame 580, before the continue tap): its message on the light box about (375, 567)
+        // and the continue button 400 x 140 about (375, 1167) with its label.
+        const Picture& over = shots[580];
+        EXPECT_GE(over.Near(box, 95, 447, 655, 687), 100u);
+        EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
+        EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
+        EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
+        // The results (frame 600): the panel about (375, 632) with the title, the distance, score and best
+        // rows (captions left, values right), the new-record badge and text, the mission set's title with
+        // a star per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with
+        // its label; the run over screen has gone.
+        const Picture& results = shots[600];
+        EXPECT_GE(results.Near(panel, 65, 202, 685, 1062), 100u);
+        EXPECT_GE(results.Near(badge, 555, 167, 735, 347), 100u) << "the first run sets a new record";
+        EXPECT_GE(results.Near(0xD94D1A, 250, 310, 500, 365), 150u) << "and says so below the title";
+        EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
+        for (int y : {437, 557, 677})
+        {
+            EXPECT_GE(results.Near(ink, 110, uint32_t(y - 40), 375, uint32_t(y + 40)), 100u)
+                << "the caption at " << y;
+            EXPECT_GE(results.Near(ink, 375, uint32_t(y - 40), 640, uint32_t(y + 40)), 50u)
+                << "the value at " << y;
+        }
+        EXPECT_GE(results.Near(ink, 120, 785, 380, 835), 150u) << "the mission set's title";
+        EXPECT_GE(results.Near(star, 510, 780, 670, 840), 12u) << "a star per mission";
+        for (int y : {871, 921, 971})
+            EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u)
+                << "the mission at " << y;
+        EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
+        EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
+        EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
     }
 }
 
@@ -422,6 +591,48 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
             EXPECT_GE(picture.Near(badge, 50, 700, 250, 950), 20u) << "the rider's badge";
             EXPECT_EQ(0u, picture.Near(gone)) << "a frame the rider does not show now";
         }
+}
+
+// The shop from the menu and back, by taps: the menu's shop button shows the shop screen with its
+// offers (a row each, with their texts) and hides the menu; the shop's back button (top right) brings
+// the menu back, whose play button then starts a run.
+TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
+{
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), panel = KeyOf("UIAtlas", "Panel");
+    const uint32_t row = KeyOf("UIAtlas", "RowA"), back = KeyOf("UIAtlas", "Close");
+    for (uint32_t key : {playButton, panel, row, back})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const uint32_t ink = 0x1A2959;
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
+    std::map<int, Picture> shots;
+    for (int frames : {130, 170, 230})
+    {
+        const std::string shot = m_Folder + "/shop-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
+             "--screenshot", shot, "--home", m_Folder + "/shop", "--device-id", "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(frames == 230, run.output.find("GameState Playing") != std::string::npos) << run.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+    }
+    // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
+    // its title, description and price, the back button about (645, 137); the menu is hidden.
+    const Picture& shop = shots[130];
+    EXPECT_GE(shop.Near(panel), 100u);
+    EXPECT_GE(shop.Near(row, 75, 300, 675, 465), 100u) << "the first offer";
+    EXPECT_GE(shop.Near(row, 75, 510, 675, 675), 100u) << "the second offer";
+    EXPECT_GE(shop.Near(back, 595, 87, 695, 187), 50u);
+    EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
+    EXPECT_GE(shop.Near(ink, 75, 300, 675, 465), 300u) << "the first offer's title, description and price";
+    EXPECT_GE(shop.Near(ink, 75, 510, 675, 675), 300u) << "the second offer's title, description and price";
+    EXPECT_GE(shop.Near(ink, 500, 360, 640, 440), 50u) << "the first offer's price";
+    EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
+    // Back in the menu (frame 170): the play button again, no offer rows and no back button.
+    const Picture& menu = shots[170];
+    EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
+    EXPECT_EQ(0u, menu.Near(row) + menu.Near(back));
 }
 
 namespace
@@ -511,8 +722,8 @@ struct LoggedSound
 } // namespace
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
-// names at its frame, its clip's tone rising there above what the mix held just before, and the
-// level music going on as a loop past its clip's length.
+// names at its frame (the pickups and the double jump among them), its clip's tone rising there above
+// what the mix held just before, and the level music going on as a loop past its clip's length.
 TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
 {
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
@@ -561,6 +772,9 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
     ASSERT_NE(sounds.end(), music) << run.run.output;
     ASSERT_NE(sounds.end(), find("run_start"));
     ASSERT_NE(sounds.end(), find("run_over"));
+    // The pickups collected and the double jump made on the way; each is checked at its frame below.
+    ASSERT_NE(sounds.end(), find("Pickup")) << run.run.output;
+    ASSERT_NE(sounds.end(), find("double_jump")) << run.run.output;
 
     ASSERT_FALSE(sounds.empty());
     EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";

@@ -1,6 +1,11 @@
 #pragma once
 // A sandbox home of its own for each test process, so script code that writes to Documents or tmp
-// stays in a temporary folder; it goes when the process ends.
+// stays in a temporary folder; it goes when the process ends. Player-run tests can also seed a
+// sandbox with a saved profile (for example the Game Center answer, Stat49 = 1, so that the first
+// reload asks nothing).
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -27,5 +32,60 @@ inline void EnsureSandbox()
         return;
     folder.path = pattern;
     SetupSandbox(folder.path);
+}
+
+// The name the profile store gives a device's binary record: the model, "_", the first five hex
+// digits of the MD5 of the device identifier, ".dat". Empty when the digest cannot be made.
+inline std::string ProfileFileName(const std::string& model, const std::string& deviceId)
+{
+    for (char c : deviceId)
+        if (c == '\'' || c == '\\')
+            return std::string();
+    FILE* digest = popen(("printf '%s' '" + deviceId + "' | md5sum").c_str(), "r");
+    if (digest == nullptr)
+        return std::string();
+    char hex[6] = {0};
+    const size_t read = fread(hex, 1, 5, digest);
+    pclose(digest);
+    if (read != 5)
+        return std::string();
+    return model + "_" + hex + ".dat";
+}
+
+// Writes the device's saved profile into HOME/Documents: `fields` in protoc's text form (for
+// example "Stat49: 1\nCurrency: 300\n"), encoded against the `.proto` in protoFolder, with the
+// device's identifier and model added. False with `error` set when it cannot be written.
+inline bool SeedProfile(const std::string& home, const std::string& protoFolder, const std::string& model,
+                        const std::string& deviceId, const std::string& fields, std::string& error)
+{
+    const std::string name = ProfileFileName(model, deviceId);
+    if (name.empty() || model.find('\'') != std::string::npos || home.find('\'') != std::string::npos ||
+        protoFolder.find('\'') != std::string::npos)
+    {
+        error = "no profile name for the device " + model + " / " + deviceId;
+        return false;
+    }
+    const std::string documents = home + "/Documents";
+    mkdir(home.c_str(), 0755);
+    mkdir(documents.c_str(), 0755);
+    const std::string text = documents + "/seed.txt";
+    FILE* out = fopen(text.c_str(), "w");
+    if (out == nullptr)
+    {
+        error = "cannot write " + text;
+        return false;
+    }
+    fprintf(out, "DeviceId: \"%s\"\nDeviceModel: \"%s\"\n%s\n", deviceId.c_str(), model.c_str(), fields.c_str());
+    fclose(out);
+    const std::string command = "/usr/bin/protoc --encode=StatProfile -I '" + protoFolder + "' stat_profile.proto < '" +
+                                text + "' > '" + documents + "/" + name + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::remove(text.c_str());
+    if (status != 0)
+    {
+        error = "protoc could not encode the profile: " + fields;
+        return false;
+    }
+    return true;
 }
 } // namespace game_test

@@ -77,7 +77,7 @@ struct dtCrowdNeighbour
 
 struct dtSimAgent
 {
-    static const int MaxNeighbours = 8;
+    static constexpr int MaxNeighbours = 8;
     static const int MaxCorners = 4;
 
     dtAgentCorridor corridor;
@@ -142,7 +142,7 @@ class dtCrowdSimulation
 {
 public:
     static const int AvoidanceSetCount = 5;
-    static const int MaxJobs = 16;
+    static constexpr int MaxJobs = 16;
     static const int MaxPathResult = 256;
     static const int AgentsPerJob = 50;
 

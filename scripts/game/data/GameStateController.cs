@@ -41,6 +41,10 @@ public class GameStateController : SceneSingleton<GameStateController>
     public const string SceneObjectBName = "World";
     public const string MenuBackdropName = "MenuBackdrop";
     public const string RefresherName = "SceneRefresher";
+    // The screens of the levels added to the first scene, by state: found by name like the objects above.
+    public const string MenuScreenName = "Menu Screen";
+    public const string RunOverScreenName = "Run Over Screen";
+    public const string ResultsScreenName = "Results Screen";
     internal const string IntroSequenceMethod = "PlayerIntroSequence";
     internal const string IntroMusicId = "IntroMusic";
     internal const string MenuMusicId = "MenuMusic";
@@ -117,7 +121,16 @@ public class GameStateController : SceneSingleton<GameStateController>
         GameCenterService reporter = GameCenterService.Instance;
         if (reporter != null)
             reporter.StartSignIn();
-        StartCoroutine(SetStateAfterRealtimeDelay(GameState.Intro, 0.1F));
+        // The copy of a reloaded scene finishes the reload that unloaded the one before it.
+        if (s_ReloadPending)
+        {
+            s_ReloadPending = false;
+            StartCoroutine(FinishReload(s_ReloadFadeTime, s_ReloadNext));
+        }
+        else
+        {
+            StartCoroutine(SetStateAfterRealtimeDelay(GameState.Intro, 0.1F));
+        }
         HudController hud = HudController.Instance;
         if (hud != null)
         {
@@ -147,6 +160,25 @@ public class GameStateController : SceneSingleton<GameStateController>
         SceneRefresher refresher = refresherObject != null ? refresherObject.GetComponent<SceneRefresher>() : null;
         if (refresher != null)
             refresher.Refresh();
+        FindStateScreen(GameState.Menu, MenuScreenName);
+        FindStateScreen(GameState.RunOver, RunOverScreenName);
+        FindStateScreen(GameState.Results, ResultsScreenName);
+    }
+
+    // Fills a state's empty screen entry from the holder of that name. A screen that turns up while its
+    // state is current (the menu after a reload has gone back to it) shows at once.
+    private void FindStateScreen(GameState s, string screenName)
+    {
+        int i = (int)s;
+        if (stateScreens == null || i >= stateScreens.Length || stateScreens[i] != null)
+            return;
+        GameObject found = GameObject.Find(screenName);
+        PageHolder holder = found != null ? found.GetComponent<PageHolder>() : null;
+        if (holder == null)
+            return;
+        stateScreens[i] = holder;
+        if (state == s && holder.page != null)
+            holder.page.Show(0F);
     }
 
     private void OnLevelWasLoaded(int level)
@@ -431,6 +463,12 @@ public class GameStateController : SceneSingleton<GameStateController>
     // Restarts asked for, for the checks.
     public int restartRequests;
 
+    // A reload under way when its load replaces this controller with the scene's own copy, which
+    // then finishes it (a controller kept across loads finishes it itself).
+    private static bool s_ReloadPending;
+    private static float s_ReloadFadeTime;
+    private static GameState s_ReloadNext;
+
     // Waits `delay` seconds of unscaled time, then switches.
     public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
     {
@@ -499,11 +537,29 @@ public class GameStateController : SceneSingleton<GameStateController>
         while (RealTime() < end)
             yield return null;
         levelLoaded = false;
+        s_ReloadFadeTime = fadeTime;
+        s_ReloadNext = next;
+        s_ReloadPending = true;
         Application.LoadLevelAsync(0);
         while (!levelLoaded)
             yield return null;
+        s_ReloadPending = false;
+        IEnumerator finish = FinishReload(fadeTime, next);
+        while (finish.MoveNext())
+            yield return finish.Current;
+    }
+
+    // The end of a reload, once the level has loaded: back through None to the menu, then to `next`.
+    public IEnumerator FinishReload(float fadeTime, GameState next)
+    {
+        reloading = true;
+        // The levels the first scene adds come in over the next frames.
+        while (LevelStack.Adding)
+            yield return null;
+        HudController hud = HudController.Instance;
+        if (hud != null && !hud.blockers.Contains(gameObject))
+            hud.blockers.Add(gameObject);
         SetPaused(false);
-        hud = HudController.Instance;
         PageHolder screen = Entry(stateScreens, state);
         if (hud != null && screen != null)
             hud.FadeScreen(screen, false, 0F, 0F);
@@ -517,7 +573,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (hud != null)
             hud.FadeOverlay(false, 1.0F, 0.3F);
         AudioKitController.StartMusic(MenuMusicId, 1F, 0F);
-        fader = SkyCycle.Instance;
+        SkyCycle fader = SkyCycle.Instance;
         if (fader != null)
             FadeLevel(fader, fader.level, 1F, fadeTime);
         if (hud != null)

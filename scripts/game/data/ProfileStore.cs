@@ -291,6 +291,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Log("Created a new profile" + LineEnd);
             }
             Log("Own profile ready" + LineEnd);
+            PrintLoaded(Own);
         }
         List<string> others = CollectFiles(false, out copied);
         if (others.Count > 0 && loaded && copied == 0)
@@ -308,6 +309,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         loaded = true;
         ApplyProfile();
         Log("Sync done" + LineEnd);
+    }
+
+    // What a start goes on from, on the standard output: the balance, the bests, the unlock level
+    // (characters up to the mission cursor + 1) and the selected character.
+    private static void PrintLoaded(StatProfile record)
+    {
+        if (record == null)
+            return;
+        Console.WriteLine("Profile currency " + record.Currency + " best distance " + record.Stat15 + " best score " +
+                          record.BestScore + " unlock level " + (record.Progress + 1) + " character " + record.Stat71);
     }
 
     // A save or copy that was cut short leaves its temporary file; the files themselves are whole.

@@ -95,7 +95,8 @@ public class RunTracker : PersistentSingleton<RunTracker>
             profile.Stat35 = unchecked(profile.ownStat35 + Truncate(run.time));
         }
         int score = run.ComputeScore();
-        System.Console.WriteLine("Run distance " + run.distance + " score " + score + " time " + Truncate(run.time));
+        System.Console.WriteLine("Run distance " + run.distance + " score " + score + " pickups " +
+                                 unchecked(run.countA + run.countB) + " time " + Truncate(run.time));
         LevelController level = LevelController.InstanceIfExists;
         if (level != null)
             level.runScore = score;

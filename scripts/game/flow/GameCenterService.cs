@@ -230,7 +230,19 @@ public class GameCenterService : SceneSingleton<GameCenterService>
                 yield return null;
         }
         dialog.SetShown(false);
+        KeepAnswer();
         consentPromptFinished = true;
+    }
+
+    // The answer goes to the file at once: a level reload loads the profile from it again.
+    private void KeepAnswer()
+    {
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null && store.loaded)
+        {
+            AppendLog("saving the answer" + LineBreak);
+            store.Save();
+        }
     }
 
     public void LoadAchievements()

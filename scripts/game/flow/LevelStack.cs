@@ -10,6 +10,25 @@ public class LevelStack : MonoBehaviour
 
     public int[] levels = {1, 2};
 
+    // True from the first scene's load until its levels are in and looked up.
+    public static bool Adding
+    {
+        get { return s_Adding != null && s_Adding.enabled; }
+    }
+
+    private static LevelStack s_Adding;
+
+    private void Awake()
+    {
+        s_Adding = this;
+    }
+
+    private void OnDestroy()
+    {
+        if (s_Adding == this)
+            s_Adding = null;
+    }
+
     private IEnumerator Start()
     {
         int added = 0;
@@ -33,5 +52,7 @@ public class LevelStack : MonoBehaviour
         RunTracker tracker = RunTracker.InstanceIfExists;
         if (tracker != null)
             tracker.ResetRun();
+        if (s_Adding == this)
+            s_Adding = null;
     }
 }

@@ -21,9 +21,11 @@ public class ShopList : SceneSingleton<ShopList>
     public UIComponentBase listTable;
     public int refreshRequests;
 
+    // The panels are filled once built: a shop first shown after its build has had its one OnEnable.
     private void Start()
     {
         Build();
+        RefreshPanels();
     }
 
     private void OnEnable()

@@ -108,13 +108,17 @@ public class SpawnZoneManager : SceneSingleton<SpawnZoneManager>
         lastPlayerZone = playerZone;
     }
 
-    private static void CountPassedZone(int zone)
+    // The run counts each zone passed; the profile keeps the total.
+    public static void CountPassedZone(int zone)
     {
         RunTracker tracker = RunTracker.Instance;
-        if (tracker == null || tracker.run == null || tracker.run.countsA == null)
+        if (tracker == null)
             return;
-        if (zone >= 0 && zone < tracker.run.countsA.Length)
-            tracker.run.countsA[zone]++;
+        int[] counts = tracker.run != null ? tracker.run.countsA : null;
+        if (counts != null && zone >= 0 && zone < counts.Length)
+            counts[zone] = unchecked(counts[zone] + 1);
+        if (tracker.profile != null)
+            tracker.profile.Stat37 = unchecked(tracker.profile.ownStat37 + 1);
     }
 }
 

@@ -425,6 +425,10 @@ public class GameWorld : SceneSingleton<GameWorld>
                                                   spawner.pathPointSpacing, true);
             spawner.SpawnAlongPath(placement);
         }
+        // The items of the ground just built are placed a frame later, as Update places those of the
+        // ground it adds; otherwise they would wait until the camera reaches the end of this ground.
+        if (builder != null)
+            SchedulePlace(builder.lastPoint.x);
     }
 
     public void TrimBehindPlayer()

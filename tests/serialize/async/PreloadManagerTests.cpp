@@ -173,6 +173,84 @@ TEST_F(PreloadManagerTest, MustCompleteNextFrameFinishesTheQueueInOneStep)
     DeleteObject(behaviour);
 }
 
+// A frame-exact run: however long the loading thread takes, one step finishes everything queued
+// before it and delivers the completions; an operation that waits for a step does not change that.
+TEST_F(PreloadManagerTest, CompleteEachStepFinishesTheQueueWhateverTheThreadsSpeed)
+{
+    m_Manager->SetCompleteEachStep(true);
+    std::vector<CoroutineRecord> records(3);
+    Object* behaviour = Object::CreateByClassID(kClassIDGameObject);
+    // The first operation's heavy half goes on only once the main thread has stepped a few times.
+    Gate* gate = NewGate();
+    ScriptedOperation* slow = Make(1);
+    slow->gate = gate;
+    m_Manager->AddToQueue(slow);
+    ScriptedOperation* scene = Make(2);
+    scene->hasLightHalf = true;
+    m_Manager->AddToQueue(scene);
+    ScriptedOperation* last = Queue(3);
+    ScriptedOperation* operations[] = {slow, scene, last};
+    for (int i = 0; i < 3; ++i)
+        operations[i]->SetCoroutineCallback(&RecordCompletion, behaviour, &records[i], &RecordCleanup);
+    RecordingServices services;
+    int steps = 0;
+    services.onStep = [&steps, gate] {
+        if (++steps == 5)
+            gate->Open();
+    };
+
+    m_Manager->StepFromMainThread();
+    EXPECT_GE(steps, 5);
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(operations[i]->IsDone()) << i;
+        EXPECT_EQ(1, records[i].completions) << i;
+    }
+    EXPECT_EQ(1, scene->integrateCalls);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), m_Log.Get());
+
+    // Off again, one step no longer waits for the thread.
+    m_Manager->SetCompleteEachStep(false);
+    Gate* closed = NewGate();
+    ScriptedOperation* waiting = Make(4);
+    waiting->gate = closed;
+    m_Manager->AddToQueue(waiting);
+    m_Manager->StepFromMainThread();
+    EXPECT_FALSE(waiting->IsDone());
+    closed->Open();
+    ASSERT_TRUE(StepUntil(*m_Manager, [waiting] { return waiting->IsDone(); }));
+    DeleteObject(behaviour);
+}
+
+// A held scene activation still holds: the step that finds it allowed finishes it and what queued
+// behind it, and no step before that does.
+TEST_F(PreloadManagerTest, CompleteEachStepKeepsAHeldActivationUntilTheStepThatAllowsIt)
+{
+    m_Manager->SetCompleteEachStep(true);
+    ScriptedOperation* scene = Make(1);
+    scene->hasLightHalf = true;
+    scene->allowActivation = false;
+    m_Manager->AddToQueue(scene);
+    ScriptedOperation* later = Queue(2);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Manager->StepFromMainThread();
+        EXPECT_EQ(scene, m_Manager->GetAwaitingIntegration()) << i;
+        EXPECT_FLOAT_EQ(0.9F, scene->GetProgress());
+        EXPECT_FALSE(later->started) << i;
+    }
+    EXPECT_EQ(0, scene->integrateCalls);
+
+    scene->SetAllowSceneActivation(true);
+    m_Manager->StepFromMainThread();
+    EXPECT_TRUE(scene->IsDone());
+    EXPECT_EQ(1, scene->integrateCalls);
+    EXPECT_TRUE(later->IsDone());
+    EXPECT_FALSE(m_Manager->IsLoadingOrQueued());
+}
+
 // The wait would step forever while the operation it waits for keeps activation disallowed.
 TEST_F(PreloadManagerTest, WaitForAllEndsWhileActivationIsDisallowed)
 {

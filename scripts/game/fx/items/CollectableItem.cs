@@ -26,6 +26,8 @@ public class CollectableItem : MonoBehaviour
     public float attractSpread = 2F;
     public float burstDuration = 2F;
     public float burstSpeed = 20F;
+    // The level controller's entry this pickup reports on collection (none when empty).
+    public string pickupKey;
 
     public GameObject cachedObject;
     public Transform cachedTransform;
@@ -146,14 +148,31 @@ public class CollectableItem : MonoBehaviour
             onCollected.Execute();
         if (statistic != null)
             statistic.AddToCounters(1);
-        RunTracker tracker = RunTracker.InstanceIfExists;
-        RunStats run = tracker != null ? tracker.run : null;
-        if (kind == 1 && run != null)
-            run.countA++;
-        else if (kind == 2 && run != null)
-            run.countB++;
+        if (!string.IsNullOrEmpty(pickupKey))
+        {
+            LevelController level = LevelController.InstanceIfExists;
+            if (level != null)
+                level.CollectPickup(pickupKey, true);
+        }
+        if (kind == 1 || kind == 2)
+            CountPickup(kind);
         else if (kind == 4)
             BurstAll();
+    }
+
+    // Kinds 1 and 2 each have a run counter; both add to the profile's lifetime pickup count.
+    private static void CountPickup(int kind)
+    {
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker == null)
+            return;
+        RunStats run = tracker.run;
+        if (run != null && kind == 1)
+            run.countA = unchecked(run.countA + 1);
+        else if (run != null)
+            run.countB = unchecked(run.countB + 1);
+        if (tracker.profile != null)
+            tracker.profile.Stat13 = unchecked(tracker.profile.ownStat13 + 1);
     }
 
     private void BurstAll()

@@ -147,6 +147,8 @@ namespace GameChecks
                 case "FlowStates": RunFlowChecks.States(table); break;
                 case "FlowIntro": RunFlowChecks.Intro(table); break;
                 case "FlowShortTables": RunFlowChecks.ShortTables(table); break;
+                case "FlowStateScreens": ScreenFlowChecks.StateScreens(table); break;
+                case "ResultsRows": ScreenFlowChecks.ResultsRows(table); break;
                 case "HudTouches": RunFlowChecks.Touches(table); break;
                 case "ModeFrames": RunPartsChecks.ModeFrames(table); break;
                 case "TimedPowerUps": RunPartsChecks.PowerUps(table); break;

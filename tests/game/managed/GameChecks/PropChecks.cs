@@ -196,6 +196,20 @@ namespace GameChecks
                 coin.kind = 2;
                 coin.Collect();
                 table.Int("kind 2: the second run counter", tracker.run.countB, 1);
+                table.Int("kinds 1 and 2 both add to the lifetime pickup count", tracker.profile.Stat13, 2);
+
+                // A pickup with a key reports it to the level controller, which scores it.
+                LevelController level = holder.AddComponentOfType<LevelController>();
+                level.soundOn = false;
+                level.pickups = new[] {new PickupDefinition {key = "coin", kind = 1, value = 10}};
+                coin.ResetState();
+                coin.pickupKey = "coin";
+                coin.kind = 0;
+                coin.Collect();
+                table.Equal("the key scores in the level controller; kind 0 counts nothing more",
+                            level.score + " " + tracker.run.countA + " " + tracker.run.countB + " " +
+                                tracker.profile.Stat13, "10 1 1 2");
+                coin.pickupKey = null;
 
                 coin.StartAttract();
                 table.Bool("attraction starts from rest", coin.attracting && coin.attractFactor == 0F &&

@@ -380,6 +380,17 @@ namespace GameChecks
                 zones.NextZone();
                 table.Bool("no zones: the default stretch never ends", zones.currentZone == -1 &&
                                                                        zones.currentZoneEnd == end, true);
+
+                // A passed zone counts in the run, by zone, and in the profile's total.
+                GameObject holder = new GameObject("tracker");
+                scene.made.Add(holder);
+                RunTracker tracker = holder.AddComponentOfType<RunTracker>();
+                tracker.profile = new StatProfile();
+                tracker.run = new RunStats {countsA = new int[2]};
+                SpawnZoneManager.CountPassedZone(1);
+                SpawnZoneManager.CountPassedZone(1);
+                table.Equal("a passed zone counts in the run and in the profile",
+                            tracker.run.countsA[0] + " " + tracker.run.countsA[1] + " " + tracker.profile.Stat37, "0 2 2");
             }
             finally
             {

@@ -1,0 +1,30 @@
+using VeltoEngine;
+
+// Swaps two screens on a tap while the game is in one state: the menu's shop button shows the shop
+// and hides the menu, the shop's back button the other way round.
+public class PageSwitchButton : MonoBehaviour
+{
+    public int fromState = (int)GameState.Menu;
+    public PageHolder show;
+    public PageHolder hide;
+
+    // The interface kit's click message.
+    public void OnTap()
+    {
+        OnClick();
+    }
+
+    public void OnClick()
+    {
+        GameStateController states = GameStateController.Instance;
+        if (states == null || (int)states.state != fromState)
+            return;
+        HudController hud = HudController.Instance;
+        if (hud == null || hud.HasBlockers())
+            return;
+        if (hide != null)
+            hud.FadeScreen(hide, false, -1F, 0F);
+        if (show != null)
+            hud.FadeScreen(show, true, -1F, 0F);
+    }
+}
