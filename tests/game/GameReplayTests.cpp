@@ -556,9 +556,9 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
 
 // The rider drawn from its character sheet where the game camera holds it (a fifth of the screen's
 // width from the left, a little below the middle): its frame follows the ride's mode and its badge
-// the pose. In the air after the first jump it shows the air frame with the rising pose; crashed
+// the pose. Held in the air into its first flip it shows the spin frame with the spin pose; crashed
 // in the pit after the run's end the camera has gone down with it, and it shows the crashed frame
-// with the crashed pose and no air frame any more.
+// with the crashed pose and no spin frame any more.
 TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoThePit)
 {
     struct Expected
@@ -568,7 +568,7 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         const char* badge;
         const char* gone;
     };
-    const Expected shots[] = {{320, "Ride_5", "Stand_1", "Fall_0"}, {575, "Fall_0", "Stand_4", "Ride_5"}};
+    const Expected shots[] = {{400, "Ride_6", "Stand_2", "Fall_0"}, {575, "Fall_0", "Stand_4", "Ride_6"}};
     for (const char* gles : {"2", "3"})
         for (const Expected& at : shots)
         {
@@ -586,9 +586,9 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
             ASSERT_EQ(0, run.status) << run.output;
             Picture picture;
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            // The hold point is near (150, 820) on the 750 x 1334 screen.
-            EXPECT_GE(picture.Near(main, 50, 700, 250, 950), 40u) << "the rider's frame";
-            EXPECT_GE(picture.Near(badge, 50, 700, 250, 950), 20u) << "the rider's badge";
+            // The hold point is near (150, 850) on the 750 x 1334 screen.
+            EXPECT_GE(picture.Near(main, 50, 700, 260, 1000), 40u) << "the rider's frame";
+            EXPECT_GE(picture.Near(badge, 50, 700, 260, 1000), 20u) << "the rider's badge";
             EXPECT_EQ(0u, picture.Near(gone)) << "a frame the rider does not show now";
         }
 }
