@@ -554,6 +554,45 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     }
 }
 
+// The rider drawn from its character sheet where the game camera holds it (a fifth of the screen's
+// width from the left, a little below the middle): its frame follows the ride's mode and its badge
+// the pose. Held in the air into its first flip it shows the spin frame with the spin pose; crashed
+// in the pit after the run's end the camera has gone down with it, and it shows the crashed frame
+// with the crashed pose and no spin frame any more.
+TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoThePit)
+{
+    struct Expected
+    {
+        int frames;
+        const char* main;
+        const char* badge;
+        const char* gone;
+    };
+    const Expected shots[] = {{400, "Ride_6", "Stand_2", "Fall_0"}, {575, "Fall_0", "Stand_4", "Ride_6"}};
+    for (const char* gles : {"2", "3"})
+        for (const Expected& at : shots)
+        {
+            SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(at.frames));
+            const uint32_t main = KeyOf("CharacterHigh", at.main), badge = KeyOf("CharacterHigh", at.badge);
+            const uint32_t gone = KeyOf("CharacterHigh", at.gone);
+            ASSERT_NE(0u, main);
+            ASSERT_NE(0u, badge);
+            ASSERT_NE(0u, gone);
+            const std::string shot = m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames) + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(at.frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames), "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            Picture picture;
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            // The hold point is near (150, 850) on the 750 x 1334 screen.
+            EXPECT_GE(picture.Near(main, 50, 700, 260, 1000), 40u) << "the rider's frame";
+            EXPECT_GE(picture.Near(badge, 50, 700, 260, 1000), 20u) << "the rider's badge";
+            EXPECT_EQ(0u, picture.Near(gone)) << "a frame the rider does not show now";
+        }
+}
+
 // The shop from the menu and back, by taps: the menu's shop button shows the shop screen with its
 // offers (a row each, with their texts) and hides the menu; the shop's back button (top right) brings
 // the menu back, whose play button then starts a run.

@@ -109,14 +109,29 @@ public class GameCamera : SceneSingleton<GameCamera>
         return cameraTransform;
     }
 
+    // The camera that draws the view: this object may carry it or move it as a child, so views are
+    // measured from where it is.
+    private Transform ViewTransform()
+    {
+        return mainCamera != null ? mainCamera.transform : CameraTransform();
+    }
+
+    // A viewport point at a distance, as an offset from the measure camera, wherever that sits.
+    private Vector3 MeasureOffset(Vector3 viewportPoint)
+    {
+        Vector3 at = measureCamera.ViewportToWorldPoint(viewportPoint);
+        Vector3 origin = measureCamera.transform.position;
+        return new Vector3(at.x - origin.x, at.y - origin.y, at.z);
+    }
+
     public Bounds ViewBoundsAt(float distance, float fov)
     {
-        Vector3 centre = CameraTransform().position;
+        Vector3 centre = ViewTransform().position;
         centre.z = 0F;
         if (measureCamera == null)
             return new Bounds(centre, Vector3.zero);
         measureCamera.fieldOfView = fov;
-        Vector3 corner = measureCamera.ViewportToWorldPoint(new Vector3(0F, 0F, distance));
+        Vector3 corner = MeasureOffset(new Vector3(0F, 0F, distance));
         Bounds view = new Bounds(centre, Vector3.zero);
         view.extents = new Vector3(-corner.x, -corner.y, 0F);
         return view;
@@ -224,7 +239,9 @@ public class GameCamera : SceneSingleton<GameCamera>
     private void Start()
     {
         cameraObject = gameObject;
-        mainCamera = Camera.main;
+        // Another scene's camera may carry the main camera's tag too: a camera the scene names wins.
+        if (mainCamera == null)
+            mainCamera = Camera.main;
         cameraTransform = transform;
         ComputeFovs();
         if (mainCamera != null)
@@ -241,7 +258,8 @@ public class GameCamera : SceneSingleton<GameCamera>
         savedFov = startFov;
         ItemSpawner spawner = ItemSpawner.Instance;
         float margin = spawner != null ? spawner.horizontalMargin : 2F;
-        Bounds widest = ViewBoundsAt(pullbackDistance - baseZ + FarDepth(), Mathf.Max(zoneFov, fovRange.max));
+        Bounds widest = ViewBoundsAt(pullbackDistance - ViewTransform().position.z + FarDepth(),
+                                     Mathf.Max(zoneFov, fovRange.max));
         maxFarViewWidth = (widest.extents.x + margin) * 2F;
         SlotRegistry slots = SlotRegistry.Instance;
         if (slots != null)
@@ -252,7 +270,7 @@ public class GameCamera : SceneSingleton<GameCamera>
     private void LateUpdate()
     {
         Follow(Time.deltaTime);
-        float depth = CameraTransform().position.z;
+        float depth = ViewTransform().position.z;
         float fov = mainCamera != null ? mainCamera.fieldOfView : fovTarget;
         nearView = ViewBoundsAt(-depth, fov);
         farView = ViewBoundsAt(-depth + FarDepth(), fov);
@@ -327,7 +345,7 @@ public class GameCamera : SceneSingleton<GameCamera>
             if (measureCamera != null)
             {
                 measureCamera.fieldOfView = fovTarget;
-                p = measureCamera.ViewportToWorldPoint(new Vector3(targetViewportX, 0F, -own.position.z));
+                p = MeasureOffset(new Vector3(targetViewportX, 0F, -ViewTransform().position.z));
             }
             cameraGoal = new Vector3(target.position.x - p.x * offset.x, target.position.y - offset.y,
                                      baseZ - offset.z);
