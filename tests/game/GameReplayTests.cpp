@@ -138,6 +138,18 @@ std::string FramesOf(const std::string& name)
     return "600";
 }
 
+// The saved profile a replay starts from: its "# Profile: FIELD: VALUE" lines in protoc's text form,
+// one field a line; empty for a fresh start.
+std::string ProfileOf(const std::string& name)
+{
+    std::string fields;
+    std::ifstream in(std::string(kReplays) + "/" + name + ".txt");
+    for (std::string line; std::getline(in, line);)
+        if (StartsWith(line, "# Profile: "))
+            fields += line.substr(11) + "\n";
+    return fields;
+}
+
 struct Replayed
 {
     ChildRun run;
@@ -165,6 +177,13 @@ protected:
         if (!keepHome)
         {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+            const std::string fields = ProfileOf(name);
+            std::string error;
+            if (!fields.empty())
+            {
+                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+                    << error;
+            }
         }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,

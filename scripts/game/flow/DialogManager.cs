@@ -60,6 +60,13 @@ public class DialogManager : SceneSingleton<DialogManager>
 
     public void SetShown(bool show)
     {
+        // A closed dialog leaves no buttons behind to tap.
+        if (!show)
+        {
+            SetActive(twoButtonGroupA, false);
+            SetActive(twoButtonGroupB, false);
+            SetActive(oneButtonGroup, false);
+        }
         Page page = pageHolder != null ? pageHolder.page : null;
         float p = page != null ? page.progress : 0F;
         HudController hud = HudController.Instance;
