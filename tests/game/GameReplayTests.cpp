@@ -430,6 +430,67 @@ int SoundFrameAfter(const std::string& output, const std::string& after, const s
 }
 } // namespace
 
+namespace
+{
+// The lines of a run's log before the first line starting with `until`.
+std::vector<std::string> LogBefore(const std::string& output, const char* until)
+{
+    std::vector<std::string> before;
+    for (const std::string& line : GameLog(output))
+    {
+        if (StartsWith(line, until))
+            break;
+        before.push_back(line);
+    }
+    return before;
+}
+
+// Whether the run was over only after its crash landing, not at the pit's impact.
+bool SavedAtThePit(const std::string& output)
+{
+    const std::vector<std::string> log = GameLog(output);
+    auto impact = std::find_if(log.begin(), log.end(), [](const std::string& line) { return StartsWith(line, "Sound impact "); });
+    auto over = std::find(log.begin(), log.end(), "GameState RunOver");
+    auto landing = std::find_if(log.begin(), log.end(),
+                                [](const std::string& line) { return StartsWith(line, "Sound crash_landing "); });
+    return impact != log.end() && over != log.end() && landing != log.end() && impact < over && over < landing;
+}
+} // namespace
+
+// The shield bought in the shop is paid and saved at once, and the run's pit does not end the run. A
+// second start in the same sandbox finds it owned: its price no longer buys, and the next run is
+// saved at the pit again.
+TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
+{
+    const Replayed bought = Replay("shield-respawn", "3", "shield");
+    ASSERT_EQ(0, bought.run.status) << bought.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(bought.run.output)) << bought.run.output;
+    std::vector<std::string> menu = LogBefore(bought.run.output, "GameState Playing");
+    EXPECT_EQ(1, std::count_if(menu.begin(), menu.end(), [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "one purchase in the shop\n" << bought.run.output;
+    EXPECT_TRUE(SavedAtThePit(bought.run.output)) << bought.run.output;
+    ASSERT_EQ(1u, bought.home.size());
+    const std::string file = m_Folder + "/shield/Documents" + bought.home.begin()->first;
+    std::map<std::string, std::string> saved = DecodeProfile(file);
+    EXPECT_EQ("1", saved["Stat10"]) << "the shield is owned";
+    EXPECT_EQ("1", saved["Stat67"]) << "one fall into a pit";
+    const std::string currency = saved["Currency"];
+    EXPECT_EQ("250", currency) << "1000 coins less the shield's 750";
+
+    const Replayed again = Replay("shield-respawn", "3", "shield", true);
+    ASSERT_EQ(0, again.run.status) << again.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(again.run.output)) << again.run.output;
+    EXPECT_EQ(1u, test_support::CountOf(again.run.output, "Profile currency " + currency + " ")) << again.run.output;
+    menu = LogBefore(again.run.output, "GameState Playing");
+    EXPECT_EQ(0, std::count_if(menu.begin(), menu.end(), [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "an owned shield is not bought again\n" << again.run.output;
+    EXPECT_TRUE(SavedAtThePit(again.run.output)) << again.run.output;
+    saved = DecodeProfile(file);
+    EXPECT_EQ("1", saved["Stat10"]);
+    EXPECT_EQ(currency, saved["Currency"]);
+    EXPECT_EQ("2", saved["Stat67"]);
+}
+
 // The results screen's menu button reloads the level back into the menu, not into the fly-in. The
 // first time it asks for Game Center, and the accept tap is saved in the profile (Stat49 = 1); a
 // sandbox seeded with that answer reloads at the button's tap, without the question.

@@ -83,10 +83,22 @@ public class DialogManager : SceneSingleton<DialogManager>
         for (int i = 0; i < elements.Length; i++)
         {
             UIElementBase element = elements[i] as UIElementBase;
-            if (element == null || element == ownElement || !(element.opacity > 0F))
+            if (element == null || IsOwn(element) || !(element.opacity > 0F))
                 continue;
             UIAlphaTween.Begin(element.gameObject, duration, show ? 0.2F : 1F);
         }
+    }
+
+    // The dialog's own element and its buttons with their texts never dim.
+    private bool IsOwn(UIElementBase element)
+    {
+        return element == ownElement || Under(element, twoButtonGroupA) || Under(element, twoButtonGroupB) ||
+               Under(element, oneButtonGroup);
+    }
+
+    private static bool Under(UIElementBase element, GameObject group)
+    {
+        return group != null && element.transform.IsChildOf(group.transform);
     }
 
     public void Confirm()
