@@ -491,6 +491,36 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     EXPECT_EQ("2", saved["Stat67"]);
 }
 
+// The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
+// buys the magnet and saves it at once (the run never starts).
+TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
+{
+    const std::string home = m_Folder + "/shop-answers";
+    ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Currency: 500", error))
+        << error;
+    const ChildRun run = test_support::RunChild(
+        {m_Player, "--frames", "260", "--fixed-dt", "0.0166667", "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
+         "--home", home, "--device-id", "replay-device"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    const std::vector<std::string> log = GameLog(run.output);
+    std::vector<std::string> buys;
+    for (const std::string& line : log)
+        if (StartsWith(line, "Sound Buy "))
+            buys.push_back(line);
+    // The yes at frame 225 pays at once; a question still open at frame 185 would have bought then.
+    EXPECT_EQ(std::vector<std::string>{"Sound Buy clip Buy frame 227"}, buys) << run.output;
+    std::map<std::string, std::string> files;
+    ReadTree(home + "/Documents", "", files);
+    ASSERT_EQ(1u, files.size());
+    std::map<std::string, std::string> saved = DecodeProfile(home + "/Documents" + files.begin()->first);
+    EXPECT_EQ("250", saved["Currency"]);
+    EXPECT_EQ("1", saved["Stat09"]) << "the magnet is owned";
+    EXPECT_EQ(0u, saved.count("Stat10")) << "the shield is not";
+}
+
 // The results screen's menu button reloads the level back into the menu, not into the fly-in. The
 // first time it asks for Game Center, and the accept tap is saved in the profile (Stat49 = 1); a
 // sandbox seeded with that answer reloads at the button's tap, without the question.
