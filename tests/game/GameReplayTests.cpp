@@ -728,7 +728,8 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
     }
     // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
-    // its title, description and price, the back button about (645, 137); the menu is hidden.
+    // its title, description and price, the back button about (645, 137), the coins under the title;
+    // the menu is hidden.
     const Picture& shop = shots[130];
     EXPECT_GE(shop.Near(panel), 100u);
     EXPECT_GE(shop.Near(row, 75, 300, 675, 465), 100u) << "the first offer";
@@ -737,7 +738,8 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
     EXPECT_GE(shop.Near(ink, 75, 300, 675, 465), 300u) << "the first offer's title, description and price";
     EXPECT_GE(shop.Near(ink, 75, 510, 675, 675), 300u) << "the second offer's title, description and price";
-    EXPECT_GE(shop.Near(ink, 500, 360, 640, 440), 50u) << "the first offer's price";
+    // A fresh profile has no coins: the price buttons are switched off, their prices grey.
+    EXPECT_GE(shop.Near(0x7F7F7F, 500, 360, 640, 440), 50u) << "the first offer's price, switched off";
     EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
     // Back in the menu (frame 170): the play button again, no offer rows and no back button.
     const Picture& menu = shots[170];
