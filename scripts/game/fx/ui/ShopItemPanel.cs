@@ -202,10 +202,15 @@ public class PurchasePrompt : MonoBehaviour
     // Set while its question is open, so a second tap does not ask twice.
     public bool asking;
 
-    // A hidden shop stops the question's routine.
+    // A hidden shop stops the question's routine; its open question goes with it.
     private void OnDisable()
     {
+        if (!asking)
+            return;
         asking = false;
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog != null)
+            dialog.Hide();
     }
 
     public string OfferText()

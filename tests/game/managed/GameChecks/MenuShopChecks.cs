@@ -590,6 +590,15 @@ namespace GameChecks
             dialog.Confirm();
             Drain(confirm, 2);
             table.Same("its tap closes the note", BehindAlpha(behind), 1F);
+            dialog.twoButtonGroupA = new GameObject("yes");
+            scene.made.Add(dialog.twoButtonGroupA);
+            confirm = prompt.Confirm("buy?");
+            Drain(confirm, 1);
+            table.Bool("(asking)", prompt.asking && dialog.twoButtonGroupA.activeSelf && BehindAlpha(behind) == 0.2F, true);
+            prompt.gameObject.SetActive(false);
+            table.Bool("a prompt hidden while it asks closes its question", !prompt.asking && BehindAlpha(behind) == 1F &&
+                                                                              !dialog.twoButtonGroupA.activeSelf, true);
+            prompt.gameObject.SetActive(true);
 
             // The power-ups sold once are owned at their first level.
             ShopItem shield = Offer("Stat10", 1, 5);
