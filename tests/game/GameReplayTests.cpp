@@ -181,7 +181,8 @@ protected:
             std::string error;
             if (!fields.empty())
             {
-                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                                   fields, error))
                     << error;
             }
         }
@@ -449,11 +450,14 @@ std::vector<std::string> LogBefore(const std::string& output, const char* until)
 bool SavedAtThePit(const std::string& output)
 {
     const std::vector<std::string> log = GameLog(output);
-    auto impact = std::find_if(log.begin(), log.end(), [](const std::string& line) { return StartsWith(line, "Sound impact "); });
+    auto impact = std::find_if(log.begin(), log.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound impact "); });
     auto over = std::find(log.begin(), log.end(), "GameState RunOver");
-    auto landing = std::find_if(log.begin(), log.end(),
-                                [](const std::string& line) { return StartsWith(line, "Sound crash_landing "); });
-    return impact != log.end() && over != log.end() && landing != log.end() && impact < over && over < landing;
+    auto landing =
+        std::find_if(log.begin(), log.end(),
+                     [](const std::string& line) { return StartsWith(line, "Sound crash_landing "); });
+    return impact != log.end() && over != log.end() && landing != log.end() && impact < over &&
+           over < landing;
 }
 } // namespace
 
@@ -466,8 +470,10 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     ASSERT_EQ(0, bought.run.status) << bought.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(bought.run.output)) << bought.run.output;
     std::vector<std::string> menu = LogBefore(bought.run.output, "GameState Playing");
-    EXPECT_EQ(1, std::count_if(menu.begin(), menu.end(), [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
-        << "one purchase in the shop\n" << bought.run.output;
+    EXPECT_EQ(1, std::count_if(menu.begin(), menu.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "one purchase in the shop\n"
+        << bought.run.output;
     EXPECT_TRUE(SavedAtThePit(bought.run.output)) << bought.run.output;
     ASSERT_EQ(1u, bought.home.size());
     const std::string file = m_Folder + "/shield/Documents" + bought.home.begin()->first;
@@ -480,10 +486,13 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     const Replayed again = Replay("shield-respawn", "3", "shield", true);
     ASSERT_EQ(0, again.run.status) << again.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(again.run.output)) << again.run.output;
-    EXPECT_EQ(1u, test_support::CountOf(again.run.output, "Profile currency " + currency + " ")) << again.run.output;
+    EXPECT_EQ(1u, test_support::CountOf(again.run.output, "Profile currency " + currency + " "))
+        << again.run.output;
     menu = LogBefore(again.run.output, "GameState Playing");
-    EXPECT_EQ(0, std::count_if(menu.begin(), menu.end(), [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
-        << "an owned shield is not bought again\n" << again.run.output;
+    EXPECT_EQ(0, std::count_if(menu.begin(), menu.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "an owned shield is not bought again\n"
+        << again.run.output;
     EXPECT_TRUE(SavedAtThePit(again.run.output)) << again.run.output;
     saved = DecodeProfile(file);
     EXPECT_EQ("1", saved["Stat10"]);
@@ -498,11 +507,12 @@ TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
     const std::string home = m_Folder + "/shop-answers";
     ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
     std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Currency: 500", error))
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                       "Currency: 500", error))
         << error;
-    const ChildRun run = test_support::RunChild(
-        {m_Player, "--frames", "260", "--fixed-dt", "0.0166667", "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
-         "--home", home, "--device-id", "replay-device"});
+    const ChildRun run = test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667",
+                                                 "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
+                                                 "--home", home, "--device-id", "replay-device"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     const std::vector<std::string> log = GameLog(run.output);

@@ -586,7 +586,8 @@ namespace GameChecks
             dialog.Confirm();
             Drain(confirm, 2);
             table.Equal("too poor: yes says so", dialog.titleLabel.text, "too few coins");
-            table.Bool("and changes nothing", scene.profile.ownCurrency == 2 && scene.profile.ownStat35 == 0, true);
+            table.Bool("and changes nothing", scene.profile.ownCurrency == 2 && scene.profile.ownStat35 == 0,
+                       true);
             dialog.Confirm();
             Drain(confirm, 2);
             table.Same("its tap closes the note", BehindAlpha(behind), 1F);
@@ -594,10 +595,11 @@ namespace GameChecks
             scene.made.Add(dialog.twoButtonGroupA);
             confirm = prompt.Confirm("buy?");
             Drain(confirm, 1);
-            table.Bool("(asking)", prompt.asking && dialog.twoButtonGroupA.activeSelf && BehindAlpha(behind) == 0.2F, true);
+            table.Bool("(asking)",
+                       prompt.asking && dialog.twoButtonGroupA.activeSelf && BehindAlpha(behind) == 0.2F, true);
             prompt.gameObject.SetActive(false);
-            table.Bool("a prompt hidden while it asks closes its question", !prompt.asking && BehindAlpha(behind) == 1F &&
-                                                                              !dialog.twoButtonGroupA.activeSelf, true);
+            table.Bool("a prompt hidden while it asks closes its question",
+                       !prompt.asking && BehindAlpha(behind) == 1F && !dialog.twoButtonGroupA.activeSelf, true);
             prompt.gameObject.SetActive(true);
 
             // The power-ups sold once are owned at their first level.
