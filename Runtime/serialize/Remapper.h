@@ -89,28 +89,6 @@ private:
 const int kPersistentPoolNodeBytes = 64;
 const int kPersistentPoolChunkBytes = 0x4000;
 
-// Hashes for the loader's open-addressed tables. A file's local ids, and the instance ids handed
-// out while it loads, come in runs that a load then looks up in order. These hashes keep each run
-// of four neighbouring keys in four neighbouring slots (one or two cache lines where a full mix
-// spends four misses) and scatter the runs, so probe chains stay as short as with a full mix.
-inline size_t MixRunOfFour(uint64_t run, size_t offsetInRun)
-{
-    run ^= run >> 33;
-    run *= 0xff51afd7ed558ccdull;
-    run ^= run >> 33;
-    return (size_t(run) << 2) | offsetInRun;
-}
-
-// Instance ids of file objects count up in twos.
-struct InstanceIDRunHash
-{
-    size_t operator()(int instanceID) const
-    {
-        const uint32_t id = uint32_t(instanceID);
-        return MixRunOfFour(id >> 3, (id >> 1) & 3u);
-    }
-};
-
 class Remapper
 {
 public:
