@@ -189,6 +189,7 @@ public:
             if (key == kDeletedKey && firstErased == kNoSlot)
                 firstErased = slot;
         }
+        PrefetchNextRun(instanceID);
         if (firstErased != kNoSlot)
         {
             // An erased slot on the id's own chain is used again: the load stays as it was.
@@ -301,6 +302,13 @@ private:
         m_Slots[slot].second = object;
         ++m_BlockCounts[slot >> kBlockShift];
         ++m_Size;
+    }
+    // Objects are made in id order (file ids count up, run-time ids down): the line of the next
+    // run of four ids starts loading with this one's.
+    void PrefetchNextRun(int instanceID) const
+    {
+        const uint32_t next = uint32_t(instanceID) + (instanceID > 0 ? 8u : 0u - 8u);
+        __builtin_prefetch(&m_Slots[HomeSlot(int(next))], 1);
     }
     void Allocate(size_t buckets)
     {

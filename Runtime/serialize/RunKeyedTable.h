@@ -13,7 +13,10 @@
 
 #include "Runtime/objects/ObjectIdMap.h"
 
-template <class Key, class Value, class Hash, Key EmptyKey, Key ErasedKey, int Label> class RunKeyedTable
+// RunStride: the key distance from one run to the next; a new entry starts loading the next
+// run's line, as loads make their entries in key order.
+template <class Key, class Value, class Hash, Key EmptyKey, Key ErasedKey, Key RunStride, int Label>
+class RunKeyedTable
 {
     static_assert(std::is_trivially_copyable<Key>::value && std::is_trivially_copyable<Value>::value,
                   "slots are copied and freed as plain memory");
@@ -98,6 +101,7 @@ public:
         m_Slots[slot].first = key;
         m_Slots[slot].second = value;
         ++m_Size;
+        __builtin_prefetch(&m_Slots[Home(Key(Unsigned(key) + Unsigned(RunStride)))], 1);
         return std::make_pair(&m_Slots[slot].second, true);
     }
     // Sets the key's value, adding the entry when needed.
@@ -133,6 +137,8 @@ public:
 private:
     static const size_t kMinBuckets = 64;
     static const size_t kNoSlot = ~size_t(0);
+
+    typedef typename std::make_unsigned<Key>::type Unsigned;
 
     static bool IsMarker(Key key) { return key == EmptyKey || key == ErasedKey; }
     size_t Home(Key key) const { return Hash()(key) & m_Mask; }
