@@ -1,7 +1,8 @@
 #pragma once
-// Instance id -> object. An open-addressed table with linear probing; empty key -1 and deleted key
-// -2 (neither is a valid id: ids are even). The table lives under "STL"; the global map object
-// under "BaseObject".
+// Instance id -> object. An open-addressed table with linear probes, keyed through InstanceIDRunHash:
+// objects are made, loaded and looked up in id order, and each run of four ids shares one cache
+// line. Empty key -1 and deleted key -2 (neither is a valid id: ids are even). The table lives
+// under "STL"; the global map object under "BaseObject".
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -146,7 +147,10 @@ public:
 
     private:
         friend class ObjectIdMap;
-        const_iterator(const value_type* slot, const value_type* end) : m_Slot(slot), m_End(end) { SkipMarkers(); }
+        const_iterator(const value_type* slot, const value_type* end) : m_Slot(slot), m_End(end)
+        {
+            SkipMarkers();
+        }
         void SkipMarkers()
         {
             while (m_Slot != m_End && IsMarker(m_Slot->first))

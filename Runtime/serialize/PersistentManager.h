@@ -205,7 +205,8 @@ private:
     // After the index or the loading set changed (integration lock held).
     void CountThreadLoading()
     {
-        m_ThreadLoadingCount.store(m_ThreadLoadedIndex->size() + m_LoadingSet.size(), std::memory_order_release);
+        m_ThreadLoadingCount.store(m_ThreadLoadedIndex->size() + m_LoadingSet.size(),
+                                   std::memory_order_release);
     }
     bool AnyThreadLoading() const { return m_ThreadLoadingCount.load(std::memory_order_acquire) != 0; }
 

@@ -139,9 +139,11 @@ private:
     // No file index -1 entry exists: its local ids 0 and 1 mark the empty and erased slots.
     static constexpr uint64_t kEmptyLocationKey = 0xffffffff00000000ull;
     static constexpr uint64_t kErasedLocationKey = 0xffffffff00000001ull;
-    typedef RunKeyedTable<uint64_t, int, LocationKeyHash, kEmptyLocationKey, kErasedLocationKey, 4, kMemSerialization>
+    typedef RunKeyedTable<uint64_t, int, LocationKeyHash, kEmptyLocationKey, kErasedLocationKey, 4,
+                          kMemSerialization>
         LocationToIDMap;
-    typedef RunKeyedTable<int, ObjectFileLocation, InstanceIDRunHash, INT_MIN, INT_MIN + 1, 8, kMemSerialization>
+    typedef RunKeyedTable<int, ObjectFileLocation, InstanceIDRunHash, INT_MIN, INT_MIN + 1, 8,
+                          kMemSerialization>
         IDToLocationMap;
 
     static uint64_t LocationKey(const ObjectFileLocation& location)

@@ -157,7 +157,8 @@ private:
     }
     void Allocate(size_t buckets)
     {
-        m_Slots = static_cast<value_type*>(object_id_map_detail::Allocate(buckets * sizeof(value_type), Label, 64));
+        m_Slots =
+            static_cast<value_type*>(object_id_map_detail::Allocate(buckets * sizeof(value_type), Label, 64));
         for (size_t i = 0; i < buckets; ++i)
             new (&m_Slots[i]) value_type(EmptyKey, Value());
         m_Mask = buckets - 1;
