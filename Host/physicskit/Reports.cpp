@@ -2,7 +2,7 @@
 // of each simulate by comparing with the previous step. The report objects are called once all
 // state is updated, from copies, so a report may change the scene.
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
@@ -70,16 +70,63 @@ struct ContactEvent
 };
 } // namespace
 
+void ActorPairIndex::Clear()
+{
+    if (m_Count == 0)
+        return;
+    for (Slot& slot : m_Slots)
+        slot.key.first = nullptr;
+    m_Count = 0;
+}
+
+void ActorPairIndex::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Slot{Key(nullptr, nullptr), 0});
+    m_Count = 0;
+    bool added = false;
+    for (const Slot& slot : old)
+        if (slot.key.first != nullptr)
+            FindOrAdd(slot.key, slot.index, added);
+}
+
+size_t ActorPairIndex::FindOrAdd(const Key& key, size_t index, bool& added)
+{
+    if (2 * (m_Count + 1) > m_Slots.size())
+        Grow();
+    const size_t mask = m_Slots.size() - 1;
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.first)) * 0x9E3779B97F4A7C15ULL ^
+                 uint64_t(reinterpret_cast<uintptr_t>(key.second));
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+    {
+        Slot& slot = m_Slots[i];
+        if (slot.key.first == nullptr)
+        {
+            slot.key = key;
+            slot.index = index;
+            ++m_Count;
+            added = true;
+            return index;
+        }
+        if (slot.key == key)
+        {
+            added = false;
+            return slot.index;
+        }
+    }
+}
+
 void NxScene::ForgetActorReports(const NxActor& actor)
 {
     auto& touching = m_Data->touchingPairs;
-    for (auto it = touching.begin(); it != touching.end();)
-    {
-        if (it->first == &actor || it->second == &actor)
-            it = touching.erase(it);
-        else
-            ++it;
-    }
+    touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                  [&actor](const std::pair<const NxActor*, const NxActor*>& key)
+                                  { return key.first == &actor || key.second == &actor; }),
+                   touching.end());
 }
 
 void NxScene::GenerateReports(float dt)
@@ -133,8 +180,9 @@ void NxScene::GenerateReports(float dt)
     // Touching actor pairs, in manifold order; a point counts within the skin width.
     const float touchDistance = getSkinWidth() + 1e-4F;
     std::vector<NxContactPair> pairs;
-    std::map<std::pair<const NxActor*, const NxActor*>, size_t> pairIndex;
-    std::set<std::pair<const NxActor*, const NxActor*>> touching;
+    ActorPairIndex& pairIndex = m_Data->pairIndex;
+    pairIndex.Clear();
+    std::vector<std::pair<const NxActor*, const NxActor*>> touching;
     btDispatcher& dispatcher = m_Data->dispatcher;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
     {
@@ -153,17 +201,17 @@ void NxScene::GenerateReports(float dt)
                 continue;
             if (pair == nullptr)
             {
-                auto found = pairIndex.find(key);
-                if (found == pairIndex.end())
+                bool added = false;
+                const size_t index = pairIndex.FindOrAdd(key, pairs.size(), added);
+                if (added)
                 {
-                    found = pairIndex.emplace(key, pairs.size()).first;
                     pairs.emplace_back();
                     pairs.back().actors[0] = a0;
                     pairs.back().actors[1] = a1;
+                    touching.push_back(key);
                 }
-                pair = &pairs[found->second];
+                pair = &pairs[index];
                 swapped = pair->actors[0] != a0;
-                touching.insert(key);
             }
             NxContactPoint entry;
             NxShape* s0 = ChildShape(*a0, point.m_index0);
@@ -193,21 +241,24 @@ void NxScene::GenerateReports(float dt)
             }
         }
     }
+    const auto& touchedBefore = m_Data->touchingPairs;
+    std::sort(touching.begin(), touching.end());
     std::vector<ContactEvent> contactEvents;
+    contactEvents.reserve(pairs.size());
     for (NxContactPair& pair : pairs)
     {
         const auto key = ActorKey(pair.actors[0], pair.actors[1]);
         const uint32_t wanted =
             getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
-        const uint32_t events = m_Data->touchingPairs.count(key) != 0
+        const uint32_t events = std::binary_search(touchedBefore.begin(), touchedBefore.end(), key)
                                     ? uint32_t(NX_NOTIFY_ON_TOUCH)
                                     : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
         if ((events & wanted) != 0)
-            contactEvents.push_back({pair, events & wanted});
+            contactEvents.push_back({std::move(pair), events & wanted});
     }
-    for (const auto& key : m_Data->touchingPairs)
+    for (const auto& key : touchedBefore)
     {
-        if (touching.count(key) != 0)
+        if (std::binary_search(touching.begin(), touching.end(), key))
             continue;
         NxActor* a0 = const_cast<NxActor*>(key.first);
         NxActor* a1 = const_cast<NxActor*>(key.second);

@@ -1,13 +1,16 @@
 #include "Runtime/physics/PhysicsStep.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
@@ -40,7 +43,18 @@ float s_SmoothedFrameTime = 0.0F;
 bool s_RigidbodyTransformMessages = true;
 // The bodies' velocities as a fixed step began: the reports gathered during it measure the
 // approach of a pair with these, not with what the solver left once the contact was resolved.
-std::unordered_map<const NxActor*, Vector3f> s_StepStartVelocities;
+// Sorted by actor.
+std::vector<std::pair<const NxActor*, Vector3f>> s_StepStartVelocities;
+// Delivered records, kept with their point lists' capacity for the next reports.
+std::vector<Collision*> s_SpareCollisions;
+
+const Vector3f* StepStartVelocityOf(const NxActor* actor)
+{
+    const auto found = std::lower_bound(
+        s_StepStartVelocities.begin(), s_StepStartVelocities.end(), actor,
+        [](const std::pair<const NxActor*, Vector3f>& entry, const NxActor* key) { return entry.first < key; });
+    return found != s_StepStartVelocities.end() && found->first == actor ? &found->second : nullptr;
+}
 
 Rigidbody* BodyOfActor(NxActor* actor)
 {
@@ -67,7 +81,17 @@ class ContactMessage : public NxUserContactReport
 public:
     void onContactNotify(NxContactPair& pair, uint32_t events) override
     {
-        Collision* record = new Collision();
+        Collision* record = nullptr;
+        if (s_SpareCollisions.empty())
+        {
+            record = new Collision();
+        }
+        else
+        {
+            record = s_SpareCollisions.back();
+            s_SpareCollisions.pop_back();
+            record->points.clear();
+        }
         record->events = events;
         record->receiverSide = 0;
         for (int side = 0; side < 2; ++side)
@@ -84,9 +108,8 @@ public:
         {
             if (actor == nullptr || !actor->isDynamic())
                 return Vector3f(0.0F, 0.0F, 0.0F);
-            const auto before = s_StepStartVelocities.find(actor);
-            return before != s_StepStartVelocities.end() ? before->second
-                                                         : FromNxVec(actor->getLinearVelocity());
+            const Vector3f* before = StepStartVelocityOf(actor);
+            return before != nullptr ? *before : FromNxVec(actor->getLinearVelocity());
         };
         record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
         record->points.reserve(pair.points.size());
@@ -173,8 +196,12 @@ void DeliverContacts()
                 SendTo(target, *messages[m], data);
             }
         }
-        delete record;
+        s_SpareCollisions.push_back(record);
     }
+    // Back for the next step, with its capacity, unless a handler's step filled a new one.
+    contacts.clear();
+    if (s_Contacts.empty())
+        s_Contacts.swap(contacts);
 }
 
 void DeliverJointBreaks()
@@ -205,8 +232,14 @@ void DeliverJointBreaks()
 
 void SetAllTransformMessages(bool enabled)
 {
-    if (PhysicsManager* manager = GetPhysicsManager())
-        manager->SetTransformMessagesEnabled(enabled);
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager == nullptr)
+        return;
+    manager->SetTransformMessagesEnabled(enabled);
+    // Colliders ignore transform changes meanwhile: they are not called at all.
+    if (MessageDispatchTable* table = GetMessageDispatchTablePtr())
+        for (int classID : manager->GetColliderClassIDs())
+            table->SetHandlerBit(classID, kOnTransformChanged.messageID, enabled);
 }
 
 Transform* TransformOf(Rigidbody& body)
@@ -325,8 +358,11 @@ void PhysicsFixedStep()
             const PhysicsListNode& list = manager->GetDepthList(depth);
             for (PhysicsListNode* link = list.next; link != &list; link = link->next)
                 if (NxActor* actor = static_cast<Rigidbody*>(link->owner)->GetKitActor())
-                    s_StepStartVelocities[actor] = FromNxVec(actor->getLinearVelocity());
+                    s_StepStartVelocities.emplace_back(actor, FromNxVec(actor->getLinearVelocity()));
         }
+        std::sort(s_StepStartVelocities.begin(), s_StepStartVelocities.end(),
+                         [](const std::pair<const NxActor*, Vector3f>& a, const std::pair<const NxActor*, Vector3f>& b)
+                         { return a.first < b.first; });
     }
     StepScene(*scene, FixedDeltaTime());
     s_StepStartVelocities.clear();

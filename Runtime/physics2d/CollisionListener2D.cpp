@@ -1,6 +1,7 @@
 #include "Runtime/physics2d/CollisionListener2D.h"
 
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/physics2d/Collider2D.h"
@@ -48,6 +49,16 @@ bool NamesRigidbody(const CollisionRecord2D& record, const Rigidbody2D* rigidbod
     return record.rigidbodyA == rigidbody || record.rigidbodyB == rigidbody;
 }
 
+// Whether any class takes the message: the handler bits are per class, so a message no class
+// takes reaches nothing wherever it is sent.
+bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& message)
+{
+    for (int classID = 0; classID < table.GetClassCount(); ++classID)
+        if (table.HasHandler(classID, message.messageID))
+            return true;
+    return false;
+}
+
 const EngineMessageId& MessageFor(const CollisionRecord2D& record)
 {
     if (record.isTrigger)
@@ -77,7 +88,15 @@ Collision2DView GetCollision2DView(const CollisionRecord2D& record)
     return view;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray) {}
+CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray), m_ContactDetailsWanted(true) {}
+
+void CollisionListener2D::BeginStep()
+{
+    const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
+    m_ContactDetailsWanted = table == nullptr || AnyClassHandles(*table, kOnCollisionEnter2D) ||
+                             AnyClassHandles(*table, kOnCollisionStay2D) ||
+                             AnyClassHandles(*table, kOnCollisionExit2D);
+}
 
 CollisionListener2D::~CollisionListener2D() {}
 
@@ -176,6 +195,9 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         return;
     const b2Manifold* manifold = contact->GetManifold();
     record.pointCount = manifold->pointCount;
+    // Points, normal and velocity reach nothing but a collision message's receiver.
+    if (!m_ContactDetailsWanted)
+        return;
     b2WorldManifold world;
     world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
                      fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
@@ -196,6 +218,23 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::ReportCollisions()
 {
+    // A record whose message no class takes is not queued: sending it would reach no one.
+    bool handled[6] = {true, true, true, true, true, true};
+    if (const MessageDispatchTable* table = GetFrozenMessageDispatchTable())
+    {
+        const EngineMessageId* messages[6] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,
+                                              &kOnTriggerEnter2D,   &kOnTriggerStay2D,   &kOnTriggerExit2D};
+        for (int i = 0; i < 6; ++i)
+            handled[i] = AnyClassHandles(*table, *messages[i]);
+    }
+    const auto queue = [&](const CollisionRecord2D& record)
+    {
+        const int kind = record.state == CollisionRecord2D::kEntered  ? 0
+                         : record.state == CollisionRecord2D::kExited ? 2
+                                                                      : 1;
+        if (handled[kind + (record.isTrigger ? 3 : 0)])
+            m_Queue.PushBack(record);
+    };
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
     {
         CollisionRecord2D& record = it->second;
@@ -206,16 +245,16 @@ void CollisionListener2D::ReportCollisions()
             continue;
         case CollisionRecord2D::kSuspended:
             record.state = CollisionRecord2D::kExited;
-            m_Queue.PushBack(record);
+            queue(record);
             it = m_Pairs.erase(it);
             continue;
         case CollisionRecord2D::kExited:
-            m_Queue.PushBack(record);
+            queue(record);
             it = m_Pairs.erase(it);
             continue;
         case CollisionRecord2D::kEntered:
             record.enterReported = 1;
-            m_Queue.PushBack(record);
+            queue(record);
             record.state = CollisionRecord2D::kStaying;
             break;
         default:
@@ -224,7 +263,7 @@ void CollisionListener2D::ReportCollisions()
             const bool bothAsleep = record.rigidbodyA != nullptr && record.rigidbodyB != nullptr &&
                                     record.rigidbodyA->IsSleeping() && record.rigidbodyB->IsSleeping();
             if (!bothAsleep)
-                m_Queue.PushBack(record);
+                queue(record);
             break;
         }
         }
