@@ -179,10 +179,14 @@ void NxScene::GenerateReports(float dt)
 
     // Touching actor pairs, in manifold order; a point counts within the skin width.
     const float touchDistance = getSkinWidth() + 1e-4F;
+    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
     std::vector<NxContactPair> pairs;
+    pairs.reserve(m_Data->touchingPairs.size());
     ActorPairIndex& pairIndex = m_Data->pairIndex;
     pairIndex.Clear();
-    std::vector<std::pair<const NxActor*, const NxActor*>> touching;
+    // Each touching pair's key with its index in `pairs`.
+    std::vector<std::pair<ActorPair, size_t>> touching;
+    touching.reserve(m_Data->touchingPairs.size());
     btDispatcher& dispatcher = m_Data->dispatcher;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
     {
@@ -208,7 +212,7 @@ void NxScene::GenerateReports(float dt)
                     pairs.emplace_back();
                     pairs.back().actors[0] = a0;
                     pairs.back().actors[1] = a1;
-                    touching.push_back(key);
+                    touching.emplace_back(key, index);
                 }
                 pair = &pairs[index];
                 swapped = pair->actors[0] != a0;
@@ -241,36 +245,58 @@ void NxScene::GenerateReports(float dt)
             }
         }
     }
-    const auto& touchedBefore = m_Data->touchingPairs;
-    std::sort(touching.begin(), touching.end());
-    std::vector<ContactEvent> contactEvents;
-    contactEvents.reserve(pairs.size());
-    for (NxContactPair& pair : pairs)
+    // Both lists sorted by key and walked together: which pairs touched before, and which
+    // earlier pairs touch no more (in key order).
+    const std::vector<ActorPair>& touchedBefore = m_Data->touchingPairs;
+    std::sort(touching.begin(), touching.end(),
+              [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
+              { return a.first < b.first; });
+    std::vector<uint8_t> wasTouching(pairs.size(), 0);
+    std::vector<ActorPair> ended;
+    std::vector<ActorPair> touchingKeys;
+    touchingKeys.reserve(touching.size());
+    size_t now = 0;
+    for (const ActorPair& key : touchedBefore)
     {
-        const auto key = ActorKey(pair.actors[0], pair.actors[1]);
+        while (now < touching.size() && touching[now].first < key)
+            touchingKeys.push_back(touching[now++].first);
+        if (now < touching.size() && touching[now].first == key)
+        {
+            wasTouching[touching[now].second] = 1;
+            touchingKeys.push_back(touching[now++].first);
+        }
+        else
+        {
+            ended.push_back(key);
+        }
+    }
+    while (now < touching.size())
+        touchingKeys.push_back(touching[now++].first);
+    std::vector<ContactEvent> contactEvents;
+    contactEvents.reserve(pairs.size() + ended.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        NxContactPair& pair = pairs[i];
         const uint32_t wanted =
             getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
-        const uint32_t events = std::binary_search(touchedBefore.begin(), touchedBefore.end(), key)
-                                    ? uint32_t(NX_NOTIFY_ON_TOUCH)
-                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+        const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
         if ((events & wanted) != 0)
             contactEvents.push_back({std::move(pair), events & wanted});
     }
-    for (const auto& key : touchedBefore)
+    for (const ActorPair& key : ended)
     {
-        if (std::binary_search(touching.begin(), touching.end(), key))
-            continue;
         NxActor* a0 = const_cast<NxActor*>(key.first);
         NxActor* a1 = const_cast<NxActor*>(key.second);
         if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
             continue;
-        ContactEvent ended;
-        ended.pair.actors[0] = a0;
-        ended.pair.actors[1] = a1;
-        ended.events = NX_NOTIFY_ON_END_TOUCH;
-        contactEvents.push_back(ended);
+        ContactEvent event;
+        event.pair.actors[0] = a0;
+        event.pair.actors[1] = a1;
+        event.events = NX_NOTIFY_ON_END_TOUCH;
+        contactEvents.push_back(std::move(event));
     }
-    m_Data->touchingPairs.swap(touching);
+    m_Data->touchingPairs.swap(touchingKeys);
 
     // Joints that broke in this step.
     std::vector<std::pair<NxJoint*, float>> broken;

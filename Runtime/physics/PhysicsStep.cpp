@@ -56,6 +56,25 @@ const Vector3f* StepStartVelocityOf(const NxActor* actor)
     return found != s_StepStartVelocities.end() && found->first == actor ? &found->second : nullptr;
 }
 
+// Whether a collision message of this step can reach anyone: handler bits are per class, and a
+// message no class takes is delivered nowhere, so its record need not be made.
+bool s_CollisionsHandled = true;
+
+bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& message)
+{
+    for (int classID = 0; classID < table.GetClassCount(); ++classID)
+        if (table.HasHandler(classID, message.messageID))
+            return true;
+    return false;
+}
+
+void NoteWhetherCollisionsAreHandled()
+{
+    const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
+    s_CollisionsHandled = table == nullptr || AnyClassHandles(*table, kOnCollisionEnter) ||
+                          AnyClassHandles(*table, kOnCollisionExit) || AnyClassHandles(*table, kOnCollisionStay);
+}
+
 Rigidbody* BodyOfActor(NxActor* actor)
 {
     return actor != nullptr && actor->isDynamic() ? static_cast<Rigidbody*>(actor->userData) : nullptr;
@@ -81,6 +100,8 @@ class ContactMessage : public NxUserContactReport
 public:
     void onContactNotify(NxContactPair& pair, uint32_t events) override
     {
+        if (!s_CollisionsHandled)
+            return;
         Collision* record = nullptr;
         if (s_SpareCollisions.empty())
         {
@@ -351,7 +372,8 @@ void PhysicsFixedStep()
     if (NxScene* inactive = GetInactivePhysicsScene())
         inactive->flushCaches();
     s_StepStartVelocities.clear();
-    if (manager != nullptr)
+    NoteWhetherCollisionsAreHandled();
+    if (manager != nullptr && s_CollisionsHandled)
     {
         for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
         {
@@ -403,6 +425,7 @@ void PhysicsSimulateZeroTime()
     NxScene* scene = GetPhysicsScene();
     if (GetPhysicsSDK() == nullptr || scene == nullptr)
         return;
+    NoteWhetherCollisionsAreHandled();
     scene->simulate(0.0F);
     scene->flushCaches();
     scene->flushStream();

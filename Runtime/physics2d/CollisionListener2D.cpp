@@ -88,14 +88,19 @@ Collision2DView GetCollision2DView(const CollisionRecord2D& record)
     return view;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray), m_ContactDetailsWanted(true) {}
+CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray)
+{
+    for (bool& handled : m_Handled)
+        handled = true;
+}
 
 void CollisionListener2D::BeginStep()
 {
+    const EngineMessageId* messages[6] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,
+                                          &kOnTriggerEnter2D,   &kOnTriggerStay2D,   &kOnTriggerExit2D};
     const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
-    m_ContactDetailsWanted = table == nullptr || AnyClassHandles(*table, kOnCollisionEnter2D) ||
-                             AnyClassHandles(*table, kOnCollisionStay2D) ||
-                             AnyClassHandles(*table, kOnCollisionExit2D);
+    for (int i = 0; i < 6; ++i)
+        m_Handled[i] = table == nullptr || AnyClassHandles(*table, *messages[i]);
 }
 
 CollisionListener2D::~CollisionListener2D() {}
@@ -180,6 +185,9 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    // What is recorded here reaches nothing but a collision message's receiver.
+    if (!m_Handled[0] && !m_Handled[1] && !m_Handled[2])
+        return;
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
     Collider2D* a = ColliderOf(fixtureA);
@@ -195,9 +203,6 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         return;
     const b2Manifold* manifold = contact->GetManifold();
     record.pointCount = manifold->pointCount;
-    // Points, normal and velocity reach nothing but a collision message's receiver.
-    if (!m_ContactDetailsWanted)
-        return;
     b2WorldManifold world;
     world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
                      fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
@@ -219,20 +224,12 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 void CollisionListener2D::ReportCollisions()
 {
     // A record whose message no class takes is not queued: sending it would reach no one.
-    bool handled[6] = {true, true, true, true, true, true};
-    if (const MessageDispatchTable* table = GetFrozenMessageDispatchTable())
-    {
-        const EngineMessageId* messages[6] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,
-                                              &kOnTriggerEnter2D,   &kOnTriggerStay2D,   &kOnTriggerExit2D};
-        for (int i = 0; i < 6; ++i)
-            handled[i] = AnyClassHandles(*table, *messages[i]);
-    }
-    const auto queue = [&](const CollisionRecord2D& record)
+    const auto queue = [this](const CollisionRecord2D& record)
     {
         const int kind = record.state == CollisionRecord2D::kEntered  ? 0
                          : record.state == CollisionRecord2D::kExited ? 2
                                                                       : 1;
-        if (handled[kind + (record.isTrigger ? 3 : 0)])
+        if (m_Handled[kind + (record.isTrigger ? 3 : 0)])
             m_Queue.PushBack(record);
     };
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
