@@ -110,16 +110,14 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
         mb = scene.getMaterialFromIndex(0);
     if (ma == nullptr || mb == nullptr)
         return false;
-    NxMaterialDesc da, db;
-    ma->saveToDesc(da);
-    mb->saveToDesc(db);
     // Bullet has one friction coefficient: the dynamic one is used.
-    const float fa = (da.flags & NX_MF_DISABLE_FRICTION) ? 0.0F : da.dynamicFriction;
-    const float fb = (db.flags & NX_MF_DISABLE_FRICTION) ? 0.0F : db.dynamicFriction;
+    const float fa = (ma->getFlags() & NX_MF_DISABLE_FRICTION) ? 0.0F : ma->getDynamicFriction();
+    const float fb = (mb->getFlags() & NX_MF_DISABLE_FRICTION) ? 0.0F : mb->getDynamicFriction();
     point.m_combinedFriction =
-        CombineValues(std::max(da.frictionCombineMode, db.frictionCombineMode), fa, fb);
-    point.m_combinedRestitution = CombineValues(
-        std::max(da.restitutionCombineMode, db.restitutionCombineMode), da.restitution, db.restitution);
+        CombineValues(std::max(ma->getFrictionCombineMode(), mb->getFrictionCombineMode()), fa, fb);
+    point.m_combinedRestitution =
+        CombineValues(std::max(ma->getRestitutionCombineMode(), mb->getRestitutionCombineMode()),
+                      ma->getRestitution(), mb->getRestitution());
     return true;
 }
 

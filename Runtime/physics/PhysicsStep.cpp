@@ -391,6 +391,28 @@ void PhysicsFixedStep()
     SetAllTransformMessages(false);
     if (manager != nullptr)
     {
+        // A written body ignores its own write unless it is kinematic. While every body's
+        // transform is the root of its hierarchy no write reaches another body, so bodies are
+        // called only for kinematic writes; game code (the velocity message) may change that.
+        bool bodiesAreRoots = true;
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount && bodiesAreRoots; ++depth)
+        {
+            const PhysicsListNode& list = manager->GetDepthList(depth);
+            for (PhysicsListNode* link = list.next; link != &list && bodiesAreRoots; link = link->next)
+            {
+                Transform* transform = TransformOf(*static_cast<Rigidbody*>(link->owner));
+                bodiesAreRoots = transform == nullptr || transform->GetParent() == nullptr;
+            }
+        }
+        bool bodiesCalled = true;
+        const auto callBodies = [&bodiesCalled](bool call)
+        {
+            if (call == bodiesCalled)
+                return;
+            bodiesCalled = call;
+            if (MessageDispatchTable* table = GetMessageDispatchTablePtr())
+                table->SetHandlerBit(kClassIDRigidbody, kOnTransformChanged.messageID, call);
+        };
         // Parents before children, so that a child's world pose is the simulated one.
         for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
         {
@@ -404,17 +426,21 @@ void PhysicsFixedStep()
                 Transform* transform = TransformOf(body);
                 if (transform == nullptr)
                     continue;
+                callBodies(!bodiesAreRoots || actor->readBodyFlag(NX_BF_KINEMATIC));
                 transform->SetPositionAndRotation(FromNxVec(actor->getGlobalPosition()),
                                                   FromNxQuat(actor->getGlobalOrientationQuat()));
                 Velto::GameObject* gameObject = body.GetGameObject();
                 if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 32) != 0)
                 {
+                    callBodies(true);
+                    bodiesAreRoots = false;
                     Vector3f velocity = FromNxVec(actor->getLinearVelocity());
                     MessageData data = MessageData::FromPointer(&velocity, kMessageParameterVelocity);
                     gameObject->DispatchMessage(kOnDidVelocityChange, data);
                 }
             }
         }
+        callBodies(true);
     }
     SetAllTransformMessages(true);
     DeliverPhysicsReports();
