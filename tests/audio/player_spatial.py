@@ -11,7 +11,7 @@ written by --audio-out and read back with the wave module:
    once and was called again;
 3. a source playing through a script filter that destroys itself: the source stops with it;
 4. a source without a clip plays its script filter, which writes a tone;
-5. with --fake-microphone "Mic", a script records one second into a clip named "Microphone".
+5. with --fake-microphone "Mic", a script records into a looping one-second clip named "Microphone".
 
 usage: player_spatial.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
 """

@@ -73,7 +73,8 @@ namespace AudioScripts
         }
     }
 
-    // Records one second from "Mic" at its start and reports the clip and the recording.
+    // Records from "Mic" into a looping one-second clip at its start and reports the clip and the
+    // recording (looping, so a slow machine's twenty frames cannot outlast it).
     public class MicrophoneProbe : MonoBehaviour
     {
         AudioClip clip;
@@ -82,7 +83,7 @@ namespace AudioScripts
         void Start()
         {
             Console.WriteLine("microphone: devices " + string.Join(",", Microphone.devices));
-            clip = Microphone.Start("Mic", false, 1, 44100);
+            clip = Microphone.Start("Mic", true, 1, 44100);
             Console.WriteLine("microphone: clip " + (clip == null ? "none" : clip.name));
         }
 
