@@ -210,6 +210,17 @@ std::vector<Sound> GameSounds()
         sounds.push_back(coin);
     }
 
+    // The boost in three variants a major third apart: a swell with its octave above, so a layer of
+    // two or three of them still tells apart.
+    const float boosts[3] = {440.0f, 554.37f, 698.46f};
+    for (int v = 0; v < 3; ++v)
+    {
+        Sound boost = Make("Boost" + std::to_string(v), 0.35f, false, boosts[v]);
+        AddTone(boost, 0, 0.35f, boosts[v], 0.7f, 6);
+        AddTone(boost, 0.03f, 0.3f, boosts[v] * 2, 0.2f, 9);
+        sounds.push_back(boost);
+    }
+
     for (Sound& sound : sounds)
         Normalise(sound, 0.8f);
     return sounds;

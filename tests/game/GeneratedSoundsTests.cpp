@@ -1,12 +1,14 @@
 // The sounds the build synthesises, read back with a WAV reader of the test's own: each is mono
 // 16-bit at the game's rate and as long as the sound list says, the tonal ones sound at their pitch,
-// the three coin variants tell apart, loops join without a step and the thunder rumbles low.
+// the three coin and the three boost variants tell apart, loops join without a step and the thunder
+// rumbles low.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,7 +107,8 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     for (const Listed& s : sounds)
         names.push_back(s.name);
     for (const char* expected : {"UIClick", "Tick", "Go", "Pickup", "Buy", "Thunder", "Touch", "Hit", "Break",
-                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2"})
+                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2", "Boost0",
+                                 "Boost1", "Boost2"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.assets.records");
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -133,10 +136,10 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     }
 }
 
-TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
+TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinAndBoostVariantsDiffer)
 {
     const std::vector<Listed> sounds = ReadSoundList();
-    std::vector<float> coins;
+    std::map<std::string, std::vector<float>> variants;
     for (const Listed& s : sounds)
     {
         if (s.pitch <= 0)
@@ -146,19 +149,25 @@ TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
         const float own = Magnitude(wav.samples, s.pitch, wav.rate);
         for (float ratio : {0.5f, 0.7f, 1.4f, 2.0f})
             EXPECT_GT(own, 2 * Magnitude(wav.samples, s.pitch * ratio, wav.rate)) << "against " << s.pitch * ratio << " Hz";
-        if (s.name.compare(0, 4, "Coin") == 0)
-            coins.push_back(s.pitch);
+        for (const char* family : {"Coin", "Boost"})
+            if (s.name.rfind(family, 0) == 0)
+                variants[family].push_back(s.pitch);
     }
-    ASSERT_EQ(3u, coins.size());
-    for (size_t i = 0; i < coins.size(); ++i)
+    for (const char* family : {"Coin", "Boost"})
     {
-        const Wav wav = Load("Coin" + std::to_string(i));
-        for (size_t j = 0; j < coins.size(); ++j)
+        SCOPED_TRACE(family);
+        const std::vector<float>& pitches = variants[family];
+        ASSERT_EQ(3u, pitches.size());
+        for (size_t i = 0; i < pitches.size(); ++i)
         {
-            if (j == i)
-                continue;
-            EXPECT_GT(Magnitude(wav.samples, coins[i], wav.rate), 4 * Magnitude(wav.samples, coins[j], wav.rate))
-                << "variant " << i << " against the pitch of variant " << j;
+            const Wav wav = Load(std::string(family) + std::to_string(i));
+            for (size_t j = 0; j < pitches.size(); ++j)
+            {
+                if (j == i)
+                    continue;
+                EXPECT_GT(Magnitude(wav.samples, pitches[i], wav.rate), 4 * Magnitude(wav.samples, pitches[j], wav.rate))
+                    << "variant " << i << " against the pitch of variant " << j;
+            }
         }
     }
 }
