@@ -210,14 +210,13 @@ std::vector<Sound> GameSounds()
         sounds.push_back(coin);
     }
 
-    // The boost in three variants a major third apart: a swell with its octave above, so a layer of
-    // two or three of them still tells apart.
-    const float boosts[3] = {440.0f, 554.37f, 698.46f};
+    // The boost in three variants: a rush of noise swelling and fading, from dark to bright, so that
+    // layered they still tell apart. The game sets their pitch, so none is tonal.
+    const float rushes[3] = {0.95f, 0.8f, 0.4f};
     for (int v = 0; v < 3; ++v)
     {
-        Sound boost = Make("Boost" + std::to_string(v), 0.35f, false, boosts[v]);
-        AddTone(boost, 0, 0.35f, boosts[v], 0.7f, 6);
-        AddTone(boost, 0.03f, 0.3f, boosts[v] * 2, 0.2f, 9);
+        Sound boost = Make("Boost" + std::to_string(v), 0.4f);
+        AddNoise(boost, 0, 0.4f, 1.0f, rushes[v], [](float t) { return std::sin(t * 3.14159265f); }, 31 + v);
         sounds.push_back(boost);
     }
 

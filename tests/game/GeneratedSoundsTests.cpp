@@ -1,14 +1,13 @@
 // The sounds the build synthesises, read back with a WAV reader of the test's own: each is mono
 // 16-bit at the game's rate and as long as the sound list says, the tonal ones sound at their pitch,
-// the three coin and the three boost variants tell apart, loops join without a step and the thunder
-// rumbles low.
+// the three coin variants tell apart, the three boost variants go from dark to bright, loops join
+// without a step and the thunder rumbles low.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,10 +135,10 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     }
 }
 
-TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinAndBoostVariantsDiffer)
+TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
 {
     const std::vector<Listed> sounds = ReadSoundList();
-    std::map<std::string, std::vector<float>> variants;
+    std::vector<float> coins;
     for (const Listed& s : sounds)
     {
         if (s.pitch <= 0)
@@ -149,27 +148,42 @@ TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinAndBoostVariantsDiffe
         const float own = Magnitude(wav.samples, s.pitch, wav.rate);
         for (float ratio : {0.5f, 0.7f, 1.4f, 2.0f})
             EXPECT_GT(own, 2 * Magnitude(wav.samples, s.pitch * ratio, wav.rate)) << "against " << s.pitch * ratio << " Hz";
-        for (const char* family : {"Coin", "Boost"})
-            if (s.name.rfind(family, 0) == 0)
-                variants[family].push_back(s.pitch);
+        if (s.name.compare(0, 4, "Coin") == 0)
+            coins.push_back(s.pitch);
     }
-    for (const char* family : {"Coin", "Boost"})
+    ASSERT_EQ(3u, coins.size());
+    for (size_t i = 0; i < coins.size(); ++i)
     {
-        SCOPED_TRACE(family);
-        const std::vector<float>& pitches = variants[family];
-        ASSERT_EQ(3u, pitches.size());
-        for (size_t i = 0; i < pitches.size(); ++i)
+        const Wav wav = Load("Coin" + std::to_string(i));
+        for (size_t j = 0; j < coins.size(); ++j)
         {
-            const Wav wav = Load(std::string(family) + std::to_string(i));
-            for (size_t j = 0; j < pitches.size(); ++j)
-            {
-                if (j == i)
-                    continue;
-                EXPECT_GT(Magnitude(wav.samples, pitches[i], wav.rate), 4 * Magnitude(wav.samples, pitches[j], wav.rate))
-                    << "variant " << i << " against the pitch of variant " << j;
-            }
+            if (j == i)
+                continue;
+            EXPECT_GT(Magnitude(wav.samples, coins[i], wav.rate), 4 * Magnitude(wav.samples, coins[j], wav.rate))
+                << "variant " << i << " against the pitch of variant " << j;
         }
     }
+}
+
+// The three boost variants are rushes of noise, each clearly brighter than the one before: the mean
+// step between samples against the mean level grows with the noise's upper frequencies.
+TEST(GeneratedSounds, TheBoostVariantsGoFromDarkToBright)
+{
+    std::vector<float> brightness;
+    for (int v = 0; v < 3; ++v)
+    {
+        const std::vector<float> x = Load("Boost" + std::to_string(v)).samples;
+        ASSERT_GT(x.size(), 1000u) << v;
+        double steps = 0, level = 0;
+        for (size_t i = 1; i < x.size(); ++i)
+        {
+            steps += std::fabs(x[i] - x[i - 1]);
+            level += std::fabs(x[i]);
+        }
+        brightness.push_back(float(steps / level));
+    }
+    EXPECT_GT(brightness[1], 1.5f * brightness[0]);
+    EXPECT_GT(brightness[2], 1.5f * brightness[1]);
 }
 
 TEST(GeneratedSounds, LoopsJoinWithoutAStepAndTheThunderRumblesLow)
