@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,6 +92,24 @@ std::set<std::string> Captured(const std::string& text, const std::regex& patter
     return values;
 }
 
+// Pixels of a screenshot within a few steps of an RGB colour inside [x0, x1) x [y0, y1), rows from the top.
+size_t PixelsNear(const std::string& png, uint32_t rgb, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!test_support::ReadPng(png, width, height, pixels))
+        return 0;
+    size_t count = 0;
+    for (uint32_t y = y0; y < std::min(y1, height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, width); ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 12 && std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 12 &&
+                     std::abs(int(p[2]) - int(rgb & 0xFF)) <= 12;
+        }
+    return count;
+}
+
 class MissionReviewPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -167,11 +186,22 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     EXPECT_GT(finishFrame, 660) << "the early tap comes at frame 660";
     EXPECT_LT(finishFrame, 800) << "the last tap comes at frame 800";
 
+    // The results that follow no longer show the review's "level complete" badge (its orange text
+    // below the stars).
+    const uint32_t badge = 0xD94D1A;
+    EXPECT_LT(PixelsNear(m_Folder + "/review/last.png", badge, 100, 900, 650, 1030), 50u);
+
     // The results saved the board past its only set; the slots of a finished board are empty.
     std::map<std::string, std::string> saved = SavedProfile("review");
     EXPECT_EQ("1", saved["Progress"]);
     for (const char* slot : {"ProgressSlot1", "ProgressSlot2", "ProgressSlot3"})
         EXPECT_TRUE(saved[slot].empty() || saved[slot] == "0") << slot << " " << saved[slot];
+
+    // The same run stopped after the celebration shows the review: the badge popped below the stars.
+    const ChildRun shown = Play("review-shown", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 760,
+                                "Stat49: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
+    ASSERT_EQ(0, shown.status) << shown.output;
+    EXPECT_GT(PixelsNear(m_Folder + "/review-shown/last.png", badge, 100, 900, 650, 1030), 1000u);
 }
 
 // Without news the run over screen's button goes straight to the results, as the fresh first run
