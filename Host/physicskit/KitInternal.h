@@ -2,6 +2,7 @@
 // What the kit's source files share: the Bullet world of a scene and the conversions.
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -41,6 +42,8 @@ class KitDispatcher : public btCollisionDispatcher
 public:
     explicit KitDispatcher(btCollisionConfiguration* configuration) : btCollisionDispatcher(configuration) {}
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    // For the pair callback, which runs on the stepping thread only.
+    btManifoldArray scratchManifolds;
 };
 
 // The solver runs each island with the largest solver iteration count of its moving bodies.
@@ -51,6 +54,26 @@ public:
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override;
+};
+
+// Actor pair -> index, open addressing; clearing keeps the capacity.
+class ActorPairIndex
+{
+public:
+    typedef std::pair<const NxActor*, const NxActor*> Key;
+    void Clear();
+    // The index stored for the key, or `index` stored now; `added` says which.
+    size_t FindOrAdd(const Key& key, size_t index, bool& added);
+
+private:
+    struct Slot
+    {
+        Key key;
+        size_t index;
+    };
+    void Grow();
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
 };
 
 struct SceneData
@@ -65,7 +88,11 @@ struct SceneData
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
     // pairs that touched.
     std::set<std::pair<const NxShape*, const NxShape*>> triggerPairs;
-    std::set<std::pair<const NxActor*, const NxActor*>> touchingPairs;
+    // Sorted, so that ended touches come in the same order as from an ordered set.
+    std::vector<std::pair<const NxActor*, const NxActor*>> touchingPairs;
+    // The step's touching pairs by actor pair (indices into the step's pair list), kept between
+    // steps for its capacity.
+    ActorPairIndex pairIndex;
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)

@@ -8,6 +8,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
@@ -109,16 +110,14 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
         mb = scene.getMaterialFromIndex(0);
     if (ma == nullptr || mb == nullptr)
         return false;
-    NxMaterialDesc da, db;
-    ma->saveToDesc(da);
-    mb->saveToDesc(db);
     // Bullet has one friction coefficient: the dynamic one is used.
-    const float fa = (da.flags & NX_MF_DISABLE_FRICTION) ? 0.0F : da.dynamicFriction;
-    const float fb = (db.flags & NX_MF_DISABLE_FRICTION) ? 0.0F : db.dynamicFriction;
+    const float fa = (ma->getFlags() & NX_MF_DISABLE_FRICTION) ? 0.0F : ma->getDynamicFriction();
+    const float fb = (mb->getFlags() & NX_MF_DISABLE_FRICTION) ? 0.0F : mb->getDynamicFriction();
     point.m_combinedFriction =
-        CombineValues(std::max(da.frictionCombineMode, db.frictionCombineMode), fa, fb);
-    point.m_combinedRestitution = CombineValues(
-        std::max(da.restitutionCombineMode, db.restitutionCombineMode), da.restitution, db.restitution);
+        CombineValues(std::max(ma->getFrictionCombineMode(), mb->getFrictionCombineMode()), fa, fb);
+    point.m_combinedRestitution =
+        CombineValues(std::max(ma->getRestitutionCombineMode(), mb->getRestitutionCombineMode()),
+                      ma->getRestitution(), mb->getRestitution());
     return true;
 }
 
@@ -462,10 +461,71 @@ btDefaultCollisionConstructionInfo SceneCollisionConstructionInfo()
 }
 } // namespace
 
+// A pair of actors that both collide through their only shape goes the way a pair of one-child
+// compounds would: the child filter, contacts kept only while the shapes' bounds overlap, and the
+// existing contacts refreshed first.
+void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+    btCollisionObject* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    btCollisionObject* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const NxShape* shape0 = ShapeOf(body0->getCollisionShape());
+    const NxShape* shape1 = ShapeOf(body1->getCollisionShape());
+    if (shape0 == nullptr || shape1 == nullptr)
+    {
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        return;
+    }
+    if (!dispatcher.needsCollision(body0, body1))
+        return;
+    if (pair.m_algorithm != nullptr)
+    {
+        btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            if (manifolds[i]->getNumContacts() > 0)
+                manifolds[i]->refreshContactPoints(manifolds[i]->getBody0()->getWorldTransform(),
+                                                   manifolds[i]->getBody1()->getWorldTransform());
+    }
+    btVector3 min0, max0, min1, max1;
+    body0->getCollisionShape()->getAabb(body0->getWorldTransform(), min0, max0);
+    body1->getCollisionShape()->getAabb(body1->getWorldTransform(), min1, max1);
+    if (!TestAabbAgainstAabb2(min0, max0, min1, max1))
+    {
+        if (pair.m_algorithm != nullptr)
+        {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        return;
+    }
+    if (!ShapesMayCollide(*shape0, *shape1))
+        return;
+    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1, -1);
+    if (pair.m_algorithm == nullptr)
+        pair.m_algorithm = dispatcher.findAlgorithm(&wrap0, &wrap1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+    if (pair.m_algorithm == nullptr)
+        return;
+    btManifoldResult result(&wrap0, &wrap1);
+    if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE)
+    {
+        pair.m_algorithm->processCollision(&wrap0, &wrap1, info, &result);
+    }
+    else
+    {
+        const btScalar toi = pair.m_algorithm->calculateTimeOfImpact(body0, body1, info, &result);
+        if (info.m_timeOfImpact > toi)
+            const_cast<btDispatcherInfo&>(info).m_timeOfImpact = toi;
+    }
+}
+
 SceneData::SceneData()
     : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration)
 {
+    dispatcher.setNearCallback(&KitNearCallback);
     // Islands are solved one by one, each with its own iteration count.
     world.getSolverInfo().m_minimumSolverBatchSize = 1;
 }
@@ -861,6 +921,8 @@ void NxActor::releaseShape(NxShape& shape)
         return;
     // Bullet moves the last child into the freed slot: the list follows.
     m_Compound->removeChildShapeByIndex(index);
+    if (m_Body->getCollisionShape() == shape.m_BulletShape)
+        m_Body->setCollisionShape(m_Compound);
     m_Shapes[size_t(index)] = m_Shapes.back();
     m_Shapes.pop_back();
     m_Scene->ForgetShape(shape);
@@ -868,9 +930,34 @@ void NxActor::releaseShape(NxShape& shape)
     ShapesChanged();
 }
 
+NxShape* NxActor::getDirectShape() const
+{
+    if (m_Shapes.size() != 1 || m_Body == nullptr)
+        return nullptr;
+    NxShape* shape = m_Shapes[0];
+    return m_Body->getCollisionShape() == shape->m_BulletShape ? shape : nullptr;
+}
+
+void NxActor::ChooseBodyShape()
+{
+    btCollisionShape* chosen = m_Compound;
+    if (m_Shapes.size() == 1)
+    {
+        const NxShape& shape = *m_Shapes[0];
+        const int type = shape.getType();
+        const bool convex = type == NX_SHAPE_BOX || type == NX_SHAPE_SPHERE || type == NX_SHAPE_CAPSULE ||
+                            type == NX_SHAPE_CONVEX;
+        if (convex && m_Compound->getChildTransform(0) == btTransform::getIdentity())
+            chosen = shape.m_BulletShape;
+    }
+    if (m_Body->getCollisionShape() != chosen)
+        m_Body->setCollisionShape(chosen);
+}
+
 void NxActor::ShapesChanged()
 {
     m_Compound->recalculateLocalAabb();
+    ChooseBodyShape();
     if (m_Dynamic)
         ApplySdkDefaults();
     if (m_Body->getBroadphaseHandle() != nullptr)

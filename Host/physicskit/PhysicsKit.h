@@ -11,7 +11,9 @@
 //  - material indices and user data hold for the life of their objects;
 //  - raycastClosestShape gives the closest hit.
 // Every actor holds one compound shape; each kit shape is a compound child whose Bullet shape
-// carries our record behind its user pointer, so group, flags and material are per child.
+// carries our record behind its user pointer, so group, flags and material are per child. An
+// actor whose only shape is a plain convex one at its origin collides through that shape itself,
+// with the same filter and the same contacts.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -1126,6 +1128,8 @@ public:
 
     btRigidBody* getBulletBody() const { return m_Body; }
     btCompoundShape* getCompound() const { return m_Compound; }
+    // The shape the body collides with itself, when it goes without its compound; else null.
+    NxShape* getDirectShape() const;
 
 private:
     friend class NxScene;
@@ -1134,6 +1138,8 @@ private:
     ~NxActor();
     // The compound changed: bounds, broadphase, inertia.
     void ShapesChanged();
+    // The body's collision shape: the only child itself where that changes nothing, else the compound.
+    void ChooseBodyShape();
 
 public:
     // Sleep thresholds and continuous collision from the SDK's parameters where the body has

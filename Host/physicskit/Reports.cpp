@@ -2,7 +2,7 @@
 // of each simulate by comparing with the previous step. The report objects are called once all
 // state is updated, from copies, so a report may change the scene.
 #include <algorithm>
-#include <map>
+#include <cstdint>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
@@ -70,16 +70,63 @@ struct ContactEvent
 };
 } // namespace
 
+void ActorPairIndex::Clear()
+{
+    if (m_Count == 0)
+        return;
+    for (Slot& slot : m_Slots)
+        slot.key.first = nullptr;
+    m_Count = 0;
+}
+
+void ActorPairIndex::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Slot{Key(nullptr, nullptr), 0});
+    m_Count = 0;
+    bool added = false;
+    for (const Slot& slot : old)
+        if (slot.key.first != nullptr)
+            FindOrAdd(slot.key, slot.index, added);
+}
+
+size_t ActorPairIndex::FindOrAdd(const Key& key, size_t index, bool& added)
+{
+    if (2 * (m_Count + 1) > m_Slots.size())
+        Grow();
+    const size_t mask = m_Slots.size() - 1;
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(key.first)) * 0x9E3779B97F4A7C15ULL ^
+                 uint64_t(reinterpret_cast<uintptr_t>(key.second));
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    for (size_t i = size_t(h) & mask;; i = (i + 1) & mask)
+    {
+        Slot& slot = m_Slots[i];
+        if (slot.key.first == nullptr)
+        {
+            slot.key = key;
+            slot.index = index;
+            ++m_Count;
+            added = true;
+            return index;
+        }
+        if (slot.key == key)
+        {
+            added = false;
+            return slot.index;
+        }
+    }
+}
+
 void NxScene::ForgetActorReports(const NxActor& actor)
 {
     auto& touching = m_Data->touchingPairs;
-    for (auto it = touching.begin(); it != touching.end();)
-    {
-        if (it->first == &actor || it->second == &actor)
-            it = touching.erase(it);
-        else
-            ++it;
-    }
+    touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                  [&actor](const std::pair<const NxActor*, const NxActor*>& key)
+                                  { return key.first == &actor || key.second == &actor; }),
+                   touching.end());
 }
 
 void NxScene::GenerateReports(float dt)
@@ -132,9 +179,14 @@ void NxScene::GenerateReports(float dt)
 
     // Touching actor pairs, in manifold order; a point counts within the skin width.
     const float touchDistance = getSkinWidth() + 1e-4F;
+    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
     std::vector<NxContactPair> pairs;
-    std::map<std::pair<const NxActor*, const NxActor*>, size_t> pairIndex;
-    std::set<std::pair<const NxActor*, const NxActor*>> touching;
+    pairs.reserve(m_Data->touchingPairs.size());
+    ActorPairIndex& pairIndex = m_Data->pairIndex;
+    pairIndex.Clear();
+    // Each touching pair's key with its index in `pairs`.
+    std::vector<std::pair<ActorPair, size_t>> touching;
+    touching.reserve(m_Data->touchingPairs.size());
     btDispatcher& dispatcher = m_Data->dispatcher;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
     {
@@ -153,17 +205,17 @@ void NxScene::GenerateReports(float dt)
                 continue;
             if (pair == nullptr)
             {
-                auto found = pairIndex.find(key);
-                if (found == pairIndex.end())
+                bool added = false;
+                const size_t index = pairIndex.FindOrAdd(key, pairs.size(), added);
+                if (added)
                 {
-                    found = pairIndex.emplace(key, pairs.size()).first;
                     pairs.emplace_back();
                     pairs.back().actors[0] = a0;
                     pairs.back().actors[1] = a1;
+                    touching.emplace_back(key, index);
                 }
-                pair = &pairs[found->second];
+                pair = &pairs[index];
                 swapped = pair->actors[0] != a0;
-                touching.insert(key);
             }
             NxContactPoint entry;
             NxShape* s0 = ChildShape(*a0, point.m_index0);
@@ -193,33 +245,58 @@ void NxScene::GenerateReports(float dt)
             }
         }
     }
-    std::vector<ContactEvent> contactEvents;
-    for (NxContactPair& pair : pairs)
+    // Both lists sorted by key and walked together: which pairs touched before, and which
+    // earlier pairs touch no more (in key order).
+    const std::vector<ActorPair>& touchedBefore = m_Data->touchingPairs;
+    std::sort(touching.begin(), touching.end(),
+              [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
+              { return a.first < b.first; });
+    std::vector<uint8_t> wasTouching(pairs.size(), 0);
+    std::vector<ActorPair> ended;
+    std::vector<ActorPair> touchingKeys;
+    touchingKeys.reserve(touching.size());
+    size_t now = 0;
+    for (const ActorPair& key : touchedBefore)
     {
-        const auto key = ActorKey(pair.actors[0], pair.actors[1]);
+        while (now < touching.size() && touching[now].first < key)
+            touchingKeys.push_back(touching[now++].first);
+        if (now < touching.size() && touching[now].first == key)
+        {
+            wasTouching[touching[now].second] = 1;
+            touchingKeys.push_back(touching[now++].first);
+        }
+        else
+        {
+            ended.push_back(key);
+        }
+    }
+    while (now < touching.size())
+        touchingKeys.push_back(touching[now++].first);
+    std::vector<ContactEvent> contactEvents;
+    contactEvents.reserve(pairs.size() + ended.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        NxContactPair& pair = pairs[i];
         const uint32_t wanted =
             getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
-        const uint32_t events = m_Data->touchingPairs.count(key) != 0
-                                    ? uint32_t(NX_NOTIFY_ON_TOUCH)
-                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+        const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
         if ((events & wanted) != 0)
-            contactEvents.push_back({pair, events & wanted});
+            contactEvents.push_back({std::move(pair), events & wanted});
     }
-    for (const auto& key : m_Data->touchingPairs)
+    for (const ActorPair& key : ended)
     {
-        if (touching.count(key) != 0)
-            continue;
         NxActor* a0 = const_cast<NxActor*>(key.first);
         NxActor* a1 = const_cast<NxActor*>(key.second);
         if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
             continue;
-        ContactEvent ended;
-        ended.pair.actors[0] = a0;
-        ended.pair.actors[1] = a1;
-        ended.events = NX_NOTIFY_ON_END_TOUCH;
-        contactEvents.push_back(ended);
+        ContactEvent event;
+        event.pair.actors[0] = a0;
+        event.pair.actors[1] = a1;
+        event.events = NX_NOTIFY_ON_END_TOUCH;
+        contactEvents.push_back(std::move(event));
     }
-    m_Data->touchingPairs.swap(touching);
+    m_Data->touchingPairs.swap(touchingKeys);
 
     // Joints that broke in this step.
     std::vector<std::pair<NxJoint*, float>> broken;

@@ -61,9 +61,9 @@ int TakeNextInstanceID()
 
 namespace object_id_map_detail
 {
-void* Allocate(size_t bytes, int label)
+void* Allocate(size_t bytes, int label, size_t alignment)
 {
-    return MallocWithLabel(bytes, 16, label, 0, __FILE__, __LINE__);
+    return MallocWithLabel(bytes, alignment, label, 0, __FILE__, __LINE__);
 }
 void Free(void* pointer, int label)
 {

@@ -1,13 +1,16 @@
 #include "Runtime/physics/PhysicsStep.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/meshes/renderers/SkinnedMeshRenderer.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/Transform.h"
@@ -40,7 +43,37 @@ float s_SmoothedFrameTime = 0.0F;
 bool s_RigidbodyTransformMessages = true;
 // The bodies' velocities as a fixed step began: the reports gathered during it measure the
 // approach of a pair with these, not with what the solver left once the contact was resolved.
-std::unordered_map<const NxActor*, Vector3f> s_StepStartVelocities;
+// Sorted by actor.
+std::vector<std::pair<const NxActor*, Vector3f>> s_StepStartVelocities;
+// Delivered records, kept with their point lists' capacity for the next reports.
+std::vector<Collision*> s_SpareCollisions;
+
+const Vector3f* StepStartVelocityOf(const NxActor* actor)
+{
+    const auto found = std::lower_bound(
+        s_StepStartVelocities.begin(), s_StepStartVelocities.end(), actor,
+        [](const std::pair<const NxActor*, Vector3f>& entry, const NxActor* key) { return entry.first < key; });
+    return found != s_StepStartVelocities.end() && found->first == actor ? &found->second : nullptr;
+}
+
+// Whether a collision message of this step can reach anyone: handler bits are per class, and a
+// message no class takes is delivered nowhere, so its record need not be made.
+bool s_CollisionsHandled = true;
+
+bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& message)
+{
+    for (int classID = 0; classID < table.GetClassCount(); ++classID)
+        if (table.HasHandler(classID, message.messageID))
+            return true;
+    return false;
+}
+
+void NoteWhetherCollisionsAreHandled()
+{
+    const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
+    s_CollisionsHandled = table == nullptr || AnyClassHandles(*table, kOnCollisionEnter) ||
+                          AnyClassHandles(*table, kOnCollisionExit) || AnyClassHandles(*table, kOnCollisionStay);
+}
 
 Rigidbody* BodyOfActor(NxActor* actor)
 {
@@ -67,7 +100,19 @@ class ContactMessage : public NxUserContactReport
 public:
     void onContactNotify(NxContactPair& pair, uint32_t events) override
     {
-        Collision* record = new Collision();
+        if (!s_CollisionsHandled)
+            return;
+        Collision* record = nullptr;
+        if (s_SpareCollisions.empty())
+        {
+            record = new Collision();
+        }
+        else
+        {
+            record = s_SpareCollisions.back();
+            s_SpareCollisions.pop_back();
+            record->points.clear();
+        }
         record->events = events;
         record->receiverSide = 0;
         for (int side = 0; side < 2; ++side)
@@ -84,9 +129,8 @@ public:
         {
             if (actor == nullptr || !actor->isDynamic())
                 return Vector3f(0.0F, 0.0F, 0.0F);
-            const auto before = s_StepStartVelocities.find(actor);
-            return before != s_StepStartVelocities.end() ? before->second
-                                                         : FromNxVec(actor->getLinearVelocity());
+            const Vector3f* before = StepStartVelocityOf(actor);
+            return before != nullptr ? *before : FromNxVec(actor->getLinearVelocity());
         };
         record->relativeVelocity = velocityOf(pair.actors[0]) - velocityOf(pair.actors[1]);
         record->points.reserve(pair.points.size());
@@ -173,8 +217,12 @@ void DeliverContacts()
                 SendTo(target, *messages[m], data);
             }
         }
-        delete record;
+        s_SpareCollisions.push_back(record);
     }
+    // Back for the next step, with its capacity, unless a handler's step filled a new one.
+    contacts.clear();
+    if (s_Contacts.empty())
+        s_Contacts.swap(contacts);
 }
 
 void DeliverJointBreaks()
@@ -205,8 +253,14 @@ void DeliverJointBreaks()
 
 void SetAllTransformMessages(bool enabled)
 {
-    if (PhysicsManager* manager = GetPhysicsManager())
-        manager->SetTransformMessagesEnabled(enabled);
+    PhysicsManager* manager = GetPhysicsManager();
+    if (manager == nullptr)
+        return;
+    manager->SetTransformMessagesEnabled(enabled);
+    // Colliders ignore transform changes meanwhile: they are not called at all.
+    if (MessageDispatchTable* table = GetMessageDispatchTablePtr())
+        for (int classID : manager->GetColliderClassIDs())
+            table->SetHandlerBit(classID, kOnTransformChanged.messageID, enabled);
 }
 
 Transform* TransformOf(Rigidbody& body)
@@ -318,21 +372,47 @@ void PhysicsFixedStep()
     if (NxScene* inactive = GetInactivePhysicsScene())
         inactive->flushCaches();
     s_StepStartVelocities.clear();
-    if (manager != nullptr)
+    NoteWhetherCollisionsAreHandled();
+    if (manager != nullptr && s_CollisionsHandled)
     {
         for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
         {
             const PhysicsListNode& list = manager->GetDepthList(depth);
             for (PhysicsListNode* link = list.next; link != &list; link = link->next)
                 if (NxActor* actor = static_cast<Rigidbody*>(link->owner)->GetKitActor())
-                    s_StepStartVelocities[actor] = FromNxVec(actor->getLinearVelocity());
+                    s_StepStartVelocities.emplace_back(actor, FromNxVec(actor->getLinearVelocity()));
         }
+        std::sort(s_StepStartVelocities.begin(), s_StepStartVelocities.end(),
+                         [](const std::pair<const NxActor*, Vector3f>& a, const std::pair<const NxActor*, Vector3f>& b)
+                         { return a.first < b.first; });
     }
     StepScene(*scene, FixedDeltaTime());
     s_StepStartVelocities.clear();
     SetAllTransformMessages(false);
     if (manager != nullptr)
     {
+        // A written body ignores its own write unless it is kinematic. While every body's
+        // transform is the root of its hierarchy no write reaches another body, so bodies are
+        // called only for kinematic writes; game code (the velocity message) may change that.
+        bool bodiesAreRoots = true;
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount && bodiesAreRoots; ++depth)
+        {
+            const PhysicsListNode& list = manager->GetDepthList(depth);
+            for (PhysicsListNode* link = list.next; link != &list && bodiesAreRoots; link = link->next)
+            {
+                Transform* transform = TransformOf(*static_cast<Rigidbody*>(link->owner));
+                bodiesAreRoots = transform == nullptr || transform->GetParent() == nullptr;
+            }
+        }
+        bool bodiesCalled = true;
+        const auto callBodies = [&bodiesCalled](bool call)
+        {
+            if (call == bodiesCalled)
+                return;
+            bodiesCalled = call;
+            if (MessageDispatchTable* table = GetMessageDispatchTablePtr())
+                table->SetHandlerBit(kClassIDRigidbody, kOnTransformChanged.messageID, call);
+        };
         // Parents before children, so that a child's world pose is the simulated one.
         for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
         {
@@ -346,17 +426,21 @@ void PhysicsFixedStep()
                 Transform* transform = TransformOf(body);
                 if (transform == nullptr)
                     continue;
+                callBodies(!bodiesAreRoots || actor->readBodyFlag(NX_BF_KINEMATIC));
                 transform->SetPositionAndRotation(FromNxVec(actor->getGlobalPosition()),
                                                   FromNxQuat(actor->getGlobalOrientationQuat()));
                 Velto::GameObject* gameObject = body.GetGameObject();
                 if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 32) != 0)
                 {
+                    callBodies(true);
+                    bodiesAreRoots = false;
                     Vector3f velocity = FromNxVec(actor->getLinearVelocity());
                     MessageData data = MessageData::FromPointer(&velocity, kMessageParameterVelocity);
                     gameObject->DispatchMessage(kOnDidVelocityChange, data);
                 }
             }
         }
+        callBodies(true);
     }
     SetAllTransformMessages(true);
     DeliverPhysicsReports();
@@ -367,6 +451,7 @@ void PhysicsSimulateZeroTime()
     NxScene* scene = GetPhysicsScene();
     if (GetPhysicsSDK() == nullptr || scene == nullptr)
         return;
+    NoteWhetherCollisionsAreHandled();
     scene->simulate(0.0F);
     scene->flushCaches();
     scene->flushStream();

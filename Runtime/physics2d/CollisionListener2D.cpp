@@ -1,6 +1,7 @@
 #include "Runtime/physics2d/CollisionListener2D.h"
 
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/physics2d/Collider2D.h"
@@ -48,6 +49,16 @@ bool NamesRigidbody(const CollisionRecord2D& record, const Rigidbody2D* rigidbod
     return record.rigidbodyA == rigidbody || record.rigidbodyB == rigidbody;
 }
 
+// Whether any class takes the message: the handler bits are per class, so a message no class
+// takes reaches nothing wherever it is sent.
+bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& message)
+{
+    for (int classID = 0; classID < table.GetClassCount(); ++classID)
+        if (table.HasHandler(classID, message.messageID))
+            return true;
+    return false;
+}
+
 const EngineMessageId& MessageFor(const CollisionRecord2D& record)
 {
     if (record.isTrigger)
@@ -77,7 +88,20 @@ Collision2DView GetCollision2DView(const CollisionRecord2D& record)
     return view;
 }
 
-CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray) {}
+CollisionListener2D::CollisionListener2D() : m_Queue(kMemDynamicArray)
+{
+    for (bool& handled : m_Handled)
+        handled = true;
+}
+
+void CollisionListener2D::BeginStep()
+{
+    const EngineMessageId* messages[6] = {&kOnCollisionEnter2D, &kOnCollisionStay2D, &kOnCollisionExit2D,
+                                          &kOnTriggerEnter2D,   &kOnTriggerStay2D,   &kOnTriggerExit2D};
+    const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
+    for (int i = 0; i < 6; ++i)
+        m_Handled[i] = table == nullptr || AnyClassHandles(*table, *messages[i]);
+}
 
 CollisionListener2D::~CollisionListener2D() {}
 
@@ -161,6 +185,9 @@ void CollisionListener2D::EndContact(b2Contact* contact)
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
+    // What is recorded here reaches nothing but a collision message's receiver.
+    if (!m_Handled[0] && !m_Handled[1] && !m_Handled[2])
+        return;
     b2Fixture* fixtureA = contact->GetFixtureA();
     b2Fixture* fixtureB = contact->GetFixtureB();
     Collider2D* a = ColliderOf(fixtureA);
@@ -196,6 +223,15 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 
 void CollisionListener2D::ReportCollisions()
 {
+    // A record whose message no class takes is not queued: sending it would reach no one.
+    const auto queue = [this](const CollisionRecord2D& record)
+    {
+        const int kind = record.state == CollisionRecord2D::kEntered  ? 0
+                         : record.state == CollisionRecord2D::kExited ? 2
+                                                                      : 1;
+        if (m_Handled[kind + (record.isTrigger ? 3 : 0)])
+            m_Queue.PushBack(record);
+    };
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
     {
         CollisionRecord2D& record = it->second;
@@ -206,16 +242,16 @@ void CollisionListener2D::ReportCollisions()
             continue;
         case CollisionRecord2D::kSuspended:
             record.state = CollisionRecord2D::kExited;
-            m_Queue.PushBack(record);
+            queue(record);
             it = m_Pairs.erase(it);
             continue;
         case CollisionRecord2D::kExited:
-            m_Queue.PushBack(record);
+            queue(record);
             it = m_Pairs.erase(it);
             continue;
         case CollisionRecord2D::kEntered:
             record.enterReported = 1;
-            m_Queue.PushBack(record);
+            queue(record);
             record.state = CollisionRecord2D::kStaying;
             break;
         default:
@@ -224,7 +260,7 @@ void CollisionListener2D::ReportCollisions()
             const bool bothAsleep = record.rigidbodyA != nullptr && record.rigidbodyB != nullptr &&
                                     record.rigidbodyA->IsSleeping() && record.rigidbodyB->IsSleeping();
             if (!bothAsleep)
-                m_Queue.PushBack(record);
+                queue(record);
             break;
         }
         }

@@ -83,6 +83,9 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
 
+    // Before the world step: which of the six messages any class takes in this step (contact
+    // details are recorded only when someone takes a collision message).
+    void BeginStep();
     // After the world step and the write-back; sends the messages of this step.
     void ReportCollisions();
 
@@ -101,4 +104,5 @@ private:
 
     std::unordered_map<ColliderPair, CollisionRecord2D, ColliderPairHash> m_Pairs;
     DynamicArray<CollisionRecord2D> m_Queue;
+    bool m_Handled[6]; // collision enter, stay, exit; trigger enter, stay, exit
 };

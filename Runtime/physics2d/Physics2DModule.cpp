@@ -81,6 +81,11 @@ bool IsFinite(float value)
     return std::isfinite(value);
 }
 
+bool SameRotation(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
 // Sends no change message that a collider could take for a move of its own.
 void WritePose(Rigidbody2DState& state, Transform& transform, const Vector3f& position,
                const Quaternionf& rotation, bool alsoCurrent)
@@ -245,11 +250,19 @@ void Physics2DManager::FixedStep()
     const int velocityIterations = settings != nullptr ? settings->GetVelocityIterations() : 8;
     const int positionIterations = settings != nullptr ? settings->GetPositionIterations() : 3;
     const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0F, -9.81F);
+    s_ContactListener.BeginStep();
     if (fixedDeltaTime > 0.0F && IsFinite(fixedDeltaTime))
         world->Step(fixedDeltaTime, velocityIterations, positionIterations);
 
-    // 3. Colliders do not rebuild while their transforms are written below.
+    // 3. Colliders do not rebuild while their transforms are written below. A written body ignores
+    // its own write; with every body at the root of its hierarchy no other body hears of it, so
+    // bodies are not called at all.
     SetColliderTransformMessages(false);
+    bool bodiesAreRoots = true;
+    for (int depth = 1; depth < kDepthBucketCount && bodiesAreRoots; ++depth)
+        bodiesAreRoots = m_DepthBuckets[depth].IsEmptyHead();
+    if (bodiesAreRoots)
+        SetHandlerBitOfClass(kClassIDRigidbody2D, kOnTransformChanged, false);
     // 4.
     const bool rebuildLists = m_ListsDirty;
     if (rebuildLists)
@@ -300,14 +313,22 @@ void Physics2DManager::FixedStep()
             Vector3f position;
             Quaternionf rotation;
             transform->GetPositionAndRotation(position, rotation);
-            const float turn = 0.5F * (angle - ZAngleOfRotation(rotation));
-            const Quaternionf delta(0.0F, 0.0F, std::sin(turn), std::cos(turn));
-            WritePose(state, *transform, Vector3f(p.x, p.y, position.z), delta * rotation, true);
+            if (angle != state.steppedAngle || !SameRotation(rotation, state.steppedRotation))
+            {
+                const float turn = 0.5F * (angle - ZAngleOfRotation(rotation));
+                const Quaternionf delta(0.0F, 0.0F, std::sin(turn), std::cos(turn));
+                rotation = delta * rotation;
+            }
+            WritePose(state, *transform, Vector3f(p.x, p.y, position.z), rotation, true);
+            state.steppedAngle = angle;
+            state.steppedRotation = rotation;
         }
     }
 
     // 6.
     m_ListsDirty = false;
+    if (bodiesAreRoots)
+        SetHandlerBitOfClass(kClassIDRigidbody2D, kOnTransformChanged, true);
     SetColliderTransformMessages(true);
 
     // 7. Contact dispatch; destruction requested by a message waits until it is over.

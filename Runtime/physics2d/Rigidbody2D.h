@@ -46,6 +46,10 @@ struct Rigidbody2DState
     Pose2D currentPose;
     Vector2f stashedVelocity;
     float stashedAngularVelocity = 0.0F; // radians per second
+    // The body angle and the rotation the last step's write-back gave the transform: an angle that
+    // has not changed since leaves a rotation that has not changed as it is.
+    float steppedAngle = NAN;
+    Quaternionf steppedRotation = Quaternionf::identity();
     uint8_t writingTransform = 0;
     uint8_t hasPreviousPose = 0;
     uint8_t movePositionPending = 0;

@@ -40,8 +40,10 @@ void ProcessNativeEvents()
     for (int kind = 0; kind < kNativeEventKindCount; ++kind)
     {
         // Cleared before the call, so an event raised again by its own handler is not lost but
-        // delivered next frame.
-        if (s_NativeEventFlags[kind].exchange(0, std::memory_order_relaxed) == 0)
+        // delivered next frame. A plain load first: nearly every frame raises nothing, and an
+        // exchange is a locked write.
+        if (s_NativeEventFlags[kind].load(std::memory_order_relaxed) == 0 ||
+            s_NativeEventFlags[kind].exchange(0, std::memory_order_relaxed) == 0)
             continue;
         if (s_Invoker != nullptr)
             s_Invoker(kNativeEventMethods[kind].className, kNativeEventMethods[kind].methodName);

@@ -729,6 +729,7 @@ PersistentManager::ThreadLoadedList::iterator PersistentManager::AddThreadLoaded
     {
         (*m_ThreadLoadedIndex)[instanceID] = entry;
         m_LoadingSet.insert(instanceID);
+        CountThreadLoading();
     }
     return entry;
 }
@@ -842,6 +843,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
 
     Mutex::AutoLock integration(m_IntegrationMutex);
     m_LoadingSet.clear_no_resize();
+    CountThreadLoading();
 }
 
 int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, DynamicArray<int32_t>& localIDs,
@@ -916,6 +918,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
     {
         Mutex::AutoLock integration(m_IntegrationMutex);
         m_LoadingSet.clear_no_resize();
+        CountThreadLoading();
     }
     if (preallocated)
         m_Remapper->ClearPreallocatedIDs();
@@ -1041,6 +1044,8 @@ void PersistentManager::AwakeObjects(ObjectAwakeQueue& queue)
 
 Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 {
+    if (!AnyThreadLoading())
+        return nullptr;
     Mutex::AutoLock integration(m_IntegrationMutex);
     if (IsTableMarkerID(instanceID))
         return nullptr;
@@ -1050,12 +1055,16 @@ Object* PersistentManager::FindThreadLoadedObject(int instanceID)
 
 bool PersistentManager::HasThreadLoadedEntry(int instanceID)
 {
+    if (!AnyThreadLoading())
+        return false;
     Mutex::AutoLock integration(m_IntegrationMutex);
     return !IsTableMarkerID(instanceID) && m_ThreadLoadedIndex->count(instanceID) != 0;
 }
 
 bool PersistentManager::IsThreadLoadingObject(int instanceID)
 {
+    if (!AnyThreadLoading())
+        return false;
     Mutex::AutoLock integration(m_IntegrationMutex);
     return !IsTableMarkerID(instanceID) &&
            (m_ThreadLoadedIndex->count(instanceID) != 0 || m_LoadingSet.count(instanceID) != 0);
@@ -1068,6 +1077,7 @@ void PersistentManager::ResetThreadLoadedIndexIfEmpty()
         m_ThreadLoadedIndex->clear_no_resize();
         m_IntegratedAll.Post();
     }
+    CountThreadLoading();
 }
 
 bool PersistentManager::HasThreadLoadedObjects()

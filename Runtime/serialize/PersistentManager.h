@@ -202,6 +202,13 @@ private:
     static bool IsTableMarkerID(int instanceID) { return instanceID == INT_MIN || instanceID == INT_MIN + 1; }
     // Empties both tables once the list is empty: dropping the erased slots keeps probes short.
     void ResetThreadLoadedIndexIfEmpty();
+    // After the index or the loading set changed (integration lock held).
+    void CountThreadLoading()
+    {
+        m_ThreadLoadingCount.store(m_ThreadLoadedIndex->size() + m_LoadingSet.size(),
+                                   std::memory_order_release);
+    }
+    bool AnyThreadLoading() const { return m_ThreadLoadingCount.load(std::memory_order_acquire) != 0; }
 
     bool IsValidFileIndex(int fileIndex) const
     {
@@ -247,6 +254,9 @@ private:
     ThreadLoadedList* m_ThreadLoaded;
     ThreadLoadedIndex* m_ThreadLoadedIndex;
     LoadingSet m_LoadingSet;
+    // Entries of the index and the loading set, written under the integration lock: the main
+    // thread's queries during a load without the loading thread skip that lock.
+    std::atomic<size_t> m_ThreadLoadingCount{0};
 
     PersistentReferenceResolver* m_Resolver;
 };

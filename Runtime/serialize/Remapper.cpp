@@ -25,10 +25,6 @@ void FreeToHeap(void* pointer)
 Remapper::Remapper()
     : m_InstanceIDCounter(0), m_PreallocatedFirst(0), m_PreallocatedLast(0), m_PreallocatedFileIndex(-1)
 {
-    m_LocationToID.set_empty_key(LocationKey(ObjectFileLocation{-1, 0}));
-    m_LocationToID.set_deleted_key(LocationKey(ObjectFileLocation{-1, 1}));
-    m_IDToLocation.set_empty_key(kEmptyID);
-    m_IDToLocation.set_deleted_key(kDeletedID);
 }
 
 Remapper::~Remapper() {}
@@ -41,15 +37,14 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
         location.localID = (instanceID - m_PreallocatedFirst) / 2;
         return true;
     }
-    const IDToLocationMap::const_iterator found =
-        IsMarkerID(instanceID) ? m_IDToLocation.end() : m_IDToLocation.find(instanceID);
-    if (found == m_IDToLocation.end())
+    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    if (found == nullptr)
     {
         location.serializedFileIndex = -1;
         location.localID = 0;
         return false;
     }
-    location = found->second;
+    location = *found;
     return true;
 }
 
@@ -66,22 +61,24 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
             return int(id);
     }
     // One probe finds the id or the slot for a new one.
-    const std::pair<LocationToIDMap::iterator, bool> slot =
-        m_LocationToID.insert(std::make_pair(LocationKey(location), 0));
+    const uint64_t key = LocationKey(location);
+    const std::pair<int*, bool> slot = m_LocationToID.FindOrInsert(key, 0);
+    if (slot.first == nullptr)
+        return 0;
     if (!slot.second)
-        return slot.first->second;
+        return *slot.first;
 
     if (m_InstanceIDCounter > INT_MAX - 2)
     {
-        m_LocationToID.erase(slot.first);
+        m_LocationToID.Erase(key);
         VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
         return 0;
     }
     m_InstanceIDCounter += 2;
     const int instanceID = m_InstanceIDCounter;
-    slot.first->second = instanceID;
+    *slot.first = instanceID;
     if (!IsMarkerID(instanceID))
-        m_IDToLocation.insert(std::make_pair(instanceID, location));
+        m_IDToLocation.Set(instanceID, location);
     return instanceID;
 }
 
@@ -98,9 +95,8 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
     for (const std::pair<int32_t, int>& entry : entries)
     {
         removedInstanceIDs.PushBack(entry.second);
-        if (!IsMarkerID(entry.second))
-            m_IDToLocation.erase(entry.second);
-        m_LocationToID.erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
+        m_IDToLocation.Erase(entry.second);
+        m_LocationToID.Erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
     }
     if (!entries.empty())
         DropErasedSlots();
@@ -108,30 +104,19 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
 
 void Remapper::DropErasedSlots()
 {
-    // Left to themselves, tables that a file's removal left nearly empty shrink at their next
-    // insert and grow back, rehash by rehash, through the next load. Rebuilt at their size they
-    // keep the room, without the erased slots.
-    LocationToIDMap locations(m_LocationToID.bucket_count() / 2 - 1);
-    locations.set_empty_key(LocationKey(ObjectFileLocation{-1, 0}));
-    locations.set_deleted_key(LocationKey(ObjectFileLocation{-1, 1}));
-    locations.insert(m_LocationToID.begin(), m_LocationToID.end());
-    m_LocationToID.swap(locations);
-    IDToLocationMap ids(m_IDToLocation.bucket_count() / 2 - 1);
-    ids.set_empty_key(kEmptyID);
-    ids.set_deleted_key(kDeletedID);
-    ids.insert(m_IDToLocation.begin(), m_IDToLocation.end());
-    m_IDToLocation.swap(ids);
+    // Rebuilt at their size, the tables keep their room for the next load, without the erased
+    // slots a removed file left on the probe chains.
+    m_LocationToID.DropErasedSlots();
+    m_IDToLocation.DropErasedSlots();
 }
 
 void Remapper::Remove(int instanceID)
 {
-    if (IsMarkerID(instanceID))
+    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    if (found == nullptr)
         return;
-    const IDToLocationMap::iterator found = m_IDToLocation.find(instanceID);
-    if (found == m_IDToLocation.end())
-        return;
-    m_LocationToID.erase(LocationKey(found->second));
-    m_IDToLocation.erase(found);
+    m_LocationToID.Erase(LocationKey(*found));
+    m_IDToLocation.Erase(instanceID);
 }
 
 void Remapper::CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& instanceIDs) const

@@ -11,6 +11,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/memory/MemoryPool.h"
 #include "Runtime/objects/ObjectIdMap.h"
+#include "Runtime/serialize/RunKeyedTable.h"
 
 struct ObjectFileLocation
 {
@@ -89,28 +90,6 @@ private:
 const int kPersistentPoolNodeBytes = 64;
 const int kPersistentPoolChunkBytes = 0x4000;
 
-// Hashes for the loader's open-addressed tables. A file's local ids, and the instance ids handed
-// out while it loads, come in runs that a load then looks up in order. These hashes keep each run
-// of four neighbouring keys in four neighbouring slots (one or two cache lines where a full mix
-// spends four misses) and scatter the runs, so probe chains stay as short as with a full mix.
-inline size_t MixRunOfFour(uint64_t run, size_t offsetInRun)
-{
-    run ^= run >> 33;
-    run *= 0xff51afd7ed558ccdull;
-    run ^= run >> 33;
-    return (size_t(run) << 2) | offsetInRun;
-}
-
-// Instance ids of file objects count up in twos.
-struct InstanceIDRunHash
-{
-    size_t operator()(int instanceID) const
-    {
-        const uint32_t id = uint32_t(instanceID);
-        return MixRunOfFour(id >> 3, (id >> 1) & 3u);
-    }
-};
-
 class Remapper
 {
 public:
@@ -143,12 +122,11 @@ public:
     }
     int GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
 
-    size_t Size() const { return m_LocationToID.size(); }
+    size_t Size() const { return m_LocationToID.Size(); }
 
 private:
     // Both tables are open-addressed: a load looks up every reference it reads, and a tree node
-    // per object cost more than the lookups. Locations are keyed as file index << 32 | local id;
-    // file index -1 never gets an entry, so its keys mark the empty and deleted slots.
+    // per object cost more than the lookups. Locations are keyed as file index << 32 | local id.
     // Local ids come in runs as well: the same grouping as InstanceIDRunHash.
     struct LocationKeyHash
     {
@@ -158,12 +136,14 @@ private:
             return MixRunOfFour((key & 0xffffffff00000000ull) | (localID >> 2), localID & 3u);
         }
     };
-    typedef google::dense_hash_map<uint64_t, int, LocationKeyHash, std::equal_to<uint64_t>,
-                                   LabelledStlAllocator<std::pair<const uint64_t, int>, kMemSerialization>>
+    // No file index -1 entry exists: its local ids 0 and 1 mark the empty and erased slots.
+    static constexpr uint64_t kEmptyLocationKey = 0xffffffff00000000ull;
+    static constexpr uint64_t kErasedLocationKey = 0xffffffff00000001ull;
+    typedef RunKeyedTable<uint64_t, int, LocationKeyHash, kEmptyLocationKey, kErasedLocationKey, 4,
+                          kMemSerialization>
         LocationToIDMap;
-    typedef google::dense_hash_map<
-        int, ObjectFileLocation, InstanceIDRunHash, std::equal_to<int>,
-        LabelledStlAllocator<std::pair<const int, ObjectFileLocation>, kMemSerialization>>
+    typedef RunKeyedTable<int, ObjectFileLocation, InstanceIDRunHash, INT_MIN, INT_MIN + 1, 8,
+                          kMemSerialization>
         IDToLocationMap;
 
     static uint64_t LocationKey(const ObjectFileLocation& location)

@@ -1,6 +1,6 @@
 // Spheres piling onto a floor for 300 fixed steps through the engine (game objects, bodies,
-// colliders, the write-back of every pose, contact reports gathered and delivered for every
-// pair) against the same world built and stepped on raw Bullet calls in the same run: 500 spheres,
+// colliders, the write-back of every pose, contact reports gathered by the kit for every pair;
+// no class here takes the collision messages, so none are delivered) against the same world built and stepped on raw Bullet calls in the same run: 500 spheres,
 // and 1 000 spheres with the two sides alternated step by step (side by side).
 #include <benchmark/benchmark.h>
 

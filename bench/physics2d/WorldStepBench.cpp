@@ -1,6 +1,7 @@
 // 1 000 boxes falling onto a ground for 300 fixed steps through the engine (game objects, bodies,
 // colliders, the write-back of every pose) against the same world built and stepped on raw Box2D
-// calls in the same run; and the write-back alone, per body per step.
+// calls in the same run (one world after the other, and both stepped in alternation); and the
+// write-back alone, per body per step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "bench/physics2d/Physics2DBenchEngine.h"
 #include "bench/support/BenchClock.h"
+#include "bench/support/SideBySide.h"
 
 namespace
 {
@@ -130,6 +132,31 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
     state.counters["ratio_to_raw_box2d"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
 }
 BENCHMARK(BM_FallingBoxesEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Both worlds built once per iteration and stepped in alternation, one step each, so that both
+// see the same machine state through the whole fall.
+void BM_ThousandBoxesStepEngineAgainstRawBox2D(benchmark::State& state)
+{
+    EnsurePhysics2DBenchEngine();
+    SideBySideTimer timer;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            EngineScene scene;
+            RawScene raw;
+            for (int step = 0; step < kSteps; ++step)
+            {
+                timer.Measured([] { GetPhysics2DManager()->FixedStep(); });
+                timer.Baseline([&] { raw.world->Step(0.02F, 8, 3); });
+            }
+        }
+        state.ResumeTiming();
+    }
+    // Target: at most 1.1.
+    timer.Report(state, {"engine_ms_per_300_steps", "raw_box2d_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
+}
+BENCHMARK(BM_ThousandBoxesStepEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The write-back alone: gravity off and bodies kept awake, so that the step does almost nothing
 // but every pose is written.

@@ -1,9 +1,8 @@
 // Frames per second of PlayerLoop with every callback slot, module and service empty, and with
 // 10 000 behaviours in the Update manager; the empty frame is also set against a plain loop of 50
-// empty function calls, in the same run.
+// empty function calls, the two timed in alternation in the same run.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "Runtime/objects/DelayedCallManager.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/TimeManager.h"
+#include "bench/support/SideBySide.h"
 #include "tests/gfx/TestGfxDevice.h"
 
 namespace
@@ -90,13 +90,6 @@ void FiftyEmptyCalls()
         function();
 }
 
-double NanosecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return double(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count());
-}
-
 void ReportFramesPerSecond(benchmark::State& state)
 {
     state.counters["frames_per_second"] =
@@ -107,22 +100,29 @@ void ReportFramesPerSecond(benchmark::State& state)
 static void BM_PlayerLoopEmptyFrame(benchmark::State& state)
 {
     LoopSetUp setUp;
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // Both sides in every iteration, in runs long enough that the two clock reads around each are
+    // small beside them.
+    const int kRunsPerSide = 64;
+    SideBySideTimer timer;
     for (auto _ : state)
-        benchmark::DoNotOptimize(PlayerLoop());
-    const double frameNanoseconds = NanosecondsSince(start);
-
-    const int64_t iterations = state.iterations() > 0 ? state.iterations() : 1;
-    const std::chrono::steady_clock::time_point callsStart = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < iterations; ++i)
-        FiftyEmptyCalls();
-    const double callsNanoseconds = NanosecondsSince(callsStart) / double(iterations);
-    const double frame = frameNanoseconds / double(iterations);
-
-    ReportFramesPerSecond(state);
-    state.counters["frame_ns"] = frame;
-    state.counters["fifty_calls_ns"] = callsNanoseconds;
-    state.counters["ratio_to_fifty_calls"] = callsNanoseconds > 0.0 ? frame / callsNanoseconds : 0.0;
+    {
+        timer.Measured(
+            []
+            {
+                for (int i = 0; i < kRunsPerSide; ++i)
+                    benchmark::DoNotOptimize(PlayerLoop());
+            });
+        timer.Baseline(
+            []
+            {
+                for (int i = 0; i < kRunsPerSide; ++i)
+                    FiftyEmptyCalls();
+            });
+    }
+    timer.Report(state, {"frame_ns", "fifty_calls_ns", SideUnit::kNanoseconds, double(kRunsPerSide)});
+    const double frame = state.counters["frame_ns"];
+    state.counters["frames_per_second"] = frame > 0.0 ? 1e9 / frame : 0.0;
+    state.counters["ratio_to_fifty_calls"] = state.counters["ratio"];
 }
 BENCHMARK(BM_PlayerLoopEmptyFrame);
 

@@ -4,11 +4,12 @@
 // headless EGL context (OpenGL ES 3 at the device's screen size, with its back buffer), starts the scripting
 // runtime's root domain and presents one cleared frame. The ratio counter is player over minimal.
 //
-// Quit time: from the child's report to the end of the process. The player's child runs two frames
-// ("--frames 2"), reports on the run-loop turn after the first and quits through the engine's quit
-// path right after the second, so its time is one frame and the quit (the quit runs inside the last
-// frame's tick, where no run-loop source sees it first); the minimal child presents its frame and
-// ends through the C library's exit with the runtime still up.
+// Quit time: from the child's report to the end of the process. The player's child runs three frames
+// ("--frames 3": the start-up's own pass counts as the first), reports on the run-loop turn after
+// the first presented one and quits through the engine's quit path right after the next, so its
+// time is one frame and the quit (the quit runs inside the last frame's tick, where no run-loop
+// source sees it first); the minimal child presents its frame and ends through the C library's exit
+// with the runtime still up.
 #include <benchmark/benchmark.h>
 
 #include <mono/jit/jit.h>
@@ -78,11 +79,12 @@ void PlayerChild(int fd)
     _exit(3);
 }
 
-// Reports after its first frame and then quits after the second, as "--frames 2" makes the
-// Player quit.
+// Reports after its first presented frame and then quits after the next, as "--frames 3" makes
+// the Player quit. With "--frames 2" the start-up's pass and the first tick were the two frames:
+// the child quit inside the tick that presented first, before any run-loop turn could report.
 void PlayerQuitChild(int fd)
 {
-    const char* argv[] = {"Player", "--frames", "2"};
+    const char* argv[] = {"Player", "--frames", "3"};
     SetUpPlayerChild(3, argv);
     VeltoAppController controller;
     bool reported = false;

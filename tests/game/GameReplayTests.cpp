@@ -138,6 +138,18 @@ std::string FramesOf(const std::string& name)
     return "600";
 }
 
+// The saved profile a replay starts from: its "# Profile: FIELD: VALUE" lines in protoc's text form,
+// one field a line; empty for a fresh start.
+std::string ProfileOf(const std::string& name)
+{
+    std::string fields;
+    std::ifstream in(std::string(kReplays) + "/" + name + ".txt");
+    for (std::string line; std::getline(in, line);)
+        if (StartsWith(line, "# Profile: "))
+            fields += line.substr(11) + "\n";
+    return fields;
+}
+
 struct Replayed
 {
     ChildRun run;
@@ -165,6 +177,14 @@ protected:
         if (!keepHome)
         {
             EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+            const std::string fields = ProfileOf(name);
+            std::string error;
+            if (!fields.empty())
+            {
+                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                                   fields, error))
+                    << error;
+            }
         }
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::vector<std::string> args = {m_Player, "--frames", FramesOf(name), "--fixed-dt", "0.0166667", "--gles", gles,
@@ -411,6 +431,106 @@ int SoundFrameAfter(const std::string& output, const std::string& after, const s
 }
 } // namespace
 
+namespace
+{
+// The lines of a run's log before the first line starting with `until`.
+std::vector<std::string> LogBefore(const std::string& output, const char* until)
+{
+    std::vector<std::string> before;
+    for (const std::string& line : GameLog(output))
+    {
+        if (StartsWith(line, until))
+            break;
+        before.push_back(line);
+    }
+    return before;
+}
+
+// Whether the run was over only after its crash landing, not at the pit's impact.
+bool SavedAtThePit(const std::string& output)
+{
+    const std::vector<std::string> log = GameLog(output);
+    auto impact = std::find_if(log.begin(), log.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound impact "); });
+    auto over = std::find(log.begin(), log.end(), "GameState RunOver");
+    auto landing =
+        std::find_if(log.begin(), log.end(),
+                     [](const std::string& line) { return StartsWith(line, "Sound crash_landing "); });
+    return impact != log.end() && over != log.end() && landing != log.end() && impact < over &&
+           over < landing;
+}
+} // namespace
+
+// The shield bought in the shop is paid and saved at once, and the run's pit does not end the run. A
+// second start in the same sandbox finds it owned: its price no longer buys, and the next run is
+// saved at the pit again.
+TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
+{
+    const Replayed bought = Replay("shield-respawn", "3", "shield");
+    ASSERT_EQ(0, bought.run.status) << bought.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(bought.run.output)) << bought.run.output;
+    std::vector<std::string> menu = LogBefore(bought.run.output, "GameState Playing");
+    EXPECT_EQ(1, std::count_if(menu.begin(), menu.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "one purchase in the shop\n"
+        << bought.run.output;
+    EXPECT_TRUE(SavedAtThePit(bought.run.output)) << bought.run.output;
+    ASSERT_EQ(1u, bought.home.size());
+    const std::string file = m_Folder + "/shield/Documents" + bought.home.begin()->first;
+    std::map<std::string, std::string> saved = DecodeProfile(file);
+    EXPECT_EQ("1", saved["Stat10"]) << "the shield is owned";
+    EXPECT_EQ("1", saved["Stat67"]) << "one fall into a pit";
+    const std::string currency = saved["Currency"];
+    EXPECT_EQ("250", currency) << "1000 coins less the shield's 750";
+
+    const Replayed again = Replay("shield-respawn", "3", "shield", true);
+    ASSERT_EQ(0, again.run.status) << again.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(again.run.output)) << again.run.output;
+    EXPECT_EQ(1u, test_support::CountOf(again.run.output, "Profile currency " + currency + " "))
+        << again.run.output;
+    menu = LogBefore(again.run.output, "GameState Playing");
+    EXPECT_EQ(0, std::count_if(menu.begin(), menu.end(),
+                               [](const std::string& line) { return StartsWith(line, "Sound Buy "); }))
+        << "an owned shield is not bought again\n"
+        << again.run.output;
+    EXPECT_TRUE(SavedAtThePit(again.run.output)) << again.run.output;
+    saved = DecodeProfile(file);
+    EXPECT_EQ("1", saved["Stat10"]);
+    EXPECT_EQ(currency, saved["Currency"]);
+    EXPECT_EQ("2", saved["Stat67"]);
+}
+
+// The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
+// buys the magnet and saves it at once (the run never starts).
+TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
+{
+    const std::string home = m_Folder + "/shop-answers";
+    ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                       "Currency: 500", error))
+        << error;
+    const ChildRun run = test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667",
+                                                 "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
+                                                 "--home", home, "--device-id", "replay-device"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    const std::vector<std::string> log = GameLog(run.output);
+    std::vector<std::string> buys;
+    for (const std::string& line : log)
+        if (StartsWith(line, "Sound Buy "))
+            buys.push_back(line);
+    // The yes at frame 225 pays at once; a question still open at frame 185 would have bought then.
+    EXPECT_EQ(std::vector<std::string>{"Sound Buy clip Buy frame 227"}, buys) << run.output;
+    std::map<std::string, std::string> files;
+    ReadTree(home + "/Documents", "", files);
+    ASSERT_EQ(1u, files.size());
+    std::map<std::string, std::string> saved = DecodeProfile(home + "/Documents" + files.begin()->first);
+    EXPECT_EQ("250", saved["Currency"]);
+    EXPECT_EQ("1", saved["Stat09"]) << "the magnet is owned";
+    EXPECT_EQ(0u, saved.count("Stat10")) << "the shield is not";
+}
+
 // The results screen's menu button reloads the level back into the menu, not into the fly-in. The
 // first time it asks for Game Center, and the accept tap is saved in the profile (Stat49 = 1); a
 // sandbox seeded with that answer reloads at the button's tap, without the question.
@@ -618,7 +738,8 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
     }
     // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
-    // its title, description and price, the back button about (645, 137); the menu is hidden.
+    // its title, description and price, the back button about (645, 137), the coins under the title;
+    // the menu is hidden.
     const Picture& shop = shots[130];
     EXPECT_GE(shop.Near(panel), 100u);
     EXPECT_GE(shop.Near(row, 75, 300, 675, 465), 100u) << "the first offer";
@@ -627,7 +748,8 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
     EXPECT_GE(shop.Near(ink, 75, 300, 675, 465), 300u) << "the first offer's title, description and price";
     EXPECT_GE(shop.Near(ink, 75, 510, 675, 675), 300u) << "the second offer's title, description and price";
-    EXPECT_GE(shop.Near(ink, 500, 360, 640, 440), 50u) << "the first offer's price";
+    // A fresh profile has no coins: the price buttons are switched off, their prices grey.
+    EXPECT_GE(shop.Near(0x7F7F7F, 500, 360, 640, 440), 50u) << "the first offer's price, switched off";
     EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
     // Back in the menu (frame 170): the play button again, no offer rows and no back button.
     const Picture& menu = shots[170];

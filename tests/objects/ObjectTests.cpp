@@ -298,6 +298,68 @@ TEST_F(ObjectTest, CreatingAndDestroyingObjectsKeepsTheTableSize)
     EXPECT_EQ(fake, map.Find(next - 2));
 }
 
+// Probe chains of ids in runs: every held id stays found and every erased one gone, across
+// growth with erased slots in the table, an erased id given again, a held id given a new object,
+// and runs of run-time (negative) and file ids sharing the table.
+TEST_F(ObjectTest, IdMapKeepsItsEntriesThroughErasesGrowthAndReuse)
+{
+    ObjectIdMap map(16);
+    EXPECT_EQ(16u, map.BucketCount());
+    std::vector<int> held;
+    std::vector<int> erased;
+    auto object = [](int id) { return reinterpret_cast<Object*>(uintptr_t(uint32_t(id)) << 4); };
+    for (int i = 0; i < 6000; ++i)
+    {
+        const int id = i % 3 == 0 ? -10002 - 2 * i : 2 + 2 * i;
+        map.Insert(id, object(id));
+        // Every fourth id is erased at once, so erased slots sit in the table as it grows.
+        if (i % 4 == 1)
+        {
+            map.Erase(id);
+            erased.push_back(id);
+        }
+        else
+            held.push_back(id);
+    }
+    EXPECT_EQ(held.size(), map.Size());
+    EXPECT_LE(map.Size() * 2, map.BucketCount());
+    for (int id : held)
+        ASSERT_EQ(object(id), map.Find(id)) << id;
+    for (int id : erased)
+        ASSERT_FALSE(map.Contains(id)) << id;
+
+    // An erased id given again is found with its new object; a held one takes the new object
+    // without a second entry.
+    map.Insert(erased.front(), object(7));
+    map.Insert(held.front(), object(9));
+    EXPECT_EQ(object(7), map.Find(erased.front()));
+    EXPECT_EQ(object(9), map.Find(held.front()));
+    EXPECT_EQ(held.size() + 1, map.Size());
+    size_t walked = 0;
+    map.ForEach([&](int, Object*) { ++walked; });
+    EXPECT_EQ(map.Size(), walked);
+}
+
+// Erasing while an iterator walks the table leaves the walk valid: it sees each entry once.
+TEST_F(ObjectTest, IdMapEraseDuringIterationVisitsEachEntryOnce)
+{
+    ObjectIdMap map(64);
+    Object* fake = reinterpret_cast<Object*>(uintptr_t(0x1000));
+    for (int id = 2; id <= 400; id += 2)
+        map.Insert(id, fake);
+    std::vector<int> seen;
+    for (ObjectIdMap::const_iterator it = map.begin(); it != map.end(); ++it)
+    {
+        seen.push_back(it->first);
+        map.Erase(it->first);
+        map.Erase(it->first + 2); // a neighbour not seen yet, or already gone
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+    EXPECT_EQ(0u, map.Size());
+    EXPECT_TRUE(map.begin() == map.end());
+}
+
 TEST_F(ObjectTest, FindAllDerivedObjectsCountsAndSorts)
 {
     std::vector<Object*> made;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -611,5 +612,132 @@ TEST(PhysicsKitRelease, ReleasingTheKitFreesTheMeshesItStillHolds)
         actor.shapes.push_back(&shape);
         ASSERT_NE(scene->createActor(actor), nullptr);
         sdk->release();
+    }
+}
+
+namespace
+{
+// Each step's touching pairs as (first actor, second actor, events, point count), sorted.
+struct PairLog : NxUserContactReport
+{
+    std::vector<NxActor*> actors;
+    std::vector<std::vector<std::vector<int>>> steps;
+    int IndexOf(const NxActor* actor) const
+    {
+        for (size_t i = 0; i < actors.size(); ++i)
+            if (actors[i] == actor)
+                return int(i);
+        return -1;
+    }
+    void onContactNotify(NxContactPair& pair, uint32_t events) override
+    {
+        int a = IndexOf(pair.actors[0]);
+        int b = IndexOf(pair.actors[1]);
+        if (a > b)
+            std::swap(a, b);
+        steps.back().push_back({a, b, int(events), int(pair.points.size())});
+    }
+};
+} // namespace
+
+TEST_F(PhysicsKitTest, AnActorWithOneShapeAtItsOriginTouchesAsItsCompoundWould)
+{
+    // A ball falls on a floor and a second one lands on it and rolls off onto the floor; the
+    // second ball and the floor may be an ignored pair. A third starts just above the floor, closer
+    // than the contact threshold but not touching. Each actor has its one shape, or that shape
+    // and a small trigger inside it, which keeps the compound and changes nothing else (the
+    // compound's bounds and so its contact thresholds stay those of the shape).
+    struct Run
+    {
+        std::vector<std::vector<std::vector<int>>> steps;
+        std::vector<NxVec3> positions;
+    };
+    const auto run = [this](bool withInnerTrigger, bool ignoreSecondBallAndFloor)
+    {
+        PairLog log;
+        scene->setUserContactReport(&log);
+        for (uint16_t a = 0; a < 3; ++a)
+            for (uint16_t b = 0; b < 3; ++b)
+                scene->setActorGroupPairFlags(
+                    a, b, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+        NxSphereShapeDesc innerTrigger;
+        innerTrigger.radius = 0.1F;
+        innerTrigger.shapeFlags = NX_TRIGGER_ENABLE;
+        const auto make = [&](const NxShapeDesc& shape, const NxVec3& position, bool dynamic)
+        {
+            NxBodyDesc body;
+            NxActorDesc actor;
+            actor.globalPose.t = position;
+            actor.shapes.push_back(&shape);
+            if (withInnerTrigger)
+                actor.shapes.push_back(&innerTrigger);
+            if (dynamic)
+            {
+                actor.body = &body;
+                actor.density = 1.0F;
+            }
+            NxActor* made = scene->createActor(actor);
+            if (made != nullptr)
+                made->setGroup(1);
+            return made;
+        };
+        NxBoxShapeDesc floorBox;
+        floorBox.dimensions = NxVec3(5.0F, 0.5F, 5.0F);
+        NxSphereShapeDesc ball;
+        ball.radius = 0.5F;
+        NxActor* floor = make(floorBox, NxVec3(0.0F, -0.5F, 0.0F), false);
+        NxActor* first = make(ball, NxVec3(0.0F, 0.6F, 0.0F), true);
+        NxActor* second = make(ball, NxVec3(0.3F, 2.0F, 0.0F), true);
+        NxActor* third = make(ball, NxVec3(-3.0F, 0.51F, 0.0F), true);
+        EXPECT_TRUE(floor != nullptr && first != nullptr && second != nullptr && third != nullptr);
+        Run result;
+        if (floor == nullptr || first == nullptr || second == nullptr || third == nullptr)
+            return result;
+        EXPECT_EQ(floor->getDirectShape() == nullptr, withInnerTrigger);
+        EXPECT_EQ(second->getDirectShape() == nullptr, withInnerTrigger);
+        if (ignoreSecondBallAndFloor)
+            scene->setShapePairFlags(*floor->getShapes()[0], *second->getShapes()[0], 1);
+        log.actors = {floor, first, second, third};
+        for (int step = 0; step < 120; ++step)
+        {
+            log.steps.emplace_back();
+            scene->simulate(1.0F / 60.0F);
+            std::sort(log.steps.back().begin(), log.steps.back().end());
+            result.positions.push_back(first->getGlobalPosition());
+            result.positions.push_back(second->getGlobalPosition());
+            result.positions.push_back(third->getGlobalPosition());
+        }
+        result.steps = log.steps;
+        scene->setUserContactReport(nullptr);
+        scene->releaseActor(*third);
+        scene->releaseActor(*second);
+        scene->releaseActor(*first);
+        scene->releaseActor(*floor);
+        return result;
+    };
+    for (bool ignore : {false, true})
+    {
+        const Run plain = run(false, ignore);
+        const Run compound = run(true, ignore);
+        ASSERT_EQ(plain.steps.size(), compound.steps.size());
+        for (size_t step = 0; step < plain.steps.size(); ++step)
+            EXPECT_EQ(plain.steps[step], compound.steps[step]) << "step " << step << " ignore " << ignore;
+        ASSERT_EQ(plain.positions.size(), compound.positions.size());
+        for (size_t i = 0; i < plain.positions.size(); ++i)
+        {
+            EXPECT_NEAR(plain.positions[i].x, compound.positions[i].x, 1e-4F) << i;
+            EXPECT_NEAR(plain.positions[i].y, compound.positions[i].y, 1e-4F) << i;
+            EXPECT_NEAR(plain.positions[i].z, compound.positions[i].z, 1e-4F) << i;
+        }
+        // The scene did what it says: the balls met, and the second reached the floor unless ignored.
+        bool ballsMet = false, secondOnFloor = false;
+        for (const auto& pairs : plain.steps)
+            for (const auto& pair : pairs)
+            {
+                ballsMet = ballsMet || (pair[0] == 1 && pair[1] == 2);
+                secondOnFloor = secondOnFloor || (pair[0] == 0 && pair[1] == 2);
+            }
+        EXPECT_TRUE(ballsMet);
+        EXPECT_EQ(secondOnFloor, !ignore);
     }
 }

@@ -319,6 +319,7 @@ public class GameStateController : SceneSingleton<GameStateController>
             gameplayBehaviour.enabled = true;
         if (previous != GameState.Menu)
             return;
+        ShieldPowerUp.ArmRun();
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && !tutorial.ready)
             tutorial.StartTutorial();

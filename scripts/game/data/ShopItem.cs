@@ -11,6 +11,7 @@ public class ShopItem
     public const string OwnedPrefix = "Owned";
     public const string MaxSuffix = "Max";
 
+    private static readonly string[] PowerUpLevels = { "Stat09", "Stat10" };
     private static readonly Dictionary<string, StatField> s_Names = BuildNames();
 
     public string key;
@@ -32,6 +33,9 @@ public class ShopItem
         Dictionary<string, StatField> names = new Dictionary<string, StatField>();
         foreach (StatField field in StatProfile.Fields)
             names[field.name] = field;
+        // The power-ups sold once (magnet, shield) are owned at their first upgrade level.
+        foreach (string level in PowerUpLevels)
+            names[OwnedPrefix + level] = StatProfile.FieldNamed(level);
         return names;
     }
 

@@ -60,6 +60,13 @@ public class DialogManager : SceneSingleton<DialogManager>
 
     public void SetShown(bool show)
     {
+        // A closed dialog leaves no buttons behind to tap.
+        if (!show)
+        {
+            SetActive(twoButtonGroupA, false);
+            SetActive(twoButtonGroupB, false);
+            SetActive(oneButtonGroup, false);
+        }
         Page page = pageHolder != null ? pageHolder.page : null;
         float p = page != null ? page.progress : 0F;
         HudController hud = HudController.Instance;
@@ -76,10 +83,22 @@ public class DialogManager : SceneSingleton<DialogManager>
         for (int i = 0; i < elements.Length; i++)
         {
             UIElementBase element = elements[i] as UIElementBase;
-            if (element == null || element == ownElement || !(element.opacity > 0F))
+            if (element == null || IsOwn(element) || !(element.opacity > 0F))
                 continue;
             UIAlphaTween.Begin(element.gameObject, duration, show ? 0.2F : 1F);
         }
+    }
+
+    // The dialog's own element and its buttons with their texts never dim.
+    private bool IsOwn(UIElementBase element)
+    {
+        return element == ownElement || Under(element, twoButtonGroupA) || Under(element, twoButtonGroupB) ||
+               Under(element, oneButtonGroup);
+    }
+
+    private static bool Under(UIElementBase element, GameObject group)
+    {
+        return group != null && element.transform.IsChildOf(group.transform);
     }
 
     public void Confirm()

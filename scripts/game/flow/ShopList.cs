@@ -19,6 +19,10 @@ public class ShopList : SceneSingleton<ShopList>
     public ShopListRoot listRoot = new ShopListRoot();
     public UIPanel listPanel;
     public UIComponentBase listTable;
+    // Shows the player's coins above the offers; optional.
+    public UITextLabel balanceLabel;
+    public string balanceKey;
+    public string balanceFormat = "{0} {1}";
     public int refreshRequests;
 
     // The panels are filled once built: a shop first shown after its build has had its one OnEnable.
@@ -118,6 +122,7 @@ public class ShopList : SceneSingleton<ShopList>
 
     private void RefreshPanels()
     {
+        ShowBalance();
         if (items == null)
             return;
         foreach (ShopItemPanel panel in items)
@@ -125,6 +130,16 @@ public class ShopList : SceneSingleton<ShopList>
             if (panel != null)
                 panel.Refresh();
         }
+    }
+
+    public void ShowBalance()
+    {
+        if (balanceLabel == null)
+            return;
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        int balance = tracker != null && tracker.profile != null ? tracker.profile.Currency : 0;
+        balanceLabel.text = string.Format(balanceFormat, ShopItemPanel.Localized(balanceKey),
+                                          ShopItemPanel.PriceText(balance));
     }
 
     public void FitToScreen(float w, float h)

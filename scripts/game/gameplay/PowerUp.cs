@@ -247,6 +247,14 @@ public class ShieldPowerUp : PowerUp
         return profile != null ? profile.Stat10 : 0;
     }
 
+    // A shield bought in the shop saves the rider from one pit in every run; called as a run starts.
+    public static void ArmRun()
+    {
+        StatProfile profile = RunProfile();
+        if (profile != null && profile.Stat10 > 0 && RideController.Shields < 1)
+            RideController.Shields = 1;
+    }
+
     public override void Init()
     {
         base.Init();

@@ -199,6 +199,19 @@ public class ShopItemPanel : MonoBehaviour
 public class PurchasePrompt : MonoBehaviour
 {
     public ShopItem item;
+    // Set while its question is open, so a second tap does not ask twice.
+    public bool asking;
+
+    // A hidden shop stops the question's routine; its open question goes with it.
+    private void OnDisable()
+    {
+        if (!asking)
+            return;
+        asking = false;
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog != null)
+            dialog.Hide();
+    }
 
     public string OfferText()
     {
@@ -223,9 +236,15 @@ public class PurchasePrompt : MonoBehaviour
         }
     }
 
+    // The interface kit's click message.
+    public void OnTap()
+    {
+        OnClick();
+    }
+
     public void OnClick()
     {
-        if (item == null || item.blocked)
+        if (item == null || item.blocked || asking)
             return;
         StartCoroutine(Confirm(OfferText()));
     }
@@ -239,14 +258,20 @@ public class PurchasePrompt : MonoBehaviour
             Debug.LogWarning("PurchasePrompt " + name + ": no dialog or shop to buy through");
             yield break;
         }
+        asking = true;
         dialog.Configure(2, ShopItemPanel.Localized(shop.purchaseTitleKey), offerText,
                          ShopItemPanel.Localized(shop.purchaseFirstButtonKey),
                          ShopItemPanel.Localized(shop.purchaseSecondButtonKey));
         while (!dialog.answered)
             yield return null;
         if (dialog.choice)
+        {
+            // The checkout answers with a one-button note (bought, or too few coins); its tap closes it.
             shop.Purchase(item);
-        else
-            dialog.Hide();
+            while (!dialog.answered)
+                yield return null;
+        }
+        dialog.Hide();
+        asking = false;
     }
 }

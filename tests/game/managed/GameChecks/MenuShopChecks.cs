@@ -571,6 +571,44 @@ namespace GameChecks
             dialog.Confirm();
             Drain(confirm, 2);
             table.Int("yes buys", scene.profile.ownCurrency, 7);
+            table.Int("and owns the offer", scene.profile.ownStat35, 1);
+            table.Bool("the bought note waits for its tap", prompt.asking && !dialog.answered &&
+                                                              BehindAlpha(behind) == 0.2F, true);
+            dialog.Confirm();
+            Drain(confirm, 2);
+            table.Bool("which closes it", !prompt.asking && BehindAlpha(behind) == 1F, true);
+
+            shop.noFundsTitleKey = "too few coins";
+            scene.profile.ownStat35 = 0;
+            scene.profile.ownCurrency = 2;
+            confirm = prompt.Confirm("buy?");
+            Drain(confirm, 1);
+            dialog.Confirm();
+            Drain(confirm, 2);
+            table.Equal("too poor: yes says so", dialog.titleLabel.text, "too few coins");
+            table.Bool("and changes nothing", scene.profile.ownCurrency == 2 && scene.profile.ownStat35 == 0,
+                       true);
+            dialog.Confirm();
+            Drain(confirm, 2);
+            table.Same("its tap closes the note", BehindAlpha(behind), 1F);
+            dialog.twoButtonGroupA = new GameObject("yes");
+            scene.made.Add(dialog.twoButtonGroupA);
+            confirm = prompt.Confirm("buy?");
+            Drain(confirm, 1);
+            table.Bool("(asking)",
+                       prompt.asking && dialog.twoButtonGroupA.activeSelf && BehindAlpha(behind) == 0.2F, true);
+            prompt.gameObject.SetActive(false);
+            table.Bool("a prompt hidden while it asks closes its question",
+                       !prompt.asking && BehindAlpha(behind) == 1F && !dialog.twoButtonGroupA.activeSelf, true);
+            prompt.gameObject.SetActive(true);
+
+            // The power-ups sold once are owned at their first level.
+            ShopItem shield = Offer("Stat10", 1, 5);
+            scene.profile.ownCurrency = 5;
+            shop.Purchase(shield);
+            table.Bool("a bought shield is the shield's level 1, and owned", scene.profile.ownStat10 == 1 &&
+                                                                                shield.GetOwned() == 1, true);
+            table.Int("paid to 0", scene.profile.ownCurrency, 0);
             scene.Clear();
         }
 

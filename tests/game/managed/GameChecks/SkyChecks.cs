@@ -255,6 +255,12 @@ namespace GameChecks
             sky.Advance(0.25F);
             table.Bool("a strike follows the pause", sky.flashActive, true);
             table.Int("counted again", scene.profile.Stat51, 2);
+            StatProfile other = new StatProfile();
+            other.ownStat51 = 5;
+            scene.profile.OtherDevices = new System.Collections.Generic.List<StatProfile> {other};
+            SkyStats.AddLightning();
+            table.Equal("with another device's strikes merged in, only this device's own count grows",
+                        scene.profile.ownStat51 + " " + scene.profile.Stat51, "3 8");
             scene.Clear();
             Finish();
         }
