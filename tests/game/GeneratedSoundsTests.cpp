@@ -106,8 +106,8 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     for (const Listed& s : sounds)
         names.push_back(s.name);
     for (const char* expected : {"UIClick", "Tick", "Go", "Pickup", "Buy", "Thunder", "Touch", "Hit", "Break",
-                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2", "Boost0",
-                                 "Boost1", "Boost2"})
+                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2",
+                                 "Boost0", "Boost1", "Boost2"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.assets.records");
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -3,7 +3,7 @@
 // review: the level complete panel ticks the mission, pops its star, celebrates the finished set and
 // goes on to the results at the tap of its continue button, and the board's cursor moves past the
 // set in the saved profile. Every sound ID the game's scripts and scenes name has an item in the
-// audio kit's library, and the shipped game's runs ask for none that it lacks.
+// audio kit's library, and the shipped game's recorded runs ask for none that it lacks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,7 +87,8 @@ std::string ReadFile(const std::string& path)
 std::set<std::string> Captured(const std::string& text, const std::regex& pattern)
 {
     std::set<std::string> values;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it)
         values.insert((*it)[it->size() - 1].str());
     return values;
 }
@@ -104,7 +105,8 @@ size_t PixelsNear(const std::string& png, uint32_t rgb, uint32_t x0, uint32_t y0
         for (uint32_t x = x0; x < std::min(x1, width); ++x)
         {
             const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-            count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 12 && std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 12 &&
+            count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 12 &&
+                     std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 12 &&
                      std::abs(int(p[2]) - int(rgb & 0xFF)) <= 12;
         }
     return count;
@@ -123,20 +125,24 @@ protected:
         if (!profile.empty())
         {
             std::string error;
-            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
+            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error))
+                << error;
         }
-        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
-                                       "0.0166667", "--gles", "3", "--input", input, "--home", home, "--device-model",
-                                       kModel, "--device-id", kDevice, "--screenshot", home + "/last.png"});
+        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                       "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
+                                       home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
+                                       home + "/last.png"});
     }
 
     std::map<std::string, std::string> SavedProfile(const std::string& tag)
     {
         std::map<std::string, std::string> fields;
-        const std::string file = m_Folder + "/" + tag + "/Documents/" + game_test::ProfileFileName(kModel, kDevice);
+        const std::string file =
+            m_Folder + "/" + tag + "/Documents/" + game_test::ProfileFileName(kModel, kDevice);
         const ChildRun decoded = test_support::RunChild(
             {"/bin/sh", "-c",
-             "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + file + "'"});
+             "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" +
+                 file + "'"});
         EXPECT_EQ(0, decoded.status) << decoded.output;
         for (const std::string& line : Lines(decoded.output))
         {
@@ -164,8 +170,9 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     for (const std::string& step : flow)
         if (StartsWith(step, "GameState "))
             states.push_back(step);
-    const std::vector<std::string> expected = {"GameState Intro",   "GameState Menu",          "GameState Playing",
-                                               "GameState RunOver", "GameState MissionReview", "GameState Results"};
+    const std::vector<std::string> expected = {"GameState Intro",         "GameState Menu",
+                                               "GameState Playing",       "GameState RunOver",
+                                               "GameState MissionReview", "GameState Results"};
     ASSERT_EQ(expected, states) << run.output;
 
     // Between the review and the results: the mission's tick, its star, the set's celebration and the
@@ -173,8 +180,8 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     const auto review = std::find(flow.begin(), flow.end(), "GameState MissionReview");
     const auto results = std::find(flow.begin(), flow.end(), "GameState Results");
     const std::vector<std::string> celebration(review + 1, results);
-    const std::vector<std::string> expectedSounds = {"Sound countdown_tick", "Sound Pickup", "Sound countdown_go",
-                                                     "Sound level_list_done"};
+    const std::vector<std::string> expectedSounds = {"Sound countdown_tick", "Sound Pickup",
+                                                     "Sound countdown_go", "Sound level_list_done"};
     EXPECT_EQ(expectedSounds, celebration) << run.output;
 
     // A tap on the continue button before the panel lets it go on does nothing: the results come with
@@ -182,7 +189,8 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     const std::vector<std::string> finish = Matching(run.output, "Sound level_list_done ");
     ASSERT_EQ(1u, finish.size());
     int finishFrame = 0;
-    ASSERT_EQ(1, std::sscanf(finish[0].c_str(), "Sound level_list_done clip %*s frame %d", &finishFrame)) << finish[0];
+    ASSERT_EQ(1, std::sscanf(finish[0].c_str(), "Sound level_list_done clip %*s frame %d", &finishFrame))
+        << finish[0];
     EXPECT_GT(finishFrame, 660) << "the early tap comes at frame 660";
     EXPECT_LT(finishFrame, 800) << "the last tap comes at frame 800";
 
@@ -235,7 +243,8 @@ TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
     const std::string library = mainData.substr(kit, end - kit);
     const std::regex item("\\{ id = \"([^\"]*)\", variants");
     std::vector<std::string> ids;
-    for (auto it = std::sregex_iterator(library.begin(), library.end(), item); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(library.begin(), library.end(), item); it != std::sregex_iterator();
+         ++it)
         ids.push_back((*it)[1].str());
     ASSERT_GT(ids.size(), 20u);
     std::set<std::string> items(ids.begin(), ids.end());
@@ -258,7 +267,8 @@ TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
     }
     // A script constant or field default whose name ends in "Sound", "SoundA".. or "MusicId".
     const std::regex scriptId("\\b\\w*(Sound[A-C]?|MusicId)\\s*=\\s*\"([A-Za-z0-9_]+)\"");
-    const std::filesystem::path scripts = std::filesystem::path(VELTO_CONTENT_DIR) / ".." / "scripts" / "game";
+    const std::filesystem::path scripts =
+        std::filesystem::path(VELTO_CONTENT_DIR) / ".." / "scripts" / "game";
     size_t files = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scripts))
     {
@@ -271,17 +281,27 @@ TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
     ASSERT_GT(files, 100u);
     ASSERT_GT(named.size(), 30u);
     for (const auto& id : named)
-        EXPECT_EQ(1u, items.count(id.first)) << "'" << id.first << "' (named in " << id.second << ") has no item";
+        EXPECT_EQ(1u, items.count(id.first))
+            << "'" << id.first << "' (named in " << id.second << ") has no item";
 }
 
-// The recorded first run and the shop visit ask the audio kit for no ID its library lacks.
+// The recorded runs, the shop visit and the shop's purchases ask the audio kit for no ID its library
+// lacks.
 TEST_F(MissionReviewPlayerRun, TheShippedGameAsksForNoSoundItsLibraryLacks)
 {
-    for (const auto& input : {std::make_pair(std::string(VELTO_GAME_PROTO_DIR "/replays/first-run.txt"), 600),
-                              std::make_pair(std::string(VELTO_GAME_PROTO_DIR "/input/shop-visit.txt"), 600)})
+    struct Case
     {
-        SCOPED_TRACE(input.first);
-        const ChildRun run = Play("sounds", input.first, input.second, "");
+        const char* input;
+        int frames;
+        const char* profile;
+    };
+    for (const Case& c :
+         {Case{"replays/first-run.txt", 600, ""}, Case{"replays/shield-respawn.txt", 1310, "Currency: 1000"},
+          Case{"input/shop-visit.txt", 600, ""}, Case{"input/shop-answers.txt", 260, "Currency: 500"}})
+    {
+        SCOPED_TRACE(c.input);
+        const ChildRun run =
+            Play("sounds", std::string(VELTO_GAME_PROTO_DIR "/") + c.input, c.frames, c.profile);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), Matching(run.output, kMissingSound)) << run.output;
         EXPECT_FALSE(Matching(run.output, "Sound ").empty()) << "the run plays sounds";
