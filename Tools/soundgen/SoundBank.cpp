@@ -210,6 +210,16 @@ std::vector<Sound> GameSounds()
         sounds.push_back(coin);
     }
 
+    // The boost in three variants: a rush of noise swelling and fading, from dark to bright, so that
+    // layered they still tell apart. The game sets their pitch, so none is tonal.
+    const float rushes[3] = {0.95f, 0.8f, 0.4f};
+    for (int v = 0; v < 3; ++v)
+    {
+        Sound boost = Make("Boost" + std::to_string(v), 0.4f);
+        AddNoise(boost, 0, 0.4f, 1.0f, rushes[v], [](float t) { return std::sin(t * 3.14159265f); }, 31 + v);
+        sounds.push_back(boost);
+    }
+
     for (Sound& sound : sounds)
         Normalise(sound, 0.8f);
     return sounds;

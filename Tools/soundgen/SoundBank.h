@@ -1,6 +1,6 @@
 #pragma once
-// The game's synthesised sounds: short effects, the level's music loop, the weather and ride loops
-// and three variants of the coin, each as mono 16-bit samples at one rate.
+// The game's synthesised sounds: short effects, the level's music loop, the weather and ride loops,
+// three variants of the coin and three of the boost, each as mono 16-bit samples at one rate.
 #include <cstdint>
 #include <string>
 #include <vector>

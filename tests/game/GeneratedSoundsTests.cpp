@@ -1,6 +1,7 @@
 // The sounds the build synthesises, read back with a WAV reader of the test's own: each is mono
 // 16-bit at the game's rate and as long as the sound list says, the tonal ones sound at their pitch,
-// the three coin variants tell apart, loops join without a step and the thunder rumbles low.
+// the three coin variants tell apart, the three boost variants go from dark to bright, loops join
+// without a step and the thunder rumbles low.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +106,8 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     for (const Listed& s : sounds)
         names.push_back(s.name);
     for (const char* expected : {"UIClick", "Tick", "Go", "Pickup", "Buy", "Thunder", "Touch", "Hit", "Break",
-                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2"})
+                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2",
+                                 "Boost0", "Boost1", "Boost2"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.assets.records");
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -161,6 +163,27 @@ TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
                 << "variant " << i << " against the pitch of variant " << j;
         }
     }
+}
+
+// The three boost variants are rushes of noise, each clearly brighter than the one before: the mean
+// step between samples against the mean level grows with the noise's upper frequencies.
+TEST(GeneratedSounds, TheBoostVariantsGoFromDarkToBright)
+{
+    std::vector<float> brightness;
+    for (int v = 0; v < 3; ++v)
+    {
+        const std::vector<float> x = Load("Boost" + std::to_string(v)).samples;
+        ASSERT_GT(x.size(), 1000u) << v;
+        double steps = 0, level = 0;
+        for (size_t i = 1; i < x.size(); ++i)
+        {
+            steps += std::fabs(x[i] - x[i - 1]);
+            level += std::fabs(x[i]);
+        }
+        brightness.push_back(float(steps / level));
+    }
+    EXPECT_GT(brightness[1], 1.5f * brightness[0]);
+    EXPECT_GT(brightness[2], 1.5f * brightness[1]);
 }
 
 TEST(GeneratedSounds, LoopsJoinWithoutAStepAndTheThunderRumblesLow)

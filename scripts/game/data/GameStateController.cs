@@ -44,6 +44,7 @@ public class GameStateController : SceneSingleton<GameStateController>
     // The screens of the levels added to the first scene, by state: found by name like the objects above.
     public const string MenuScreenName = "Menu Screen";
     public const string RunOverScreenName = "Run Over Screen";
+    public const string MissionReviewScreenName = "Mission Review Screen";
     public const string ResultsScreenName = "Results Screen";
     internal const string IntroSequenceMethod = "PlayerIntroSequence";
     internal const string IntroMusicId = "IntroMusic";
@@ -162,6 +163,7 @@ public class GameStateController : SceneSingleton<GameStateController>
             refresher.Refresh();
         FindStateScreen(GameState.Menu, MenuScreenName);
         FindStateScreen(GameState.RunOver, RunOverScreenName);
+        FindStateScreen(GameState.MissionReview, MissionReviewScreenName);
         FindStateScreen(GameState.Results, ResultsScreenName);
     }
 

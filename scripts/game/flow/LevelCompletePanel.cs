@@ -75,6 +75,8 @@ public class LevelCompletePanel : MonoBehaviour
     public PageHolder pageHolder;
     public string finishSound = "level_list_done";
     public float staggerStep = 0.1F;
+    // Set on a screen's panel: showing the screen starts the celebration.
+    public bool celebrateOnShow;
 
     [System.NonSerialized] public bool continuePressed;
     [System.NonSerialized] public int completedGoals;
@@ -93,6 +95,8 @@ public class LevelCompletePanel : MonoBehaviour
         RestorePositions();
         Refresh();
         StopCoroutine(CelebrationRoutine);
+        if (celebrateOnShow)
+            StartCoroutine(CelebrationRoutine);
     }
 
     public void SavePositions()
