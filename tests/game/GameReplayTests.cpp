@@ -757,6 +757,88 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     EXPECT_EQ(0u, menu.Near(row) + menu.Near(back));
 }
 
+// The menu's pages by taps: the arrow left of the shop button shows the settings with the sound and
+// music switches, which a tap turns off (their faces change); back on the menu, the right arrow shows
+// the characters' grid (the first open, the others locked). A run after that plays no sound effect
+// and no music, and a second start with the same sandbox keeps both off.
+TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
+{
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), arrow = KeyOf("UIAtlas", "Arrow");
+    const uint32_t on = KeyOf("UIAtlas", "ToggleOn"), off = KeyOf("UIAtlas", "ToggleOff");
+    const uint32_t lock = KeyOf("UIAtlas", "Lock"), chosen = KeyOf("UIAtlas", "BadgeGold");
+    const uint32_t first = KeyOf("Portraits", "Portrait_0"), second = KeyOf("Portraits", "Portrait_1");
+    for (uint32_t key : {playButton, arrow, on, off, lock, chosen, first, second})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const uint32_t ink = 0x1A2959;
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-pages.txt";
+    std::map<int, Picture> shots;
+    std::string log;
+    for (int frames : {125, 170, 220, 250, 420})
+    {
+        const std::string shot = m_Folder + "/pages-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
+             "--screenshot", shot, "--home", m_Folder + "/pages-" + std::to_string(frames), "--device-id",
+             "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        log = run.output;
+    }
+    // The menu screen's two arrows either side of the shop button, about (95, 1167) and (655, 1167).
+    // The settings (frame 125): both switches on, 160 x 80 about (525, 517) and (525, 667), the title,
+    // the arrow back on the right; the menu is hidden.
+    const Picture& settings = shots[125];
+    EXPECT_GE(settings.Near(on, 445, 477, 605, 557), 100u) << "the sound switch, on";
+    EXPECT_GE(settings.Near(on, 445, 627, 605, 707), 100u) << "the music switch, on";
+    EXPECT_EQ(0u, settings.Near(off, 445, 477, 605, 707));
+    EXPECT_GE(settings.Near(arrow, 605, 1117, 705, 1217), 20u) << "the arrow back to the menu";
+    EXPECT_EQ(0u, settings.Near(arrow, 45, 1117, 145, 1217));
+    EXPECT_GE(settings.Near(ink, 100, 280, 650, 390), 200u) << "the title";
+    EXPECT_GE(settings.Near(ink, 100, 470, 420, 560), 100u) << "the sound switch's caption";
+    EXPECT_EQ(0u, settings.Near(playButton)) << "the menu is hidden";
+    // Both switches tapped off (frame 170).
+    const Picture& muted = shots[170];
+    EXPECT_GE(muted.Near(off, 445, 477, 605, 557), 100u) << "the sound switch, off";
+    EXPECT_GE(muted.Near(off, 445, 627, 605, 707), 100u) << "the music switch, off";
+    EXPECT_EQ(0u, muted.Near(on, 445, 477, 605, 707));
+    // The characters (frame 220): four portraits 200 x 200 on a grid about (255, 517), (495, 517),
+    // (255, 777) and (495, 777), the first with its colours and the chosen badge at its lower right,
+    // the other three greyed with a lock there; the arrow back on the left.
+    const Picture& characters = shots[220];
+    EXPECT_GE(characters.Near(first, 155, 367, 335, 547), 20u) << "the first character";
+    EXPECT_GE(characters.Near(chosen, 280, 540, 370, 630), 3u) << "is the chosen one";
+    EXPECT_LT(characters.Near(second), 5u) << "a locked character is greyed";
+    EXPECT_GE(characters.Near(lock, 520, 540, 610, 630), 3u) << "the second character's lock";
+    EXPECT_GE(characters.Near(lock, 280, 800, 610, 890), 6u) << "the third and fourth characters' locks";
+    EXPECT_GE(characters.Near(arrow, 45, 1117, 145, 1217), 20u) << "the arrow back to the menu";
+    EXPECT_EQ(0u, characters.Near(playButton)) << "the menu is hidden";
+    // Back on the menu (frame 250): the play button and both arrows, no other page.
+    const Picture& menu = shots[250];
+    EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
+    EXPECT_GE(menu.Near(arrow, 45, 1117, 145, 1217), 20u);
+    EXPECT_GE(menu.Near(arrow, 605, 1117, 705, 1217), 20u);
+    EXPECT_EQ(0u, menu.Near(on, 445, 477, 605, 707) + menu.Near(off, 445, 477, 605, 707));
+    EXPECT_EQ(0u, menu.Near(lock, 280, 540, 610, 890));
+    // The switches' log, and the run: it starts, but plays no sound after the switches went off.
+    const size_t soundOff = log.find("Settings: sound off"), musicOff = log.find("Settings: music off");
+    ASSERT_NE(std::string::npos, soundOff) << log;
+    ASSERT_NE(std::string::npos, musicOff) << log;
+    EXPECT_LT(soundOff, musicOff);
+    EXPECT_NE(std::string::npos, log.find("GameState Playing")) << log;
+    EXPECT_EQ(std::string::npos, log.find("\nSound ", musicOff)) << log;
+    EXPECT_NE(std::string::npos, log.find("\nSound ")) << "the intro's sounds before the switches: " << log;
+    // A second start keeps the saved switches: a whole first run from the same sandbox plays nothing.
+    const ChildRun again = test_support::RunChild(
+        {m_Player, "--frames", "420", "--fixed-dt", "0.0166667", "--input",
+         std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages-420", "--device-id",
+         "replay-device"});
+    ASSERT_EQ(0, again.status) << again.output;
+    EXPECT_NE(std::string::npos, again.output.find("GameState Playing")) << again.output;
+    EXPECT_EQ(std::string::npos, again.output.find("Sound ")) << again.output;
+}
+
 namespace
 {
 // A 16-bit PCM WAV's samples, its channels mixed down.

@@ -16,12 +16,22 @@ public class DialogManager : SceneSingleton<DialogManager>
     public UITextLabel bodyLabel;
     public bool answered;
     public bool choice;
+    // Set by ShowNotice: nobody waits for the answer, so the answer closes the dialog.
+    public bool closesOnAnswer;
+
+    // A one-button note that closes itself when its button is tapped.
+    public void ShowNotice(string title, string body, string buttonText)
+    {
+        Configure(1, title, body, buttonText, string.Empty);
+        closesOnAnswer = true;
+    }
 
     // Type 1 has one button, type 2 confirm and cancel; any other type shows no buttons.
     public void Configure(int type, string title, string body, string confirmText, string cancelText)
     {
         SetShown(true);
         answered = false;
+        closesOnAnswer = false;
         SetText(titleLabel, title);
         SetText(bodyLabel, body);
         SetText(confirmLabel, confirmText);
@@ -105,11 +115,21 @@ public class DialogManager : SceneSingleton<DialogManager>
     {
         answered = true;
         choice = true;
+        CloseIfNotice();
     }
 
     public void Cancel()
     {
         answered = true;
         choice = false;
+        CloseIfNotice();
+    }
+
+    private void CloseIfNotice()
+    {
+        if (!closesOnAnswer)
+            return;
+        closesOnAnswer = false;
+        Hide();
     }
 }

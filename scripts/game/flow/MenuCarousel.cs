@@ -35,6 +35,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public const string TitleKey = "menu.level";
     public const string ScoreRowFormat = "{0}. {1}";
     public const string StatFormat = "{0} {1}";
+    public const string SwitchLogPrefix = "Settings: ";
 
     public List<MenuPage> items = new List<MenuPage>();
     public RowList statsTable = new RowList();
@@ -46,6 +47,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public UIOnOffSwitch soundToggle;
     public UIOnOffSwitch musicToggle;
     public UIOnOffSwitch cloudToggle;
+    // The switches' faces: sound on, sound off, music on, music off.
+    public GameObject[] switchFaces = new GameObject[0];
     public GameObject cloudButton;
     public UIGridLayout grid;
     public UIPanel sidePanel;
@@ -166,6 +169,10 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     private void Start()
     {
+        if (soundToggle != null)
+            soundToggle.changedCallbacks.Add(new UICallbackBinding(OnSoundSwitched));
+        if (musicToggle != null)
+            musicToggle.changedCallbacks.Add(new UICallbackBinding(OnMusicSwitched));
         foreach (MenuPage item in items)
         {
             if (item != null && item.clickTarget != null)
@@ -217,6 +224,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                 soundToggle.value = director.soundOn;
             if (musicToggle != null)
                 musicToggle.value = director.musicOn;
+            ShowSwitchFaces(0, director.soundOn);
+            ShowSwitchFaces(2, director.musicOn);
         }
         ProfileStore store = ProfileStore.Instance;
         if (cloudToggle != null && store != null)
@@ -242,6 +251,44 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
         lastContentX = -1F;
         FillTables();
+    }
+
+    // A switch changes the director's setting only once the menu has read the settings into the
+    // switches, so a switch starting up never overwrites the saved preference.
+    public void OnSoundSwitched()
+    {
+        GameDirector director = GameDirector.Instance;
+        if (soundToggle == null || director == null)
+            return;
+        bool on = soundToggle.value;
+        if (initialised && director.soundOn != on)
+        {
+            director.SetSoundOn(on);
+            Debug.Log(SwitchLogPrefix + "sound " + (on ? "on" : "off"));
+        }
+        ShowSwitchFaces(0, director.soundOn);
+    }
+
+    public void OnMusicSwitched()
+    {
+        GameDirector director = GameDirector.Instance;
+        if (musicToggle == null || director == null)
+            return;
+        bool on = musicToggle.value;
+        if (initialised && director.musicOn != on)
+        {
+            director.SetMusicOn(on);
+            Debug.Log(SwitchLogPrefix + "music " + (on ? "on" : "off"));
+        }
+        ShowSwitchFaces(2, director.musicOn);
+    }
+
+    private void ShowSwitchFaces(int first, bool on)
+    {
+        if (switchFaces == null || first + 1 >= switchFaces.Length)
+            return;
+        SetActive(switchFaces[first], on);
+        SetActive(switchFaces[first + 1], !on);
     }
 
     private void FillTables()

@@ -112,6 +112,6 @@ public class InfoButton : MonoBehaviour
     {
         DialogManager dialog = DialogManager.Instance;
         if (dialog != null)
-            dialog.Configure(1, dialogTitle, Localized(bodyKey), Localized(buttonKey), string.Empty);
+            dialog.ShowNotice(dialogTitle, Localized(bodyKey), Localized(buttonKey));
     }
 }

@@ -73,6 +73,27 @@ namespace GameChecks
             table.Bool("but restores the others toward 1", dim.to == 1F, true);
             table.Bool("except those at alpha 0", hiddenObject.GetComponent<UIAlphaTween>() == null, true);
 
+            // A character's info note: its one button closes it; a question stays up for its caller.
+            GameObject infoObject = new GameObject("info");
+            made.Add(infoObject);
+            InfoButton info = infoObject.AddComponentOfType<InfoButton>();
+            info.dialogTitle = "About";
+            info.bodyKey = "a body";
+            DialogManager.Instance = dialog;
+            info.OnClick();
+            dialog.pageHolder.page.progress = 1F;
+            table.Bool("the info button shows the one-button group", dialog.oneButtonGroup.activeSelf, true);
+            int asked = hud.fadeRequests.Count;
+            dialog.Confirm();
+            table.Bool("its button closes the note", !dialog.oneButtonGroup.activeSelf && dialog.answered, true);
+            table.Equal("through a hide request", hud.fadeRequests[asked], "dialog False -1 0");
+            dialog.Configure(2, "question", "body", "yes", "no");
+            dialog.Confirm();
+            table.Bool("an answered question stays up for its caller", dialog.twoButtonGroupA.activeSelf, true);
+            dialog.pageHolder.page.progress = 0F;
+            dialog.Hide();
+            DialogManager.Instance = null;
+
             foreach (GameObject o in made)
                 Object.DestroyImmediate(o);
             HudController.Instance = null;
