@@ -347,6 +347,28 @@ TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
 }
 
+// The long run clears the start pit and rides on over ground generated past the start ground (162
+// units from the origin, the rider starting at 25) until it runs into a crate the spawner placed there:
+// the crate's hit sound comes before the run's end, and the distance reaches past the start ground.
+TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
+{
+    const Replayed replayed = Replay("long-run", "3", "long");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
+    EXPECT_GT(distance, 162 - 25) << "the run ends beyond the start ground";
+    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const auto hit = std::find_if(log.begin(), log.end(),
+                                  [](const std::string& line) { return StartsWith(line, "Sound Hit clip Hit frame "); });
+    const auto over = std::find(log.begin(), log.end(), std::string("GameState RunOver"));
+    ASSERT_NE(log.end(), hit) << replayed.run.output;
+    EXPECT_TRUE(over != log.end() && hit < over) << "the crate is hit while the run goes on";
+    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
+                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+        << "the coins on the generated ground count";
+}
+
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // pickups and time the log printed. A second start in the same sandbox goes on from the saved
 // profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps

@@ -75,6 +75,24 @@ namespace GameChecks
             Camera measure = MakeCamera("measure", 1F, Vector3.zero);
             game.measureCamera = measure;
 
+            // The views are measured around the camera wherever it has moved: a far view past the start
+            // keeps its max beyond its min. The host has no screen: a target gives the measure camera pixels.
+            RenderTexture target = new RenderTexture(64, 64, 0);
+            measure.targetTexture = target;
+            Bounds atStart = game.ViewBoundsAt(40F, 20F);
+            wide.transform.position = new Vector3(150F, 6F, -30F);
+            Bounds moved = game.ViewBoundsAt(40F, 20F);
+            // 40 units out at 20 degrees on a square view: 40 tan 10 on each side.
+            table.Near("a view's half width", atStart.extents.x, 7.0530F, 1e-3F);
+            table.Near("and half height", atStart.extents.y, 7.0530F, 1e-3F);
+            table.Near("a moved camera's view is centred on it", moved.center.x, 150F, 1e-3F);
+            table.Near("at its height", moved.center.y, 6F, 1e-3F);
+            table.Near("with the same extents", moved.extents.x, atStart.extents.x, 1e-3F);
+            table.Bool("its max lies past its min", moved.max.x > moved.min.x && moved.min.x > 100F, true);
+            wide.transform.position = Vector3.zero;
+            measure.targetTexture = null;
+            Object.DestroyImmediate(target);
+
             // A transition into the mode the camera is already in captures nothing.
             game.savedFov = 123F;
             game.savedCameraPosition = new Vector3(1F, 2F, 3F);
