@@ -355,7 +355,13 @@ TEST_F(ObjectTest, IdMapRemovalStampMovesOnlyWhenAnEntryGoesOrChanges)
         bool moves;
     };
     const Step steps[] = {
-        {"new ids", [&] { for (int id = 2; id < 200; id += 2) map.Insert(id, object(id)); }, false},
+        {"new ids",
+         [&]
+         {
+             for (int id = 2; id < 200; id += 2)
+                 map.Insert(id, object(id));
+         },
+         false},
         {"a held id given its own object", [&] { map.Insert(10, object(10)); }, false},
         {"a missing id erased", [&] { map.Erase(1000); }, false},
         {"a held id erased", [&] { map.Erase(10); }, true},
