@@ -140,14 +140,22 @@ void MonoScriptCache::Destroy()
     for (auto& entry : m_MethodsByName)
         delete[] entry.first;
     m_MethodsByName.clear();
-    if (m_SerializationInfo != nullptr && m_DestroySerializationInfo != nullptr)
-        m_DestroySerializationInfo(m_SerializationInfo);
-    m_SerializationInfo = nullptr;
+    void* info = m_SerializationInfo.exchange(nullptr);
+    if (info != nullptr && m_DestroySerializationInfo != nullptr)
+        m_DestroySerializationInfo(info);
     m_Methods.Clear();
 }
 
 void MonoScriptCache::AddRef()
 {
+    // The caller holds a reference, so a listed cache's count cannot reach zero meanwhile: only
+    // the first listing needs the lock.
+    int count = m_RefCount.load(std::memory_order_relaxed);
+    while (count > 0 && m_Listed.load(std::memory_order_acquire))
+    {
+        if (m_RefCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel))
+            return;
+    }
     Mutex::AutoLock lock(GetScriptingRegistryMutex());
     m_RefCount.fetch_add(1);
     if (!m_Listed)
@@ -204,10 +212,11 @@ ScriptingMethodPtr MonoScriptCache::FindMethod(const char* name) const
 
 void MonoScriptCache::SetSerializationInfo(void* info, ScriptSerializationInfoDestroy destroy)
 {
-    if (m_SerializationInfo != nullptr && m_DestroySerializationInfo != nullptr && m_SerializationInfo != info)
-        m_DestroySerializationInfo(m_SerializationInfo);
-    m_SerializationInfo = info;
+    void* old = m_SerializationInfo.load(std::memory_order_relaxed);
+    if (old != nullptr && m_DestroySerializationInfo != nullptr && old != info)
+        m_DestroySerializationInfo(old);
     m_DestroySerializationInfo = destroy;
+    m_SerializationInfo.store(info, std::memory_order_release);
 }
 
 core::string MonoScriptCache::GetScriptKindMessage(int kind, const char* className)

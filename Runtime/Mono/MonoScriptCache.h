@@ -108,7 +108,8 @@ public:
     // The method stored under exactly that name, or null.
     ScriptingMethodPtr FindMethod(const char* name) const;
 
-    void* GetSerializationInfo() const { return m_SerializationInfo; }
+    // Read without a lock: the info is published once built, and a reader sees it whole.
+    void* GetSerializationInfo() const { return m_SerializationInfo.load(std::memory_order_acquire); }
     // Takes ownership; an earlier info is destroyed.
     void SetSerializationInfo(void* info, ScriptSerializationInfoDestroy destroy);
 
@@ -138,7 +139,7 @@ private:
     std::atomic<int> m_RefCount;
     // This cache is the table's entry for its key (under the registry lock): every behaviour
     // made takes a reference, which then needs no table search.
-    bool m_Listed = false;
+    std::atomic<bool> m_Listed{false};
     ScriptingClassPtr m_Class;
     Methods m_Methods;
     MethodsByName m_MethodsByName;
@@ -148,7 +149,7 @@ private:
     uint32_t m_KeyHash;
     // Kept so that two classes whose keys hash alike never share a cache.
     core::string m_Key;
-    void* m_SerializationInfo;
+    std::atomic<void*> m_SerializationInfo;
     ScriptSerializationInfoDestroy m_DestroySerializationInfo;
 };
 

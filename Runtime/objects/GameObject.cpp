@@ -526,6 +526,7 @@ void GameObject::DispatchMessage(const EngineMessageId& message, MessageData& da
         return;
     const int messageID = message.messageID;
     const int selfID = GetInstanceID();
+    const uint32_t stamp = ObjectRemovalStamp();
     // The length is re-read each step: receivers may add or remove components, or destroy the
     // game object, which ends the dispatch.
     for (uint32_t i = 0; i < m_Component.Size(); ++i)
@@ -537,7 +538,7 @@ void GameObject::DispatchMessage(const EngineMessageId& message, MessageData& da
         if (component == nullptr)
             continue;
         table->Invoke(component, classID, messageID, &data);
-        if (Object::IDToPointer(selfID) != this)
+        if (stamp != ObjectRemovalStamp() && Object::IDToPointer(selfID) != this)
             return;
     }
 }

@@ -399,6 +399,18 @@ bool ObjectStillExists(int instanceID, const Object* object)
     return instanceID != 0 && object != nullptr && Object::IDToPointer(instanceID) == object;
 }
 
+uint32_t ObjectRemovalStamp()
+{
+    return GetObjectIdMap().RemovalStamp();
+}
+
+bool ObjectStillExistsSince(uint32_t stamp, int instanceID, const Object* object)
+{
+    if (instanceID == 0 || object == nullptr)
+        return false;
+    return stamp == ObjectRemovalStamp() || Object::IDToPointer(instanceID) == object;
+}
+
 void DestroyObjectByInstanceID(int instanceID)
 {
     if (instanceID == 0)

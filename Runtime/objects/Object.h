@@ -238,6 +238,11 @@ void DestroyObjectByInstanceID(int instanceID);
 // names that object. Id 0 names no object (never registered, or already detached), so it never
 // counts as alive.
 bool ObjectStillExists(int instanceID, const Object* object);
+// A stamp of the id map's removals. ObjectStillExistsSince answers as ObjectStillExists for an
+// object that was in the map when the stamp was taken, and looks the id up only if some id has
+// left the map (or been given another object) since.
+uint32_t ObjectRemovalStamp();
+bool ObjectStillExistsSince(uint32_t stamp, int instanceID, const Object* object);
 // One hold of the object-table lock for the whole batch. Members are named by instance id and
 // looked up one by one, since a destructor may delete other members; ids no longer in the map
 // (and 0) are skipped. No messages are sent.

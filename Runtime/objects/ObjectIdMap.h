@@ -4,6 +4,7 @@
 // line. Empty key -1 and deleted key -2 (neither is a valid id: ids are even). The table lives
 // under "STL"; the global map object under "BaseObject".
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -185,6 +186,8 @@ public:
             const int key = m_Slots[slot].first;
             if (key == instanceID)
             {
+                if (m_Slots[slot].second != object)
+                    m_RemovalStamp.fetch_add(1, std::memory_order_release);
                 m_Slots[slot].second = object;
                 return;
             }
@@ -218,6 +221,7 @@ public:
         const size_t slot = FindSlot(instanceID);
         if (slot == kNoSlot)
             return;
+        m_RemovalStamp.fetch_add(1, std::memory_order_release);
         m_Slots[slot].first = kDeletedKey;
         m_Slots[slot].second = nullptr;
         --m_BlockCounts[slot >> kBlockShift];
@@ -269,6 +273,9 @@ public:
             visit(delayed[i % kDelay].first, delayed[i % kDelay].second);
     }
     size_t Size() const { return m_Size; }
+    // Moves on each time an id leaves the map or is given another object: while it stands still,
+    // every object that was in the map is there still.
+    uint32_t RemovalStamp() const { return m_RemovalStamp.load(std::memory_order_acquire); }
     size_t BucketCount() const { return m_Mask + 1; }
     const_iterator begin() const { return const_iterator(m_Slots, m_Slots + BucketCount()); }
     const_iterator end() const { return const_iterator(m_Slots + BucketCount(), m_Slots + BucketCount()); }
@@ -348,6 +355,7 @@ private:
     size_t m_Size;             // live entries
     size_t m_ErasedSlots;      // slots holding the deleted marker: they count towards the load
     BlockCounts m_BlockCounts; // entries in each block of 64 slots
+    std::atomic<uint32_t> m_RemovalStamp{0};
 };
 
 // The process-wide map; guarded by the object-table lock except for main-thread lookups.

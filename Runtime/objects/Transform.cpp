@@ -662,6 +662,8 @@ bool Transform::NotifyTransformChangedInternal(int mask)
     m_HasChanged = true;
 
     const int selfID = GetInstanceID();
+    // A transform being notified is alive: while no id leaves the map, it stays so.
+    const uint32_t stamp = ObjectRemovalStamp();
     bool dispatched = false;
     if (m_SendsChangeMessage || (changed & CHANGED_PARENT))
     {
@@ -675,19 +677,19 @@ bool Transform::NotifyTransformChangedInternal(int mask)
             {
                 MessageData data = MessageData::FromInt(changed);
                 gameObject->DispatchMessage(kOnTransformChanged, data);
-                if (!ObjectStillExists(selfID, this))
+                if (!ObjectStillExistsSince(stamp, selfID, this))
                     return true;
             }
             if (changed & (CHANGED_PARENT | CHANGED_SIBLING_ORDER))
             {
                 gameObject->TransformParentHasChanged();
-                if (!ObjectStillExists(selfID, this))
+                if (!ObjectStillExistsSince(stamp, selfID, this))
                     return true;
                 gameObject = GetGameObject();
                 if (gameObject != nullptr)
                     gameObject->DispatchMessage(kOnTransformParentChanged);
             }
-            if (!ObjectStillExists(selfID, this))
+            if (!ObjectStillExistsSince(stamp, selfID, this))
                 return true;
         }
     }
@@ -699,7 +701,7 @@ bool Transform::NotifyTransformChangedInternal(int mask)
         if (child == nullptr || !child->NotifyTransformChangedInternal(changed | CHANGED_POSITION))
             continue;
         dispatched = true;
-        if (!ObjectStillExists(selfID, this))
+        if (!ObjectStillExistsSince(stamp, selfID, this))
             return true;
     }
     return dispatched;

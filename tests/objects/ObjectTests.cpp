@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -338,6 +340,40 @@ TEST_F(ObjectTest, IdMapKeepsItsEntriesThroughErasesGrowthAndReuse)
     size_t walked = 0;
     map.ForEach([&](int, Object*) { ++walked; });
     EXPECT_EQ(map.Size(), walked);
+}
+
+// The removal stamp moves when an id leaves the map or is given another object, and only then.
+TEST_F(ObjectTest, IdMapRemovalStampMovesOnlyWhenAnEntryGoesOrChanges)
+{
+    ObjectIdMap map(16);
+    auto object = [](int id) { return reinterpret_cast<Object*>(uintptr_t(uint32_t(id)) << 4); };
+    uint32_t stamp = map.RemovalStamp();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"new ids",
+         [&]
+         {
+             for (int id = 2; id < 200; id += 2)
+                 map.Insert(id, object(id));
+         },
+         false},
+        {"a held id given its own object", [&] { map.Insert(10, object(10)); }, false},
+        {"a missing id erased", [&] { map.Erase(1000); }, false},
+        {"a held id erased", [&] { map.Erase(10); }, true},
+        {"a held id given another object", [&] { map.Insert(12, object(7)); }, true},
+        {"an erased id given again", [&] { map.Insert(10, object(10)); }, false},
+    };
+    for (const Step& step : steps)
+    {
+        step.change();
+        EXPECT_EQ(step.moves, map.RemovalStamp() != stamp) << step.what;
+        stamp = map.RemovalStamp();
+    }
 }
 
 // Erasing while an iterator walks the table leaves the walk valid: it sees each entry once.

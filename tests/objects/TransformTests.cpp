@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Runtime/core/math/Rotation.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/serialize/ObjectBuffers.h"
 #include "Runtime/core/transfer/TypeTree.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
@@ -342,6 +343,41 @@ TEST_F(TransformTest, SiblingOrderAloneSendsNothingWithoutAHandler)
     // A parent change is announced whether or not someone handles "OnTransformChanged".
     transform->NotifyTransformChanged(CHANGED_PARENT);
     EXPECT_EQ((std::vector<int>{kOnTransformParentChanged.messageID}), MessagesOf(listener));
+}
+
+// A receiver that destroys the hierarchy it is told about ends the walk: the child, destroyed
+// with it, hears nothing. Without a destroy the same change reaches both.
+TEST_F(TransformTest, ReceiverDestroyingTheHierarchyEndsTheNotification)
+{
+    static int s_Doomed = 0;
+    GameObject::RegisterMessageCallback(
+        kClassIDTestReceiver, kOnTransformChanged,
+        [](Object* receiver, int messageID, MessageData* data)
+        {
+            RecordMessage(receiver, messageID, data);
+            if (GameObject* doomed = DynamicObjectCast<GameObject>(Object::IDToPointer(s_Doomed)))
+                DestroyGameObjectHierarchy(*doomed);
+        },
+        0);
+    FreezeMessages();
+    GameObject* parentObject = NewChild(nullptr, "Parent");
+    TestReceiver* parentReceiver = Add<TestReceiver>(parentObject, kClassIDTestReceiver);
+    GameObject* childObject = NewChild(parentObject->GetTransform(), "Child");
+    TestReceiver* childReceiver = Add<TestReceiver>(childObject, kClassIDTestReceiver);
+    const int childID = childObject->GetTransform()->GetInstanceID();
+
+    s_Doomed = 0;
+    parentObject->GetTransform()->SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_EQ(1u, MessagesOf(parentReceiver).size());
+    EXPECT_EQ(1u, MessagesOf(childReceiver).size());
+
+    Received().clear();
+    s_Doomed = parentObject->GetInstanceID();
+    parentObject->GetTransform()->SetLocalPosition(Vector3f(2, 0, 0));
+    s_Doomed = 0;
+    EXPECT_EQ(1u, MessagesOf(parentReceiver).size());
+    EXPECT_TRUE(MessagesOf(childReceiver).empty());
+    EXPECT_EQ(nullptr, Object::IDToPointer(childID));
 }
 
 TEST_F(TransformTest, DeferredSettersRecordAndFlushOnce)

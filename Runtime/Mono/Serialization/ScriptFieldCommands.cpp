@@ -388,13 +388,9 @@ const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, 
 {
     if (cache == nullptr || cache->GetClass() == nullptr)
         return nullptr;
-    // The pointer is read under the publishing lock too: a thread that sees another's cache sees
-    // its finished lists.
-    ScriptFieldCommandCache* commands = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(CommandCachePublishMutex());
-        commands = static_cast<ScriptFieldCommandCache*>(cache->GetSerializationInfo());
-    }
+    // The cache publishes its lists with a release store: a thread that sees them sees them
+    // finished, without the publishing lock.
+    ScriptFieldCommandCache* commands = static_cast<ScriptFieldCommandCache*>(cache->GetSerializationInfo());
     if (commands == nullptr)
     {
         ScriptingManager* manager = GetScriptingManagerIfExists();

@@ -41,6 +41,15 @@ int32_t ReadObjectReference(BinaryReadTransfer& transfer)
     return instanceID;
 }
 
+// A value of a size known here: both copies are a move of that many bytes, not a call.
+template <size_t Size> void ReadFixedSizeValue(BlockStreamReader& reader, void* address)
+{
+    uint8_t buffer[Size];
+    reader.Read(buffer, Size);
+    if (address != nullptr)
+        std::memcpy(address, buffer, Size);
+}
+
 void ReadPlainValue(BinaryReadTransfer& transfer, int kind, void* address, int metaFlags)
 {
     BlockStreamReader& reader = transfer.GetCachedReader();
@@ -68,6 +77,23 @@ void ReadPlainValue(BinaryReadTransfer& transfer, int kind, void* address, int m
     default:
     {
         const int size = GetScriptPlainElementSize(kind);
+        switch (size)
+        {
+        case 4:
+            ReadFixedSizeValue<4>(reader, address);
+            return;
+        case 8:
+            ReadFixedSizeValue<8>(reader, address);
+            return;
+        case 12:
+            ReadFixedSizeValue<12>(reader, address);
+            return;
+        case 16:
+            ReadFixedSizeValue<16>(reader, address);
+            return;
+        default:
+            break;
+        }
         uint8_t buffer[64];
         reader.Read(buffer, size_t(size));
         if (address != nullptr)
