@@ -22,19 +22,11 @@
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
 using test_support::ChildRun;
+using test_support::Lines;
 
 namespace
 {
 const char kReplays[] = VELTO_GAME_PROTO_DIR "/replays";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool StartsWith(const std::string& line, const char* prefix)
 {

@@ -20,21 +20,13 @@
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_CONTENT_DIR)
 using test_support::ChildRun;
+using test_support::Lines;
 
 namespace
 {
 const char kModel[] = "iPhone7,2";
 const char kDevice[] = "review-device";
 const char kMissingSound[] = "no sound item has the ID";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 bool StartsWith(const std::string& line, const std::string& prefix)
 {
@@ -73,14 +65,6 @@ std::vector<std::string> Flow(const std::string& output)
             flow.push_back(line.substr(0, line.find(' ', 6)));
     }
     return flow;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // Every quoted value the pattern's last group catches in the text.
@@ -235,7 +219,7 @@ TEST_F(MissionReviewPlayerRun, SeenMissionsOpenNoReview)
 // behaviours, each have an item in the audio kit's library, and no ID has two.
 TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
 {
-    const std::string mainData = ReadFile(VELTO_CONTENT_DIR "/mainData.records");
+    const std::string mainData = test_support::ReadAll(VELTO_CONTENT_DIR "/mainData.records");
     const size_t kit = mainData.find("m_Name = \"AudioKit\"");
     ASSERT_NE(std::string::npos, kit);
     const size_t end = mainData.find("musicFadeTime", kit);
@@ -257,7 +241,7 @@ TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
     const std::regex quoted("\"([^\"]+)\"");
     for (const char* scene : {"mainData.records", "level0.records", "level1.records"})
     {
-        const std::string text = ReadFile(std::string(VELTO_CONTENT_DIR "/") + scene);
+        const std::string text = test_support::ReadAll(std::string(VELTO_CONTENT_DIR "/") + scene);
         ASSERT_FALSE(text.empty()) << scene;
         for (const std::string& id : Captured(text, sceneOne))
             named[id] = scene;
@@ -275,7 +259,7 @@ TEST(SoundLibrary, EverySoundIdTheScriptsAndScenesNameHasOneItem)
         if (entry.path().extension() != ".cs")
             continue;
         ++files;
-        for (const std::string& id : Captured(ReadFile(entry.path().string()), scriptId))
+        for (const std::string& id : Captured(test_support::ReadAll(entry.path().string()), scriptId))
             named[id] = entry.path().filename().string();
     }
     ASSERT_GT(files, 100u);

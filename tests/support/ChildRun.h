@@ -114,6 +114,16 @@ inline bool CopyFile(const std::string& from, const std::string& to)
     return bool(in) && bool(out);
 }
 
+// Every line of a run's output.
+inline std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // The lines of a run's output that begin with prefix, without it.
 inline std::vector<std::string> LinesWith(const std::string& output, const std::string& prefix)
 {
