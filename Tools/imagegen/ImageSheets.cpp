@@ -251,6 +251,26 @@ std::vector<SheetSpec> GameSheetSpecs()
     for (int i = 0; i < 8; ++i)
         portraits.cells.push_back(MakeCell("Portrait_" + std::to_string(i), Shape::Face, skins[i][0], skins[i][1]));
     sheets.push_back(portraits);
+
+    // The creatures: walk cycles first, then the poses the scripts name by index.
+    SheetSpec critter = MakeSheet("Critter", 32, 32, 8);
+    for (int i = 0; i < 8; ++i)
+        critter.cells.push_back(MakeCell("Walk_" + std::to_string(i), Shape::Circle, 0xF8F8F0, 0xA8A898, i * 45.0f));
+    for (const char* pose : {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"})
+        critter.cells.push_back(MakeCell(pose, Shape::RoundedBox, 0xF0F0E0, 0x989888));
+    sheets.push_back(critter);
+
+    SheetSpec percher = MakeSheet("Percher", 32, 32, 4);
+    percher.cells.push_back(MakeCell("Sit", Shape::Circle, 0x5060A0, 0x102040));
+    for (int i = 1; i < 4; ++i)
+        percher.cells.push_back(MakeCell("Flap_" + std::to_string(i), Shape::Arrow, 0x6070B0, 0x182848, i * 60.0f));
+    sheets.push_back(percher);
+
+    SheetSpec pursuer = MakeSheet("Pursuer", 64, 32, 8);
+    for (int i = 0; i < 8; ++i)
+        pursuer.cells.push_back(MakeCell("Run_" + std::to_string(i), Shape::Arrow, 0xA07048, 0x503018, i * 45.0f));
+    pursuer.cells.push_back(MakeCell("Stand", Shape::RoundedBox, 0x987050, 0x483020));
+    sheets.push_back(pursuer);
     return sheets;
 }
 
