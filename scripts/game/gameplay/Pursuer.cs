@@ -140,6 +140,9 @@ public class Pursuer : MonoBehaviour
         }
         ResetPursuit();
         ApplyLook();
+        // A pursuer placed by a running pursuit's starting ground shows itself at once.
+        if (director != null && director.active && !director.started)
+            Activate();
     }
 
     private void OnDisable()
@@ -168,8 +171,9 @@ public class Pursuer : MonoBehaviour
             return;
         if (newMode == (int)PursuerMode.Warning)
         {
+            // Without content there is nothing for the indicator to show.
             PopupPool pool = PopupPool.Instance;
-            indicator = pool != null ? pool.ShowPooled(indicatorContent, false) : null;
+            indicator = pool != null && indicatorContent != null ? pool.ShowPooled(indicatorContent, false) : null;
             if (indicator != null)
             {
                 indicator.hideWhenFaded = false;
