@@ -2,6 +2,7 @@
 // textures and the reload after a device reset.
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/textures/BuiltinTextures.h"
@@ -33,9 +34,11 @@ ShaderLab::TexEnvUsers* GetTextureUsers(Texture& texture)
     return &texture.GetTexEnvUsers();
 }
 
+// A material's texture may live in another file that is not read yet: it is read now, as a reference
+// to it would be, rather than drawn as the default texture.
 Texture* ResolveTexture(int instanceID)
 {
-    return DynamicObjectCast<Texture>(Object::IDToPointer(instanceID));
+    return DynamicObjectCast<Texture>(FindOrLoadObjectThreadSafe(instanceID));
 }
 
 void ReloadTexturesAfterDeviceReset()

@@ -361,6 +361,93 @@ TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
         << "the coins on the generated ground count";
 }
 
+// The first sound of the log whose line starts with `prefix` at or after frame `from`: its index in the
+// log and its frame; -1 for both when there is none.
+std::pair<int, int> SoundAt(const std::vector<std::string>& log, const std::string& prefix, int from = 0)
+{
+    for (size_t i = 0; i < log.size(); ++i)
+    {
+        const size_t at = log[i].rfind(" frame ");
+        if (!StartsWith(log[i], prefix.c_str()) || at == std::string::npos)
+            continue;
+        const int frame = std::atoi(log[i].c_str() + at + 7);
+        if (frame >= from)
+            return {int(i), frame};
+    }
+    return {-1, -1};
+}
+
+// With a seeded shield the rider crosses the generated ground: its first pit (x 353 to 365, past the
+// crates it jumps) stops it at the far wall, its floor trigger hands the rider to the shield, which
+// carries it on. Then the pursuit: the pursuer waits on its starting ground with the start sound,
+// runs after the rider with its footsteps and bites, all while the run goes on.
+TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
+{
+    const Replayed replayed = Replay("pit-and-pursuit", "3", "pursuit");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const int over = int(std::find(log.begin(), log.end(), std::string("GameState RunOver")) - log.begin());
+    ASSERT_LT(over, int(log.size())) << replayed.run.output;
+    // The start ground ends at x 162, reached near frame 960: a pit after that is a generated one.
+    const std::pair<int, int> wall = SoundAt(log, "Sound impact ", 960);
+    const std::pair<int, int> saved = SoundAt(log, "Sound player_respawn clip ", wall.second);
+    const std::pair<int, int> start = SoundAt(log, "Sound pursuit_start ", saved.second);
+    const std::pair<int, int> step = SoundAt(log, "Sound pursuer_step ", start.second);
+    const std::pair<int, int> bite = SoundAt(log, "Sound pursuer_bite ", start.second);
+    ASSERT_NE(-1, wall.first) << replayed.run.output;
+    EXPECT_TRUE(wall.first < saved.first && saved.first < over) << "the pit's trigger, the shield's respawn";
+    EXPECT_TRUE(saved.first < start.first && start.first < step.first && step.first < bite.first && bite.first < over)
+        << "the pursuit begins, runs and bites during the run";
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
+    EXPECT_GT(distance, 365 - 25) << "the run goes on past the pit";
+}
+
+// The pursuer drawn from its sheet: standing on its starting ground ahead of the rider (the right of
+// the screen, at the ground's height) when it shows itself, and still in its run cycle behind the
+// results after it has caught the crashed rider up (the camera framing it whole).
+TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadAndInItsRunCycle)
+{
+    const uint32_t stand = KeyOf("Pursuer", "Stand");
+    ASSERT_NE(0u, stand);
+    std::vector<uint32_t> run;
+    for (int i = 0; i < 8; ++i)
+    {
+        run.push_back(KeyOf("Pursuer", "Run_" + std::to_string(i)));
+        ASSERT_NE(0u, run.back());
+    }
+    for (const char* gles : {"2", "3"})
+        for (int frames : {2170, 2230, 2900})
+        {
+            if (frames == 2170 && std::string(gles) == "2")
+                continue;
+            SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(frames));
+            const std::string tag = "pursuer-" + std::string(gles) + "-" + std::to_string(frames);
+            const std::string home = m_Folder + "/" + tag, shot = m_Folder + "/" + tag + ".png";
+            std::string error;
+            ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                               ProfileOf("pit-and-pursuit"), error))
+                << error;
+            const ChildRun played = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                 std::string(kReplays) + "/pit-and-pursuit.txt", "--screenshot", shot, "--home", home, "--device-id",
+                 "replay-device"});
+            ASSERT_EQ(0, played.status) << played.output;
+            Picture picture;
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            size_t running = 0;
+            for (uint32_t key : run)
+                running += picture.Near(key);
+            if (frames == 2170)
+                EXPECT_EQ(0u, picture.Near(stand) + running) << "before it is placed";
+            else if (frames == 2230)
+                EXPECT_GE(picture.Near(stand, 560, 650, 750, 1000), 100u) << "standing ahead";
+            else
+                EXPECT_GE(running, 100u) << "in its run cycle";
+        }
+}
+
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // pickups and time the log printed. A second start in the same sandbox goes on from the saved
 // profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
