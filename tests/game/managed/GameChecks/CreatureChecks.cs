@@ -327,6 +327,19 @@ namespace GameChecks
                 pursuer.Step(0.1F);
                 table.Bool("slowed to the stop speed it stands and the indicator is hidden",
                            pursuer.mode == PursuerMode.Stopped && pursuer.indicator == null, true);
+
+                // Placed by a running pursuit's starting ground, a pursuer shows itself at once; without
+                // indicator content it takes no popup.
+                director.active = true;
+                GameObject holder = scene.Make("placed pursuer");
+                holder.SetActive(false);
+                Pursuer placed = holder.AddComponentOfType<Pursuer>();
+                placed.size = new Vector2(2F, 2F);
+                int panels = pool.pool.Count;
+                holder.SetActive(true);
+                table.Bool("placed during a pursuit it warns at once, with no popup without content",
+                           placed.mode == PursuerMode.Warning && placed.indicator == null && pool.pool.Count == panels &&
+                               director.started && scene.tracker.run.counter07 == 2, true);
             }
             finally
             {

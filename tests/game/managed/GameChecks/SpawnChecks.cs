@@ -695,6 +695,12 @@ namespace GameChecks
                 table.Same("span scale", made.transform.localScale, new Vector3(80F, 50F, 40F));
                 table.Same("span collider", made.GetComponent<BoxCollider2D>().size, new Vector2(0.25F, 1F));
                 table.Same("span at the middle, on the lower end", made.transform.position, new Vector3(40F, -2F, 0F));
+                // A pit's trigger that fired (switched off) and went back to its pool fires again when reused.
+                made.GetComponent<BoxCollider2D>().enabled = false;
+                made.SetActive(false);
+                spawner.DecorateKeypoint(k);
+                table.Bool("a reused span's collider is on again",
+                           made.activeSelf && made.GetComponent<BoxCollider2D>().enabled, true);
             }
             finally
             {
