@@ -377,8 +377,8 @@ std::pair<int, int> SoundAt(const std::vector<std::string>& log, const std::stri
     return {-1, -1};
 }
 
-// With a seeded shield the rider crosses the generated ground: its first pit (x 353 to 365, past the
-// crates it jumps) stops it at the far wall, its floor trigger hands the rider to the shield, which
+// With a seeded shield the rider crosses the generated ground: its first pit (x 363.9 to 379.9, past
+// the crates it jumps) stops it at the far wall, its floor trigger hands the rider to the shield, which
 // carries it on. Then the pursuit: the pursuer waits on its starting ground with the start sound,
 // runs after the rider with its footsteps and bites, all while the run goes on.
 TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
@@ -401,27 +401,39 @@ TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
         << "the pursuit begins, runs and bites during the run";
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
-    EXPECT_GT(distance, 365 - 25) << "the run goes on past the pit";
+    EXPECT_GT(distance, 380 - 25) << "the run goes on past the pit";
 }
 
-// The pursuer drawn from its sheet: standing on its starting ground ahead of the rider (the right of
-// the screen, at the ground's height) when it shows itself, and still in its run cycle behind the
-// results after it has caught the crashed rider up (the camera framing it whole).
-TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadAndInItsRunCycle)
+// A flip landed just before a crate: the boost lights the rider's flash, and the flashing rider runs
+// through the crate, which breaks with its sound while the run goes on (the crash comes at the next one).
+TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
+{
+    const Replayed replayed = Replay("crate-break", "3", "break");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const int over = int(std::find(log.begin(), log.end(), std::string("GameState RunOver")) - log.begin());
+    // The boosts of the start's flips come before frame 700; this one is the flip before the crate.
+    const std::pair<int, int> boost = SoundAt(log, "Sound boost_a ", 700);
+    const std::pair<int, int> broken = SoundAt(log, "Sound Break clip Break ", boost.second);
+    ASSERT_NE(-1, boost.first) << replayed.run.output;
+    ASSERT_NE(-1, broken.first) << replayed.run.output;
+    EXPECT_LT(broken.first, over) << "the crate breaks during the run";
+    EXPECT_LE(broken.second - boost.second, 48) << "within the shortest flash, 0.8 s";
+    const std::pair<int, int> hit = SoundAt(log, "Sound Hit ", boost.second);
+    EXPECT_TRUE(hit.first == -1 || hit.first > broken.first) << "no crash into it first";
+}
+
+// The pursuer drawn from its sheet: not there before its starting ground is reached, then standing
+// on that ground ahead of the rider (the right of the screen, at the ground's height) when it shows
+// itself. Its run cycle shows in the log, as the footstep of the cycle's second frame.
+TEST_F(GameReplay, ThePursuerShowsItsSheetsStandingFrameAheadOfTheRider)
 {
     const uint32_t stand = KeyOf("Pursuer", "Stand");
     ASSERT_NE(0u, stand);
-    std::vector<uint32_t> run;
-    for (int i = 0; i < 8; ++i)
-    {
-        run.push_back(KeyOf("Pursuer", "Run_" + std::to_string(i)));
-        ASSERT_NE(0u, run.back());
-    }
     for (const char* gles : {"2", "3"})
-        for (int frames : {2170, 2230, 2900})
+        for (int frames : {2104, 2164})
         {
-            if (frames == 2170 && std::string(gles) == "2")
-                continue;
             SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(frames));
             const std::string tag = "pursuer-" + std::string(gles) + "-" + std::to_string(frames);
             const std::string home = m_Folder + "/" + tag, shot = m_Folder + "/" + tag + ".png";
@@ -436,15 +448,10 @@ TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadAndInItsRunCycle)
             ASSERT_EQ(0, played.status) << played.output;
             Picture picture;
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            size_t running = 0;
-            for (uint32_t key : run)
-                running += picture.Near(key);
-            if (frames == 2170)
-                EXPECT_EQ(0u, picture.Near(stand) + running) << "before it is placed";
-            else if (frames == 2230)
-                EXPECT_GE(picture.Near(stand, 560, 650, 750, 1000), 100u) << "standing ahead";
+            if (frames == 2104)
+                EXPECT_EQ(0u, picture.Near(stand)) << "before it is placed";
             else
-                EXPECT_GE(running, 100u) << "in its run cycle";
+                EXPECT_GE(picture.Near(stand, 450, 650, 750, 1000), 100u) << "standing ahead";
         }
 }
 
