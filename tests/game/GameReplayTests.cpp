@@ -853,6 +853,75 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     EXPECT_EQ(std::string::npos, again.output.find("Sound ")) << again.output;
 }
 
+// The menu's pages by swipes: a flick on a page's backdrop springs the carousel to the next page and
+// the title strip along the top slides with it, a short drag settles back on the same page, and the
+// arrows still move between the pages.
+TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFollows)
+{
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), on = KeyOf("UIAtlas", "ToggleOn");
+    const uint32_t first = KeyOf("Portraits", "Portrait_0");
+    for (uint32_t key : {playButton, on, first})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const uint32_t ink = 0x1A2959;
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-swipe.txt";
+    std::map<int, Picture> shots;
+    for (int frames : {104, 170, 245, 320, 380, 450})
+    {
+        const std::string shot = m_Folder + "/swipe-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
+             "--screenshot", shot, "--home", m_Folder + "/swipe-" + std::to_string(frames), "--device-id",
+             "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+    }
+    // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
+    // neighbours' either side; the last page has none on its right, the first none on its left.
+    const auto menuShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(playButton, 175, 897, 575, 1037), 100u) << "the menu's play button";
+        EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the next page's title on the right";
+        EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
+    };
+    const auto charactersShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(first, 155, 367, 335, 547), 20u) << "the first character";
+        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
+        EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
+    };
+    const auto settingsShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(on, 445, 477, 605, 557), 100u) << "the sound switch";
+        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
+        EXPECT_EQ(0u, p.Near(ink, 0, 20, 150, 100)) << "no page on the left";
+    };
+    {
+        SCOPED_TRACE("before the first swipe");
+        menuShown(shots[104]);
+    }
+    {
+        SCOPED_TRACE("a flick to the left");
+        charactersShown(shots[170]);
+    }
+    {
+        SCOPED_TRACE("a flick to the right");
+        menuShown(shots[245]);
+    }
+    {
+        SCOPED_TRACE("a second flick to the right");
+        settingsShown(shots[320]);
+    }
+    {
+        SCOPED_TRACE("a short drag");
+        settingsShown(shots[380]);
+    }
+    {
+        SCOPED_TRACE("the settings' arrow");
+        menuShown(shots[450]);
+    }
+}
+
 namespace
 {
 // A 16-bit PCM WAV's samples, its channels mixed down.
