@@ -855,7 +855,7 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
 
 // The menu's pages by swipes: a flick on a page's backdrop springs the carousel to the next page and
 // the title strip along the top slides with it, a short drag settles back on the same page, and the
-// arrows still move between the pages.
+// arrows and a tap on a title in the strip still move between the pages.
 TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFollows)
 {
     const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), on = KeyOf("UIAtlas", "ToggleOn");
@@ -865,7 +865,8 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-swipe.txt";
     std::map<int, Picture> shots;
-    for (int frames : {104, 170, 245, 320, 380, 450})
+    std::string log;
+    for (int frames : {104, 170, 245, 320, 380, 450, 520})
     {
         const std::string shot = m_Folder + "/swipe-" + std::to_string(frames) + ".png";
         const ChildRun run = test_support::RunChild(
@@ -876,6 +877,7 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         Picture& picture = shots[frames];
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        log = run.output;
     }
     // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
     // neighbours' either side; the last page has none on its right, the first none on its left.
@@ -920,6 +922,12 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         SCOPED_TRACE("the settings' arrow");
         menuShown(shots[450]);
     }
+    {
+        SCOPED_TRACE("a tap on a title in the strip");
+        charactersShown(shots[520]);
+    }
+    // Only the strip's title clicks; swipes and arrows are silent.
+    EXPECT_EQ(1u, test_support::CountOf(log, "Sound menu_click")) << log;
 }
 
 namespace
