@@ -773,7 +773,7 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
 
 // The menu's pages by taps: the arrow left of the shop button shows the settings with the sound and
 // music switches, which a tap turns off (their faces change); back on the menu, the right arrow shows
-// the characters' grid (the first open, the others locked). A run after that plays no sound effect
+// the characters' page (the catalogue's characters). A run after that plays no sound effect
 // and no music, and a second start with the same sandbox keeps both off.
 TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
 {
@@ -817,15 +817,14 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     EXPECT_GE(muted.Near(off, 445, 477, 605, 557), 100u) << "the sound switch, off";
     EXPECT_GE(muted.Near(off, 445, 627, 605, 707), 100u) << "the music switch, off";
     EXPECT_EQ(0u, muted.Near(on, 445, 477, 605, 707));
-    // The characters (frame 220): four portraits 200 x 200 on a grid about (255, 517), (495, 517),
-    // (255, 777) and (495, 777), the first with its colours and the chosen badge at its lower right,
-    // the other three greyed with a lock there; the arrow back on the left.
+    // The characters (frame 220): a button for each character of the catalogue, which holds only the
+    // rider: its portrait 180 x 180 about (375, 617) with the chosen badge at its lower right, and no
+    // locked one; the arrow back on the left.
     const Picture& characters = shots[220];
-    EXPECT_GE(characters.Near(first, 155, 367, 335, 547), 20u) << "the first character";
-    EXPECT_GE(characters.Near(chosen, 280, 540, 370, 630), 3u) << "is the chosen one";
-    EXPECT_LT(characters.Near(second), 5u) << "a locked character is greyed";
-    EXPECT_GE(characters.Near(lock, 520, 540, 610, 630), 3u) << "the second character's lock";
-    EXPECT_GE(characters.Near(lock, 280, 800, 610, 890), 6u) << "the third and fourth characters' locks";
+    EXPECT_GE(characters.Near(first, 255, 497, 495, 737), 20u) << "the first character";
+    EXPECT_GE(characters.Near(chosen, 395, 635, 485, 725), 3u) << "is the chosen one";
+    EXPECT_EQ(0u, characters.Near(second)) << "the catalogue has no second character";
+    EXPECT_EQ(0u, characters.Near(lock)) << "nor a locked one";
     EXPECT_GE(characters.Near(arrow, 45, 1117, 145, 1217), 20u) << "the arrow back to the menu";
     EXPECT_EQ(0u, characters.Near(playButton)) << "the menu is hidden";
     // Back on the menu (frame 250): the play button and both arrows, no other page.
@@ -887,7 +886,7 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
     };
     const auto charactersShown = [&](const Picture& p) {
-        EXPECT_GE(p.Near(first, 155, 367, 335, 547), 20u) << "the first character";
+        EXPECT_GE(p.Near(first, 255, 497, 495, 737), 20u) << "the first character";
         EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
