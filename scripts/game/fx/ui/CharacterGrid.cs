@@ -8,16 +8,21 @@ public class CharacterGrid : MonoBehaviour
     public int columns = 2;
     public CharacterButton[] buttons = new CharacterButton[0];
     public bool built;
+    private bool started;
 
     private void Start()
     {
+        started = true;
         Build();
     }
 
+    // A page shown before the catalogue's scene came in builds when it comes back.
     private void OnEnable()
     {
         if (built)
             RefreshButtons();
+        else if (started)
+            Build();
     }
 
     public void Build()
