@@ -361,6 +361,91 @@ TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
         << "the coins on the generated ground count";
 }
 
+// The creatures' replay rides onto the ground where the spawner places critters and perchers: a
+// critter lying on the flat just past x 316 shows its sheet's lying frame while the rider passes it,
+// and a percher on a fence post near x 332 shows its sitting frame, then flies up and off as the
+// rider nears it. Its notice sound and the percher's flee sound come in that order.
+TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
+{
+    auto keysOf = [](const char* sheet, std::initializer_list<const char*> cells) {
+        std::vector<uint32_t> keys;
+        for (const char* cell : cells)
+            keys.push_back(KeyOf(sheet, cell));
+        return keys;
+    };
+    const std::vector<uint32_t> critterCells = keysOf("Critter", {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"});
+    const std::vector<uint32_t> flaps = keysOf("Percher", {"Flap_1", "Flap_2", "Flap_3"});
+    const uint32_t lying = KeyOf("Critter", "Lying"), sit = KeyOf("Percher", "Sit");
+    for (uint32_t key : critterCells)
+        ASSERT_NE(0u, key) << "the sheet list names the critter's cells";
+    for (uint32_t key : flaps)
+        ASSERT_NE(0u, key) << "the sheet list names the percher's cells";
+    ASSERT_NE(0u, sit);
+
+    // The rows (from the top) where a key colour shows, as their mean.
+    auto rowOf = [](const Picture& picture, uint32_t rgb) {
+        double sum = 0;
+        size_t count = 0;
+        for (uint32_t y = 0; y < picture.height; ++y)
+        {
+            const size_t n = picture.Near(rgb, 0, y, picture.width, y + 1);
+            sum += double(y) * n;
+            count += n;
+        }
+        return count > 0 ? sum / count : -1.0;
+    };
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> shots;
+        std::string lastOutput;
+        for (int frames : {1588, 1619, 1640})
+        {
+            const std::string shot = m_Folder + "/creatures-" + gles + "-" + std::to_string(frames) + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--input", std::string(kReplays) + "/creatures.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/creatures-" + gles + "-" + std::to_string(frames), "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+            ASSERT_TRUE(test_support::ReadPng(shot, shots[frames].width, shots[frames].height, shots[frames].pixels))
+                << shot;
+            lastOutput = run.output;
+        }
+        // Frame 1588: the critter lies beside the rider; no other frame of its sheet shows.
+        EXPECT_GE(shots[1588].Near(lying), 60u) << "the critter's lying frame";
+        for (uint32_t key : critterCells)
+            if (key != lying)
+                EXPECT_LT(shots[1588].Near(key), 60u) << std::hex << key;
+        // Frame 1619: the percher sits on its post, on the right of the view.
+        EXPECT_GE(shots[1619].Near(sit, 375, 0, 750, 1334), 60u) << "the percher's sitting frame";
+        for (uint32_t key : flaps)
+            EXPECT_EQ(0u, shots[1619].Near(key)) << std::hex << key;
+        // Frame 1640: it flaps, well above where it sat.
+        size_t flapping = 0;
+        double flapRow = -1;
+        for (uint32_t key : flaps)
+            if (shots[1640].Near(key) >= 60u)
+            {
+                flapping += shots[1640].Near(key);
+                flapRow = rowOf(shots[1640], key);
+            }
+        EXPECT_GE(flapping, 60u) << "the percher's flapping frames";
+        EXPECT_LT(flapRow, rowOf(shots[1619], sit) - 100) << "the percher has flown up";
+
+        const std::vector<std::string> log = GameLog(lastOutput);
+        const auto notice = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound critter_notice ");
+        });
+        const auto flee = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound percher_flee ");
+        });
+        ASSERT_NE(log.end(), notice) << lastOutput;
+        ASSERT_NE(log.end(), flee) << lastOutput;
+        EXPECT_LT(notice, flee);
+    }
+}
+
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // pickups and time the log printed. A second start in the same sandbox goes on from the saved
 // profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
