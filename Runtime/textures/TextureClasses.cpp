@@ -2,6 +2,7 @@
 // textures and the reload after a device reset.
 #include "Runtime/core/registries/CallbackSlots.h"
 #include "Runtime/gfx/GfxDevice.h"
+#include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/textures/BuiltinTextures.h"
@@ -33,9 +34,11 @@ ShaderLab::TexEnvUsers* GetTextureUsers(Texture& texture)
     return &texture.GetTexEnvUsers();
 }
 
+// A material's texture may sit in a file not read yet (a scene's material on a sheet of an asset
+// file): it is loaded like any other reference.
 Texture* ResolveTexture(int instanceID)
 {
-    return DynamicObjectCast<Texture>(Object::IDToPointer(instanceID));
+    return DynamicObjectCast<Texture>(FindOrLoadObjectThreadSafe(instanceID));
 }
 
 void ReloadTexturesAfterDeviceReset()

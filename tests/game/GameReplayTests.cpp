@@ -361,6 +361,98 @@ TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
         << "the coins on the generated ground count";
 }
 
+// The creatures' replay rides onto the ground where the spawner places critters and perchers: a
+// critter lying on the flat just past x 316 shows its sheet's lying frame while the rider passes it,
+// and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then
+// flies up and off as the rider nears it. The critter's notice sound comes before the percher's flee
+// sound.
+TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
+{
+    std::vector<uint32_t> critterCells, percherCells;
+    for (const char* cell : {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"})
+        critterCells.push_back(KeyOf("Critter", cell));
+    for (const char* cell : {"Sit", "Flap_1", "Flap_2", "Flap_3"})
+        percherCells.push_back(KeyOf("Percher", cell));
+    for (uint32_t key : critterCells)
+        ASSERT_NE(0u, key) << "the sheet list names the critter's cells";
+    for (uint32_t key : percherCells)
+        ASSERT_NE(0u, key) << "the sheet list names the percher's cells";
+    const uint32_t lying = critterCells.back();
+
+    // Where the percher shows: the mean row (from the top) and column of its cells' key colours, and
+    // how many pixels show them.
+    struct Seen
+    {
+        size_t pixels = 0;
+        double row = 0, column = 0;
+    };
+    auto percherIn = [&](const Picture& picture) {
+        Seen seen;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+            {
+                const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+                for (uint32_t key : percherCells)
+                    if (std::abs(int(p[0]) - int(key >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(key >> 8 & 0xFF)) <= 4 &&
+                        std::abs(int(p[2]) - int(key & 0xFF)) <= 4)
+                    {
+                        ++seen.pixels;
+                        seen.row += y;
+                        seen.column += x;
+                        break;
+                    }
+            }
+        if (seen.pixels > 0)
+        {
+            seen.row /= double(seen.pixels);
+            seen.column /= double(seen.pixels);
+        }
+        return seen;
+    };
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> shots;
+        std::string lastOutput;
+        for (int frames : {1588, 1619, 1635})
+        {
+            const std::string tag = "creatures-" + std::string(gles) + "-" + std::to_string(frames);
+            const std::string shot = m_Folder + "/" + tag + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--input", std::string(kReplays) + "/creatures.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/" + tag, "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+            Picture& picture = shots[frames];
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            lastOutput = run.output;
+        }
+        // Frame 1588: the critter lies beside the rider; no other frame of its sheet shows.
+        EXPECT_GE(shots[1588].Near(lying), 60u) << "the critter's lying frame";
+        for (uint32_t key : critterCells)
+            if (key != lying)
+                EXPECT_LT(shots[1588].Near(key), 60u) << std::hex << key;
+        // Frame 1619: the percher sits on the right of the view; frame 1635: it has flown well up.
+        const Seen sitting = percherIn(shots[1619]), flying = percherIn(shots[1635]);
+        EXPECT_GE(sitting.pixels, 60u) << "the percher sitting";
+        EXPECT_GT(sitting.column, 375.0);
+        EXPECT_GE(flying.pixels, 60u) << "the percher flying";
+        EXPECT_LT(flying.row, sitting.row - 100) << "the percher has flown up";
+
+        const std::vector<std::string> log = GameLog(lastOutput);
+        const auto notice = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound critter_notice ");
+        });
+        const auto flee = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound percher_flee ");
+        });
+        ASSERT_NE(log.end(), notice) << lastOutput;
+        ASSERT_NE(log.end(), flee) << lastOutput;
+        EXPECT_LT(notice, flee);
+    }
+}
+
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // pickups and time the log printed. A second start in the same sandbox goes on from the saved
 // profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
