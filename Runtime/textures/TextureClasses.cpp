@@ -34,8 +34,8 @@ ShaderLab::TexEnvUsers* GetTextureUsers(Texture& texture)
     return &texture.GetTexEnvUsers();
 }
 
-// A material's texture may live in another file that is not read yet: it is read now, as a reference
-// to it would be, rather than drawn as the default texture.
+// A material's texture may sit in a file not read yet (a scene's material on a sheet of an asset
+// file): it is loaded like any other reference.
 Texture* ResolveTexture(int instanceID)
 {
     return DynamicObjectCast<Texture>(FindOrLoadObjectThreadSafe(instanceID));

@@ -37,8 +37,19 @@ SheetSpec MakeSheet(const std::string& name, int width, int height, int columns)
     return sheet;
 }
 
-// The character's frames: one row per mode, one column per pose.
-void AddCharacterFrames(SheetSpec& sheet)
+// Another character's colours: its channels turned round, so each character reads apart.
+uint32_t Recolour(uint32_t rgb, int palette)
+{
+    const uint32_t r = rgb >> 16 & 0xFF, g = rgb >> 8 & 0xFF, b = rgb & 0xFF;
+    if (palette == 1)
+        return b << 16 | r << 8 | g;
+    if (palette == 2)
+        return g << 16 | b << 8 | r;
+    return rgb;
+}
+
+// A character's frames: one row per mode, one column per pose.
+void AddCharacterFrames(SheetSpec& sheet, int palette = 0)
 {
     const struct
     {
@@ -49,7 +60,8 @@ void AddCharacterFrames(SheetSpec& sheet)
     for (const auto& mode : modes)
         for (int pose = 0; pose < 8; ++pose)
             sheet.cells.push_back(MakeCell(std::string(mode.mode) + "_" + std::to_string(pose), Shape::Figure,
-                                           mode.top, mode.bottom, pose * 45.0f));
+                                           Recolour(mode.top, palette), Recolour(mode.bottom, palette),
+                                           pose * 45.0f));
 }
 
 uint8_t Channel(uint32_t rgb, int shift) { return uint8_t((rgb >> shift) & 0xFF); }
@@ -271,6 +283,17 @@ std::vector<SheetSpec> GameSheetSpecs()
         pursuer.cells.push_back(MakeCell("Run_" + std::to_string(i), Shape::Arrow, 0xA07048, 0x503018, i * 45.0f));
     pursuer.cells.push_back(MakeCell("Stand", Shape::RoundedBox, 0x987050, 0x483020));
     sheets.push_back(pursuer);
+
+    // The other characters' sheets, at the same two tiers as the rider's.
+    for (int palette = 1; palette <= 2; ++palette)
+    {
+        SheetSpec otherHigh = MakeSheet("CharacterHigh" + std::to_string(palette + 1), 64, 64, 8);
+        AddCharacterFrames(otherHigh, palette);
+        sheets.push_back(otherHigh);
+        SheetSpec otherLow = MakeSheet("CharacterLow" + std::to_string(palette + 1), 32, 32, 8);
+        AddCharacterFrames(otherLow, palette);
+        sheets.push_back(otherLow);
+    }
     return sheets;
 }
 

@@ -377,10 +377,11 @@ std::pair<int, int> SoundAt(const std::vector<std::string>& log, const std::stri
     return {-1, -1};
 }
 
-// With a seeded shield the rider crosses the generated ground: its first pit (x 363.9 to 379.9, past
-// the crates it jumps) stops it at the far wall, its floor trigger hands the rider to the shield, which
-// carries it on. Then the pursuit: the pursuer waits on its starting ground with the start sound,
-// runs after the rider with its footsteps and bites, all while the run goes on.
+// With a seeded shield the rider crosses the generated ground, chased: the pursuer waits on its
+// starting ground with the start sound, runs after the rider with its footsteps and bites. Past the
+// pursuit's length the director forces a pit ahead; the pursuer stops short of it with the end sound,
+// and the rider hits the pit's far wall, whose floor trigger hands it to the shield, which carries it
+// on. All of it while the run goes on.
 TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
 {
     const Replayed replayed = Replay("pit-and-pursuit", "3", "pursuit");
@@ -389,19 +390,22 @@ TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
     const std::vector<std::string> log = GameLog(replayed.run.output);
     const int over = int(std::find(log.begin(), log.end(), std::string("GameState RunOver")) - log.begin());
     ASSERT_LT(over, int(log.size())) << replayed.run.output;
-    // The start ground ends at x 162, reached near frame 960: a pit after that is a generated one.
-    const std::pair<int, int> wall = SoundAt(log, "Sound impact ", 960);
-    const std::pair<int, int> saved = SoundAt(log, "Sound player_respawn clip ", wall.second);
-    const std::pair<int, int> start = SoundAt(log, "Sound pursuit_start ", saved.second);
+    const std::pair<int, int> start = SoundAt(log, "Sound pursuit_start ");
     const std::pair<int, int> step = SoundAt(log, "Sound pursuer_step ", start.second);
     const std::pair<int, int> bite = SoundAt(log, "Sound pursuer_bite ", start.second);
-    ASSERT_NE(-1, wall.first) << replayed.run.output;
-    EXPECT_TRUE(wall.first < saved.first && saved.first < over) << "the pit's trigger, the shield's respawn";
-    EXPECT_TRUE(saved.first < start.first && start.first < step.first && step.first < bite.first && bite.first < over)
-        << "the pursuit begins, runs and bites during the run";
+    const std::pair<int, int> end = SoundAt(log, "Sound pursuit_end ", bite.second);
+    // The start pit is cleared: the only wall hit is the forced pit's.
+    const std::pair<int, int> wall = SoundAt(log, "Sound impact ", end.second);
+    const std::pair<int, int> saved = SoundAt(log, "Sound player_respawn clip ", wall.second);
+    ASSERT_NE(-1, start.first) << replayed.run.output;
+    EXPECT_TRUE(start.first < step.first && step.first < bite.first && bite.first < end.first && end.first < over)
+        << "the pursuit begins, runs, bites and ends during the run";
+    EXPECT_EQ(wall.first, SoundAt(log, "Sound impact ").first) << "no pit met before";
+    EXPECT_TRUE(end.first < wall.first && wall.first < saved.first && saved.first < over)
+        << "the pit's trigger, the shield's respawn";
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
-    EXPECT_GT(distance, 380 - 25) << "the run goes on past the pit";
+    EXPECT_GT(distance, 618 - 25) << "the run goes on past the pit";
 }
 
 // A flip landed just before a crate: the boost lights the rider's flash, and the flashing rider runs
@@ -425,14 +429,20 @@ TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
 }
 
 // The pursuer drawn from its sheet: not there before its starting ground is reached, then standing
-// on that ground ahead of the rider (the right of the screen, at the ground's height) when it shows
-// itself. Its run cycle shows in the log, as the footstep of the cycle's second frame.
-TEST_F(GameReplay, ThePursuerShowsItsSheetsStandingFrameAheadOfTheRider)
+// on that ground ahead of the rider (the right of the screen) when it shows itself, and in its run
+// cycle as it catches the rider up from behind (the left of the screen).
+TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
 {
     const uint32_t stand = KeyOf("Pursuer", "Stand");
     ASSERT_NE(0u, stand);
+    std::vector<uint32_t> run;
+    for (int i = 0; i < 8; ++i)
+    {
+        run.push_back(KeyOf("Pursuer", "Run_" + std::to_string(i)));
+        ASSERT_NE(0u, run.back());
+    }
     for (const char* gles : {"2", "3"})
-        for (int frames : {2104, 2164})
+        for (int frames : {1717, 1810, 2170})
         {
             SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(frames));
             const std::string tag = "pursuer-" + std::string(gles) + "-" + std::to_string(frames);
@@ -448,11 +458,114 @@ TEST_F(GameReplay, ThePursuerShowsItsSheetsStandingFrameAheadOfTheRider)
             ASSERT_EQ(0, played.status) << played.output;
             Picture picture;
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            if (frames == 2104)
-                EXPECT_EQ(0u, picture.Near(stand)) << "before it is placed";
-            else
+            size_t running = 0;
+            for (uint32_t key : run)
+                running += picture.Near(key);
+            if (frames == 1717)
+                EXPECT_EQ(0u, picture.Near(stand) + running) << "before it is placed";
+            else if (frames == 1810)
                 EXPECT_GE(picture.Near(stand, 450, 650, 750, 1000), 100u) << "standing ahead";
+            else
+            {
+                size_t behind = 0;
+                for (uint32_t key : run)
+                    behind += picture.Near(key, 0, 600, 375, 1000);
+                EXPECT_GE(behind, 100u) << "running up from behind";
+                EXPECT_EQ(0u, picture.Near(stand)) << "no standing frame while it runs";
+            }
         }
+}
+
+// The creatures' replay rides onto the ground where the spawner places critters and perchers: a
+// critter lying on the flat just past x 316 shows its sheet's lying frame while the rider passes it,
+// and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then
+// flies up and off as the rider nears it. The critter's notice sound comes before the percher's flee
+// sound.
+TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
+{
+    std::vector<uint32_t> critterCells, percherCells;
+    for (const char* cell : {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"})
+        critterCells.push_back(KeyOf("Critter", cell));
+    for (const char* cell : {"Sit", "Flap_1", "Flap_2", "Flap_3"})
+        percherCells.push_back(KeyOf("Percher", cell));
+    for (uint32_t key : critterCells)
+        ASSERT_NE(0u, key) << "the sheet list names the critter's cells";
+    for (uint32_t key : percherCells)
+        ASSERT_NE(0u, key) << "the sheet list names the percher's cells";
+    const uint32_t lying = critterCells.back();
+
+    // Where the percher shows: the mean row (from the top) and column of its cells' key colours, and
+    // how many pixels show them.
+    struct Seen
+    {
+        size_t pixels = 0;
+        double row = 0, column = 0;
+    };
+    auto percherIn = [&](const Picture& picture) {
+        Seen seen;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            for (uint32_t x = 0; x < picture.width; ++x)
+            {
+                const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
+                for (uint32_t key : percherCells)
+                    if (std::abs(int(p[0]) - int(key >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(key >> 8 & 0xFF)) <= 4 &&
+                        std::abs(int(p[2]) - int(key & 0xFF)) <= 4)
+                    {
+                        ++seen.pixels;
+                        seen.row += y;
+                        seen.column += x;
+                        break;
+                    }
+            }
+        if (seen.pixels > 0)
+        {
+            seen.row /= double(seen.pixels);
+            seen.column /= double(seen.pixels);
+        }
+        return seen;
+    };
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> shots;
+        std::string lastOutput;
+        for (int frames : {1492, 1527, 1547})
+        {
+            const std::string tag = "creatures-" + std::string(gles) + "-" + std::to_string(frames);
+            const std::string shot = m_Folder + "/" + tag + ".png";
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--input", std::string(kReplays) + "/creatures.txt", "--screenshot", shot, "--home",
+                 m_Folder + "/" + tag, "--device-id", "replay-device"});
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+            Picture& picture = shots[frames];
+            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            lastOutput = run.output;
+        }
+        // Frame 1492: the critter lies beside the rider; no other frame of its sheet shows.
+        EXPECT_GE(shots[1492].Near(lying), 60u) << "the critter's lying frame";
+        for (uint32_t key : critterCells)
+            if (key != lying)
+                EXPECT_LT(shots[1492].Near(key), 60u) << std::hex << key;
+        // Frame 1527: the percher sits on the right of the view; frame 1547: it has flown well up.
+        const Seen sitting = percherIn(shots[1527]), flying = percherIn(shots[1547]);
+        EXPECT_GE(sitting.pixels, 60u) << "the percher sitting";
+        EXPECT_GT(sitting.column, 375.0);
+        EXPECT_GE(flying.pixels, 60u) << "the percher flying";
+        EXPECT_LT(flying.row, sitting.row - 100) << "the percher has flown up";
+
+        const std::vector<std::string> log = GameLog(lastOutput);
+        const auto notice = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound critter_notice ");
+        });
+        const auto flee = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+            return StartsWith(line, "Sound percher_flee ");
+        });
+        ASSERT_NE(log.end(), notice) << lastOutput;
+        ASSERT_NE(log.end(), flee) << lastOutput;
+        EXPECT_LT(notice, flee);
+    }
 }
 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
@@ -867,7 +980,7 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
 
 // The menu's pages by taps: the arrow left of the shop button shows the settings with the sound and
 // music switches, which a tap turns off (their faces change); back on the menu, the right arrow shows
-// the characters' grid (the first open, the others locked). A run after that plays no sound effect
+// the characters' page (the catalogue's characters). A run after that plays no sound effect
 // and no music, and a second start with the same sandbox keeps both off.
 TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
 {
@@ -911,15 +1024,14 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     EXPECT_GE(muted.Near(off, 445, 477, 605, 557), 100u) << "the sound switch, off";
     EXPECT_GE(muted.Near(off, 445, 627, 605, 707), 100u) << "the music switch, off";
     EXPECT_EQ(0u, muted.Near(on, 445, 477, 605, 707));
-    // The characters (frame 220): four portraits 200 x 200 on a grid about (255, 517), (495, 517),
-    // (255, 777) and (495, 777), the first with its colours and the chosen badge at its lower right,
-    // the other three greyed with a lock there; the arrow back on the left.
+    // The characters (frame 220): a button for each character of the catalogue, which holds only the
+    // rider: its portrait 180 x 180 about (375, 617) with the chosen badge at its lower right, and no
+    // locked one; the arrow back on the left.
     const Picture& characters = shots[220];
-    EXPECT_GE(characters.Near(first, 155, 367, 335, 547), 20u) << "the first character";
-    EXPECT_GE(characters.Near(chosen, 280, 540, 370, 630), 3u) << "is the chosen one";
-    EXPECT_LT(characters.Near(second), 5u) << "a locked character is greyed";
-    EXPECT_GE(characters.Near(lock, 520, 540, 610, 630), 3u) << "the second character's lock";
-    EXPECT_GE(characters.Near(lock, 280, 800, 610, 890), 6u) << "the third and fourth characters' locks";
+    EXPECT_GE(characters.Near(first, 255, 497, 495, 737), 20u) << "the first character";
+    EXPECT_GE(characters.Near(chosen, 395, 635, 485, 725), 3u) << "is the chosen one";
+    EXPECT_EQ(0u, characters.Near(second)) << "the catalogue has no second character";
+    EXPECT_EQ(0u, characters.Near(lock)) << "nor a locked one";
     EXPECT_GE(characters.Near(arrow, 45, 1117, 145, 1217), 20u) << "the arrow back to the menu";
     EXPECT_EQ(0u, characters.Near(playButton)) << "the menu is hidden";
     // Back on the menu (frame 250): the play button and both arrows, no other page.
@@ -945,6 +1057,83 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     ASSERT_EQ(0, again.status) << again.output;
     EXPECT_NE(std::string::npos, again.output.find("GameState Playing")) << again.output;
     EXPECT_EQ(std::string::npos, again.output.find("Sound ")) << again.output;
+}
+
+// The menu's pages by swipes: a flick on a page's backdrop springs the carousel to the next page and
+// the title strip along the top slides with it, a short drag settles back on the same page, and the
+// arrows and a tap on a title in the strip still move between the pages.
+TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFollows)
+{
+    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), on = KeyOf("UIAtlas", "ToggleOn");
+    const uint32_t first = KeyOf("Portraits", "Portrait_0");
+    for (uint32_t key : {playButton, on, first})
+        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const uint32_t ink = 0x1A2959;
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-swipe.txt";
+    std::map<int, Picture> shots;
+    std::string log;
+    for (int frames : {104, 170, 245, 320, 380, 450, 520})
+    {
+        const std::string shot = m_Folder + "/swipe-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
+             "--screenshot", shot, "--home", m_Folder + "/swipe-" + std::to_string(frames), "--device-id",
+             "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        log = run.output;
+    }
+    // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
+    // neighbours' either side; the last page has none on its right, the first none on its left.
+    const auto menuShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(playButton, 175, 897, 575, 1037), 100u) << "the menu's play button";
+        EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the next page's title on the right";
+        EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
+    };
+    const auto charactersShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(first, 255, 497, 495, 737), 20u) << "the first character";
+        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
+        EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
+    };
+    const auto settingsShown = [&](const Picture& p) {
+        EXPECT_GE(p.Near(on, 445, 477, 605, 557), 100u) << "the sound switch";
+        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
+        EXPECT_EQ(0u, p.Near(ink, 0, 20, 150, 100)) << "no page on the left";
+    };
+    {
+        SCOPED_TRACE("before the first swipe");
+        menuShown(shots[104]);
+    }
+    {
+        SCOPED_TRACE("a flick to the left");
+        charactersShown(shots[170]);
+    }
+    {
+        SCOPED_TRACE("a flick to the right");
+        menuShown(shots[245]);
+    }
+    {
+        SCOPED_TRACE("a second flick to the right");
+        settingsShown(shots[320]);
+    }
+    {
+        SCOPED_TRACE("a short drag");
+        settingsShown(shots[380]);
+    }
+    {
+        SCOPED_TRACE("the settings' arrow");
+        menuShown(shots[450]);
+    }
+    {
+        SCOPED_TRACE("a tap on a title in the strip");
+        charactersShown(shots[520]);
+    }
+    // Only the strip's title clicks; swipes and arrows are silent.
+    EXPECT_EQ(1u, test_support::CountOf(log, "Sound menu_click")) << log;
 }
 
 namespace

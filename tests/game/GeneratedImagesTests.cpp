@@ -137,7 +137,7 @@ uint32_t RgbAt(const Image& image, int x, int y)
 TEST(GeneratedImages, EveryCellShowsItsOwnKeyAndIsDrawn)
 {
     const Manifest manifest = ReadManifest();
-    ASSERT_EQ(13u, manifest.sheets.size()) << "sheets.txt lists the UI atlas, two character tiers and ten more";
+    ASSERT_EQ(17u, manifest.sheets.size()) << "sheets.txt lists the UI atlas, three characters at two tiers and ten more";
     std::map<std::string, Image> images;
     for (const auto& sheet : manifest.sheets)
     {

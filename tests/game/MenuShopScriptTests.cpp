@@ -97,6 +97,16 @@ TEST_F(MenuShopScriptTest, MenuPagesReportMissingPartsAndCharacterButtonsTheirLo
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
+TEST_F(MenuShopScriptTest, TheCharactersPageHasAButtonPerCatalogueCharacterAndATapPicksAnOpenOne)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(Run("CharacterGrid"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "CharacterGrid no catalogue: no characters to show"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
 TEST_F(MenuShopScriptTest, TheCarouselScrollsSplitsAndListsScoresAsPlainText)
 {
     mono_test::MonoLogCapture capture;

@@ -111,12 +111,19 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
     }
 
+    // The menu's height in interface units when the HUD has no scale root to measure it.
+    public const float FallbackUIHeight = 1334F;
+
     private static Vector2 UISize
     {
         get
         {
             HudController hud = HudController.Instance;
-            return hud != null ? hud.scaledSize : Vector2.zero;
+            if (hud != null && hud.scaledSize.x > 0F && hud.scaledSize.y > 0F)
+                return hud.scaledSize;
+            if (Screen.height <= 0)
+                return Vector2.zero;
+            return new Vector2(Mathf.Round(FallbackUIHeight * (float)Screen.width / (float)Screen.height), FallbackUIHeight);
         }
     }
 
@@ -327,10 +334,14 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         pageWidth = pw;
         if (pageSizer != null)
             pageSizer.cellMargin = new Vector2(pw, pageSizer.cellMargin.y);
-        foreach (MenuPage item in items)
+        for (int i = 0; i < items.Count; i++)
         {
+            MenuPage item = items[i];
             if (item == null)
                 continue;
+            // Without a page sizer the pages stand a page's width apart.
+            if (pageSizer == null)
+                item.transform.localPosition = new Vector3((float)i * pw, 0F, 0F);
             if (item.element != null)
             {
                 item.element.width = (int)(w * 0.6666667F);
@@ -474,14 +485,18 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             GameDirector director = GameDirector.Instance;
             if (director != null)
                 director.PlaySound(ClickSound, 1F, null, 0F);
-            if (mainPanel != null)
-            {
-                float off = splitMode ? UISize.x / 6F : 0F;
-                UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(-(float)i * pageWidth + off, 0F, 0F),
-                                    springStrength);
-            }
+            MoveTo(i);
             return;
         }
+    }
+
+    // Springs the row to item i.
+    public void MoveTo(int i)
+    {
+        if (mainPanel == null || i < 0 || i >= items.Count)
+            return;
+        float off = splitMode ? UISize.x / 6F : 0F;
+        UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(-(float)i * pageWidth + off, 0F, 0F), springStrength);
     }
 
     private void Update()

@@ -93,6 +93,10 @@ public class CharacterPick : MonoBehaviour
         RewardsPanel panel = RewardsPanel.Instance;
         if (panel != null && panel.gameObject.activeInHierarchy)
             panel.RefreshSlots();
+        // The selection page moves its marker to the new choice.
+        CharacterGrid page = GetComponentInParent<CharacterGrid>();
+        if (page != null)
+            page.RefreshButtons();
     }
 }
 

@@ -81,6 +81,7 @@ namespace GameChecks
                 case "AppearanceTextures": MenuShopChecks.AppearanceTextures(table); break;
                 case "ShopPanels": MenuShopChecks.ShopPanels(table); break;
                 case "MenuPages": MenuShopChecks.MenuPages(table); break;
+                case "CharacterGrid": MenuShopChecks.CharacterGridPage(table); break;
                 case "MenuCarousel": MenuShopChecks.Carousel(table); break;
                 case "DeviceProfiles": ShopChecks.Devices(table); break;
                 case "Share": ShopChecks.Share(table); break;

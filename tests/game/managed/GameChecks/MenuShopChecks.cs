@@ -705,6 +705,82 @@ namespace GameChecks
             scene.Clear();
         }
 
+        // The characters page: a button copy per catalogue character on a two-column grid.
+        public static void CharacterGridPage(CheckTable table)
+        {
+            StatsScene scene = new StatsScene();
+            CharacterGrid lonely = scene.Add<CharacterGrid>("no catalogue");
+            lonely.Build();
+            table.Bool("without a catalogue nothing is built", lonely.built || lonely.buttons.Length > 0, false);
+
+            MissionBoard board = scene.Add<MissionBoard>("board");
+            MissionBoard.Instance = board;
+            CharacterAppearance appearance = scene.Add<CharacterAppearance>("appearance");
+            CharacterAppearance.Instance = appearance;
+            int[] needs = { 1, 2, 5 };
+            ModeSwitch[] views = new ModeSwitch[needs.Length];
+            for (int i = 0; i < views.Length; i++)
+            {
+                views[i] = scene.Add<ModeSwitch>("view " + i);
+                views[i].catalog = new TuningRecord {displayName = "C" + i, standardUnlockLevel = needs[i]};
+            }
+            appearance.views = views;
+            board.cursor = 1;
+
+            CharacterButton prefab = scene.Add<CharacterButton>("button");
+            prefab.pick = prefab.gameObject.AddComponentOfType<CharacterPick>();
+            prefab.nameLabel = prefab.gameObject.AddComponentOfType<UITextLabel>();
+            prefab.gameObject.AddComponentOfType<BoxCollider>();
+            UIPushButton push = prefab.gameObject.AddComponentOfType<UIPushButton>();
+            push.onTap.Add(new UICallbackBinding(prefab.pick, "OnClick"));
+            prefab.tint = push;
+            GameObject marker = new GameObject("marker");
+            marker.transform.parent = prefab.transform;
+            prefab.selectedMarker = marker;
+
+            CharacterGrid page = scene.Add<CharacterGrid>("page");
+            page.grid.prefab = prefab.gameObject;
+            page.grid.cellSize = new Vector3(2F, 3F, 0F);
+            page.Build();
+            table.Int("three characters in two columns make two rows of cells", page.buttons.Length, 4);
+            // cell -> shown, position, name or lock text, marker
+            var cells = new[]
+            {
+                new { shown = true, at = new Vector3(-1F, 1.5F, 0F), named = true, marker = true },
+                new { shown = true, at = new Vector3(1F, 1.5F, 0F), named = true, marker = false },
+                new { shown = true, at = new Vector3(-1F, -1.5F, 0F), named = false, marker = false },
+                new { shown = false, at = new Vector3(1F, -1.5F, 0F), named = false, marker = false },
+            };
+            for (int i = 0; i < cells.Length; i++)
+            {
+                CharacterButton b = page.buttons[i];
+                string label = "cell " + i;
+                table.Bool(label + " is a copy under the page", b != null && b != prefab &&
+                                                                 b.transform.parent == page.transform, true);
+                table.Bool(label + " shown", b.gameObject.activeSelf, cells[i].shown);
+                table.Same(label + " position", b.transform.position, cells[i].at);
+                if (!cells[i].shown)
+                    continue;
+                table.Int(label + " is the character", b.index, i);
+                table.Int(label + " picks it", b.pick.index, i);
+                table.Bool(label + " shows the name (else the lock)", b.nameLabel.text == "C" + i, cells[i].named);
+                table.Bool(label + " marker", b.selectedMarker.activeSelf, cells[i].marker);
+            }
+
+            UIPushButton second = page.buttons[1].GetComponent<UIPushButton>();
+            second.OnTap();
+            table.Bool("a tap on an open character selects it and stores it in the profile",
+                       appearance.selected == 1 && scene.profile.Stat71 == 1, true);
+            table.Bool("the page moves the marker to it",
+                       page.buttons[1].selectedMarker.activeSelf && !page.buttons[0].selectedMarker.activeSelf, true);
+            page.buttons[2].GetComponent<UIPushButton>().OnTap();
+            table.Bool("a tap on a locked character changes nothing",
+                       appearance.selected == 1 && scene.profile.Stat71 == 1, true);
+            CharacterAppearance.Instance = null;
+            MissionBoard.Instance = null;
+            scene.Clear();
+        }
+
         public static void Carousel(CheckTable table)
         {
             StatsScene scene = new StatsScene();
