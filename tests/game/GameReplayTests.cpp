@@ -934,6 +934,67 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         }
 }
 
+// The characters page picks the scout (tests/game/input/character-pick.txt): the run after it draws the
+// scout's sheet and none of the rider's, the results save the choice, and a second start in the same
+// sandbox loads it and rides the scout again.
+TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStart)
+{
+    std::vector<uint32_t> scout, rider;
+    for (const char* mode : {"Ride", "Flight", "Fall", "Stand"})
+        for (int pose = 0; pose < 8; ++pose)
+        {
+            const std::string cell = std::string(mode) + "_" + std::to_string(pose);
+            scout.push_back(KeyOf("CharacterHigh2", cell));
+            rider.push_back(KeyOf("CharacterHigh", cell));
+            ASSERT_NE(0u, scout.back()) << cell;
+            ASSERT_NE(0u, rider.back()) << cell;
+        }
+    const auto sheetPixels = [](const Picture& picture, const std::vector<uint32_t>& keys) {
+        size_t count = 0;
+        for (uint32_t key : keys)
+            count += picture.Near(key);
+        return count;
+    };
+    const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/character-pick.txt";
+    const auto play = [&](const std::string& script, int frames, const std::string& home, Picture& picture) {
+        const std::string shot = home + "-" + std::to_string(frames) + ".png";
+        const ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                                                     "--input", script, "--screenshot", shot, "--home", home,
+                                                     "--device-id", "replay-device"});
+        EXPECT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        return run;
+    };
+
+    Picture riding;
+    const ChildRun during = play(input, 480, m_Folder + "/pick-during", riding);
+    ASSERT_EQ(0, during.status) << during.output;
+    EXPECT_GE(sheetPixels(riding, scout), 40u) << "the scout's frames";
+    EXPECT_EQ(0u, sheetPixels(riding, rider)) << "none of the rider's";
+
+    const std::string home = m_Folder + "/pick";
+    Picture results;
+    const ChildRun first = play(input, 640, home, results);
+    ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(first.output)) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("GameState Results")) << first.output;
+    DIR* documents = opendir((home + "/Documents").c_str());
+    ASSERT_NE(nullptr, documents);
+    std::string file;
+    while (dirent* entry = readdir(documents))
+        if (std::string(entry->d_name).size() > 4 && std::string(entry->d_name).rfind(".dat") != std::string::npos)
+            file = home + "/Documents/" + entry->d_name;
+    closedir(documents);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ("1", DecodeProfile(file)["Stat71"]) << "the selected character";
+
+    Picture next;
+    const ChildRun second = play(std::string(kReplays) + "/first-run.txt", 400, home, next);
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_EQ(1u, test_support::CountOf(second.output, " character 1\n")) << second.output;
+    EXPECT_GE(sheetPixels(next, scout), 40u) << "the scout again";
+    EXPECT_EQ(0u, sheetPixels(next, rider));
+}
+
 // The shop from the menu and back, by taps: the menu's shop button shows the shop screen with its
 // offers (a row each, with their texts) and hides the menu; the shop's back button (top right) brings
 // the menu back, whose play button then starts a run.
@@ -988,7 +1049,8 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     const uint32_t on = KeyOf("UIAtlas", "ToggleOn"), off = KeyOf("UIAtlas", "ToggleOff");
     const uint32_t lock = KeyOf("UIAtlas", "Lock"), chosen = KeyOf("UIAtlas", "BadgeGold");
     const uint32_t first = KeyOf("Portraits", "Portrait_0"), second = KeyOf("Portraits", "Portrait_1");
-    for (uint32_t key : {playButton, arrow, on, off, lock, chosen, first, second})
+    const uint32_t third = KeyOf("Portraits", "Portrait_2");
+    for (uint32_t key : {playButton, arrow, on, off, lock, chosen, first, second, third})
         ASSERT_NE(0u, key) << "the sheet list names the cells";
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-pages.txt";
@@ -1024,14 +1086,18 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     EXPECT_GE(muted.Near(off, 445, 477, 605, 557), 100u) << "the sound switch, off";
     EXPECT_GE(muted.Near(off, 445, 627, 605, 707), 100u) << "the music switch, off";
     EXPECT_EQ(0u, muted.Near(on, 445, 477, 605, 707));
-    // The characters (frame 220): a button for each character of the catalogue, which holds only the
-    // rider: its portrait 180 x 180 about (375, 617) with the chosen badge at its lower right, and no
-    // locked one; the arrow back on the left.
+    // The characters (frame 220): a button for each character of the catalogue in two columns, the
+    // portraits 180 x 180: the rider about (255, 482) with the chosen badge at its lower right, the
+    // scout about (495, 482), the ace below the rider dimmed and captioned with the level it opens at;
+    // the arrow back on the left.
     const Picture& characters = shots[220];
-    EXPECT_GE(characters.Near(first, 255, 497, 495, 737), 20u) << "the first character";
-    EXPECT_GE(characters.Near(chosen, 395, 635, 485, 725), 3u) << "is the chosen one";
-    EXPECT_EQ(0u, characters.Near(second)) << "the catalogue has no second character";
-    EXPECT_EQ(0u, characters.Near(lock)) << "nor a locked one";
+    EXPECT_GE(characters.Near(first, 150, 380, 360, 590), 20u) << "the first character";
+    EXPECT_GE(characters.Near(chosen, 280, 505, 370, 590), 3u) << "is the chosen one";
+    EXPECT_GE(characters.Near(second, 390, 380, 600, 590), 20u) << "the second character";
+    EXPECT_EQ(0u, characters.Near(chosen, 390, 380, 600, 590)) << "is not chosen";
+    EXPECT_EQ(0u, characters.Near(third)) << "the locked one is dimmed";
+    EXPECT_GE(characters.Near(ink, 150, 840, 360, 900), 50u) << "with the level it opens at";
+    EXPECT_EQ(0u, characters.Near(lock));
     EXPECT_GE(characters.Near(arrow, 45, 1117, 145, 1217), 20u) << "the arrow back to the menu";
     EXPECT_EQ(0u, characters.Near(playButton)) << "the menu is hidden";
     // Back on the menu (frame 250): the play button and both arrows, no other page.
@@ -1093,7 +1159,7 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
     };
     const auto charactersShown = [&](const Picture& p) {
-        EXPECT_GE(p.Near(first, 255, 497, 495, 737), 20u) << "the first character";
+        EXPECT_GE(p.Near(first, 150, 380, 360, 590), 20u) << "the first character";
         EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
