@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -1170,33 +1171,19 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_EQ(0u, p.Near(ink, 0, 20, 150, 100)) << "no page on the left";
     };
+    const struct
     {
-        SCOPED_TRACE("before the first swipe");
-        menuShown(shots[104]);
-    }
+        int frame;
+        const char* step;
+        std::function<void(const Picture&)> shown;
+    } steps[] = {{104, "before the first swipe", menuShown},       {170, "a flick to the left", charactersShown},
+                 {245, "a flick to the right", menuShown},         {320, "a second flick to the right", settingsShown},
+                 {380, "a short drag", settingsShown},             {450, "the settings' arrow", menuShown},
+                 {520, "a tap on a title in the strip", charactersShown}};
+    for (const auto& step : steps)
     {
-        SCOPED_TRACE("a flick to the left");
-        charactersShown(shots[170]);
-    }
-    {
-        SCOPED_TRACE("a flick to the right");
-        menuShown(shots[245]);
-    }
-    {
-        SCOPED_TRACE("a second flick to the right");
-        settingsShown(shots[320]);
-    }
-    {
-        SCOPED_TRACE("a short drag");
-        settingsShown(shots[380]);
-    }
-    {
-        SCOPED_TRACE("the settings' arrow");
-        menuShown(shots[450]);
-    }
-    {
-        SCOPED_TRACE("a tap on a title in the strip");
-        charactersShown(shots[520]);
+        SCOPED_TRACE(step.step);
+        step.shown(shots[step.frame]);
     }
     // Only the strip's title clicks; swipes and arrows are silent.
     EXPECT_EQ(1u, test_support::CountOf(log, "Sound menu_click")) << log;
