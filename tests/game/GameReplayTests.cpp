@@ -477,6 +477,58 @@ TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
         }
 }
 
+// The pursuer's indicator, the pool's popup: none before the pursuit starts (frame 1727); then its
+// light box at the screen's left, where the pursuer comes from, with the warning; once the pursuer
+// chases from behind, the gap in whole units, counted again every half second (6 at frame 1880, 3 at
+// 2100); faded out while the pursuer is in view (frame 1960).
+TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
+{
+    const uint32_t box = KeyOf("UIAtlas", "PopupBox");
+    ASSERT_NE(0u, box);
+    const uint32_t ink = 0x1A2959;
+    // The box and its text at the screen's left, about its middle.
+    const uint32_t x0 = 0, y0 = 540, x1 = 300, y1 = 780;
+    std::map<int, Picture> shots;
+    for (int frames : {1717, 1800, 1880, 1960, 2100})
+    {
+        SCOPED_TRACE("frame " + std::to_string(frames));
+        const std::string tag = "indicator-" + std::to_string(frames);
+        const std::string home = m_Folder + "/" + tag, shot = m_Folder + "/" + tag + ".png";
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                           ProfileOf("pit-and-pursuit"), error))
+            << error;
+        const ChildRun played = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", "3", "--input",
+             std::string(kReplays) + "/pit-and-pursuit.txt", "--screenshot", shot, "--home", home, "--device-id",
+             "replay-device"});
+        ASSERT_EQ(0, played.status) << played.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(played.output)) << played.output;
+        Picture& picture = shots[frames];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+    }
+    EXPECT_EQ(0u, shots[1717].Near(box)) << "no indicator before the pursuit";
+    EXPECT_EQ(0u, shots[1960].Near(box)) << "faded while the pursuer is in view";
+    for (int frames : {1800, 1880, 2100})
+    {
+        EXPECT_GE(shots[frames].Near(box, x0, y0, x1, y1), 100u) << "the box at frame " << frames;
+        EXPECT_EQ(shots[frames].Near(box), shots[frames].Near(box, x0, y0, x1, y1)) << frames;
+    }
+    const size_t warning = shots[1800].Near(ink, x0, y0, x1, y1);
+    const size_t gapA = shots[1880].Near(ink, x0, y0, x1, y1), gapB = shots[2100].Near(ink, x0, y0, x1, y1);
+    EXPECT_GE(warning, 1000u) << "the warning's words";
+    EXPECT_GE(gapA, 150u);
+    EXPECT_GE(gapB, 150u);
+    EXPECT_LT(2 * gapA, warning) << "a short number in place of the warning";
+    EXPECT_LT(2 * gapB, warning);
+    // The two gaps are different numbers: their ink lies apart.
+    size_t apart = 0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x)
+            apart += shots[1880].Near(ink, x, y, x + 1, y + 1) != shots[2100].Near(ink, x, y, x + 1, y + 1);
+    EXPECT_GE(apart, 60u) << "the gap's text is counted again";
+}
+
 // The creatures' replay rides onto the ground where the spawner places critters and perchers: a
 // critter lying on the flat just past x 316 shows its sheet's lying frame while the rider passes it,
 // and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then

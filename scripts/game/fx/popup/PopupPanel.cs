@@ -1,6 +1,7 @@
 using VeltoEngine;
 
 // What a pointing popup shows and where it points.
+[System.Serializable]
 public class PopupContent
 {
     public string titleKey;
@@ -458,15 +459,21 @@ public class PopupPanel : MonoBehaviour
         if (!shown || content == null)
             return;
         usableHalfSize = halfUiSize - Margin();
+        // A resized box places its texts and arrow again, even where the anchor has not moved.
+        bool resized = false;
         if (layoutDirty)
+        {
             LayoutBox();
+            resized = true;
+            repositionRequested = true;
+        }
         if ((Time.timeScale > 0F && content.followWhileRunning) || repositionRequested)
         {
             Vector3 a = AnchorPoint();
             Vector2 p = Padding();
             Vector2 m = Margin();
             Vector3 sum = a + content.worldOffset + new Vector3(p.x, p.y, 0F) + new Vector3(m.x, m.y, 0F);
-            if (alphaMultiplier > 0F && sum != lastPlacement)
+            if (alphaMultiplier > 0F && (sum != lastPlacement || resized))
             {
                 Place(a);
                 lastPlacement = sum;
