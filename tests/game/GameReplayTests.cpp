@@ -487,7 +487,7 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     ASSERT_NE(0u, box);
     const uint32_t ink = 0x1A2959;
     // The box and its text at the screen's left, about its middle.
-    const uint32_t x0 = 0, y0 = 540, x1 = 300, y1 = 780;
+    const uint32_t x0 = 0, y0 = 540, x1 = 450, y1 = 780;
     std::map<int, Picture> shots;
     for (int frames : {1717, 1800, 1880, 1960, 2100})
     {
