@@ -521,6 +521,15 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     EXPECT_GE(gapB, 150u);
     EXPECT_LT(2 * gapA, warning) << "a short number in place of the warning";
     EXPECT_LT(2 * gapB, warning);
+    // The text sits in its box once the box has shrunk round the shorter text: no ink above the box's
+    // top row (where its key colour starts).
+    for (int frames : {1880, 2100})
+    {
+        uint32_t top = y0;
+        while (top < y1 && shots[frames].Near(box, x0, top, x1, top + 1) == 0)
+            ++top;
+        EXPECT_EQ(0u, shots[frames].Near(ink, x0, y0, x1, top)) << "the text above its box at frame " << frames;
+    }
     // The two gaps are different numbers: their ink lies apart.
     size_t apart = 0;
     for (uint32_t y = y0; y < y1; ++y)
