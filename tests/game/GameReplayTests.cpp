@@ -269,6 +269,27 @@ struct Picture
     }
 };
 
+// One input script's run stopped at each of `frames`, each from a fresh sandbox: the screenshots by
+// frame and the last run's output in `log`; every run ends well and logs no fault.
+void ShotsAt(const std::string& player, const std::string& folder, const std::string& input, const std::string& tag,
+             std::initializer_list<int> frames, std::map<int, Picture>& shots, std::string& log,
+             const std::string& gles = "3")
+{
+    for (int frame : frames)
+    {
+        const std::string shot = folder + "/" + tag + "-" + std::to_string(frame) + ".png";
+        const ChildRun run = test_support::RunChild({player, "--frames", std::to_string(frame), "--fixed-dt", "0.0166667",
+                                                     "--gles", gles, "--input", input, "--screenshot", shot, "--home",
+                                                     folder + "/" + tag + "-" + std::to_string(frame), "--device-id",
+                                                     "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        Picture& picture = shots[frame];
+        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        log = run.output;
+    }
+}
+
 // The numbers of the "Run distance D score S pickups P time T" line.
 bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
@@ -591,20 +612,10 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
         std::string lastOutput;
-        for (int frames : {1492, 1527, 1547})
-        {
-            const std::string tag = "creatures-" + std::string(gles) + "-" + std::to_string(frames);
-            const std::string shot = m_Folder + "/" + tag + ".png";
-            const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
-                 "--input", std::string(kReplays) + "/creatures.txt", "--screenshot", shot, "--home",
-                 m_Folder + "/" + tag, "--device-id", "replay-device"});
-            ASSERT_EQ(0, run.status) << run.output;
-            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-            Picture& picture = shots[frames];
-            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            lastOutput = run.output;
-        }
+        ShotsAt(m_Player, m_Folder, std::string(kReplays) + "/creatures.txt", "creatures-" + std::string(gles),
+                {1492, 1527, 1547}, shots, lastOutput, gles);
+        if (HasFatalFailure())
+            return;
         // Frame 1492: the critter lies beside the rider; no other frame of its sheet shows.
         EXPECT_GE(shots[1492].Near(lying), 60u) << "the critter's lying frame";
         for (uint32_t key : critterCells)
@@ -1118,19 +1129,9 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-pages.txt";
     std::map<int, Picture> shots;
     std::string log;
-    for (int frames : {125, 170, 220, 250, 420})
-    {
-        const std::string shot = m_Folder + "/pages-" + std::to_string(frames) + ".png";
-        const ChildRun run = test_support::RunChild(
-            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
-             "--screenshot", shot, "--home", m_Folder + "/pages-" + std::to_string(frames), "--device-id",
-             "replay-device"});
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        Picture& picture = shots[frames];
-        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        log = run.output;
-    }
+    ShotsAt(m_Player, m_Folder, input, "pages", {125, 170, 220, 250, 420}, shots, log);
+    if (HasFatalFailure())
+        return;
     // The menu screen's two arrows either side of the shop button, about (95, 1167) and (655, 1167).
     // The settings (frame 125): both switches on, 160 x 80 about (525, 517) and (525, 667), the title,
     // the arrow back on the right; the menu is hidden.
@@ -1200,19 +1201,9 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-swipe.txt";
     std::map<int, Picture> shots;
     std::string log;
-    for (int frames : {104, 170, 245, 320, 380, 450, 520})
-    {
-        const std::string shot = m_Folder + "/swipe-" + std::to_string(frames) + ".png";
-        const ChildRun run = test_support::RunChild(
-            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
-             "--screenshot", shot, "--home", m_Folder + "/swipe-" + std::to_string(frames), "--device-id",
-             "replay-device"});
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        Picture& picture = shots[frames];
-        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        log = run.output;
-    }
+    ShotsAt(m_Player, m_Folder, input, "swipe", {104, 170, 245, 320, 380, 450, 520}, shots, log);
+    if (HasFatalFailure())
+        return;
     // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
     // neighbours' either side; the last page has none on its right, the first none on its left.
     const auto menuShown = [&](const Picture& p) {
