@@ -24,6 +24,7 @@
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
 using test_support::ChildRun;
 using test_support::Lines;
+using test_support::ReadAll;
 
 namespace
 {
@@ -70,14 +71,6 @@ std::vector<std::string> FaultLines(const std::string& output)
             line.find("not permitted") != std::string::npos)
             faults.push_back(line);
     return faults;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // Every file below a folder, by its path from there, with its bytes.
@@ -1050,13 +1043,12 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
     ASSERT_EQ(0, first.status) << first.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(first.output)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("GameState Results")) << first.output;
-    DIR* documents = opendir((home + "/Documents").c_str());
-    ASSERT_NE(nullptr, documents);
+    std::map<std::string, std::string> documents;
+    ReadTree(home, "/Documents", documents);
     std::string file;
-    while (dirent* entry = readdir(documents))
-        if (std::string(entry->d_name).size() > 4 && std::string(entry->d_name).rfind(".dat") != std::string::npos)
-            file = home + "/Documents/" + entry->d_name;
-    closedir(documents);
+    for (const auto& entry : documents)
+        if (entry.first.size() > 4 && entry.first.rfind(".dat") == entry.first.size() - 4)
+            file = home + entry.first;
     ASSERT_FALSE(file.empty());
     EXPECT_EQ("1", DecodeProfile(file)["Stat71"]) << "the selected character";
 

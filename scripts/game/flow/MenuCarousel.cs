@@ -265,29 +265,29 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public void OnSoundSwitched()
     {
         GameDirector director = GameDirector.Instance;
-        if (soundToggle == null || director == null)
-            return;
-        bool on = soundToggle.value;
-        if (initialised && director.soundOn != on)
-        {
-            director.SetSoundOn(on);
-            Debug.Log(SwitchLogPrefix + "sound " + (on ? "on" : "off"));
-        }
-        ShowSwitchFaces(0, director.soundOn);
+        if (director != null)
+            Switched(soundToggle, "sound", 0, director.soundOn, director.SetSoundOn);
     }
 
     public void OnMusicSwitched()
     {
         GameDirector director = GameDirector.Instance;
-        if (musicToggle == null || director == null)
+        if (director != null)
+            Switched(musicToggle, "music", 2, director.musicOn, director.SetMusicOn);
+    }
+
+    private void Switched(UIOnOffSwitch toggle, string what, int firstFace, bool current, System.Action<bool> set)
+    {
+        if (toggle == null)
             return;
-        bool on = musicToggle.value;
-        if (initialised && director.musicOn != on)
+        bool on = toggle.value;
+        if (initialised && current != on)
         {
-            director.SetMusicOn(on);
-            Debug.Log(SwitchLogPrefix + "music " + (on ? "on" : "off"));
+            set(on);
+            current = on;
+            Debug.Log(SwitchLogPrefix + what + " " + (on ? "on" : "off"));
         }
-        ShowSwitchFaces(2, director.musicOn);
+        ShowSwitchFaces(firstFace, current);
     }
 
     private void ShowSwitchFaces(int first, bool on)
