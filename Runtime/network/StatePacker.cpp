@@ -1,10 +1,12 @@
 #include "Runtime/network/StatePacker.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/StringCompressor.h"
+#include "Runtime/core/log/Log.h"
 
 static_assert(sizeof(NetworkViewID) == 12, "a view id is three u32 in the state copy");
 
@@ -193,6 +195,22 @@ void StatePacker::Serialize(NetworkViewID& value)
         [this](NetworkViewID& v) { return ReadViewID(m_Stream, v); });
 }
 
+namespace
+{
+// The wire keeps the first kMaxSerializedStringCharacters; a longer string is cut, with a warning.
+void EncodeSerializedString(const std::string& value, BitStream& stream)
+{
+    if (value.size() > kMaxSerializedStringCharacters)
+    {
+        char text[160];
+        snprintf(text, sizeof text, "A serialized string of %zu characters was cut to the %zu a network stream carries",
+                 value.size(), kMaxSerializedStringCharacters);
+        LogMessage(text, 0, "", __LINE__, 0x200);
+    }
+    EncodeString(value, kMaxSerializedStringCharacters, stream);
+}
+} // namespace
+
 void StatePacker::Serialize(std::string& value)
 {
     if (!m_NewState)
@@ -201,7 +219,7 @@ void StatePacker::Serialize(std::string& value)
             DecodeString(value, kMaxSerializedStringCharacters, m_Stream);
         else
         {
-            EncodeString(value, kMaxSerializedStringCharacters, m_Stream);
+            EncodeSerializedString(value, m_Stream);
             m_Changed = true;
         }
         return;
@@ -220,7 +238,7 @@ void StatePacker::Serialize(std::string& value)
         if (value != previous)
         {
             m_Stream.WriteBit(true);
-            EncodeString(value, kMaxSerializedStringCharacters, m_Stream);
+            EncodeSerializedString(value, m_Stream);
             m_Changed = true;
         }
         else

@@ -1,11 +1,15 @@
 // State packing with and without a state copy: change bits, stored copies and failed reads.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/StringCompressor.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/network/StatePacker.h"
 
 namespace
@@ -15,6 +19,20 @@ std::vector<uint8_t> Bytes(int32_t value)
     std::vector<uint8_t> bytes(4);
     std::memcpy(bytes.data(), &value, 4);
     return bytes;
+}
+
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void ListenForWarnings(int type, const char* format, va_list args)
+{
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    if (type == kLogTypeWarning)
+        Warnings().push_back(text);
 }
 
 std::vector<uint8_t> Bytes(float value)
@@ -187,4 +205,31 @@ TEST(StatePacker, StringsAndViewIDs)
     const uint8_t expected[12] = {2, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0};
     ASSERT_EQ(idState.size(), 12u);
     EXPECT_EQ(std::memcmp(idState.data(), expected, 12), 0);
+}
+
+TEST(StatePacker, AStringPastTheWireLimitIsCutWithOneWarning)
+{
+    Warnings().clear();
+    AddLogListener(&ListenForWarnings);
+    std::string fits(kMaxSerializedStringCharacters, 'a');
+    std::string tooLong(5000, 'b');
+    BitStream plain;
+    StatePacker writer(plain, false);
+    writer.Serialize(fits);
+    EXPECT_TRUE(Warnings().empty());
+    writer.Serialize(tooLong);
+    BitStream delta;
+    std::vector<uint8_t> state;
+    StatePacker deltaWriter(delta, &state, nullptr, 0, false);
+    deltaWriter.Serialize(tooLong);
+    ClearLogListeners();
+    ASSERT_EQ(Warnings().size(), 2u);
+    EXPECT_NE(Warnings()[0].find("5000 characters"), std::string::npos) << Warnings()[0];
+
+    // What arrives is the first part.
+    StatePacker reader(plain, true);
+    std::string got;
+    reader.Serialize(got);
+    reader.Serialize(got);
+    EXPECT_EQ(got, std::string(kMaxSerializedStringCharacters, 'b'));
 }
