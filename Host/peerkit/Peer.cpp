@@ -1,6 +1,7 @@
 #include "Host/peerkit/Peer.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
@@ -106,6 +107,7 @@ struct Peer::Connection
     std::vector<uint8_t> key; // outgoing: digest of the password to answer with
     uint8_t nonce[kNonceSize] = {};
     SystemAddress address;
+    uint64_t deadline = 0; // PeerTimeMs() by which the handshake must be done
 };
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -266,6 +268,7 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     c->outgoing = true;
     c->key = PasswordKey(password);
     c->address = target;
+    c->deadline = PeerTimeMs() + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), limit);
     m_Connections[peer] = std::move(c);
     return true;
 }
@@ -365,13 +368,39 @@ void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
     packet->data.push_back(id);
     packet->sender = sender;
     packet->guid = guid;
+    packet->local = true;
     m_Queue.push_back(std::move(packet));
+}
+
+void Peer::DropStalledHandshakes()
+{
+    const uint64_t now = PeerTimeMs();
+    for (auto it = m_Connections.begin(); it != m_Connections.end();)
+    {
+        Connection& c = *it->second;
+        if (c.accepted || c.rejected || now < c.deadline)
+        {
+            ++it;
+            continue;
+        }
+        if (m_Log)
+            m_Log("Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
+                  std::to_string(m_HandshakeTimeoutMs) + " ms");
+        const bool outgoing = c.outgoing;
+        const SystemAddress address = c.address;
+        const uint64_t guid = c.guid;
+        enet_peer_disconnect_now(c.peer, 0);
+        it = m_Connections.erase(it);
+        if (outgoing)
+            Deliver(kIDConnectionAttemptFailed, address, guid);
+    }
 }
 
 void Peer::Service(int timeoutMs)
 {
     if (!m_Host)
         return;
+    DropStalledHandshakes();
     ENetEvent event;
     int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(timeoutMs));
     while (got > 0 && m_Host)
@@ -397,6 +426,7 @@ void Peer::HandleEvent(void* raw)
             std::unique_ptr<Connection> c(new Connection);
             c->peer = event.peer;
             c->address = FromEnet(event.peer->address);
+            c->deadline = PeerTimeMs() + static_cast<uint64_t>(m_HandshakeTimeoutMs);
             RAND_bytes(c->nonce, kNonceSize);
             uint8_t challenge[2 + kNonceSize + 8];
             challenge[0] = kInternal;
@@ -435,6 +465,7 @@ void Peer::HandleEvent(void* raw)
                 packet->data = {kIDNatPunchthroughSucceeded, bytes[1]};
                 std::memcpy(&packet->sender.binaryAddress, bytes + 2, 4);
                 packet->sender.port = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
+                packet->local = true;
                 m_Queue.push_back(std::move(packet));
             }
             else if (c.accepted && length > 0)
@@ -555,6 +586,7 @@ void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemA
         packet->data.push_back(kIDPong);
         packet->data.insert(packet->data.end(), bytes + 5, bytes + 13);
         packet->sender = sender;
+        packet->local = true;
         m_Queue.push_back(std::move(packet));
     }
 }

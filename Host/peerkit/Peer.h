@@ -69,10 +69,15 @@ struct PeerPacket
     std::vector<uint8_t> data;
     SystemAddress sender;
     uint64_t guid = 0;
+    // Made by this peer (connection events, pongs); false for bytes a connection sent.
+    bool local = false;
 };
 
 // Received remote procedure call: payload bits, sender, sender's time (0 without a timestamp).
 typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint64_t timestamp)> RPCHandler;
+
+// A link whose handshake has not finished by then is dropped.
+const int kHandshakeTimeoutMs = 10000;
 
 uint64_t PeerTimeMs();
 std::string GuidToString(uint64_t guid);
@@ -132,6 +137,10 @@ public:
     bool RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
              bool timestamp, uint64_t time, const BitStream* prefix);
 
+    void SetHandshakeTimeout(int ms) { m_HandshakeTimeoutMs = ms; }
+    // Receives the peer's own log lines (a dropped half-open link); none by default.
+    void SetLogHook(std::function<void(const std::string& line)> hook) { m_Log = std::move(hook); }
+
     void SetNatPunchthroughAttached(bool attached) { m_NatAttached = attached; }
     bool IsNatPunchthroughAttached() const { return m_NatAttached; }
     // Asks the facilitator to arrange a connection to the peer with the guid.
@@ -147,6 +156,7 @@ private:
     void HandleInternal(Connection& c, const uint8_t* bytes, size_t length);
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
+    void DropStalledHandshakes();
     static int Intercept(struct _ENetHost* host, struct _ENetEvent* event);
 
     struct _ENetHost* m_Host = nullptr;
@@ -157,4 +167,6 @@ private:
     std::map<void*, std::unique_ptr<Connection>> m_Connections;
     std::deque<std::unique_ptr<PeerPacket>> m_Queue;
     std::map<std::string, RPCHandler> m_RPCs;
+    std::function<void(const std::string& line)> m_Log;
+    int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
 };

@@ -1,5 +1,6 @@
 #include "Runtime/network/NetworkManagerCore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +31,7 @@ void Emit(int mode, const char* format, va_list args)
 
 NetworkManagerCore::NetworkManagerCore()
 {
+    m_Peer.SetLogHook([this](const std::string& line) { NetError("%s", line.c_str()); });
     RegisterInternalRPCs();
     Disconnect(0, true);
     ResetServiceDefaults();
@@ -348,6 +350,7 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     m_InitIndices.clear();
     m_LevelPrefix = 0;
     m_RPCBuffer.clear();
+    m_Instantiations.clear();
     m_LastSendTime = -1.0;
     for (NetworkViewBase* view : m_AllViews)
         view->ForgetInitialState();
@@ -432,9 +435,129 @@ void NetworkManagerCore::PumpFrame()
         SendViewStates();
 }
 
+namespace
+{
+// Who a packet comes from, as far as the message table cares.
+enum SenderBits
+{
+    kFromPeer = 1,       // made by our own peer: connection events, pongs
+    kFromServer = 2,     // the server this client connects to (the proxy for a proxied client)
+    kFromPlayer = 4,     // a connected player, on a server
+    kFromNewLink = 8,    // a link to a server that is not yet a player nor a service
+    kFromFacilitator = 16,
+    kFromProxy = 32,     // the relay proxy, on a server that uses it
+};
+
+enum PeerTypeBits
+{
+    kOnDisconnected = 1 << kDisconnected,
+    kOnServer = 1 << kServer,
+    kOnClient = 1 << kClient,
+    kOnAny = kOnDisconnected | kOnServer | kOnClient,
+};
+
+struct MessageRule
+{
+    int id;
+    const char* name;
+    int peerTypes; // where the message is taken
+    int senders;   // from whom
+};
+
+// Every message the session knows, and who may send it to which peer type. Messages of the
+// outside services themselves (to the proxy, the tester, the master server) are taken nowhere here.
+const MessageRule kMessageRules[] = {
+    {kIDRemoteProcedureCall, "remote procedure call", kOnServer | kOnClient, kFromPlayer | kFromServer},
+    {kIDConnectionRequestAccepted, "connection request accepted", kOnAny, kFromPeer},
+    {kIDConnectionAttemptFailed, "connection attempt failed", kOnAny, kFromPeer},
+    {kIDAlreadyConnected, "already connected", kOnAny, kFromPeer},
+    {kIDNewIncomingConnection, "new incoming connection", kOnAny, kFromPeer},
+    {kIDNoFreeIncomingConnections, "no free incoming connections", kOnAny, kFromPeer},
+    {kIDDisconnectionNotification, "disconnection notification", kOnAny, kFromPeer},
+    {kIDConnectionLost, "connection lost", kOnAny, kFromPeer},
+    {21, "public key mismatch", kOnAny, kFromPeer},
+    {22, "connection banned", kOnAny, kFromPeer},
+    {kIDInvalidPassword, "invalid password", kOnAny, kFromPeer},
+    {26, "packet modified", kOnAny, kFromPeer},
+    {kIDPong, "pong", kOnAny, kFromPeer},
+    {kIDNatTargetNotConnected, "NAT target not connected", kOnAny, kFromFacilitator},
+    {kIDNatTargetConnectionLost, "NAT target connection lost", kOnAny, kFromFacilitator},
+    {kIDNatPunchthroughFailed, "NAT punch-through failed", kOnAny, kFromFacilitator},
+    {kIDNatPunchthroughSucceeded, "NAT punch-through succeeded", kOnAny, kFromPeer},
+    {78, "master server query reply", 0, 0},
+    {79, "master server unknown table", 0, 0},
+    {80, "master server wrong password", 0, 0},
+    {108, "NAT type detection result", 0, 0},
+    {kNetMsgStateUpdate, "NetMsgStateUpdate", kOnServer | kOnClient, kFromPlayer | kFromServer},
+    {kNetMsgStateInitial, "NetMsgStateInitial", kOnServer | kOnClient, kFromPlayer | kFromServer},
+    {kNetMsgClientInit, "NetMsgClientInit", kOnDisconnected, kFromServer},
+    {kNetMsgRemoveRPCs, "NetMsgRemoveRPCs", kOnServer, kFromPlayer},
+    {kNetMsgRequestClientInit, "NetMsgRequestClientInit", kOnServer, kFromNewLink},
+    {kNetMsgProxyClientInit, "NetMsgProxyClientInit", 0, 0},
+    {kNetMsgToServerViaProxy, "NetMsgToServerViaProxy", 0, 0},
+    {kNetMsgToClientViaProxy, "NetMsgToClientViaProxy", 0, 0},
+    {kNetMsgFromClientViaProxy, "NetMsgFromClientViaProxy", kOnServer, kFromProxy},
+    {kNetMsgProxyServerInit, "NetMsgProxyServerInit", kOnServer, kFromProxy},
+    {200, "master server identifier", 0, 0},
+    {201, "master server redirect", 0, 0},
+    {202, "master server text", 0, 0},
+    {kNetMsgTesterRequest, "NetMsgTesterRequest", 0, 0},
+    {kNetMsgTesterPortBlocked, "NetMsgTesterPortBlocked", 0, 0},
+};
+
+const MessageRule* FindMessageRule(int id)
+{
+    for (const MessageRule& rule : kMessageRules)
+        if (rule.id == id)
+            return &rule;
+    return nullptr;
+}
+} // namespace
+
+int NetworkManagerCore::SenderBitsOf(const PeerPacket& packet) const
+{
+    if (packet.local)
+        return kFromPeer;
+    const SystemAddress& from = packet.sender;
+    int bits = 0;
+    const SystemAddress& server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+    if (m_PeerType != kServer && server.binaryAddress != 0 && from == server)
+        bits |= kFromServer;
+    const bool facilitator = m_FacilitatorAddress.binaryAddress != 0 && from == m_FacilitatorAddress;
+    const bool proxy = m_ProxyAddress.binaryAddress != 0 && from == m_ProxyAddress;
+    if (facilitator)
+        bits |= kFromFacilitator;
+    if (m_PeerType == kServer && m_UseProxy && proxy)
+        bits |= kFromProxy;
+    if (m_PeerType == kServer)
+    {
+        const bool service = facilitator || proxy ||
+                             (m_ConnectionTesterAddress.binaryAddress != 0 && from == m_ConnectionTesterAddress) ||
+                             (!m_MasterServerAddress.IsUnassigned() && from == m_MasterServerAddress);
+        if (FindPlayerIndex(from) >= 0)
+            bits |= kFromPlayer;
+        else if (!service)
+            bits |= kFromNewLink;
+    }
+    return bits;
+}
+
+bool NetworkManagerCore::AcceptsMessage(int id, const PeerPacket& packet)
+{
+    const MessageRule* rule = FindMessageRule(id);
+    if (!rule)
+        return true; // reported as unhandled
+    if ((rule->peerTypes & (1 << m_PeerType)) != 0 && (rule->senders & SenderBitsOf(packet)) != 0)
+        return true;
+    NetError("Refused message %d (%s) from %s", id, rule->name, packet.sender.ToString().c_str());
+    return false;
+}
+
 void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
 {
     const int id = PacketIdentifier(packet.data.data(), packet.data.size());
+    if (id >= 0 && !AcceptsMessage(id, packet))
+        return;
     const std::string sender = packet.sender.ToString();
     BitStream stream(packet.data.data(), packet.data.size());
     stream.IgnoreBits(packet.data.size() > 9 && packet.data[0] == kIDTimestamp ? 80 : 8);
@@ -650,9 +773,9 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         int32_t player = 0;
         NetworkViewID viewID;
         uint32_t mask = 0;
-        if (m_PeerType != kServer || !ReadRemoveRPCs(stream, player, viewID, mask))
+        if (!ReadRemoveRPCs(stream, player, viewID, mask))
         {
-            NetError("Unhandled message %d from %s", id, sender.c_str());
+            NetError("Invalid remove RPCs message from %s", sender.c_str());
             break;
         }
         // A client removes only its own calls.
@@ -663,23 +786,13 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         break;
     }
     case kNetMsgRequestClientInit:
-        if (m_PeerType == kServer)
-            AcceptClient(packet, stream, SystemAddress());
-        else
-            NetError("Unhandled message %d from %s", id, sender.c_str());
+        AcceptClient(packet, stream, SystemAddress());
         break;
     case kNetMsgFromClientViaProxy:
-        // Only the proxy speaks for relayed clients.
-        if (m_PeerType == kServer && m_UseProxy && packet.sender == m_ProxyAddress)
-            HandleRelayed(packet);
-        else
-            NetError("Unhandled message %d from %s", id, sender.c_str());
+        HandleRelayed(packet);
         break;
     case kNetMsgProxyServerInit:
-        if (m_PeerType == kServer && m_UseProxy && packet.sender == m_ProxyAddress)
-            HandleProxyReply(stream);
-        else
-            NetError("Unhandled message %d from %s", id, sender.c_str());
+        HandleProxyReply(stream);
         break;
     default:
         NetError("Unhandled message %d from %s", id, sender.c_str());
@@ -812,6 +925,13 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
         NetError("Refused proxied client %s: this server is password protected", relayedAddress.ToString().c_str());
         return;
     }
+    const SystemAddress& address = relayed ? relayedAddress : packet.sender;
+    const int known = FindPlayerIndex(address);
+    if (known >= 0)
+    {
+        NetError("Refused a second client init request from %s, already player %d", address.ToString().c_str(), known);
+        return;
+    }
     ++m_LastPlayerIndex;
     const int player = m_LastPlayerIndex;
     NetLog(2, "Network protocol version %d connected", version);
@@ -881,26 +1001,29 @@ void NetworkManagerCore::ApplyClientInit(const PeerPacket& packet, BitStream& st
 
 void NetworkManagerCore::ClientDisconnected(const SystemAddress& address)
 {
-    for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
+    if (FindPlayerIndex(address) < 0)
     {
-        if (it->address != address)
-            continue;
+        NetErrorAlways("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    // Every entry of the address goes; a notification may change the list meanwhile.
+    for (;;)
+    {
+        auto it = std::find_if(m_Players.begin(), m_Players.end(), [&](const ConnectedPlayer& p) {
+            return p.address == address && !p.disconnected;
+        });
+        if (it == m_Players.end())
+            break;
         it->disconnected = true;
         const int index = it->playerIndex;
         const int initIndex = it->initIndex;
         Notify("OnPlayerDisconnected", index);
         if (initIndex >= 0 && static_cast<size_t>(initIndex) < m_InitIndices.size())
             m_InitIndices[static_cast<size_t>(initIndex)] = false;
-        // The notification may have changed the list.
-        for (auto again = m_Players.begin(); again != m_Players.end(); ++again)
-        {
-            if (again->address == address)
-            {
-                m_Players.erase(again);
-                break;
-            }
-        }
-        return;
+        m_Allocator.ReleaseBatchesOf(index);
+        ForgetInstantiations(index);
     }
-    NetErrorAlways("A client which was not in the connected player list disconnected. ???");
+    m_Players.erase(std::remove_if(m_Players.begin(), m_Players.end(),
+                                   [&](const ConnectedPlayer& p) { return p.address == address && p.disconnected; }),
+                    m_Players.end());
 }

@@ -52,6 +52,8 @@ const uint32_t kViewIDBatchSize = 50;
 // What one client may hold on the server: view-id batches, and calls in the RPC buffer.
 const int kMaxBatchesPerPlayer = 256;
 const int kMaxBufferedRPCsPerPlayer = 4096;
+// Network instantiated objects of one client alive on the server at a time.
+const int kMaxInstantiationsPerPlayer = 1024;
 
 enum RPCMode
 {
@@ -167,6 +169,12 @@ public:
     // Resets the connection test: its result is undetermined again.
     void SetConnectionTesterAddress(const SystemAddress& address);
     const SystemAddress& GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+    // The tester's address, taken from its setting first when it is not set.
+    const SystemAddress& ResolveConnectionTesterAddress()
+    {
+        Resolve(kConnectionTesterService, m_ConnectionTesterAddress);
+        return m_ConnectionTesterAddress;
+    }
     // The stored result unless forced or undetermined; otherwise the test's current step.
     int TestConnection(bool natTest, bool force);
     int GetLastTestResult() const { return m_LastTestResult; }
@@ -212,6 +220,9 @@ private:
     int Connect(const std::string& host, int port, const std::string& password);
     bool Resolve(PeerService service, SystemAddress& address);
     bool StartPeer(int slots, int port);
+    // The message table: who may send which message to this peer type. A refusal is logged.
+    bool AcceptsMessage(int id, const PeerPacket& packet);
+    int SenderBitsOf(const PeerPacket& packet) const;
     void HandleRelayed(const PeerPacket& packet);
     void HandleProxyReply(BitStream& stream);
     void StartPingWorker(PingTime* ping);
@@ -240,6 +251,10 @@ private:
     void ApplyState(NetworkViewBase& view, BitStream& stream, const NetworkMessageInfo& info, int id);
     void ReceiveInstantiate(BitStream& payload, const SystemAddress& sender, uint64_t time);
     void ReceiveDestroy(BitStream& payload, const SystemAddress& sender);
+    // A client's instantiation on the server: false (logged) for foreign view ids or past the cap.
+    bool TakeInstantiation(BitStream& body, int player);
+    void ForgetInstantiations(int player);
+    void ForgetInstantiatedView(const NetworkViewID& id);
     void ReceiveBatchRequest(const SystemAddress& sender);
     void ReceiveBatch(BitStream& payload, const SystemAddress& sender);
     bool IsViewRegistered(const NetworkViewBase* view) const;
@@ -295,6 +310,12 @@ private:
     ViewIDBatchAllocator m_Allocator;
     uint32_t m_LevelPrefix = 0;
     std::vector<BufferedRPC> m_RPCBuffer;
+    struct LiveInstantiation
+    {
+        int player = 0;
+        std::vector<NetworkViewID> viewIDs; // those still alive; none for a prefab without views
+    };
+    std::vector<LiveInstantiation> m_Instantiations;
     std::vector<NetworkViewBase*> m_SynchronizedViews;
     std::vector<NetworkViewBase*> m_UnsynchronizedViews;
     std::vector<NetworkViewBase*> m_AllViews;

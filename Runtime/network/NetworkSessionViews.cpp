@@ -95,6 +95,7 @@ void NetworkManagerCore::SetViewActive(NetworkViewBase& view, bool active)
 
 void NetworkManagerCore::RemoveView(NetworkViewBase& view)
 {
+    ForgetInstantiatedView(view.GetViewID());
     SetViewActive(view, false);
     m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), &view), m_AllViews.end());
 }
@@ -822,6 +823,9 @@ void NetworkManagerCore::ReceiveInstantiate(BitStream& payload, const SystemAddr
         NetLog(1, "Network.Instantiate was ignored since the group of the network view is disabled.");
         return;
     }
+    if (m_PeerType == kServer && !TakeInstantiation(body, from))
+        return;
+    body.ResetReadPointer();
     if (m_Instantiate)
         m_Instantiate(body, sender, static_cast<double>(time) / 1000.0);
     if (m_PeerType == kServer)
@@ -829,6 +833,64 @@ void NetworkManagerCore::ReceiveInstantiate(BitStream& payload, const SystemAddr
         const BitStream exact = payload;
         Broadcast(kRPCNetworkInstantiate, exact, sender, true, time, static_cast<uint32_t>(group));
         AddToBuffer(kRPCNetworkInstantiate, from, NetworkViewID::Unassigned(), static_cast<uint32_t>(group), exact);
+    }
+}
+
+bool NetworkManagerCore::TakeInstantiation(BitStream& body, int player)
+{
+    InstantiateMessage message;
+    if (!ReadInstantiate(body, message))
+    {
+        NetError("Network.Instantiate from player %d was malformed and was ignored.", player);
+        return false;
+    }
+    // A client speaks only with ids of its own batches, and holds a bounded number of objects.
+    for (const NetworkViewID& id : message.viewIDs)
+    {
+        if (GetOwner(id) != player)
+        {
+            NetError("Network.Instantiate with view ID %s from player %d, who does not own it, was ignored.",
+                     ViewIDToString(id).c_str(), player);
+            return false;
+        }
+    }
+    int held = 0;
+    for (const LiveInstantiation& live : m_Instantiations)
+        held += live.player == player ? 1 : 0;
+    if (held >= kMaxInstantiationsPerPlayer)
+    {
+        NetError("Player %d already holds %d network instantiated objects; the instantiation was refused", player,
+                 kMaxInstantiationsPerPlayer);
+        return false;
+    }
+    LiveInstantiation live;
+    live.player = player;
+    live.viewIDs = message.viewIDs;
+    m_Instantiations.push_back(live);
+    return true;
+}
+
+void NetworkManagerCore::ForgetInstantiations(int player)
+{
+    m_Instantiations.erase(std::remove_if(m_Instantiations.begin(), m_Instantiations.end(),
+                                          [player](const LiveInstantiation& l) { return l.player == player; }),
+                           m_Instantiations.end());
+}
+
+void NetworkManagerCore::ForgetInstantiatedView(const NetworkViewID& id)
+{
+    if (id == NetworkViewID::Unassigned())
+        return;
+    for (auto it = m_Instantiations.begin(); it != m_Instantiations.end(); ++it)
+    {
+        auto found = std::find(it->viewIDs.begin(), it->viewIDs.end(), id);
+        if (found == it->viewIDs.end())
+            continue;
+        it->viewIDs.erase(found);
+        // The object is gone with its last view.
+        if (it->viewIDs.empty())
+            m_Instantiations.erase(it);
+        return;
     }
 }
 

@@ -101,3 +101,9 @@ int ViewIDBatchAllocator::BatchesOwnedBy(int player) const
 {
     return static_cast<int>(std::count(m_BatchOwners.begin(), m_BatchOwners.end(), player));
 }
+
+void ViewIDBatchAllocator::ReleaseBatchesOf(int player)
+{
+    // Released batches are not handed out again: objects of the player may still carry their ids.
+    std::replace(m_BatchOwners.begin(), m_BatchOwners.end(), player, -1);
+}

@@ -27,6 +27,8 @@ public:
     int Owner(const NetworkViewID& id) const;
     // Batches allocated in a player's name.
     int BatchesOwnedBy(int player) const;
+    // A departed player's batches belong to nobody from then on.
+    void ReleaseBatchesOf(int player);
 
     int GetBatchSize() const { return m_BatchSize; }
     int GetAvailableCount() const;

@@ -529,3 +529,245 @@ TEST_F(ViewSession, StatesGoAtTheSendRateAndOnlyToPlayers)
     }
     EXPECT_GT(source.packed, afterJoin);
 }
+
+namespace
+{
+int LoggedWith(const std::string& a, const std::string& b)
+{
+    int n = 0;
+    for (const std::string& line : Logged())
+        n += line.find(a) != std::string::npos && line.find(b) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// A bare peer that has joined the server's peer and speaks to it only in raw bytes.
+struct Intruder
+{
+    Peer peer;
+    SystemAddress server;
+    SystemAddress address;
+    bool Join(std::vector<Session*> sessions, int port)
+    {
+        if (!peer.Startup(2, 0, "127.0.0.1") || !peer.Connect("127.0.0.1", static_cast<uint16_t>(port), ""))
+            return false;
+        SystemAddress::FromText("127.0.0.1", peer.GetBoundPort(), address);
+        SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(port), server);
+        bool joined = false;
+        PumpUntil(sessions, [&] {
+            while (std::unique_ptr<PeerPacket> p = peer.Receive())
+                joined = joined || (p->local && p->data[0] == kIDConnectionRequestAccepted);
+            return joined;
+        });
+        return joined;
+    }
+    void Send(const std::vector<uint8_t>& bytes) { peer.Send(bytes.data(), bytes.size(), kReliableOrdered, server, false); }
+    void Drain()
+    {
+        while (peer.Receive())
+        {
+        }
+    }
+};
+
+// An id followed by enough bytes for any of its readers.
+std::vector<uint8_t> Message(int id)
+{
+    return {static_cast<uint8_t>(id), 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+}
+
+BitStream InstantiatePayload(const std::vector<NetworkViewID>& ids)
+{
+    InstantiateMessage message;
+    message.guid[0] = 7;
+    message.viewIDs = ids;
+    BitStream payload;
+    EXPECT_TRUE(WriteInstantiate(payload, message));
+    return payload;
+}
+} // namespace
+
+TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
+{
+    Start();
+    Intruder intruder;
+    ASSERT_TRUE(intruder.Join({&server, &first}, server.core.GetPeer().GetBoundPort()));
+    const SystemAddress toServer = first.core.GetPlayers()[0].address;
+    const SystemAddress toClient = server.core.GetPlayers()[0].address;
+    ASSERT_NE(toClient, intruder.address);
+
+    struct Side
+    {
+        const char* what;
+        Peer& from;
+        SystemAddress to;
+        SystemAddress seenAs;
+        std::vector<int> ids;
+    };
+    const std::vector<int> events = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 28, 74};
+    const std::vector<int> services = {69, 71, 73, 78, 79, 80, 108, 132, 133, 134, 200, 201, 202, 253, 254};
+    auto with = [](std::vector<int> ids, std::vector<int> more) {
+        ids.insert(ids.end(), more.begin(), more.end());
+        return ids;
+    };
+    Side sides[] = {
+        // A player never speaks as the library, a service, the server or the proxy, nor joins twice.
+        {"player to server", first.core.GetPeer(), toServer, toClient, with(with(events, services), {129, 131, 135, 136})},
+        // A link that has not joined may only ask to.
+        {"new link to server", intruder.peer, intruder.server, intruder.address, {11, 127, 128, 130}},
+        // The server gives a client its init once, and takes the client's messages itself.
+        {"server to client", server.core.GetPeer(), toClient, toServer, with(with(events, services), {129, 130, 131, 135, 136})},
+    };
+    int expected = 0;
+    for (Side& side : sides)
+    {
+        for (int id : side.ids)
+            EXPECT_TRUE(side.from.Send(Message(id).data(), Message(id).size(), kReliableOrdered, side.to, false));
+        expected += static_cast<int>(side.ids.size());
+    }
+    // A timestamp does not make a connection event out of bytes.
+    std::vector<uint8_t> stamped = {27, 0, 0, 0, 0, 0, 0, 0, 1, 19, 0};
+    first.core.GetPeer().Send(stamped.data(), stamped.size(), kReliableOrdered, toServer, false);
+    ++expected;
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] {
+        intruder.Drain();
+        return LoggedCount("Refused message ") >= expected;
+    }));
+    for (const Side& side : sides)
+        for (int id : side.ids)
+            EXPECT_EQ(LoggedWith("Refused message " + std::to_string(id) + " (", "from " + side.seenAs.ToString()),
+                      id == 19 && side.seenAs == toClient ? 2 : 1)
+                << side.what << " " << id;
+    EXPECT_EQ(LoggedCount("Refused message "), expected);
+
+    // Nobody took anything over: the server serves, the client is player 1, a newcomer joins.
+    EXPECT_EQ(server.core.GetPeerType(), kServer);
+    EXPECT_EQ(server.core.GetPlayers().size(), 1u);
+    EXPECT_FALSE(server.Noted("OnPlayerDisconnected 1"));
+    EXPECT_EQ(first.core.GetPeerType(), kClient);
+    EXPECT_EQ(first.core.GetPlayerIndex(), 1);
+    EXPECT_FALSE(LoggedContains("Set player ID to 0"));
+    Join(second);
+    EXPECT_TRUE(server.Noted("OnPlayerConnected 2"));
+
+    // A call's name from a player reaches the log only as an argument.
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "%n%s%x", BitStream(), false, 0);
+    first.core.GetPeer().Send(rpc, kReliableOrdered, toServer, false);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("Unknown remote procedure call %n%s%x"); }));
+}
+
+TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
+{
+    Start();
+    Intruder intruder;
+    ASSERT_TRUE(intruder.Join({&server, &first}, server.core.GetPeer().GetBoundPort()));
+    for (int i = 0; i < 50; ++i)
+        intruder.Send({kNetMsgRequestClientInit, 0, 0, 0, 1});
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] {
+        intruder.Drain();
+        return LoggedCount("Refused message 131 (NetMsgRequestClientInit)") == 49;
+    }));
+    int connected = 0;
+    for (const std::string& note : server.notes)
+        connected += note == "OnPlayerConnected 2" ? 1 : 0;
+    EXPECT_EQ(connected, 1);
+    EXPECT_EQ(server.core.GetPlayers().size(), 2u);
+    EXPECT_EQ(server.core.GetAllocator().BatchesOwnedBy(2), 2);
+
+    // Leaving removes the player and frees its batches.
+    intruder.peer.Shutdown(200);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return server.Noted("OnPlayerDisconnected 2"); }));
+    EXPECT_EQ(server.core.GetPlayers().size(), 1u);
+    EXPECT_EQ(server.core.GetAllocator().BatchesOwnedBy(2), 0);
+    EXPECT_EQ(server.core.GetAllocator().Owner(NetworkViewID::Allocated(150)), -1);
+}
+
+TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
+{
+    int made = 0;
+    server.core.SetInstantiateHook([&](BitStream& payload, const SystemAddress&, double) {
+        InstantiateMessage message;
+        ASSERT_TRUE(ReadInstantiate(payload, message));
+        ++made;
+        for (const NetworkViewID& id : message.viewIDs)
+            server.View(id, kSyncOff);
+    });
+    Start();
+    Join(second);
+    int seenBySecond = 0;
+    second.core.SetInstantiateHook([&](BitStream&, const SystemAddress&, double) { ++seenBySecond; });
+
+    // The server's id, and one of another client's batches.
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}), NetworkViewID::Allocated(1), 0));
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50), NetworkViewID::Allocated(160)}),
+                                           NetworkViewID::Allocated(50), 0));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedCount("who does not own it, was ignored") == 2; }));
+    EXPECT_TRUE(LoggedContains("Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
+                               "was ignored."));
+    EXPECT_TRUE(LoggedContains("Network.Instantiate with view ID AllocatedID: 160 from player 1"));
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(server.core.GetRPCBuffer().empty());
+
+    // Its own ids are taken, up to the cap of live objects.
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50)}), NetworkViewID::Allocated(50), 0));
+    for (int i = 1; i < kMaxInstantiationsPerPlayer + 2; ++i)
+        ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
+        return LoggedCount("already holds 1024 network instantiated objects") == 2 && seenBySecond == kMaxInstantiationsPerPlayer;
+    }, 20000));
+    EXPECT_EQ(made, kMaxInstantiationsPerPlayer);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxInstantiationsPerPlayer));
+
+    // Once an object is gone its place is free again.
+    server.views.back()->DestroyGameObject();
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return made == kMaxInstantiationsPerPlayer + 1; }));
+}
+
+TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
+{
+    double clock = 0;
+    server.core.SetTimeSource([&] { return clock; });
+    Start();
+    Join(second);
+    RecordingView& source = server.View(NetworkViewID::Scene(0, 1));
+    RecordingView& copy = second.View(NetworkViewID::Scene(0, 1));
+    first.View(NetworkViewID::Scene(0, 1));
+    const SystemAddress toServer = first.core.GetPlayers()[0].address;
+
+    // The first client sends a client init, two more join requests, an instantiation with the
+    // server's id and 10 000 instantiations.
+    first.core.GetPeer().Send(Message(kNetMsgClientInit).data(), Message(kNetMsgClientInit).size(), kReliableOrdered,
+                              toServer, false);
+    for (int i = 0; i < 2; ++i)
+        first.core.GetPeer().Send(Message(kNetMsgRequestClientInit).data(), 5, kReliableOrdered, toServer, false);
+    first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}), NetworkViewID::Allocated(1), 0);
+    for (int i = 0; i < 10000; ++i)
+        first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0);
+
+    // A window of 60 sends, one per frame, each with a new value, after the initial state.
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
+        clock += 1;
+        return copy.m_InitialStateReceived;
+    }));
+    const int window = 60;
+    const int before = copy.applied;
+    int sent = 0;
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
+        if (sent < window)
+        {
+            source.value = ++sent;
+            clock += 1;
+        }
+        return sent == window && copy.value == window;
+    }, 60000));
+    EXPECT_EQ(copy.applied - before, window);
+    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
+        return LoggedCount("already holds 1024 network instantiated objects") == 10000 - kMaxInstantiationsPerPlayer;
+    }, 60000));
+    EXPECT_EQ(server.core.GetPeerType(), kServer);
+    EXPECT_EQ(server.core.GetPlayers().size(), 2u);
+    EXPECT_EQ(LoggedCount("Refused message 129 (NetMsgClientInit)"), 1);
+    EXPECT_EQ(LoggedCount("Refused message 131 (NetMsgRequestClientInit)"), 2);
+    EXPECT_FALSE(LoggedContains("Failed to send state update"));
+}

@@ -162,9 +162,12 @@ TEST(Peer, UnconnectedPingIsAnswered)
     EXPECT_EQ(pair.server.GetConnectionCount(), 0);
 }
 
-TEST(Peer, LinkWithoutHandshakeIsIgnored)
+TEST(Peer, LinkWithoutHandshakeIsIgnoredThenDropped)
 {
     Pair pair(4);
+    std::vector<std::string> lines;
+    pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    pair.server.SetHandshakeTimeout(500);
     ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
     ASSERT_NE(raw, nullptr);
     ENetAddress address;
@@ -172,26 +175,33 @@ TEST(Peer, LinkWithoutHandshakeIsIgnored)
     address.port = pair.port;
     ENetPeer* link = enet_host_connect(raw, &address, 2, 0);
     bool connected = false;
+    bool dropped = false;
     const uint8_t state[] = {127, 0x40, 0x01};
-    const uint64_t end = PeerTimeMs() + 1500;
-    while (PeerTimeMs() < end)
+    const uint64_t end = PeerTimeMs() + 3000;
+    while (PeerTimeMs() < end && !dropped)
     {
         ENetEvent event;
         while (enet_host_service(raw, &event, 0) > 0)
         {
             if (event.type == ENET_EVENT_TYPE_CONNECT)
                 connected = true;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                dropped = true;
             if (event.type == ENET_EVENT_TYPE_RECEIVE)
                 enet_packet_destroy(event.packet);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (connected)
+        if (connected && !dropped)
             enet_peer_send(link, 0, enet_packet_create(state, sizeof state, ENET_PACKET_FLAG_RELIABLE));
         while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
             pair.serverSeen.packets.push_back(*p);
     }
     EXPECT_TRUE(connected);
     EXPECT_TRUE(pair.serverSeen.packets.empty());
+    // The half-open link is not kept: it is dropped with one line once the handshake is overdue.
+    EXPECT_TRUE(dropped);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("Dropped the link with 127.0.0.1:"), 0u) << lines[0];
     enet_host_destroy(raw);
 }
 
