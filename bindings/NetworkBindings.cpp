@@ -197,7 +197,7 @@ int Network_TestConnectionNAT(MonoBoolean force)
 MonoString* Network_get_connectionTesterIP()
 {
     NetworkManagerCore* session = Session();
-    return ScriptingStringNewFromStdString(session ? session->GetConnectionTesterAddress().ToString(false)
+    return ScriptingStringNewFromStdString(session ? session->ResolveConnectionTesterAddress().ToString(false)
                                                    : "0.0.0.0");
 }
 

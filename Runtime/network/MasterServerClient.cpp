@@ -111,9 +111,19 @@ bool ReadDatabaseCell(BitStream& stream, DatabaseCell& cell)
     }
 }
 
+namespace
+{
+// The configured master server's port; the default one without a setting.
+uint16_t ConfiguredMasterServerPort()
+{
+    const ServiceEndpoint endpoint = GetServiceEndpoint(kMasterServerService);
+    return endpoint.port != 0 ? endpoint.port : kDefaultMasterServerPort;
+}
+} // namespace
+
 MasterServerClient::MasterServerClient(NetworkManagerCore& session) : m_Session(session)
 {
-    m_Address.port = kDefaultMasterServerPort;
+    m_Address.port = ConfiguredMasterServerPort();
     m_LastQueryTime = Now();
     for (int i = 0; i < 8; ++i)
     {
@@ -597,7 +607,7 @@ void MasterServerClient::NetworkReset()
     m_QueryPeer.Shutdown(100);
     m_HostList.clear();
     m_Address = SystemAddress();
-    m_Address.port = kDefaultMasterServerPort;
+    m_Address.port = ConfiguredMasterServerPort();
     m_GameType.clear();
     m_GameName.clear();
     m_Comment.clear();

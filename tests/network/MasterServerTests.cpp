@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/NetworkManagerCore.h"
-#include "tests/network/NetServers.h"
+#include "Runtime/network/NetworkMessages.h"
+#include "Tools/masterserver/MasterServerService.h"
 
 namespace
 {
@@ -121,7 +123,7 @@ PeerPacket HostListPacket(const std::vector<std::vector<DatabaseCell>>& rows)
     out.WriteU8(kIDDatabaseQueryReply);
     out.WriteU32(static_cast<uint32_t>(rows.size()));
     for (const std::vector<DatabaseCell>& r : rows)
-        netservers::MasterServer::WriteRow(out, r);
+        masterserver::MasterServer::WriteRow(out, r);
     PeerPacket p;
     p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
     return p;
@@ -173,7 +175,7 @@ TEST_F(MasterServerTest, RegistrationIsRefusedWithoutTypeNameOrRunningServer)
 
 TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
 {
-    netservers::MasterServer stub;
+    masterserver::MasterServer stub;
     Host server{stub.address};
     ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     server.core.SetIncomingPassword("s3cret-pass");
@@ -285,7 +287,7 @@ TEST_F(MasterServerTest, TextIdentifierAndUnknownReplies)
 
 TEST_F(MasterServerTest, RedirectMovesTheQueriesAndTheFacilitator)
 {
-    netservers::MasterServer moved;
+    masterserver::MasterServer moved;
     Host host{SystemAddress()};
     host.master.QueryHostList("shooter");
     BitStream redirect;
@@ -315,7 +317,7 @@ TEST_F(MasterServerTest, ConnectionTestResultsFromTheTester)
     for (const Case& c : cases)
     {
         Logged().clear();
-        netservers::ConnectionTester tester;
+        masterserver::ConnectionTester tester;
         tester.natType = c.natType;
         Host host{SystemAddress()};
         host.core.SetConnectionTesterAddress(tester.address);
@@ -344,7 +346,7 @@ TEST_F(MasterServerTest, PublicAddressTestPortBlockedConnectableOrNoServer)
 {
     for (const bool blocked : {true, false})
     {
-        netservers::ConnectionTester tester;
+        masterserver::ConnectionTester tester;
         tester.portBlocked = blocked;
         Host host{SystemAddress()};
         ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
@@ -355,7 +357,7 @@ TEST_F(MasterServerTest, PublicAddressTestPortBlockedConnectableOrNoServer)
         EXPECT_EQ(host.core.GetLastTestResult(), blocked ? 3 : 2);
         EXPECT_EQ(tester.Count(kNetMsgTesterRequest), 1);
     }
-    netservers::ConnectionTester tester;
+    masterserver::ConnectionTester tester;
     Host notServing{SystemAddress()};
     notServing.core.SetConnectionTesterAddress(tester.address);
     notServing.core.GetConnectionTest()->SetPublicAddressTest([] { return true; });

@@ -20,7 +20,7 @@
 
 #include "Runtime/network/LocalAddress.h"
 #include "tests/network/LiveChild.h"
-#include "tests/network/NetServers.h"
+#include "Tools/masterserver/MasterServerService.h"
 #include "tests/support/ChildRun.h"
 
 using test_support::ChildRun;
@@ -127,7 +127,7 @@ TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
 {
     char home[] = "/tmp/netprobe_XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
-    netservers::MasterServer stub;
+    masterserver::MasterServer stub;
     std::atomic<bool> stop{false};
     std::thread service([&] {
         while (!stop)

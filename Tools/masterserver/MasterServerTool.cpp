@@ -1,0 +1,93 @@
+// masterserver [--address A] [--port P] [--tester-port T]
+// The master server (registrations and host lists) on A:P and the connection tester (the NAT test
+// and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
+// network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Every
+// request is logged on stdout; the program runs until it is interrupted.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "Host/peerkit/ServiceEndpoints.h"
+#include "Tools/masterserver/MasterServerService.h"
+
+namespace
+{
+std::atomic<bool> g_Stop(false);
+
+void Stop(int)
+{
+    g_Stop = true;
+}
+
+int Usage()
+{
+    fprintf(stderr, "usage: masterserver [--address A] [--port P] [--tester-port T]\n");
+    return 2;
+}
+
+bool ParsePort(const char* text, uint16_t& port)
+{
+    ServiceEndpoint endpoint;
+    if (!ParseServiceEndpoint(std::string("x:") + text, endpoint))
+        return false;
+    port = endpoint.port;
+    return true;
+}
+
+void Print(const std::string& line)
+{
+    printf("masterserver: %s\n", line.c_str());
+    fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string address = "127.0.0.1";
+    uint16_t port = kDefaultMasterServerPort;
+    uint16_t testerPort = GetServiceEndpoint(kConnectionTesterService).port;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        const char* value = argv[++i];
+        if (option == "--address")
+            address = value;
+        else if ((option != "--port" || !ParsePort(value, port)) &&
+                 (option != "--tester-port" || !ParsePort(value, testerPort)))
+            return Usage();
+    }
+    if (port == testerPort)
+    {
+        fprintf(stderr, "masterserver: the master server and the tester need two ports\n");
+        return 2;
+    }
+    masterserver::MasterServer master(address, port);
+    masterserver::ConnectionTester tester(address, testerPort);
+    if (!master.Started() || !tester.Started())
+    {
+        fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port, testerPort);
+        return 1;
+    }
+    master.log = &Print;
+    tester.log = &Print;
+    signal(SIGINT, &Stop);
+    signal(SIGTERM, &Stop);
+    Print("master server on " + master.address.ToString() + ", connection tester on " + tester.address.ToString());
+    while (!g_Stop)
+    {
+        master.Pump();
+        tester.Pump();
+        // Neither keeps what it saw: the program runs for as long as it is needed.
+        master.seen.clear();
+        tester.seen.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Print("stopped");
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The masterserver program and two built Players on 127.0.0.1, each Player told where the master
+// server and the connection tester are by its host options alone: the server registers, the
+// client lists the hosts, joins the one it found and leaves.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/network/LiveChild.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_SESSION_SCRIPTS_DLL) && defined(VELTO_MASTERSERVER_PATH)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class PlayerMasterServerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("master-run");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/MasterServerScene", VELTO_ENGINE_DLL, {VELTO_SESSION_SCRIPTS_DLL});
+    }
+
+    std::vector<std::string> Side(const std::string& role, const std::vector<std::string>& services) const
+    {
+        const std::string home = m_Folder + "/" + role.substr(0, role.find(' '));
+        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
+        std::ofstream(home + "/Documents/session.txt") << role;
+        std::vector<std::string> args = {m_Player, "--home", home, "--frames", "20000"};
+        args.insert(args.end(), services.begin(), services.end());
+        return args;
+    }
+};
+} // namespace
+
+TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
+{
+    const std::string masterPort = std::to_string(net_test::FreeLoopbackPort());
+    std::string testerPort = masterPort;
+    while (testerPort == masterPort)
+        testerPort = std::to_string(net_test::FreeLoopbackPort());
+    net_test::LiveChild master({VELTO_MASTERSERVER_PATH, "--port", masterPort, "--tester-port", testerPort});
+    ASSERT_TRUE(master.WaitFor("masterserver: master server on 127.0.0.1:" + masterPort)) << master.output;
+    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort, "--connection-tester",
+                                               "127.0.0.1:" + testerPort};
+
+    const int gamePort = net_test::FreeLoopbackPort();
+    net_test::LiveChild server(Side("server " + std::to_string(gamePort), services));
+    ASSERT_TRUE(server.WaitFor("master: event RegistrationSucceeded")) << server.output;
+    const ChildRun client = test_support::RunChild(Side("client", services));
+    EXPECT_EQ(server.Finish(), 0);
+    kill(master.pid, SIGTERM);
+    EXPECT_EQ(master.Finish(), 0);
+    EXPECT_EQ(client.status, 0) << client.output;
+
+    const std::string port = std::to_string(gamePort);
+    net_test::ExpectInOrder(server.output, {"master: master server port " + masterPort,
+                                            "master: tester 127.0.0.1:" + testerPort, "master: server start NoError",
+                                            "master: event RegistrationSucceeded", "master: player 1 connected",
+                                            "master: player 1 disconnected"});
+    net_test::ExpectInOrder(client.output, {"master: master server port " + masterPort,
+                                            "master: tester 127.0.0.1:" + testerPort, "master: event HostListReceived",
+                                            "master: found \"Test Game\" \"come in\" port " + port,
+                                            "master: client start NoError", "master: connected as player 1"});
+    EXPECT_TRUE(LinesWith(client.output, "master: failed").empty()) << client.output;
+    // The program logs each request.
+    EXPECT_EQ(LinesWith(master.output, "masterserver: registered host 1 in \"velto-test\" from 127.0.0.1:" + port).size(),
+              1u)
+        << master.output;
+    EXPECT_FALSE(LinesWith(master.output, "masterserver: host list of \"velto-test\" (1 hosts) sent to 127.0.0.1:").empty())
+        << master.output;
+}
+#endif
