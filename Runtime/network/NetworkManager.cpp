@@ -93,15 +93,29 @@ void RegisterScriptRPC(const char* methodName)
         manager->GetSession().RegisterRPCName(methodName);
 }
 
+void ManagerLog(int mode, const char* format, va_list args)
+{
+    char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    LogMessage(text, 0, "", 0, mode);
+}
+
 void ManagerError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ManagerError(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    ManagerLog(1, format, args);
     va_end(args);
-    LogMessage(text, 0, "", 0, 1);
+}
+
+void ManagerWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ManagerWarning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ManagerLog(0x200, format, args);
+    va_end(args);
 }
 } // namespace
 
@@ -163,7 +177,17 @@ void NetworkManager::RebuildPrefabToAsset()
 {
     m_PrefabToAsset.clear();
     for (const auto& entry : m_AssetToPrefab)
-        m_PrefabToAsset.emplace(entry.second.GetInstanceID(), entry.first);
+    {
+        const GUID& guid = entry.first;
+        const int prefab = entry.second.GetInstanceID();
+        if (prefab == 0)
+            ManagerWarning("The network prefab %08x%08x%08x%08x names no object; Network.Instantiate can not use it",
+                           guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
+        else if (!m_PrefabToAsset.emplace(prefab, guid).second)
+            ManagerWarning("The network prefab %08x%08x%08x%08x names a prefab already registered under another "
+                           "GUID; it is only found by that one",
+                           guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
+    }
 }
 
 void NetworkManager::RegisterPrefab(const GUID& guid, Velto::GameObject& prefab)

@@ -1060,6 +1060,9 @@ bool ContentBuilder::Build()
         }
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
+        for (const ContentRecord& record : file->document.records)
+            if (record.className == "NetworkManager")
+                CheckNetworkPrefabs(*file, record);
     }
     // A script field holds a behaviour's script instance, which each read of the behaviour makes
     // anew: a behaviour that a script field refers to is filled first, when the reference is read
@@ -1405,6 +1408,48 @@ void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& recor
                                         int(reference.localID),
                                         localID == 0 ? "null" : "another object") +
                            why);
+    }
+}
+
+namespace
+{
+// The player makes a scene file's objects anew when the scene loads: only an assets file holds
+// objects that stay what a reference names.
+bool IsSceneFileName(const std::string& name)
+{
+    return name == "mainData" ||
+           (name.size() > 5 && name.compare(0, 5, "level") == 0 &&
+            name.find_first_not_of("0123456789", 5) == std::string::npos);
+}
+} // namespace
+
+void ContentBuilder::CheckNetworkPrefabs(const File& file, const ContentRecord& record)
+{
+    const ContentField* map = FindFieldPath(record.fields, "m_AssetToPrefab");
+    if (map == nullptr || map->value.kind != ContentValue::kList)
+        return;
+    for (size_t i = 0; i < map->value.items.size(); ++i)
+    {
+        const ContentValue& entry = map->value.items[i];
+        const ContentField* prefab =
+            entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
+        const std::string prefix = file.document.displayPath + ":" + std::to_string(entry.line) + ": record " +
+                                   record.className + " " + std::to_string(record.localID) +
+                                   ": field m_AssetToPrefab entry " + std::to_string(i) + ": ";
+        if (prefab == nullptr || prefab->value.kind != ContentValue::kReference)
+        {
+            m_Warnings.push_back(prefix + "names no prefab; Network.Instantiate can not use it");
+            continue;
+        }
+        const int64_t fileID = prefab->value.fileID;
+        const std::string target = fileID == 0 ? file.name
+                                   : fileID > 0 && size_t(fileID) <= file.document.externals.size()
+                                       ? file.document.externals[size_t(fileID - 1)].pathName
+                                       : std::string();
+        if (IsSceneFileName(target))
+            m_Warnings.push_back(prefix + "the prefab is an object of the scene file \"" + target +
+                                 "\"; a network prefab must be an object of an assets file, or Network.Instantiate "
+                                 "will not find it");
     }
 }
 

@@ -101,6 +101,8 @@ private:
     void FillBehaviour(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
     void CheckGlobalManagers(const File& file);
+    // The network manager's prefab map: entries the player could not instantiate are warned of.
+    void CheckNetworkPrefabs(const File& file, const ContentRecord& record);
     void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();

@@ -196,6 +196,9 @@ protected:
         ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
         ASSERT_TRUE(CopyFile(scene + "/mainData.records", content + "/mainData.records")) << scene;
+        // The scene's other files (its shared assets) are built with it.
+        ASSERT_EQ(0, system(("find '" + scene + "' -maxdepth 1 -name '*.records' ! -name mainData.records -exec cp {} '" +
+                             content + "/' \\;").c_str()));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
         ASSERT_TRUE(CopyFile(engineModule, managed + "/VeltoEngine.dll"));
