@@ -331,6 +331,13 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     EXPECT_TRUE(LoggedContains("State update from client 127.0.0.9:5555, through proxy"));
     server.core.RemoveView(view);
 
+    // The same relayed client asking again is no second player.
+    proxy.Send(Bytes(relayed), serverAddress);
+    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] {
+        return LoggedContains("Refused a second client init request from 127.0.0.9:5555, already player 1");
+    }));
+    EXPECT_EQ(server.core.GetPlayers().size(), 1u);
+
     // A password-protected server takes no relayed client: its password never reached anyone.
     server.core.SetIncomingPassword("secret");
     proxy.Send(Bytes(relayed), serverAddress);
