@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Checks the documentation against the built tree.
+
+  docs_check.py options PLAYER OPTIONS_MD
+      The options table of OPTIONS_MD and the Player's --help name the same options; the failure
+      names every option one of them lacks.
+  docs_check.py commands SOURCE_DIR BUILD_DIR DOC...
+      Runs every command of the docs' ```sh blocks that finishes on its own: a built program
+      (`build/...`), `make run ARGS="... --frames N ..."` (as the built Player with those
+      arguments) and `mkdir`. Each doc's commands run in order in a fresh folder that looks like
+      the source root (its entries linked in, `build` linked to BUILD_DIR), so files they write
+      land there; Players get a sandbox --home there unless the command names one. Other commands
+      (make, ctest, cmake, scripts that rewrite sources) are not run.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+OPTION = re.compile(r'(?<![\w-])--[a-z][a-z0-9-]*')
+TIMEOUT = 900
+
+
+def help_options(player):
+    run = subprocess.run([player, '--help'], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         universal_newlines=True, timeout=120)
+    if run.returncode != 0:
+        sys.exit('%s --help ended with status %d:\n%s' % (player, run.returncode, run.stdout))
+    return set(OPTION.findall(run.stdout))
+
+
+def table_options(path):
+    options = set()
+    with open(path, encoding='utf-8') as doc:
+        for line in doc:
+            cells = line.split('|')
+            if line.startswith('|') and len(cells) > 2:
+                options.update(OPTION.findall(cells[1]))
+    return options
+
+
+def check_options(player, doc):
+    shown, listed = help_options(player), table_options(doc)
+    if not listed:
+        sys.exit('%s has no options table' % doc)
+    faults = ['--help prints %s, which %s lacks' % (name, doc) for name in sorted(shown - listed)]
+    faults += ['%s lists %s, which --help does not print' % (doc, name) for name in sorted(listed - shown)]
+    if faults:
+        sys.exit('\n'.join(faults))
+    print('%d options, the same in --help and %s' % (len(shown), doc))
+
+
+def shell_lines(path):
+    """(line number, text) of each command in the doc's sh blocks."""
+    lines, inside = [], False
+    with open(path, encoding='utf-8') as doc:
+        for number, line in enumerate(doc, 1):
+            stripped = line.strip()
+            if stripped.startswith('```'):
+                inside = not inside and stripped[3:].strip() in ('sh', 'bash', 'shell')
+                continue
+            if inside and stripped and not stripped.startswith('#'):
+                lines.append((number, stripped))
+    return lines
+
+
+def runnable(words):
+    """The argument list to run for a doc's command, or None when it is not run."""
+    if len(words) >= 3 and words[:2] == ['make', 'run'] and words[2].startswith('ARGS='):
+        args = shlex.split(' '.join(words[2:])[len('ARGS='):])
+        if '--frames' not in args and not any(a.startswith('--frames=') for a in args):
+            return None
+        return ['build/app/Player'] + args
+    if words and (words[0].startswith('build/') or words[0] == 'mkdir'):
+        return words
+    return None
+
+
+def screenshot_written(command, folder):
+    """False when the command names a --screenshot file that is missing or empty after its run."""
+    if '--screenshot' not in command[:-1]:
+        return True
+    path = os.path.join(folder, command[command.index('--screenshot') + 1])
+    return os.path.isfile(path) and os.path.getsize(path) > 0
+
+
+def check_commands(source, build, docs):
+    faults, ran = [], 0
+    for doc in docs:
+        with tempfile.TemporaryDirectory(prefix='velto-docs-') as folder:
+            for entry in os.listdir(source):
+                if entry != 'build' and not entry.startswith('build-') and not entry.startswith('.'):
+                    os.symlink(os.path.join(source, entry), os.path.join(folder, entry))
+            os.symlink(build, os.path.join(folder, 'build'))
+            for number, text in shell_lines(doc):
+                command = runnable(shlex.split(text, comments=True))
+                if command is None:
+                    continue
+                if os.path.basename(command[0]) == 'Player' and '--home' not in command and \
+                        not any(a.startswith('--home=') for a in command):
+                    command += ['--home', os.path.join(folder, 'home-%d' % number)]
+                ran += 1
+                try:
+                    run = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                         universal_newlines=True, errors='replace', timeout=TIMEOUT)
+                    status, output = run.returncode, run.stdout
+                except subprocess.TimeoutExpired:
+                    status, output = 'a timeout after %d s' % TIMEOUT, ''
+                if status == 0 and not screenshot_written(command, folder):
+                    status = 'no screenshot written'
+                print('%s:%d: %s -> %s' % (os.path.basename(doc), number, text, status))
+                if status != 0:
+                    faults.append('%s line %d: "%s" ended with %s:\n%s' %
+                                  (doc, number, text, status, '\n'.join(output.splitlines()[-40:])))
+    if faults:
+        sys.exit('\n\n'.join(faults))
+    if ran == 0:
+        sys.exit('no command of %s was run' % ', '.join(docs))
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == 'options':
+        check_options(argv[2], argv[3])
+    elif len(argv) >= 5 and argv[1] == 'commands':
+        check_commands(os.path.abspath(argv[2]), os.path.abspath(argv[3]), [os.path.abspath(d) for d in argv[4:]])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == '__main__':
+    main(sys.argv)
