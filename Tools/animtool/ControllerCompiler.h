@@ -11,6 +11,8 @@
 //     MOTION:  clip CLIP [duration D]                      one leaf
 //              blend1d PARAM (child CLIP THRESHOLD)...      a line of leaves
 //              blend2d PARAM PARAM (child CLIP X Y)...      directions around the origin
+//              freeform2d PARAM PARAM (child CLIP X Y)...   freeform by direction and speed
+//              cartesian2d PARAM PARAM (child CLIP X Y)...  freeform in the plane
 //   default STATE
 //   transition FROM|any TO [duration D] [offset O] [interruptible] [self] [when CONDITION]...
 //     CONDITION: PARAM if|ifnot|greater V|less V|equals V|notequal V, or exittime T
