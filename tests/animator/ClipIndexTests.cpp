@@ -83,8 +83,10 @@ TEST_F(ClipIndexTest, CurveCountsBeyondWhatTheClipHoldsDropTheCompiledClip)
         clip.CheckConsistency();
         EXPECT_EQ(c.kept, clip.GetMuscleClip() != nullptr) << c.streamed << " " << c.dense << " " << c.frames;
         if (c.message != nullptr)
+        {
             EXPECT_NE(std::string::npos, LogText().find(std::string("Animation clip 'Walk': ") + c.message))
                 << LogText();
+        }
     }
 }
 } // namespace

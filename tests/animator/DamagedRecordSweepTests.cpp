@@ -8,6 +8,7 @@
 
 #include "tests/animator/AnimatorTestSupport.h"
 #include "tests/animator/Mannequin.h"
+#include "tests/support/RecordDamage.h"
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/assets/Avatar.h"
@@ -21,25 +22,10 @@ using namespace tarvel;
 
 namespace
 {
-// Flips a few bits, or overwrites one aligned word with a large count-like value.
 DynamicArray<uint8_t> Damage(const DynamicArray<uint8_t>& whole, std::mt19937& random)
 {
     DynamicArray<uint8_t> bytes = whole;
-    if (bytes.Size() < 8)
-        return bytes;
-    if (random() % 3 == 0)
-    {
-        const size_t word = (random() % (bytes.Size() / 4)) * 4;
-        const uint32_t value = random() | 0x01000000u;
-        std::memcpy(bytes.begin() + word, &value, 4);
-        return bytes;
-    }
-    const int flips = 1 + int(random() % 6);
-    for (int i = 0; i < flips; ++i)
-    {
-        const size_t bit = random() % (bytes.Size() * 8);
-        bytes.begin()[bit / 8] ^= uint8_t(1u << (bit % 8));
-    }
+    test_support::DamageBytes(bytes.begin(), bytes.Size(), random);
     return bytes;
 }
 

@@ -1,7 +1,6 @@
 // The navigation classes: the layer table, the NavMesh asset building its live mesh, the scene
 // settings handing it to the manager, and the manager's crowd.
 #include <algorithm>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "tests/navigation/NavTestSupport.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/support/EngineClasses.h"
+#include "tests/support/RecordDamage.h"
 
 using namespace navtest;
 
@@ -459,18 +459,7 @@ TEST_F(NavClassTest, DamagedAssetsBuildOnlySoundTilesAndQueriesStayInsideThem)
     {
         SCOPED_TRACE(file);
         DynamicArray<uint8_t> bytes = whole;
-        if (random() % 3 == 0)
-        {
-            const size_t word = setAt + (random() % (set.size() / 4)) * 4;
-            const uint32_t value = random() | 0x01000000u;
-            std::memcpy(bytes.begin() + word, &value, 4);
-        }
-        else
-            for (int flips = 1 + int(random() % 6); flips > 0; --flips)
-            {
-                const size_t bit = setAt * 8 + random() % (set.size() * 8);
-                bytes.begin()[bit / 8] ^= uint8_t(1u << (bit % 8));
-            }
+        test_support::DamageBytes(bytes.begin() + setAt, set.size(), random);
         NavMesh* asset = New<NavMesh>();
         Read(*asset, bytes);
         asset->OnLoaded(0);

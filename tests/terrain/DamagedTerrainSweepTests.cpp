@@ -4,7 +4,6 @@
 // follow stay inside their data. Deterministic; under the sanitizer build it also shows no
 // damaged record reaches memory it does not own.
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "Runtime/terrain/TerrainData.h"
 #include "tests/core/log/LogListenerCapture.h"
 #include "tests/terrain/TerrainTestSupport.h"
+#include "tests/support/RecordDamage.h"
 #include "tests/terrain/fuzz/TerrainFuzzSupport.h"
 
 namespace
@@ -48,19 +48,7 @@ TerrainData* NewSourceTerrain()
 DynamicArray<uint8_t> Damage(const DynamicArray<uint8_t>& whole, std::mt19937& random)
 {
     DynamicArray<uint8_t> bytes = whole;
-    if (random() % 3 == 0)
-    {
-        const size_t word = (random() % (bytes.Size() / 4)) * 4;
-        const uint32_t value = random() | 0x01000000u;
-        std::memcpy(bytes.begin() + word, &value, 4);
-        return bytes;
-    }
-    const int flips = 1 + int(random() % 6);
-    for (int i = 0; i < flips; ++i)
-    {
-        const size_t bit = random() % (bytes.Size() * 8);
-        bytes.begin()[bit / 8] ^= uint8_t(1u << (bit % 8));
-    }
+    test_support::DamageBytes(bytes.begin(), bytes.Size(), random);
     return bytes;
 }
 } // namespace
@@ -84,8 +72,12 @@ TEST(DamagedTerrainSweep, DamagedTerrainDataLoadsRepairedAndStaysInsideItsData)
             terrain_fuzz::Read(*data, bytes);
             data->CheckConsistency();
             for (const std::string& message : log.messages())
+            {
                 if (message.find("is broken") != std::string::npos || message.find("scale") != std::string::npos)
+                {
                     EXPECT_EQ(0u, message.find("Terrain data '")) << message;
+                }
+            }
         }
         const Vector3f scale = data->GetHeightmap().GetScale();
         EXPECT_TRUE(std::isfinite(scale.x) && scale.x > 0.0F && std::isfinite(scale.z) && scale.z > 0.0F);
