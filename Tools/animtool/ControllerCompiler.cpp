@@ -79,6 +79,7 @@ struct Layer
     float weight = 1.0F;
     bool additive = false, ik = true, synced = false;
     uint32_t motionSet = 0;
+    std::vector<std::string> mask; // transform paths the layer writes; empty for all
 };
 
 struct Parameter
@@ -403,6 +404,13 @@ private:
                 layer.ik = false;
             else if (option == "synced")
                 layer.synced = true;
+            else if (option == "mask")
+            {
+                std::string path;
+                if (!Word(path))
+                    return false;
+                layer.mask.push_back(path);
+            }
             else
                 return Fail("unknown layer option '" + option + "'");
         }
@@ -458,6 +466,18 @@ public:
                 return Fail("layer " + layer.name + " asks for a motion set the machine lacks");
             built->m_StateMachineMotionSetIndex = layer.motionSet;
             FullHumanPoseMask(built->m_BodyMask); // a layer drives the whole body
+            if (!layer.mask.empty())
+            {
+                SkeletonMask* mask = m_Build.New<SkeletonMask>();
+                std::vector<SkeletonMaskElement> elements(layer.mask.size());
+                for (size_t e = 0; e < layer.mask.size(); ++e)
+                {
+                    elements[e].m_PathHash = AnimationCRC32(layer.mask[e].data(), layer.mask[e].size());
+                    elements[e].m_Weight = 1.0F;
+                }
+                m_Build.Values(mask->m_Count, mask->m_Data, elements);
+                built->m_SkeletonMask.Set(mask);
+            }
             built->m_Binding = Id(layer.name);
             built->m_LayerBlendingMode = layer.additive ? kLayerAdditive : kLayerOverride;
             built->m_DefaultWeight = layer.weight;

@@ -16,7 +16,8 @@
 //   default STATE
 //   transition FROM|any TO [duration D] [offset O] [interruptible] [self] [when CONDITION]...
 //     CONDITION: PARAM if|ifnot|greater V|less V|equals V|notequal V, or exittime T
-//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced]   (whole-body mask)
+//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced] [mask PATH]...
+//     the whole human body; with masks, only the transforms at those paths (and every float)
 #include <string>
 
 class AnimatorController;
