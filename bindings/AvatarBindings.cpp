@@ -112,6 +112,16 @@ Quaternionf Avatar_INTERNAL_CALL_GetZYPostQ(MonoObject* self, int bone, const Qu
     return ToQuaternion(AvatarOf(self).GetZYPostQ(bone, FromQuaternion(*parent), FromQuaternion(*rotation)));
 }
 
+int HumanTrait_get_MuscleCount()
+{
+    return tarvel::human::kMuscleCount;
+}
+
+int HumanTrait_get_BoneCount()
+{
+    return tarvel::human::kHumanBoneCount;
+}
+
 MonoArray* HumanTrait_get_MuscleName()
 {
     return StringArray(tarvel::human::MuscleNames());

@@ -12,6 +12,8 @@ namespace
 {
 // Large enough for any terrain; keeps rows x columns x 4 far inside 32 bits of stride math.
 const uint32_t kMaxSide = 8193;
+// Set on a cell's first sample when the cell splits from that sample to the opposite one.
+const uint32_t kTessellationFlag = 1u << 23;
 } // namespace
 
 bool NxHeightFieldDesc::isValid() const
@@ -87,20 +89,28 @@ void NxHeightField::RebuildShape()
     m_Heights.resize(m_Samples.size());
     m_MinHeight = 32767;
     m_MaxHeight = -32768;
+    size_t flagged = 0;
     for (uint32_t row = 0; row < m_Rows; ++row)
     {
         for (uint32_t column = 0; column < m_Columns; ++column)
         {
-            const int16_t height = int16_t(m_Samples[size_t(row) * m_Columns + column] & 0xFFFFu);
+            const uint32_t sample = m_Samples[size_t(row) * m_Columns + column];
+            if (row + 1 < m_Rows && column + 1 < m_Columns && (sample & kTessellationFlag) != 0)
+                ++flagged;
+            const int16_t height = int16_t(sample & 0xFFFFu);
             m_Heights[size_t(column) * m_Rows + row] = height;
             m_MinHeight = std::min<int>(m_MinHeight, height);
             m_MaxHeight = std::max<int>(m_MaxHeight, height);
         }
     }
+    // Bullet splits every cell of a field the same way: the cells' flags decide by majority.
+    const size_t cells = size_t(m_Rows - 1) * (m_Columns - 1);
+    m_SplitsAlongSampleDiagonal = 2 * flagged > cells;
     // Bullet keeps the bounds it was made with; a new shape each time keeps them true.
     delete m_Shape;
     m_Shape = new btHeightfieldTerrainShape(int(m_Rows), int(m_Columns), m_Heights.data(), 1.0F,
-                                            btScalar(m_MinHeight), btScalar(m_MaxHeight), 1, false);
+                                            btScalar(m_MinHeight), btScalar(m_MaxHeight), 1,
+                                            m_SplitsAlongSampleDiagonal);
     // The shapes on the field read the heights just moved.
     for (NxShape* shape : m_Shapes)
         shape->Rebuild();

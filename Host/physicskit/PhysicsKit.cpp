@@ -1473,7 +1473,8 @@ void NxShape::Rebuild()
         const float high = float(m_HeightField->getMaxHeight()) * m_HeightScale;
         btHeightfieldTerrainShape* field = new btHeightfieldTerrainShape(
             int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()), m_HeightField->getBulletHeights(),
-            m_HeightScale, std::min(low, high), std::max(low, high), 1, false);
+            m_HeightScale, std::min(low, high), std::max(low, high), 1,
+            m_HeightField->getSplitsAlongSampleDiagonal());
         field->setLocalScaling(btVector3(m_RowScale, 1.0F, m_ColumnScale));
         shape = field;
         break;

@@ -1488,6 +1488,8 @@ public:
     NxVec3 getBulletOffset() const;
     // Heights in Bullet's order (column * rows + row), for the shapes made on the field.
     const int16_t* getBulletHeights() const { return m_Heights.data(); }
+    // True when cells split from (row, column) to (row + 1, column + 1): the samples' tessellation flag.
+    bool getSplitsAlongSampleDiagonal() const { return m_SplitsAlongSampleDiagonal; }
     uint32_t getReferenceCount() const { return uint32_t(m_Shapes.size()); }
 
 private:
@@ -1510,6 +1512,7 @@ private:
     std::vector<int16_t> m_Heights;
     int m_MinHeight = 0;
     int m_MaxHeight = 0;
+    bool m_SplitsAlongSampleDiagonal = false;
     btHeightfieldTerrainShape* m_Shape = nullptr;
     // Shapes over the heights: rebuilt when the heights move.
     std::set<NxShape*> m_Shapes;

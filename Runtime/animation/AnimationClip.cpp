@@ -19,6 +19,8 @@ ClipModifiedCallback s_ClipModified = nullptr;
 AnimationEventDispatch s_EventDispatch = nullptr;
 
 const float kInfinity = std::numeric_limits<float>::infinity();
+// A streamed key: curve index and four coefficients.
+const uint64_t kStreamedKeyBytes = 20;
 
 bool BeginsWith(const core::string& text, const char* prefix)
 {
@@ -184,24 +186,38 @@ void AnimationClip::CheckConsistency()
         if (muscle == nullptr)
             return;
         const muscle::Clip& clip = muscle->m_Clip.data;
-        const uint64_t curves = uint64_t(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount +
-                                clip.m_ConstantClip.data.size();
-        for (int32_t slot = 0; slot < muscle->m_IndexArray.size; ++slot)
+        auto drop = [this](const std::string& problem)
         {
-            const int index = muscle->m_IndexArray.data[slot];
-            if (index == -1 || (index >= 0 && uint64_t(index) < curves))
-                continue;
             const std::string message =
-                FormatString("Animation clip '%s': humanoid slot %d names curve %d of %llu; its compiled clip is "
-                             "dropped.",
-                             GetName(), int(slot), index, (unsigned long long)curves);
+                FormatString("Animation clip '%s': %s; its compiled clip is dropped.", GetName(), problem.c_str());
             LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
             m_MuscleClipSize = 0;
             m_MuscleClip.reset();
             m_MuscleAllocator.Release();
             m_ClipBindingConstant.genericBindings.clear();
             m_ClipBindingConstant.pptrCurveMapping.clear();
-            return;
+        };
+        // Samplers size their caches by these counts: each streamed curve needs at least one key
+        // in the stream, each dense curve one sample per frame.
+        const muscle::StreamedClip& streamed = clip.m_StreamedClip;
+        const muscle::DenseClip& dense = clip.m_DenseClip;
+        const uint64_t streamBytes = uint64_t(streamed.data.size()) * 4;
+        if (uint64_t(streamed.curveCount) * kStreamedKeyBytes > streamBytes)
+            return drop(FormatString("its stream of %llu bytes cannot hold %u curves",
+                                     (unsigned long long)streamBytes, streamed.curveCount));
+        const uint64_t frames = dense.m_FrameCount > 0 ? uint64_t(dense.m_FrameCount) : 1;
+        if (uint64_t(dense.m_CurveCount) * frames > dense.m_SampleArray.size())
+            return drop(FormatString("its %llu dense samples cannot hold %u curves of %d frames",
+                                     (unsigned long long)dense.m_SampleArray.size(), dense.m_CurveCount,
+                                     int(dense.m_FrameCount)));
+        const uint64_t curves = uint64_t(streamed.curveCount) + dense.m_CurveCount + clip.m_ConstantClip.data.size();
+        for (int32_t slot = 0; slot < muscle->m_IndexArray.size; ++slot)
+        {
+            const int index = muscle->m_IndexArray.data[slot];
+            if (index == -1 || (index >= 0 && uint64_t(index) < curves))
+                continue;
+            return drop(FormatString("humanoid slot %d names curve %d of %llu", int(slot), index,
+                                     (unsigned long long)curves));
         }
         return;
     }

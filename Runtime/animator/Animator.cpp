@@ -8,6 +8,7 @@
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/ClipSampling.h"
 #include "Runtime/animator/AnimationModule.h"
+#include "Runtime/animator/AnimatorJobs.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/human/Skeleton.h"
 #include "Runtime/animator/runtime/ClipMotion.h"
@@ -309,18 +310,6 @@ int32_t PoseOutputJob(void* data)
     Transform* own = animator.GetGameObject() != nullptr ? animator.GetGameObject()->GetTransform() : nullptr;
     WriteTransformValues(*set.m_Bindings, *set.m_Output->m_Values, own);
     return 0;
-}
-
-template <class Job> void RunJobs(const std::vector<Animator*>& animators, Job job)
-{
-    JobScheduler* scheduler = GetJobScheduler();
-    const int group =
-        scheduler != nullptr && animators.size() > 1 ? scheduler->CreateJobGroup(int(animators.size())) : -1;
-    for (Animator* animator : animators)
-        if (group < 0 || !scheduler->SubmitJob(group, job, animator, nullptr))
-            job(animator);
-    if (group >= 0)
-        scheduler->WaitForGroup(group);
 }
 
 Quaternionf ToQuaternion(const math::float4& q)
@@ -1175,34 +1164,58 @@ PassEntry Entry(Animator& animator)
     return PassEntry{&animator, animator.GetInstanceID(), animator.GetRuntimeSetGeneration()};
 }
 
-template <class Job> void RunJobs(const std::vector<PassEntry>& entries, Job job)
+void RunJobs(const std::vector<PassEntry>& entries, JobFunction job)
 {
-    std::vector<Animator*> animators;
+    std::vector<void*> animators;
     animators.reserve(entries.size());
     for (const PassEntry& entry : entries)
         if (entry.Valid())
             animators.push_back(entry.animator);
-    RunJobs(animators, job);
+    RunJobBatches(GetJobScheduler(), animators.data(), animators.size(), job);
 }
 
-void FireAnimatorEvents(Animator& animator)
+// The event step's lists, kept for one batch: the clip list of the controller last seen (valid
+// until a handler runs) and the copy of an animator's playback records.
+struct EventScratch
+{
+    const RuntimeAnimatorController* controller = nullptr;
+    RuntimeAnimatorController::Clips clips;
+    bool anyEvents = false;
+    std::vector<ClipPlaybackRecord> records;
+};
+
+void FireAnimatorEvents(Animator& animator, EventScratch& scratch)
 {
     RuntimeAnimatorController* controller = animator.GetRuntimeAnimatorController();
-    ControllerRunWorkspace* scratch = animator.GetRuntimeSet().m_Workspace->m_ControllerWorkspace;
-    if (controller == nullptr || scratch == nullptr || scratch->m_Playback == nullptr)
+    ControllerRunWorkspace* workspace = animator.GetRuntimeSet().m_Workspace->m_ControllerWorkspace;
+    if (controller == nullptr || workspace == nullptr || workspace->m_Playback == nullptr)
         return;
-    const RuntimeAnimatorController::Clips clips = controller->ListAnimationClips();
+    if (scratch.controller != controller)
+    {
+        scratch.controller = controller;
+        scratch.clips = controller->ListAnimationClips();
+        scratch.anyEvents = false;
+        for (const PPtr<AnimationClip>& pointer : scratch.clips)
+        {
+            const AnimationClip* clip = pointer;
+            scratch.anyEvents = scratch.anyEvents || (clip != nullptr && clip->HasEvents());
+        }
+    }
+    if (!scratch.anyEvents)
+        return;
     // A copy: a handler may step the animator's records.
-    const std::vector<ClipPlaybackRecord> records(scratch->m_Playback,
-                                                  scratch->m_Playback + scratch->m_PlaybackCount);
+    scratch.records.assign(workspace->m_Playback, workspace->m_Playback + workspace->m_PlaybackCount);
+    const RuntimeAnimatorController::Clips& clips = scratch.clips;
     const PassEntry self = Entry(animator);
-    for (const ClipPlaybackRecord& record : records)
+    for (const ClipPlaybackRecord& record : scratch.records)
     {
         if (record.m_ClipID < 0 || size_t(record.m_ClipID) >= clips.size())
             continue;
         AnimationClip* clip = clips[size_t(record.m_ClipID)];
-        if (clip == nullptr)
+        if (clip == nullptr || !clip->HasEvents())
             continue;
+        // A handler may change any controller's clips: the next animator lists its own again.
+        scratch.controller = nullptr;
         if (record.m_Reverse)
             clip->FireAnimationEvents(record.m_Time, record.m_PreviousTime, animator);
         else
@@ -1256,9 +1269,11 @@ void AnimatorManager::UpdateBatch(Animator* const* animators, size_t count, floa
                 ready.push_back(Entry(*animator));
             }
         RunJobs(ready, &EvaluateAnimatorJob);
+        EventScratch events;
+        events.records.reserve(16);
         for (const PassEntry& entry : ready)
             if (entry.Valid())
-                FireAnimatorEvents(*entry.animator);
+                FireAnimatorEvents(*entry.animator, events);
         for (const PassEntry& entry : ready)
             if (entry.Valid())
                 ApplyRootMotion(*entry.animator);

@@ -405,9 +405,18 @@ void NavMeshAgent::SetCurrentOffMeshLinkRef(dtPolygonRef ref)
         crowd->setLinkTraversalRef(m_CrowdHandle, ref);
 }
 
+bool NavMeshAgent::CheckFinite(const char* operation, const Vector3f& value) const
+{
+    if (std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z))
+        return true;
+    const std::string text = std::string("\"") + operation + "\" was given a value that is not finite.";
+    LogMessage(text.c_str(), 0, "", __LINE__, 1, GetInstanceID());
+    return false;
+}
+
 bool NavMeshAgent::SetDestination(const Vector3f& target)
 {
-    if (!CheckInCrowd("SetDestination"))
+    if (!CheckFinite("SetDestination", target) || !CheckInCrowd("SetDestination"))
         return false;
     dtCrowdSimulation* crowd = Crowd();
     m_RequestedDestination = target;
@@ -514,7 +523,7 @@ Vector3f NavMeshAgent::GetVelocity() const
 void NavMeshAgent::SetVelocity(const Vector3f& velocity)
 {
     dtCrowdSimulation* crowd = Crowd();
-    if (!InCrowd() || crowd == nullptr)
+    if (!InCrowd() || crowd == nullptr || !CheckFinite("velocity", velocity))
         return;
     const float v[3] = {velocity.x, velocity.y, velocity.z};
     crowd->setAgentVelocity(m_CrowdHandle, v);
@@ -775,6 +784,8 @@ void NavMeshAgent::ActivateCurrentOffMeshLink(bool activated)
 
 bool NavMeshAgent::Warp(const Vector3f& position)
 {
+    if (!CheckFinite("Warp", position))
+        return false;
     RemoveFromCrowd();
     if (Transform* transform = GetTransformOrNull())
         transform->SetPosition(position);

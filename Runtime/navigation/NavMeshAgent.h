@@ -137,6 +137,8 @@ public:
 
 private:
     bool CheckInCrowd(const char* operation) const;
+    // False, with an error naming the operation, when a value from outside is not finite.
+    bool CheckFinite(const char* operation, const Vector3f& value) const;
     // The scene's mesh for a query from the agent; null (logged when not placed) when there is none.
     const NavMesh* QueryMesh(const char* operation) const;
     dtCrowdSimulation* Crowd() const;

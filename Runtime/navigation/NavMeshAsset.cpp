@@ -30,6 +30,8 @@ NavMesh::~NavMesh()
 template <class TransferFunction> void NavMesh::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    if (transfer.IsReading())
+        m_Created = false;
     transfer.Transfer(m_MeshData, "m_MeshData");
     transfer.Align();
     transfer.Transfer(m_Heightmaps, "m_Heightmaps");
@@ -39,9 +41,10 @@ IMPLEMENT_OBJECT_SERIALIZE(NavMesh)
 void NavMesh::OnLoaded(int loadMode)
 {
     Super::OnLoaded(loadMode);
+    // Loaded with its scene, the settings may have woken first and built it already.
+    if (m_Created)
+        return;
     Create();
-    // Loaded with its scene, the settings wake first and hand the manager the mesh that Create
-    // has just replaced: the manager takes the new one.
     const NavMeshSettings* settings = GetNavMeshSettings();
     NavMeshManager* manager = GetNavMeshManager();
     if (settings != nullptr && manager != nullptr && settings->GetNavMesh() == this)
@@ -68,6 +71,7 @@ void NavMesh::Cleanup()
 void NavMesh::Create()
 {
     Cleanup();
+    m_Created = true;
     if (m_MeshData.empty())
         return;
     m_Mesh = createNavMesh();

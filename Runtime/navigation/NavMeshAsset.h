@@ -32,9 +32,19 @@ public:
     // Rebuilds the live mesh from the stored bytes; a set that does not load logs "Creating
     // NavMesh failed" and leaves the asset without one.
     void Create();
+    // Builds once per loaded data: the scene's settings and the asset's own load both ask.
+    void CreateIfNeeded()
+    {
+        if (!m_Created)
+            Create();
+    }
     void Cleanup();
 
-    void SetMeshData(const uint8_t* data, size_t size) { m_MeshData.assign(data, data + size); }
+    void SetMeshData(const uint8_t* data, size_t size)
+    {
+        m_MeshData.assign(data, data + size);
+        m_Created = false;
+    }
     const std::vector<uint8_t>& GetMeshData() const { return m_MeshData; }
     std::vector<HeightmapData>& GetHeightmaps() { return m_Heightmaps; }
 
@@ -53,4 +63,6 @@ private:
     HeightMeshQuery* m_HeightQuery = nullptr;
     // The height query's terrain list, taken from m_Heightmaps when the mesh was built.
     std::vector<NavMeshHeightmapEntry> m_HeightEntries;
+    // Create has run on the data as it stands.
+    bool m_Created = false;
 };

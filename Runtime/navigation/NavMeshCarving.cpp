@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/core/log/Log.h"
@@ -423,8 +424,14 @@ void CarveTile(dtNavMesh& mesh, int slot, const std::vector<const NavMeshCarving
         carve.vertices.size() + size_t(2 * header.offMeshConCount) > 0xFFFF)
     {
         // More polygons than the references can name: the tile stays uncarved.
-        VELTO_LOG_ERROR(
-            "Carving a navigation tile needs more polygons than a tile may hold; the tile is left uncut");
+        const NavMeshObstacle* first = obstacles.front()->obstacle;
+        char message[256];
+        std::snprintf(message, sizeof(message),
+                      "Carving navigation tile (%d, %d) layer %d with obstacle '%s'%s needs more polygons than a "
+                      "tile may hold; the tile is left uncut",
+                      header.x, header.y, header.layer, first != nullptr ? first->GetName() : "",
+                      obstacles.size() > 1 ? " and others" : "");
+        LogMessage(message, 0, "", __LINE__, 1, first != nullptr ? first->GetInstanceID() : 0);
         return;
     }
     int size = 0;

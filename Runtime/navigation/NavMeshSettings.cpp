@@ -38,7 +38,7 @@ void NavMeshSettings::OnLoaded(int loadMode)
         return;
     if (NavMesh* navMesh = m_NavMesh)
     {
-        navMesh->Create();
+        navMesh->CreateIfNeeded();
         manager->LoadNavMesh(navMesh->GetTiledMesh(), navMesh->GetHeightMeshQuery());
         return;
     }

@@ -469,10 +469,21 @@ void Heightmap::RecomputeDeferredPatches(std::vector<int>& out)
 
 bool Heightmap::CheckConsistency()
 {
+    // Sizes and patch ranges divide by the scale and convert the results to integers.
+    const auto usable = [](float value) { return std::isfinite(value) && value > 0.0F; };
+    bool consistent = true;
+    if (!usable(m_Scale.x) || !usable(m_Scale.y) || !usable(m_Scale.z))
+    {
+        ReportError(FormatString("the stored heightmap scale (%g, %g, %g) is not finite and positive; it is reset to "
+                                 "(1, 1, 1).",
+                                 m_Scale.x, m_Scale.y, m_Scale.z));
+        m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
+        consistent = false;
+    }
     // A stored map with nothing in it is a valid empty map.
     if (m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
         m_MinMaxPatchHeights.empty())
-        return true;
+        return consistent;
     const char* problem = nullptr;
     if (m_Levels < 0 || m_Levels > kMaxLevels)
         problem = "its level count is out of range";
@@ -485,7 +496,7 @@ bool Heightmap::CheckConsistency()
              m_MinMaxPatchHeights.size() != size_t(PatchCountForLevels(m_Levels)) * 2)
         problem = "its patch lists do not match its levels";
     if (problem == nullptr)
-        return true;
+        return consistent;
     ReportError(FormatString("the stored heightmap (%d x %d, %d levels, %d samples) is broken: %s; it is reset to "
                              "33 x 33.",
                              m_Width, m_Height, m_Levels, int(m_Heights.size()), problem));

@@ -9,6 +9,7 @@
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/GenericAnimationBinding.h"
 #include "Runtime/animator/MuscleClipCurveNames.h"
+#include "Runtime/animator/runtime/ClipMotion.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/Object.h"
 
@@ -217,6 +218,7 @@ AnimationClip* Build(const ClipText& text)
             }
         }
     BuildStream(streamed, curves.m_StreamedClip);
+    tarvel::ComputeClipLoopFrames(compiled);
     const size_t bytes = sizeof(ClipMuscleConstant) + curves.m_StreamedClip.data.size() * 4 +
                          curves.m_ConstantClip.data.size() * 4 + compiled.m_ValueArrayDelta.size() * 8;
     clip->SetMuscleClipSize(uint32_t(bytes));

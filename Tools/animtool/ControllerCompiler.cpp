@@ -1,5 +1,6 @@
 #include "Tools/animtool/ControllerCompiler.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -43,7 +44,15 @@ enum MotionKind
     kSingleClip,
     kLine,
     kDirections,
+    kFreeformDirections,
+    kFreeformCartesian,
 };
+
+// The blend kind of the constant for each blend of the description.
+uint32_t BlendTypeOf(MotionKind kind)
+{
+    return kind == kLine ? 0 : kind == kDirections ? 1 : kind == kFreeformDirections ? 2 : 3;
+}
 
 struct State
 {
@@ -70,6 +79,7 @@ struct Layer
     float weight = 1.0F;
     bool additive = false, ik = true, synced = false;
     uint32_t motionSet = 0;
+    std::vector<std::string> mask; // transform paths the layer writes; empty for all
 };
 
 struct Parameter
@@ -287,10 +297,13 @@ private:
                         return false;
                 }
             }
-            else if (option == "blend1d" || option == "blend2d")
+            else if (option == "blend1d" || option == "blend2d" || option == "freeform2d" || option == "cartesian2d")
             {
-                state.kind = option == "blend1d" ? kLine : kDirections;
-                if (!Word(state.parameterX) || (state.kind == kDirections && !Word(state.parameterY)))
+                state.kind = option == "blend1d"     ? kLine
+                             : option == "blend2d"   ? kDirections
+                             : option == "freeform2d" ? kFreeformDirections
+                                                      : kFreeformCartesian;
+                if (!Word(state.parameterX) || (state.kind != kLine && !Word(state.parameterY)))
                     return false;
                 while (More())
                 {
@@ -391,6 +404,13 @@ private:
                 layer.ik = false;
             else if (option == "synced")
                 layer.synced = true;
+            else if (option == "mask")
+            {
+                std::string path;
+                if (!Word(path))
+                    return false;
+                layer.mask.push_back(path);
+            }
             else
                 return Fail("unknown layer option '" + option + "'");
         }
@@ -446,6 +466,18 @@ public:
                 return Fail("layer " + layer.name + " asks for a motion set the machine lacks");
             built->m_StateMachineMotionSetIndex = layer.motionSet;
             FullHumanPoseMask(built->m_BodyMask); // a layer drives the whole body
+            if (!layer.mask.empty())
+            {
+                SkeletonMask* mask = m_Build.New<SkeletonMask>();
+                std::vector<SkeletonMaskElement> elements(layer.mask.size());
+                for (size_t e = 0; e < layer.mask.size(); ++e)
+                {
+                    elements[e].m_PathHash = AnimationCRC32(layer.mask[e].data(), layer.mask[e].size());
+                    elements[e].m_Weight = 1.0F;
+                }
+                m_Build.Values(mask->m_Count, mask->m_Data, elements);
+                built->m_SkeletonMask.Set(mask);
+            }
             built->m_Binding = Id(layer.name);
             built->m_LayerBlendingMode = layer.additive ? kLayerAdditive : kLayerOverride;
             built->m_DefaultWeight = layer.weight;
@@ -534,19 +566,68 @@ private:
         return true;
     }
 
+    // The pair tables of a freeform blend, every other child a neighbour of each: in the plane
+    // (cartesian) the vector from child i to child j with its inverse squared length; by direction
+    // the signed angle from i to j and their magnitude difference over their mean magnitude.
+    void FreeformPairs(bool directional, const std::vector<Vector2f>& p, Blend2dDataConstant& data)
+    {
+        const size_t n = p.size();
+        std::vector<float> magnitudes(n), inverses(n * n, 0.0F);
+        std::vector<Vector2f> vectors(n * n, Vector2f(0.0F, 0.0F));
+        MotionNeighborList* neighbours = m_Build.Elements<MotionNeighborList>(uint32_t(n));
+        for (size_t i = 0; i < n; ++i)
+            magnitudes[i] = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y);
+        for (size_t i = 0; i < n; ++i)
+        {
+            std::vector<uint32_t> others;
+            for (size_t j = 0; j < n; ++j)
+            {
+                if (j == i)
+                    continue;
+                others.push_back(uint32_t(j));
+                Vector2f& v = vectors[i + j * n];
+                float& f = inverses[i + j * n];
+                if (!directional)
+                {
+                    v = Vector2f(p[j].x - p[i].x, p[j].y - p[i].y);
+                    const float lengthSq = v.x * v.x + v.y * v.y;
+                    f = lengthSq > 0.0F ? 1.0F / lengthSq : 0.0F;
+                    continue;
+                }
+                const float mean = 0.5F * (magnitudes[i] + magnitudes[j]);
+                f = mean > 0.0F ? 1.0F / mean : 0.0F;
+                float angle = 0.0F;
+                if (magnitudes[i] > 0.0F && magnitudes[j] > 0.0F)
+                {
+                    const float cosine = (p[i].x * p[j].x + p[i].y * p[j].y) / (magnitudes[i] * magnitudes[j]);
+                    angle = std::acos(std::fmax(-1.0F, std::fmin(1.0F, cosine)));
+                    if (p[i].x * p[j].y - p[i].y * p[j].x < 0.0F)
+                        angle = -angle;
+                }
+                v = Vector2f(angle, (magnitudes[j] - magnitudes[i]) * f);
+            }
+            m_Build.Values(neighbours[i].m_NeighborCount, neighbours[i].m_NeighborArray, others);
+        }
+        m_Build.Values(data.m_ChildMagnitudeCount, data.m_ChildMagnitudeArray, magnitudes);
+        m_Build.Values(data.m_ChildPairVectorCount, data.m_ChildPairVectorArray, vectors);
+        m_Build.Values(data.m_ChildPairAvgMagInvCount, data.m_ChildPairAvgMagInvArray, inverses);
+        data.m_ChildNeighborListCount = uint32_t(n);
+        data.m_ChildNeighborListArray.Set(neighbours);
+    }
+
     BlendTreeConstant* BuildTree(const State& state, uint32_t& leafCount, std::vector<uint32_t>& leafIds)
     {
         std::vector<BlendTreeNodeConstant*> nodes;
-        const bool blend = state.kind == kLine || state.kind == kDirections;
+        const bool blend = state.kind != kNoMotion && state.kind != kSingleClip;
         if (blend)
         {
             if (!NeedParameter(state.parameterX, true, true) ||
-                (state.kind == kDirections && !NeedParameter(state.parameterY, true, true)))
+                (state.kind != kLine && !NeedParameter(state.parameterY, true, true)))
                 return nullptr;
             BlendTreeNodeConstant* root = m_Build.New<BlendTreeNodeConstant>();
-            root->m_BlendType = state.kind == kLine ? 0 : 1;
+            root->m_BlendType = BlendTypeOf(state.kind);
             root->m_BlendEventID = Id(state.parameterX);
-            if (state.kind == kDirections)
+            if (state.kind != kLine)
                 root->m_BlendEventYID = Id(state.parameterY);
             std::vector<uint32_t> children;
             std::vector<float> thresholds;
@@ -566,6 +647,8 @@ private:
             else
                 m_Build.Values(root->m_Blend2dData->m_ChildPositionCount,
                                root->m_Blend2dData->m_ChildPositionArray, positions);
+            if (state.kind == kFreeformDirections || state.kind == kFreeformCartesian)
+                FreeformPairs(state.kind == kFreeformDirections, positions, *root->m_Blend2dData);
             nodes.push_back(root);
         }
         for (const Child& child : state.children)

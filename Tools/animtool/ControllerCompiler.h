@@ -11,10 +11,13 @@
 //     MOTION:  clip CLIP [duration D]                      one leaf
 //              blend1d PARAM (child CLIP THRESHOLD)...      a line of leaves
 //              blend2d PARAM PARAM (child CLIP X Y)...      directions around the origin
+//              freeform2d PARAM PARAM (child CLIP X Y)...   freeform by direction and speed
+//              cartesian2d PARAM PARAM (child CLIP X Y)...  freeform in the plane
 //   default STATE
 //   transition FROM|any TO [duration D] [offset O] [interruptible] [self] [when CONDITION]...
 //     CONDITION: PARAM if|ifnot|greater V|less V|equals V|notequal V, or exittime T
-//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced]   (whole-body mask)
+//   layer NAME machine MACHINE [weight W] [additive] [motionset M] [noik] [synced] [mask PATH]...
+//     the whole human body; with masks, only the transforms at those paths (and every float)
 #include <string>
 
 class AnimatorController;

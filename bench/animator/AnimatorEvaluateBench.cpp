@@ -1,6 +1,6 @@
 // 100 humanoid animators (two layers, a walk-to-run blend tree on the first, IK off) evaluated once
-// per frame with their human pose and skeleton pose passes: as one job each on the job scheduler
-// against the same on one thread ("ratio" = jobs over one thread), and on one thread against
+// per frame with their human pose and skeleton pose passes: in the animator passes' job batches
+// on the job scheduler against the same on one thread ("ratio" = jobs over one thread), and on one thread against
 // sampling the curves of the clips each animator played that frame directly ("ratio" = evaluation
 // over sampling).
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animator/AnimatorController.h"
+#include "Runtime/animator/AnimatorJobs.h"
 #include "Runtime/animator/ControllerClipBindings.h"
 #include "Runtime/animator/assets/AvatarBuilder.h"
 #include "Runtime/animator/runtime/ClipSampling.h"
@@ -119,6 +120,8 @@ public:
             }
             sampler.output = static_cast<float*>(sampler.allocator.Allocate(sizeof(float) * (most + 1), 16));
         }
+        for (std::unique_ptr<ControllerEvaluation>& evaluation : m_Evaluations)
+            m_Items.push_back(evaluation.get());
     }
 
     void OneThread()
@@ -127,13 +130,8 @@ public:
             evaluation->Frame(true);
     }
 
-    void Jobs()
-    {
-        const int group = m_Scheduler.CreateJobGroup(kAnimators);
-        for (std::unique_ptr<ControllerEvaluation>& evaluation : m_Evaluations)
-            m_Scheduler.SubmitJob(group, &EvaluateJob, evaluation.get(), nullptr);
-        m_Scheduler.WaitForGroup(group);
-    }
+    // As the animator manager runs its passes: in batches over the workers.
+    void Jobs() { RunJobBatches(&m_Scheduler, m_Items.data(), m_Items.size(), &EvaluateJob); }
 
     // The clips each animator played in its last frame, at their times.
     void SampleDirectly()
@@ -168,6 +166,7 @@ private:
     CompiledClips m_Clips;
     std::vector<std::unique_ptr<ControllerEvaluation>> m_Evaluations;
     std::vector<std::unique_ptr<DirectSampler>> m_Samplers;
+    std::vector<void*> m_Items;
 };
 
 Rig& GetRig()

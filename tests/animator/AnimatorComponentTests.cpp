@@ -281,6 +281,14 @@ TEST_F(AnimatorComponentTest, AHumanoidWalksItsBonesAndMovesByItsRootMotion)
     const Quaternionf second = upLeg->GetLocalRotation();
     EXPECT_GT(std::fabs(second.x - first.x) + std::fabs(second.y - first.y) + std::fabs(second.z - first.z),
               1e-3F);
+
+    // Through the loop's wraps the figure keeps walking: three whole loops go three loops' distance.
+    for (int frame = 0; frame < 9; ++frame)
+    {
+        Frame(0.25F, 0.25F, 1.0F);
+        EXPECT_GT(animator.GetDeltaPosition().z, 0.0F) << "frame " << frame;
+    }
+    EXPECT_NEAR(nodes[0]->GetPosition().z, 4.5F * avatar.GetHumanScale(), 1e-2F);
 }
 
 TEST_F(AnimatorComponentTest, CulledAnimatorsEvaluateButAreWrittenOnlyWhileARendererShows)

@@ -256,6 +256,18 @@ TEST_F(AvatarTest, CheckConsistencyRebuildsTheHumanIndexArrayByIdAndDropsBadIndi
     bad.CheckConsistency();
     EXPECT_FALSE(bad.IsValid());
     EXPECT_NE(std::string::npos, LogText().find("Avatar 'BadIndex'")) << LogText();
+
+    // A human bone cut off from the hips (its parent -1) would send the IK pass to node -1.
+    AvatarConstant* detached = HumanConstant(12, true);
+    detached->m_Human->m_Skeleton->m_Node[5].m_ParentId = -1;
+    Avatar& cut = MakeAvatar("Detached");
+    cut.SetAsset(detached, Avatar::TOS());
+    LogText().clear();
+    cut.CheckConsistency();
+    EXPECT_FALSE(cut.IsValid());
+    EXPECT_NE(std::string::npos, LogText().find("Avatar 'Detached': the avatar data is damaged (human bone 4 (node "
+                                                "5) does not reach the hips)"))
+        << LogText();
 }
 
 TEST_F(AvatarTest, PathTableKeepsExistingEntries)

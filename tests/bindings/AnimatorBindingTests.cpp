@@ -187,7 +187,7 @@ TEST_F(AnimatorBindingTest, TheHumanModelsTablesAndARefusedHumanBuildFromScripts
     // Degrees of freedom outside 0..2 and bones outside 0..53 have no muscle.
     EXPECT_EQ(
         bindings_test::Invoke(bindings_test::ProbeClass("AnimatorProbes"), nullptr, "HumanModel", nullptr, 0),
-        "-1,0,52,73,-1,-1,-1,|19,26,-1,-1|Left Little Distal,Right Little 3 Stretched,False|True,False");
+        "-1,0,52,73,-1,-1,-1,|19,26,-1,-1|Left Little Distal,Right Little 3 Stretched,False,92,54|True,False");
     EXPECT_EQ(Count(AnimatorLog(), "AvatarBuilder 'Empty Rig': Required human bone '"), 1) << AnimatorLog();
 }
 

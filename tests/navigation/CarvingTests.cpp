@@ -193,7 +193,7 @@ TEST_F(CarvingTest, ACarvedTileKeepsItsPortalsAndItsLinks)
 }
 
 // Tiles of 16 squares in a mesh whose references name 16 polygons: a cut that needs more keeps the
-// stored tile and says so, and the mesh stays whole.
+// stored tile and says so, naming the tile and the obstacle, and the mesh stays whole.
 TEST_F(CarvingTest, ACutNeedingMorePolygonsThanReferencesNameLeavesTheTileWhole)
 {
     ASSERT_NO_FATAL_FAILURE(LoadTiles(false, 16));
@@ -201,7 +201,9 @@ TEST_F(CarvingTest, ACutNeedingMorePolygonsThanReferencesNameLeavesTheTileWhole)
     LogListenerCapture log;
     NewCarver(Vector3f(10.0F, 0.0F, 10.0F));
     Step();
-    EXPECT_TRUE(log.Contains("more polygons than a tile may hold")) << log.Count();
+    EXPECT_TRUE(log.Contains("Carving navigation tile (0, 0) layer 0 with obstacle 'Box' needs more polygons "
+                             "than a tile may hold"))
+        << log.Count();
     EXPECT_NEAR(whole, Area(), 1e-3F);
     EXPECT_EQ(16, GetNavMeshSettings()->GetTiledMesh()->getTileByIndex(0)->header->polyCount);
 }

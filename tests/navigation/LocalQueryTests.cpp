@@ -1,5 +1,6 @@
 // Portals and the funnel, the two ray walks, sliding along the surface, neighbourhoods and edges.
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -306,6 +307,44 @@ TEST(CastRay, CollectingWalkFollowsOnlyThePortalPartItCrosses)
               std::vector<dtPolygonRef>(polys, polys + count));
 }
 
+// A room meeting a corridor at a tile border: the corridor covers z 4 to 6 of the room's edge.
+TEST(CastRay, BothWalksStopAtTheWallBesideANarrowerNeighbourAtATileBorder)
+{
+    const dtMeshParams params = Params(16, 64);
+    NavTileSource corridor;
+    corridor.x = 1;
+    corridor.verts = {10, 0, 4, 10, 0, 6, 20, 0, 6, 20, 0, 4};
+    NavTileSource::Polygon poly;
+    poly.verts = {0, 1, 2, 3};
+    corridor.polys.push_back(poly);
+    NavTileBounds(params, corridor);
+    Mesh mesh(params);
+    dtPolygonRef room = 0, hall = 0;
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, GridTile(params, 0, 0, 1, 1), &room));
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, corridor, &hall));
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(createNavMeshQuery(mesh.mesh, 256));
+    const dtQueryFilter filter;
+    struct Case
+    {
+        float z;
+        float t;
+    };
+    // Beside the corridor the ray meets the room's wall half way; through it, it runs to its end.
+    for (const Case& c : {Case{8.0F, 0.5F}, Case{1.0F, 0.5F}, Case{5.0F, 1.0F}})
+    {
+        SCOPED_TRACE(c.z);
+        const float a[3] = {5, 0, c.z}, b[3] = {15, 0, c.z};
+        float t = -1, normal[3], hit[3];
+        uint32_t mask = 0;
+        EXPECT_EQ(StatusSuccess, query->castRay(room, a, b, &filter, &t, normal, &mask, nullptr, nullptr));
+        EXPECT_FLOAT_EQ(c.t, t);
+        dtPolygonRef polys[4];
+        int count = 0;
+        EXPECT_EQ(StatusSuccess, query->castRayCollect(room, a, b, &filter, &t, hit, normal, polys, &count, 4));
+        EXPECT_EQ(c.t == 1.0F ? 2 : 1, count);
+    }
+}
+
 TEST(SlideAlongSurface, ReachesATargetOrTheNearestEdge)
 {
     Grid grid(2, 1, {{1, 1}});
@@ -536,3 +575,53 @@ TEST(StraightPath, APortalWithoutAPositionEndsThePathInsteadOfTurningForever)
     EXPECT_EQ(1u, c.points.size());
 }
 } // namespace
+
+// Boxes of any finite size visit only the tiles that exist; non-finite positions and boxes are
+// refused by every query.
+TEST(QueryInputs, WideBoxesFinishAndNonFiniteInputsAreRefused)
+{
+    Grid grid(2, 1);
+    const dtQueryFilter filter;
+    const float centre[3] = {2.5F, 0.0F, 5.0F};
+    for (float size : {1.0e5F, 1.0e30F, 3.0e38F})
+    {
+        SCOPED_TRACE(size);
+        const float extents[3] = {size, size, size};
+        dtPolygonRef ref = 0;
+        float nearest[3];
+        EXPECT_EQ(StatusSuccess, grid.query->findNearestPoly(centre, extents, &filter, &ref, nearest));
+        EXPECT_EQ(grid.base | 0, ref);
+    }
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float bad[][3] = {{inf, 0, 5}, {2.5F, nan, 5}, {2.5F, 0, -inf}};
+    const float good[3] = {2.5F, 0, 5}, unit[3] = {1, 1, 1};
+    const dtPolygonRef start = grid.base | 0;
+    const dtResult refused = StatusFailure | StatusInvalidParam;
+    for (const float* p : bad)
+    {
+        SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1] << ", " << p[2]);
+        dtPolygonRef ref = 7, refs[8];
+        float out[3], t = 0, normal[3];
+        uint32_t mask = 0;
+        int count = 0;
+        EXPECT_EQ(refused, grid.query->findNearestPoly(p, unit, &filter, &ref, out));
+        EXPECT_EQ(0u, ref);
+        EXPECT_EQ(refused, grid.query->findNearestPoly(good, p, &filter, &ref, out));
+        EXPECT_EQ(refused, grid.query->nearestPointOnPoly(start, p, out));
+        EXPECT_EQ(refused, grid.query->nearestPointOnPolyBorder(start, p, out));
+        EXPECT_EQ(refused, grid.query->polyHeightAt(start, p, out));
+        EXPECT_EQ(refused, grid.query->castRay(start, good, p, &filter, &t, normal, &mask, nullptr, nullptr));
+        EXPECT_EQ(refused, grid.query->castRayCollect(start, p, good, &filter, &t, out, normal, refs, &count, 8));
+        EXPECT_EQ(refused, grid.query->beginPathSearch(start, grid.base | 1, p, good, &filter));
+        EXPECT_EQ(refused, grid.query->slideAlongSurface(start, good, p, &filter, out, refs, &count, 8));
+        EXPECT_EQ(refused, grid.query->gatherLocalPolys(start, p, 1.0F, &filter, refs, nullptr, &count, 8));
+        EXPECT_EQ(refused, grid.query->findClosestEdge(start, p, &filter, &mask, normal, out));
+        float points[6];
+        EXPECT_EQ(refused, grid.query->straightenPath(good, p, &start, 1, points, nullptr, refs, &count, 2));
+    }
+    dtPolygonRef refs[8];
+    int count = 0;
+    EXPECT_EQ(refused, grid.query->gatherLocalPolys(start, good, inf, &filter, refs, nullptr, &count, 8));
+}

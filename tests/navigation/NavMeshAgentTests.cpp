@@ -2,6 +2,7 @@
 // pushes, the operations that need the crowd and the per-frame write-back into its Transform;
 // OffMeshLink adding, dropping and rebuilding its connection.
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -581,4 +582,41 @@ TEST_F(NavAgentTest, ObstaclesAskForARecarveOnlyBeyondTheirThreshold)
         obstacle->SetCarvingMoveThreshold(row.threshold);
         EXPECT_EQ(row.recarve, obstacle->NeedsRecarve()) << row.threshold;
     }
+}
+
+// Values from scripts that are not finite are refused with an error and change nothing: the agent
+// keeps its place, its destination and its velocity, and keeps walking after them.
+TEST_F(NavAgentTest, NonFiniteVelocityDestinationAndWarpAreRefused)
+{
+    LoadPlane();
+    NavMeshAgent* agent = NewAgent(Vector3f(2.0F, 0.0F, 2.0F));
+    Transform* transform = agent->GetGameObject()->GetTransform();
+    ASSERT_TRUE(agent->SetDestination(Vector3f(17.0F, 0.0F, 14.0F)));
+    NavMeshManager* manager = GetNavMeshManager();
+    manager->Update(0.05F);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f bad[] = {Vector3f(inf, 0.0F, 0.0F), Vector3f(0.0F, nan, 0.0F), Vector3f(0.0F, 0.0F, -inf)};
+    for (const Vector3f& value : bad)
+    {
+        const Vector3f before = transform->GetPosition();
+        const Vector3f velocity = agent->GetVelocity();
+        LogListenerCapture log;
+        agent->SetVelocity(value);
+        EXPECT_FALSE(agent->SetDestination(value));
+        EXPECT_FALSE(agent->Warp(value));
+        EXPECT_TRUE(log.Contains("\"velocity\" was given a value that is not finite."));
+        EXPECT_TRUE(log.Contains("\"SetDestination\" was given a value that is not finite."));
+        EXPECT_TRUE(log.Contains("\"Warp\" was given a value that is not finite."));
+        EXPECT_TRUE(agent->InCrowd());
+        EXPECT_EQ(before, transform->GetPosition());
+        EXPECT_EQ(velocity, agent->GetVelocity());
+        EXPECT_EQ(Vector3f(17.0F, 0.0F, 14.0F), agent->GetDestination());
+    }
+    for (int i = 0; i < 300 && agent->GetRemainingDistance() > 0.0F; ++i)
+        manager->Update(0.05F);
+    const Vector3f end = transform->GetPosition();
+    EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z));
+    EXPECT_NEAR(17.0F, end.x, 1e-3F);
+    EXPECT_NEAR(14.0F, end.z, 1e-3F);
 }

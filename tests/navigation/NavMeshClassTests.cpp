@@ -1,5 +1,7 @@
 // The navigation classes: the layer table, the NavMesh asset building its live mesh, the scene
 // settings handing it to the manager, and the manager's crowd.
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,11 @@
 #include "Runtime/navigation/NavMeshManager.h"
 #include "Runtime/navigation/NavMeshPaths.h"
 #include "Runtime/navigation/NavMeshSettings.h"
+#include "Runtime/navigation/core/NavMeshQuery.h"
 #include "tests/navigation/NavTestSupport.h"
 #include "tests/serialize/TransferTestUtility.h"
 #include "tests/support/EngineClasses.h"
+#include "tests/support/RecordDamage.h"
 
 using namespace navtest;
 
@@ -265,8 +269,8 @@ TEST_F(NavClassTest, SettingsHandTheMeshToTheManager)
     EXPECT_EQ(nullptr, manager->GetNavMeshQuery());
 }
 
-// Loaded with its scene, the settings wake before the asset, whose own wake rebuilds the mesh the
-// manager was given: the manager goes on with the rebuilt one.
+// Loaded with its scene, the settings wake before the asset and build its mesh; the asset's own
+// wake keeps that mesh, so the scene's mesh is built once and the manager goes on with it.
 TEST_F(NavClassTest, TheSceneAssetWakingAfterItsSettingsKeepsTheCrowd)
 {
     NavMeshManager* manager = GetNavMeshManager();
@@ -277,9 +281,21 @@ TEST_F(NavClassTest, TheSceneAssetWakingAfterItsSettingsKeepsTheCrowd)
     settings->SetNavMesh(asset);
     SetGameManagerByIndex(kNavMeshSettingsSlot, settings);
     settings->OnLoaded(kLoadModeWokenAfterSceneLoad);
+    ASSERT_NE(nullptr, asset->GetTiledMesh());
+    // A mark on the built mesh: a second build would start from a fresh one.
+    asset->GetTiledMesh()->m_ChangeStamp = 4242;
     asset->OnLoaded(kLoadModeDefault);
     EXPECT_NE(nullptr, manager->GetCrowd());
-    EXPECT_NE(nullptr, asset->GetTiledMesh());
+    ASSERT_NE(nullptr, asset->GetTiledMesh());
+    EXPECT_EQ(4242u, asset->GetTiledMesh()->m_ChangeStamp);
+    EXPECT_EQ(asset->GetTiledMesh(), manager->GetNavMesh());
+
+    // New data read into the asset is built again on its wake.
+    const DynamicArray<uint8_t> bytes = Write(*asset);
+    Read(*asset, bytes);
+    asset->OnLoaded(kLoadModeDefault);
+    ASSERT_NE(nullptr, asset->GetTiledMesh());
+    EXPECT_NE(4242u, asset->GetTiledMesh()->m_ChangeStamp);
     EXPECT_EQ(asset->GetTiledMesh(), manager->GetNavMesh());
     SetGameManagerByIndex(kNavMeshSettingsSlot, nullptr);
 }
@@ -412,4 +428,76 @@ TEST_F(NavClassTest, APartialPathEndsNearestTheTargetOnItsLastPolygon)
     EXPECT_EQ(kPathPartial, path.status);
     EXPECT_EQ(NavTileSetRef(params, 0), path.polygons[0]);
     EXPECT_EQ((std::vector<float>{4, 0, 6}), V(path.end));
+}
+
+// Damaged NavMesh assets, made from a sound one (two tiles, a bounds tree, a stored link, one tile
+// with detail triangles) by seeded bit flips and overwritten words, read through the asset's own
+// transfer and built on load: a tile that does not pass the checks is refused with an error, and
+// every query on what was built stays inside the mesh. Deterministic; under the sanitizer build
+// it also shows that no damaged tile reaches memory the mesh does not own.
+TEST_F(NavClassTest, DamagedAssetsBuildOnlySoundTilesAndQueriesStayInsideThem)
+{
+    const dtMeshParams params = Params(4, 64);
+    NavTileSource first = GridTile(params, 0, 0, 2, 2);
+    NavTileSource::OffMeshLink link;
+    const float start[3] = {2.0F, 0.0F, 2.0F}, end[3] = {8.0F, 0.0F, 8.0F};
+    std::copy(start, start + 3, link.start);
+    std::copy(end, end + 3, link.end);
+    first.offMeshLinks.push_back(link);
+    NavTileSource second = GridTile(params, 1, 0, 2, 1);
+    second.detailFromPolygon = true;
+    const std::vector<unsigned char> set = WriteNavTileSet(
+        params, {{NavTileSetRef(params, 0), WriteNavTile(first)}, {NavTileSetRef(params, 1), WriteNavTile(second)}});
+    NavMesh* source = New<NavMesh>();
+    source->SetMeshData(set.data(), set.size());
+    const DynamicArray<uint8_t> whole = Write(*source);
+    // Damage stays inside the tile set, which starts after the asset's name and the set's size.
+    const size_t setAt = whole.Size() - 4 - set.size() - ((4 - set.size() % 4) % 4);
+    std::mt19937 random(33);
+    int built = 0;
+    for (int file = 0; file < 75; ++file)
+    {
+        SCOPED_TRACE(file);
+        DynamicArray<uint8_t> bytes = whole;
+        test_support::DamageBytes(bytes.begin() + setAt, set.size(), random);
+        NavMesh* asset = New<NavMesh>();
+        Read(*asset, bytes);
+        asset->OnLoaded(0);
+        dtNavMeshQuery* query = asset->GetQuery();
+        if (query == nullptr)
+            continue;
+        ++built;
+        const dtQueryFilter filter;
+        const float extents[3] = {2.0F, 2.0F, 2.0F};
+        const float points[][3] = {{1, 0, 1}, {9, 0, 9}, {15, 0, 5}, {19, 0, 1}, {5, 0, 5}};
+        dtPolygonRef refs[5] = {};
+        for (int i = 0; i < 5; ++i)
+        {
+            float nearest[3];
+            query->findNearestPoly(points[i], extents, &filter, &refs[i], nearest);
+        }
+        for (int i = 0; i + 1 < 5; ++i)
+        {
+            if (refs[i] == 0 || refs[i + 1] == 0)
+                continue;
+            float t, normal[3], hit[3], cost, height;
+            uint32_t mask;
+            dtPolygonRef polys[32];
+            int count = 0;
+            query->castRay(refs[i], points[i], points[i + 1], &filter, &t, normal, &mask, &cost, &height);
+            query->castRayCollect(refs[i], points[i], points[i + 1], &filter, &t, hit, normal, polys, &count, 32);
+            if (dtStatusFailed(query->beginPathSearch(refs[i], refs[i + 1], points[i], points[i + 1], &filter)))
+                continue;
+            query->stepPathSearch(256, nullptr);
+            if (dtStatusFailed(query->endPathSearch(polys, &count, 32)) || count == 0)
+                continue;
+            float corners[16 * 3];
+            uint8_t flags[16];
+            dtPolygonRef cornerRefs[16];
+            int cornerCount = 0;
+            query->straightenPath(points[i], points[i + 1], polys, count, corners, flags, cornerRefs, &cornerCount,
+                                  16);
+        }
+    }
+    EXPECT_GT(built, 10);
 }

@@ -389,6 +389,40 @@ TEST(NavMeshLinks, StoredOffMeshLinkLandsOnAStackedLayer)
     }
 }
 
+TEST(NavMeshLinks, StoredOffMeshLinkClimbingToAnUpperFloorLandsOnlyThere)
+{
+    // A climb from the ground to a floor 4 above: its end lies over the ground polygon too, but
+    // that is far more than the climb height away.
+    for (bool upperFirst : {false, true})
+    {
+        SCOPED_TRACE(upperFirst);
+        const dtMeshParams params = Params(4, 64);
+        NavTileSource lower = GridTile(params, 0, 0, 1, 1, 0.0F);
+        NavTileSource upper = GridTile(params, 0, 0, 1, 1, 4.0F);
+        upper.layer = 1;
+        NavTileSource::OffMeshLink link;
+        const float start[3] = {2.0F, 0.0F, 2.0F}, end[3] = {8.0F, 4.0F, 8.0F};
+        std::memcpy(link.start, start, sizeof(start));
+        std::memcpy(link.end, end, sizeof(end));
+        lower.offMeshLinks.push_back(link);
+        Mesh mesh(params);
+        dtPolygonRef lowerRef = 0, upperRef = 0;
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool addUpper = (k == 0) == upperFirst;
+            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, addUpper ? upper : lower, addUpper ? &upperRef : &lowerRef));
+        }
+        std::vector<dtPolygonRef> landings[2];
+        for (const dtPolyLink& l : Links(mesh->getTileByRef(lowerRef), 1))
+            if (l.edge < 2)
+                landings[l.edge].push_back(l.ref);
+        EXPECT_EQ(std::vector<dtPolygonRef>{lowerRef}, landings[0]);
+        EXPECT_EQ(std::vector<dtPolygonRef>{upperRef}, landings[1]);
+        const float* landing = &mesh->getTileByRef(lowerRef)->verts[mesh->getTileByRef(lowerRef)->polys[1].verts[1] * 3];
+        EXPECT_FLOAT_EQ(4.0F, landing[1]);
+    }
+}
+
 TEST(NavMeshLinks, ExhaustedLinkStorageLeavesEdgesUnconnected)
 {
     const dtMeshParams params = Params(1, 64);

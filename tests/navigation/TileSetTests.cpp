@@ -1,6 +1,7 @@
 // The stored tile set and tile blocks: loading, reloading and the checks on outside bytes.
 #include <climits>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,17 @@ TEST(TileData, EverySizeAndIndexIsCheckedBeforeTheTileIsUsed)
         {"off-mesh link past the polygons",
          [](Bytes& d) { reinterpret_cast<dtTileOffMeshLink*>(Section(d, 7))[0].poly = 9; }},
         {"off-mesh base past the polygons", [](Bytes& d) { Header(d)->offMeshBase = Header(d)->polyCount; }},
+        {"border direction above 7",
+         [](Bytes& d)
+         {
+             for (uint16_t& nei : Polys(d)[0].neis)
+                 if ((nei & ExternalEdge) != 0)
+                     nei = uint16_t(ExternalEdge | 9);
+         }},
+        {"vertex not finite", [](Bytes& d) { Verts(d)[4] = std::numeric_limits<float>::quiet_NaN(); }},
+        {"bounds not finite", [](Bytes& d) { Header(d)->bmax[0] = std::numeric_limits<float>::infinity(); }},
+        {"quantisation factor not finite",
+         [](Bytes& d) { Header(d)->bvQuantFactor = std::numeric_limits<float>::quiet_NaN(); }},
     };
     // The unchanged tile is accepted, so each case fails on its one change.
     {

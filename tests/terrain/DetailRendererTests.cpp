@@ -1,22 +1,28 @@
 // The detail renderer: the patch range around the camera, cached patch meshes per render mode,
 // the culling of far patches, the waving-grass values of each mode's block and the terrain runtime
-// that keeps one renderer per camera and drops its meshes when the layers or the density change.
+// that keeps one renderer per camera and drops its meshes when the layers or the density change;
+// the detail shaders draw nothing past the detail distance.
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/camera/Camera.h"
+#include "Runtime/camera/CullResults.h"
 #include "Runtime/camera/Culling.h"
+#include "Runtime/camera/RenderManager.h"
 #include "Runtime/camera/RenderingHost.h"
 #include "Runtime/core/math/Rotation.h"
 #include "Runtime/camera/TerrainManagerInterface.h"
 #include "Runtime/gfx/FastPropertyName.h"
 #include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
+#include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/terrain/DetailRenderer.h"
 #include "Runtime/terrain/TerrainData.h"
 #include "Runtime/terrain/TerrainManager.h"
@@ -346,3 +352,92 @@ TEST_P(DetailRendererTest, TheTerrainKeepsOneRendererPerCameraAndDropsStaleMeshe
 }
 INSTANTIATE_TEST_SUITE_P(ApiLevels, DetailRendererTest, ::testing::Values(2, 3));
 } // namespace
+
+namespace
+{
+// Renders the camera's view once, as a frame of the player does, and reads one pixel.
+struct DetailPixels
+{
+    Camera& camera;
+    void Render()
+    {
+        UpdateAllRenderers();
+        GfxDevice& device = GetGfxDevice();
+        const bool began = !device.IsInsideFrame();
+        if (began)
+            device.BeginFrame();
+        CullResults results;
+        CullCamera(camera, 0, results);
+        camera.Render(results, kRenderFlagSetRenderTarget);
+        if (began)
+            device.EndFrame();
+    }
+    static std::vector<int> At(int x, int y)
+    {
+        uint8_t pixel[4] = {};
+        GetGLDispatch().ReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        return {pixel[0], pixel[1], pixel[2], pixel[3]};
+    }
+};
+} // namespace
+
+// Two upright cards drawn with each detail shader and the block the detail renderer gives them
+// for a detail distance of 30: one 10 ahead, one 45 ahead. The near card is drawn; the far one,
+// past the distance, is not, on either API level. Drawn with the splat first pass, they are opaque.
+TEST_P(DetailRendererTest, DetailShadersDrawNothingPastTheDetailDistanceAndSplatsAreOpaque)
+{
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+    Place(Vector3f(0.0F, 0.0F, 0.0F));
+    m_Camera->SetClearFlags(kCameraClearSolidColor);
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.0F, 0.0F, 1.0F, 1.0F));
+    Mesh* cards = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+    const Vector3f corners[] = {Vector3f(-3, -1, 10), Vector3f(-1, -1, 10), Vector3f(-1, 1, 10), Vector3f(-3, 1, 10),
+                                Vector3f(4, -5, 45),  Vector3f(18, -5, 45), Vector3f(18, 5, 45), Vector3f(4, 5, 45)};
+    cards->SetVertices(corners, 8);
+    const std::vector<ColorRGBAf> white(8, ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
+    cards->SetColors(white.data(), 8);
+    const uint32_t triangles[] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
+    cards->SetTriangles(triangles, 12, 0);
+    Velto::GameObject* holder = CreateGameObjectWithComponents("Cards", "MeshFilter", "MeshRenderer", nullptr);
+    static_cast<MeshFilter*>(holder->FindComponentOfExactClass(kClassIDMeshFilter))->SetSharedMesh(cards);
+    MeshRenderer* renderer = static_cast<MeshRenderer*>(holder->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MaterialPropertyBlock* block = new MaterialPropertyBlock();
+    const float distanceSqr = 30.0F * 30.0F;
+    block->AddVector(ShaderLab::FastPropertyName("_CameraPosition"), Vector4f(0.0F, 0.0F, 0.0F, 1.0F / distanceSqr));
+    block->AddVector(ShaderLab::FastPropertyName("_WaveAndDistance"), Vector4f(0.0F, 0.0F, 0.0F, distanceSqr));
+    block->AddFloat(ShaderLab::FastPropertyName("_maxDistanceSqr"), distanceSqr);
+    renderer->SetPropertyBlock(*block);
+    block->Release();
+    const std::vector<int> blue = {0, 0, 255, 255};
+    for (const char* name : kDetailShaders)
+    {
+        SCOPED_TRACE(name);
+        Shader* shader = GetScriptMapperPtr()->FindShader(name);
+        ASSERT_NE(nullptr, shader);
+        Velto::Material* material = Velto::Material::CreateMaterial(*shader, 0);
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(material, 0);
+        DetailPixels{*m_Camera}.Render();
+        // The near card covers columns 16 to 26 of the middle rows, the far one 37 to 54.
+        EXPECT_NE(blue, DetailPixels::At(21, 32));
+        EXPECT_EQ(blue, DetailPixels::At(46, 32));
+        renderer->SetMaterialCount(0);
+        DeleteObject(material);
+    }
+
+    // The terrain's first splat pass writes an opaque frame over a clear of alpha 0, so that a
+    // screenshot of the terrain is not blank.
+    terrain_test::TerrainShaders splat;
+    m_Camera->SetBackgroundColor(ColorRGBAf(0.0F, 0.0F, 1.0F, 0.0F));
+    Velto::Material* firstPass = Velto::Material::CreateMaterial(
+        *GetScriptMapperPtr()->FindShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"), 0);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterialSlot(firstPass, 0);
+    DetailPixels{*m_Camera}.Render();
+    EXPECT_EQ(0, DetailPixels::At(2, 2)[3]);
+    EXPECT_EQ(255, DetailPixels::At(21, 32)[3]);
+    renderer->SetMaterialCount(0);
+    DeleteObject(firstPass);
+    DestroyGameObjectHierarchy(*holder);
+    DeleteObject(cards);
+}

@@ -301,3 +301,22 @@ TEST(HeightmapTest, StoredMapsWhoseCountsDoNotFitAreReset)
     EXPECT_TRUE(good.CheckConsistency());
     EXPECT_EQ(65, good.GetHeightmapWidth());
 }
+
+TEST(HeightmapTest, StoredScalesThatAreNotFiniteAndPositiveAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3f scales[] = {Vector3f(0.0F, 1.0F, 1.0F), Vector3f(1.0F, -2.0F, 1.0F), Vector3f(1.0F, 1.0F, nan),
+                               Vector3f(inf, 1.0F, 1.0F)};
+    for (const Vector3f& scale : scales)
+    {
+        LogListenerCapture log;
+        Heightmap map(nullptr, "Stored");
+        map.SetResolution(33);
+        map.Scale() = scale;
+        EXPECT_FALSE(map.CheckConsistency()) << scale.x << " " << scale.y << " " << scale.z;
+        EXPECT_TRUE(log.Contains("Terrain data 'Stored': the stored heightmap scale")) << log.Count();
+        EXPECT_EQ(Vector3f(1.0F, 1.0F, 1.0F), map.GetScale());
+        EXPECT_EQ(Vector3f(32.0F, 1.0F, 32.0F), map.GetSize());
+    }
+}

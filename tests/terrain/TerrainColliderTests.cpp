@@ -216,3 +216,33 @@ TEST_F(TerrainColliderTest, DataDestroyedUnderAColliderThatIsNoUserTakesItsShape
     collider->SetEnabled(true);
     EXPECT_EQ(nullptr, collider->GetKitShape());
 }
+
+TEST_F(TerrainColliderTest, RaysMeetTheSurfaceThatIsDrawnAndSampledOnTwistedCells)
+{
+    TerrainData* data = NewTerrainData();
+    // A checkerboard: every cell is twisted, its two diagonals 10 apart at the centre.
+    std::vector<float> values(33 * 33);
+    for (int z = 0; z < 33; ++z)
+        for (int x = 0; x < 33; ++x)
+            values[size_t(z) * 33 + size_t(x)] = (x + z) % 2 == 0 ? 0.5F : 0.0F;
+    Heightmap& map = data->GetHeightmap();
+    map.SetHeights(0, 0, 33, 33, values.data(), false);
+    Velto::GameObject* object = NewObject("Terrain", Vector3f(10.0F, 2.0F, 30.0F));
+    Add<TerrainCollider>(object)->SetTerrainData(data);
+
+    // Cell centres and points off the diagonal, each side of it.
+    const float offsets[][2] = {{0.5F, 0.5F}, {0.25F, 0.6F}, {0.7F, 0.2F}, {0.1F, 0.9F}};
+    int checked = 0;
+    for (int cx = 3; cx < 30; cx += 5)
+        for (int cz = 2; cz < 30; cz += 7)
+            for (const auto& offset : offsets)
+            {
+                const float u = (float(cx) + offset[0]) / 32.0F;
+                const float v = (float(cz) + offset[1]) / 32.0F;
+                const float expected = 2.0F + map.GetInterpolatedHeight(u, v);
+                EXPECT_NEAR(expected, Ground(10.0F + 64.0F * u, 30.0F + 64.0F * v), 0.01F)
+                    << "cell " << cx << ", " << cz << " at " << offset[0] << ", " << offset[1];
+                ++checked;
+            }
+    EXPECT_EQ(6 * 4 * 4, checked);
+}

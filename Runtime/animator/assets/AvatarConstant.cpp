@@ -231,6 +231,30 @@ public:
         return true;
     }
 
+    // The human passes walk every bone's parents up to the hips: each mapped bone must get there.
+    bool ChainsReachHips(const Human& human, const Skeleton* s)
+    {
+        if (s == nullptr || s->m_Count == 0)
+            return true;
+        const int32_t hips = human.m_HumanBoneIndex[human::kHips];
+        if (hips < 0)
+            return Fail("the human skeleton has no hips");
+        auto reaches = [&](int32_t node)
+        {
+            while (node > hips)
+                node = s->m_Node[uint32_t(node)].m_ParentId;
+            return node == hips;
+        };
+        for (int b = 0; b < human::kBodyBoneCount; ++b)
+            if (human.m_HumanBoneIndex[b] >= 0 && !reaches(human.m_HumanBoneIndex[b]))
+                return Fail("human bone %lld (node %lld) does not reach the hips", b, human.m_HumanBoneIndex[b]);
+        for (const Hand* hand : {human.m_LeftHand.Get(), human.m_RightHand.Get()})
+            for (int f = 0; hand != nullptr && f < human::kFingerBoneCount; ++f)
+                if (hand->m_HandBoneIndex[f] >= 0 && !reaches(hand->m_HandBoneIndex[f]))
+                    return Fail("finger bone %lld (node %lld) does not reach the hips", f, hand->m_HandBoneIndex[f]);
+        return true;
+    }
+
 private:
     std::string& m_Problem;
 };
@@ -283,6 +307,8 @@ bool CheckAvatarConstant(const AvatarConstant& c, std::string& problem)
         if (hand != nullptr && !check.Indices(hand->m_HandBoneIndex, human::kFingerBoneCount, humanNodes,
                                               "a finger bone maps outside the human skeleton"))
             return false;
+    if (!check.ChainsReachHips(*human, humanSkeleton))
+        return false;
     if (!check.Indices(human->m_ColliderIndex, human::kBodyBoneCount, human->m_ColliderCount,
                        "a collider index is out of range"))
         return false;

@@ -209,12 +209,63 @@ void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, 
     FillHumanPose(clip, [values](int index) { return values[index]; }, pose);
 }
 
+namespace
+{
+// Reads each curve's start (or stop) value from the clip's value deltas, 0 past them.
+struct DeltaReader
+{
+    const std::vector<muscle::ValueDelta>& deltas;
+    bool stop;
+    float operator()(int index) const
+    {
+        if (index < 0 || size_t(index) >= deltas.size())
+            return 0.0F;
+        return stop ? deltas[size_t(index)].m_Stop : deltas[size_t(index)].m_Start;
+    }
+};
+
+muscle::xform ToStoredXform(const xform& x)
+{
+    muscle::xform out;
+    out.t = muscle::float4{x.t.x, x.t.y, x.t.z, 0.0F};
+    out.q = muscle::float4{x.q.x, x.q.y, x.q.z, x.q.w};
+    out.s = muscle::float4{1.0F, 1.0F, 1.0F, 1.0F};
+    return out;
+}
+} // namespace
+
 void ClipStartValuesToHumanPose(const ClipMuscleConstant& clip, HumanPose& pose)
 {
-    const std::vector<muscle::ValueDelta>& deltas = clip.m_ValueArrayDelta;
-    auto start = [&deltas](int index)
-    { return index >= 0 && size_t(index) < deltas.size() ? deltas[size_t(index)].m_Start : 0.0F; };
-    FillHumanPose(clip, start, pose);
+    FillHumanPose(clip, DeltaReader{clip.m_ValueArrayDelta, false}, pose);
+}
+
+void ComputeClipLoopFrames(ClipMuscleConstant& clip)
+{
+    const DeltaReader start{clip.m_ValueArrayDelta, false};
+    const DeltaReader stop{clip.m_ValueArrayDelta, true};
+    clip.m_MotionStartX = ToStoredXform(XformFromSlots(clip, kMotionSlot, start));
+    clip.m_MotionStopX = ToStoredXform(XformFromSlots(clip, kMotionSlot, stop));
+    HumanPose first, last;
+    FillHumanPose(clip, start, first);
+    FillHumanPose(clip, stop, last);
+    clip.m_StartX = ToStoredXform(first.m_RootX);
+    clip.m_LeftFootStartX = ToStoredXform(first.m_GoalArray[0].m_X);
+    clip.m_RightFootStartX = ToStoredXform(first.m_GoalArray[1].m_X);
+    // Applied at the end of a cycle, the delta takes the stop frames back onto the start ones.
+    muscle::HumanPose& delta = clip.m_DeltaPose;
+    delta.m_RootX = ToStoredXform(Mul(Inverse(last.m_RootX), first.m_RootX));
+    for (int g = 0; g < kHumanGoalCount; ++g)
+        delta.m_GoalArray.data[g].m_X =
+            ToStoredXform(Mul(Inverse(last.m_GoalArray[g].m_X), first.m_GoalArray[g].m_X));
+    for (int k = 0; k < human::kBodyMuscleCount; ++k)
+        delta.m_DoFArray.data[k] = first.m_DoFArray[k] - last.m_DoFArray[k];
+    for (int k = 0; k < human::kFingerMuscleCount; ++k)
+    {
+        delta.m_LeftHandPose.m_DoFArray.data[k] =
+            first.m_LeftHandPose.m_DoFArray[k] - last.m_LeftHandPose.m_DoFArray[k];
+        delta.m_RightHandPose.m_DoFArray.data[k] =
+            first.m_RightHandPose.m_DoFArray[k] - last.m_RightHandPose.m_DoFArray[k];
+    }
 }
 
 xform XformMulInverse(const xform& a, const xform& b)

@@ -32,6 +32,10 @@ math::xform EvaluateClipGoalX(const ClipMuscleConstant& clip, ClipMemory& memory
 void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, HumanPose& pose);
 // The same filling from each curve's start value in the clip's value deltas (0 past them).
 void ClipStartValuesToHumanPose(const ClipMuscleConstant& clip, HumanPose& pose);
+// The loop frames a compiled clip keeps beside its curves, from the curves' start and stop values
+// in its value deltas: motion start and stop, the body root and feet at the start, and the delta
+// pose (stop to start) that closes the loop.
+void ComputeClipLoopFrames(ClipMuscleConstant& clip);
 math::xform XformMulInverse(const math::xform& a, const math::xform& b);
 
 void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args, const float* values,

@@ -4,30 +4,11 @@
 
 namespace
 {
-float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void Sub3(float* out, const float* a, const float* b)
-{
-    out[0] = a[0] - b[0];
-    out[1] = a[1] - b[1];
-    out[2] = a[2] - b[2];
-}
-
 void Mad3(float* out, const float* a, const float* d, float s)
 {
     out[0] = a[0] + d[0] * s;
     out[1] = a[1] + d[1] * s;
     out[2] = a[2] + d[2] * s;
-}
-
-void Copy3(float* out, const float* a)
-{
-    out[0] = a[0];
-    out[1] = a[1];
-    out[2] = a[2];
 }
 
 void ProjectPolygon(const float* axis, const float* poly, int npoly, float& rmin, float& rmax)
@@ -274,4 +255,13 @@ unsigned char classifyPointOutsideBounds(const float* pt, const float* bmin, con
     default:
         return 0xff;
     }
+}
+
+bool TileCoordinate(float value, int& out)
+{
+    const float f = std::floor(value);
+    if (!(f >= -1073741824.0F && f <= 1073741824.0F))
+        return false;
+    out = int(f);
+    return true;
 }

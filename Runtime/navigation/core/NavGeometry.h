@@ -1,5 +1,33 @@
 #pragma once
 // Small geometry routines shared by the mesh and its queries. "2D" is the x-z plane; y is height.
+#include <cmath>
+
+inline bool IsFinite3(const float* v)
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+inline void Copy3(float* out, const float* a)
+{
+    out[0] = a[0];
+    out[1] = a[1];
+    out[2] = a[2];
+}
+
+inline void Sub3(float* out, const float* a, const float* b)
+{
+    out[0] = a[0] - b[0];
+    out[1] = a[1] - b[1];
+    out[2] = a[2] - b[2];
+}
+
+inline float Dot3(const float* a, const float* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The tile column or row of a grid coordinate; false for NaN and for values beyond +-2^30.
+bool TileCoordinate(float value, int& out);
 
 bool intersectSegmentPolygon2D(const float* p0, const float* p1, const float* verts, int nverts, float& tmin,
                                float& tmax, int& segMin, int& segMax);

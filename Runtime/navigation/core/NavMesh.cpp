@@ -88,6 +88,15 @@ void FreeLink(dtMeshTile* tile, uint32_t link)
 }
 
 // Pushes a link at the front of a polygon's list; false when the tile's link storage is used up.
+// An off-mesh link end lands on the polygon found for it only within its radius across and the
+// climb height up or down: the search box is clamped into the tile, so a floor far below counts.
+bool LandsWithinReach(const float* point, const float* nearest, float radius, float climb)
+{
+    const float dx = nearest[0] - point[0];
+    const float dz = nearest[2] - point[2];
+    return dx * dx + dz * dz <= radius * radius && std::fabs(nearest[1] - point[1]) <= climb;
+}
+
 bool PushLink(dtMeshTile* tile, dtPolygon* poly, dtPolygonRef target, uint8_t edge, uint8_t side)
 {
     uint32_t index = AllocLink(tile);
@@ -460,9 +469,7 @@ void dtNavMesh::connectOwnOffMeshLinks(dtMeshTile* tile)
             const dtPolygonRef ref = findNearestPolyInTile(tile, point, extents, nearest);
             if (ref == 0)
                 continue;
-            const float dx = nearest[0] - point[0];
-            const float dz = nearest[2] - point[2];
-            if (dx * dx + dz * dz > con->rad * con->rad)
+            if (!LandsWithinReach(point, nearest, con->rad, tile->header->walkableClimb))
                 continue;
             float* v = &tile->verts[offPoly->verts[end] * 3];
             v[0] = nearest[0], v[1] = nearest[1], v[2] = nearest[2];
@@ -580,9 +587,7 @@ void dtNavMesh::connectExtOffMeshLinks(dtMeshTile* tile, dtMeshTile* target, int
         const dtPolygonRef ref = findNearestPolyInTile(tile, point, extents, nearest);
         if (ref == 0)
             continue;
-        const float dx = nearest[0] - point[0];
-        const float dz = nearest[2] - point[2];
-        if (dx * dx + dz * dz > con->rad * con->rad)
+        if (!LandsWithinReach(point, nearest, con->rad, target->header->walkableClimb))
             continue;
         dtPolygon* offPoly = &target->polys[con->poly];
         float* v = &target->verts[offPoly->verts[1] * 3];

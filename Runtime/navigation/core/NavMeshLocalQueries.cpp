@@ -102,6 +102,29 @@ struct SegmentWriter
         ++count;
     }
 };
+// True when a ray crossing edge a-b at `crossing` enters the link: a border link covers only
+// its part of the edge.
+bool CrossesInsidePortal(const dtPolyLink& link, const float* a, const float* b, const float* crossing)
+{
+    if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
+        return true;
+    int axis;
+    if (link.side == 0 || link.side == 4)
+        axis = 2;
+    else if (link.side == 2 || link.side == 6)
+        axis = 0;
+    else
+        return false;
+    float lo = a[axis] + (b[axis] - a[axis]) * (float(link.bmin) * kByteToUnit);
+    float hi = a[axis] + (b[axis] - a[axis]) * (float(link.bmax) * kByteToUnit);
+    if (lo > hi)
+    {
+        const float swap = lo;
+        lo = hi;
+        hi = swap;
+    }
+    return crossing[axis] >= lo && crossing[axis] <= hi;
+}
 } // namespace
 
 dtResult dtNavMeshQuery::portalBetween(dtPolygonRef from, dtPolygonRef to, float* left, float* right,
@@ -216,7 +239,8 @@ dtResult dtNavMeshQuery::straightenPath(const float* startPos, const float* endP
 {
     if (pointCount != nullptr)
         *pointCount = 0;
-    if (path == nullptr || pathCount < 1 || path[0] == 0 || maxPoints < 2)
+    if (path == nullptr || pathCount < 1 || path[0] == 0 || maxPoints < 2 || !IsFinite3(startPos) ||
+        !IsFinite3(endPos))
         return StatusFailure | StatusInvalidParam;
     int count = 0;
     auto append = [&](const float* pos, uint8_t flag, dtPolygonRef ref)
@@ -369,7 +393,7 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
                                  float* cost, float* hitHeight) const
 {
     *t = 0.0F;
-    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
+    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !IsFinite3(startPos) || !IsFinite3(endPos))
         return StatusFailure | StatusInvalidParam;
     const float dx = endPos[0] - startPos[0];
     const float dz = endPos[2] - startPos[2];
@@ -424,11 +448,14 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
             {
                 best = tc;
                 next = 0;
+                // Verts are relative to the start, so the crossing is the ray's offset at tc.
+                const float crossing[3] = {dx * tc, 0.0F, dz * tc};
                 for (uint32_t l = poly->firstLink; l != NullIndex; l = tile->links[l].next)
                 {
-                    if (tile->links[l].edge == j)
+                    const dtPolyLink& link = tile->links[l];
+                    if (link.edge == j && CrossesInsidePortal(link, vj, vi, crossing))
                     {
-                        next = tile->links[l].ref;
+                        next = link.ref;
                         break;
                     }
                 }
@@ -482,7 +509,7 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
     normal[0] = normal[1] = normal[2] = 0.0F;
     if (polyCount != nullptr)
         *polyCount = 0;
-    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
+    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !IsFinite3(startPos) || !IsFinite3(endPos))
         return StatusFailure | StatusInvalidParam;
     dtResult status = StatusSuccess;
     int count = 0;
@@ -534,30 +561,9 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
             if (dtStatusFailed(m_Mesh->getTileAndPolyByRef(link.ref, &nextTile, &nextPoly)) ||
                 nextPoly->GetType() == OffMeshPolygonType || (nextPoly->flags & filter->includeMask) == 0)
                 continue;
-            if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
-            {
-                next = link.ref;
-                break;
-            }
-            int axis;
-            if (link.side == 0 || link.side == 4)
-                axis = 2;
-            else if (link.side == 2 || link.side == 6)
-                axis = 0;
-            else
-                continue;
-            const float* a = &verts[segMax * 3];
-            const float* b = &verts[((segMax + 1) % n) * 3];
-            float lo = a[axis] + (b[axis] - a[axis]) * (float(link.bmin) * kByteToUnit);
-            float hi = a[axis] + (b[axis] - a[axis]) * (float(link.bmax) * kByteToUnit);
-            if (lo > hi)
-            {
-                const float swap = lo;
-                lo = hi;
-                hi = swap;
-            }
-            const float at = startPos[axis] + (endPos[axis] - startPos[axis]) * tmax;
-            if (at >= lo && at <= hi)
+            float crossing[3];
+            Lerp3(crossing, startPos, endPos, tmax);
+            if (CrossesInsidePortal(link, &verts[segMax * 3], &verts[((segMax + 1) % n) * 3], crossing))
                 next = link.ref;
         }
         if (next == 0)
@@ -586,7 +592,7 @@ dtResult dtNavMeshQuery::slideAlongSurface(dtPolygonRef startRef, const float* s
                                            int maxVisited)
 {
     *visitedCount = 0;
-    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
+    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !IsFinite3(startPos) || !IsFinite3(targetPos))
         return StatusFailure | StatusInvalidParam;
     if ((polyFlagsOf(startRef) & filter->includeMask) == 0)
         return StatusFailure;
@@ -681,7 +687,7 @@ dtResult dtNavMeshQuery::gatherLocalPolys(dtPolygonRef startRef, const float* ce
                                           dtPolygonRef* parents, int* count, int maxResult)
 {
     *count = 0;
-    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef))
+    if (startRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !IsFinite3(center) || !std::isfinite(radius))
         return StatusFailure | StatusInvalidParam;
     m_SmallPool.clear();
     dtSearchNode* start = m_SmallPool.acquire(startRef);
@@ -841,6 +847,8 @@ int dtNavMeshQuery::polyEdgeVertices(dtPolygonRef ref, int edge, float* a, float
 dtResult dtNavMeshQuery::findClosestEdge(dtPolygonRef startRef, const float* pos, const dtQueryFilter* filter,
                                          uint32_t* hitMask, float* normal, float* hitPos)
 {
+    if (!IsFinite3(pos))
+        return StatusFailure | StatusInvalidParam;
     if (!m_Mesh->isValidPolyRef(startRef) || !m_HasMainPool)
         return StatusFailure;
     m_MainPool.clear();

@@ -25,15 +25,10 @@ uint16_t ToU16(float v)
     return uint16_t(v);
 }
 
-// Tile coordinate of a world position; saturates far outside the int range.
-bool TileCoordinate(float value, int& out)
+// A grid coordinate far outside the tiles, saturated so that it still names a tile column.
+float SaturatedGrid(float value)
 {
-    const float f = std::floor(value);
-    if (std::isnan(f))
-        return false;
-    const float limit = 1073741824.0F;
-    out = f < -limit ? -int(limit) : (f > limit ? int(limit) : int(f));
-    return true;
+    return Clamp(value, -1073741824.0F, 1073741824.0F);
 }
 
 bool OverlapBounds(const float* amin, const float* amax, const float* bmin, const float* bmax)
@@ -194,12 +189,33 @@ void collectPolygonsInTile(const dtNavMesh* mesh, const dtMeshTile* tile, const 
 
 dtResult dtNavMesh::queryPolygons(const float* center, const float* extents, dtQueryCallback* callback) const
 {
+    if (!IsFinite3(center) || !IsFinite3(extents))
+        return StatusFailure | StatusInvalidParam;
     int minx, miny, maxx, maxy;
-    if (!TileCoordinate((center[0] - extents[0] - m_Origin[0]) / m_TileWidth, minx) ||
-        !TileCoordinate((center[0] + extents[0] - m_Origin[0]) / m_TileWidth, maxx) ||
-        !TileCoordinate((center[2] - extents[2] - m_Origin[2]) / m_TileHeight, miny) ||
-        !TileCoordinate((center[2] + extents[2] - m_Origin[2]) / m_TileHeight, maxy))
-        return StatusSuccess;
+    if (!TileCoordinate(SaturatedGrid((center[0] - extents[0] - m_Origin[0]) / m_TileWidth), minx) ||
+        !TileCoordinate(SaturatedGrid((center[0] + extents[0] - m_Origin[0]) / m_TileWidth), maxx) ||
+        !TileCoordinate(SaturatedGrid((center[2] - extents[2] - m_Origin[2]) / m_TileHeight), miny) ||
+        !TileCoordinate(SaturatedGrid((center[2] + extents[2] - m_Origin[2]) / m_TileHeight), maxy))
+        return StatusFailure | StatusInvalidParam;
+    // A wide box visits only the cells that hold tiles.
+    if ((int64_t(maxx) - minx + 1) * (int64_t(maxy) - miny + 1) > int64_t(m_MaxTiles))
+    {
+        int lox = maxx + 1, hix = minx - 1, loy = maxy + 1, hiy = miny - 1;
+        for (int i = 0; i < m_MaxTiles; ++i)
+        {
+            const dtTileHeader* header = m_Tiles[i].header;
+            if (header == nullptr)
+                continue;
+            lox = header->x < lox ? header->x : lox;
+            hix = header->x > hix ? header->x : hix;
+            loy = header->y < loy ? header->y : loy;
+            hiy = header->y > hiy ? header->y : hiy;
+        }
+        minx = minx > lox ? minx : lox;
+        maxx = maxx < hix ? maxx : hix;
+        miny = miny > loy ? miny : loy;
+        maxy = maxy < hiy ? maxy : hiy;
+    }
     dtMeshTile* tiles[kMaxTilesPerCell];
     for (int y = miny; y <= maxy; ++y)
     {

@@ -189,6 +189,12 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* exten
                                          const dtQueryFilter* filter, dtPolygonRef* nearestRef,
                                          float* nearestPoint) const
 {
+    if (!IsFinite3(center) || !IsFinite3(extents))
+    {
+        if (nearestRef != nullptr)
+            *nearestRef = 0;
+        return StatusFailure | StatusInvalidParam;
+    }
     NearestQuery query(this, filter, center);
     const dtResult status = m_Mesh->queryPolygons(center, extents, &query);
     if (nearestRef != nullptr)
@@ -202,7 +208,7 @@ dtResult dtNavMeshQuery::nearestPointOnPoly(dtPolygonRef ref, const float* point
 {
     const dtMeshTile* tile;
     const dtPolygon* poly;
-    if (dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+    if (!IsFinite3(point) || dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return StatusFailure | StatusInvalidParam;
     if (poly->GetType() == OffMeshPolygonType)
     {
@@ -261,7 +267,7 @@ dtResult dtNavMeshQuery::polyHeightAt(dtPolygonRef ref, const float* point, floa
 {
     const dtMeshTile* tile;
     const dtPolygon* poly;
-    if (dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+    if (!IsFinite3(point) || dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return StatusFailure | StatusInvalidParam;
     if (poly->GetType() == OffMeshPolygonType)
     {
@@ -309,7 +315,7 @@ dtResult dtNavMeshQuery::nearestPointOnPolyBorder(dtPolygonRef ref, const float*
 {
     const dtMeshTile* tile;
     const dtPolygon* poly;
-    if (dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
+    if (!IsFinite3(point) || dtStatusFailed(m_Mesh->getTileAndPolyByRef(ref, &tile, &poly)))
         return StatusFailure | StatusInvalidParam;
     float verts[MaxPolygonVertices * 3];
     float edgeDistance[MaxPolygonVertices];
@@ -345,7 +351,8 @@ dtResult dtNavMeshQuery::beginPathSearch(dtPolygonRef startRef, dtPolygonRef end
     Copy3(m_Search.startPos, startPos);
     Copy3(m_Search.endPos, endPos);
     m_Search.filter = filter;
-    if (startRef == 0 || endRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !m_Mesh->isValidPolyRef(endRef))
+    if (startRef == 0 || endRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !m_Mesh->isValidPolyRef(endRef) ||
+        !IsFinite3(startPos) || !IsFinite3(endPos))
         return StatusFailure | StatusInvalidParam;
     if ((polyFlagsOf(startRef) & filter->includeMask) == 0)
         return StatusFailure;

@@ -1,27 +1,13 @@
 #pragma once
 // Helpers shared by the query object's source files.
+#include "Runtime/navigation/core/NavGeometry.h"
 #include "Runtime/navigation/core/NavMeshQuery.h"
 
 namespace navq
 {
-inline void Copy3(float* out, const float* a)
-{
-    out[0] = a[0];
-    out[1] = a[1];
-    out[2] = a[2];
-}
-
-inline void Sub3(float* out, const float* a, const float* b)
-{
-    out[0] = a[0] - b[0];
-    out[1] = a[1] - b[1];
-    out[2] = a[2] - b[2];
-}
-
-inline float Dot3(const float* a, const float* b)
-{
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
+using ::Copy3;
+using ::Dot3;
+using ::Sub3;
 
 inline void Lerp3(float* out, const float* a, const float* b, float t)
 {

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Runtime/navigation/core/NavGeometry.h"
+
 namespace
 {
 dtResult Reject(char* reason, size_t reasonSize, const char* format, ...)
@@ -72,11 +74,23 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
         return Reject(reason, reasonSize, "%s has %d polygons, more than the mesh's %u per tile", name,
                       h->polyCount, 1u << polyBits);
 
+    if (!IsFinite3(h->bmin) || !IsFinite3(h->bmax) || !std::isfinite(h->bvQuantFactor))
+        return Reject(reason, reasonSize, "%s has non-finite bounds or quantisation factor", name);
+
     const unsigned char* d = data + sizeof(dtTileHeader) + 12 * size_t(h->vertCount);
     const dtPolygon* polys = reinterpret_cast<const dtPolygon*>(d);
     d += 36 * size_t(h->polyCount) + 12 * size_t(h->maxLinkCount);
     const dtDetailSubMesh* detailMeshes = reinterpret_cast<const dtDetailSubMesh*>(d);
-    d += 12 * size_t(h->detailMeshCount) + 12 * size_t(h->detailVertCount);
+    d += 12 * size_t(h->detailMeshCount);
+    const float* verts = reinterpret_cast<const float*>(data + sizeof(dtTileHeader));
+    const float* detailVerts = reinterpret_cast<const float*>(d);
+    for (int i = 0; i < h->vertCount; ++i)
+        if (!IsFinite3(&verts[i * 3]))
+            return Reject(reason, reasonSize, "%s vertex %d is not finite", name, i);
+    for (int i = 0; i < h->detailVertCount; ++i)
+        if (!IsFinite3(&detailVerts[i * 3]))
+            return Reject(reason, reasonSize, "%s detail vertex %d is not finite", name, i);
+    d += 12 * size_t(h->detailVertCount);
     const dtDetailTriangle* detailTris = reinterpret_cast<const dtDetailTriangle*>(d);
     d += 8 * size_t(h->detailTriCount);
     const dtBoundsNode* nodes = reinterpret_cast<const dtBoundsNode*>(d);
@@ -100,6 +114,9 @@ dtResult dtValidateTileData(const unsigned char* data, int dataSize, uint32_t po
             if (nei != 0 && (nei & ExternalEdge) == 0 && nei > h->polyCount)
                 return Reject(reason, reasonSize, "%s polygon %d edge %d names neighbour %d of %d", name, i,
                               k, nei - 1, h->polyCount);
+            if ((nei & ExternalEdge) != 0 && (nei & ~ExternalEdge) > 7)
+                return Reject(reason, reasonSize, "%s polygon %d edge %d has border direction %d", name, i, k,
+                              nei & ~ExternalEdge);
         }
     }
 

@@ -106,15 +106,6 @@ template <class Predicate> void RemovePoolLinks(dtTileDynamicData& dynamic, uint
     }
 }
 
-bool TileCoordinate(float value, int& out)
-{
-    const float f = std::floor(value);
-    if (!(f >= -1073741824.0F && f <= 1073741824.0F))
-        return false;
-    out = int(f);
-    return true;
-}
-
 uint32_t AreaFlags(int area)
 {
     return area >= 0 && area < 32 ? 1u << area : 0u;

@@ -71,7 +71,17 @@ namespace VeltoEngine
     // The fixed humanoid model: 54 human bones and 92 muscles.
     public sealed class HumanTrait
     {
+        public static extern int MuscleCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
         public static extern string[] MuscleName
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public static extern int BoneCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;
         }

@@ -179,7 +179,8 @@ public static class AnimatorProbes
             muscles += HumanTrait.MuscleFromBone(pairs[i, 0], pairs[i, 1]) + ",";
         string bones = HumanTrait.BoneFromMuscle(25) + "," + HumanTrait.BoneFromMuscle(55) + "," +
                        HumanTrait.BoneFromMuscle(92) + "," + HumanTrait.BoneFromMuscle(-1);
-        string names = HumanTrait.BoneName[38] + "," + HumanTrait.MuscleName[91] + "," + HumanTrait.RequiredBone(24);
+        string names = HumanTrait.BoneName[38] + "," + HumanTrait.MuscleName[91] + "," + HumanTrait.RequiredBone(24) +
+                       "," + HumanTrait.MuscleCount + "," + HumanTrait.BoneCount;
         GameObject root = new GameObject("Empty Rig");
         Avatar refused = AvatarBuilder.BuildHumanAvatar(root, new HumanDescription());
         string built = (refused != null) + "," + refused.isValid;
