@@ -146,7 +146,7 @@ struct LoggingGroup
 TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
 {
     const LoggingGroup groups[] = {
-        {"PoolGivenBackTwice", kLogTypeError, 1, "given back twice"},
+        {"PoolGivenBackTwice", kLogTypeError, 2, "given back twice"},
         {"DispatchFailures", kLogTypeException, 1, "probe thrower failed"},
         {"DispatchFailures", kLogTypeException, 2,
          "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},
