@@ -147,6 +147,7 @@ TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
 {
     const LoggingGroup groups[] = {
         {"PoolGivenBackTwice", kLogTypeError, 2, "given back twice"},
+        {"GraphicWithoutRenderer", kLogTypeWarning, 1, "Added the missing CanvasRenderer to 'bare' for its"},
         {"DispatchFailures", kLogTypeException, 1, "probe thrower failed"},
         {"DispatchFailures", kLogTypeException, 2,
          "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},
