@@ -849,15 +849,20 @@ void iCloudEmulation::MergeOtherDevices()
     {
         const auto now = theirs.find(key);
         const auto was = m_Written.find(key);
+        // Their file is merged per key: a key it lacks was set here after their copy was taken, so
+        // it stays and goes back into the file at the next write.
+        if (now == theirs.end())
+        {
+            if (m_Store.count(key) > 0)
+                m_Dirty[key] = true;
+            continue;
+        }
         const bool same = (now == theirs.end()) == (was == m_Written.end()) &&
                           (now == theirs.end() || now->second == was->second);
         if (same)
             continue;
         // Their change wins over one made here and not written yet.
-        if (now != theirs.end())
-            m_Store[key] = now->second;
-        else
-            m_Store.erase(key);
+        m_Store[key] = now->second;
         m_Dirty.erase(key);
         if (std::find(m_ChangedElsewhere.begin(), m_ChangedElsewhere.end(), key) == m_ChangedElsewhere.end())
             m_ChangedElsewhere.push_back(key);

@@ -178,7 +178,7 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
 {
     _iCloudSetInt(1, "a");
     _iCloudSetInt(1, "b");
-    _iCloudSetInt(1, "gone");
+    _iCloudSetInt(1, "kept");
     Turn();
     _iCloudSetInt(2, "a"); // not written yet
     _iCloudSetInt(3, "mine");
@@ -186,12 +186,14 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
     const auto posts = Turn();
     ASSERT_EQ(1u, posts.size());
     EXPECT_EQ("iCloudManager.keyValueStoreDidChange", posts[0].first);
-    EXPECT_EQ("[\"a\",\"gone\",\"theirs\"]", posts[0].second);
+    EXPECT_EQ("[\"a\",\"theirs\"]", posts[0].second);
     EXPECT_EQ(5, _iCloudIntForKey("a"));
     EXPECT_EQ(3, _iCloudIntForKey("mine"));
+    // Merged per key: a key their whole file lacks is kept and written back.
+    EXPECT_EQ(1, _iCloudIntForKey("kept"));
     EXPECT_EQ("{\"x\":[true]}", Taken(_iCloudDictionaryForKey("theirs")));
     EXPECT_TRUE(Turn().empty());
-    EXPECT_EQ("{\"a\":5,\"b\":1,\"mine\":3,\"theirs\":{\"x\":[true]}}\n", StoreFile());
+    EXPECT_EQ("{\"a\":5,\"b\":1,\"kept\":1,\"mine\":3,\"theirs\":{\"x\":[true]}}\n", StoreFile());
 
     // A new account: a new token and the identity event; signed out, no token and no folder.
     WriteFromAnotherDevice("Account.json", "{\"identityToken\":\"<ab cd>\"}");
