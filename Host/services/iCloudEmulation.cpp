@@ -619,26 +619,31 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     ReadAccount();
     m_AccountStamp = StampOf(m_Folder + "/Account.json");
     const std::string path = GetStorePath();
-    bool result = true;
     std::string reason;
     if (!ReadStore(&m_Store, &reason))
     {
-        m_Store.clear();
-        // Kept for whoever wants to look at it; the store starts empty.
+        // Kept for whoever wants to look at it; the store keeps what was read before the damage and
+        // writes it into a new file at the next write.
         const std::string aside = path + ".unreadable";
+        const std::string kept = m_Store.empty() ? "the store starts empty"
+                                                 : "the store keeps the " + std::to_string(m_Store.size()) +
+                                                       " keys read before the damage";
         std::string text = "The cloud key-value store '" + path + "' is unreadable (" + reason + ")";
         if (rename(path.c_str(), aside.c_str()) == 0)
-            text += "; it was moved to '" + aside + "' and the store starts empty";
+            text += "; it was moved to '" + aside + "' and " + kept;
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) +
-                    ") and the store starts empty";
+            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept;
         if (error != nullptr)
             *error = text;
-        result = false;
+        for (const auto& entry : m_Store)
+            m_Dirty[entry.first] = true;
+        m_Written.clear();
+        m_StoreStamp = StampOf(path);
+        return false;
     }
     m_Written = m_Store;
     m_StoreStamp = StampOf(path);
-    return result;
+    return true;
 }
 
 bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::string* error) const
@@ -656,7 +661,12 @@ bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::s
     }
     CloudValue root;
     if (!ParseCloudJson(bytes, &root, error))
+    {
+        // The members read whole before the damage.
+        if (root.kind == CloudValue::kObject)
+            *store = std::move(root.members);
         return false;
+    }
     if (root.kind != CloudValue::kObject)
     {
         *error = "not a JSON object";

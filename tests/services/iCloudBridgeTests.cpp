@@ -231,6 +231,19 @@ TEST_F(iCloudBridgeTest, AnUnreadableStoreIsMovedAsideAndTheStoreStartsEmpty)
     EXPECT_EQ("{\"k\":2}\n", StoreFile());
 }
 
+// Damage after some members: those read whole are kept and go into the new file.
+TEST_F(iCloudBridgeTest, AStoreDamagedPartWayKeepsTheKeysReadBeforeTheDamage)
+{
+    std::filesystem::create_directories(Cloud());
+    std::ofstream(Cloud() + "/KeyValueStore.json") << "{\"a\":1,\"s\":\"x\",\"b\":[2,";
+    EXPECT_EQ(1, _iCloudIntForKey("a"));
+    EXPECT_EQ(0, _iCloudIntForKey("b"));
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("the store keeps the 2 keys read before the damage")) << s_Errors[0];
+    Turn();
+    EXPECT_EQ("{\"a\":1,\"s\":\"x\"}\n", StoreFile());
+}
+
 TEST_F(iCloudBridgeTest, DocumentsMoveToTheCloudAreEvictedAndDownloadedAtTheNextTurn)
 {
     EXPECT_EQ(1, _iCloudDocumentStoreAvailable());
