@@ -91,7 +91,8 @@ public static class JsonTokenCodec
                                             offset, excerpt));
     }
 
-    private static bool fail(ref bool success, string reason, int offset)
+    // The first failure of a read is the one reported.
+    private static void fail(ref bool success, string reason, int offset)
     {
         if (success)
         {
@@ -99,7 +100,12 @@ public static class JsonTokenCodec
             s_FailureOffset = offset;
         }
         success = false;
-        return false;
+    }
+
+    private static void failNoValue(char[] json, int index, ref bool success)
+    {
+        skipWhitespace(json, ref index);
+        fail(ref success, index == json.Length ? RestKitConstants.EndOfText : RestKitConstants.NoValue, index);
     }
 
     public static bool tryReadValue(string json, out object value)
@@ -189,8 +195,7 @@ public static class JsonTokenCodec
                 nextToken(json, ref index);
                 return null;
         }
-        skipWhitespace(json, ref index);
-        fail(ref success, index == json.Length ? RestKitConstants.EndOfText : RestKitConstants.NoValue, index);
+        failNoValue(json, index, ref success);
         return null;
     }
 
@@ -209,9 +214,7 @@ public static class JsonTokenCodec
             switch (peekToken(json, index))
             {
                 case JsonToken.None:
-                    skipWhitespace(json, ref index);
-                    fail(ref success, index == json.Length ? RestKitConstants.EndOfText : RestKitConstants.NoValue,
-                         index);
+                    failNoValue(json, index, ref success);
                     return null;
                 case JsonToken.Comma:
                     nextToken(json, ref index);
@@ -252,9 +255,7 @@ public static class JsonTokenCodec
             switch (peekToken(json, index))
             {
                 case JsonToken.None:
-                    skipWhitespace(json, ref index);
-                    fail(ref success, index == json.Length ? RestKitConstants.EndOfText : RestKitConstants.NoValue,
-                         index);
+                    failNoValue(json, index, ref success);
                     return null;
                 case JsonToken.Comma:
                     nextToken(json, ref index);
