@@ -291,6 +291,30 @@ void KeyboardDelegate::TypeText(const std::string& text)
         inputView->text = text;
 }
 
+void KeyboardBackendTypeCharacter(char c)
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::InstanceIfExists();
+    if (keyboard == nullptr || !keyboard->Active())
+        return;
+    std::string text = keyboard->GetText();
+    if (c == '\b')
+    {
+        // Whole UTF-8 sequences go.
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+            text.pop_back();
+        if (!text.empty())
+            text.pop_back();
+    }
+    else if (c == '\n' && !keyboard->Multiline())
+    {
+        keyboard->TextFieldShouldReturn();
+        return;
+    }
+    else
+        text += c;
+    keyboard->TypeText(text);
+}
+
 void KeyboardBackendCreate(KeyboardBackendRecord& record, const char* text, int keyboardType,
                            bool autocorrection, bool multiline, bool secure, bool alert,
                            const char* placeholder)

@@ -119,5 +119,8 @@ std::string KeyboardBackendGetText();
 void KeyboardBackendSetText(const char* text);
 // The covered area in the main display's rendering pixels (x is always 0).
 void KeyboardBackendGetArea(int& x, int& y, int& width, int& height);
+// A key typed while the keyboard takes input: a character is added to its text, backspace takes
+// the last one off, return adds a line break to a multi-line text and ends a single-line one.
+void KeyboardBackendTypeCharacter(char c);
 // A new level hides the keyboard.
 void HideKeyboardIfShown();

@@ -206,22 +206,29 @@ public:
 
 ShellQualitySettingsServices s_QualitySettingsServices;
 
-// The character a key types without modifiers: a one-character name types itself.
-uint16_t CharacterOfKey(const std::string& name)
+// The character a key types: a one-character name types itself, a letter in upper case with shift.
+uint16_t CharacterOfKey(const std::string& name, bool shift)
 {
     if (name.size() == 1 && name[0] > ' ' && name[0] < 127)
-        return uint16_t(name[0]);
+    {
+        const char c = name[0];
+        return uint16_t(shift && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
     if (name == "space")
         return ' ';
     if (name == "return" || name == "enter")
         return '\r';
     if (name == "tab")
         return '\t';
+    if (name == "backspace")
+        return '\b';
     return 0;
 }
 
 // The host's keys by name into the input manager's key state; a key going down is also a GUI key
-// event, so text entry sees what is typed. Shift and control held at the time are its modifiers.
+// event and its character goes into the frame's input string and into the on-screen keyboard when
+// one is taking input, so every text entry sees what is typed. Shift and control held at the time
+// are its modifiers.
 void OnHostKey(const std::string& name, bool down)
 {
     InputManager* input = GetInputManagerPtr();
@@ -234,11 +241,18 @@ void OnHostKey(const std::string& name, bool down)
     InputEvent event;
     event.type = kInputEventKeyDown;
     event.keyCode = uint16_t(code);
-    event.character = CharacterOfKey(name);
     const bool shift = input->GetKey(KeyCodeFromName("left shift")) || input->GetKey(KeyCodeFromName("right shift"));
     const bool control = input->GetKey(KeyCodeFromName("left ctrl")) || input->GetKey(KeyCodeFromName("right ctrl"));
+    const uint16_t typed = CharacterOfKey(name, shift);
+    // The GUI event's backspace is its key code alone.
+    event.character = typed == '\b' ? 0 : typed;
     event.modifiers = (shift ? 1 : 0) | (control ? 2 : 0);
     GetInputEventQueue().Push(event);
+    if (typed == 0 || control)
+        return;
+    const char text[2] = {char(typed == '\r' ? '\n' : typed), 0};
+    input->AppendInputString(text);
+    KeyboardBackendTypeCharacter(text[0]);
 }
 
 // The graphics device's view of the main display: its context, size and framebuffer, and the

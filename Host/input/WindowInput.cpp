@@ -12,7 +12,8 @@ namespace
 // The engine's name of an SDL key; empty for keys the engine has no name for.
 std::string KeyName(SDL_Keycode key)
 {
-    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9))
+    // Printable keys are their own characters, as the engine names them (letters lower case).
+    if (key > ' ' && key < 127 && !(key >= 'A' && key <= 'Z'))
         return std::string(1, char(key));
     if (key >= SDLK_F1 && key <= SDLK_F12)
         return "f" + std::to_string(int(key - SDLK_F1) + 1);

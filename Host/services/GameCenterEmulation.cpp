@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -115,6 +116,46 @@ plist_t NewStringArray(const std::vector<std::string>& values)
     return array;
 }
 
+// The text of the first <string> after <key>name</key> in an XML property list, from `from` on;
+// entities decoded. Empty when there is none.
+std::string XmlStringAfterKey(const std::string& xml, size_t from, const char* name)
+{
+    const std::string key = std::string("<key>") + name + "</key>";
+    const size_t at = xml.find(key, from);
+    if (at == std::string::npos)
+        return std::string();
+    size_t open = at + key.size();
+    while (open < xml.size() && isspace(static_cast<unsigned char>(xml[open])))
+        ++open;
+    if (xml.compare(open, 8, "<string>") != 0)
+        return std::string();
+    open += 8;
+    const size_t close = xml.find("</string>", open);
+    if (close == std::string::npos)
+        return std::string();
+    std::string text;
+    for (size_t i = open; i < close; ++i)
+    {
+        static const std::pair<const char*, char> kEntities[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        bool decoded = false;
+        for (const auto& entity : kEntities)
+        {
+            const size_t length = strlen(entity.first);
+            if (xml.compare(i, length, entity.first) == 0)
+            {
+                text += entity.second;
+                i += length - 1;
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+            text += xml[i];
+    }
+    return text;
+}
+
 int64_t Now()
 {
     return static_cast<int64_t>(time(nullptr));
@@ -172,14 +213,27 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
     {
         if (root != nullptr)
             plist_free(root);
-        // Kept for whoever wants to look at it; the service starts from a fresh state.
+        // Kept for whoever wants to look at it; the service starts from a fresh state but for the
+        // local player, when the damage came after it, so that the player keeps their identity.
+        const size_t at = bytes.find("<key>localPlayer</key>");
+        const std::string local = at == std::string::npos ? std::string()
+                                                          : bytes.substr(at, bytes.find("</dict>", at) - at);
+        const std::string playerID = XmlStringAfterKey(local, 0, "playerID");
+        std::string kept = "the service starts from a fresh state";
+        if (!playerID.empty())
+        {
+            m_LocalPlayer.playerID = playerID;
+            const std::string alias = XmlStringAfterKey(local, 0, "alias");
+            if (!alias.empty())
+                m_LocalPlayer.alias = alias;
+            kept = "the service starts from a fresh state with the local player " + playerID + " kept";
+        }
         const std::string aside = path + ".unreadable";
         std::string text = "The Game Center state file '" + path + "' is unreadable";
         if (rename(path.c_str(), aside.c_str()) == 0)
-            text += "; it was moved to '" + aside + "' and the service starts from a fresh state";
+            text += "; it was moved to '" + aside + "' and " + kept;
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) +
-                    ") and the service starts from a fresh state";
+            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept;
         if (error != nullptr)
             *error = text;
         return false;

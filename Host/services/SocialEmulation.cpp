@@ -3,8 +3,11 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
 #include "Host/services/JsonText.h"
+#include "Host/services/iCloudEmulation.h"
 
 namespace
 {
@@ -41,6 +44,68 @@ void Later(const SocialAnswerSink& sink, const uint32_t& generation, const char*
                                               target(name, text);
                                       });
 }
+// Empty without a sandbox: nothing is kept then.
+std::string SessionPath(const char* name)
+{
+    return GetSandboxHome().empty() ? std::string() : GetSandboxHome() + "/Library/" + name;
+}
+
+void RemoveSession(const char* name)
+{
+    const std::string path = SessionPath(name);
+    if (!path.empty())
+        remove(path.c_str());
+}
+
+// The session file's object; false when there is none or it cannot be read (then it is logged).
+bool ReadSession(const char* name, CloudValue* session)
+{
+    const std::string path = SessionPath(name);
+    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::string bytes;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.append(buffer, got);
+    fclose(file);
+    std::string error;
+    if (!ParseCloudJson(bytes, session, &error) || session->kind != CloudValue::kObject)
+    {
+        fprintf(stderr, "The kept session '%s' is unreadable (%s); logged out\n", path.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Only the owner may read a session's token.
+void WriteSession(const char* name, const std::string& json)
+{
+    const std::string path = SessionPath(name);
+    if (path.empty())
+        return;
+    AtomicFileWriter writer;
+    std::string error;
+    bool written = writer.Open(path, &error);
+    if (written)
+    {
+        fchmod(fileno(writer.File()), 0600);
+        written = fwrite(json.data(), 1, json.size(), writer.File()) == json.size() && writer.Commit(&error);
+    }
+    if (!written)
+        fprintf(stderr, "The session could not be kept in '%s': %s\n", path.c_str(), error.c_str());
+}
+
+std::string MemberText(const CloudValue& object, const char* name)
+{
+    const auto found = object.members.find(name);
+    return found != object.members.end() && found->second.kind == CloudValue::kString ? found->second.text
+                                                                                         : std::string();
+}
+
+const char kFacebookSessionFile[] = "FacebookSession.json";
+const char kTwitterSessionFile[] = "TwitterSession.json";
 } // namespace
 
 bool IsSocialJsonObject(const char* json)
@@ -75,8 +140,29 @@ void FacebookEmulation::Answer(const char* method, const std::string& text)
 
 void FacebookEmulation::Init()
 {
+    CloudValue session;
+    if (!m_LoggedIn && ReadSession(kFacebookSessionFile, &session))
+    {
+        m_Token = MemberText(session, "token");
+        m_LoggedIn = !m_Token.empty();
+        const auto count = session.members.find("sessions");
+        if (count != session.members.end() && count->second.kind == CloudValue::kInteger)
+            m_Sessions = int(count->second.integer);
+        const auto names = session.members.find("permissions");
+        if (m_LoggedIn && names != session.members.end())
+            for (const CloudValue& name : names->second.elements)
+                if (name.kind == CloudValue::kString)
+                    m_Permissions.insert(name.text);
+    }
     if (m_LoggedIn)
         Answer("sessionOpened", m_Token);
+}
+
+void FacebookEmulation::SaveSession() const
+{
+    WriteSession(kFacebookSessionFile, "{\"token\":" + JsonQuoted(m_Token) + ",\"permissions\":" +
+                                           GetPermissionsJson() + ",\"sessions\":" + std::to_string(m_Sessions) +
+                                           "}\n");
 }
 
 namespace
@@ -108,6 +194,7 @@ void FacebookEmulation::Login(const char* permissions)
         m_Token = "T" + std::to_string(++m_Sessions);
         m_Permissions.insert("basic_info");
     }
+    SaveSession();
     Answer("sessionOpened", m_Token);
 }
 
@@ -116,6 +203,7 @@ void FacebookEmulation::Reauthorize(const char* permissions)
     if (!m_LoggedIn)
         return Answer("reauthorizationFailed", ErrorJson(2, kSessionNotOpen));
     AddNames(m_Permissions, permissions);
+    SaveSession();
     Answer("reauthorizationSucceeded", "");
 }
 
@@ -124,6 +212,7 @@ void FacebookEmulation::Logout()
     m_LoggedIn = false;
     m_Token.clear();
     m_Permissions.clear();
+    RemoveSession(kFacebookSessionFile);
 }
 
 std::string FacebookEmulation::GetPermissionsJson() const
@@ -192,12 +281,19 @@ void TwitterEmulation::Init(const char* consumerKey, const char* consumerSecret)
 {
     m_ConsumerKey = Text(consumerKey);
     m_ConsumerSecret = Text(consumerSecret);
+    CloudValue session;
+    if (!m_LoggedIn && ReadSession(kTwitterSessionFile, &session))
+    {
+        m_Username = MemberText(session, "user");
+        m_LoggedIn = !m_Username.empty();
+    }
 }
 
 void TwitterEmulation::ShowLoginDialog()
 {
     m_LoggedIn = true;
     m_Username = kEmulatedUser;
+    WriteSession(kTwitterSessionFile, "{\"user\":" + JsonQuoted(m_Username) + "}\n");
     Answer("loginSucceeded", m_Username);
 }
 
@@ -205,6 +301,7 @@ void TwitterEmulation::Logout()
 {
     m_LoggedIn = false;
     m_Username.clear();
+    RemoveSession(kTwitterSessionFile);
 }
 
 void TwitterEmulation::PostStatus(const char* status, const std::string& imageField)

@@ -3,8 +3,10 @@
 // at once (session tokens "T1", "T2", ... and the user "emulated_user"); requests that need a login
 // fail without one, and the others answer with a small JSON echo of what would have been sent.
 // Every answer reaches the sink on a later turn of the main run loop, never on the caller's stack.
-// Nothing leaves the machine, no file is opened (an image path is only looked at) and the Twitter
-// consumer credentials stay in memory, never logged. Main thread only.
+// An open session is kept in the sandbox (Library/FacebookSession.json, Library/TwitterSession.json,
+// readable by the owner only, replaced in one step, removed by logout), so a restart reopens it
+// quietly. Nothing leaves the machine, an image path is only looked at and the Twitter consumer
+// credentials stay in memory, never logged. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -19,10 +21,11 @@ public:
     static FacebookEmulation& Shared();
 
     void SetAnswerSink(SocialAnswerSink sink) { m_Sink = std::move(sink); }
-    // Logs out, forgets the settings and drops the answers not yet delivered (tests).
+    // Logs out in memory, forgets the settings and drops the answers not yet delivered (tests); the
+    // kept session stays on disk, as across a restart.
     void Reset();
 
-    // A session kept from earlier in the run opens again.
+    // A session kept from earlier, in this run or in the sandbox, opens again.
     void Init();
     // Comma-joined permission names; an open session answers at once with its token.
     void Login(const char* permissions);
@@ -43,6 +46,7 @@ public:
 
 private:
     void Answer(const char* method, const std::string& text);
+    void SaveSession() const;
 
     SocialAnswerSink m_Sink;
     uint32_t m_Generation = 0;
@@ -62,7 +66,7 @@ public:
     void SetAnswerSink(SocialAnswerSink sink) { m_Sink = std::move(sink); }
     void Reset();
 
-    // Any credentials are accepted.
+    // Any credentials are accepted; a kept session opens again without an answer.
     void Init(const char* consumerKey, const char* consumerSecret);
     bool IsLoggedIn() const { return m_LoggedIn; }
     const std::string& GetUsername() const { return m_Username; }

@@ -619,26 +619,31 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     ReadAccount();
     m_AccountStamp = StampOf(m_Folder + "/Account.json");
     const std::string path = GetStorePath();
-    bool result = true;
     std::string reason;
     if (!ReadStore(&m_Store, &reason))
     {
-        m_Store.clear();
-        // Kept for whoever wants to look at it; the store starts empty.
+        // Kept for whoever wants to look at it; the store keeps what was read before the damage and
+        // writes it into a new file at the next write.
         const std::string aside = path + ".unreadable";
+        const std::string kept = m_Store.empty() ? "the store starts empty"
+                                                 : "the store keeps the " + std::to_string(m_Store.size()) +
+                                                       " keys read before the damage";
         std::string text = "The cloud key-value store '" + path + "' is unreadable (" + reason + ")";
         if (rename(path.c_str(), aside.c_str()) == 0)
-            text += "; it was moved to '" + aside + "' and the store starts empty";
+            text += "; it was moved to '" + aside + "' and " + kept;
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) +
-                    ") and the store starts empty";
+            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept;
         if (error != nullptr)
             *error = text;
-        result = false;
+        for (const auto& entry : m_Store)
+            m_Dirty[entry.first] = true;
+        m_Written.clear();
+        m_StoreStamp = StampOf(path);
+        return false;
     }
     m_Written = m_Store;
     m_StoreStamp = StampOf(path);
-    return result;
+    return true;
 }
 
 bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::string* error) const
@@ -656,7 +661,12 @@ bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::s
     }
     CloudValue root;
     if (!ParseCloudJson(bytes, &root, error))
+    {
+        // The members read whole before the damage.
+        if (root.kind == CloudValue::kObject)
+            *store = std::move(root.members);
         return false;
+    }
     if (root.kind != CloudValue::kObject)
     {
         *error = "not a JSON object";
@@ -849,15 +859,20 @@ void iCloudEmulation::MergeOtherDevices()
     {
         const auto now = theirs.find(key);
         const auto was = m_Written.find(key);
+        // Their file is merged per key: a key it lacks was set here after their copy was taken, so
+        // it stays and goes back into the file at the next write.
+        if (now == theirs.end())
+        {
+            if (m_Store.count(key) > 0)
+                m_Dirty[key] = true;
+            continue;
+        }
         const bool same = (now == theirs.end()) == (was == m_Written.end()) &&
                           (now == theirs.end() || now->second == was->second);
         if (same)
             continue;
         // Their change wins over one made here and not written yet.
-        if (now != theirs.end())
-            m_Store[key] = now->second;
-        else
-            m_Store.erase(key);
+        m_Store[key] = now->second;
         m_Dirty.erase(key);
         if (std::find(m_ChangedElsewhere.begin(), m_ChangedElsewhere.end(), key) == m_ChangedElsewhere.end())
             m_ChangedElsewhere.push_back(key);

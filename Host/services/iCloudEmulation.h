@@ -82,9 +82,9 @@ public:
     static iCloudEmulation& Shared();
 
     // Opens the folder (made when missing) and reads the store and the account. A store file that
-    // cannot be read is moved aside to "KeyValueStore.json.unreadable" and the store starts empty:
-    // false then, with the reason naming the file in error. Temporary files of killed writers are
-    // removed.
+    // cannot be read is moved aside to "KeyValueStore.json.unreadable" and the store keeps the keys
+    // read whole before the damage (written into a new file at the next write): false then, with
+    // the reason naming the file in error. Temporary files of killed writers are removed.
     bool Open(const std::string& folder, std::string* error = nullptr);
     // The sandbox's folder.
     bool OpenInSandbox(std::string* error = nullptr);

@@ -128,6 +128,8 @@ public:
     float GetScrollDeltaY() const { return m_ScrollDelta[1]; }
 
     const core::string& GetInputString() const { return m_InputString; }
+    // A character typed this frame (UTF-8), as the device's keyboard adds it.
+    void AppendInputString(const char* text) { m_InputString += text; }
     const core::string& GetCompositionString() const { return m_CompositionString; }
     bool GetSimulateMouseWithTouches() const { return m_SimulateMouseWithTouches; }
     void SetSimulateMouseWithTouches(bool simulate) { m_SimulateMouseWithTouches = simulate; }

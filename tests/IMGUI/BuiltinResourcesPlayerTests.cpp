@@ -107,7 +107,7 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     // Every shader of the built-in resources, by the name its text gives it (the script looks up
     // a fixed list: a new built-in shader needs its name there and a row in the script mapper).
     const std::vector<std::string> names = BuiltinShaderNames();
-    EXPECT_EQ(29u, names.size());
+    EXPECT_EQ(37u, names.size());
     for (const std::string& name : names)
         EXPECT_NE(std::string::npos, run.output.find("find '" + name + "' True")) << name;
     EXPECT_NE(std::string::npos, run.output.find("canvas material 'Default UI Material' UI/Default"))

@@ -142,6 +142,11 @@ TEST(RestClientTest, RequestsReachTheServerAsBuiltAndAnswersReachTheHandlers)
     ASSERT_EQ(1u, seen.count("/api/fields"));
     EXPECT_EQ("POST", seen["/api/fields"].method);
     EXPECT_EQ("k=v%26w", seen["/api/fields"].body) << "only text values go into the form";
+    // A put says so: the form goes out with the verb's override header.
+    ASSERT_EQ(1u, seen.count("/api/updated"));
+    EXPECT_EQ("PUT", seen["/api/updated"].headers["x-http-method-override"]);
+    EXPECT_EQ("k=v", seen["/api/updated"].body);
+    EXPECT_EQ(0u, seen["/api/fields"].headers.count("x-http-method-override")) << "a post has none";
 }
 
 TEST(OAuthSignerTest, TheTokenExchangeReportsFailureAndNeverLeavesHttpsButForLoopback)

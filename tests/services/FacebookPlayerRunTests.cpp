@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -87,5 +89,25 @@ TEST_F(FacebookPlayerRun, TheLoginComesFirstAndEveryGraphRequestCarriesTheSessio
     EXPECT_EQ("message=hi", seen["POST /graph/me/feed"].body);
     EXPECT_EQ(0u, seen["POST /graph/"].body.find("batch=")) << seen["POST /graph/"].body;
     EXPECT_EQ(1u, seen.count("GET /graph/me"));
+}
+// A second run in the same sandbox reopens the session the first one kept: the same token, at once.
+TEST_F(FacebookPlayerRun, TheSessionOutlivesARestart)
+{
+    LoopbackServer server(&Graph);
+    setenv("VELTO_GRAPH_SERVER", server.Url("/graph/").c_str(), 1);
+    const ChildRun first = RunPlayer({"-batchmode", "--frames", "120"});
+    ASSERT_EQ(0, first.status) << first.output;
+    struct stat info;
+    ASSERT_EQ(0, stat((Home() + "/Library/FacebookSession.json").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u) << "the token is the owner's alone";
+    const ChildRun second = RunPlayer({"-batchmode", "--frames", "120"});
+    unsetenv("VELTO_GRAPH_SERVER");
+    ASSERT_EQ(0, second.status) << second.output;
+    const std::vector<std::string> lines = LinesWith(second.output, "fb: ");
+    ASSERT_GE(lines.size(), 2u) << second.output;
+    EXPECT_EQ("after init token 'T1', logged in True", lines[0]) << second.output;
+    EXPECT_EQ("session opened, token T1", lines[1]) << second.output;
+    for (const Request& request : server.GetRequests())
+        EXPECT_EQ("Bearer T1", request.headers.at("authorization")) << request.target;
 }
 #endif

@@ -87,6 +87,24 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
 }
 
+// A state file cut short after the local player: it is set aside with a line that says so, and the
+// player keeps their identity.
+TEST_F(GameCenterLateLoadRun, ADamagedStateFileKeepsTheLocalPlayer)
+{
+    const std::string path = Home() + "/Library/GameCenter.plist";
+    const std::string whole = test_support::ReadAll(path);
+    std::ofstream(path, std::ios::trunc) << whole.substr(0, whole.find("<key>leaderboards</key>") + 20);
+    const ChildRun player = RunPlayer({"-batchmode", "--frames", "120"});
+    ASSERT_EQ(0, player.status) << player.output;
+    const std::vector<std::string> lines = LinesWith(player.output, "gc: ");
+    ASSERT_FALSE(lines.empty()) << player.output;
+    EXPECT_EQ("signed in G:7", lines[0]) << player.output;
+    EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '"))
+        << player.output;
+    EXPECT_EQ(1u, test_support::CountOf(player.output, "with the local player G:7 kept")) << player.output;
+    EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20), test_support::ReadAll(path + ".unreadable"));
+}
+
 // The level load's unused-asset collection walks the script heap from engine code; a walk that
 // takes the runtime's locks in the wrong thread state aborted now and then when one was
 // contended, so the run goes a few times.

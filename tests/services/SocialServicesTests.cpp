@@ -9,20 +9,25 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "Classes/SocialBridges.h"
 #include "Classes/WWWConnection.h"
 #include "Host/app/RunLoop.h"
+#include "Host/app/Sandbox.h"
 #include "Host/net/UrlConnection.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/WebStream.h"
 #include "bindings/ReportedPlatform.h"
 #include "tests/Mono/support/ManagedCheckGroup.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
+#include "tests/support/ChildRun.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 // The checks set a recording native's answer through this export.
@@ -40,6 +45,9 @@ extern "C"
     char* _facebookGetSessionPermissions();
     int32_t _facebookIsLoggedIn();
     void _facebookLogout();
+    void _facebookInit();
+    int32_t _twitterIsLoggedIn();
+    void _twitterLogout();
     void _twitterInit(const char*, const char*);
     void _twitterPerformRequest(const char*, const char*, const char*);
     void _twitterShowOauthLoginDialog();
@@ -216,6 +224,7 @@ class SocialEmulationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(SetupSandbox(m_Home.path()));
         ResetSocialBridges();
         s_Posts.clear();
         SetSocialBridgePoster(&Record);
@@ -232,7 +241,58 @@ protected:
         posts.swap(s_Posts);
         return posts;
     }
+    std::string Kept(const char* name) const { return m_Home.path() + "/Library/" + name; }
+
+    test_support::TemporaryFolder m_Home{"social-emulation"};
 };
+
+// A restart (the emulation reset, then initialised again) reopens the kept session quietly; the
+// file is the owner's alone and logging out removes it.
+TEST_F(SocialEmulationTest, SessionsOutliveARestartUntilLogout)
+{
+    _facebookLoginWithRequestedPermissions("email", nullptr);
+    Turn();
+    struct stat info;
+    ASSERT_EQ(0, stat(Kept("FacebookSession.json").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    ResetSocialBridges();
+    EXPECT_EQ(0, _facebookIsLoggedIn());
+    _facebookInit();
+    EXPECT_EQ(1, _facebookIsLoggedIn());
+    EXPECT_EQ((std::vector<std::string>{"FacebookManager.sessionOpened(T1)"}), Turn());
+    char* permissions = _facebookGetSessionPermissions();
+    EXPECT_STREQ("[\"basic_info\",\"email\"]", permissions);
+    free(permissions);
+    _facebookLoginWithRequestedPermissions("", nullptr);
+    EXPECT_EQ((std::vector<std::string>{"FacebookManager.sessionOpened(T1)"}), Turn()) << "the same session";
+    _facebookLogout();
+    EXPECT_NE(0, stat(Kept("FacebookSession.json").c_str(), &info));
+    ResetSocialBridges();
+    _facebookInit();
+    EXPECT_EQ(0, _facebookIsLoggedIn());
+    EXPECT_TRUE(Turn().empty());
+
+    _twitterInit("k", "s");
+    _twitterShowOauthLoginDialog();
+    Turn();
+    ASSERT_EQ(0, stat(Kept("TwitterSession.json").c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    ResetSocialBridges();
+    _twitterInit("k", "s");
+    EXPECT_EQ(1, _twitterIsLoggedIn());
+    char* name = _twitterLoggedInUsername();
+    EXPECT_STREQ("emulated_user", name);
+    free(name);
+    EXPECT_TRUE(Turn().empty()) << "reopened quietly";
+    _twitterLogout();
+    EXPECT_NE(0, stat(Kept("TwitterSession.json").c_str(), &info));
+
+    // A damaged file opens no session and says why.
+    std::ofstream(Kept("TwitterSession.json")) << "{\"user\":";
+    ResetSocialBridges();
+    _twitterInit("k", "s");
+    EXPECT_EQ(0, _twitterIsLoggedIn());
+}
 
 TEST_F(SocialEmulationTest, FacebookOpensASessionAndAnswersOnTheNextTurn)
 {

@@ -178,7 +178,7 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
 {
     _iCloudSetInt(1, "a");
     _iCloudSetInt(1, "b");
-    _iCloudSetInt(1, "gone");
+    _iCloudSetInt(1, "kept");
     Turn();
     _iCloudSetInt(2, "a"); // not written yet
     _iCloudSetInt(3, "mine");
@@ -186,12 +186,14 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
     const auto posts = Turn();
     ASSERT_EQ(1u, posts.size());
     EXPECT_EQ("iCloudManager.keyValueStoreDidChange", posts[0].first);
-    EXPECT_EQ("[\"a\",\"gone\",\"theirs\"]", posts[0].second);
+    EXPECT_EQ("[\"a\",\"theirs\"]", posts[0].second);
     EXPECT_EQ(5, _iCloudIntForKey("a"));
     EXPECT_EQ(3, _iCloudIntForKey("mine"));
+    // Merged per key: a key their whole file lacks is kept and written back.
+    EXPECT_EQ(1, _iCloudIntForKey("kept"));
     EXPECT_EQ("{\"x\":[true]}", Taken(_iCloudDictionaryForKey("theirs")));
     EXPECT_TRUE(Turn().empty());
-    EXPECT_EQ("{\"a\":5,\"b\":1,\"mine\":3,\"theirs\":{\"x\":[true]}}\n", StoreFile());
+    EXPECT_EQ("{\"a\":5,\"b\":1,\"kept\":1,\"mine\":3,\"theirs\":{\"x\":[true]}}\n", StoreFile());
 
     // A new account: a new token and the identity event; signed out, no token and no folder.
     WriteFromAnotherDevice("Account.json", "{\"identityToken\":\"<ab cd>\"}");
@@ -227,6 +229,19 @@ TEST_F(iCloudBridgeTest, AnUnreadableStoreIsMovedAsideAndTheStoreStartsEmpty)
     _iCloudSetInt(2, "k");
     EXPECT_TRUE(_iCloudSynchronize());
     EXPECT_EQ("{\"k\":2}\n", StoreFile());
+}
+
+// Damage after some members: those read whole are kept and go into the new file.
+TEST_F(iCloudBridgeTest, AStoreDamagedPartWayKeepsTheKeysReadBeforeTheDamage)
+{
+    std::filesystem::create_directories(Cloud());
+    std::ofstream(Cloud() + "/KeyValueStore.json") << "{\"a\":1,\"s\":\"x\",\"b\":[2,";
+    EXPECT_EQ(1, _iCloudIntForKey("a"));
+    EXPECT_EQ(0, _iCloudIntForKey("b"));
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("the store keeps the 2 keys read before the damage")) << s_Errors[0];
+    Turn();
+    EXPECT_EQ("{\"a\":1,\"s\":\"x\"}\n", StoreFile());
 }
 
 TEST_F(iCloudBridgeTest, DocumentsMoveToTheCloudAreEvictedAndDownloadedAtTheNextTurn)

@@ -98,3 +98,44 @@ TEST_F(UIControlsPlayerRun, ClicksTogglesSlidesAndScrollsPrintEventsAndStates)
 }
 }  // namespace
 #endif
+
+#if defined(VELTO_PLAYER_PATH) && defined(VELTO_UI_ANIMATOR_DEMO_DLL)
+namespace
+{
+class UIAnimatorLookPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("ui-animator-look");
+        BuildBundle(VELTO_UI_ANIMATOR_SCENE_DIR, VELTO_UI_ENGINE_DLL,
+                    {VELTO_UI_MODULE_DLL, VELTO_UI_ANIMATOR_DEMO_DLL});
+    }
+};
+} // namespace
+
+// The button's states drive its animator: a press fires the held trigger, the release under the
+// pointer the hover one, and a button that stops taking input the inactive one (its stored state
+// stays); each state's clip scales the button.
+TEST_F(UIAnimatorLookPlayerRun, ControlStatesFireTheirTriggersOnTheAnimator)
+{
+    const test_support::ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "36", "--fixed-dt", "0.02", "--screen", "200x200@1", "--input",
+                   WriteInput("10 down 0 100 100\n20 up 0 100 100\n")});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = test_support::LinesWith(run.output, "ui-anim: ");
+    auto at = [&](int frame)
+    {
+        const std::string head = std::to_string(frame) + " ";
+        for (const std::string& line : lines)
+            if (line.compare(0, head.size(), head) == 0)
+                return line.substr(head.size());
+        return "no line for frame " + std::to_string(frame);
+    };
+    EXPECT_EQ("Idle animator Normal scale 1.00", at(5)) << run.output;
+    EXPECT_EQ("Held animator Pressed scale 0.75", at(15)) << run.output;
+    EXPECT_EQ("Hovered animator Highlighted scale 1.25", at(25)) << run.output;
+    EXPECT_EQ("Hovered animator Disabled scale 0.50", at(35)) << run.output;
+}
+#endif

@@ -146,7 +146,8 @@ struct LoggingGroup
 TEST(UILoggingTest, FailuresAndRefusalsAreLoggedAndProcessingGoesOn)
 {
     const LoggingGroup groups[] = {
-        {"PoolGivenBackTwice", kLogTypeError, 1, "given back twice"},
+        {"PoolGivenBackTwice", kLogTypeError, 2, "given back twice"},
+        {"GraphicWithoutRenderer", kLogTypeWarning, 1, "Added the missing CanvasRenderer to 'bare' for its"},
         {"DispatchFailures", kLogTypeException, 1, "probe thrower failed"},
         {"DispatchFailures", kLogTypeException, 2,
          "Invalid event data: received VeltoEngine.EventSystems.BaseEventData"},

@@ -109,6 +109,27 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     }
 }
 
+// With the on-screen keyboard the same keys type into the keyboard, whose text the field takes over;
+// the return key ends the keyboard's one-line edit.
+TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
+{
+    Build(5);
+    const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
+                             "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n"
+                             "12 key return down\n12 key return up\n";
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen", "200x200@1",
+                                    "--input", WriteInput(keys)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
+    EXPECT_EQ("changed 'h'", At(lines, 6, "changed")) << run.output;
+    EXPECT_EQ("changed 'hi'", At(lines, 7, "changed"));
+    EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
+    EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
+    EXPECT_EQ(0u, At(lines, 11, "field").find("field 'ho' caret 2 editing True keyboard 'ho' ")) << At(lines, 11, "field");
+    EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted")) << run.output;
+}
+
 // The scene writes the keyboard's text at frames 6 and 10 as if typed on it; the field takes it over
 // in its late update and ends editing at the line feed, keeping the text before it.
 TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)

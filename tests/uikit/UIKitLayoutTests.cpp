@@ -92,6 +92,10 @@ TEST_P(UIKitLayoutGLTest, SavedChoices)
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("Persisters"));
     EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "the saved choice under 'checks.picker' is not an option: 'medium'"))
+        << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "the saved state under 'checks.switch.never' is not a number"))
+        << log.console();
 }
 
 // One frame of 1/60 s before each step.

@@ -93,6 +93,40 @@ TEST_P(UIKitDemoPlayerRun, ClippedQuadsAndAGridInOneDrawCall)
     EXPECT_EQ(PixelAt(shot, 17, 450), grey) << "between cells";
 }
 
+// The demo drawing with the built-in sprite shader: its clipping variants come with the built-in
+// resources, found by their names, so the clipped panel is cut with no error.
+TEST_P(UIKitDemoPlayerRun, TheBuiltInResourcesCarryTheClippingVariants)
+{
+    std::string records = test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitDemoScene/mainData.records");
+    const std::pair<std::string, std::string> swaps[] = {
+        {"{ first = @70, second = \"UIKit/Colored\" },", "{ first = @1:10753, second = \"UIKit/Colored\" },"},
+        {"{ first = @71, second = \"Hidden/UIKit/Colored 1\" },",
+         "{ first = @1:10900, second = \"Hidden/Sprites/Default 1\" },"},
+    };
+    for (const auto& swap : swaps)
+    {
+        const size_t at = records.find(swap.first);
+        ASSERT_NE(std::string::npos, at) << swap.first;
+        records.replace(at, swap.first.size(), swap.second);
+    }
+    const std::string folder = m_Folder + "/builtin";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    std::ofstream(folder + "/mainData.records") << "external \"Library/velto default resources\"\n" << records;
+    Build(folder);
+    const std::string shot = m_Folder + "/builtin.png";
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "4", "--screen", "320x480@1", "--gles",
+                                    std::to_string(GetParam()), "--screenshot", shot});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("UIDrawBatch:")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("widgets=2 vertices=8 shader=Hidden/Sprites/Default 1 mesh=8\n"))
+        << run.output;
+    const std::vector<int> grey = {128, 128, 128, 255};
+    EXPECT_EQ(PixelAt(shot, 160, 140), (std::vector<int>{255, 0, 0, 255})) << "the wide quad inside the clip";
+    EXPECT_EQ(PixelAt(shot, 40, 140), grey) << "cut on the left";
+    EXPECT_EQ(PixelAt(shot, 280, 140), grey) << "cut on the right";
+    EXPECT_EQ(PixelAt(shot, 70, 80), grey) << "the corner quad's part above";
+}
+
 // The scale root's height and the pixel camera's size follow the player's screen.
 TEST_P(UIKitDemoPlayerRun, RootHeightAndPixelCameraFollowTheScreen)
 {

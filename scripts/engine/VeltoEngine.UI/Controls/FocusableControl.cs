@@ -387,8 +387,21 @@ namespace VeltoEngine.UI
             target.replacementSprite = sprite;
         }
 
-        // The engine has no animator component yet, so the trigger look is never shown.
-        protected void FireTrigger(string trigger) {}
+        public Animator AnimatorOf { get { return GetComponent<Animator>(); } }
+
+        // The state's trigger on the control's animator, the other state triggers reset first.
+        protected void FireTrigger(string trigger)
+        {
+            Animator animator = AnimatorOf;
+            if (animator == null || animator.runtimeAnimatorController == null || string.IsNullOrEmpty(trigger))
+                return;
+            StateTriggerNames names = m_TriggerNames ?? new StateTriggerNames();
+            animator.ResetTrigger(names.idleTrigger);
+            animator.ResetTrigger(names.heldTrigger);
+            animator.ResetTrigger(names.hoverTrigger);
+            animator.ResetTrigger(names.inactiveTrigger);
+            animator.SetTrigger(trigger);
+        }
 
         public virtual void HandlePointerDown(PointerEventData eventData)
         {

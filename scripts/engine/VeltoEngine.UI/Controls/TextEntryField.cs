@@ -580,8 +580,15 @@ namespace VeltoEngine.UI
 
         protected void EraseSelection()
         {
+            if (RemoveSelection())
+                RaiseTextChangedAndRefresh();
+        }
+
+        // Takes the selected text out without telling anyone; false when nothing was selected.
+        private bool RemoveSelection()
+        {
             if (!HasSelection)
-                return;
+                return false;
             int a = anchorPos;
             int c = caretPos;
             int from = Mathf.Min(a, c);
@@ -590,7 +597,7 @@ namespace VeltoEngine.UI
                 anchorPos = c;
             else
                 caretPos = a;
-            RaiseTextChangedAndRefresh();
+            return true;
         }
 
         protected void EraseAfter()
@@ -628,10 +635,15 @@ namespace VeltoEngine.UI
 
         protected void InsertCharacter(char c)
         {
-            EraseSelection();
+            // Typing over a selection is one edit: one change event.
+            bool erased = RemoveSelection();
             string text = enteredText;
             if (m_MaxLength > 0 && text.Length >= m_MaxLength)
+            {
+                if (erased)
+                    RaiseTextChangedAndRefresh();
                 return;
+            }
             int at = Mathf.Clamp(m_AnchorIndex, 0, text.Length);
             m_StoredText = text.Insert(at, c.ToString());
             int next = anchorPos + 1;

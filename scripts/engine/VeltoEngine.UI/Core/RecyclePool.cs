@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Runtime.CompilerServices;
 
 namespace VeltoEngine.UI
 {
@@ -7,6 +8,7 @@ namespace VeltoEngine.UI
     public class RecyclePool<T> where T : new()
     {
         private readonly Stack<T> m_IdleItems = new Stack<T>();
+        private readonly HashSet<T> m_Idle = new HashSet<T>(IdentityComparer.instance);
         private readonly Action<T> m_TakeAction;
         private readonly Action<T> m_GiveBackAction;
         private int m_CreatedCount;
@@ -21,6 +23,21 @@ namespace VeltoEngine.UI
         public int idleCount { get { return m_IdleItems.Count; } }
         public int lentCount { get { return m_CreatedCount - m_IdleItems.Count; } }
 
+        private sealed class IdentityComparer : IEqualityComparer<T>
+        {
+            public static readonly IdentityComparer instance = new IdentityComparer();
+
+            public bool Equals(T a, T b)
+            {
+                return ReferenceEquals(a, b);
+            }
+
+            public int GetHashCode(T item)
+            {
+                return RuntimeHelpers.GetHashCode(item);
+            }
+        }
+
         public T Take()
         {
             T item;
@@ -32,6 +49,7 @@ namespace VeltoEngine.UI
             else
             {
                 item = m_IdleItems.Pop();
+                m_Idle.Remove(item);
             }
             if (m_TakeAction != null)
                 m_TakeAction(item);
@@ -40,8 +58,8 @@ namespace VeltoEngine.UI
 
         public void GiveBack(T item)
         {
-            // A second push of the item on top would hand the same item to two later takers.
-            if (m_IdleItems.Count > 0 && ReferenceEquals(m_IdleItems.Peek(), item))
+            // A second give-back would hand the same item to two later takers.
+            if (!m_Idle.Add(item))
             {
                 Debug.LogError("Refused to take back a " + typeof(T) +
                                " that is already in the pool (given back twice)");

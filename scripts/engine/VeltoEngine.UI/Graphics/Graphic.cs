@@ -400,6 +400,13 @@ namespace VeltoEngine.UI
         protected override void OnEnable()
         {
             base.OnEnable();
+            // A graphic draws through the renderer on its object: without one it would stay invisible.
+            if (ownCanvasRenderer == null)
+            {
+                Debug.LogWarning("Added the missing CanvasRenderer to '" + gameObject.name + "' for its " +
+                                 GetType().Name, this);
+                m_CanvasRenderer = gameObject.AddComponentOfType<CanvasRenderer>();
+            }
             FindHostCanvas();
             GraphicsByCanvas.AddGraphic(m_Canvas, this);
             if (s_SharedBlankTexture == null)

@@ -5,6 +5,18 @@ public static class RestKitConstants
     public const int MaxNestingDepth = 256;
 
     public const string DecodeFailed = "JSON decode failed: ";
+    // The reason, the character offset and an excerpt of the text around it.
+    public const string DecodeFailureDetail = "{0} at offset {1}: {2}";
+    public const string EndOfText = "unexpected end of text";
+    public const string NoValue = "no value starts here";
+    public const string NoValueRead = "no value read";
+    public const string TooDeep = "nested too deep";
+    public const string MissingColon = "missing colon after a key";
+    public const string UnterminatedString = "unterminated string";
+    public const string BadEscape = "bad unicode escape";
+    public const string BadSurrogate = "malformed surrogate pair";
+    public const string MalformedNumber = "malformed number";
+    public const string IntegerTooLarge = "integer out of range";
     public const string EncodeFailed = "JSON encode failed";
     public const string RootKeyMissing = "JSON root key '{0}' is missing";
     public const string RootValueNotMap = "JSON root key '{0}' asked of a {1}, not a map";

@@ -196,39 +196,9 @@ public class JsonBasicWriter
         writeValue(value);
     }
 
+    // As the token codec writes strings, control characters escaped.
     private void writeString(string text)
     {
-        output.Append('"');
-        foreach (char c in text)
-        {
-            switch (c)
-            {
-                case '"':
-                    output.Append("\\\"");
-                    break;
-                case '\\':
-                    output.Append("\\\\");
-                    break;
-                case '\b':
-                    output.Append("\\b");
-                    break;
-                case '\f':
-                    output.Append("\\f");
-                    break;
-                case '\n':
-                    output.Append("\\n");
-                    break;
-                case '\r':
-                    output.Append("\\r");
-                    break;
-                case '\t':
-                    output.Append("\\t");
-                    break;
-                default:
-                    output.Append(c);
-                    break;
-            }
-        }
-        output.Append('"');
+        JsonTokenCodec.writeString(text, output);
     }
 }

@@ -26,7 +26,7 @@ public static class JsonCodec
             value = null;
         }
         if (value == null)
-            KitUtilities.logValue(RestKitConstants.DecodeFailed + json);
+            JsonTokenCodec.logDecodeFailure(json, RestKitConstants.NoValueRead, 0);
         return value;
     }
 

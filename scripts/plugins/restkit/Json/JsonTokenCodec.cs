@@ -32,8 +32,16 @@ public static class JsonTokenCodec
     private const string kDecimalPoint = ".";
     private const string kExponentMarker = "e";
     private const string kDoubleFormat = "R";
+    private const string kHexDigits = "0123456789abcdef";
+    private static readonly char[] kFloatingMarks = {'.', 'e', 'E'};
+
+    // How many characters of the text a decode failure shows around the place it failed.
+    private const int kExcerptRadius = 32;
 
     private static JsonMappingStrategy s_CurrentStrategy;
+    // Why and where the last read failed, for the failure's log entry.
+    private static string s_FailureReason;
+    private static int s_FailureOffset;
     private static ReflectionMappingStrategy s_DefaultStrategy;
 
     public static JsonMappingStrategy currentStrategy
@@ -64,8 +72,40 @@ public static class JsonTokenCodec
         object value;
         if (tryReadValue(json, out value))
             return value;
-        KitUtilities.logValue(RestKitConstants.DecodeFailed + json);
+        logDecodeFailure(json, s_FailureReason, s_FailureOffset);
         return null;
+    }
+
+    // One entry with the reason, the offset and a bounded excerpt: outside text can be huge.
+    internal static void logDecodeFailure(string json, string reason, int offset)
+    {
+        string text = json ?? string.Empty;
+        if (offset < 0 || offset > text.Length)
+            offset = text.Length;
+        int start = offset > kExcerptRadius ? offset - kExcerptRadius : 0;
+        int end = text.Length - offset > kExcerptRadius ? offset + kExcerptRadius : text.Length;
+        string excerpt = (start > 0 ? "..." : string.Empty) + text.Substring(start, end - start) +
+                         (end < text.Length ? "..." : string.Empty);
+        KitUtilities.logValue(RestKitConstants.DecodeFailed +
+                              string.Format(RestKitConstants.DecodeFailureDetail, reason ?? RestKitConstants.NoValue,
+                                            offset, excerpt));
+    }
+
+    // The first failure of a read is the one reported.
+    private static void fail(ref bool success, string reason, int offset)
+    {
+        if (success)
+        {
+            s_FailureReason = reason;
+            s_FailureOffset = offset;
+        }
+        success = false;
+    }
+
+    private static void failNoValue(char[] json, int index, ref bool success)
+    {
+        skipWhitespace(json, ref index);
+        fail(ref success, index == json.Length ? RestKitConstants.EndOfText : RestKitConstants.NoValue, index);
     }
 
     public static bool tryReadValue(string json, out object value)
@@ -78,6 +118,8 @@ public static class JsonTokenCodec
         }
         char[] chars = json.ToCharArray();
         int index = 0;
+        s_FailureReason = null;
+        s_FailureOffset = 0;
         value = parseValue(chars, ref index, ref success, 0);
         return success;
     }
@@ -153,7 +195,7 @@ public static class JsonTokenCodec
                 nextToken(json, ref index);
                 return null;
         }
-        success = false;
+        failNoValue(json, index, ref success);
         return null;
     }
 
@@ -161,7 +203,8 @@ public static class JsonTokenCodec
     {
         if (depth > RestKitConstants.MaxNestingDepth)
         {
-            success = false;
+            skipWhitespace(json, ref index);
+            fail(ref success, RestKitConstants.TooDeep, index);
             return null;
         }
         JsonMap map = new JsonMap();
@@ -171,7 +214,7 @@ public static class JsonTokenCodec
             switch (peekToken(json, index))
             {
                 case JsonToken.None:
-                    success = false;
+                    failNoValue(json, index, ref success);
                     return null;
                 case JsonToken.Comma:
                     nextToken(json, ref index);
@@ -183,9 +226,11 @@ public static class JsonTokenCodec
             string key = parseString(json, ref index, ref success);
             if (!success)
                 return null;
+            skipWhitespace(json, ref index);
+            int colonAt = index;
             if (nextToken(json, ref index) != JsonToken.Colon)
             {
-                success = false;
+                fail(ref success, RestKitConstants.MissingColon, colonAt);
                 return null;
             }
             object value = parseValue(json, ref index, ref success, depth);
@@ -199,7 +244,8 @@ public static class JsonTokenCodec
     {
         if (depth > RestKitConstants.MaxNestingDepth)
         {
-            success = false;
+            skipWhitespace(json, ref index);
+            fail(ref success, RestKitConstants.TooDeep, index);
             return null;
         }
         JsonList list = new JsonList();
@@ -209,7 +255,7 @@ public static class JsonTokenCodec
             switch (peekToken(json, index))
             {
                 case JsonToken.None:
-                    success = false;
+                    failNoValue(json, index, ref success);
                     return null;
                 case JsonToken.Comma:
                     nextToken(json, ref index);
@@ -229,12 +275,13 @@ public static class JsonTokenCodec
     {
         StringBuilder text = new StringBuilder(kBuilderCapacity);
         skipWhitespace(json, ref index);
+        int start = index;
         index++;
         while (true)
         {
             if (index >= json.Length)
             {
-                success = false;
+                fail(ref success, RestKitConstants.UnterminatedString, start);
                 return null;
             }
             char c = json[index++];
@@ -247,7 +294,7 @@ public static class JsonTokenCodec
             }
             if (index >= json.Length)
             {
-                success = false;
+                fail(ref success, RestKitConstants.UnterminatedString, start);
                 return null;
             }
             c = json[index++];
@@ -276,13 +323,13 @@ public static class JsonTokenCodec
                 case 'u':
                     if (json.Length - index < 4)
                     {
-                        success = false;
+                        fail(ref success, RestKitConstants.UnterminatedString, start);
                         return null;
                     }
                     uint unit;
                     if (!parseHex(json, index, out unit))
                     {
-                        success = false;
+                        fail(ref success, RestKitConstants.BadEscape, index - 2);
                         return string.Empty;
                     }
                     if (unit >= 0xD800 && unit <= 0xDBFF)
@@ -291,7 +338,7 @@ public static class JsonTokenCodec
                         if (json.Length - index < 10 || json[index + 4] != '\\' || json[index + 5] != 'u' ||
                             !parseHex(json, index + 6, out low) || low < 0xDC00 || low > 0xDFFF)
                         {
-                            success = false;
+                            fail(ref success, RestKitConstants.BadSurrogate, index - 2);
                             return string.Empty;
                         }
                         text.Append((char)unit);
@@ -300,7 +347,7 @@ public static class JsonTokenCodec
                     }
                     else if (unit >= 0xDC00 && unit <= 0xDFFF)
                     {
-                        success = false;
+                        fail(ref success, RestKitConstants.BadSurrogate, index - 2);
                         return string.Empty;
                     }
                     else
@@ -325,21 +372,68 @@ public static class JsonTokenCodec
         int last = lastNumberIndex(json, index);
         string text = new string(json, index, last - index + 1);
         object value;
-        if (text.IndexOf(kDecimalPoint, StringComparison.OrdinalIgnoreCase) >= 0 ||
+        if (!isNumberText(text))
+        {
+            fail(ref success, RestKitConstants.MalformedNumber, index);
+            value = 0L;
+        }
+        else if (text.IndexOf(kDecimalPoint, StringComparison.OrdinalIgnoreCase) >= 0 ||
             text.IndexOf(kExponentMarker, StringComparison.OrdinalIgnoreCase) >= 0)
         {
             double number;
-            success = double.TryParse(text, NumberStyles.Any, CultureInfo.InvariantCulture, out number);
+            if (!double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out number) ||
+                double.IsInfinity(number))
+                fail(ref success, RestKitConstants.MalformedNumber, index);
+            // The parse drops the sign of a negative zero.
+            if (number == 0 && text[0] == '-')
+                number = BitConverter.Int64BitsToDouble(long.MinValue);
             value = number;
         }
         else
         {
             long number;
-            success = long.TryParse(text, NumberStyles.Any, CultureInfo.InvariantCulture, out number);
+            if (!long.TryParse(text, NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture, out number))
+                fail(ref success, RestKitConstants.IntegerTooLarge, index);
             value = number;
         }
         index = last + 1;
         return value;
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, the whole text.
+    internal static bool isNumberText(string text)
+    {
+        int i = 0;
+        int n = text.Length;
+        if (i < n && text[i] == '-')
+            i++;
+        if (i < n && text[i] == '0')
+            i++;
+        else if (!skipDigits(text, ref i))
+            return false;
+        if (i < n && text[i] == '.')
+        {
+            i++;
+            if (!skipDigits(text, ref i))
+                return false;
+        }
+        if (i < n && (text[i] == 'e' || text[i] == 'E'))
+        {
+            i++;
+            if (i < n && (text[i] == '+' || text[i] == '-'))
+                i++;
+            if (!skipDigits(text, ref i))
+                return false;
+        }
+        return i == n;
+    }
+
+    private static bool skipDigits(string text, ref int i)
+    {
+        int first = i;
+        while (i < text.Length && text[i] >= '0' && text[i] <= '9')
+            i++;
+        return i > first;
     }
 
     private static int lastNumberIndex(char[] json, int index)
@@ -511,6 +605,9 @@ public static class JsonTokenCodec
         object form;
         if (!strategy.TryMakeJsonValue(value, out form))
             return false;
+        // An enumeration's value is a whole number: it is written without a fraction mark.
+        if (value is Enum && (form is double || form is float))
+            return writeNumber(Convert.ToDecimal(form, CultureInfo.InvariantCulture), builder);
         // The mapped form stands in the object's place: it takes no further nesting level.
         if (form is IEnumerable && !(form is string))
             return writeNested(strategy, form, builder, state);
@@ -611,7 +708,11 @@ public static class JsonTokenCodec
                     builder.Append("\\t");
                     break;
                 default:
-                    builder.Append(c);
+                    // Strict readers refuse raw control characters inside a string.
+                    if (c < ' ')
+                        builder.Append("\\u00").Append(kHexDigits[c >> 4]).Append(kHexDigits[c & 0xF]);
+                    else
+                        builder.Append(c);
                     break;
             }
         }
@@ -638,7 +739,14 @@ public static class JsonTokenCodec
             float single = (float)number;
             if (float.IsNaN(single) || float.IsInfinity(single))
                 return false;
-            builder.Append(single.ToString(invariant));
+            appendFloatingText(single.ToString(invariant), BitConverter.DoubleToInt64Bits(single) < 0, builder);
+        }
+        else if (number is double)
+        {
+            double wide = (double)number;
+            if (double.IsNaN(wide) || double.IsInfinity(wide))
+                return false;
+            appendFloatingText(wide.ToString(kDoubleFormat, invariant), BitConverter.DoubleToInt64Bits(wide) < 0, builder);
         }
         else
         {
@@ -648,6 +756,17 @@ public static class JsonTokenCodec
             builder.Append(wide.ToString(kDoubleFormat, invariant));
         }
         return true;
+    }
+
+    // A floating value keeps its sign and a fraction or exponent mark, so that it reads back as a
+    // double and not as an integer.
+    private static void appendFloatingText(string text, bool negative, StringBuilder builder)
+    {
+        if (negative && text[0] != '-')
+            builder.Append('-');
+        builder.Append(text);
+        if (text.IndexOfAny(kFloatingMarks) < 0)
+            builder.Append(".0");
     }
 
     public static bool isNumeric(object value)

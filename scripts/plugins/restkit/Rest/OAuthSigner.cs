@@ -114,11 +114,17 @@ public class OAuthSigner
 
     public string generateAuthorizationHeader(string url, string method, string realm)
     {
+        return generateAuthorizationHeader(url, method, realm, null);
+    }
+
+    // The form body's parameters are signed with the query's: pass the body a form post sends.
+    public string generateAuthorizationHeader(string url, string method, string realm, string formBody)
+    {
         if (string.IsNullOrEmpty(parameters["consumer_key"]))
             throw new ArgumentException("consumer_key is empty");
         if (string.IsNullOrEmpty(parameters["signature_method"]))
             throw new ArgumentException("signature_method is empty");
-        sign(url, method);
+        sign(url, method, formBody);
         StringBuilder list = new StringBuilder();
         foreach (KeyValuePair<string, string> pair in parameters)
         {
@@ -140,6 +146,11 @@ public class OAuthSigner
 
     public string signatureBaseString(string url, string method)
     {
+        return signatureBaseString(url, method, null);
+    }
+
+    public string signatureBaseString(string url, string method, string formBody)
+    {
         Uri uri = new Uri(url);
         StringBuilder normalized = new StringBuilder();
         normalized.Append(uri.Scheme).Append("://").Append(uri.Host);
@@ -151,9 +162,15 @@ public class OAuthSigner
         // Each name and value is decoded, then encoded on its own, and the pairs sorted by encoded
         // name, then value: reserved characters and repeated names sign as the server checks them.
         List<KeyValuePair<string, string>> pairs = new List<KeyValuePair<string, string>>();
-        foreach (KeyValuePair<string, string> pair in queryPairs(uri.Query))
-            pairs.Add(new KeyValuePair<string, string>(percentEncode(formDecode(pair.Key)),
-                                                       percentEncode(formDecode(pair.Value))));
+        List<KeyValuePair<string, string>> requestPairs = queryPairs(uri.Query, true);
+        requestPairs.AddRange(queryPairs(formBody, true));
+        foreach (KeyValuePair<string, string> pair in requestPairs)
+        {
+            string name = formDecode(pair.Key);
+            if (name == kPrefix + "signature")
+                continue;
+            pairs.Add(new KeyValuePair<string, string>(percentEncode(name), percentEncode(formDecode(pair.Value))));
+        }
         foreach (KeyValuePair<string, string> pair in parameters)
         {
             if (pair.Value.Length == 0 || pair.Key.EndsWith(kSecretSuffix, StringComparison.Ordinal) ||
@@ -175,20 +192,27 @@ public class OAuthSigner
 
     public string sign(string url, string method)
     {
+        return sign(url, method, null);
+    }
+
+    public string sign(string url, string method, string formBody)
+    {
         if (parameters["signature_method"] != kSignatureMethod)
             throw new NotSupportedException("The signature method " + parameters["signature_method"] +
                                             " is not supported");
         string key = percentEncode(parameters["consumer_secret"]) + "&" + percentEncode(parameters["token_secret"]);
         using (HMACSHA1 hmac = new HMACSHA1(Encoding.ASCII.GetBytes(key)))
         {
-            byte[] hash = hmac.ComputeHash(Encoding.ASCII.GetBytes(signatureBaseString(url, method)));
+            byte[] hash = hmac.ComputeHash(Encoding.ASCII.GetBytes(signatureBaseString(url, method, formBody)));
             parameters["signature"] = Convert.ToBase64String(hash);
         }
         return parameters["signature"];
     }
 
-    // The query's pairs in order, repeated names kept; protocol parameters and empty pieces skipped.
-    private static List<KeyValuePair<string, string>> queryPairs(string query)
+    // The query's pairs in order, repeated names kept, empty pieces skipped. For a listing the
+    // protocol parameters are skipped and a value ends at a second '='; for signing every pair
+    // counts and its value is all that follows the first '='.
+    private static List<KeyValuePair<string, string>> queryPairs(string query, bool signing)
     {
         List<KeyValuePair<string, string>> pairs = new List<KeyValuePair<string, string>>();
         if (string.IsNullOrEmpty(query))
@@ -197,14 +221,14 @@ public class OAuthSigner
             query = query.Substring(1);
         foreach (string piece in query.Split('&'))
         {
-            if (piece.Length == 0 || piece.StartsWith(kPrefix, StringComparison.Ordinal))
+            if (piece.Length == 0 || (!signing && piece.StartsWith(kPrefix, StringComparison.Ordinal)))
                 continue;
             int equals = piece.IndexOf('=');
             if (equals < 0)
                 pairs.Add(new KeyValuePair<string, string>(piece, string.Empty));
             else
             {
-                int next = piece.IndexOf('=', equals + 1);
+                int next = signing ? -1 : piece.IndexOf('=', equals + 1);
                 string value = next < 0 ? piece.Substring(equals + 1) : piece.Substring(equals + 1, next - equals - 1);
                 pairs.Add(new KeyValuePair<string, string>(piece.Substring(0, equals), value));
             }
@@ -300,7 +324,7 @@ public class OAuthSigner
     public static SortedDictionary<string, string> parseQuery(string query)
     {
         SortedDictionary<string, string> map = new SortedDictionary<string, string>(StringComparer.Ordinal);
-        foreach (KeyValuePair<string, string> pair in queryPairs(query))
+        foreach (KeyValuePair<string, string> pair in queryPairs(query, false))
             map[pair.Key] = pair.Value;
         return map;
     }

@@ -66,7 +66,8 @@ public class RestClient
 
     public virtual WWW processRequest(string path, RequestVerb verb, Dictionary<string, object> parameters)
     {
-        return startRequest(buildUrl(path, verb, parameters), verb, parameters, null);
+        // Web requests only post: a put says what it is in the override header.
+        return startRequest(buildUrl(path, verb, parameters), verb, parameters, headersForVerb(verb));
     }
 
     public virtual IEnumerator send(string path, RequestVerb verb, Dictionary<string, object> parameters,

@@ -29,13 +29,25 @@ public class UIChoicePersister : MonoBehaviour
         if (picker)
         {
             string s = PlayerPrefs.GetString(key);
-            if (!string.IsNullOrEmpty(s))
+            if (string.IsNullOrEmpty(s))
+                return;
+            if (picker.options.Count > 0 && !picker.options.Contains(s))
+                Debug.LogWarning(UIKitConstants.ChoiceNotAnOptionWarning + key + "' is not an option: '" + s + "'", this);
+            else
                 picker.value = s;
             return;
         }
         if (onOff)
         {
-            onOff.value = PlayerPrefs.GetInt(key, onOff.startsOn ? 1 : 0) != 0;
+            int fallback = onOff.startsOn ? 1 : 0;
+            // A stored value that is not a number reads as either default.
+            if (PlayerPrefs.HasKey(key) && PlayerPrefs.GetInt(key, 0) == 0 && PlayerPrefs.GetInt(key, 1) == 1)
+            {
+                Debug.LogWarning(UIKitConstants.ChoiceNotANumberWarning + key + "' is not a number", this);
+                onOff.value = fallback != 0;
+                return;
+            }
+            onOff.value = PlayerPrefs.GetInt(key, fallback) != 0;
             return;
         }
         string chosen = PlayerPrefs.GetString(key);

@@ -179,4 +179,6 @@ public static class UIKitConstants
     // Preference keys of saved choices: the prefix before an object's name when no key is set.
     public const string ChoiceKeyPrefix = "UIChoice.";
     public const string ChoiceStoreError = "UIChoicePersister could not store the choice under '";
+    public const string ChoiceNotAnOptionWarning = "UIChoicePersister: the saved choice under '";
+    public const string ChoiceNotANumberWarning = "UIChoicePersister: the saved state under '";
 }

@@ -170,7 +170,7 @@ public static partial class UIGeometryMath
         return result;
     }
 
-    public static Quaternion SpringStep(Quaternion from, Quaternion to, float strength, float dt)
+    public static Quaternion SpringLerp(Quaternion from, Quaternion to, float strength, float dt)
     {
         return Quaternion.Slerp(from, to, SpringFactor(strength, dt));
     }

@@ -565,7 +565,9 @@ public class UITextInput : MonoBehaviour
         if (label)
             label.color = activeTextColor;
         int platform = (int)Application.platform;
-        if (platform == 8 || platform == 11 || (platform >= 18 && platform <= 22))
+        // A device without an on-screen keyboard types through the frame's input string.
+        if ((platform == 8 || platform == 11 || (platform >= 18 && platform <= 22)) &&
+            TouchScreenKeyboard.supportedOnPlatform)
         {
             bool hidden = KeyboardInputHidden;
             TouchScreenKeyboard.hideInput = hidden;

@@ -38,6 +38,8 @@ public class UITextLabel : UIWidget, IUITooltipText
     [SerializeField] private Material materialOverride;
     [System.NonSerialized] private Font registeredFont;
     [System.NonSerialized] private string wrapped;
+    // The same text with a line feed wherever the printer breaks inside a word, too.
+    [System.NonSerialized] private string wrappedShown;
     [SerializeField] private UILabelCrisp crisp = UILabelCrisp.Default;
     [SerializeField] private int labelFontSize = 16;
     [SerializeField] private FontStyle labelStyle = FontStyle.Normal;
@@ -385,13 +387,28 @@ public class UITextLabel : UIWidget, IUITooltipText
     {
         get
         {
-            if (widgetWidth != lastLayoutWidth || widgetHeight != lastLayoutHeight || pending)
-            {
-                lastLayoutWidth = widgetWidth;
-                lastLayoutHeight = widgetHeight;
-                Relayout();
-            }
+            LayOutWhenStale();
+            return wrappedShown;
+        }
+    }
+
+    // What is printed: breaks inside words leave no mark, so character indices are the text's own.
+    string laidOutText
+    {
+        get
+        {
+            LayOutWhenStale();
             return wrapped;
+        }
+    }
+
+    void LayOutWhenStale()
+    {
+        if (widgetWidth != lastLayoutWidth || widgetHeight != lastLayoutHeight || pending)
+        {
+            lastLayoutWidth = widgetWidth;
+            lastLayoutHeight = widgetHeight;
+            Relayout();
         }
     }
 
@@ -567,6 +584,7 @@ public class UITextLabel : UIWidget, IUITooltipText
         if (UITextLayout.wrapWidth < 1 || UITextLayout.wrapHeight < 0)
         {
             wrapped = "";
+            wrappedShown = "";
             return;
         }
         if (fontInUse && rendersCrisp)
@@ -648,11 +666,13 @@ public class UITextLabel : UIWidget, IUITooltipText
                 }
                 break;
             }
+            UITextLayout.BreakIntoLines(labelText, out wrappedShown, false);
         }
         else
         {
             cachedTransform.localScale = Vector3.one;
             wrapped = "";
+            wrappedShown = "";
             fitScale = 1F;
         }
         if (fullSettings)
@@ -761,7 +781,7 @@ public class UITextLabel : UIWidget, IUITooltipText
             tint.g = Mathf.Pow(tint.g, 2.2F);
             tint.b = Mathf.Pow(tint.b, 2.2F);
         }
-        string shown = wrappedText;
+        string shown = laidOutText;
         int start = positions.count;
         PushLayoutSettings();
         UITextLayout.baseTint = tint;
@@ -994,7 +1014,7 @@ public class UITextLabel : UIWidget, IUITooltipText
 
     public int CharacterIndexAt(Vector2 localPoint, bool precise)
     {
-        string shown = wrappedText;
+        string shown = laidOutText;
         if (!hasFont || string.IsNullOrEmpty(shown))
             return 0;
         PushLayoutSettings();
@@ -1073,7 +1093,7 @@ public class UITextLabel : UIWidget, IUITooltipText
 
     public int CharacterIndexAfterKey(int current, KeyCode key)
     {
-        string shown = wrappedText;
+        string shown = laidOutText;
         if (!hasFont || string.IsNullOrEmpty(shown))
             return current;
         int k = (int)key;
@@ -1121,7 +1141,7 @@ public class UITextLabel : UIWidget, IUITooltipText
             selection.Reset();
         if (!hasFont)
             return;
-        string shown = wrappedText;
+        string shown = laidOutText;
         PushLayoutSettings();
         GrowList<Vector3> caretList = caret != null ? caret.positions : null;
         int c0 = caretList != null ? caretList.count : 0;

@@ -20,6 +20,9 @@ namespace GUIDemo
             "Hidden/TerrainEngine/Details/BillboardWavingDoublePass", "Hidden/TerrainEngine/Details/Vertexlit",
             "Hidden/TerrainEngine/Details/WavingDoublePass", "Hidden/TerrainEngine/BillboardTree",
             "Hidden/Nature/Tree Soft Occlusion Rendertex", "Nature/Tree Soft Occlusion",
+            "Hidden/Sprites/Default 1", "Hidden/Sprites/Default 2", "Hidden/Sprites/Default 3",
+            "Hidden/Sprites/Default 4", "Hidden/GUI/Text Shader 1", "Hidden/GUI/Text Shader 2",
+            "Hidden/GUI/Text Shader 3", "Hidden/GUI/Text Shader 4",
         };
 
         private void Start()

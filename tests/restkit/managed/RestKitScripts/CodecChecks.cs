@@ -44,6 +44,11 @@ namespace RestKitScripts
             Read(table, "unclosed object", "{\"a\":1", "null", 1);
             Read(table, "missing colon", "{\"a\" 1}", "null", 1);
             Read(table, "missing value", "{\"a\":}", "null", 1);
+            // A run of number characters is a number only when all of it is one.
+            foreach (string malformed in new[] {"[1-]", "[1e5-]", "[5+]", "[01]", "[1.]", "[1e]", "[-]", "[0-1]", "[1.5.2]"})
+                Read(table, "malformed number " + malformed, malformed, "null", 1);
+            Read(table, "signed exponent", "[1e+2,1E-2]", "[Double 100, Double 0.01]", 0);
+            table.Equal("negative zero keeps its sign", JsonCodec.writeValue(JsonCodec.readValue("[-0.0,-0]")), "[-0.0,0]");
 
             object map = JsonCodec.readValue("{\"a\":[1]}");
             table.Equal("object kind", map.GetType().Name, "JsonMap");
@@ -51,7 +56,15 @@ namespace RestKitScripts
             // The message goes through the log as a JSON string, so the text shows quoted and escaped.
             string[] log = LogRecorder.During(() => JsonCodec.readValue("[\"a"));
             table.Equal("failure entry", log.Length == 1 ? log[0] : string.Join("|", log),
-                        "Log: \"JSON decode failed: [\\\"a\"");
+                        "Log: \"JSON decode failed: unterminated string at offset 1: [\\\"a\"");
+            // A huge text gives a bounded entry that says why and where.
+            string huge = "[" + new string('1', 100000) + "-]";
+            log = LogRecorder.During(() => JsonCodec.readValue(huge));
+            table.Equal("huge failure entry", log.Length == 1 && log[0].Length < 200 ? log[0] : log.Length + " entries",
+                        "Log: \"JSON decode failed: malformed number at offset 1: [" + new string('1', 32) + "...\"");
+            log = LogRecorder.During(() => JsonCodec.readValue("{\"key\":[1,2,x]}"));
+            table.Equal("failure in the middle", string.Join("|", log),
+                        "Log: \"JSON decode failed: no value starts here at offset 12: {\\\"key\\\":[1,2,x]}\"");
         }
 
         public static void Lenient(CheckTable table)
@@ -125,7 +138,11 @@ namespace RestKitScripts
             Write(table, "string", "ab", "\"ab\"");
             Write(table, "byte", (byte)3, "3");
             Write(table, "short", (short)-3, "-3");
-            Write(table, "double", 3.0, "3");
+            Write(table, "double", 3.0, "3.0");
+            Write(table, "integral double", 1000.0, "1000.0");
+            Write(table, "negative zero", -0.0, "-0.0");
+            Write(table, "single negative zero", -0.0F, "-0.0");
+            Write(table, "integral single", 2F, "2.0");
             Write(table, "double fraction", 0.1, "0.1");
             Write(table, "large double", 1e20, "1E+20");
             Write(table, "single", 0.1F, "0.1");
@@ -133,7 +150,8 @@ namespace RestKitScripts
             Write(table, "unsigned long", ulong.MaxValue, "18446744073709551615");
             Write(table, "decimal", 1.50M, "1.50");
             Write(table, "escaped", "\t\r\n\b\f\"\\/", "\"\\t\\r\\n\\b\\f\\\"\\\\/\"");
-            Write(table, "raw control and non-ASCII", "\u0001\u00e9", "\"\u0001\u00e9\"");
+            Write(table, "control characters and non-ASCII", "\u0000\u0001\u001f\u007f\u00e9",
+                  "\"\\u0000\\u0001\\u001f\u007f\u00e9\"");
             Write(table, "no white space", new object[] {1, new Dictionary<string, object> {{"a", new object[] {true, null}}}},
                   "[1,{\"a\":[true,null]}]");
             Write(table, "other map", new Hashtable {{"k", 1}}, "{\"k\":1}");

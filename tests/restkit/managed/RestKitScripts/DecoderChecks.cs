@@ -90,6 +90,7 @@ namespace RestKitScripts
             table.Equal("booleans", JsonBasicWriter.write(new List<object> {true, false, null}), "[true,false,null]");
             table.Equal("auto-property once", JsonBasicWriter.write(new AutoRecord {Count = 3}), "{\"note\":\"n\",\"Count\":3}");
             table.Equal("maps", JsonBasicWriter.write(new Dictionary<string, object> {{"a", "x\ty"}}), "{\"a\":\"x\\ty\"}");
+            table.Equal("control characters escaped", JsonBasicWriter.write("\u0001\u001f"), "\"\\u0001\\u001f\"");
             table.Equal("other maps", JsonBasicWriter.write(new Hashtable {{1, 2}}), "{\"1\":2}");
             table.Equal("through the facade", JsonCodec.writeValueSecondary(new object[] {1, "a"}), "[1,\"a\"]");
             string[] log = LogRecorder.During(() => JsonCodec.writeValueSecondary(new object[] {double.NaN}));

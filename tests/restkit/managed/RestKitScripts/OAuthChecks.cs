@@ -76,9 +76,23 @@ namespace RestKitScripts
             OAuthSigner plain = Signer("k", "", "", "", "n", "1");
             foreach (string[] port in ports)
                 table.Bool("normalised URL " + port[0], plain.signatureBaseString(port[0], "GET").StartsWith(port[1]), true);
-            string skipped = plain.signatureBaseString("http://h/p?oauth_x=1&a=b", "post");
-            table.Bool("protocol-prefixed query name ignored", skipped.Contains("oauth_x"), false);
-            table.Bool("method kept as given", skipped.StartsWith("post&") && skipped.Contains("a%3Db"), true);
+            // Every query parameter is signed but a stale signature.
+            string signed = plain.signatureBaseString("http://h/p?oauth_x=1&oauth_signature=old&a=b", "post");
+            table.Bool("protocol-prefixed query name signed", signed.Contains("oauth_x%3D1"), true);
+            table.Bool("a signature in the query is not", signed.Contains("old"), false);
+            table.Bool("method kept as given", signed.StartsWith("post&") && signed.Contains("a%3Db"), true);
+
+            // The worked example of RFC 5849 section 3.4.1.1: a form post with query and body parameters.
+            table.Equal("RFC 5849 form post",
+                        reserved.signatureBaseString("http://example.com/request?b5=%3D%253D&a3=a&c%40=&a2=r%20b",
+                                                     "POST", "c2&a3=2+q"),
+                        "POST&http%3A%2F%2Fexample.com%2Frequest&a2%3Dr%2520b%26a3%3D2%2520q%26a3%3Da%26b5%3D%253D%25253D" +
+                        "%26c%2540%3D%26c2%3D%26oauth_consumer_key%3D9djdj82h48djs9d2%26oauth_nonce%3D7d8f3e4a" +
+                        "%26oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D137131201%26oauth_token%3Dkkk9d7dh3k39sjv7");
+            string posted = reserved.generateAuthorizationHeader("http://example.com/request", "POST", null, "status=a%20b");
+            table.Equal("the header carries the body's signature", posted.Contains("oauth_signature=\"" +
+                        OAuthSigner.percentEncode(reserved.sign("http://example.com/request", "POST", "status=a%20b")) + "\""),
+                        true);
 
             plain["signature_method"] = "PLAINTEXT";
             table.Equal("other signature method", Raised(() => plain.sign("http://h/p", "GET")), "NotSupportedException");

@@ -60,6 +60,7 @@ namespace RestKitScripts
             Send(client, "empty form", "form", RequestVerb.Post, new Dictionary<string, object>());
             Send(client, "fields", "fields", RequestVerb.Post,
                  new Dictionary<string, object> { { "k", "v&w" }, { "n", 3 }, { "skip", null } });
+            Send(client, "put", "updated", RequestVerb.Put, new Dictionary<string, object> { { "k", "v" } });
             s_Log.AddRange(LogRecorder.During(() => Send(debug, "debug", "secret?access_token=SECRET1&x=1",
                                                          RequestVerb.Get,
                                                          new Dictionary<string, object> { { "client_secret", "SECRET2" } })));

@@ -26,6 +26,8 @@ namespace RestKitScripts
                 case "Secondary": DecoderChecks.Secondary(table); break;
                 case "Decoders": DecoderChecks.Decoders(table); break;
                 case "Corpus": CorpusChecks.Run(table); break;
+                case "JsonReference": ReferenceChecks.Json(table); break;
+                case "OAuthReference": ReferenceChecks.OAuth(table); break;
                 case "OAuthSigning": OAuthChecks.Signing(table); break;
                 case "OAuthUtilities": OAuthChecks.Utilities(table); break;
                 case "OAuthExchange": OAuthChecks.Exchange(table); break;

@@ -47,6 +47,13 @@ namespace UIScripts
             List<int> b = pool.Take();
             table.Bool("two later takes get different items", (object)a != (object)b, true);
             table.Int("the second one is new", pool.createdCount, 2);
+
+            // An item given back under another is refused as well.
+            pool.GiveBack(a);
+            pool.GiveBack(b);
+            pool.GiveBack(a);
+            table.Int("a buried item given back again is refused", pool.idleCount, 2);
+            table.Bool("and the next two takes differ", (object)pool.Take() != (object)pool.Take(), true);
         }
 
         public static void Assign(CheckTable table)

@@ -55,6 +55,19 @@ namespace UIScripts
                                  SpriteMeshType.FullRect, border);
         }
 
+        // A graphic on an object without a renderer adds one (the host counts the warning) and draws.
+        public static void WithoutRenderer(CheckTable table, List<GameObject> made)
+        {
+            GameObject go = new GameObject("bare", typeof(RectTransform));
+            made.Add(go);
+            PlainGraphic graphic = go.AddComponentOfType<PlainGraphic>();
+            table.Bool("the renderer is added", go.GetComponent<CanvasRenderer>() != null, true);
+            table.Bool("and used", graphic.ownCanvasRenderer == go.GetComponent<CanvasRenderer>(), true);
+            VertexRecorder rec = Record(go);
+            Canvas.UpdateCanvasesNow();
+            table.Equal("the graphic fills its quad", rec.Positions() != "" ? "filled" : "empty", "filled");
+        }
+
         public static void Base(CheckTable table, List<GameObject> made)
         {
             GameObject go = Place(made, "quad", new Rect(-50F, -25F, 100F, 50F), null);

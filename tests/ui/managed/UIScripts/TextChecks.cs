@@ -229,8 +229,10 @@ namespace UIScripts
             field.caretPos = 2;
             field.enteredText = "p";
             table.Equal("the selection is clamped to the new text", field.SelectedText + " " + State(field), "p 'p' 0,1");
+            ProbeLog.Lines.Clear();
             field.TypeCharacter('z');
             table.Equal("typing over it", State(field), "'z' 1,1");
+            table.Equal("is one edit: one change event", ProbeLog.Take(), "changed 'z'");
 
             field.maxLength = 3;
             field.enteredText = "abc";
@@ -239,8 +241,10 @@ namespace UIScripts
             field.TypeText("d");
             table.Equal("maxLength 3: typed characters are dropped", State(field), "'abc' 1,1");
             field.caretPos = 3;
+            ProbeLog.Lines.Clear();
             field.TypeText("d");
             table.Equal("but a selection is erased first, which makes room", State(field), "'ad' 2,2");
+            table.Equal("with one change event", ProbeLog.Take(), "changed 'ad'");
             field.maxLength = 0;
         }
 

@@ -42,6 +42,7 @@ namespace UIScripts
                 case "SizeFitters": LayoutChecks.Fitters(table); break;
                 case "ResolutionScaler": LayoutChecks.Scaler(table); break;
                 case "Graphic": GraphicsChecks.Run(table, GraphicsChecks.Base); break;
+                case "GraphicWithoutRenderer": GraphicsChecks.Run(table, GraphicsChecks.WithoutRenderer); break;
                 case "HitFilters": GraphicsChecks.Run(table, GraphicsChecks.Filters); break;
                 case "GraphicRegistry": GraphicsChecks.Run(table, GraphicsChecks.Registry); break;
                 case "SpriteGeometry": GraphicsChecks.Run(table, GraphicsChecks.SpriteGeometry); break;

@@ -13,6 +13,7 @@ namespace UITextDemo
     // text at frames 6 and 10. Every frame prints the field's text, caret index and caret quad.
     // Mode 4 disables the field at frame 5, while it edits with the on-screen keyboard open.
     // Mode 3 is a whole-number field of at most four characters fed by the on-screen keyboard.
+    // Mode 5 is mode 0's field with the on-screen keyboard open, fed by key events only.
     // Mode 2 (no on-screen keyboard) checks a two-line selection, the blink, a field that leaves the
     // caret to the device and a text graphic on a canvas of scale 2.
     public class TextBuilder : MonoBehaviour
@@ -166,6 +167,8 @@ namespace UITextDemo
             TouchScreenKeyboard keyboard = TextEntryField.deviceKeyboard;
             if (mode == 4 && m_Frame == 5)
                 m_Field.enabled = false;
+            if (mode == 5)
+                return;
             if (keyboard != null && m_Frame == 6)
                 keyboard.text = mode == 3 ? "12a3456" : "hello 42";
             if (keyboard != null && m_Frame == 10)

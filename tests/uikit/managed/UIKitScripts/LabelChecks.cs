@@ -38,6 +38,11 @@ namespace UIKitScripts
             table.Near("of 15 ends at 1", never15.shrinkScale, 1F / 15F, 1e-6F);
             UITextLabel fits = Label(panel, font, "ab", 100, 20);
             table.Equal("a fitting label keeps its size", fits.shrinkScale + " " + fits.wrappedText, "1 ab");
+            // A word wider than the line breaks inside; the wrapped text shows that break as well as
+            // the one at the blank.
+            UITextLabel narrow = Label(panel, font, "abcdefgh ab", 40, 200);
+            narrow.fitMode = UILabelFit.ClipToBox;
+            table.Equal("breaks inside a long word show", narrow.wrappedText.Replace("\n", "|"), "abcd|efgh|ab");
             UITextLabel shrunk = Label(panel, font, "abcdef", 40, 20);
             table.Near("one that fits at 10 of 16 after three tries", shrunk.shrinkScale, 10F / 16F, 1e-6F);
 

@@ -265,6 +265,11 @@ namespace UIKitScripts
             keep.OnDisable();
             p.value = "high";
             table.Equal("after disabling nothing is saved", PlayerPrefs.GetString("checks.picker"), "low");
+            // A saved text that is no option is not shown: the picker keeps its value (one warning).
+            PlayerPrefs.SetString("checks.picker", "medium");
+            keep.OnEnable();
+            table.Equal("a saved text that is no option leaves the picker", p.value, "high");
+            keep.OnDisable();
 
             // A single switch: without a stored number it keeps its initial state.
             GameObject sw = UIScene.Object("saved switch", panel.gameObject);
@@ -277,6 +282,16 @@ namespace UIKitScripts
             keepSwitch.OnEnable();
             table.Bool("no stored number: the initial state", onOff.value, true);
             keepSwitch.OnDisable();
+            // A string where the number belongs: the initial state (one warning).
+            PlayerPrefs.SetString("checks.switch.never", "0");
+            keepSwitch.OnEnable();
+            table.Bool("a stored string: the initial state", onOff.value, true);
+            keepSwitch.OnDisable();
+            PlayerPrefs.SetInt("checks.switch.never", 0);
+            keepSwitch.OnEnable();
+            table.Bool("a stored number is restored", onOff.value, false);
+            keepSwitch.OnDisable();
+            PlayerPrefs.DeleteKey("checks.switch.never");
 
             // A group: the stored name picks the switch; an unknown name turns them all off.
             GameObject group = UIScene.Object("saved group", panel.gameObject);
