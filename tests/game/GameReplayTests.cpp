@@ -309,6 +309,38 @@ TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
     EXPECT_FALSE(replayed.screenshot.empty());
 }
 
+// The screenshot the documentation shows, docs/run.png, is the first run at frame 480 on OpenGL ES 3:
+// the shipped game still draws it, all but a few pixels within a small step. After a change of the
+// game's looks, write it again with
+//   build/app/Player --frames 480 --fixed-dt 0.0166667 --gles 3 --input tests/game/replays/first-run.txt
+//       --screenshot docs/run.png --home HOME --device-id replay-device
+// from a fresh HOME.
+TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
+{
+    Picture shipped, drawn;
+    ASSERT_TRUE(test_support::ReadPng(VELTO_GAME_PROTO_DIR "/../../docs/run.png", shipped.width, shipped.height,
+                                      shipped.pixels));
+    const std::string shot = m_Folder + "/docs-run.png";
+    const ChildRun run = test_support::RunChild(
+        {m_Player, "--frames", "480", "--fixed-dt", "0.0166667", "--gles", "3", "--input",
+         std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/docs",
+         "--device-id", "replay-device"});
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_TRUE(test_support::ReadPng(shot, drawn.width, drawn.height, drawn.pixels)) << shot;
+    ASSERT_EQ(shipped.width, drawn.width);
+    ASSERT_EQ(shipped.height, drawn.height);
+    size_t apart = 0;
+    for (size_t i = 0; i + 3 < drawn.pixels.size(); i += 4)
+    {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(drawn.pixels[i + c]) - int(shipped.pixels[i + c])));
+        apart += worst > 24;
+    }
+    EXPECT_LE(apart, drawn.pixels.size() / 4 / 100) << "more than 1% of the pixels differ from docs/run.png";
+    EXPECT_GE(drawn.Colours(), 100u) << "a drawn scene, not a blank frame";
+}
+
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
 // the same log on both levels, and the expected log.
 TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
