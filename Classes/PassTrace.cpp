@@ -190,15 +190,22 @@ void PrintVisibility(const BaseRenderer& renderer, bool visible)
                   renderer.GetRendererName());
 }
 
-// The sprites cut from a texture, found once among the objects of the texture's file.
-const std::vector<const Sprite*>& SpritesOf(const Texture& texture)
+// A sprite's name and rectangle in texture pixels, kept by value: the sprite may be unloaded later.
+struct SheetCell
 {
-    static std::map<int, std::vector<const Sprite*>> s_Sprites;
+    std::string name;
+    Rectf rect;
+};
+
+// The sprites cut from a texture, found once among the objects of the texture's file.
+const std::vector<SheetCell>& SpritesOf(const Texture& texture)
+{
+    static std::map<int, std::vector<SheetCell>> s_Sprites;
     const int textureID = texture.GetInstanceID();
     auto found = s_Sprites.find(textureID);
     if (found != s_Sprites.end())
         return found->second;
-    std::vector<const Sprite*>& sprites = s_Sprites[textureID];
+    std::vector<SheetCell>& sprites = s_Sprites[textureID];
     PersistentManager& manager = GetPersistentManager();
     ObjectFileLocation location;
     if (!manager.GetRemapper().InstanceIDToLocation(textureID, location))
@@ -212,21 +219,21 @@ const std::vector<const Sprite*>& SpritesOf(const Texture& texture)
         const Sprite* sprite =
             DynamicObjectCast<Sprite>(manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(path, localID)));
         if (sprite != nullptr && sprite->GetRenderData().texture.GetInstanceID() == textureID)
-            sprites.push_back(sprite);
+            sprites.push_back(SheetCell{sprite->GetName(), sprite->GetRect()});
     }
     return sprites;
 }
 
-// The sprite whose rectangle holds a texture pixel; null when none does.
-const Sprite* SpriteAt(const std::vector<const Sprite*>& sprites, float x, float y)
+// The name of the sprite whose rectangle holds a texture pixel; empty when none does.
+const char* SpriteAt(const std::vector<SheetCell>& sprites, float x, float y)
 {
-    for (const Sprite* sprite : sprites)
+    for (const SheetCell& sprite : sprites)
     {
-        const Rectf& rect = sprite->GetRect();
+        const Rectf& rect = sprite.rect;
         if (x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height)
-            return sprite;
+            return sprite.name.c_str();
     }
-    return nullptr;
+    return "";
 }
 
 struct ScreenRect
@@ -251,7 +258,7 @@ struct ScreenRect
 // Each quad (six indices) of a mesh drawn from a sprite sheet, with the sprite its texture
 // coordinates fall in and its screen rectangle; quads folded to nothing are left out.
 void PrintSheetQuads(const Camera& camera, const Mesh& mesh, int submesh, const Matrix4x4f& world,
-                     const Texture& texture, const std::vector<const Sprite*>& sprites)
+                     const Texture& texture, const std::vector<SheetCell>& sprites)
 {
     const uint32_t count = mesh.GetVertexCount();
     if (count == 0 || !mesh.GetVertexData().HasChannel(kShaderChannelTexCoord0) ||
@@ -290,9 +297,8 @@ void PrintSheetQuads(const Camera& camera, const Mesh& mesh, int submesh, const 
         if (!inside || rect.Empty())
             continue;
         uv *= 1.0f / 6.0f;
-        const Sprite* sprite = SpriteAt(sprites, uv.x * width, uv.y * height);
         ConsolePrintf("    quad %d cell=\"%s\" %s tint=%02X%02X%02X%02X\n", quad,
-                      sprite != nullptr ? sprite->GetName() : "", rect.Text().c_str(), tint[0] / 6, tint[1] / 6,
+                      SpriteAt(sprites, uv.x * width, uv.y * height), rect.Text().c_str(), tint[0] / 6, tint[1] / 6,
                       tint[2] / 6, tint[3] / 6);
     }
 }
@@ -345,7 +351,7 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
     if (meshRenderer == nullptr || texture == nullptr)
         return;
     const Mesh* mesh = meshRenderer->GetSharedMesh();
-    const std::vector<const Sprite*>& sprites = SpritesOf(*texture);
+    const std::vector<SheetCell>& sprites = SpritesOf(*texture);
     // A sheet is a texture several sprites are cut from; a surface texture with one is not.
     if (mesh != nullptr && sprites.size() >= 2)
         PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
