@@ -174,8 +174,8 @@ std::vector<Sound> GameSounds()
     sounds.push_back(crack);
 
     // Two bars at 120 beats a minute: a bass line on the beats, chords on the off-beats, a melody in
-    // eighths with a reedy timbre, a kick and soft hats. Every note ends inside the bar, so the loop
-    // joins on silence.
+    // eighths, a low kick and soft hats. Every note ends inside the bar, so the loop joins on silence.
+    // The notes keep clear of the effects' pitches, so an effect stands out over the music.
     Sound music = Make("MusicLoop", 4.0f, true);
     const float bass[8] = {110, 110, 146.83f, 146.83f, 130.81f, 130.81f, 98, 98};
     const float chords[4][3] = {{220, 277.18f, 329.63f}, {293.66f, 369.99f, 440}, {261.63f, 329.63f, 392}, {196, 246.94f, 293.66f}};
@@ -183,12 +183,11 @@ std::vector<Sound> GameSounds()
                               523.25f, 587.33f, 659.25f, 783.99f, 739.99f, 587.33f, 493.88f, 0};
     for (int beat = 0; beat < 8; ++beat)
     {
-        AddTone(music, beat * 0.5f, 0.42f, bass[beat], 0.55f, 4);
-        AddTone(music, beat * 0.5f, 0.42f, bass[beat] * 2, 0.2f, 6);
+        AddTone(music, beat * 0.5f, 0.42f, bass[beat] * 2, 0.5f, 4);
         for (float note : chords[beat / 2])
             AddTone(music, beat * 0.5f + 0.25f, 0.2f, note, 0.09f, 9);
         if (beat % 2 == 0)
-            AddTone(music, beat * 0.5f, 0.18f, 120, 0.6f, 25, 45);
+            AddTone(music, beat * 0.5f, 0.18f, 60, 0.6f, 25, 40);
     }
     for (int eighth = 0; eighth < 16; ++eighth)
     {
@@ -196,8 +195,7 @@ std::vector<Sound> GameSounds()
         const float note = melody[eighth];
         if (note <= 0)
             continue;
-        for (int partial = 1; partial <= 5; partial += 2)
-            AddTone(music, eighth * 0.25f, 0.23f, note * partial, 0.26f / float(partial), 5);
+        AddTone(music, eighth * 0.25f, 0.23f, note, 0.3f, 5);
     }
     sounds.push_back(music);
 
