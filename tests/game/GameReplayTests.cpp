@@ -921,6 +921,12 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         const Picture& start = shots[130];
         EXPECT_EQ(0u, start.Shows(panel) + start.Shows(playButton) + start.Shows(plainButton));
         EXPECT_EQ(0u, start.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
+        EXPECT_GE(std::count_if(start.draws.begin(), start.draws.end(),
+                                [](const TracedDraw& draw) {
+                                    return draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
+                                }),
+                  1)
+            << "the ground's chunks draw the generated ground surface";
         // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
         const Picture& ride = shots[400];
         EXPECT_GE(ride.Shows(farHills), 1u);
