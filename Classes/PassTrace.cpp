@@ -1,6 +1,9 @@
 #include "Classes/PassTrace.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Host/app/HostOptions.h"
 #include "Runtime/camera/Camera.h"
@@ -14,11 +17,20 @@
 #include "Runtime/camera/shadows/ShadowMapRendering.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/meshes/Mesh.h"
+#include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/player/TimeManager.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/serialize/Remapper.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
+#include "Runtime/sprites/Sprite.h"
+#include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/RenderTexture.h"
+#include "Runtime/textures/Texture2D.h"
 
 namespace
 {
@@ -177,6 +189,173 @@ void PrintVisibility(const BaseRenderer& renderer, bool visible)
     ConsolePrintf("cull %s renderer=\"%s\"\n", visible ? "became-visible" : "became-invisible",
                   renderer.GetRendererName());
 }
+
+// A sprite's name and rectangle in texture pixels, kept by value: the sprite may be unloaded later.
+struct SheetCell
+{
+    std::string name;
+    Rectf rect;
+};
+
+// The sprites cut from a texture, found once among the objects of the texture's file.
+const std::vector<SheetCell>& SpritesOf(const Texture& texture)
+{
+    static std::map<int, std::vector<SheetCell>> s_Sprites;
+    const int textureID = texture.GetInstanceID();
+    auto found = s_Sprites.find(textureID);
+    if (found != s_Sprites.end())
+        return found->second;
+    std::vector<SheetCell>& sprites = s_Sprites[textureID];
+    PersistentManager& manager = GetPersistentManager();
+    ObjectFileLocation location;
+    if (!manager.GetRemapper().InstanceIDToLocation(textureID, location))
+        return sprites;
+    const core::string path = manager.FileIndexToPathName(location.serializedFileIndex);
+    const int32_t highest = manager.GetHighestLocalID(location.serializedFileIndex);
+    for (int32_t localID = 1; localID <= highest; ++localID)
+    {
+        if (manager.GetClassIDFromPathAndLocalID(path, localID) != kClassIDSprite)
+            continue;
+        const Sprite* sprite =
+            DynamicObjectCast<Sprite>(manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(path, localID)));
+        if (sprite != nullptr && sprite->GetRenderData().texture.GetInstanceID() == textureID)
+            sprites.push_back(SheetCell{sprite->GetName(), sprite->GetRect()});
+    }
+    return sprites;
+}
+
+// The name of the sprite whose rectangle holds a texture pixel; empty when none does.
+const char* SpriteAt(const std::vector<SheetCell>& sprites, float x, float y)
+{
+    for (const SheetCell& sprite : sprites)
+    {
+        const Rectf& rect = sprite.rect;
+        if (x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height)
+            return sprite.name.c_str();
+    }
+    return "";
+}
+
+struct ScreenRect
+{
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void Add(const Camera& camera, const Vector3f& world)
+    {
+        const Vector3f p = camera.WorldToScreenPoint(world);
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    bool Empty() const { return !(x1 - x0 >= 0.5f && y1 - y0 >= 0.5f); }
+    std::string Text() const
+    {
+        return FormatString("rect=(%.0f, %.0f, %.0f, %.0f)", double(x0), double(y0), double(x1 - x0),
+                            double(y1 - y0));
+    }
+};
+
+// Each quad (six indices) of a mesh drawn from a sprite sheet, with the sprite its texture
+// coordinates fall in and its screen rectangle; quads folded to nothing are left out.
+void PrintSheetQuads(const Camera& camera, const Mesh& mesh, int submesh, const Matrix4x4f& world,
+                     const Texture& texture, const std::vector<SheetCell>& sprites)
+{
+    const uint32_t count = mesh.GetVertexCount();
+    if (count == 0 || !mesh.GetVertexData().HasChannel(kShaderChannelTexCoord0) ||
+        uint32_t(submesh) >= mesh.GetSubMeshCount())
+        return;
+    std::vector<Vector3f> positions(count);
+    std::vector<Vector2f> uvs(count);
+    std::vector<ColorRGBAByte> colours(count, ColorRGBAByte(255, 255, 255, 255));
+    mesh.GetVertices(positions.data());
+    mesh.GetUV(0, uvs.data());
+    if (mesh.GetVertexData().HasChannel(kShaderChannelColor))
+        mesh.GetColors32(colours.data());
+    DynamicArray<uint32_t> triangles(kMemTempAlloc);
+    mesh.GetTriangles(triangles, uint32_t(submesh));
+    const float width = float(texture.GetDataWidth()), height = float(texture.GetDataHeight());
+    int quad = 0;
+    for (uint32_t i = 0; i + 6 <= triangles.Size(); i += 6, ++quad)
+    {
+        ScreenRect rect;
+        Vector2f uv(0, 0);
+        int tint[4] = {0, 0, 0, 0};
+        bool inside = true;
+        for (uint32_t k = 0; k < 6; ++k)
+        {
+            const uint32_t index = triangles[i + k];
+            inside = inside && index < count;
+            if (!inside)
+                break;
+            rect.Add(camera, world.MultiplyPoint3(positions[index]));
+            uv += uvs[index];
+            tint[0] += colours[index].r;
+            tint[1] += colours[index].g;
+            tint[2] += colours[index].b;
+            tint[3] += colours[index].a;
+        }
+        if (!inside || rect.Empty())
+            continue;
+        uv *= 1.0f / 6.0f;
+        ConsolePrintf("    quad %d cell=\"%s\" %s tint=%02X%02X%02X%02X\n", quad,
+                      SpriteAt(sprites, uv.x * width, uv.y * height), rect.Text().c_str(), tint[0] / 6, tint[1] / 6,
+                      tint[2] / 6, tint[3] / 6);
+    }
+}
+
+// Each draw the loops hand over, under a line per frame and camera: the object, its material,
+// shader and texture; a sprite renderer's sprite and screen rectangle; a sprite sheet mesh's quads.
+void PrintDraw(const Camera& camera, const RenderObjectData& object)
+{
+    static int s_Frame = -1;
+    static const Camera* s_Camera = nullptr;
+    const int frame = GetTimeManager().GetFrameCount();
+    if (frame != s_Frame || &camera != s_Camera)
+    {
+        ConsolePrintf("draws frame=%d camera=\"%s\"\n", frame, ObjectName(camera));
+        s_Frame = frame;
+        s_Camera = &camera;
+    }
+    const BaseRenderer* renderer = object.node->renderer;
+    const Velto::Material* material = object.material;
+    const Shader* shader = object.shader != nullptr ? object.shader
+                                                     : material != nullptr ? material->GetShader() : nullptr;
+    const SpriteRenderer* spriteRenderer = dynamic_cast<const SpriteRenderer*>(renderer);
+    const Sprite* sprite = spriteRenderer != nullptr ? spriteRenderer->GetSprite() : nullptr;
+    const Texture* texture = nullptr;
+    if (sprite != nullptr)
+        texture = sprite->GetRenderData().texture;
+    else if (material != nullptr)
+        texture = const_cast<Velto::Material*>(material)->GetTexture(ShaderLab::FastPropertyName("_MainTex"));
+    std::string extra;
+    const Matrix4x4f& world = object.node->transformInfo.worldMatrix;
+    if (sprite != nullptr)
+    {
+        Vector3f center, extents;
+        sprite->GetBounds(center, extents);
+        ScreenRect rect;
+        for (int corner = 0; corner < 4; ++corner)
+            rect.Add(camera, world.MultiplyPoint3(Vector3f(center.x + (corner & 1 ? extents.x : -extents.x),
+                                                          center.y + (corner & 2 ? extents.y : -extents.y),
+                                                          center.z)));
+        const ColorRGBAf tint = spriteRenderer->GetColor();
+        extra = FormatString(" sprite=\"%s\" %s tint=%02X%02X%02X%02X", sprite->GetName(), rect.Text().c_str(),
+                             int(tint.r * 255 + 0.5f), int(tint.g * 255 + 0.5f), int(tint.b * 255 + 0.5f),
+                             int(tint.a * 255 + 0.5f));
+    }
+    ConsolePrintf("  draw object=\"%s\" material=\"%s\" shader=\"%s\" texture=\"%s\"%s\n",
+                  renderer != nullptr ? renderer->GetRendererName() : "",
+                  material != nullptr ? material->GetName() : "", shader != nullptr ? shader->GetName() : "",
+                  texture != nullptr ? texture->GetName() : "", extra.c_str());
+    const MeshRenderer* meshRenderer = dynamic_cast<const MeshRenderer*>(renderer);
+    if (meshRenderer == nullptr || texture == nullptr)
+        return;
+    const Mesh* mesh = meshRenderer->GetSharedMesh();
+    const std::vector<SheetCell>& sprites = SpritesOf(*texture);
+    // A sheet is a texture several sprites are cut from; a surface texture with one is not.
+    if (mesh != nullptr && sprites.size() >= 2)
+        PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
+}
 } // namespace
 
 void InstallPassTraceFromHostOptions()
@@ -186,6 +365,7 @@ void InstallPassTraceFromHostOptions()
     SetLightTraceFunction(options.IsTracing("lights") ? &PrintLights : nullptr);
     SetShadowMapTraceFunction(options.IsTracing("shadows") ? &PrintShadowMap : nullptr);
     SetCameraTraceFunction(options.IsTracing("cameras") ? &PrintCamera : nullptr);
+    SetRenderDrawTraceFunction(options.IsTracing("draws") ? &PrintDraw : nullptr);
     CullTraceFunctions cull;
     if (options.IsTracing("cull"))
     {

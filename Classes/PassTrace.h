@@ -3,7 +3,9 @@
 // walk them, each in its loop's bit layout; "--trace lights" each camera's active lights;
 // "--trace shadows" each shadow map as it is drawn; "--trace cameras" each camera in render order
 // with its rectangles and target; "--trace cull" each camera's visible counts and LOD masks and
-// every became-visible or became-invisible event. Several may be given at once.
+// every became-visible or became-invisible event; "--trace draws" each draw in order with its
+// object, material, shader and texture, and the sprite or sheet cell and screen rectangle of what a
+// sprite or a sprite sheet's quads show. Several may be given at once.
 
 // Installs the printers the host options ask for.
 void InstallPassTraceFromHostOptions();

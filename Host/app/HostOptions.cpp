@@ -51,7 +51,7 @@ std::string* MatchServiceOption(int argc, const char* const* argv, int& i, HostO
 // "passes,lights": every name known, none empty.
 bool ParseTraceList(const char* value, std::vector<std::string>& names)
 {
-    static const char* const kTraces[] = {"passes", "lights", "shadows", "cameras", "cull"};
+    static const char* const kTraces[] = {"passes", "lights", "shadows", "cameras", "cull", "draws"};
     const std::string text(value);
     size_t start = 0;
     while (true)
@@ -315,6 +315,8 @@ const char* GetHostOptionsUsage()
            "      shadows           each shadow map's size, format, matrices and keywords\n"
            "      cameras           each camera in render order: depth, rectangles and target\n"
            "      cull              each camera's visible counts and LOD masks, each visibility event\n"
+           "      draws             each frame's draws per camera: object, material, shader, texture and\n"
+           "                        the sprite or sheet cells shown with their screen rectangles\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --device-id ID        the device's unique identifier (default: a random one kept in the\n"

@@ -59,8 +59,8 @@ struct HostOptions
         int width, height;
     };
     std::vector<CameraSize> fakeCameras;
-    // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras" and
-    // "cull", given as one comma-separated value (repeated --trace options add up).
+    // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras",
+    // "cull" and "draws", given as one comma-separated value (repeated --trace options add up).
     std::vector<std::string> traces;
     // "HOST:PORT" texts; empty: the service is not set.
     std::string masterServer, facilitator, proxy, connectionTester;

@@ -1,35 +1,78 @@
 #pragma once
-// The game's generated images: sheets of equal cells on a grid. Every cell holds a flat shape with a
-// vertical gradient, its cell number printed in small digits and, in its top-left corner, a square
-// patch of one RGB colour (its key) that no other cell of any sheet has, so that a screenshot shows
-// which frame of which sheet is on screen.
+// The game's generated images: sheets of equal cells on a grid, each cell drawn from code as what it
+// shows (the rider in a pose, a coin, a button, a cloud...). Shapes are signed distance fields
+// sampled 4 x 4 per pixel, filled with a gradient and outlined, in one flat cartoon style.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace imagegen
 {
-enum class Shape
+// What a cell shows; `frame` picks the pose or animation frame within it.
+enum class Look
 {
-    RoundedBox,
-    Circle,
-    Diamond,
+    // Interface kit
+    Button,
+    ButtonPressed,
+    Panel,
+    PopupBox,
     Arrow,
     Star,
-    Figure,
+    StarEmpty,
+    Badge,
+    ToggleOn,
+    ToggleOff,
+    BarFull,
+    BarEmpty,
+    Row,
+    Coin,
+    BackButton,
+    Lock,
+    // Characters (frame: row * 8 + pose)
+    Rider,
+    Portrait,
+    // Pickups
+    Gem,
+    Magnet,
+    Shield,
+    Boost,
+    Bonus,
+    Letter,
+    // Props and their pieces
+    Rock,
+    Ramp,
+    Crate,
+    Sign,
+    Tree,
+    Fence,
+    Barrel,
+    Flag,
+    Splinter,
+    // Sky and background
+    FarHills,
+    NearHills,
+    Dunes,
+    Peaks,
+    Ground,
     Cloud,
-    Hills,
-    Face
+    Sparkle,
+    Dot,
+    Twinkle,
+    Glow,
+    // Creatures
+    Critter,
+    Percher,
+    Pursuer
 };
 
 struct CellSpec
 {
     std::string name;
-    Shape shape = Shape::RoundedBox;
-    uint32_t top = 0xFFFFFF;    // gradient colours, RGB
-    uint32_t bottom = 0x808080;
-    float turn = 0;             // degrees, for poses
-    int border = 0;             // nine-slice border in pixels (panels, boxes)
+    Look look = Look::Panel;
+    uint32_t colour = 0xFFFFFF;   // main colour, RGB
+    uint32_t second = 0x808080;   // second colour, RGB
+    int frame = 0;
+    int border = 0;               // nine-slice border in pixels (panels, boxes)
 };
 
 struct SheetSpec
@@ -38,6 +81,7 @@ struct SheetSpec
     int cellWidth = 32;
     int cellHeight = 32;
     int columns = 1;
+    bool repeat = false;           // the texture wraps (ground surfaces) rather than clamps
     std::vector<CellSpec> cells;   // row by row from the top left
 };
 
@@ -47,8 +91,6 @@ struct Cell
     int index = 0;
     int x = 0, y = 0;              // from the image's top left
     int width = 0, height = 0;
-    uint32_t key = 0;              // RGB
-    int keySize = 0;               // side of the key patch, at (x, y)
     int border = 0;
 };
 
@@ -57,18 +99,16 @@ struct Sheet
 {
     std::string name;
     int width = 0, height = 0;
+    bool repeat = false;
     std::vector<uint8_t> pixels;
     std::vector<Cell> cells;
 };
 
 // The game's sheets: the UI atlas, the character sheets in two tiers, pickups, props, debris,
-// background pieces, clouds, stars and portraits.
+// background pieces, clouds, stars and portraits, then the creatures, the other characters and the
+// ground's surface (tiling: a band of grass over earth).
 std::vector<SheetSpec> GameSheetSpecs();
 
-// Key number 1, 2, ... to its colour: a bijection of the 24-bit colours, so keys never repeat.
-uint32_t KeyColour(uint32_t keyNumber);
-
-// Draws every sheet; keys are numbered across all sheets in order.
 std::vector<Sheet> DrawSheets(const std::vector<SheetSpec>& specs);
 
 bool WritePng(const Sheet& sheet, const std::string& path, std::string& error);
@@ -79,6 +119,6 @@ std::string SheetRecords(const std::vector<Sheet>& sheets);
 
 // One line per sheet and cell, for tests and scene authors:
 //   sheet NAME WIDTH HEIGHT TEXTURE_ID
-//   cell SHEET INDEX NAME X Y WIDTH HEIGHT KEY_RRGGBB KEY_SIZE SPRITE_ID
+//   cell SHEET INDEX NAME X Y WIDTH HEIGHT SPRITE_ID
 std::string SheetManifest(const std::vector<Sheet>& sheets);
 } // namespace imagegen

@@ -165,20 +165,37 @@ std::vector<Sound> GameSounds()
     AddNoise(hit, 0, 0.06f, 0.5f, 0.6f, [](float t) { return 1 - t; }, 3);
     sounds.push_back(hit);
 
+    // A crate breaking: a dull knock of the wood, then splinters cracking away.
     Sound crack = Make("Break", 0.45f);
+    AddTone(crack, 0, 0.16f, 95, 0.8f, 22, 60);
     for (int burst = 0; burst < 5; ++burst)
-        AddNoise(crack, burst * 0.07f, 0.1f, 0.8f - burst * 0.12f, 0.3f, [](float t) { return std::exp(-t * 6); }, 11 + burst);
+        AddNoise(crack, burst * 0.065f, 0.09f, 0.8f - burst * 0.12f, 0.15f + burst * 0.08f,
+                 [](float t) { return std::exp(-t * 9); }, 11 + burst);
     sounds.push_back(crack);
 
-    // Two bars at 120 beats a minute, a bass note each beat and a melody above; the notes end
-    // inside the bar, so the loop joins on silence.
+    // Two bars at 120 beats a minute: a bass line on the beats, chords on the off-beats, a melody in
+    // eighths, a low kick and soft hats. Every note ends inside the bar, so the loop joins on silence.
+    // The notes keep clear of the effects' pitches, so an effect stands out over the music.
     Sound music = Make("MusicLoop", 4.0f, true);
     const float bass[8] = {110, 110, 146.83f, 146.83f, 130.81f, 130.81f, 98, 98};
-    const float melody[8] = {440, 523.25f, 587.33f, 523.25f, 659.25f, 587.33f, 493.88f, 392};
+    const float chords[4][3] = {{220, 277.18f, 329.63f}, {293.66f, 369.99f, 440}, {261.63f, 329.63f, 392}, {196, 246.94f, 293.66f}};
+    const float melody[16] = {659.25f, 0, 554.37f, 659.25f, 739.99f, 659.25f, 587.33f, 0,
+                              523.25f, 587.33f, 659.25f, 783.99f, 739.99f, 587.33f, 493.88f, 0};
     for (int beat = 0; beat < 8; ++beat)
     {
-        AddTone(music, beat * 0.5f, 0.45f, bass[beat] * 2, 0.5f, 3);
-        AddTone(music, beat * 0.5f + 0.25f, 0.22f, melody[beat], 0.3f, 6);
+        AddTone(music, beat * 0.5f, 0.42f, bass[beat] * 2, 0.5f, 4);
+        for (float note : chords[beat / 2])
+            AddTone(music, beat * 0.5f + 0.25f, 0.2f, note, 0.09f, 9);
+        if (beat % 2 == 0)
+            AddTone(music, beat * 0.5f, 0.18f, 60, 0.6f, 25, 40);
+    }
+    for (int eighth = 0; eighth < 16; ++eighth)
+    {
+        AddNoise(music, eighth * 0.25f + 0.125f, 0.03f, 0.08f, 0.05f, [](float t) { return 1 - t; }, 40 + uint32_t(eighth));
+        const float note = melody[eighth];
+        if (note <= 0)
+            continue;
+        AddTone(music, eighth * 0.25f, 0.23f, note, 0.3f, 5);
     }
     sounds.push_back(music);
 
@@ -201,12 +218,15 @@ std::vector<Sound> GameSounds()
     }
     sounds.push_back(ride);
 
-    // The coin in three pitches a fourth and a fifth apart.
+    // The coin's chime in three pitches a fourth and a fifth apart: a bell-like strike with its
+    // inharmonic partial, and a quieter third above it.
     const float coins[3] = {1046.5f, 1396.9f, 1568.0f};
     for (int v = 0; v < 3; ++v)
     {
-        Sound coin = Make("Coin" + std::to_string(v), 0.2f, false, coins[v]);
-        AddTone(coin, 0, 0.2f, coins[v], 0.7f, 14);
+        Sound coin = Make("Coin" + std::to_string(v), 0.25f, false, coins[v]);
+        AddTone(coin, 0, 0.25f, coins[v], 0.7f, 12);
+        AddTone(coin, 0, 0.08f, coins[v] * 2.76f, 0.15f, 40);
+        AddTone(coin, 0.06f, 0.19f, coins[v] * 1.25f, 0.3f, 16);
         sounds.push_back(coin);
     }
 
@@ -219,6 +239,26 @@ std::vector<Sound> GameSounds()
         AddNoise(boost, 0, 0.4f, 1.0f, rushes[v], [](float t) { return std::sin(t * 3.14159265f); }, 31 + v);
         sounds.push_back(boost);
     }
+
+    // The pursuer's bite: two snaps of the jaw over a short growl.
+    Sound bite = Make("Bite", 0.3f);
+    for (int snap = 0; snap < 2; ++snap)
+        AddNoise(bite, snap * 0.08f, 0.035f, 1.0f, 0.1f, [](float t) { return 1 - t; }, 51 + uint32_t(snap));
+    Noise wobble;
+    wobble.state = 53;
+    for (int i = 0; i < Frames(0.28f); ++i)
+    {
+        const float t = float(i) / kSampleRate;
+        const float growl = std::sin(kTau * 140 * t + 2 * std::sin(kTau * 23 * t)) + 0.3f * wobble.Next();
+        bite.samples[size_t(i)] += 0.45f * std::min(1.0f, t * 60) * std::exp(-t * 9) * growl;
+    }
+    sounds.push_back(bite);
+
+    // A jump: a quick rising swoop with a breath of air.
+    Sound jump = Make("Jump", 0.22f);
+    AddTone(jump, 0, 0.2f, 320, 0.8f, 10, 820);
+    AddNoise(jump, 0, 0.15f, 0.25f, 0.6f, [](float t) { return std::sin(t * 3.14159265f); }, 61);
+    sounds.push_back(jump);
 
     for (Sound& sound : sounds)
         Normalise(sound, 0.8f);

@@ -1,6 +1,7 @@
 #pragma once
 // The game's synthesised sounds: short effects, the level's music loop, the weather and ride loops,
-// three variants of the coin and three of the boost, each as mono 16-bit samples at one rate.
+// three variants of the coin and three of the boost, the pursuer's bite and the jump, each as mono
+// 16-bit samples at one rate.
 #include <cstdint>
 #include <string>
 #include <vector>

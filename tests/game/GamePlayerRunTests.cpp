@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/DrawTrace.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_APP_DIR)
@@ -25,36 +26,6 @@ std::vector<std::string> FaultLines(const std::string& output)
             line.find("error:") != std::string::npos || line.find("not derived from MonoBehaviour") != std::string::npos)
             faults.push_back(line);
     return faults;
-}
-
-// A cell's key colour from the generated sheet list; 0 when it is not listed.
-uint32_t KeyOf(const std::string& sheet, const std::string& cell)
-{
-    std::ifstream in(VELTO_GENERATED_DIR "/images/sheets.txt");
-    std::string kind, sheetName, index, name, key;
-    for (std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line);
-        int x = 0, y = 0, w = 0, h = 0;
-        if (words >> kind >> sheetName >> index >> name >> x >> y >> w >> h >> key && kind == "cell" &&
-            sheetName == sheet && name == cell)
-            return uint32_t(std::stoul(key, nullptr, 16));
-    }
-    return 0;
-}
-
-// How many pixels of a screenshot are within a few steps of an RGB colour.
-size_t PixelsNear(const std::string& path, uint32_t rgb)
-{
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    if (!test_support::ReadPng(path, width, height, pixels))
-        return 0;
-    size_t count = 0;
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
-        count += std::abs(int(pixels[i]) - int(rgb >> 16 & 0xFF)) <= 4 && std::abs(int(pixels[i + 1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
-                 std::abs(int(pixels[i + 2]) - int(rgb & 0xFF)) <= 4;
-    return count;
 }
 
 class GamePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
@@ -109,13 +80,11 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
     EXPECT_EQ(std::vector<std::string>(), FaultLines(built.output)) << built.output;
     m_Player = m_Folder + "/bundle/Player";
 
-    // The play scene draws the generated background pieces: their sheet's key colours show.
-    const uint32_t keys[] = {KeyOf("Background", "FarHills"), KeyOf("Background", "NearHills")};
+    // The play scene draws the generated background pieces, on screen.
     for (const char* level : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + level);
-        const std::string shot = m_Folder + "/play-es" + level + ".png";
-        const ChildRun run = RunPlayer({"--frames", "20", "--fixed-dt", "0.0166667", "--gles", level, "--screenshot", shot});
+        const ChildRun run = RunPlayer({"--frames", "20", "--fixed-dt", "0.0166667", "--gles", level, "--trace", "draws"});
         ASSERT_EQ(0, run.status) << run.output;
         for (const std::string& fault : FaultLines(run.output))
             ADD_FAILURE() << fault;
@@ -125,11 +94,9 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
         EXPECT_EQ(0u, walk[1].find("Menu loaded")) << walk[1];
         EXPECT_EQ(0u, walk[2].find("Play loaded")) << walk[2];
         EXPECT_EQ("done", walk[3]);
-        for (uint32_t key : keys)
-        {
-            ASSERT_NE(0u, key) << "the sheet list names the background pieces";
-            EXPECT_GE(PixelsNear(shot, key), 100u) << std::hex << key;
-        }
+        const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
+        for (const char* cell : {"Background/FarHills", "Background/NearHills"})
+            EXPECT_GE(game_test::CellsShown(draws, cell), 1u) << cell;
     }
 }
 #endif

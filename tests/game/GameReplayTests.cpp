@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/support/ChildRun.h"
 
@@ -203,26 +204,22 @@ std::map<std::string, std::string> DecodeProfile(const std::string& path)
     return fields;
 }
 
-// A cell's key colour from the generated sheet list; 0 when it is not listed.
-uint32_t KeyOf(const std::string& sheet, const std::string& cell)
-{
-    std::ifstream in(VELTO_GENERATED_DIR "/images/sheets.txt");
-    for (std::string line; std::getline(in, line);)
-    {
-        std::istringstream words(line);
-        std::string kind, sheetName, index, name, key;
-        int x = 0, y = 0, w = 0, h = 0;
-        if (words >> kind >> sheetName >> index >> name >> x >> y >> w >> h >> key && kind == "cell" &&
-            sheetName == sheet && name == cell)
-            return uint32_t(std::stoul(key, nullptr, 16));
-    }
-    return 0;
-}
+using game_test::CellsShown;
+using game_test::TracedDraw;
 
+// A screenshot with the draws of its frame.
 struct Picture
 {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
+    std::vector<TracedDraw> draws;
+
+    // The visible draws of a cell (or of a sheet, "SHEET/", or of cells by prefix, "SHEET/Run_")
+    // reaching into [x0, x1) x [y0, y1), rows from the top.
+    size_t Shows(const std::string& cell, float x0 = 0, float y0 = 0, float x1 = 750, float y1 = 1334) const
+    {
+        return CellsShown(draws, cell, x0, y0, x1, y1);
+    }
 
     // Pixels within a few steps of an RGB colour inside [x0, x1) x [y0, y1), rows from the top.
     size_t Near(uint32_t rgb, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
@@ -274,12 +271,13 @@ void ShotsAt(const std::string& player, const std::string& folder, const std::st
         const ChildRun run = test_support::RunChild({player, "--frames", std::to_string(frame), "--fixed-dt", "0.0166667",
                                                      "--gles", gles, "--input", input, "--screenshot", shot, "--home",
                                                      folder + "/" + tag + "-" + std::to_string(frame), "--device-id",
-                                                     "replay-device"});
+                                                     "replay-device", "--trace", "draws"});
         ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(game_test::WithoutDrawTrace(run.output)));
         Picture& picture = shots[frame];
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        log = run.output;
+        picture.draws = game_test::LastFrameDraws(run.output);
+        log = game_test::WithoutDrawTrace(run.output);
     }
 }
 
@@ -309,6 +307,38 @@ TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
                                                "GameState RunOver", "GameState Results"};
     EXPECT_EQ(expected, states) << replayed.run.output;
     EXPECT_FALSE(replayed.screenshot.empty());
+}
+
+// The screenshot the documentation shows, docs/run.png, is the first run at frame 480 on OpenGL ES 3:
+// the shipped game still draws it, all but a few pixels within a small step. After a change of the
+// game's looks, write it again with
+//   build/app/Player --frames 480 --fixed-dt 0.0166667 --gles 3 --input tests/game/replays/first-run.txt
+//       --screenshot docs/run.png --home HOME --device-id replay-device
+// from a fresh HOME.
+TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
+{
+    Picture shipped, drawn;
+    ASSERT_TRUE(test_support::ReadPng(VELTO_GAME_PROTO_DIR "/../../docs/run.png", shipped.width, shipped.height,
+                                      shipped.pixels));
+    const std::string shot = m_Folder + "/docs-run.png";
+    const ChildRun run = test_support::RunChild(
+        {m_Player, "--frames", "480", "--fixed-dt", "0.0166667", "--gles", "3", "--input",
+         std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/docs",
+         "--device-id", "replay-device"});
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_TRUE(test_support::ReadPng(shot, drawn.width, drawn.height, drawn.pixels)) << shot;
+    ASSERT_EQ(shipped.width, drawn.width);
+    ASSERT_EQ(shipped.height, drawn.height);
+    size_t apart = 0;
+    for (size_t i = 0; i + 3 < drawn.pixels.size(); i += 4)
+    {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c)
+            worst = std::max(worst, std::abs(int(drawn.pixels[i + c]) - int(shipped.pixels[i + c])));
+        apart += worst > 24;
+    }
+    EXPECT_LE(apart, drawn.pixels.size() / 4 / 100) << "more than 1% of the pixels differ from docs/run.png";
+    EXPECT_GE(drawn.Colours(), 100u) << "a drawn scene, not a blank frame";
 }
 
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
@@ -448,45 +478,32 @@ TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
 // cycle as it catches the rider up from behind (the left of the screen).
 TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
 {
-    const uint32_t stand = KeyOf("Pursuer", "Stand");
-    ASSERT_NE(0u, stand);
-    std::vector<uint32_t> run;
-    for (int i = 0; i < 8; ++i)
-    {
-        run.push_back(KeyOf("Pursuer", "Run_" + std::to_string(i)));
-        ASSERT_NE(0u, run.back());
-    }
     for (const char* gles : {"2", "3"})
         for (int frames : {1717, 1810, 2170})
         {
             SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(frames));
             const std::string tag = "pursuer-" + std::string(gles) + "-" + std::to_string(frames);
-            const std::string home = m_Folder + "/" + tag, shot = m_Folder + "/" + tag + ".png";
+            const std::string home = m_Folder + "/" + tag;
             std::string error;
             ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
                                                ProfileOf("pit-and-pursuit"), error))
                 << error;
             const ChildRun played = test_support::RunChild(
                 {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/pit-and-pursuit.txt", "--screenshot", shot, "--home", home, "--device-id",
-                 "replay-device"});
-            ASSERT_EQ(0, played.status) << played.output;
+                 std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home, "--device-id", "replay-device",
+                 "--trace", "draws"});
+            ASSERT_EQ(0, played.status) << game_test::WithoutDrawTrace(played.output);
             Picture picture;
-            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            size_t running = 0;
-            for (uint32_t key : run)
-                running += picture.Near(key);
+            picture.draws = game_test::LastFrameDraws(played.output);
             if (frames == 1717)
-                EXPECT_EQ(0u, picture.Near(stand) + running) << "before it is placed";
+                EXPECT_EQ(0u, picture.Shows("Pursuer/")) << "before it is placed";
             else if (frames == 1810)
-                EXPECT_GE(picture.Near(stand, 450, 650, 750, 1000), 100u) << "standing ahead";
+                EXPECT_GE(picture.Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
+                    << "standing ahead: " << game_test::Describe(picture.draws, "Pursuer/");
             else
             {
-                size_t behind = 0;
-                for (uint32_t key : run)
-                    behind += picture.Near(key, 0, 600, 375, 1000);
-                EXPECT_GE(behind, 100u) << "running up from behind";
-                EXPECT_EQ(0u, picture.Near(stand)) << "no standing frame while it runs";
+                EXPECT_GE(picture.Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
+                EXPECT_EQ(0u, picture.Shows("Pursuer/Stand")) << "no standing frame while it runs";
             }
         }
 }
@@ -497,8 +514,7 @@ TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
 // 2100); faded out while the pursuer is in view (frame 1960).
 TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
 {
-    const uint32_t box = KeyOf("UIAtlas", "PopupBox");
-    ASSERT_NE(0u, box);
+    const std::string box = "UIAtlas/PopupBox";
     const uint32_t ink = 0x1A2959;
     // The box and its text at the screen's left, about its middle.
     const uint32_t x0 = 0, y0 = 540, x1 = 450, y1 = 780;
@@ -515,18 +531,20 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
         const ChildRun played = test_support::RunChild(
             {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", "3", "--input",
              std::string(kReplays) + "/pit-and-pursuit.txt", "--screenshot", shot, "--home", home, "--device-id",
-             "replay-device"});
-        ASSERT_EQ(0, played.status) << played.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(played.output)) << played.output;
+             "replay-device", "--trace", "draws"});
+        const std::string output = game_test::WithoutDrawTrace(played.output);
+        ASSERT_EQ(0, played.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
         Picture& picture = shots[frames];
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        picture.draws = game_test::LastFrameDraws(played.output);
     }
-    EXPECT_EQ(0u, shots[1717].Near(box)) << "no indicator before the pursuit";
-    EXPECT_EQ(0u, shots[1960].Near(box)) << "faded while the pursuer is in view";
+    EXPECT_EQ(0u, shots[1717].Shows(box)) << "no indicator before the pursuit";
+    EXPECT_EQ(0u, shots[1960].Shows(box)) << "faded while the pursuer is in view";
     for (int frames : {1800, 1880, 2100})
     {
-        EXPECT_GE(shots[frames].Near(box, x0, y0, x1, y1), 100u) << "the box at frame " << frames;
-        EXPECT_EQ(shots[frames].Near(box), shots[frames].Near(box, x0, y0, x1, y1)) << frames;
+        EXPECT_GE(shots[frames].Shows(box, x0, y0, x1, y1), 1u) << "the box at frame " << frames;
+        EXPECT_EQ(shots[frames].Shows(box), shots[frames].Shows(box, x0, y0, x1, y1)) << frames;
     }
     const size_t warning = shots[1800].Near(ink, x0, y0, x1, y1);
     const size_t gapA = shots[1880].Near(ink, x0, y0, x1, y1), gapB = shots[2100].Near(ink, x0, y0, x1, y1);
@@ -536,13 +554,16 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     EXPECT_LT(2 * gapA, warning) << "a short number in place of the warning";
     EXPECT_LT(2 * gapB, warning);
     // The text sits in its box once the box has shrunk round the shorter text: no ink above the box's
-    // top row (where its key colour starts).
+    // top row.
     for (int frames : {1880, 2100})
     {
-        uint32_t top = y0;
-        while (top < y1 && shots[frames].Near(box, x0, top, x1, top + 1) == 0)
-            ++top;
-        EXPECT_EQ(0u, shots[frames].Near(ink, x0, y0, x1, top)) << "the text above its box at frame " << frames;
+        float top = float(y1);
+        for (const TracedDraw& draw : shots[frames].draws)
+            if (game_test::IsCell(draw, box) && draw.Visible() && draw.CentreX() < x1)
+                top = std::min(top, draw.y);
+        ASSERT_LT(top, float(y1)) << frames;
+        EXPECT_EQ(0u, shots[frames].Near(ink, x0, y0, x1, uint32_t(std::max(float(y0), top))))
+            << "the text above its box at frame " << frames;
     }
     // The two gaps are different numbers: their ink lies apart.
     size_t apart = 0;
@@ -559,44 +580,25 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
 // sound.
 TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
 {
-    std::vector<uint32_t> critterCells, percherCells;
-    for (const char* cell : {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"})
-        critterCells.push_back(KeyOf("Critter", cell));
-    for (const char* cell : {"Sit", "Flap_1", "Flap_2", "Flap_3"})
-        percherCells.push_back(KeyOf("Percher", cell));
-    for (uint32_t key : critterCells)
-        ASSERT_NE(0u, key) << "the sheet list names the critter's cells";
-    for (uint32_t key : percherCells)
-        ASSERT_NE(0u, key) << "the sheet list names the percher's cells";
-    const uint32_t lying = critterCells.back();
-
-    // Where the percher shows: the mean row (from the top) and column of its cells' key colours, and
-    // how many pixels show them.
+    // Where the percher shows: the mean centre (rows from the top) of its sheet's quads on screen.
     struct Seen
     {
-        size_t pixels = 0;
+        size_t quads = 0;
         double row = 0, column = 0;
     };
     auto percherIn = [&](const Picture& picture) {
         Seen seen;
-        for (uint32_t y = 0; y < picture.height; ++y)
-            for (uint32_t x = 0; x < picture.width; ++x)
+        for (const TracedDraw& draw : picture.draws)
+            if (game_test::IsCell(draw, "Percher/") && draw.Visible() && draw.CentreX() >= 0 && draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334)
             {
-                const uint8_t* p = &picture.pixels[(size_t(y) * picture.width + x) * 4];
-                for (uint32_t key : percherCells)
-                    if (std::abs(int(p[0]) - int(key >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(key >> 8 & 0xFF)) <= 4 &&
-                        std::abs(int(p[2]) - int(key & 0xFF)) <= 4)
-                    {
-                        ++seen.pixels;
-                        seen.row += y;
-                        seen.column += x;
-                        break;
-                    }
+                ++seen.quads;
+                seen.row += draw.CentreY();
+                seen.column += draw.CentreX();
             }
-        if (seen.pixels > 0)
+        if (seen.quads > 0)
         {
-            seen.row /= double(seen.pixels);
-            seen.column /= double(seen.pixels);
+            seen.row /= double(seen.quads);
+            seen.column /= double(seen.quads);
         }
         return seen;
     };
@@ -610,15 +612,13 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
         if (HasFatalFailure())
             return;
         // Frame 1492: the critter lies beside the rider; no other frame of its sheet shows.
-        EXPECT_GE(shots[1492].Near(lying), 60u) << "the critter's lying frame";
-        for (uint32_t key : critterCells)
-            if (key != lying)
-                EXPECT_LT(shots[1492].Near(key), 60u) << std::hex << key;
+        EXPECT_GE(shots[1492].Shows("Critter/Lying"), 1u) << "the critter's lying frame";
+        EXPECT_EQ(shots[1492].Shows("Critter/"), shots[1492].Shows("Critter/Lying"));
         // Frame 1527: the percher sits on the right of the view; frame 1547: it has flown well up.
         const Seen sitting = percherIn(shots[1527]), flying = percherIn(shots[1547]);
-        EXPECT_GE(sitting.pixels, 60u) << "the percher sitting";
+        EXPECT_GE(sitting.quads, 1u) << "the percher sitting";
         EXPECT_GT(sitting.column, 375.0);
-        EXPECT_GE(flying.pixels, 60u) << "the percher flying";
+        EXPECT_GE(flying.quads, 1u) << "the percher flying";
         EXPECT_LT(flying.row, sitting.row - 100) << "the percher has flown up";
 
         const std::vector<std::string> log = GameLog(lastOutput);
@@ -857,20 +857,17 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
 }
 
 // The screens of the first run on both API levels: the menu over the play scene, the run, and the
-// results. The generated cells' key colours show where the layout puts the interface sheet's cells
+// results. The draw trace shows where the layout puts the interface sheet's cells
 // (the interface draws 100 pixels a unit, about the screen's centre), and the texts show in their
 // colours at their places: the menu's title and statistics, the buttons' labels and the results'
 // rows. Each screen shows only in its state.
 TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
 {
-    const uint32_t farHills = KeyOf("Background", "FarHills"), nearHills = KeyOf("Background", "NearHills");
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), plainButton = KeyOf("UIAtlas", "Button");
-    const uint32_t menuButton = KeyOf("UIAtlas", "ButtonPressed"), panel = KeyOf("UIAtlas", "Panel");
-    const uint32_t box = KeyOf("UIAtlas", "PopupBox"), badge = KeyOf("UIAtlas", "BadgeGold");
-    const uint32_t rowB = KeyOf("UIAtlas", "RowB"), star = KeyOf("UIAtlas", "StarEmpty");
-    for (uint32_t key :
-         {farHills, nearHills, playButton, plainButton, menuButton, panel, box, badge, rowB, star})
-        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const std::string farHills = "Background/FarHills", nearHills = "Background/NearHills";
+    const std::string playButton = "UIAtlas/ButtonGreen", plainButton = "UIAtlas/Button";
+    const std::string menuButton = "UIAtlas/ButtonPressed", panel = "UIAtlas/Panel";
+    const std::string box = "UIAtlas/PopupBox", badge = "UIAtlas/BadgeGold";
+    const std::string rowB = "UIAtlas/RowB", star = "UIAtlas/StarEmpty";
     // The screens' dark text and the buttons' white labels.
     const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
     for (const char* gles : {"2", "3"})
@@ -883,11 +880,13 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
             const ChildRun run = test_support::RunChild(
                 {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
                  "--input", std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
-                 m_Folder + "/screens-" + gles, "--device-id", "replay-device"});
-            ASSERT_EQ(0, run.status) << run.output;
-            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+                 m_Folder + "/screens-" + gles, "--device-id", "replay-device", "--trace", "draws"});
+            const std::string output = game_test::WithoutDrawTrace(run.output);
+            ASSERT_EQ(0, run.status) << output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
             Picture& picture = shots[frames];
             ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            picture.draws = game_test::LastFrameDraws(run.output);
             ASSERT_EQ(750u, picture.width);
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
@@ -898,49 +897,55 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         // the best distance and coins rows, the mission set's title and its three missions, and the
         // buttons' labels.
         const Picture& menu = shots[102];
-        EXPECT_GE(menu.Near(farHills), 100u);
-        EXPECT_GE(menu.Near(nearHills), 100u);
-        EXPECT_GE(menu.Near(panel, 85, 347, 665, 607), 100u);
-        EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
-        EXPECT_EQ(0u, menu.Near(playButton, 0, 0, 750, 880));
-        EXPECT_GE(menu.Near(plainButton, 225, 1117, 525, 1217), 100u);
+        EXPECT_GE(menu.Shows(farHills), 1u);
+        EXPECT_GE(menu.Shows(nearHills), 1u);
+        EXPECT_GE(menu.Shows(panel, 85, 347, 665, 607), 1u);
+        EXPECT_GE(menu.Shows(playButton, 175, 897, 575, 1037), 1u);
+        EXPECT_EQ(0u, menu.Shows(playButton, 0, 0, 750, 880));
+        EXPECT_GE(menu.Shows(plainButton, 225, 1117, 525, 1217), 1u);
         EXPECT_GE(menu.Near(ink, 40, 130, 710, 260), 300u) << "the title";
         EXPECT_GE(menu.Near(ink, 120, 420, 375, 495), 100u) << "the best distance's name";
         EXPECT_GE(menu.Near(ink, 375, 420, 630, 495), 50u) << "the best distance";
         EXPECT_GE(menu.Near(ink, 120, 510, 375, 590), 100u) << "the coins' name";
         EXPECT_GE(menu.Near(ink, 375, 510, 630, 590), 30u) << "the coins";
-        EXPECT_GE(menu.Near(rowB, 85, 627, 665, 877), 100u);
+        EXPECT_GE(menu.Shows(rowB, 85, 627, 665, 877), 1u);
         EXPECT_GE(menu.Near(ink, 120, 665, 380, 710), 150u) << "the mission set's title";
         for (int y : {731, 771, 811})
             EXPECT_GE(menu.Near(ink, 120, uint32_t(y - 18), 400, uint32_t(y + 18)), 100u)
                 << "the mission at " << y;
         EXPECT_GE(menu.Near(white, 190, 920, 560, 1015), 200u) << "the play button's label";
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
-        EXPECT_EQ(0u, menu.Near(box) + menu.Near(menuButton))
+        EXPECT_EQ(0u, menu.Shows(box) + menu.Shows(menuButton))
             << "the run over and results screens are hidden";
         // The run's start (frame 130): the menu has gone with the tap on its play button.
         const Picture& start = shots[130];
-        EXPECT_EQ(0u, start.Near(panel) + start.Near(playButton) + start.Near(plainButton));
+        EXPECT_EQ(0u, start.Shows(panel) + start.Shows(playButton) + start.Shows(plainButton));
         EXPECT_EQ(0u, start.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
+        EXPECT_GE(std::count_if(start.draws.begin(), start.draws.end(),
+                                [](const TracedDraw& draw) {
+                                    return draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
+                                }),
+                  1)
+            << "the ground's chunks draw the generated ground surface";
         // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
         const Picture& ride = shots[400];
-        EXPECT_GE(ride.Near(farHills), 100u);
-        EXPECT_GE(ride.Near(nearHills) + ride.Near(farHills), 200u);
-        EXPECT_EQ(0u, ride.Near(panel) + ride.Near(playButton) + ride.Near(plainButton) + ride.Near(box));
+        EXPECT_GE(ride.Shows(farHills), 1u);
+        EXPECT_GE(ride.Shows(nearHills) + ride.Shows(farHills), 1u);
+        EXPECT_EQ(0u, ride.Shows(panel) + ride.Shows(playButton) + ride.Shows(plainButton) + ride.Shows(box));
         // The run over (frame 580, before the continue tap): its message on the light box about (375, 567)
         // and the continue button 400 x 140 about (375, 1167) with its label.
         const Picture& over = shots[580];
-        EXPECT_GE(over.Near(box, 95, 447, 655, 687), 100u);
+        EXPECT_GE(over.Shows(box, 95, 447, 655, 687), 1u);
         EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
-        EXPECT_GE(over.Near(plainButton, 175, 1097, 575, 1237), 100u);
+        EXPECT_GE(over.Shows(plainButton, 175, 1097, 575, 1237), 1u);
         EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
         // The results (frame 600): the panel about (375, 632) with the title, the distance, score and best
         // rows (captions left, values right), the new-record badge and text, the mission set's title with
         // a star per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with
         // its label; the run over screen has gone.
         const Picture& results = shots[600];
-        EXPECT_GE(results.Near(panel, 65, 202, 685, 1062), 100u);
-        EXPECT_GE(results.Near(badge, 555, 167, 735, 347), 100u) << "the first run sets a new record";
+        EXPECT_GE(results.Shows(panel, 65, 202, 685, 1062), 1u);
+        EXPECT_GE(results.Shows(badge, 555, 167, 735, 347), 1u) << "the first run sets a new record";
         EXPECT_GE(results.Near(0xD94D1A, 250, 310, 500, 365), 150u) << "and says so below the title";
         EXPECT_GE(results.Near(ink, 100, 210, 650, 320), 300u) << "the title";
         for (int y : {437, 557, 677})
@@ -951,13 +956,13 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
                 << "the value at " << y;
         }
         EXPECT_GE(results.Near(ink, 120, 785, 380, 835), 150u) << "the mission set's title";
-        EXPECT_GE(results.Near(star, 510, 780, 670, 840), 12u) << "a star per mission";
+        EXPECT_GE(results.Shows(star, 510, 780, 670, 840), 1u) << "a star per mission";
         for (int y : {871, 921, 971})
             EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u)
                 << "the mission at " << y;
-        EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
+        EXPECT_GE(results.Shows(menuButton, 225, 1242, 525, 1332), 1u);
         EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
-        EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
+        EXPECT_EQ(0u, results.Shows(box) + results.Shows(plainButton)) << "the run over screen is hidden";
     }
 }
 
@@ -980,23 +985,19 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         for (const Expected& at : shots)
         {
             SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(at.frames));
-            const uint32_t main = KeyOf("CharacterHigh", at.main), badge = KeyOf("CharacterHigh", at.badge);
-            const uint32_t gone = KeyOf("CharacterHigh", at.gone);
-            ASSERT_NE(0u, main);
-            ASSERT_NE(0u, badge);
-            ASSERT_NE(0u, gone);
-            const std::string shot = m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames) + ".png";
+            const std::string sheet = "CharacterHigh/";
             const ChildRun run = test_support::RunChild(
                 {m_Player, "--frames", std::to_string(at.frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
-                 m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames), "--device-id", "replay-device"});
-            ASSERT_EQ(0, run.status) << run.output;
+                 std::string(kReplays) + "/first-run.txt", "--home",
+                 m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames), "--device-id", "replay-device",
+                 "--trace", "draws"});
+            ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
             Picture picture;
-            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+            picture.draws = game_test::LastFrameDraws(run.output);
             // The hold point is near (150, 850) on the 750 x 1334 screen.
-            EXPECT_GE(picture.Near(main, 50, 700, 260, 1000), 40u) << "the rider's frame";
-            EXPECT_GE(picture.Near(badge, 50, 700, 260, 1000), 20u) << "the rider's badge";
-            EXPECT_EQ(0u, picture.Near(gone)) << "a frame the rider does not show now";
+            EXPECT_GE(picture.Shows(sheet + at.main, 50, 700, 260, 1000), 1u) << "the rider's frame";
+            EXPECT_GE(picture.Shows(sheet + at.badge, 50, 700, 260, 1000), 1u) << "the rider's badge";
+            EXPECT_EQ(0u, picture.Shows(sheet + at.gone)) << "a frame the rider does not show now";
         }
 }
 
@@ -1005,37 +1006,24 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
 // sandbox loads it and rides the scout again.
 TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStart)
 {
-    std::vector<uint32_t> scout, rider;
-    for (const char* mode : {"Ride", "Flight", "Fall", "Stand"})
-        for (int pose = 0; pose < 8; ++pose)
-        {
-            const std::string cell = std::string(mode) + "_" + std::to_string(pose);
-            scout.push_back(KeyOf("CharacterHigh2", cell));
-            rider.push_back(KeyOf("CharacterHigh", cell));
-            ASSERT_NE(0u, scout.back()) << cell;
-            ASSERT_NE(0u, rider.back()) << cell;
-        }
-    const auto sheetPixels = [](const Picture& picture, const std::vector<uint32_t>& keys) {
-        size_t count = 0;
-        for (uint32_t key : keys)
-            count += picture.Near(key);
-        return count;
-    };
+    const std::string scout = "CharacterHigh2/", rider = "CharacterHigh/";
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/character-pick.txt";
     const auto play = [&](const std::string& script, int frames, const std::string& home, Picture& picture) {
         const std::string shot = home + "-" + std::to_string(frames) + ".png";
-        const ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                                     "--input", script, "--screenshot", shot, "--home", home,
-                                                     "--device-id", "replay-device"});
+        ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                                               "--input", script, "--screenshot", shot, "--home", home,
+                                               "--device-id", "replay-device", "--trace", "draws"});
         EXPECT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        picture.draws = game_test::LastFrameDraws(run.output);
+        run.output = game_test::WithoutDrawTrace(run.output);
         return run;
     };
 
     Picture riding;
     const ChildRun during = play(input, 480, m_Folder + "/pick-during", riding);
     ASSERT_EQ(0, during.status) << during.output;
-    EXPECT_GE(sheetPixels(riding, scout), 40u) << "the scout's frames";
-    EXPECT_EQ(0u, sheetPixels(riding, rider)) << "none of the rider's";
+    EXPECT_GE(riding.Shows(scout), 1u) << "the scout's frames";
+    EXPECT_EQ(0u, riding.Shows(rider)) << "none of the rider's";
 
     const std::string home = m_Folder + "/pick";
     Picture results;
@@ -1056,8 +1044,8 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
     const ChildRun second = play(std::string(kReplays) + "/first-run.txt", 400, home, next);
     ASSERT_EQ(0, second.status) << second.output;
     EXPECT_EQ(1u, test_support::CountOf(second.output, " character 1\n")) << second.output;
-    EXPECT_GE(sheetPixels(next, scout), 40u) << "the scout again";
-    EXPECT_EQ(0u, sheetPixels(next, rider));
+    EXPECT_GE(next.Shows(scout), 1u) << "the scout again";
+    EXPECT_EQ(0u, next.Shows(rider));
 }
 
 // The shop from the menu and back, by taps: the menu's shop button shows the shop screen with its
@@ -1065,10 +1053,8 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
 // the menu back, whose play button then starts a run.
 TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
 {
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), panel = KeyOf("UIAtlas", "Panel");
-    const uint32_t row = KeyOf("UIAtlas", "RowA"), back = KeyOf("UIAtlas", "Close");
-    for (uint32_t key : {playButton, panel, row, back})
-        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const std::string playButton = "UIAtlas/ButtonGreen", panel = "UIAtlas/Panel";
+    const std::string row = "UIAtlas/RowA", back = "UIAtlas/Close";
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
     std::map<int, Picture> shots;
@@ -1077,31 +1063,33 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
         const std::string shot = m_Folder + "/shop-" + std::to_string(frames) + ".png";
         const ChildRun run = test_support::RunChild(
             {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
-             "--screenshot", shot, "--home", m_Folder + "/shop", "--device-id", "replay-device"});
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        EXPECT_EQ(frames == 230, run.output.find("GameState Playing") != std::string::npos) << run.output;
+             "--screenshot", shot, "--home", m_Folder + "/shop", "--device-id", "replay-device", "--trace", "draws"});
+        const std::string output = game_test::WithoutDrawTrace(run.output);
+        ASSERT_EQ(0, run.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_EQ(frames == 230, output.find("GameState Playing") != std::string::npos) << output;
         Picture& picture = shots[frames];
         ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
+        picture.draws = game_test::LastFrameDraws(run.output);
     }
     // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
     // its title, description and price, the back button about (645, 137), the coins under the title;
     // the menu is hidden.
     const Picture& shop = shots[130];
-    EXPECT_GE(shop.Near(panel), 100u);
-    EXPECT_GE(shop.Near(row, 75, 300, 675, 465), 100u) << "the first offer";
-    EXPECT_GE(shop.Near(row, 75, 510, 675, 675), 100u) << "the second offer";
-    EXPECT_GE(shop.Near(back, 595, 87, 695, 187), 50u);
+    EXPECT_GE(shop.Shows(panel), 1u);
+    EXPECT_GE(shop.Shows(row, 75, 300, 675, 465), 1u) << "the first offer";
+    EXPECT_GE(shop.Shows(row, 75, 510, 675, 675), 1u) << "the second offer";
+    EXPECT_GE(shop.Shows(back, 595, 87, 695, 187), 1u);
     EXPECT_GE(shop.Near(ink, 100, 90, 650, 190), 200u) << "the shop's title";
     EXPECT_GE(shop.Near(ink, 75, 300, 675, 465), 300u) << "the first offer's title, description and price";
     EXPECT_GE(shop.Near(ink, 75, 510, 675, 675), 300u) << "the second offer's title, description and price";
     // A fresh profile has no coins: the price buttons are switched off, their prices grey.
     EXPECT_GE(shop.Near(0x7F7F7F, 500, 360, 640, 440), 50u) << "the first offer's price, switched off";
-    EXPECT_EQ(0u, shop.Near(playButton)) << "the menu is hidden";
+    EXPECT_EQ(0u, shop.Shows(playButton)) << "the menu is hidden";
     // Back in the menu (frame 170): the play button again, no offer rows and no back button.
     const Picture& menu = shots[170];
-    EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
-    EXPECT_EQ(0u, menu.Near(row) + menu.Near(back));
+    EXPECT_GE(menu.Shows(playButton, 175, 897, 575, 1037), 1u);
+    EXPECT_EQ(0u, menu.Shows(row) + menu.Shows(back));
 }
 
 // The menu's pages by taps: the arrow left of the shop button shows the settings with the sound and
@@ -1110,13 +1098,11 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
 // and no music, and a second start with the same sandbox keeps both off.
 TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
 {
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), arrow = KeyOf("UIAtlas", "Arrow");
-    const uint32_t on = KeyOf("UIAtlas", "ToggleOn"), off = KeyOf("UIAtlas", "ToggleOff");
-    const uint32_t lock = KeyOf("UIAtlas", "Lock"), chosen = KeyOf("UIAtlas", "BadgeGold");
-    const uint32_t first = KeyOf("Portraits", "Portrait_0"), second = KeyOf("Portraits", "Portrait_1");
-    const uint32_t third = KeyOf("Portraits", "Portrait_2");
-    for (uint32_t key : {playButton, arrow, on, off, lock, chosen, first, second, third})
-        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const std::string playButton = "UIAtlas/ButtonGreen", arrow = "UIAtlas/Arrow";
+    const std::string on = "UIAtlas/ToggleOn", off = "UIAtlas/ToggleOff";
+    const std::string lock = "UIAtlas/Lock", chosen = "UIAtlas/BadgeGold";
+    const std::string first = "Portraits/Portrait_0", second = "Portraits/Portrait_1";
+    const std::string third = "Portraits/Portrait_2";
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-pages.txt";
     std::map<int, Picture> shots;
@@ -1128,40 +1114,43 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     // The settings (frame 125): both switches on, 160 x 80 about (525, 517) and (525, 667), the title,
     // the arrow back on the right; the menu is hidden.
     const Picture& settings = shots[125];
-    EXPECT_GE(settings.Near(on, 445, 477, 605, 557), 100u) << "the sound switch, on";
-    EXPECT_GE(settings.Near(on, 445, 627, 605, 707), 100u) << "the music switch, on";
-    EXPECT_EQ(0u, settings.Near(off, 445, 477, 605, 707));
-    EXPECT_GE(settings.Near(arrow, 605, 1117, 705, 1217), 20u) << "the arrow back to the menu";
-    EXPECT_EQ(0u, settings.Near(arrow, 45, 1117, 145, 1217));
+    EXPECT_GE(settings.Shows(on, 445, 477, 605, 557), 1u) << "the sound switch, on";
+    EXPECT_GE(settings.Shows(on, 445, 627, 605, 707), 1u) << "the music switch, on";
+    EXPECT_EQ(0u, settings.Shows(off, 445, 477, 605, 707));
+    EXPECT_GE(settings.Shows(arrow, 605, 1117, 705, 1217), 1u) << "the arrow back to the menu";
+    EXPECT_EQ(0u, settings.Shows(arrow, 45, 1117, 145, 1217));
     EXPECT_GE(settings.Near(ink, 100, 280, 650, 390), 200u) << "the title";
     EXPECT_GE(settings.Near(ink, 100, 470, 420, 560), 100u) << "the sound switch's caption";
-    EXPECT_EQ(0u, settings.Near(playButton)) << "the menu is hidden";
+    EXPECT_EQ(0u, settings.Shows(playButton)) << "the menu is hidden";
     // Both switches tapped off (frame 170).
     const Picture& muted = shots[170];
-    EXPECT_GE(muted.Near(off, 445, 477, 605, 557), 100u) << "the sound switch, off";
-    EXPECT_GE(muted.Near(off, 445, 627, 605, 707), 100u) << "the music switch, off";
-    EXPECT_EQ(0u, muted.Near(on, 445, 477, 605, 707));
+    EXPECT_GE(muted.Shows(off, 445, 477, 605, 557), 1u) << "the sound switch, off";
+    EXPECT_GE(muted.Shows(off, 445, 627, 605, 707), 1u) << "the music switch, off";
+    EXPECT_EQ(0u, muted.Shows(on, 445, 477, 605, 707));
     // The characters (frame 220): a button for each character of the catalogue in two columns, the
     // portraits 180 x 180: the rider about (255, 482) with the chosen badge at its lower right, the
     // scout about (495, 482), the ace below the rider dimmed and captioned with the level it opens at;
     // the arrow back on the left.
     const Picture& characters = shots[220];
-    EXPECT_GE(characters.Near(first, 150, 380, 360, 590), 20u) << "the first character";
-    EXPECT_GE(characters.Near(chosen, 280, 505, 370, 590), 3u) << "is the chosen one";
-    EXPECT_GE(characters.Near(second, 390, 380, 600, 590), 20u) << "the second character";
-    EXPECT_EQ(0u, characters.Near(chosen, 390, 380, 600, 590)) << "is not chosen";
-    EXPECT_EQ(0u, characters.Near(third)) << "the locked one is dimmed";
+    EXPECT_GE(characters.Shows(first, 150, 380, 360, 590), 1u) << "the first character";
+    EXPECT_GE(characters.Shows(chosen, 280, 505, 370, 590), 1u) << "is the chosen one";
+    EXPECT_GE(characters.Shows(second, 390, 380, 600, 590), 1u) << "the second character";
+    EXPECT_EQ(0u, characters.Shows(chosen, 390, 380, 600, 590)) << "is not chosen";
+    const TracedDraw* ace = game_test::FindCell(characters.draws, third);
+    ASSERT_NE(nullptr, ace) << "the third character";
+    EXPECT_TRUE((ace->tint >> 24) < 0x80 && (ace->tint >> 16 & 0xFF) < 0x80 && (ace->tint >> 8 & 0xFF) < 0x80)
+        << "the locked one is dimmed, tint " << std::hex << ace->tint;
     EXPECT_GE(characters.Near(ink, 150, 840, 360, 900), 50u) << "with the level it opens at";
-    EXPECT_EQ(0u, characters.Near(lock));
-    EXPECT_GE(characters.Near(arrow, 45, 1117, 145, 1217), 20u) << "the arrow back to the menu";
-    EXPECT_EQ(0u, characters.Near(playButton)) << "the menu is hidden";
+    EXPECT_EQ(0u, characters.Shows(lock));
+    EXPECT_GE(characters.Shows(arrow, 45, 1117, 145, 1217), 1u) << "the arrow back to the menu";
+    EXPECT_EQ(0u, characters.Shows(playButton)) << "the menu is hidden";
     // Back on the menu (frame 250): the play button and both arrows, no other page.
     const Picture& menu = shots[250];
-    EXPECT_GE(menu.Near(playButton, 175, 897, 575, 1037), 100u);
-    EXPECT_GE(menu.Near(arrow, 45, 1117, 145, 1217), 20u);
-    EXPECT_GE(menu.Near(arrow, 605, 1117, 705, 1217), 20u);
-    EXPECT_EQ(0u, menu.Near(on, 445, 477, 605, 707) + menu.Near(off, 445, 477, 605, 707));
-    EXPECT_EQ(0u, menu.Near(lock, 280, 540, 610, 890));
+    EXPECT_GE(menu.Shows(playButton, 175, 897, 575, 1037), 1u);
+    EXPECT_GE(menu.Shows(arrow, 45, 1117, 145, 1217), 1u);
+    EXPECT_GE(menu.Shows(arrow, 605, 1117, 705, 1217), 1u);
+    EXPECT_EQ(0u, menu.Shows(on, 445, 477, 605, 707) + menu.Shows(off, 445, 477, 605, 707));
+    EXPECT_EQ(0u, menu.Shows(lock, 280, 540, 610, 890));
     // The switches' log, and the run: it starts, but plays no sound after the switches went off.
     const size_t soundOff = log.find("Settings: sound off"), musicOff = log.find("Settings: music off");
     ASSERT_NE(std::string::npos, soundOff) << log;
@@ -1185,10 +1174,8 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
 // arrows and a tap on a title in the strip still move between the pages.
 TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFollows)
 {
-    const uint32_t playButton = KeyOf("UIAtlas", "ButtonGreen"), on = KeyOf("UIAtlas", "ToggleOn");
-    const uint32_t first = KeyOf("Portraits", "Portrait_0");
-    for (uint32_t key : {playButton, on, first})
-        ASSERT_NE(0u, key) << "the sheet list names the cells";
+    const std::string playButton = "UIAtlas/ButtonGreen", on = "UIAtlas/ToggleOn";
+    const std::string first = "Portraits/Portrait_0";
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/menu-swipe.txt";
     std::map<int, Picture> shots;
@@ -1199,19 +1186,19 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
     // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
     // neighbours' either side; the last page has none on its right, the first none on its left.
     const auto menuShown = [&](const Picture& p) {
-        EXPECT_GE(p.Near(playButton, 175, 897, 575, 1037), 100u) << "the menu's play button";
+        EXPECT_GE(p.Shows(playButton, 175, 897, 575, 1037), 1u) << "the menu's play button";
         EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the next page's title on the right";
         EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
     };
     const auto charactersShown = [&](const Picture& p) {
-        EXPECT_GE(p.Near(first, 150, 380, 360, 590), 20u) << "the first character";
-        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Shows(first, 150, 380, 360, 590), 1u) << "the first character";
+        EXPECT_EQ(0u, p.Shows(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
     };
     const auto settingsShown = [&](const Picture& p) {
-        EXPECT_GE(p.Near(on, 445, 477, 605, 557), 100u) << "the sound switch";
-        EXPECT_EQ(0u, p.Near(playButton)) << "the menu is out of view";
+        EXPECT_GE(p.Shows(on, 445, 477, 605, 557), 1u) << "the sound switch";
+        EXPECT_EQ(0u, p.Shows(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_EQ(0u, p.Near(ink, 0, 20, 150, 100)) << "no page on the left";
     };

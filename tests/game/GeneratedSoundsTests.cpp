@@ -1,7 +1,8 @@
 // The sounds the build synthesises, read back with a WAV reader of the test's own: each is mono
 // 16-bit at the game's rate and as long as the sound list says, the tonal ones sound at their pitch,
 // the three coin variants tell apart, the three boost variants go from dark to bright, loops join
-// without a step and the thunder rumbles low.
+// without a step, the thunder rumbles low, the music plays a tune, the jump rises and the bite
+// snaps over a growl.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,7 +108,7 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
         names.push_back(s.name);
     for (const char* expected : {"UIClick", "Tick", "Go", "Pickup", "Buy", "Thunder", "Touch", "Hit", "Break",
                                  "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2",
-                                 "Boost0", "Boost1", "Boost2"})
+                                 "Boost0", "Boost1", "Boost2", "Bite", "Jump"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.assets.records");
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -216,4 +217,50 @@ TEST(GeneratedSounds, LoopsJoinWithoutAStepAndTheThunderRumblesLow)
     for (float f : {2500.0f, 4000.0f, 6000.0f, 8000.0f})
         high += Magnitude(thunder.samples, f, thunder.rate);
     EXPECT_GT(low, 5 * high);
+}
+
+// The music loop is a tune: over its eighths the loudest of the scale's notes changes often and
+// takes several pitches. The jump rises; the bite opens with a bright snap over a low growl.
+TEST(GeneratedSounds, TheMusicPlaysATuneTheJumpRisesAndTheBiteSnaps)
+{
+    const Wav music = Load("MusicLoop");
+    const float scale[] = {493.88f, 523.25f, 554.37f, 587.33f, 659.25f, 739.99f, 783.99f};
+    const size_t eighth = size_t(music.rate / 4);
+    ASSERT_GE(music.samples.size(), 16 * eighth);
+    std::vector<int> loudest;
+    for (size_t slot = 0; slot < 16; ++slot)
+    {
+        const std::vector<float> window(music.samples.begin() + long(slot * eighth),
+                                        music.samples.begin() + long(slot * eighth + eighth / 2));
+        int best = 0;
+        for (int n = 1; n < 7; ++n)
+            if (Magnitude(window, scale[n], music.rate) > Magnitude(window, scale[best], music.rate))
+                best = n;
+        loudest.push_back(best);
+    }
+    std::vector<int> pitches = loudest;
+    std::sort(pitches.begin(), pitches.end());
+    EXPECT_GE(std::unique(pitches.begin(), pitches.end()) - pitches.begin(), 5) << "a melody, not one tone";
+    int changes = 0;
+    for (size_t i = 1; i < loudest.size(); ++i)
+        changes += loudest[i] != loudest[i - 1];
+    EXPECT_GE(changes, 8);
+
+    const Wav jump = Load("Jump");
+    const size_t third = jump.samples.size() / 3;
+    const std::vector<float> early(jump.samples.begin(), jump.samples.begin() + long(third));
+    const std::vector<float> late(jump.samples.end() - long(third), jump.samples.end());
+    EXPECT_GT(Magnitude(early, 380, jump.rate), 2 * Magnitude(late, 380, jump.rate));
+    EXPECT_GT(Magnitude(late, 760, jump.rate), 2 * Magnitude(early, 760, jump.rate));
+
+    const Wav bite = Load("Bite");
+    const std::vector<float> snap(bite.samples.begin(), bite.samples.begin() + long(bite.rate / 50));
+    double steps = 0, level = 0;
+    for (size_t i = 1; i < snap.size(); ++i)
+    {
+        steps += std::fabs(snap[i] - snap[i - 1]);
+        level += std::fabs(snap[i]);
+    }
+    EXPECT_GT(steps / level, 0.5) << "a bright snap first";
+    EXPECT_GT(Magnitude(bite.samples, 140, bite.rate), 4 * Magnitude(bite.samples, 1000, bite.rate)) << "over a growl";
 }

@@ -430,6 +430,7 @@ TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
         {{"--trace", "passes,lights"}, {"passes", "lights"}},
         {{"--trace=cameras,cull,passes"}, {"cameras", "cull", "passes"}},
         {{"--trace", "cull", "--trace", "lights,cull"}, {"cull", "lights"}},
+        {{"--trace", "draws,cameras"}, {"draws", "cameras"}},
         {{"--trace", "shadow"}, {}},
         {{"--trace", "passes,"}, {}},
         {{"--trace", ",passes"}, {}},
@@ -456,7 +457,7 @@ TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
         for (const std::string& trace : c.traces)
             EXPECT_TRUE(options.IsTracing(trace.c_str())) << joined;
     }
-    for (const char* line : {"--trace T[,T...]", "passes ", "lights ", "shadows ", "cameras ", "cull "})
+    for (const char* line : {"--trace T[,T...]", "passes ", "lights ", "shadows ", "cameras ", "cull ", "draws "})
         EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), line)) << line;
 }
 

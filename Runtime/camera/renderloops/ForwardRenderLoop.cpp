@@ -355,7 +355,10 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         if (!changed)
         {
             if (channels != nullptr)
+            {
+                TraceDraw(*loop.camera, object);
                 batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
+            }
             continue;
         }
         const ForwardLightsBlock* block =
@@ -390,6 +393,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                     object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
                 if (lightChannels != nullptr)
                 {
+                    TraceDraw(*loop.camera, object);
                     batch.Add(renderer, object.subsetIndex, lightChannels, info.worldMatrix,
                               info.transformType);
                     batch.Flush();
@@ -434,7 +438,10 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         }
         channels = object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
         if (channels != nullptr)
+        {
+            TraceDraw(*loop.camera, object);
             batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
+        }
         if (lightMode == ShaderLab::kLightModeForwardBase)
             SetNoShadowsKeywords();
     }

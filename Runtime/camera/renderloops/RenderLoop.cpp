@@ -20,6 +20,7 @@
 namespace
 {
 RenderPassTraceFunction s_PassTrace = nullptr;
+RenderDrawTraceFunction s_DrawTrace = nullptr;
 
 bool IsFiniteFloat(float value)
 {
@@ -341,6 +342,16 @@ void SetRenderPassTraceFunction(RenderPassTraceFunction function)
 RenderPassTraceFunction GetRenderPassTraceFunction()
 {
     return s_PassTrace;
+}
+
+void SetRenderDrawTraceFunction(RenderDrawTraceFunction function)
+{
+    s_DrawTrace = function;
+}
+
+RenderDrawTraceFunction GetRenderDrawTraceFunction()
+{
+    return s_DrawTrace;
 }
 
 void CollectRenderObjects(RenderLoop& loop, const CullResults& results)

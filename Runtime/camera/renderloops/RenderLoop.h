@@ -146,6 +146,16 @@ typedef void (*RenderPassTraceFunction)(const Camera& camera, bool isOpaque,
                                         const RenderPassRecord* passes, int count);
 void SetRenderPassTraceFunction(RenderPassTraceFunction function);
 RenderPassTraceFunction GetRenderPassTraceFunction();
+// Sees every object pass the forward and vertex-lit loops hand to drawing, in drawing order (the
+// player's --trace draws); null: none.
+typedef void (*RenderDrawTraceFunction)(const Camera& camera, const RenderObjectData& object);
+void SetRenderDrawTraceFunction(RenderDrawTraceFunction function);
+RenderDrawTraceFunction GetRenderDrawTraceFunction();
+inline void TraceDraw(const Camera& camera, const RenderObjectData& object)
+{
+    if (RenderDrawTraceFunction trace = GetRenderDrawTraceFunction())
+        trace(camera, object);
+}
 
 // The vertex-lit loop over one list (rendering path 0): per-vertex lights only.
 void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects, bool isOpaque,

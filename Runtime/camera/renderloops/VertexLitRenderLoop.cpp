@@ -185,6 +185,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
         if (channels != nullptr)
         {
             const TransformInfo& info = object.node->transformInfo;
+            TraceDraw(*loop.camera, object);
             batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
         }
     }

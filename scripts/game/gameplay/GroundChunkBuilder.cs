@@ -308,6 +308,7 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             top.vertices = vertexArrays.Fill(topVertices);
             top.uv = uvArrays.Fill(topUVs);
             top.triangles = indexArrays.Fill(topTriangles);
+            top.colors32 = colourArrays.Filled(topUVs.Count, new Color32(255, 255, 255, 255));
             top.Optimize();
             top.RecalculateNormals();
         }
