@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_APP_DIR)
@@ -14,15 +15,12 @@ using test_support::LinesWith;
 
 namespace
 {
-// Lines that tell of a script or engine fault.
+// Every logged fault, and a script the loader cannot attach.
 std::vector<std::string> FaultLines(const std::string& output)
 {
-    std::vector<std::string> faults;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("not derived from MonoBehaviour") != std::string::npos)
+    std::vector<std::string> faults = game_test::FaultLines(output);
+    for (const std::string& line : test_support::Lines(output))
+        if (line.find("not derived from MonoBehaviour") != std::string::npos)
             faults.push_back(line);
     return faults;
 }

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -62,13 +63,12 @@ std::vector<std::string> ScriptOutput(const std::string& output)
     return kept;
 }
 
+// Every logged fault, and the file access the sandbox refuses.
 std::vector<std::string> FaultLines(const std::string& output)
 {
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = game_test::FaultLines(output);
     for (const std::string& line : Lines(output))
-        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos ||
-            line.find("not permitted") != std::string::npos)
+        if (line.find("not permitted") != std::string::npos)
             faults.push_back(line);
     return faults;
 }

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -47,7 +48,7 @@ TEST_F(MissionPlayerRun, AWindowRunsOutASequenceShowsItsBannerAndAPausedBannerWa
         "done, busy False, missions in the run 1",
     };
     EXPECT_EQ(banners, LinesWith(run.output, "banner: ")) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Mission XML")) << run.output;
 }
 #endif
