@@ -105,8 +105,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         textBuffer = textWriter.GetStringBuilder();
     }
 
+    // The cloud bridge's receiver goes with the scene's services object on a reload; the scene that
+    // comes in makes it again.
     private void OnEnable()
     {
+        ServiceManagerBase.ensureManager(typeof(iCloudManager));
         iCloudManager.onUbiquityIdentityDidChange += OnIdentityChanged;
         iCloudManager.onEntitlementsMissing += OnEntitlementsMissing;
         iCloudManager.onDocumentStoreUpdated += OnDocumentStoreUpdated;
