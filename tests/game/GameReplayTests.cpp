@@ -635,9 +635,9 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
 }
 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
-// pickups and time the log printed. A second start in the same sandbox goes on from the saved
-// profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
-// them. Between the two starts the sandbox's profile is given more currency and a later unlock level,
+// time and the coins the pickups paid, as the log printed them. A second start in the same sandbox
+// goes on from the saved profile: it prints the balance, the bests and the unlock level it loaded,
+// and its own save keeps them and adds its coins. Between the two starts the sandbox's profile is given more currency and a later unlock level,
 // as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
@@ -661,7 +661,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
-    EXPECT_EQ(std::to_string(pickups), saved["Stat13"]) << "lifetime pickups";
+    EXPECT_EQ(std::to_string(pickups), saved["Currency"]) << "each coin and gem pays one";
     // A fresh start made its profile at once.
     EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
         << first.run.output;
@@ -690,14 +690,13 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
-    EXPECT_EQ(std::to_string(currency), saved["Currency"]);
+    EXPECT_EQ(std::to_string(currency + pickups), saved["Currency"]) << "the second run's coins added";
     EXPECT_EQ("2", saved["Progress"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
     EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
-    EXPECT_EQ(std::to_string(2 * pickups), saved["Stat13"]);
 }
 
 namespace
@@ -768,7 +767,9 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     EXPECT_EQ("1", saved["Stat10"]) << "the shield is owned";
     EXPECT_EQ("1", saved["Stat67"]) << "one fall into a pit";
     const std::string currency = saved["Currency"];
-    EXPECT_EQ("250", currency) << "1000 coins less the shield's 750";
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(bought.run.output, distance, score, pickups, time)) << bought.run.output;
+    EXPECT_EQ(std::to_string(250 + pickups), currency) << "1000 coins less the shield's 750, and the run's";
 
     const Replayed again = Replay("shield-respawn", "3", "shield", true);
     ASSERT_EQ(0, again.run.status) << again.run.output;
@@ -783,8 +784,42 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     EXPECT_TRUE(SavedAtThePit(again.run.output)) << again.run.output;
     saved = DecodeProfile(file);
     EXPECT_EQ("1", saved["Stat10"]);
-    EXPECT_EQ(currency, saved["Currency"]);
+    ASSERT_TRUE(RunResults(again.run.output, distance, score, pickups, time)) << again.run.output;
+    EXPECT_EQ(std::to_string(std::atoi(currency.c_str()) + pickups), saved["Currency"]);
     EXPECT_EQ("2", saved["Stat67"]);
+}
+
+// The magnet bought in the shop comes on with the run and pulls the coins in: the first run's
+// input, played with the magnet owned, collects more pickups than without it, and sooner.
+TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
+{
+    const auto play = [&](const std::string& fields, const std::string& tag) {
+        const std::string home = m_Folder + "/" + tag;
+        EXPECT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+            << error;
+        return test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--input",
+                                       std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
+                                       "replay-device"});
+    };
+    const auto firstPickup = [](const std::string& output) {
+        for (const std::string& line : GameLog(output))
+            if (StartsWith(line, "Sound Pickup clip Pickup frame "))
+                return std::atoi(line.c_str() + 31);
+        return 0;
+    };
+    const ChildRun plain = play("Stat49: 1", "no-magnet");
+    const ChildRun pulled = play("Stat49: 1\nStat09: 1", "magnet");
+    ASSERT_EQ(0, plain.status) << plain.output;
+    ASSERT_EQ(0, pulled.status) << pulled.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(pulled.output)) << pulled.output;
+    int distance = 0, score = 0, without = 0, with = 0, time = 0;
+    ASSERT_TRUE(RunResults(plain.output, distance, score, without, time)) << plain.output;
+    ASSERT_TRUE(RunResults(pulled.output, distance, score, with, time)) << pulled.output;
+    EXPECT_GT(with, without) << pulled.output;
+    EXPECT_GT(firstPickup(plain.output), 0) << plain.output;
+    EXPECT_LT(firstPickup(pulled.output), firstPickup(plain.output)) << pulled.output;
 }
 
 // The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes

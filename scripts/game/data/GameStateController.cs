@@ -325,6 +325,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (previous != GameState.Menu)
             return;
         ShieldPowerUp.ArmRun();
+        MagnetPowerUp.ArmRun();
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && !tutorial.ready)
             tutorial.StartTutorial();
