@@ -70,6 +70,7 @@ TEST_F(GamePlayerRun, TheShippedGameStartsFromAFreshSandboxInPortraitWithoutErro
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("VeltoGame.dll")) << "the game's assembly is loaded\n" << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "has no shader")) << "the menu blur ships its shader\n" << run.output;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels));
