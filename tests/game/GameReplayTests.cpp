@@ -1275,6 +1275,8 @@ struct Mix
 {
     int rate = 0;
     std::vector<float> samples;
+    // Samples of any channel at full scale: the mix clipped there.
+    long clipped = 0;
 
     // The size of `frequency`'s component in `count` samples from `first` (Goertzel), 0 outside.
     double Tone(long first, long count, double frequency) const
@@ -1336,7 +1338,11 @@ bool ReadWav(const std::string& bytes, Mix& mix)
             {
                 float sum = 0;
                 for (int c = 0; c < channels; ++c)
-                    sum += float(int16_t(u16(i + 2 * size_t(c))));
+                {
+                    const int16_t sample = int16_t(u16(i + 2 * size_t(c)));
+                    sum += float(sample);
+                    mix.clipped += sample == 32767 || sample == -32768;
+                }
                 mix.samples.push_back(sum / float(channels));
             }
             return mix.rate > 0;
@@ -1356,8 +1362,9 @@ struct LoggedSound
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
 // names at its frame (the pickups and the double jump among them), its clip's tone rising there above
-// what the mix held just before, and the level music going on as a loop past its clip's length.
-TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
+// what the mix held just before, and the level music going on as a loop past its clip's length; no
+// sample reaches full scale.
+TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping)
 {
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
     std::map<std::string, double> frequencies;
@@ -1431,5 +1438,19 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
         EXPECT_GT(during, 20.0);
         EXPECT_GT(during, 4 * before);
     }
+
+    // The struck clips start in the block of the frame the log names, not a frame before or after.
+    for (const LoggedSound& sound : sounds)
+    {
+        if (sound.clip != "Touch" && sound.clip != "Coin2" && sound.clip != "Hit")
+            continue;
+        SCOPED_TRACE(sound.id + " (" + sound.clip + ") at frame " + std::to_string(sound.frame));
+        const double frequency = frequencies[sound.clip];
+        const double own = mix.Tone(start(sound.frame), perFrame, frequency);
+        EXPECT_GT(own, 10 * mix.Tone(start(sound.frame - 1), perFrame, frequency));
+        EXPECT_GT(own, 0.5 * mix.Tone(start(sound.frame + 1), perFrame, frequency));
+    }
+    // Effects landing on the music leave headroom.
+    EXPECT_EQ(0, mix.clipped) << "samples at full scale";
 }
 #endif
