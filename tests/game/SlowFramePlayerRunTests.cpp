@@ -76,6 +76,29 @@ TEST_F(SlowFramePlayerRun, TheIntroEndsInTheMenuAtEveryFixedFrameTime)
     }
 }
 
+// A whole run at long fixed frames, from a script timed for them: the play button once the menu is
+// up, then, once the run has ended in the start pit, taps on the run over screen's button.
+TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongFrames)
+{
+    const struct
+    {
+        const char* dt;
+        int frames, menu, over, step;
+    } cases[] = {{"0.05", 320, 60, 190, 15}, {"0.1", 260, 30, 180, 10}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        std::string script = std::to_string(c.menu) + " tap 187 483\n";
+        for (int frame = c.over; frame < c.frames; frame += c.step)
+            script += std::to_string(frame) + " tap 187 583\n";
+        const ChildRun run =
+            Run({"--frames", std::to_string(c.frames), "--fixed-dt", c.dt, "--input", WriteInput(script)});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"})) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    }
+}
+
 // Free running, each frame 60 ms longer than it needs: the levels come in over more frames than
 // the intro's start waits in real time, and the menu still comes.
 TEST_F(SlowFramePlayerRun, AFreeRunningPlayerWithSlowFramesReachesTheMenu)
