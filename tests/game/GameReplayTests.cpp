@@ -1007,8 +1007,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         for (int y : {871, 921, 971})
             EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u)
                 << "the mission at " << y;
-        EXPECT_GE(results.Near(menuButton, 225, 1242, 525, 1332), 100u);
-        EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
+        EXPECT_GE(results.Near(menuButton, 225, 1200, 525, 1295), 100u);
+        EXPECT_GE(results.Near(white, 250, 1215, 500, 1280), 80u) << "the menu button's label";
         EXPECT_EQ(0u, results.Near(box) + results.Near(plainButton)) << "the run over screen is hidden";
     }
 }
