@@ -1,7 +1,9 @@
 #include "Classes/ShellEntryPoints.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Classes/ActivityIndicator.h"
@@ -406,6 +408,8 @@ int ShellPlayerLoop()
         return pauseState;
     ++s_FramesRun;
     PlayerLoop();
+    if (GetHostOptions().frameSleepMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(GetHostOptions().frameSleepMs));
     const int frames = GetHostOptions().frames;
     if (frames > 0 && s_FramesRun >= frames)
         GetPlayerStartupServices().SetQuitRequested(true);

@@ -203,6 +203,9 @@ void ShellEarlyInit()
     fflush(stdout);
     if (ftell(stdout) < 0 && !StandardOutputIsStandardError())
         SetConsolePrintCallback(&ShellSystemLogPrinter);
+    static bool levelMarkerAdded = false;
+    if (!levelMarkerAdded)
+        levelMarkerAdded = AddLogListener(&ShellLogLevelMarker);
 
     const std::string documents = GetSandboxHome() + "/Documents";
     setenv("XDG_CONFIG_HOME", documents.c_str(), 1);
@@ -271,6 +274,17 @@ int ShellSystemLogPrinter(int, const char* format, va_list args)
     vfprintf(stderr, format, args);
     fflush(stderr);
     return 1;
+}
+
+void ShellLogLevelMarker(int logType, const char*, va_list)
+{
+    static const char* const kMarks[] = {"[error]", "[assert]", "[warning]", nullptr, "[exception]"};
+    if (logType < 0 || logType > kLogTypeException || kMarks[logType] == nullptr)
+        return;
+    // What the script side wrote to standard output goes first, so the mark sits next to its entry.
+    fflush(stdout);
+    fprintf(stderr, "%s\n", kMarks[logType]);
+    fflush(stderr);
 }
 
 void InstallUncaughtExceptionHandler()

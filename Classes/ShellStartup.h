@@ -65,6 +65,10 @@ void ShellSystemLog(const char* format, ...) __attribute__((format(printf, 1, 2)
 // The console hook for a launch whose standard output is not seekable: the message goes to the
 // system log and 1 is returned, so that the console writes it to standard output as well.
 int ShellSystemLogPrinter(int level, const char* format, va_list args);
+// The log listener the shell installs at launch: before the console prints an error, assert,
+// warning or exception, a line with its level alone ("[error]", "[assert]", "[warning]",
+// "[exception]") goes to standard error, so that a reader of the output can tell each entry's level.
+void ShellLogLevelMarker(int logType, const char* format, va_list args);
 
 // Stores the process's terminate handler and installs one that reports the uncaught exception.
 void InstallUncaughtExceptionHandler();

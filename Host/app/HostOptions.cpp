@@ -142,6 +142,15 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 parsed.fixedDt = seconds;
         }
+        else if (MatchOption(argc, argv, i, "--frame-sleep", value))
+        {
+            char* end = nullptr;
+            errno = 0;
+            const long ms = value != nullptr ? strtol(value, &end, 10) : 0;
+            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || ms < 1 || ms > 10000;
+            if (!bad)
+                parsed.frameSleepMs = int(ms);
+        }
         else if (MatchOption(argc, argv, i, "--gles", value))
         {
             bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
@@ -294,6 +303,7 @@ const char* GetHostOptionsUsage()
            "  --home DIR            the sandbox folder\n"
            "  --frames N            quit after N frames, run back to back\n"
            "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10)\n"
+           "  --frame-sleep MS      every frame also sleeps MS milliseconds (a slow machine; 1..10000)\n"
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"

@@ -7,6 +7,8 @@
 //   --fixed-dt SECONDS    every frame advances game, unscaled and real time and the null audio
 //                         device's clock by exactly that much (0 < SECONDS <= 10); a load
 //                         completes at the first frame after it was asked for
+//   --frame-sleep MS      every frame also sleeps MS milliseconds (0 < MS <= 10000): a slow
+//                         machine, for the tests of what scripts do when frames are long
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
@@ -43,6 +45,7 @@ struct HostOptions
     std::string home;
     int frames = 0; // 0: run until quit
     double fixedDt = 0.0; // 0: frames follow the clock
+    int frameSleepMs = 0;
     int glesLevel = 3;
     bool window = false;
     std::string screenshot;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -72,7 +73,10 @@ TEST_P(CameraPlayerRun, TheCameraFollowsAndTheFullBlurFreezesThePicture)
         "camera: frame 115: time scale 0, blur on True, rate 0, culling mask 0"};
     for (const char* line : expected)
         EXPECT_EQ(1u, test_support::CountOf(run.output, line)) << line << "\n" << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // The camera's scene has neither the game's tags nor a selected catalogue item.
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"the tag Landing is not defined", "The item catalogue has no selected item"}))
+        << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Shader Unsupported")) << run.output;
 
     uint32_t w1 = 0, h1 = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;

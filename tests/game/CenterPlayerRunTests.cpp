@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -68,7 +69,9 @@ TEST_F(CenterPlayerRun, TheConsentedPlayerSignsInAndTheMenuListsTheFriends)
     EXPECT_EQ(expected, lines) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "center log:")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "local score pushed")) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // The scene has no profile store, the one that makes the cloud bridge's receiver.
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"object iCloudManager not found"}))
+        << run.output;
     // The pushed best reached the service's own record.
     std::ifstream state(Home() + "/Library/GameCenter.plist");
     const std::string saved((std::istreambuf_iterator<char>(state)), std::istreambuf_iterator<char>());

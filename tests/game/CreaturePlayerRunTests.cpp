@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -46,7 +47,7 @@ TEST_F(CreaturePlayerRun, APursuitIsOutrunWhileCrittersWalkAndACreatureFliesOffA
 {
     const ChildRun run = RunPlayer({"--frames", "700", "--fixed-dt", "0.0166667", "--screen", "300x400@1"});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     // Nothing is logged through the engine's log.
     EXPECT_EQ(0u, test_support::CountOf(run.output, "(Filename:")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "creatures: ");

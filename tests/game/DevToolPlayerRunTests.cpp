@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -43,7 +44,8 @@ TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFram
                                     WriteInput("20 key 2 down\n30 key 2 up\n35 key up down\n45 key up up\n"
                                                "50 key f down\n51 key f up\n")});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // The scene's state controller has no fly-in rig, so its intro goes straight to the menu.
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"no IntroRig to fly in"})) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("GUI Error")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "dev: gui passes seen True")) << run.output;
     // The panel shows the defaults with nothing stored, and reads the preferences again on a key press.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/game/DrawTrace.h"
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_APP_DIR)
@@ -15,15 +16,12 @@ using test_support::LinesWith;
 
 namespace
 {
-// Lines that tell of a script or engine fault.
+// Every logged fault, and a script the loader cannot attach.
 std::vector<std::string> FaultLines(const std::string& output)
 {
-    std::vector<std::string> faults;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("not derived from MonoBehaviour") != std::string::npos)
+    std::vector<std::string> faults = game_test::FaultLines(output);
+    for (const std::string& line : test_support::Lines(output))
+        if (line.find("not derived from MonoBehaviour") != std::string::npos)
             faults.push_back(line);
     return faults;
 }
@@ -43,6 +41,7 @@ TEST_F(GamePlayerRun, TheShippedGameStartsFromAFreshSandboxInPortraitWithoutErro
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("VeltoGame.dll")) << "the game's assembly is loaded\n" << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "has no shader")) << "the menu blur ships its shader\n" << run.output;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels));

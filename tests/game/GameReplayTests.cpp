@@ -20,6 +20,7 @@
 
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -63,13 +64,12 @@ std::vector<std::string> ScriptOutput(const std::string& output)
     return kept;
 }
 
+// Every logged fault, and the file access the sandbox refuses.
 std::vector<std::string> FaultLines(const std::string& output)
 {
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = game_test::FaultLines(output);
     for (const std::string& line : Lines(output))
-        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos ||
-            line.find("not permitted") != std::string::npos)
+        if (line.find("not permitted") != std::string::npos)
             faults.push_back(line);
     return faults;
 }
@@ -635,9 +635,9 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
 }
 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
-// pickups and time the log printed. A second start in the same sandbox goes on from the saved
-// profile: it prints the balance, the bests and the unlock level it loaded, and its own save keeps
-// them. Between the two starts the sandbox's profile is given more currency and a later unlock level,
+// time and the coins the pickups paid, as the log printed them. A second start in the same sandbox
+// goes on from the saved profile: it prints the balance, the bests and the unlock level it loaded,
+// and its own save keeps them and adds its coins. Between the two starts the sandbox's profile is given more currency and a later unlock level,
 // as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
@@ -661,7 +661,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(time), saved["Stat35"]) << "run time";
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
-    EXPECT_EQ(std::to_string(pickups), saved["Stat13"]) << "lifetime pickups";
+    EXPECT_EQ(std::to_string(pickups), saved["Currency"]) << "each coin and gem pays one";
     // A fresh start made its profile at once.
     EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
         << first.run.output;
@@ -690,14 +690,13 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
-    EXPECT_EQ(std::to_string(currency), saved["Currency"]);
+    EXPECT_EQ(std::to_string(currency + pickups), saved["Currency"]) << "the second run's coins added";
     EXPECT_EQ("2", saved["Progress"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
     EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);
     EXPECT_EQ(std::to_string(2 * time), saved["Stat35"]);
     EXPECT_EQ("2", saved["Stat17"]);
-    EXPECT_EQ(std::to_string(2 * pickups), saved["Stat13"]);
 }
 
 namespace
@@ -768,7 +767,9 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     EXPECT_EQ("1", saved["Stat10"]) << "the shield is owned";
     EXPECT_EQ("1", saved["Stat67"]) << "one fall into a pit";
     const std::string currency = saved["Currency"];
-    EXPECT_EQ("250", currency) << "1000 coins less the shield's 750";
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(bought.run.output, distance, score, pickups, time)) << bought.run.output;
+    EXPECT_EQ(std::to_string(250 + pickups), currency) << "1000 coins less the shield's 750, and the run's";
 
     const Replayed again = Replay("shield-respawn", "3", "shield", true);
     ASSERT_EQ(0, again.run.status) << again.run.output;
@@ -783,8 +784,59 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     EXPECT_TRUE(SavedAtThePit(again.run.output)) << again.run.output;
     saved = DecodeProfile(file);
     EXPECT_EQ("1", saved["Stat10"]);
-    EXPECT_EQ(currency, saved["Currency"]);
+    ASSERT_TRUE(RunResults(again.run.output, distance, score, pickups, time)) << again.run.output;
+    EXPECT_EQ(std::to_string(std::atoi(currency.c_str()) + pickups), saved["Currency"]);
     EXPECT_EQ("2", saved["Stat67"]);
+}
+
+// The magnet bought in the shop comes on with the run and pulls the coins in: the first run's
+// input, played with the magnet owned, collects more pickups than without it, and sooner.
+TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
+{
+    const auto play = [&](const std::string& fields, const std::string& tag) {
+        const std::string home = m_Folder + "/" + tag;
+        EXPECT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+            << error;
+        return test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--input",
+                                       std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
+                                       "replay-device"});
+    };
+    const auto firstPickup = [](const std::string& output) {
+        for (const std::string& line : GameLog(output))
+            if (StartsWith(line, "Sound Pickup clip Pickup frame "))
+                return std::atoi(line.c_str() + 31);
+        return 0;
+    };
+    const ChildRun plain = play("Stat49: 1", "no-magnet");
+    const ChildRun pulled = play("Stat49: 1\nStat09: 1", "magnet");
+    ASSERT_EQ(0, plain.status) << plain.output;
+    ASSERT_EQ(0, pulled.status) << pulled.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(pulled.output)) << pulled.output;
+    int distance = 0, score = 0, without = 0, with = 0, time = 0;
+    ASSERT_TRUE(RunResults(plain.output, distance, score, without, time)) << plain.output;
+    ASSERT_TRUE(RunResults(pulled.output, distance, score, with, time)) << pulled.output;
+    EXPECT_GT(with, without) << pulled.output;
+    EXPECT_GT(firstPickup(plain.output), 0) << plain.output;
+    EXPECT_LT(firstPickup(pulled.output), firstPickup(plain.output)) << pulled.output;
+}
+
+// The results screen's menu button lies inside the 750 x 1334 screen: the top strip of its face (the
+// interface sheet's pressed button) is drawn more than a face's height (90 pixels) above the bottom.
+TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
+{
+    const uint32_t face = KeyOf("UIAtlas", "ButtonPressed");
+    ASSERT_NE(0u, face);
+    const Replayed replayed = Replay("first-run", "3", "results-layout");
+    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
+    ASSERT_NE(std::string::npos, replayed.run.output.find("GameState Results")) << replayed.run.output;
+    Picture results;
+    ASSERT_TRUE(test_support::ReadPng(m_Folder + "/results-layout-" + std::to_string(m_Runs) + ".png", results.width,
+                                      results.height, results.pixels));
+    ASSERT_EQ(1334u, results.height);
+    EXPECT_GT(results.Near(face), 100u) << "the button is drawn";
+    EXPECT_EQ(0u, results.Near(face, 0, results.height - 100, results.width, results.height));
 }
 
 // The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
@@ -941,7 +993,7 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(over.Near(white, 190, 1120, 560, 1215), 200u) << "the continue button's label";
         // The results (frame 600): the panel about (375, 632) with the title, the distance, score and best
         // rows (captions left, values right), the new-record badge and text, the mission set's title with
-        // a star per mission and the missions below, and the menu button 300 x 90 about (375, 1287) with
+        // a star per mission and the missions below, and the menu button 300 x 90 about (375, 1247) with
         // its label; the run over screen has gone.
         const Picture& results = shots[600];
         EXPECT_GE(results.Shows(panel, 65, 202, 685, 1062), 1u);
@@ -960,8 +1012,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         for (int y : {871, 921, 971})
             EXPECT_GE(results.Dark(120, uint32_t(y - 20), 300, uint32_t(y + 20)), 100u)
                 << "the mission at " << y;
-        EXPECT_GE(results.Shows(menuButton, 225, 1242, 525, 1332), 1u);
-        EXPECT_GE(results.Near(white, 250, 1255, 500, 1320), 80u) << "the menu button's label";
+        EXPECT_GE(results.Shows(menuButton, 225, 1200, 525, 1295), 1u);
+        EXPECT_GE(results.Near(white, 250, 1215, 500, 1280), 80u) << "the menu button's label";
         EXPECT_EQ(0u, results.Shows(box) + results.Shows(plainButton)) << "the run over screen is hidden";
     }
 }
@@ -1227,6 +1279,8 @@ struct Mix
 {
     int rate = 0;
     std::vector<float> samples;
+    // Samples of any channel at full scale: the mix clipped there.
+    long clipped = 0;
 
     // The size of `frequency`'s component in `count` samples from `first` (Goertzel), 0 outside.
     double Tone(long first, long count, double frequency) const
@@ -1288,7 +1342,11 @@ bool ReadWav(const std::string& bytes, Mix& mix)
             {
                 float sum = 0;
                 for (int c = 0; c < channels; ++c)
-                    sum += float(int16_t(u16(i + 2 * size_t(c))));
+                {
+                    const int16_t sample = int16_t(u16(i + 2 * size_t(c)));
+                    sum += float(sample);
+                    mix.clipped += sample == 32767 || sample == -32768;
+                }
                 mix.samples.push_back(sum / float(channels));
             }
             return mix.rate > 0;
@@ -1308,8 +1366,9 @@ struct LoggedSound
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
 // names at its frame (the pickups and the double jump among them), its clip's tone rising there above
-// what the mix held just before, and the level music going on as a loop past its clip's length.
-TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
+// what the mix held just before, and the level music going on as a loop past its clip's length; no
+// sample reaches full scale.
+TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping)
 {
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
     std::map<std::string, double> frequencies;
@@ -1383,5 +1442,19 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrame)
         EXPECT_GT(during, 20.0);
         EXPECT_GT(during, 4 * before);
     }
+
+    // The struck clips start in the block of the frame the log names, not a frame before or after.
+    for (const LoggedSound& sound : sounds)
+    {
+        if (sound.clip != "Touch" && sound.clip != "Coin2" && sound.clip != "Hit")
+            continue;
+        SCOPED_TRACE(sound.id + " (" + sound.clip + ") at frame " + std::to_string(sound.frame));
+        const double frequency = frequencies[sound.clip];
+        const double own = mix.Tone(start(sound.frame), perFrame, frequency);
+        EXPECT_GT(own, 10 * mix.Tone(start(sound.frame - 1), perFrame, frequency));
+        EXPECT_GT(own, 0.5 * mix.Tone(start(sound.frame + 1), perFrame, frequency));
+    }
+    // Effects landing on the music leave headroom.
+    EXPECT_EQ(0, mix.clipped) << "samples at full scale";
 }
 #endif

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -78,7 +79,7 @@ TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndO
     EXPECT_EQ("time scale 0.2", lines[19]);
     EXPECT_EQ("time scale after the pauser went 0.5", lines[20]);
     EXPECT_EQ(1u, test_support::CountOf(first.output, "Destroying a duplicate singleton: late keeper")) << first.output;
-    EXPECT_EQ(0u, test_support::CountOf(first.output, "Exception")) << first.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(first.output)) << first.output;
 
     const ChildRun second = RunPlayer({"-batchmode", "--frames", "5"});
     ASSERT_EQ(0, second.status) << second.output;
@@ -130,7 +131,7 @@ TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
         "120 still up scale 1 shown True active True at 0 0 arrow 180",
     };
     EXPECT_EQ(expected, LinesWith(run.output, "popup: ")) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 }
 // On a 375 x 667 screen the Shop button is at view point (187, 583); an input line of frame N
 // reaches the scripts in frame N + 1. The page slides in over 0.5 s (ten frames) and its blur request
@@ -147,7 +148,9 @@ TEST_F(MenuPlayerRun, APageSlidesInUnderBlurADialogDimsTheRestAndAPopupPointsAtT
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "45", "--fixed-dt", "0.05", "--screen", "375x667@1",
                                     "--input", input, "--screenshot", after});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // The scene's blur has no shader: it reports itself off at each request and the page still slides.
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"(BackgroundBlur) is disabled"}))
+        << run.output;
     const std::vector<std::string> expected = {
         "12 shop tapped, page shown True",
         "14 page at x 399.6, progress 0.001, blur 0.001",

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -37,7 +38,7 @@ TEST_P(LevelBitsPlayerRun, DeactivatorsWaitFourSecondsAndTheMirrorFlipsThePictur
         << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "level bits: frame 245: passed active False, ahead active True"))
         << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 
     // Red was drawn on the left: mirrored, it shows on the right.
     const std::vector<int> left = test_support::PixelAt(shot, 16, 32);

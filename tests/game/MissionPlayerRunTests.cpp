@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -47,7 +48,10 @@ TEST_F(MissionPlayerRun, AWindowRunsOutASequenceShowsItsBannerAndAPausedBannerWa
         "done, busy False, missions in the run 1",
     };
     EXPECT_EQ(banners, LinesWith(run.output, "banner: ")) << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    // The scene has neither chain sounds nor a fly-in rig.
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"the chain sound list is empty", "no IntroRig to fly in"}))
+        << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Mission XML")) << run.output;
 }
 #endif

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_CONTENT_DIR)
@@ -44,11 +45,9 @@ std::vector<std::string> Matching(const std::string& output, const std::string& 
 
 std::vector<std::string> FaultLines(const std::string& output)
 {
-    std::vector<std::string> faults;
+    std::vector<std::string> faults = game_test::FaultLines(output);
     for (const std::string& line : Lines(output))
-        if (line.find("Exception") != std::string::npos || line.find("Error") != std::string::npos ||
-            line.find("error:") != std::string::npos || line.find("Warning") != std::string::npos ||
-            line.find(kMissingSound) != std::string::npos)
+        if (line.find(kMissingSound) != std::string::npos)
             faults.push_back(line);
     return faults;
 }

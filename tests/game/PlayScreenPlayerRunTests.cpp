@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -35,7 +36,9 @@ TEST_P(PlayScreenPlayerRun, TheCountdownRunsOnRealTimeAndTheCornerOpensTheDevelo
                                     "--gles", std::to_string(GetParam()), "--input",
                                     WriteInput("50 down 0 850 30\n52 up 0 850 30\n")});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    // The play screen's scene has a pursuit director but no pursuer to send.
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"no pursuer variant is set"}))
+        << run.output;
     const std::vector<std::string> hud = LinesWith(run.output, "hud: ");
     // Started by the HUD's start-up at 0.1 s: 3, 2 and 1 for half a second each, the go text with the
     // unpause at 0.1 + 1.9995 - 0.4995 s, gone 0.7 s later.

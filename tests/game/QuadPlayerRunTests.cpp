@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -43,6 +44,6 @@ TEST_F(QuadPlayerRun, TheLateUpdatesStepTheAnimationsAndCommitOneMesh)
         "quads: frame 10: vertices 512, triangles 768, quad 0 at 0.75 0, playing 0, ended 10"};
     for (const char* line : expected)
         EXPECT_EQ(1u, test_support::CountOf(run.output, line)) << line << "\n" << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 }
 #endif

@@ -92,6 +92,16 @@ TEST_F(RunFlowScriptTest, PowerUpsWithoutATintSlotRunAndSayEachTime)
     EXPECT_EQ(0, UnexpectedErrors(capture)) << capture.console();
 }
 
+// The badge asked for a position its table lacks, five times: one error.
+TEST_F(RunFlowScriptTest, ModeFramesAndAMissingPositionReportedOnce)
+{
+    mono_test::MonoLogCapture capture;
+    Run("ModeFrames");
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ModeSwitch item: positions has no entry 3")) << capture.console();
+    EXPECT_EQ(1, UnexpectedErrors(capture)) << capture.console();
+    EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
 class RunPartsScriptTest : public RunFlowScriptTest, public ::testing::WithParamInterface<const char*>
 {
 };
@@ -105,7 +115,7 @@ TEST_P(RunPartsScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RunPartsScriptTest,
-                         ::testing::Values("HudTouches", "ModeFrames", "RigAndTrail"),
+                         ::testing::Values("HudTouches", "RigAndTrail"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The flight turns a dynamic body: a 2D physics world exists meanwhile.

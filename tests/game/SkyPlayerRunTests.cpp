@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS)
@@ -87,7 +88,7 @@ TEST_P(SkyPlayerRun, HeavyWeatherStrikesARibbonBolt)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "flash 1, lightning 1")) << run.output;
     ExpectLikeGolden(storm, "sky-storm-gles" + std::to_string(GetParam()));
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SkyPlayerRun, ::testing::Values(2, 3),
@@ -148,6 +149,6 @@ TEST_F(SkyPlayerScene, ATrailThatStopsRemovesItselfOnceItsPointsExpire)
     EXPECT_TRUE(goneFrame > stopFrame && goneFrame <= stopFrame + 5) << trail.output;
     EXPECT_EQ(1u, test_support::CountOf(trail.output, ", trail object gone")) << trail.output;
     EXPECT_EQ(0u, test_support::CountOf(trail.output, "most triangles 0,")) << trail.output;
-    EXPECT_EQ(0u, test_support::CountOf(trail.output, "Exception")) << trail.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(trail.output)) << trail.output;
 }
 #endif

@@ -482,6 +482,23 @@ TEST(HostOptionsTest, FixedDtTakesAFiniteStepUpToTenSeconds)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fixed-dt SECONDS"));
 }
 
+TEST(HostOptionsTest, FrameSleepTakesWholeMillisecondsWithinTenSeconds)
+{
+    const char* argv[] = {"Player", "--frame-sleep", "60"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(60, options.frameSleepMs);
+    for (const char* bad : {"0", "-5", "10001", "1.5", "", "60ms"})
+    {
+        const char* badArgv[] = {"Player", "--frame-sleep", bad};
+        HostOptions refused;
+        EXPECT_FALSE(ParseHostOptions(3, badArgv, refused, error)) << bad;
+        EXPECT_EQ(0, refused.frameSleepMs);
+    }
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--frame-sleep MS"));
+}
+
 TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
 {
     const char* argv[] = {"Player", "--fake-camera", "640x480", "--fake-camera=1x4096"};

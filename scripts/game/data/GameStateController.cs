@@ -54,6 +54,7 @@ public class GameStateController : SceneSingleton<GameStateController>
     internal const string PauseLogText = "GameStateController: run paused for the mission progress";
     internal const string SameStateWarning = "GameStateController: already in the state ";
     internal const string RefusedWarning = "GameStateController: the exit guard refuses ";
+    internal const string NoIntroRigWarning = "GameStateController: no " + IntroRigName + " to fly in; going to the menu";
     internal const KeyCode SkipKey = KeyCode.Space;
 
     public StateExitGuard[] exitGuards = new StateExitGuard[StateCount];
@@ -130,7 +131,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         }
         else
         {
-            StartCoroutine(SetStateAfterRealtimeDelay(GameState.Intro, 0.1F));
+            StartCoroutine(EnterIntroOnceLoaded(0.1F));
         }
         HudController hud = HudController.Instance;
         if (hud != null)
@@ -278,14 +279,18 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     private void EnterIntro()
     {
-        GameCamera camera = GameCamera.Instance;
-        if (introRig != null)
+        // The fly-in is what ends the intro: without it the menu comes at once.
+        if (introRig == null)
         {
-            introRig.position = introStart;
-            TweenEngine.Move(introRig.gameObject, introEnd, introDuration)
-                .SetEase(introEase)
-                .SetOnDoneWithParam(OnIntroTweenDone, GameState.Menu);
+            Debug.LogWarning(NoIntroRigWarning);
+            SetState(GameState.Menu);
+            return;
         }
+        GameCamera camera = GameCamera.Instance;
+        introRig.position = introStart;
+        TweenEngine.Move(introRig.gameObject, introEnd, introDuration)
+            .SetEase(introEase)
+            .SetOnDoneWithParam(OnIntroTweenDone, GameState.Menu);
         if (camera != null)
         {
             camera.transform.rotation = Quaternion.Euler(introTilt, 0F, 0F);
@@ -320,6 +325,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (previous != GameState.Menu)
             return;
         ShieldPowerUp.ArmRun();
+        MagnetPowerUp.ArmRun();
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && !tutorial.ready)
             tutorial.StartTutorial();
@@ -480,6 +486,16 @@ public class GameStateController : SceneSingleton<GameStateController>
         while (Time.realtimeSinceStartup < end)
             yield return null;
         SetState(next);
+    }
+
+    // The first state, once `delay` seconds have passed and the levels the first scene adds are in,
+    // however long their frames take.
+    public IEnumerator EnterIntroOnceLoaded(float delay)
+    {
+        float end = Time.realtimeSinceStartup + delay;
+        while (Time.realtimeSinceStartup < end || LevelStack.Adding)
+            yield return null;
+        SetState(GameState.Intro);
     }
 
     public IEnumerator PlayerIntroSequence()

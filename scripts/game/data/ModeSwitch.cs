@@ -123,11 +123,20 @@ public class ModeSwitch : MonoBehaviour
             linkedObject.BringQuadsToFront();
     }
 
+    // Missing entries already reported: a lookup made every frame says so once.
+    private readonly System.Collections.Generic.HashSet<string> m_Reported = new System.Collections.Generic.HashSet<string>();
+
+    private void ReportMissing(string what, int i)
+    {
+        if (m_Reported.Add(what + " " + i))
+            Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
+    }
+
     private Vector2 Pick(Vector2[] table, int i, string what)
     {
         if (table != null && i >= 0 && i < table.Length)
             return table[i];
-        Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
+        ReportMissing(what, i);
         return Vector2.zero;
     }
 
@@ -138,7 +147,7 @@ public class ModeSwitch : MonoBehaviour
             return -1;
         if (i >= 0 && i < table.Length)
             return table[i];
-        Debug.LogError("ModeSwitch " + name + ": " + what + " has no entry " + i);
+        ReportMissing(what, i);
         return -1;
     }
 

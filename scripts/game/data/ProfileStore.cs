@@ -62,6 +62,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool syncPending;
     public float spareDelay = 10.0F;
     public int saveRequests;
+    // What a damaged own file held before its damage; the start goes on from it when no whole copy is left.
+    private StatProfile recovered;
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -103,8 +105,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         textBuffer = textWriter.GetStringBuilder();
     }
 
+    // The cloud bridge's receiver goes with the scene's services object on a reload; the scene that
+    // comes in makes it again.
     private void OnEnable()
     {
+        ServiceManagerBase.ensureManager(typeof(iCloudManager));
         iCloudManager.onUbiquityIdentityDidChange += OnIdentityChanged;
         iCloudManager.onEntitlementsMissing += OnEntitlementsMissing;
         iCloudManager.onDocumentStoreUpdated += OnDocumentStoreUpdated;
@@ -240,6 +245,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         string path = Path.Combine(folder, name);
         string temporary = path + TemporarySuffix;
         Log("Writing " + (SameFolder(folder, LocalFolder()) ? "in the local folder" : "in " + folder) + LineEnd);
+        if (Directory.Exists(path))
+        {
+            Log("Not written, a folder is in the way: " + path + LineEnd);
+            Debug.LogError("ProfileStore: could not write " + path + ": a folder of that name is in the way");
+            return false;
+        }
         try
         {
             using (FileStream file = new FileStream(temporary, FileMode.Create, FileAccess.Write))
@@ -284,6 +295,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 Own = own[0];
                 Log("Loaded the first of " + own.Count + " own profiles" + LineEnd);
+            }
+            else if (recovered != null)
+            {
+                Own = recovered;
+                Log("Went on from the fields read before the damage" + LineEnd);
             }
             else
             {
@@ -363,6 +379,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     public void ResetProfile()
     {
+        recovered = null;
         Own = new StatProfile();
         otherDevices = new List<StatProfile>();
         loaded = false;
@@ -489,12 +506,51 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         copied = 0;
         List<string> list = FindFiles(LocalFolder(), own);
+        if (own)
+            list = SetAsideDamaged(list);
         if (IsCloudAvailable())
         {
             List<string> cloud = FindFiles(CloudFolder(), own);
             list = MergeFolders(list, cloud, ref copied);
         }
         return list;
+    }
+
+    // An own file that cannot be read whole is moved out of the way under a ".bad" name, with a
+    // warning, so that neither the next save nor the cloud mirror replaces anything with it or it
+    // with an empty record unseen. What it held before the damage is kept in `recovered` when it
+    // carries this device's identifier.
+    private List<string> SetAsideDamaged(List<string> files)
+    {
+        List<string> whole = new List<string>();
+        foreach (string file in files)
+        {
+            StatProfile partial;
+            if (LoadFile(file, out partial) != null || !File.Exists(file))
+            {
+                whole.Add(file);
+                continue;
+            }
+            bool kept = partial != null && partial.DeviceId == DeviceIdentifier();
+            if (kept && recovered == null)
+            {
+                if (string.IsNullOrEmpty(partial.DeviceModel))
+                    partial.DeviceModel = DeviceModel();
+                recovered = partial;
+            }
+            string bad = SetAside(file);
+            Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" +
+                             (kept ? "; going on from the values read before the damage" : "") +
+                             (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
+        }
+        return whole;
+    }
+
+    // A damaged copy never replaces a whole one.
+    private bool IsWhole(string path)
+    {
+        StatProfile partial;
+        return LoadFile(path, out partial) != null;
     }
 
     public List<string> FindFiles(string folder, bool own)
@@ -530,7 +586,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 if (Path.GetFileName(local[i]) != name)
                     continue;
                 seen = true;
-                if (File.GetLastWriteTimeUtc(c) > File.GetLastWriteTimeUtc(local[i]))
+                if (File.GetLastWriteTimeUtc(c) > File.GetLastWriteTimeUtc(local[i]) && IsWhole(c))
                 {
                     Log("Newer in the cloud: " + name + LineEnd);
                     string target = Path.Combine(localFolder, name);
@@ -541,7 +597,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     }
                 }
             }
-            if (!seen)
+            if (!seen && !IsWhole(c))
+            {
+                Log("Not taken, unreadable in the cloud: " + name + LineEnd);
+            }
+            else if (!seen)
             {
                 Log("Only in the cloud: " + name + LineEnd);
                 string target = Path.Combine(localFolder, name);
@@ -561,13 +621,14 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 if (Path.GetFileName(c) != name)
                     continue;
                 seen = true;
-                if (File.GetLastWriteTimeUtc(c) < File.GetLastWriteTimeUtc(l))
+                bool newer = File.GetLastWriteTimeUtc(c) < File.GetLastWriteTimeUtc(l);
+                if ((newer || !IsWhole(c)) && IsWhole(l))
                 {
-                    Log("Newer locally: " + name + LineEnd);
+                    Log((newer ? "Newer locally: " : "Unreadable in the cloud: ") + name + LineEnd);
                     CopyFile(l, Path.Combine(cloudFolder, name));
                 }
             }
-            if (!seen)
+            if (!seen && IsWhole(l))
             {
                 Log("Only local: " + name + LineEnd);
                 CopyFile(l, Path.Combine(cloudFolder, name));
@@ -644,7 +705,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         return list;
     }
 
-    private void SetAside(string file)
+    // The name the file now has, or null when it could not be moved.
+    private string SetAside(string file)
     {
         try
         {
@@ -652,15 +714,27 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             if (File.Exists(bad))
                 File.Delete(bad);
             File.Move(file, bad);
+            return bad;
         }
         catch (Exception error)
         {
             Log("Could not set aside " + file + ": " + error.Message + LineEnd);
+            return null;
         }
     }
 
     public StatProfile LoadFile(string path)
     {
+        StatProfile partial;
+        return LoadFile(path, out partial);
+    }
+
+    // The record, or null when the file is missing or cannot be read whole; `partial` then holds the
+    // fields read before the damage where the format gives them (the binary form reads in order).
+    public StatProfile LoadFile(string path, out StatProfile partial)
+    {
+        partial = null;
+        StatProfile seed = null;
         Log("Reading " + path + LineEnd);
         string folder = Path.GetDirectoryName(path);
         if (!File.Exists(path) ||
@@ -682,7 +756,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 if (format != SaveFormat.Text)
                 {
-                    record = binarySerializer.Deserialize(memory, null, typeof(StatProfile)) as StatProfile;
+                    seed = new StatProfile();
+                    record = binarySerializer.Deserialize(memory, seed, typeof(StatProfile)) as StatProfile;
                 }
                 else
                 {
@@ -701,6 +776,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            if (seed != null && (seed.DeviceId != null || seed.DeviceModel != null))
+                partial = seed;
             return null;
         }
     }
@@ -751,13 +828,17 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Log("The own file is not taken over" + LineEnd);
                 continue;
             }
+            string cloudPath = Path.Combine(CloudFolder(), name);
+            StatProfile record = LoadFile(cloudPath);
+            if (record == null)
+            {
+                Log("Not taken over, unreadable: " + name + LineEnd);
+                continue;
+            }
             changed = true;
             Log("Taking over " + name + LineEnd);
-            string cloudPath = Path.Combine(CloudFolder(), name);
             CopyFile(cloudPath, Path.Combine(LocalFolder(), name));
-            StatProfile record = LoadFile(cloudPath);
-            if (record != null)
-                AddOrReplaceOtherDevice(record);
+            AddOrReplaceOtherDevice(record);
         }
         if (changed)
         {

@@ -450,10 +450,14 @@ public class GameCenterService : SceneSingleton<GameCenterService>
         }
     }
 
+    // The bridge's receiver goes with the scene's services object on a reload; the scene that comes
+    // in makes it again.
     private void OnEnable()
     {
-        if (Application.isPlaying)
-            SetEventHandlers(true);
+        if (!Application.isPlaying)
+            return;
+        ServiceManagerBase.ensureManager(typeof(GameCenterManager));
+        SetEventHandlers(true);
     }
 
     private void OnDisable()

@@ -124,8 +124,9 @@ public class GameDirector : SceneSingleton<GameDirector>
 
     public void UpdateMusic(bool play)
     {
+        // The menu's states: the fly-in before it, the menu and its carousel jump.
         GameState state = CurrentState;
-        if (state != GameState.Intro && state != GameState.Screen6 && state != GameState.Screen12)
+        if (state != GameState.Intro && state != GameState.Menu && state != GameState.Screen12)
             return;
         if (play && musicOn)
             AudioKitController.StartMusic(LevelMusicId, 1F);

@@ -43,8 +43,10 @@ public class LevelStack : MonoBehaviour
                 Application.LoadLevelAdditive(level);
                 added++;
             }
-        // Each load completes in the frame after it was asked for.
-        for (int i = 0; i <= added; i++)
+        // The loads run from the next frame on; the objects they bring are in once none is left.
+        if (added > 0)
+            yield return null;
+        while (Application.isLoadingLevel)
             yield return null;
         GameStateController states = GameStateController.Instance;
         if (states != null)

@@ -144,6 +144,7 @@ public class MagnetTarget
 // Pulls the registered pickups within range toward the player while on.
 public class MagnetPowerUp : PowerUp
 {
+    public const string Id = "Magnet";
     public const string LoopSound = "magnet_loop";
     public const string EffectName = "MagnetEffect";
 
@@ -167,6 +168,15 @@ public class MagnetPowerUp : PowerUp
     {
         StatProfile profile = RunProfile();
         return profile != null ? profile.Stat09 : 0;
+    }
+
+    // A magnet bought in the shop comes on at the start of each run.
+    public static void ArmRun()
+    {
+        StatProfile profile = RunProfile();
+        EffectHub hub = EffectHub.Instance;
+        if (profile != null && profile.Stat09 > 0 && hub != null)
+            hub.TriggerByName(Id);
     }
 
     public override void Init()

@@ -376,9 +376,12 @@ namespace GameChecks
             director.SetMusicOn(false);
             table.Bool("music off in state 5 leaves the music alone", AudioKitController.CurrentMusicObject() == music, true);
             states.state = GameState.Screen6;
+            director.SetMusicOn(false);
+            table.Bool("the run's mission pause leaves it alone too", AudioKitController.CurrentMusicObject() == music, true);
+            states.state = GameState.Menu;
             AudioKitController.kitTime += 1.0;
             director.SetMusicOn(false);
-            table.Bool("in state 6 it ends the music", AudioKitController.CurrentMusicObject(), false);
+            table.Bool("in the menu it ends the music", AudioKitController.CurrentMusicObject(), false);
             director.SetMusicOn(true);
             table.Bool("on again: the music restarts", AudioKitController.CurrentMusicObject() != null, true);
             director.ApplyMasterVolume(0.5F);

@@ -74,6 +74,13 @@ namespace GameChecks
                 entry.SetBadgeFrame(1);
                 table.Int("the badge frame", entry.badgeSprite.frame, 6);
 
+                // A table without the entry asked for says so once, however often it is asked (the
+                // test counts the log).
+                catalogue.selected = 2;
+                for (int frame = 0; frame < 5; frame++)
+                    entry.PlaceBadge();
+                catalogue.selected = 0;
+
                 record.standardUnlockLevel = 3;
                 record.starterUnlockLevel = 1;
                 MissionBoard board = Add<MissionBoard>("board");

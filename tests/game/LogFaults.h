@@ -1,0 +1,49 @@
+#pragma once
+// The faults a Player child logged. The Player marks each error, assert, warning and exception on
+// standard error with a line of its level alone ("[error]", ...) just before the entry; the tests run
+// it with both streams on one pipe, so a fault is the mark and the line after it. A line naming an
+// exception is a fault as well (an uncaught one may reach the output by another way), and so is a
+// message the shell could not deliver ("SendMessage: object ... not found!").
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+namespace game_test
+{
+inline bool IsLevelMark(const std::string& line)
+{
+    return line == "[error]" || line == "[assert]" || line == "[warning]" || line == "[exception]";
+}
+
+// Each fault as "[level] first line of the entry", but for those containing one of `expected`.
+inline std::vector<std::string> FaultLines(const std::string& output, const std::vector<std::string>& expected = {})
+{
+    std::vector<std::string> faults;
+    const std::vector<std::string> lines = test_support::Lines(output);
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        std::string fault;
+        if (IsLevelMark(lines[i]))
+        {
+            fault = lines[i] + " " + (i + 1 < lines.size() ? lines[i + 1] : std::string());
+            ++i;
+        }
+        else if (lines[i].find("Exception") != std::string::npos || lines[i].rfind("SendMessage: ", 0) == 0)
+        {
+            fault = lines[i];
+        }
+        else
+        {
+            continue;
+        }
+        bool known = false;
+        for (const std::string& part : expected)
+            known = known || fault.find(part) != std::string::npos;
+        if (!known)
+            faults.push_back(fault);
+    }
+    return faults;
+}
+
+} // namespace game_test

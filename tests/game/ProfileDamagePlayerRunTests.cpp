@@ -1,0 +1,158 @@
+// The shipped game with a damaged saved profile: the start says so on the log, keeps the damaged file
+// under a ".bad" name, goes on from what was read before the damage, and never lets a damaged copy
+// replace a whole one in the cloud mirror. A folder in the profile's place is named in the error.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+using test_support::LinesWith;
+using test_support::ReadAll;
+namespace fs = std::filesystem;
+
+namespace
+{
+const char kModel[] = "iPhone7,2";
+const char kDevice[] = "damage-device";
+// Encoded in field order: the identifier (15 bytes), the model (11), the currency (3), the best
+// distance (2): 31 bytes.
+const char kFields[] = "Currency: 300\nStat15: 42\n";
+
+class ProfileDamagePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("game-damage");
+        m_Player = VELTO_GAME_APP_DIR "/Player";
+        m_Name = game_test::ProfileFileName(kModel, kDevice);
+        ASSERT_FALSE(m_Name.empty());
+    }
+
+    std::string Local() const { return Home() + "/Documents/" + m_Name; }
+    std::string Cloud() const { return Home() + "/Library/iCloud/Documents/" + m_Name; }
+
+    // A fresh home holding the seeded profile; its bytes.
+    std::string Seed()
+    {
+        EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, kModel, kDevice, kFields, error)) << error;
+        return ReadAll(Local());
+    }
+
+    static void Write(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    ChildRun Start() const
+    {
+        return RunPlayer({"--frames", "20", "--fixed-dt", "0.0166667", "--device-id", kDevice});
+    }
+
+    static std::string Decoded(const std::string& path)
+    {
+        return test_support::RunChild({"/bin/sh", "-c",
+                                       "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
+                                       "' stat_profile.proto < '" + path + "'"})
+            .output;
+    }
+
+    std::string m_Name;
+};
+} // namespace
+
+TEST_F(ProfileDamagePlayerRun, ADamagedProfileIsSetAsideWithAWarningAndWhatWasReadIsKept)
+{
+    const std::string whole = Seed();
+    ASSERT_EQ(31u, whole.size());
+    std::string flipped = whole;
+    flipped[0] = char(~flipped[0]);
+    std::string noise(300, '\0');
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = char(random());
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* loaded;
+        bool kept; // the identifier was read before the damage
+    } cases[] = {
+        {"one byte", whole.substr(0, 1), "Profile currency 0 best distance 0 ", false},
+        {"cut inside the model", whole.substr(0, 20), "Profile currency 0 best distance 0 ", true},
+        {"cut inside the best distance", whole.substr(0, 30), "Profile currency 300 best distance 0 ", true},
+        {"the first byte flipped", flipped, "Profile currency 0 best distance 0 ", false},
+        {"300 random bytes", noise, "Profile currency 0 best distance 0 ", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Seed();
+        Write(Local(), c.bytes);
+        const ChildRun run = Start();
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<std::string> loaded = LinesWith(run.output, "Profile currency ");
+        ASSERT_EQ(1u, loaded.size()) << run.output;
+        EXPECT_EQ(0u, ("Profile currency " + loaded[0]).find(c.loaded)) << loaded[0];
+        const std::string warning = "[warning] ProfileStore: the profile " + Local() + " is damaged" +
+                                    (c.kept ? "; going on from the values read before the damage" : "") +
+                                    "; it is kept as " + Local() + ".bad";
+        EXPECT_EQ(std::vector<std::string>{warning}, game_test::FaultLines(run.output)) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(run.output, " is damaged")) << run.output;
+        EXPECT_EQ(c.bytes, ReadAll(Local() + ".bad")) << "the damaged file is kept as it was";
+        // The save on quit writes a whole record again.
+        EXPECT_NE(std::string::npos, Decoded(Local()).find("DeviceId: \"damage-device\"")) << Decoded(Local());
+    }
+}
+
+// The cloud holds a whole copy; the local one is damaged and newer. The whole copy wins and stays.
+TEST_F(ProfileDamagePlayerRun, ADamagedLocalCopyNeverReplacesTheWholeCloudCopy)
+{
+    const std::string whole = Seed();
+    fs::create_directories(fs::path(Cloud()).parent_path());
+    Write(Cloud(), whole);
+    fs::last_write_time(Cloud(), fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    Write(Local(), whole.substr(0, 20));
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>{"Profile currency 300 best distance 42 best score 0 unlock level 1 character 0"},
+              std::vector<std::string>{"Profile currency " + LinesWith(run.output, "Profile currency ").at(0)})
+        << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, " is damaged")) << run.output;
+    EXPECT_EQ(whole.substr(0, 20), ReadAll(Local() + ".bad"));
+    for (const std::string& copy : {Local(), Cloud()})
+    {
+        SCOPED_TRACE(copy);
+        const std::string decoded = Decoded(copy);
+        EXPECT_NE(std::string::npos, decoded.find("Currency: 300")) << decoded;
+        EXPECT_NE(std::string::npos, decoded.find("Stat15: 42")) << decoded;
+    }
+}
+
+TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheError)
+{
+    Seed();
+    fs::remove(Local());
+    fs::create_directories(Local());
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> faults = game_test::FaultLines(run.output);
+    ASSERT_FALSE(faults.empty()) << run.output;
+    EXPECT_EQ("[error] ProfileStore: could not write " + Local() + ": a folder of that name is in the way", faults[0])
+        << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("already exists")) << run.output;
+    EXPECT_TRUE(fs::is_directory(Local()));
+}
+#endif

@@ -1,0 +1,111 @@
+// The shipped game on slow machines: the intro ends in the menu whatever the frame time, at fixed
+// frame times and free running with long frames, and a whole run from the menu to the results
+// plays at long fixed frames too. The tests read the states entered, never a time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR)
+using test_support::ChildRun;
+using test_support::LinesWith;
+
+namespace
+{
+class SlowFramePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("game-slow");
+        m_Player = VELTO_GAME_APP_DIR "/Player";
+    }
+
+    ChildRun Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"--device-id", "slow-device"});
+        EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
+        return RunPlayer(arguments);
+    }
+
+    // The states entered, in order, without repeats of the state before.
+    static std::vector<std::string> States(const std::string& output)
+    {
+        std::vector<std::string> states;
+        for (const std::string& state : LinesWith(output, "GameState "))
+            if (states.empty() || states.back() != state)
+                states.push_back(state);
+        return states;
+    }
+
+    // Whether `wanted` appears in `states` in that order (others may come between).
+    static bool Passes(const std::vector<std::string>& states, const std::vector<std::string>& wanted)
+    {
+        auto at = states.begin();
+        for (const std::string& state : wanted)
+        {
+            at = std::find(at, states.end(), state);
+            if (at == states.end())
+                return false;
+            ++at;
+        }
+        return true;
+    }
+};
+} // namespace
+
+// The fly-in takes the same game time at every frame time; 5 s of frames leave it in the menu.
+TEST_F(SlowFramePlayerRun, TheIntroEndsInTheMenuAtEveryFixedFrameTime)
+{
+    const struct
+    {
+        const char* dt;
+        const char* frames;
+    } cases[] = {{"0.0166667", "300"}, {"0.05", "100"}, {"0.1", "50"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run = Run({"--frames", c.frames, "--fixed-dt", c.dt});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ((std::vector<std::string>{"Intro", "Menu"}), States(run.output)) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    }
+}
+
+// A whole run at long fixed frames, from a script timed for them: the play button once the menu is
+// up, then, once the run has ended in the start pit, taps on the run over screen's button.
+TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongFrames)
+{
+    const struct
+    {
+        const char* dt;
+        int frames, menu, over, step;
+    } cases[] = {{"0.05", 320, 60, 190, 15}, {"0.1", 260, 30, 180, 10}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        std::string script = std::to_string(c.menu) + " tap 187 483\n";
+        for (int frame = c.over; frame < c.frames; frame += c.step)
+            script += std::to_string(frame) + " tap 187 583\n";
+        const ChildRun run =
+            Run({"--frames", std::to_string(c.frames), "--fixed-dt", c.dt, "--input", WriteInput(script)});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"})) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    }
+}
+
+// Free running, each frame 60 ms longer than it needs: the levels come in over more frames than
+// the intro's start waits in real time, and the menu still comes.
+TEST_F(SlowFramePlayerRun, AFreeRunningPlayerWithSlowFramesReachesTheMenu)
+{
+    const ChildRun run = Run({"--frames", "100", "--frame-sleep", "60"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu"})) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+}
+#endif
