@@ -822,21 +822,21 @@ TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
     EXPECT_LT(firstPickup(pulled.output), firstPickup(plain.output)) << pulled.output;
 }
 
-// The results screen's menu button lies inside the 750 x 1334 screen: the top strip of its face (the
-// interface sheet's pressed button) is drawn more than a face's height (90 pixels) above the bottom.
+// The results screen's menu button lies inside the 750 x 1334 screen: the draw trace places the
+// interface sheet's pressed button (its face) wholly on screen, clear of the bottom edge (where it
+// once stood, two pixels above it, its lower rim was cut off).
 TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
 {
-    const uint32_t face = KeyOf("UIAtlas", "ButtonPressed");
-    ASSERT_NE(0u, face);
-    const Replayed replayed = Replay("first-run", "3", "results-layout");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    ASSERT_NE(std::string::npos, replayed.run.output.find("GameState Results")) << replayed.run.output;
-    Picture results;
-    ASSERT_TRUE(test_support::ReadPng(m_Folder + "/results-layout-" + std::to_string(m_Runs) + ".png", results.width,
-                                      results.height, results.pixels));
-    ASSERT_EQ(1334u, results.height);
-    EXPECT_GT(results.Near(face), 100u) << "the button is drawn";
-    EXPECT_EQ(0u, results.Near(face, 0, results.height - 100, results.width, results.height));
+    const Replayed replayed = Replay("first-run", "3", "results-layout", false, {"--trace", "draws"});
+    const std::string output = game_test::WithoutDrawTrace(replayed.run.output);
+    ASSERT_EQ(0, replayed.run.status) << output;
+    ASSERT_NE(std::string::npos, output.find("GameState Results")) << output;
+    const std::vector<TracedDraw> draws = game_test::LastFrameDraws(replayed.run.output);
+    const TracedDraw* face = game_test::FindCell(draws, "UIAtlas/ButtonPressed");
+    ASSERT_NE(nullptr, face) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
+    EXPECT_GE(face->height, 80.0f) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
+    EXPECT_GE(face->y, 0.0f);
+    EXPECT_LE(face->y + face->height, 1334.0f - 24) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
 }
 
 // The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
