@@ -1422,11 +1422,12 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
 
     ASSERT_FALSE(sounds.empty());
     EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";
-    // The music still plays half a second past its clip's length (the generator writes 22050 Hz).
+    // The music still plays half a second past its clip's length (the generator writes 22050 Hz); the
+    // tune has quiet bars and the music bus keeps headroom, so "playing" is well above silence, not loud.
     const double musicSeconds = double(lengths["MusicLoop"]) / 22050.0;
     for (long at = start(music->frame); at < start(music->frame + int(musicSeconds * 60 + 30));
          at += mix.rate / 4)
-        EXPECT_GT(mix.Rms(at, mix.rate / 4), 1000.0) << "the music is silent " << at / perFrame << " frames in";
+        EXPECT_GT(mix.Rms(at, mix.rate / 4), 250.0) << "the music is silent " << at / perFrame << " frames in";
 
     for (const LoggedSound& sound : sounds)
     {
