@@ -17,6 +17,7 @@
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
 #include "Host/app/Application.h"
+#include "Host/app/CrashReporter.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputEvent.h"
@@ -75,6 +76,14 @@ void FailStartup(const char* message)
 }
 
 #if VELTO_HAVE_SCRIPTING_RUNTIME
+// Code the JIT made (for the crash reporter's signal handler: the runtime's own look-up, which its
+// handlers use too).
+bool IsScriptCodeAddress(void* address)
+{
+    MonoDomain* domain = mono_domain_get();
+    return domain != nullptr && mono_jit_info_table_find(domain, address) != nullptr;
+}
+
 // A full collection through the managed GC.Collect(): the runtime's own collect entry expects the
 // caller in the runtime's managed-code state, which the invoke sets up.
 void CollectScriptingGarbage()
@@ -313,6 +322,7 @@ void ShellInitNoGraphics(const char* bundlePath)
     const std::vector<core::string> assemblyFolders = {kRuntimeLibraryFolder, managedFolder};
     if (!InitializeScriptingRuntime(assemblyFolders, kRuntimeConfigFolder))
         return FailStartup("mono intialization failed");
+    ReclaimCrashSignalsFromRuntime(&IsScriptCodeAddress);
     // Alongside the graphics context's creation, which needs no scripting.
     StartScriptingWarmUp();
 #else
