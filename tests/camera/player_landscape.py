@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from player_scene import player_environment, read_png  # noqa: E402
-from player_level import TOLERANCE, write_png  # noqa: E402
+from player_level import TOLERANCE, differing_pixels, write_png  # noqa: E402
 
 WIDTH, HEIGHT = 160, 240  # the frame, upright
 
@@ -41,8 +41,7 @@ def main():
         assert os.path.exists(golden), '%s is missing (VELTO_UPDATE_GOLDEN=1 writes it)' % golden
         width, height, expected = read_png(golden)
         assert (width, height) == (WIDTH, HEIGHT), (width, height)
-        off = sum(1 for a, b in zip(rows, expected) for x in range(0, WIDTH * 4, 4)
-                  if any(abs(a[x + c] - b[x + c]) > TOLERANCE for c in range(4)))
+        off = differing_pixels(rows, expected)
         assert off == 0, '%d pixels differ by more than %d from %s' % (off, TOLERANCE, golden)
     shutil.rmtree(work, ignore_errors=True)
     print('ok: the landscape frame matches')

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -74,21 +75,10 @@ TEST_P(PlayerCrashReportRun, AFatalSignalAtFrame100LeavesAReport)
     EXPECT_NE(std::string::npos, text.find("Signal: " + std::to_string(signalNumber) + " (")) << text;
 }
 
+// "SIGSEGV" and so on.
 std::string SignalName(const ::testing::TestParamInfo<int>& info)
 {
-    switch (info.param)
-    {
-    case SIGSEGV:
-        return "SIGSEGV";
-    case SIGBUS:
-        return "SIGBUS";
-    case SIGILL:
-        return "SIGILL";
-    case SIGFPE:
-        return "SIGFPE";
-    default:
-        return "SIGABRT";
-    }
+    return std::string("SIG") + sigabbrev_np(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerCrashReportRun, ::testing::Values(SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT),
