@@ -72,6 +72,9 @@ const char kRuntimeConfigFolder[] = "/etc";
 void FailStartup(const char* message)
 {
     ConsolePrintf("   %s\n", message);
+    // The engine's statics go now, in order, as on a normal quit: left to the exit handlers they
+    // would go after the static objects they free into.
+    EngineStaticDestroy();
     HostExit(1);
 }
 
