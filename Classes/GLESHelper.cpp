@@ -12,6 +12,7 @@
 #include "Host/app/HostOptions.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/gfx/TextureIdMap.h"
+#include "Runtime/gfx/gles/FramebufferGLES.h"
 #include "Runtime/gfx/gles/FramebufferGLES30.h"
 #include "Runtime/gfx/gles/GfxDeviceGLES30.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES30.h"
@@ -547,6 +548,8 @@ void ApplyRenderingSurfaceParams(VeltoRenderingSurface* surface, const Rendering
     if (rebuilt)
     {
         BuildEngineSurfaces(surface);
+        if (systemRebuilt || targetRebuilt)
+            RetargetBackBufferFramebuffer(SurfaceAPILevel(surface), EngineFramebuffer(surface));
         // The graphics device takes the bound framebuffer for its target's: leave the engine's bound.
         GLESCHK(GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, EngineFramebuffer(surface)));
     }

@@ -19,6 +19,7 @@
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
 #include "Host/app/Application.h"
+#include "Host/app/CrashReporter.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputEvent.h"
@@ -73,10 +74,21 @@ const char kRuntimeConfigFolder[] = "/etc";
 void FailStartup(const char* message)
 {
     ConsolePrintf("   %s\n", message);
+    // The engine's statics go now, in order, as on a normal quit: left to the exit handlers they
+    // would go after the static objects they free into.
+    EngineStaticDestroy();
     HostExit(1);
 }
 
 #if VELTO_HAVE_SCRIPTING_RUNTIME
+// Code the JIT made (for the crash reporter's signal handler: the runtime's own look-up, which its
+// handlers use too).
+bool IsScriptCodeAddress(void* address)
+{
+    MonoDomain* domain = mono_domain_get();
+    return domain != nullptr && mono_jit_info_table_find(domain, address) != nullptr;
+}
+
 // A full collection through the managed GC.Collect(): the runtime's own collect entry expects the
 // caller in the runtime's managed-code state, which the invoke sets up.
 void CollectScriptingGarbage()
@@ -329,6 +341,7 @@ void ShellInitNoGraphics(const char* bundlePath)
     const std::vector<core::string> assemblyFolders = {kRuntimeLibraryFolder, managedFolder};
     if (!InitializeScriptingRuntime(assemblyFolders, kRuntimeConfigFolder))
         return FailStartup("mono intialization failed");
+    ReclaimCrashSignalsFromRuntime(&IsScriptCodeAddress);
     // Alongside the graphics context's creation, which needs no scripting.
     StartScriptingWarmUp();
 #else

@@ -59,10 +59,9 @@ ShaderLab::FastPropertyName PropertyName(MonoString* name)
 
 MonoObject* Shader_Find(MonoString* name)
 {
+    const core::string text = ScriptingStringToEngineString(name);
     ScriptMapper* mapper = GetScriptMapperPtr();
-    if (mapper == nullptr)
-        return nullptr;
-    return GetOrCreateScriptingWrapper(mapper->FindShader(ScriptingStringToEngineString(name)));
+    return GetOrCreateScriptingWrapper(mapper != nullptr ? mapper->FindShader(text) : FindBuiltinShader(text));
 }
 
 MonoObject* Shader_FindBuiltin(MonoString* name)

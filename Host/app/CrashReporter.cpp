@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,7 +107,61 @@ void OnFatalSignal(int number)
     raise(number);
 }
 
+// The signals a scripting runtime keeps for its own faults, with the runtime's handlers.
+const int kReclaimedSignals[] = {SIGFPE, SIGILL};
+struct sigaction s_RuntimeActions[2];
+bool (*s_IsRuntimeCode)(void*) = nullptr;
+
+void* FaultAddress(void* context)
+{
+    const ucontext_t* state = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return reinterpret_cast<void*>(state->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return reinterpret_cast<void*>(state->uc_mcontext.pc);
+#else
+    (void)state;
+    return nullptr;
+#endif
+}
+
+void OnReclaimedSignal(int number, siginfo_t* info, void* context)
+{
+    // Raised by the processor (si_code above 0; a sent signal has 0 or less) in the runtime's code.
+    if (info != nullptr && info->si_code > 0 && context != nullptr && s_IsRuntimeCode != nullptr)
+    {
+        void* address = FaultAddress(context);
+        const struct sigaction& runtime = s_RuntimeActions[number == SIGFPE ? 0 : 1];
+        if (address != nullptr && s_IsRuntimeCode(address))
+        {
+            if ((runtime.sa_flags & SA_SIGINFO) != 0 && runtime.sa_sigaction != nullptr)
+                return runtime.sa_sigaction(number, info, context);
+            if ((runtime.sa_flags & SA_SIGINFO) == 0 && runtime.sa_handler != SIG_DFL &&
+                runtime.sa_handler != SIG_IGN)
+                return runtime.sa_handler(number);
+        }
+    }
+    OnFatalSignal(number);
+}
 } // namespace
+
+void ReclaimCrashSignalsFromRuntime(bool (*isRuntimeCode)(void* address))
+{
+    if (!s_Installed || s_IsRuntimeCode != nullptr)
+        return;
+    s_IsRuntimeCode = isRuntimeCode;
+    for (int i = 0; i < 2; ++i)
+    {
+        struct sigaction action = {};
+        if (sigaction(kReclaimedSignals[i], nullptr, &s_RuntimeActions[i]) != 0)
+            continue;
+        // Kept for every later fault: the runtime's own are not the last.
+        action.sa_sigaction = &OnReclaimedSignal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        action.sa_mask = s_RuntimeActions[i].sa_mask;
+        sigaction(kReclaimedSignals[i], &action, nullptr);
+    }
+}
 
 void InstallCrashReporter()
 {

@@ -10,6 +10,12 @@
 void InstallCrashReporter();
 bool IsCrashReporterInstalled();
 
+// A scripting runtime started after the collector takes SIGFPE and SIGILL for itself and ends the
+// process on those of native code without a report. Called once it has started: the two signals
+// come back to the collector, which hands a fault raised in code that isRuntimeCode accepts (a
+// division by zero in a script) on to the runtime's handler and reports every other one.
+void ReclaimCrashSignalsFromRuntime(bool (*isRuntimeCode)(void* address));
+
 // Writes a report as the signal handler does, to a temporary name renamed into place.
 bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/audiokit/AudioKitInternal.h"
 
 #if VELTO_HAVE_SDL2
@@ -13,7 +14,7 @@
 
 namespace audiokit
 {
-// 16-bit stereo PCM, written to a temporary name and renamed into place when closed. The header
+// 16-bit stereo PCM, written atomically: it takes its name when closed. The header
 // is brought up to date after every write, so a reader of the temporary file sees a valid file.
 // The file keeps the rate it was opened with: a mix at another rate (after an output-rate change)
 // is resampled linearly into it.
@@ -21,7 +22,7 @@ class WavFileWriter
 {
 public:
     std::string path;
-    std::string temporary;
+    AtomicFileWriter atomic;
     FILE* file = nullptr;
     uint32_t dataBytes = 0;
     int rate = 48000;
@@ -80,16 +81,16 @@ WavFileWriter* OpenWavFile(const std::string& path, int rate)
 {
     WavFileWriter* writer = new WavFileWriter;
     writer->path = path;
-    writer->temporary = path + ".tmp";
     writer->rate = rate;
     writer->sourceRate = rate;
-    writer->file = fopen(writer->temporary.c_str(), "wb+");
-    if (writer->file == nullptr)
+    std::string error;
+    if (!writer->atomic.Open(path, &error))
     {
-        fprintf(stderr, "audio: cannot write the mix to %s\n", path.c_str());
+        fprintf(stderr, "audio: cannot write the mix to %s: %s\n", path.c_str(), error.c_str());
         delete writer;
         return nullptr;
     }
+    writer->file = writer->atomic.File();
     WriteHeader(writer);
     return writer;
 }
@@ -145,9 +146,9 @@ void CloseWavFile(WavFileWriter* writer)
     if (writer == nullptr)
         return;
     WriteHeader(writer);
-    const bool ok = fclose(writer->file) == 0;
-    if (!ok || rename(writer->temporary.c_str(), writer->path.c_str()) != 0)
-        fprintf(stderr, "audio: cannot write the mix to %s\n", writer->path.c_str());
+    std::string error;
+    if (!writer->atomic.Commit(&error))
+        fprintf(stderr, "audio: cannot write the mix to %s: %s\n", writer->path.c_str(), error.c_str());
     delete writer;
 }
 

@@ -1,6 +1,8 @@
 #include "Host/input/HostInput.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -197,6 +199,45 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
 
 // The finger numbers the feed accepts; the device never has more than a handful.
 const int kMaxFinger = 31;
+
+// Fingers and controllers as the events use them, in the order they play: a finger goes down
+// once before it moves, ends or is cancelled, and a pause names a controller already connected.
+bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std::string& error)
+{
+    uint32_t down = 0;
+    size_t controllers = 0;
+    for (const HostInput::ScriptEvent& event : events)
+    {
+        const std::string& c = event.command;
+        const int index = event.values.empty() ? 0 : int(event.values[0]);
+        const uint32_t finger = c == "tap" ? 1u : 1u << index;
+        std::string reason;
+        if (c == "down" || c == "tap")
+        {
+            if ((down & finger) != 0)
+                reason = "finger " + std::to_string(c == "tap" ? 0 : index) + " is already down";
+            else if (c == "down")
+                down |= finger;
+        }
+        else if (c == "move" || c == "up" || c == "cancel")
+        {
+            if ((down & finger) == 0)
+                reason = "finger " + std::to_string(index) + " is not down";
+            else if (c != "move")
+                down &= ~finger;
+        }
+        else if (c == "controller")
+            ++controllers;
+        else if (c == "pause" && size_t(index) >= controllers)
+            reason = "no controller " + std::to_string(index) + " has connected";
+        if (!reason.empty())
+        {
+            error = "line " + std::to_string(event.line) + ": " + reason;
+            return false;
+        }
+    }
+    return true;
+}
 
 // A live touch moved to (x, y) in the given phase at time clock; the old position becomes the previous.
 void MoveTouch(HostTouch& touch, float x, float y, double clock, int phase)
@@ -583,6 +624,7 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         }
         ScriptEvent event;
         event.frame = int(frame);
+        event.line = number;
         event.command = words[1];
         event.args.assign(words.begin() + 2, words.end());
         if (event.args.size() != command->arguments)
@@ -619,6 +661,8 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
     // Events of one frame keep their order.
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    if (!CheckScriptSequence(events, error))
+        return false;
     m_Script = std::move(events);
     m_ScriptPosition = 0;
     // A script that feeds a sensor stands for a device that has it.
@@ -645,10 +689,25 @@ bool HostInput::LoadScriptFile(const std::string& path, std::string& error)
         error = name + " is a folder, not a file";
         return false;
     }
-    FILE* file = fopen(path.c_str(), "rb");
+    // Opened without waiting (a FIFO would wait for a writer) and checked again once open.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "cannot read " + name + ": " + strerror(errno);
+        return false;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = name + " is not a regular file";
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr)
     {
         error = "cannot read " + name + ": " + strerror(errno);
+        close(fd);
         return false;
     }
     // Read in pieces up to one byte past the cap, so that an endless file ends the read.

@@ -230,15 +230,17 @@ public:
     // view's points. Nothing happens without an SDL2 video subsystem.
     void SetWindowEventsEnabled(bool enabled) { m_WindowEvents = enabled; }
 
-private:
+    // One line of an input script.
     struct ScriptEvent
     {
         int frame;
+        int line; // in the script, for messages
         std::string command;
         std::vector<std::string> args;
         std::vector<double> values; // the arguments' numbers, read at load
     };
 
+private:
     HostTouch* FindLive(int finger);
     uint64_t IdentityOf(int finger) const { return uint64_t(finger) + 1; }
     void Deliver(int phase, const HostTouch& changed);

@@ -214,9 +214,13 @@ void Object::AssignNewInstanceID(Object* object)
     if (object == nullptr)
         return;
     Mutex::AutoLock lock(GetObjectTableMutex());
+    // An object that already has an id leaves it: listed twice, it would stay listed once freed.
+    ObjectIdMap& map = GetObjectIdMap();
+    if (object->m_InstanceID != 0 && map.Find(object->m_InstanceID) == object)
+        map.Erase(object->m_InstanceID);
     object->m_InstanceID = TakeNextInstanceID();
     ObjectInternals::CacheClassID(object);
-    GetObjectIdMap().Insert(object->m_InstanceID, object);
+    map.Insert(object->m_InstanceID, object);
 }
 
 void Object::RegisterInstanceID(Object* object)

@@ -100,6 +100,19 @@ const BuiltinRowDefinition kBuiltinRows[] = {
     {11999, "UserAuthorizationDialog", "MonoScript", 0},
     {12000, "Terrain", "MonoScript", 0},
     {12001, "GUISkin", "MonoScript", 0},
+    // The engine's other shaders in the same file: the canvas, vertex-lit, diffuse and terrain ones.
+    {10780, "UI/UI-Default.shader", "Shader", 0},
+    {10781, "UI/UI-DefaultFont.shader", "Shader", 0},
+    {10762, "VertexLit.shader", "Shader", 0},
+    {10790, "Normal-Diffuse.shader", "Shader", 0},
+    {10791, "Terrain-FirstPass.shader", "Shader", 0},
+    {10792, "Terrain-AddPass.shader", "Shader", 0},
+    {10793, "Terrain-BillboardWavingDoublePass.shader", "Shader", 0},
+    {10794, "Terrain-Vertexlit.shader", "Shader", 0},
+    {10795, "Terrain-WavingDoublePass.shader", "Shader", 0},
+    {10796, "BillboardTree.shader", "Shader", 0},
+    {10797, "TreeSoftOcclusion.shader", "Shader", 0},
+    {10798, "TreeSoftOcclusionRendertex.shader", "Shader", 0},
 };
 
 bool RowLess(const BuiltinResourceTable::Row& lhs, const BuiltinResourceTable::Row& rhs)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Runtime/objects/SerializeMacros.h"
+#include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/shaders/Shader.h"
 
 namespace
@@ -131,8 +132,32 @@ Shader* ScriptMapper::FindShader(const core::string& name) const
     if (Shader* shader = FindShaderExact(name))
         return shader;
     core::string newName;
-    if (LookupOldShaderName(name, newName))
-        return FindShaderExact(newName);
+    const bool isOldName = LookupOldShaderName(name, newName);
+    if (isOldName)
+    {
+        if (Shader* shader = FindShaderExact(newName))
+            return shader;
+    }
+    // Names no entry lists: the built-in shaders.
+    if (Shader* shader = FindBuiltinShader(name))
+        return shader;
+    return isOldName ? FindBuiltinShader(newName) : nullptr;
+}
+
+Shader* FindBuiltinShader(const core::string& name)
+{
+    BuiltinResourceTable& table = GetBuiltinResourceTable();
+    if (name.empty() || !table.GetAllowAll())
+        return nullptr;
+    const int shaderClass = Shader::GetClassIDStatic();
+    for (const BuiltinResourceTable::Row& row : table.GetRows())
+    {
+        if (row.classID != shaderClass)
+            continue;
+        Shader* shader = DynamicObjectCast<Shader>(ResolveInstanceID(row.instanceID));
+        if (shader != nullptr && name == shader->GetName())
+            return shader;
+    }
     return nullptr;
 }
 

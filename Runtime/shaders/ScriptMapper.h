@@ -27,7 +27,8 @@ public:
     bool IgnoredByGarbageWalk() const override { return true; }
 
     // Exact, case-sensitive; an old name is tried under its new name. Among shaders of one name
-    // the last live one wins unless it is hidden (hide flags 0x1, 0x4 and 0x8 all set).
+    // the last live one wins unless it is hidden (hide flags 0x1, 0x4 and 0x8 all set). A name
+    // no entry lists falls back to the built-in shader of that name.
     Shader* FindShader(const core::string& name) const;
 
     // Builders and tests: a repeated reference keeps its first name.
@@ -44,5 +45,8 @@ private:
 
 // The manager of slot 4, or null before the managers exist.
 ScriptMapper* GetScriptMapperPtr();
+// The built-in shader whose text gives it this name (loaded on the way), or null before the
+// built-in resources are registered.
+Shader* FindBuiltinShader(const core::string& name);
 // The new name of a shader's old name; false for names that are not old.
 bool LookupOldShaderName(const core::string& name, core::string& newName);

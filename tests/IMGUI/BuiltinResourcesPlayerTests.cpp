@@ -1,5 +1,5 @@
 // The built-in resources in the built Player, on both API levels: a scene with the shipped script
-// mapper draws a GUITexture and a GUIText with the built-in GUI texture shader and default font
+// mapper, and the same scene with an empty one, draws a GUITexture and a GUIText with the built-in GUI texture shader and default font
 // material, a TextMesh through its MeshRenderer, canvas elements with the default canvas material
 // (and copies hidden by its colour-mask and stencil properties) and the default skin's slider,
 // toggle, text field, scroll bar and scroll view; every built-in shader is found by its name.
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/ChildRun.h"
@@ -52,19 +53,24 @@ std::vector<std::string> BuiltinShaderNames()
     return names;
 }
 
-class BuiltinResourcesPlayerRun : public ::testing::TestWithParam<int>, protected test_support::PlayerBundle
+// (API level, whether the scene carries the shipped script mapper or its own empty one)
+class BuiltinResourcesPlayerRun : public ::testing::TestWithParam<std::tuple<int, bool>>,
+                                  protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
         MakeSandbox("builtins");
-        // The test scene with the shipped game's script mapper in place of its empty one.
+        // The test scene, or it with the shipped game's script mapper in place of its empty one.
         std::string scene = ReadAll(VELTO_IMGUI_TEST_CONTENT_DIR "/BuiltinsScene/mainData.records");
-        const std::string mapper = ScriptMapperRecord(ReadAll(VELTO_CONTENT_DIR "/mainData.records"));
-        ASSERT_FALSE(mapper.empty());
         const size_t empty = scene.find("ScriptMapper 5 {}");
         ASSERT_NE(std::string::npos, empty);
-        scene.replace(empty, std::string("ScriptMapper 5 {}").size(), mapper);
+        if (std::get<1>(GetParam()))
+        {
+            const std::string mapper = ScriptMapperRecord(ReadAll(VELTO_CONTENT_DIR "/mainData.records"));
+            ASSERT_FALSE(mapper.empty());
+            scene.replace(empty, std::string("ScriptMapper 5 {}").size(), mapper);
+        }
         ASSERT_EQ(0, system(("mkdir -p '" + m_Folder + "/scene'").c_str()));
         std::ofstream(m_Folder + "/scene/mainData.records") << scene;
         BuildBundle(m_Folder + "/scene", VELTO_IMGUI_ENGINE_DLL, {VELTO_IMGUI_DEMO_DLL});
@@ -73,7 +79,7 @@ protected:
     ChildRun Play(const std::string& screenshot)
     {
         return RunPlayer({"-batchmode", "--frames", "5", "--screen", "320x480@1", "--gles",
-                          std::to_string(GetParam()), "--screenshot", screenshot});
+                          std::to_string(std::get<0>(GetParam())), "--screenshot", screenshot});
     }
 };
 
@@ -104,8 +110,8 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     EXPECT_EQ(std::string::npos, run.output.find("Couldn't load default font")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("could not be loaded from the resource file")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("' False")) << "a shader not found: " << run.output;
-    // Every shader of the built-in resources, by the name its text gives it (the script looks up
-    // a fixed list: a new built-in shader needs its name there and a row in the script mapper).
+    // Every shader of the built-in resources, by the name its text gives it, with or without a
+    // mapper entry (the script looks up a fixed list: a new built-in shader needs its name there).
     const std::vector<std::string> names = BuiltinShaderNames();
     EXPECT_EQ(37u, names.size());
     for (const std::string& name : names)
@@ -159,7 +165,11 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     EXPECT_NE(PixelAt(shot, 50, 306), PixelAt(shot, 120, 306)) << "thumb and track differ";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BuiltinResourcesPlayerRun, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info)
-                         { return "ES" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(LevelsAndMappers, BuiltinResourcesPlayerRun,
+                         ::testing::Combine(::testing::Values(2, 3), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info)
+                         {
+                             return "ES" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "ShippedMapper" : "EmptyMapper");
+                         });
 #endif

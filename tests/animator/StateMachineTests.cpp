@@ -349,5 +349,27 @@ TEST(StateMachineTests, RunRecordsFreeThroughTheirAllocator)
     FreeStateMachineScratch(nullptr, heap);
     FreeStateMachineRunMemory(nullptr, heap);
 }
+// The scratch and output records hold pointers: each is carved at its own alignment, even from an
+// arena whose cursor stands at a 4-byte offset.
+TEST(StateMachineTests, ScratchAndOutputRecordsAreCarvedAtTheirAlignment)
+{
+    MachineRig rig;
+    rig.Clips({1.0F});
+    BlendTreeConstant* tree = NewSingleClipBlendTree(100, rig.Allocator());
+    StateConstant* state = NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, 1, 1, 0, true,
+                                            rig.Allocator());
+    StateMachineConstant* machine = NewStateMachineConstant(&state, 1, 0, nullptr, 0, 2, rig.Allocator());
+    alignas(16) static unsigned char arena[16384];
+    memory::InPlaceAllocator place(arena + 4, sizeof(arena) - 4);
+    StateMachineScratch* scratch = NewStateMachineScratch(*machine, 2, place);
+    StateMachineFrameOutput* output = NewStateMachineFrameOutput(*machine, 2, place);
+    ASSERT_NE(nullptr, scratch);
+    ASSERT_NE(nullptr, output);
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(scratch) % alignof(StateMachineScratch));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(scratch->m_Workspace) % alignof(BlendTreeWorkspaceSet));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(output) % alignof(StateMachineFrameOutput));
+    for (const EvaluatedState* side : {&output->m_Current, &output->m_Next})
+        EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(side->m_ClipLists) % alignof(MotionSetClipList));
+}
 } // namespace
 } // namespace animator_test

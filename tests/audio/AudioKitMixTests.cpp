@@ -3,6 +3,7 @@
 // at another rate, and the gain and pan of a moving 3D channel.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/audiokit/AudioKit.h"
 
 namespace
@@ -201,6 +203,41 @@ TEST_F(AudioKitMixTest, TheWavFileKeepsWhatCameBeforeARestartAndItsOwnRate)
     }
     EXPECT_LT(worst[0], 0.001);
     EXPECT_LT(worst[1], 0.01);
+}
+
+// While the mix is written it sits under a writer's own temporary name (which the leftover sweep
+// knows and a second writer of the same path never shares); closed, only the file is left.
+TEST_F(AudioKitMixTest, TheWavFileIsWrittenAtomically)
+{
+    Start(true);
+    const std::string folder = wavPath.substr(0, wavPath.rfind('/'));
+    const std::string base = wavPath.substr(wavPath.rfind('/') + 1);
+    auto entries = [&]()
+    {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(folder.c_str()))
+        {
+            while (dirent* entry = readdir(dir))
+                if (std::string(entry->d_name).compare(0, base.size(), base) == 0 && entry->d_name != base)
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    };
+    s_Seconds = 0.01;
+    system->Update();
+    std::vector<std::string> writing = entries();
+    ASSERT_EQ(1u, writing.size());
+    EXPECT_TRUE(IsAtomicWriteTemporaryName(writing[0])) << writing[0];
+    system->Release();
+    system = nullptr;
+    EXPECT_TRUE(entries().empty());
+    FILE* file = fopen(wavPath.c_str(), "rb");
+    ASSERT_NE(nullptr, file);
+    char riff[4] = {};
+    EXPECT_EQ(4u, fread(riff, 1, 4, file));
+    fclose(file);
+    EXPECT_EQ(0, std::memcmp(riff, "RIFF", 4));
 }
 
 TEST_F(AudioKitMixTest, DecodedFloatSamplesAreFiniteAndClamped)

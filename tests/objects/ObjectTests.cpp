@@ -431,6 +431,25 @@ TEST_F(ObjectTest, FindAllDerivedObjectsCountsAndSorts)
     DeleteObject(loading);
 }
 
+// A new id for an object that has one moves it: once freed, no walk of the map meets it.
+TEST_F(ObjectTest, ANewIdMovesTheObjectSoThatItsFreeLeavesNoEntry)
+{
+    Object* object = Object::CreateByClassID(kClassIDEditorExtension);
+    ASSERT_NE(nullptr, object);
+    const int first = object->GetInstanceID();
+    const int before = Object::FindAllDerivedObjects(kClassIDEditorExtension, nullptr, false);
+    Object::AssignNewInstanceID(object);
+    const int second = object->GetInstanceID();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+    EXPECT_EQ(object, Object::IDToPointer(second));
+    EXPECT_EQ(before, Object::FindAllDerivedObjects(kClassIDEditorExtension, nullptr, false));
+    DeleteObject(object);
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+    EXPECT_EQ(nullptr, Object::IDToPointer(second));
+    EXPECT_EQ(before - 1, Object::FindAllDerivedObjects(kClassIDEditorExtension, nullptr, false));
+}
+
 std::vector<std::string>* s_CallbackLog = nullptr;
 void RecordDestroy(void* userData, Object* sender, int kind)
 {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Host/input/HostInput.h"
@@ -89,6 +91,11 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
         {"5 key \"no such key\" down", "unknown key name 'no such key'"},
         {"5 key \"left ctrl down", "unterminated quote"},
         {"5 controller \"\"", "a controller needs a vendor name"},
+        // Fingers that never went down, and a pause before any controller.
+        {"5 move 0 1 2", "finger 0 is not down"},
+        {"5 up 3 1 2", "finger 3 is not down"},
+        {"5 cancel 1", "finger 1 is not down"},
+        {"5 pause 0", "no controller 0 has connected"},
     };
     HostInput& input = HostInput::Shared();
     input.SetKeyNameCheck([](const std::string& name) { return name == "d" || name == "left ctrl"; });
@@ -115,20 +122,50 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
     EXPECT_EQ("line 1: a NUL byte", error);
 }
 
+// Lines that are well formed alone but not in the order they play (frame order, then line order).
+TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 down 1 0 0\n2 down 1 5 5\n", "line 2: finger 1 is already down"},
+        {"3 down 0 1 1\n2 up 0 1 1\n", "line 2: finger 0 is not down"},
+        {"1 down 2 0 0\n2 up 2 0 0\n3 move 2 1 1\n", "line 3: finger 2 is not down"},
+        {"1 down 0 1 1\n1 tap 5 5\n", "line 2: finger 0 is already down"},
+        {"1 controller pad\n2 pause 1\n", "line 2: no controller 1 has connected"},
+        {"2 controller pad\n1 pause 0\n", "line 2: no controller 0 has connected"},
+    };
+    HostInput& input = HostInput::Shared();
+    std::string error;
+    for (const auto& c : cases)
+    {
+        error.clear();
+        EXPECT_FALSE(input.LoadScript(c.first, error)) << c.first;
+        EXPECT_EQ(c.second, error) << c.first;
+    }
+    EXPECT_FALSE(input.HasScript());
+    // The same fingers and controllers in a playable order.
+    EXPECT_TRUE(input.LoadScript("1 down 1 0 0\n2 up 1 0 0\n3 down 1 5 5\n3 cancel 1\n4 tap 1 1\n"
+                                 "5 controller pad\n5 pause 0\n",
+                                 error))
+        << error;
+}
+
 TEST_F(InputScriptTest, TheEdgesOfEachRangePlayAndSensorLinesMakeTheirHardwarePresent)
 {
     HostInput& input = HostInput::Shared();
     std::vector<HostTouch> touches;
     input.SetTouchReceiver([&](const HostTouchEvent& event) { touches.push_back(event.changed[0]); });
     std::string error;
-    ASSERT_TRUE(input.LoadScript("1 down 31 -100000 100000\n"
-                                 "1 move 31 2.5e1 -0.125\n"
-                                 "2 accel -1000 0.5 1000\n"
-                                 "2 gyro 0 1 -2\n"
-                                 "2 heading -1 360 0\n"
-                                 "2 location -90 180\n"
-                                 "2 pause 31\n"
-                                 "1000000000 cancel 31\n",
+    std::string controllers;
+    for (int i = 0; i < 32; ++i)
+        controllers += "1 controller pad\n";
+    ASSERT_TRUE(input.LoadScript(controllers + "1 down 31 -100000 100000\n"
+                                               "1 move 31 2.5e1 -0.125\n"
+                                               "2 accel -1000 0.5 1000\n"
+                                               "2 gyro 0 1 -2\n"
+                                               "2 heading -1 360 0\n"
+                                               "2 location -90 180\n"
+                                               "2 pause 31\n"
+                                               "1000000000 cancel 31\n",
                                  error))
         << error;
     EXPECT_TRUE(input.IsAccelerometerAvailable());
@@ -181,9 +218,13 @@ TEST_F(InputScriptTest, FilesAreRefusedByNameWhenTheyCannotBeAScript)
     EXPECT_NE(std::string::npos, error.find("cannot read the input script '" + folder + "/missing.txt'"))
         << error;
 
-    // An endless file stops at the cap.
+    // Only regular files: a device or a FIFO (which would wait for a writer for ever) is refused.
     EXPECT_FALSE(input.LoadScriptFile("/dev/zero", error));
-    EXPECT_EQ("the input script '/dev/zero' is larger than 16 MB", error);
+    EXPECT_EQ("the input script '/dev/zero' is not a regular file", error);
+    const std::string fifo = folder + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_FALSE(input.LoadScriptFile(fifo, error));
+    EXPECT_EQ("the input script '" + fifo + "' is not a regular file", error);
 
     // Just under the cap reads; one byte more does not.
     const std::string big = folder + "/big.txt";

@@ -349,6 +349,24 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
 }
 
+// A start that fails after the engine's statics exist tears them down in order: a clean status 1
+// (under the sanitizers too, which see any use of a heap already gone).
+TEST_F(PlayerProcessTest, ATruncatedMainDataFailsStartUpWithACleanStatusOne)
+{
+    const std::string player = VELTO_PLAYER_PATH;
+    const std::string bundle = m_Temp + "/bundle";
+    ASSERT_EQ(0, mkdir(bundle.c_str(), 0755));
+    ASSERT_EQ(0, system(("cp '" + player + "' '" + bundle + "/Player' && cp -r '" +
+                         player.substr(0, player.rfind('/')) + "/Data' '" + bundle + "/Data'")
+                            .c_str()));
+    ASSERT_EQ(0, truncate((bundle + "/Data/mainData").c_str(), 100));
+
+    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player");
+    EXPECT_EQ(1, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Sanitizer")) << run.output;
+}
+
 TEST_F(PlayerProcessTest, GraphicsStartUpLoadsTheErrorShaderFromTheBuiltInResources)
 {
     const char* const kMissing = "WARNING: the error shader could not be loaded from the built-in resources";

@@ -18,13 +18,20 @@ void* AllocateZeroed(memory::Allocator& allocator, size_t bytes, size_t alignmen
     return memory;
 }
 
-template <class T> T* NewRecord(memory::Allocator& allocator, size_t alignment = 4)
+// At least 4 bytes, as the records were laid out for; more where a record holds pointers.
+template <class T> constexpr size_t RecordAlignment()
+{
+    return alignof(T) > 4 ? alignof(T) : 4;
+}
+
+template <class T> T* NewRecord(memory::Allocator& allocator, size_t alignment = RecordAlignment<T>())
 {
     return new (AllocateZeroed(allocator, sizeof(T), alignment)) T();
 }
 
 // Count elements (none for 0), zeroed then default-constructed.
-template <class T> T* NewElements(memory::Allocator& allocator, uint32_t count, size_t alignment = 4)
+template <class T>
+T* NewElements(memory::Allocator& allocator, uint32_t count, size_t alignment = RecordAlignment<T>())
 {
     if (count == 0)
         return nullptr;

@@ -46,6 +46,13 @@ void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceB
         SetBackBufferTargetsGLES30(*device, color, depth);
 }
 
+void RetargetBackBufferFramebuffer(int apiLevel, GLuint framebuffer)
+{
+    GfxDevice* device = GetGfxDeviceUnchecked();
+    if (UsesGLES20Targets(apiLevel) && device && device->GetRenderer() == kGfxRendererOpenGLES20)
+        RetargetBackBufferFramebufferGLES20(framebuffer);
+}
+
 const char* GetFramebufferStatusName(GLenum status)
 {
     static const char* const kNames[] = {

@@ -12,6 +12,10 @@ void RegisterFramebuffer(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBa
                          GLuint framebuffer);
 // Makes the pair the back buffer.
 void SetBackBufferTargets(int apiLevel, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// The display's framebuffer was made again under a new name (a resize or rotation): the back
+// buffer binds that name from now on. The ES 2.0 device had taken the name bound at its first
+// target change; the ES 3.0 device keeps its own records.
+void RetargetBackBufferFramebuffer(int apiLevel, GLuint framebuffer);
 
 // The status name of glCheckFramebufferStatus: "COMPLETE", "INCOMPLETE_ATTACHMENT",
 // "INCOMPLETE_MISSING_ATTACHMENT", "INCOMPLETE_DIMENSIONS", "UNSUPPORTED" or "unknown error".

@@ -346,6 +346,15 @@ void SetBackBufferTargetsGLES20(RenderSurfaceGLES20* color, RenderSurfaceGLES20*
     gTargets.currentBound = false;
 }
 
+void RetargetBackBufferFramebufferGLES20(GLuint framebuffer)
+{
+    CachedFramebufferGLES20 entry = {framebuffer, false};
+    gTargets.cache[gTargets.backBuffer] = entry;
+    gTargets.defaultFramebufferCaptured = true;
+    if (gTargets.current == gTargets.backBuffer)
+        gTargets.currentBound = false;
+}
+
 const RenderTargetSetupGLES20& GetCurrentRenderTargetSetupGLES20()
 {
     return gTargets.current;

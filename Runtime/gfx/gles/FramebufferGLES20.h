@@ -37,6 +37,9 @@ bool IsCurrentRenderTargetBoundGLES20();
 
 void RegisterFramebufferGLES20(RenderSurfaceGLES20* color, RenderSurfaceGLES20* depth, GLuint framebuffer);
 void SetBackBufferTargetsGLES20(RenderSurfaceGLES20* color, RenderSurfaceGLES20* depth);
+// The back buffer's framebuffer is now this name; a bound back buffer is bound again at the next
+// commit.
+void RetargetBackBufferFramebufferGLES20(GLuint framebuffer);
 
 // What the module holds, for the device's own code and for tests.
 const RenderTargetSetupGLES20& GetCurrentRenderTargetSetupGLES20();
