@@ -113,6 +113,15 @@ const BuiltinRowDefinition kBuiltinRows[] = {
     {10796, "BillboardTree.shader", "Shader", 0},
     {10797, "TreeSoftOcclusion.shader", "Shader", 0},
     {10798, "TreeSoftOcclusionRendertex.shader", "Shader", 0},
+    // The sprite and text shaders' soft-clip variants, one to four clip levels.
+    {10900, "Hidden/Sprites-Default 1.shader", "Shader", 0},
+    {10901, "Hidden/Sprites-Default 2.shader", "Shader", 0},
+    {10902, "Hidden/Sprites-Default 3.shader", "Shader", 0},
+    {10903, "Hidden/Sprites-Default 4.shader", "Shader", 0},
+    {10904, "Hidden/Font 1.shader", "Shader", 0},
+    {10905, "Hidden/Font 2.shader", "Shader", 0},
+    {10906, "Hidden/Font 3.shader", "Shader", 0},
+    {10907, "Hidden/Font 4.shader", "Shader", 0},
 };
 
 bool RowLess(const BuiltinResourceTable::Row& lhs, const BuiltinResourceTable::Row& rhs)

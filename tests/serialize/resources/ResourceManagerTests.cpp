@@ -208,7 +208,7 @@ TEST_F(BuiltinResourceTest, LookupsNeedTheFilledTableAndTheRowsOwnClass)
 
     RegisterBuiltinResources();
     EXPECT_TRUE(AreBuiltinResourcesRegistered());
-    EXPECT_EQ(table.GetRows().size(), 82u);
+    EXPECT_EQ(table.GetRows().size(), 90u);
     for (size_t i = 1; i < table.GetRows().size(); ++i)
     {
         const int order = std::strcmp(table.GetRows()[i - 1].name, table.GetRows()[i].name);
