@@ -3,6 +3,7 @@
 // and the cube the clip moves shows in the screenshot where the controller's time puts it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -173,5 +174,52 @@ TEST_F(PlayerSampleRun, SampleAnimationPosesTheCubeThroughItsAnimator)
             at = found;
     }
 }
+
+#if defined(VELTO_ANIMATOR_WALK_DEMO_DIR)
+// The mannequin plays its looping Walk (1.5 forward a second, by the human scale) and applies the
+// root motion: through each loop's wrap it keeps walking forward, so every quarter second covers
+// the same distance and three loops go three times as far as one. A wrap that lost the loop's
+// displacement would send it back each second.
+class PlayerWalkRun : public PlayerSampleRun
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-walk-run");
+        BuildBundle(VELTO_ANIMATOR_WALK_DEMO_DIR, VELTO_ENGINE_DLL, {VELTO_ANIMATOR_SCRIPTS_DLL});
+    }
+};
+
+TEST_F(PlayerWalkRun, RootMotionKeepsEachLoopsDistanceThroughTheWraps)
+{
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "200", "--fixed-dt", "0.01666667"});
+    ASSERT_EQ(0, run.status) << run.output;
+    double scale = 0.0;
+    const size_t scaleAt = run.output.find("human scale: ");
+    ASSERT_NE(std::string::npos, scaleAt) << run.output;
+    ASSERT_EQ(1, std::sscanf(run.output.c_str() + scaleAt, "human scale: %lf", &scale));
+    ASSERT_GT(scale, 0.5);
+    // "position: FRAME x y z" every 15 frames.
+    std::vector<double> z;
+    for (size_t at = run.output.find("position: "); at != std::string::npos;
+         at = run.output.find("position: ", at + 1))
+    {
+        int frame = 0;
+        double x = 0.0, y = 0.0, depth = 0.0;
+        ASSERT_EQ(4, std::sscanf(run.output.c_str() + at, "position: %d %lf %lf %lf", &frame, &x, &y, &depth))
+            << run.output;
+        EXPECT_EQ(int(z.size() + 1) * 15, frame);
+        EXPECT_NEAR(0.0, x, 1e-3) << frame;
+        z.push_back(depth);
+    }
+    ASSERT_GE(z.size(), 13u) << run.output;
+    const double step = z[1] - z[0];
+    EXPECT_NEAR(0.375 * scale, step, 1e-3) << run.output;
+    for (size_t i = 1; i < z.size(); ++i)
+        EXPECT_NEAR(step, z[i] - z[i - 1], 1e-2) << "frame " << (i + 1) * 15 << ": z " << z[i];
+    // Frames 15 to 75 span one loop, frames 15 to 195 three of them, each with its wrap.
+    EXPECT_NEAR(4.5 * scale, z[12] - z[0], 3e-2) << run.output;
+}
+#endif
 #endif
 #endif
