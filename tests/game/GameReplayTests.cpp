@@ -824,7 +824,7 @@ TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
 
 // The results screen's menu button lies inside the 750 x 1334 screen: the draw trace places the
 // interface sheet's pressed button (its face) wholly on screen, clear of the bottom edge (where it
-// once stood, two pixels above it, its lower rim was cut off).
+// once stood, two pixels above it, its lower rim was cut off), with its label on it.
 TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
 {
     const Replayed replayed = Replay("first-run", "3", "results-layout", false, {"--trace", "draws"});
@@ -837,6 +837,14 @@ TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
     EXPECT_GE(face->height, 80.0f) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
     EXPECT_GE(face->y, 0.0f);
     EXPECT_LE(face->y + face->height, 1334.0f - 24) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
+    // Its white label stands on the face, none of it above or below.
+    Picture results;
+    ASSERT_TRUE(test_support::ReadPng(m_Folder + "/results-layout-" + std::to_string(m_Runs) + ".png", results.width,
+                                      results.height, results.pixels));
+    const uint32_t left = uint32_t(face->x), right = uint32_t(face->x + face->width);
+    const uint32_t top = uint32_t(face->y), bottom = uint32_t(face->y + face->height);
+    EXPECT_GE(results.Near(0xFFFFFF, left, top, right, bottom), 80u) << "the label on the face";
+    EXPECT_EQ(0u, results.Near(0xFFFFFF, left, bottom, right, results.height)) << "the label below the face";
 }
 
 // The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
