@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetSpecs());
+    const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetPlans());
     for (const imagegen::Sheet& sheet : sheets)
     {
         std::string error;

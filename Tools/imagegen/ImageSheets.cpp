@@ -243,30 +243,30 @@ void Coin(Picture& p, V c, float r)
     p.Add(Ellipse(c + V{-r * 0.38f, r * 0.42f}, {r * 0.2f, r * 0.12f}, 40), 0xFFFFFF).alpha = 0.75f;
 }
 
-Picture Interface(const CellSpec& spec)
+Picture Interface(const CellPlan& plan)
 {
     Picture p;
-    switch (spec.look)
+    switch (plan.look)
     {
-    case Look::Button: RaisedBox(p, spec.colour, spec.second, 8, false); break;
-    case Look::ButtonPressed: RaisedBox(p, spec.colour, spec.second, 8, true); break;
+    case Look::Button: RaisedBox(p, plan.colour, plan.second, 8, false); break;
+    case Look::ButtonPressed: RaisedBox(p, plan.colour, plan.second, 8, true); break;
     // Panels and rows are drawn stretched far: small corners and thin outlines keep them even.
     case Look::Panel:
-        FlatBox(p, spec.colour, spec.second, 0x8A6434, 4.5f, 1.1f);
-        p.Add(Box({16, 16}, {13, 13}, 3), spec.second).alpha = 0.25f;
+        FlatBox(p, plan.colour, plan.second, 0x8A6434, 4.5f, 1.1f);
+        p.Add(Box({16, 16}, {13, 13}, 3), plan.second).alpha = 0.25f;
         break;
-    case Look::PopupBox: FlatBox(p, spec.colour, spec.second, 0x5A6A88, 4.5f, 1.0f); break;
+    case Look::PopupBox: FlatBox(p, plan.colour, plan.second, 0x5A6A88, 4.5f, 1.0f); break;
     case Look::Row:
-        p.Add(Box({16, 16}, {15, 14}, 3.5f), Gradient(spec.colour, spec.second, 2, 30), 0.8f, Dark(spec.second, 0.2f));
+        p.Add(Box({16, 16}, {15, 14}, 3.5f), Gradient(plan.colour, plan.second, 2, 30), 0.8f, Dark(plan.second, 0.2f));
         break;
     case Look::Arrow: p.Add(Polygon(ArrowPoints(1.25f, {16, 16})), Gradient(0xFFFFFF, 0xC8D4E4, 4, 28), 1.6f, kInk); break;
     case Look::Star:
     case Look::StarEmpty:
     {
         const Shape star = Polygon(StarPoints({16, 15.5f}, 14.5f, 6.2f, 5));
-        p.Add(star, Gradient(spec.colour, spec.second, 2, 30), 1.4f, Dark(spec.second, 0.5f));
-        if (spec.look == Look::Star)
-            p.Add(Within(Polygon(StarPoints({16, 15.5f}, 10, 4.2f, 5)), Above(17)), Light(spec.colour, 0.5f)).alpha = 0.7f;
+        p.Add(star, Gradient(plan.colour, plan.second, 2, 30), 1.4f, Dark(plan.second, 0.5f));
+        if (plan.look == Look::Star)
+            p.Add(Within(Polygon(StarPoints({16, 15.5f}, 10, 4.2f, 5)), Above(17)), Light(plan.colour, 0.5f)).alpha = 0.7f;
         break;
     }
     case Look::Badge:
@@ -274,17 +274,17 @@ Picture Interface(const CellSpec& spec)
         // A medal on two ribbon tails.
         p.Add(Polygon({{8, 1}, {12, 4}, {15, 1}, {15, 12}, {9, 12}}), 0xC83A3A, 1, 0x6A1A1A);
         p.Add(Polygon({{17, 1}, {20, 4}, {24, 1}, {23, 12}, {17, 12}}), 0x3A62C8, 1, 0x1A2A6A);
-        p.Add(Circle({16, 18}, 12), Gradient(spec.colour, spec.second, 6, 30), 1.3f, Dark(spec.second, 0.5f));
-        p.Add(Circle({16, 18}, 8.5f), Gradient(spec.second, spec.colour, 6, 30));
-        p.Add(Polygon(StarPoints({16, 18}, 6, 2.6f, 5)), Light(spec.colour, 0.3f));
+        p.Add(Circle({16, 18}, 12), Gradient(plan.colour, plan.second, 6, 30), 1.3f, Dark(plan.second, 0.5f));
+        p.Add(Circle({16, 18}, 8.5f), Gradient(plan.second, plan.colour, 6, 30));
+        p.Add(Polygon(StarPoints({16, 18}, 6, 2.6f, 5)), Light(plan.colour, 0.3f));
         break;
     }
     case Look::ToggleOn:
     case Look::ToggleOff:
     {
         // A track with its knob at the end the switch stands at.
-        const bool on = spec.look == Look::ToggleOn;
-        p.Add(Box({16, 16}, {15, 11}, 10.5f), Gradient(spec.colour, spec.second, 6, 26), 1.3f, Dark(spec.second, 0.5f));
+        const bool on = plan.look == Look::ToggleOn;
+        p.Add(Box({16, 16}, {15, 11}, 10.5f), Gradient(plan.colour, plan.second, 6, 26), 1.3f, Dark(plan.second, 0.5f));
         p.Add(Circle({on ? 22.5f : 9.5f, 16.5f}, 8), Gradient(0xFFFFFF, 0xCCD2DA, 9, 24), 1.2f, 0x5A5A66);
         // A tick on the lit track, a ring on the dark one.
         if (on)
@@ -295,19 +295,19 @@ Picture Interface(const CellSpec& spec)
     }
     case Look::BarFull:
     case Look::BarEmpty:
-        p.Add(Box({16, 16}, {15, 9}, 7), Gradient(spec.colour, spec.second, 7, 25), 1.3f, Dark(spec.second, 0.55f));
-        p.Add(Within(Box({16, 17}, {12.5f, 6}, 4), Above(19)), Light(spec.colour, 0.4f)).alpha =
-            spec.look == Look::BarFull ? 0.6f : 0.2f;
+        p.Add(Box({16, 16}, {15, 9}, 7), Gradient(plan.colour, plan.second, 7, 25), 1.3f, Dark(plan.second, 0.55f));
+        p.Add(Within(Box({16, 17}, {12.5f, 6}, 4), Above(19)), Light(plan.colour, 0.4f)).alpha =
+            plan.look == Look::BarFull ? 0.6f : 0.2f;
         break;
     case Look::Coin: Coin(p, {16, 16}, 14); break;
     case Look::BackButton:
-        p.Add(Circle({16, 15}, 14.5f), Dark(spec.second, 0.3f), 1.2f).ink = Dark(spec.second, 0.6f);
-        p.Add(Circle({16, 16.5f}, 13.5f), Gradient(spec.colour, spec.second, 3, 30));
-        p.Add(Polygon({{6, 16.5f}, {15, 25}, {15, 20}, {25, 20}, {25, 13}, {15, 13}, {15, 8}}), 0xFFFFFF, 1, Dark(spec.second, 0.5f));
+        p.Add(Circle({16, 15}, 14.5f), Dark(plan.second, 0.3f), 1.2f).ink = Dark(plan.second, 0.6f);
+        p.Add(Circle({16, 16.5f}, 13.5f), Gradient(plan.colour, plan.second, 3, 30));
+        p.Add(Polygon({{6, 16.5f}, {15, 25}, {15, 20}, {25, 20}, {25, 13}, {15, 13}, {15, 8}}), 0xFFFFFF, 1, Dark(plan.second, 0.5f));
         break;
     case Look::Lock:
         p.Add(Cut(Box({16, 20}, {8, 9}, 7.5f), Box({16, 19}, {4.5f, 6}, 4.5f)), Gradient(0xE8ECF0, 0x8A929C, 12, 29), 1.2f, 0x3A3E48);
-        p.Add(Box({16, 11}, {11, 9}, 3), Gradient(spec.colour, spec.second, 2, 20), 1.4f, Dark(spec.second, 0.55f));
+        p.Add(Box({16, 11}, {11, 9}, 3), Gradient(plan.colour, plan.second, 2, 20), 1.4f, Dark(plan.second, 0.55f));
         p.Add(Union(Circle({16, 13}, 2.4f), Capsule({16, 12}, {16, 7}, 1.2f)), 0x2A2A30);
         break;
     default: break;
@@ -439,12 +439,12 @@ Pose RidePose(float c)
     return s;
 }
 
-Picture Rider(const CellSpec& spec)
+Picture Rider(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 64;
-    const Outfit& o = kOutfits[std::clamp(int(spec.colour), 0, 2)];
-    const int mode = spec.frame / 8, pose = spec.frame % 8;
+    const Outfit& o = kOutfits[std::clamp(int(plan.colour), 0, 2)];
+    const int mode = plan.frame / 8, pose = plan.frame % 8;
     const float wave = pose * kPi / 4;
     Pose s;
     if (mode == 0)
@@ -582,16 +582,16 @@ Picture Rider(const CellSpec& spec)
 }
 
 // A face in a ring of the character's colour.
-Picture Portrait(const CellSpec& spec)
+Picture Portrait(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 64;
     static const uint32_t skins[4] = {0xF2C49A, 0xD8A070, 0xC08858, 0xE8B890};
-    const uint32_t skin = skins[spec.frame % 4];
-    p.Add(Circle({32, 32}, 30), Gradient(Light(spec.colour, 0.2f), spec.second, 2, 62), 2, Dark(spec.second, 0.55f));
+    const uint32_t skin = skins[plan.frame % 4];
+    p.Add(Circle({32, 32}, 30), Gradient(Light(plan.colour, 0.2f), plan.second, 2, 62), 2, Dark(plan.second, 0.55f));
     p.Add(Circle({32, 28}, 17), skin, 1.8f);
-    p.Add(Within(Circle({32, 31}, 19), Above(31)), Gradient(Light(spec.second, 0.2f), Dark(spec.second, 0.2f), 30, 50), 1.8f,
-          Dark(spec.second, 0.65f));
+    p.Add(Within(Circle({32, 31}, 19), Above(31)), Gradient(Light(plan.second, 0.2f), Dark(plan.second, 0.2f), 30, 50), 1.8f,
+          Dark(plan.second, 0.65f));
     p.Add(Capsule({21, 31}, {43, 31}, 3.4f), 0x2A2E3A, 1);
     p.Add(Circle({26, 31.5f}, 2), 0x9ED8FF);
     p.Add(Circle({38, 31.5f}, 2), 0x9ED8FF);
@@ -602,54 +602,54 @@ Picture Portrait(const CellSpec& spec)
 }
 
 // --- Pickups (32 units)
-Picture Pickup(const CellSpec& spec)
+Picture Pickup(const CellPlan& plan)
 {
     Picture p;
-    switch (spec.look)
+    switch (plan.look)
     {
     case Look::Coin: Coin(p, {16, 16}, 13); break;
     case Look::Gem:
-        p.Add(Polygon({{5, 20}, {10, 27}, {22, 27}, {27, 20}, {16, 4}}), Gradient(Light(spec.colour, 0.3f), spec.second, 4, 27), 1.3f,
-              Dark(spec.second, 0.6f));
-        p.Add(Polygon({{5, 20}, {27, 20}, {16, 4}}), spec.second).alpha = 0.55f;
-        p.Add(Polygon({{10, 27}, {13, 20}, {19, 20}, {22, 27}}), Light(spec.colour, 0.55f)).alpha = 0.8f;
-        p.Add(Polygon({{13, 20}, {19, 20}, {16, 6}}), Light(spec.colour, 0.2f)).alpha = 0.6f;
+        p.Add(Polygon({{5, 20}, {10, 27}, {22, 27}, {27, 20}, {16, 4}}), Gradient(Light(plan.colour, 0.3f), plan.second, 4, 27), 1.3f,
+              Dark(plan.second, 0.6f));
+        p.Add(Polygon({{5, 20}, {27, 20}, {16, 4}}), plan.second).alpha = 0.55f;
+        p.Add(Polygon({{10, 27}, {13, 20}, {19, 20}, {22, 27}}), Light(plan.colour, 0.55f)).alpha = 0.8f;
+        p.Add(Polygon({{13, 20}, {19, 20}, {16, 6}}), Light(plan.colour, 0.2f)).alpha = 0.6f;
         break;
     case Look::Star:
-        p.Add(Polygon(StarPoints({16, 15.5f}, 14, 6.2f, 5)), Gradient(spec.colour, spec.second, 2, 30), 1.3f, Dark(spec.second, 0.55f));
+        p.Add(Polygon(StarPoints({16, 15.5f}, 14, 6.2f, 5)), Gradient(plan.colour, plan.second, 2, 30), 1.3f, Dark(plan.second, 0.55f));
         p.Add(Circle({12, 19}, 2), 0xFFFFFF).alpha = 0.8f;
         break;
     case Look::Magnet:
     {
         const Shape horseshoe = Union(Cut(Within(Circle({16, 14}, 12), Below(14)), Circle({16, 14}, 5.5f)),
                                       Union(Box({7.25f, 21}, {3.25f, 7}, 0), Box({24.75f, 21}, {3.25f, 7}, 0)));
-        p.Add(horseshoe, Gradient(spec.colour, spec.second, 2, 28), 1.3f, Dark(spec.second, 0.6f));
+        p.Add(horseshoe, Gradient(plan.colour, plan.second, 2, 28), 1.3f, Dark(plan.second, 0.6f));
         p.Add(Union(Box({7.25f, 25.5f}, {3.25f, 3}, 0), Box({24.75f, 25.5f}, {3.25f, 3}, 0)), Gradient(0xFFFFFF, 0xA8B0BC, 22, 29));
         break;
     }
     case Look::Shield:
-        p.Add(Polygon({{5, 27}, {16, 30}, {27, 27}, {26, 14}, {16, 2}, {6, 14}}), Gradient(spec.colour, spec.second, 2, 30), 1.4f,
-              Dark(spec.second, 0.6f));
-        p.Add(Polygon({{9, 24.5f}, {16, 26.5f}, {23, 24.5f}, {22.5f, 15}, {16, 7}, {9.5f, 15}}), Light(spec.colour, 0.35f)).alpha = 0.55f;
+        p.Add(Polygon({{5, 27}, {16, 30}, {27, 27}, {26, 14}, {16, 2}, {6, 14}}), Gradient(plan.colour, plan.second, 2, 30), 1.4f,
+              Dark(plan.second, 0.6f));
+        p.Add(Polygon({{9, 24.5f}, {16, 26.5f}, {23, 24.5f}, {22.5f, 15}, {16, 7}, {9.5f, 15}}), Light(plan.colour, 0.35f)).alpha = 0.55f;
         p.Add(Union(Capsule({16, 22}, {16, 11}, 1.8f), Capsule({11.5f, 18}, {20.5f, 18}, 1.8f)), 0xFFFFFF);
         break;
     case Look::Boost:
         // A flame: an outer tongue with a hotter core.
         p.Add(Union(Circle({16, 11}, 9), Polygon({{7.5f, 12}, {11, 24}, {14, 19}, {17, 30}, {21, 20}, {24.5f, 12}})),
-              Gradient(spec.colour, spec.second, 2, 30), 1.3f, Dark(spec.second, 0.5f));
+              Gradient(plan.colour, plan.second, 2, 30), 1.3f, Dark(plan.second, 0.5f));
         p.Add(Union(Circle({16, 10}, 5), Polygon({{11.5f, 10}, {15, 21}, {17.5f, 15}, {20.5f, 10}})), Gradient(0xFFF8C0, 0xFFD040, 4, 22));
         break;
     case Look::Bonus:
         // A wrapped present.
-        p.Add(Box({16, 12}, {11, 9}, 1.5f), Gradient(spec.colour, spec.second, 3, 21), 1.3f, Dark(spec.second, 0.6f));
-        p.Add(Box({16, 22}, {13, 3}, 1.5f), Light(spec.colour, 0.15f), 1.3f);
+        p.Add(Box({16, 12}, {11, 9}, 1.5f), Gradient(plan.colour, plan.second, 3, 21), 1.3f, Dark(plan.second, 0.6f));
+        p.Add(Box({16, 22}, {13, 3}, 1.5f), Light(plan.colour, 0.15f), 1.3f);
         p.Add(Box({16, 14}, {2.5f, 11}, 0), 0xFFE060);
         p.Add(Union(Ellipse({11, 27.5f}, {5, 2.8f}, 20), Ellipse({21, 27.5f}, {5, 2.8f}, -20)), 0xFFE060, 1.2f);
         break;
     case Look::Letter:
         // A sealed envelope.
-        p.Add(Box({16, 15}, {13, 9}, 1.5f), Gradient(spec.colour, spec.second, 6, 24), 1.3f, 0x6A6A78);
-        p.Add(Polygon({{3.5f, 23}, {16, 13}, {28.5f, 23}}), Dark(spec.colour, 0.12f), 1, 0x6A6A78);
+        p.Add(Box({16, 15}, {13, 9}, 1.5f), Gradient(plan.colour, plan.second, 6, 24), 1.3f, 0x6A6A78);
+        p.Add(Polygon({{3.5f, 23}, {16, 13}, {28.5f, 23}}), Dark(plan.colour, 0.12f), 1, 0x6A6A78);
         p.Add(Circle({16, 13.5f}, 2.8f), 0xD03030, 1);
         break;
     default: break;
@@ -658,18 +658,18 @@ Picture Pickup(const CellSpec& spec)
 }
 
 // --- Props (64 units) and their debris (16 units)
-Picture Prop(const CellSpec& spec)
+Picture Prop(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 64;
     const uint32_t wood = 0xC08848, woodDark = 0x7A5028;
-    switch (spec.look)
+    switch (plan.look)
     {
     case Look::Rock:
-        p.Add(Polygon({{6, 4}, {4, 18}, {14, 34}, {30, 40}, {46, 36}, {58, 22}, {60, 4}}), Gradient(spec.colour, spec.second, 4, 40), 2,
-              Dark(spec.second, 0.6f));
-        p.Add(Polygon({{14, 30}, {30, 37}, {44, 33}, {32, 28}}), Light(spec.colour, 0.3f)).alpha = 0.7f;
-        p.Add(Capsule({38, 20}, {48, 12}, 0.8f), Dark(spec.second, 0.3f));
+        p.Add(Polygon({{6, 4}, {4, 18}, {14, 34}, {30, 40}, {46, 36}, {58, 22}, {60, 4}}), Gradient(plan.colour, plan.second, 4, 40), 2,
+              Dark(plan.second, 0.6f));
+        p.Add(Polygon({{14, 30}, {30, 37}, {44, 33}, {32, 28}}), Light(plan.colour, 0.3f)).alpha = 0.7f;
+        p.Add(Capsule({38, 20}, {48, 12}, 0.8f), Dark(plan.second, 0.3f));
         break;
     case Look::Ramp:
         p.Add(Polygon({{2, 3}, {62, 3}, {62, 40}}), Gradient(wood, woodDark, 3, 40), 2, Dark(woodDark, 0.5f));
@@ -678,17 +678,17 @@ Picture Prop(const CellSpec& spec)
         p.Add(Capsule({3, 5}, {61, 39}, 1.2f), Light(wood, 0.35f));
         break;
     case Look::Crate:
-        p.Add(Box({32, 30}, {26, 26}, 2), Gradient(Light(spec.colour, 0.1f), spec.second, 4, 56), 2, Dark(spec.second, 0.6f));
-        p.Add(Cut(Box({32, 30}, {26, 26}, 2), Box({32, 30}, {20, 20}, 1)), Dark(spec.colour, 0.15f));
-        p.Add(Within(Capsule({12, 10}, {52, 50}, 3.5f), Box({32, 30}, {21, 21}, 0)), Dark(spec.colour, 0.05f), 1.2f, Dark(spec.second, 0.5f));
+        p.Add(Box({32, 30}, {26, 26}, 2), Gradient(Light(plan.colour, 0.1f), plan.second, 4, 56), 2, Dark(plan.second, 0.6f));
+        p.Add(Cut(Box({32, 30}, {26, 26}, 2), Box({32, 30}, {20, 20}, 1)), Dark(plan.colour, 0.15f));
+        p.Add(Within(Capsule({12, 10}, {52, 50}, 3.5f), Box({32, 30}, {21, 21}, 0)), Dark(plan.colour, 0.05f), 1.2f, Dark(plan.second, 0.5f));
         for (float y : {22.0f, 38.0f})
-            p.Add(Within(Capsule({12, y}, {52, y}, 0.6f), Box({32, 30}, {20, 20}, 0)), Dark(spec.second, 0.25f));
+            p.Add(Within(Capsule({12, y}, {52, y}, 0.6f), Box({32, 30}, {20, 20}, 0)), Dark(plan.second, 0.25f));
         for (V nail : {V{10, 8}, V{54, 8}, V{10, 52}, V{54, 52}})
             p.Add(Circle(nail, 1.6f), 0x5A5A60);
         break;
     case Look::Sign:
         p.Add(Box({32, 16}, {2.5f, 16}, 1), wood, 1.5f);
-        p.Add(Polygon({{32, 60}, {52, 40}, {32, 20}, {12, 40}}), Gradient(spec.colour, spec.second, 20, 60), 2, Dark(spec.second, 0.6f));
+        p.Add(Polygon({{32, 60}, {52, 40}, {32, 20}, {12, 40}}), Gradient(plan.colour, plan.second, 20, 60), 2, Dark(plan.second, 0.6f));
         p.Add(Polygon(ArrowPoints(0.9f, {32, 40})), 0x2A2A30);
         break;
     case Look::Tree:
@@ -696,57 +696,57 @@ Picture Prop(const CellSpec& spec)
         for (int i = 0; i < 3; ++i)
         {
             const float base = 12 + i * 14.0f, half = 24 - i * 6.0f;
-            p.Add(Polygon({{32 - half, base}, {32 + half, base}, {32, base + 24}}), Gradient(spec.colour, spec.second, base, base + 24), 2,
-                  Dark(spec.second, 0.6f));
+            p.Add(Polygon({{32 - half, base}, {32 + half, base}, {32, base + 24}}), Gradient(plan.colour, plan.second, base, base + 24), 2,
+                  Dark(plan.second, 0.6f));
         }
         p.Add(Circle({24, 20}, 2), 0xFFFFFF).alpha = 0.5f;
         break;
     case Look::Fence:
         for (float x : {12.0f, 52.0f})
-            p.Add(Polygon({{x - 4, 2}, {x + 4, 2}, {x + 4, 40}, {x, 45}, {x - 4, 40}}), Gradient(spec.colour, spec.second, 2, 45), 1.6f,
-                  Dark(spec.second, 0.6f));
+            p.Add(Polygon({{x - 4, 2}, {x + 4, 2}, {x + 4, 40}, {x, 45}, {x - 4, 40}}), Gradient(plan.colour, plan.second, 2, 45), 1.6f,
+                  Dark(plan.second, 0.6f));
         for (float y : {14.0f, 30.0f})
-            p.Add(Box({32, y}, {30, 3.5f}, 1), Gradient(spec.colour, spec.second, y - 4, y + 4), 1.6f, Dark(spec.second, 0.6f));
+            p.Add(Box({32, y}, {30, 3.5f}, 1), Gradient(plan.colour, plan.second, y - 4, y + 4), 1.6f, Dark(plan.second, 0.6f));
         break;
     case Look::Barrel:
-        p.Add(Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22})), Gradient(spec.colour, spec.second, 4, 52), 2,
-              Dark(spec.second, 0.6f));
+        p.Add(Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22})), Gradient(plan.colour, plan.second, 4, 52), 2,
+              Dark(plan.second, 0.6f));
         for (float y : {12.0f, 44.0f})
             p.Add(Within(Box({32, y}, {24, 2.5f}, 0), Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22}))), 0x5A5A64);
-        p.Add(Capsule({24, 14}, {24, 42}, 1.5f), Light(spec.colour, 0.3f)).alpha = 0.6f;
+        p.Add(Capsule({24, 14}, {24, 42}, 1.5f), Light(plan.colour, 0.3f)).alpha = 0.6f;
         break;
     case Look::Flag:
         p.Add(Capsule({14, 2}, {14, 60}, 2), 0xD0D4DC, 1.3f);
         p.Add(Circle({14, 61}, 2.5f), 0xFFD040, 1);
         p.Add([=](V q) { return Polygon({{16, 58}, {56, 48}, {16, 36}})(q + V{0, 2 * std::sin(q.x * 0.2f)}); },
-              Gradient(spec.colour, spec.second, 36, 58), 1.6f, Dark(spec.second, 0.6f));
+              Gradient(plan.colour, plan.second, 36, 58), 1.6f, Dark(plan.second, 0.6f));
         break;
     default: break;
     }
     return p;
 }
 
-Picture Splinter(const CellSpec& spec)
+Picture Splinter(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 16;
-    p.turn = spec.frame * 40.0f;
-    if (spec.frame % 2)
-        p.Add(Polygon({{3, 6}, {12, 4}, {13, 9}, {5, 11}}), Gradient(spec.colour, spec.second, 4, 11), 1, Dark(spec.second, 0.6f));
+    p.turn = plan.frame * 40.0f;
+    if (plan.frame % 2)
+        p.Add(Polygon({{3, 6}, {12, 4}, {13, 9}, {5, 11}}), Gradient(plan.colour, plan.second, 4, 11), 1, Dark(plan.second, 0.6f));
     else
-        p.Add(Polygon({{2, 7}, {10, 6}, {14, 8}, {10, 10}, {2, 9.5f}}), Gradient(spec.colour, spec.second, 6, 10), 1, Dark(spec.second, 0.6f));
+        p.Add(Polygon({{2, 7}, {10, 6}, {14, 8}, {10, 10}, {2, 9.5f}}), Gradient(plan.colour, plan.second, 6, 10), 1, Dark(plan.second, 0.6f));
     return p;
 }
 
 // --- Background strips (128 x 64 units): silhouettes that tile across.
-Picture Strip(const CellSpec& spec)
+Picture Strip(const CellPlan& plan)
 {
     Picture p;
     p.width = 128;
     p.height = 64;
     const float k = 2 * kPi / 128;
     std::function<float(float)> height;
-    switch (spec.look)
+    switch (plan.look)
     {
     case Look::FarHills: height = [=](float x) { return 34 + 9 * std::sin(k * x) + 5 * std::sin(3 * k * x + 1); }; break;
     case Look::NearHills: height = [=](float x) { return 26 + 8 * std::sin(2 * k * x + 0.5f) + 4 * std::sin(5 * k * x); }; break;
@@ -759,11 +759,11 @@ Picture Strip(const CellSpec& spec)
         break;
     }
     const Shape ground = [=](V q) { return (q.y - height(q.x)) * 0.7f; };
-    p.Add(ground, Gradient(spec.colour, spec.second, 0, 58));
-    if (spec.look == Look::Peaks)
+    p.Add(ground, Gradient(plan.colour, plan.second, 0, 58));
+    if (plan.look == Look::Peaks)
         p.Add(Within(ground, Above(42)), Gradient(0xFFFFFF, 0xDDE6F2, 42, 58)).alpha = 0.95f;
     else
-        p.Add(Within(ground, [=](V q) { return height(q.x) - 2.5f - q.y; }), Light(spec.colour, 0.25f)).alpha = 0.35f;
+        p.Add(Within(ground, [=](V q) { return height(q.x) - 2.5f - q.y; }), Light(plan.colour, 0.25f)).alpha = 0.35f;
     return p;
 }
 
@@ -792,17 +792,17 @@ Shape Tiled(Shape shape, float width, float height, bool both)
 // The ground's surface, tiling: the strip along the ground's top shows it from the riding line
 // (its top row) toward the viewer: a band of grass with blades, a wavy grass edge over a dark rim,
 // then earth with stones and layers, darker with depth.
-Picture Ground(const CellSpec& spec)
+Picture Ground(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 128;
     const float k = 2 * kPi / 128;
-    p.Add(Box({64, 64}, {80, 80}, 0), Gradient(spec.colour, Dark(spec.colour, 0.4f), 0, 104));
+    p.Add(Box({64, 64}, {80, 80}, 0), Gradient(plan.colour, Dark(plan.colour, 0.4f), 0, 104));
     for (int band = 0; band < 3; ++band)
     {
         const float y = 22 + band * 26.0f;
         p.Add([=](V q) { return std::fabs(q.y - y - 3 * std::sin(k * (band + 1) * q.x + band)) - 1.6f; },
-              Dark(spec.colour, 0.15f + 0.05f * band)).alpha = 0.5f;
+              Dark(plan.colour, 0.15f + 0.05f * band)).alpha = 0.5f;
     }
     Scatter scatter{11};
     for (int i = 0; i < 22; ++i)
@@ -810,11 +810,11 @@ Picture Ground(const CellSpec& spec)
         const V at = {scatter.Next(0, 128), scatter.Next(6, 92)};
         const V size = {scatter.Next(1.8f, 4.5f), scatter.Next(1.2f, 3)};
         p.Add(Tiled(Ellipse(at, size, scatter.Next(-30, 30)), 128, 128, true),
-              Gradient(Light(spec.second, 0.2f), Dark(spec.second, 0.2f), at.y - size.y, at.y + size.y), 0.8f,
-              Dark(spec.second, 0.5f));
+              Gradient(Light(plan.second, 0.2f), Dark(plan.second, 0.2f), at.y - size.y, at.y + size.y), 0.8f,
+              Dark(plan.second, 0.5f));
     }
     const auto lip = [=](float x) { return 102 + 2.5f * std::sin(4 * k * x) + 1.5f * std::sin(9 * k * x + 1); };
-    p.Add([=](V q) { return lip(q.x) - 2.2f - q.y; }, Dark(spec.colour, 0.6f));
+    p.Add([=](V q) { return lip(q.x) - 2.2f - q.y; }, Dark(plan.colour, 0.6f));
     p.Add([=](V q) { return lip(q.x) - q.y; }, Gradient(0x8AD860, 0x3E9A34, 100, 128));
     for (int i = 0; i < 40; ++i)
     {
@@ -825,43 +825,43 @@ Picture Ground(const CellSpec& spec)
     return p;
 }
 
-Picture Cloud(const CellSpec& spec)
+Picture Cloud(const CellPlan& plan)
 {
     Picture p;
     p.width = 64;
     p.height = 32;
-    const float shift = (spec.frame % 2 ? 3.0f : -3.0f);
+    const float shift = (plan.frame % 2 ? 3.0f : -3.0f);
     Shape puff = Box({32, 10}, {24, 5}, 5);
     const V puffs[4] = {{16, 12}, {28 + shift, 17}, {40, 15}, {50 - shift, 11}};
-    const float sizes[4] = {7, 10 - spec.frame * 0.6f, 8.5f, 6.5f};
+    const float sizes[4] = {7, 10 - plan.frame * 0.6f, 8.5f, 6.5f};
     for (int i = 0; i < 4; ++i)
         puff = Union(puff, Circle(puffs[i], sizes[i]));
-    p.Add(puff, Gradient(0xFFFFFF, spec.second, 5, 24), 1.2f, Mix(spec.second, 0x8090B0, 0.4f));
-    p.Add(Within(puff, Below(8)), spec.second).alpha = 0.5f;
+    p.Add(puff, Gradient(0xFFFFFF, plan.second, 5, 24), 1.2f, Mix(plan.second, 0x8090B0, 0.4f));
+    p.Add(Within(puff, Below(8)), plan.second).alpha = 0.5f;
     return p;
 }
 
-Picture Glint(const CellSpec& spec)
+Picture Glint(const CellPlan& plan)
 {
     Picture p;
     p.width = p.height = 16;
     const V c = {8, 8};
-    switch (spec.look)
+    switch (plan.look)
     {
     case Look::Sparkle:
-        p.Add(Circle(c, 7.5f), spec.second).fade = [=](V q) { return 0.5f * (1 - Length(q - c) / 7.5f); };
-        p.Add(Polygon(StarPoints(c, 7.5f, 1.6f, 4)), Gradient(0xFFFFFF, spec.second, 1, 15));
+        p.Add(Circle(c, 7.5f), plan.second).fade = [=](V q) { return 0.5f * (1 - Length(q - c) / 7.5f); };
+        p.Add(Polygon(StarPoints(c, 7.5f, 1.6f, 4)), Gradient(0xFFFFFF, plan.second, 1, 15));
         break;
     case Look::Dot:
-        p.Add(Circle(c, 6), spec.colour).fade = [=](V q) { return 0.5f * (1 - Length(q - c) / 6); };
-        p.Add(Circle(c, 2.2f), spec.colour);
+        p.Add(Circle(c, 6), plan.colour).fade = [=](V q) { return 0.5f * (1 - Length(q - c) / 6); };
+        p.Add(Circle(c, 2.2f), plan.colour);
         break;
     case Look::Twinkle:
-        p.Add(Polygon(StarPoints(c, 7, 1.3f, 4, 45)), spec.second).alpha = 0.7f;
-        p.Add(Polygon(StarPoints(c, 7.5f, 1.5f, 4)), Gradient(spec.colour, spec.second, 1, 15));
+        p.Add(Polygon(StarPoints(c, 7, 1.3f, 4, 45)), plan.second).alpha = 0.7f;
+        p.Add(Polygon(StarPoints(c, 7.5f, 1.5f, 4)), Gradient(plan.colour, plan.second, 1, 15));
         break;
     default:
-        p.Add(Circle(c, 7.8f), spec.colour).fade = [=](V q) { return std::pow(std::max(0.0f, 1 - Length(q - c) / 7.8f), 1.5f); };
+        p.Add(Circle(c, 7.8f), plan.colour).fade = [=](V q) { return std::pow(std::max(0.0f, 1 - Length(q - c) / 7.8f), 1.5f); };
         p.Add(Circle(c, 3), 0xFFFFFF).fade = [=](V q) { return 1 - Length(q - c) / 3; };
         break;
     }
@@ -871,11 +871,11 @@ Picture Glint(const CellSpec& spec)
 // --- Creatures
 // A woolly critter: walk frames swing the legs, then standing, looking round, bleating, half lying
 // and lying.
-Picture Critter(const CellSpec& spec)
+Picture Critter(const CellPlan& plan)
 {
     Picture p;
-    const uint32_t wool = spec.colour, face = 0x3A3438, legs = 0x2E2A2E;
-    const int frame = spec.frame;
+    const uint32_t wool = plan.colour, face = 0x3A3438, legs = 0x2E2A2E;
+    const int frame = plan.frame;
     float legLength = 7, bodyY = 15, headY = 18, headX = 25, headTurn = 0;
     float swing = 0, bob = 0;
     bool lying = false, mouth = false, front = false;
@@ -906,7 +906,7 @@ Picture Critter(const CellSpec& spec)
     Shape fleece = Ellipse({15, bodyY}, {11, 6.5f});
     for (V puff : {V{7, bodyY + 2}, V{12, bodyY + 5}, V{18, bodyY + 5}, V{23, bodyY + 2}, V{5, bodyY - 2}})
         fleece = Union(fleece, Circle(puff, 3.6f));
-    p.Add(fleece, Gradient(wool, spec.second, bodyY - 7, bodyY + 8), 1.2f, Dark(spec.second, 0.5f));
+    p.Add(fleece, Gradient(wool, plan.second, bodyY - 7, bodyY + 8), 1.2f, Dark(plan.second, 0.5f));
     const V head = {headX, headY};
     if (front)
     {
@@ -929,12 +929,12 @@ Picture Critter(const CellSpec& spec)
 }
 
 // A perching bird: sitting, then three wing beats.
-Picture Percher(const CellSpec& spec)
+Picture Percher(const CellPlan& plan)
 {
     Picture p;
-    const uint32_t body = spec.colour, dark = spec.second;
-    const bool sitting = spec.frame == 0;
-    const float wing = sitting ? 0 : (spec.frame == 1 ? 55.0f : spec.frame == 2 ? 5.0f : -45.0f);
+    const uint32_t body = plan.colour, dark = plan.second;
+    const bool sitting = plan.frame == 0;
+    const float wing = sitting ? 0 : (plan.frame == 1 ? 55.0f : plan.frame == 2 ? 5.0f : -45.0f);
     const V centre = sitting ? V{15, 13} : V{15, 16};
     if (sitting)
     {
@@ -964,14 +964,14 @@ Picture Percher(const CellSpec& spec)
 }
 
 // A wolf-like pursuer (64 x 32 units): eight gallop frames, then standing.
-Picture Pursuer(const CellSpec& spec)
+Picture Pursuer(const CellPlan& plan)
 {
     Picture p;
     p.width = 64;
     p.height = 32;
-    const uint32_t fur = spec.colour, dark = spec.second;
-    const bool standing = spec.frame >= 8;
-    const float phase = spec.frame * kPi / 4;
+    const uint32_t fur = plan.colour, dark = plan.second;
+    const bool standing = plan.frame >= 8;
+    const float phase = plan.frame * kPi / 4;
     const float reach = standing ? 0 : std::sin(phase), lift = standing ? 0 : std::cos(phase);
     const float bodyY = standing ? 16 : 16 + 1.5f * lift;
     // Legs: the far pair darker, behind the body.
@@ -1004,18 +1004,18 @@ Picture Pursuer(const CellSpec& spec)
     return p;
 }
 
-Picture PictureOf(const CellSpec& spec)
+Picture PictureOf(const CellPlan& plan)
 {
-    switch (spec.look)
+    switch (plan.look)
     {
-    case Look::Rider: return Rider(spec);
-    case Look::Portrait: return Portrait(spec);
+    case Look::Rider: return Rider(plan);
+    case Look::Portrait: return Portrait(plan);
     case Look::Gem:
     case Look::Magnet:
     case Look::Shield:
     case Look::Boost:
     case Look::Bonus:
-    case Look::Letter: return Pickup(spec);
+    case Look::Letter: return Pickup(plan);
     case Look::Rock:
     case Look::Ramp:
     case Look::Crate:
@@ -1023,29 +1023,29 @@ Picture PictureOf(const CellSpec& spec)
     case Look::Tree:
     case Look::Fence:
     case Look::Barrel:
-    case Look::Flag: return Prop(spec);
-    case Look::Splinter: return Splinter(spec);
+    case Look::Flag: return Prop(plan);
+    case Look::Splinter: return Splinter(plan);
     case Look::FarHills:
     case Look::NearHills:
     case Look::Dunes:
-    case Look::Peaks: return Strip(spec);
-    case Look::Ground: return Ground(spec);
-    case Look::Cloud: return Cloud(spec);
+    case Look::Peaks: return Strip(plan);
+    case Look::Ground: return Ground(plan);
+    case Look::Cloud: return Cloud(plan);
     case Look::Sparkle:
     case Look::Dot:
     case Look::Twinkle:
-    case Look::Glow: return Glint(spec);
-    case Look::Critter: return Critter(spec);
-    case Look::Percher: return Percher(spec);
-    case Look::Pursuer: return Pursuer(spec);
-    default: return Interface(spec);
+    case Look::Glow: return Glint(plan);
+    case Look::Critter: return Critter(plan);
+    case Look::Percher: return Percher(plan);
+    case Look::Pursuer: return Pursuer(plan);
+    default: return Interface(plan);
     }
 }
 
-CellSpec MakeCell(const std::string& name, Look look, uint32_t colour = 0xFFFFFF, uint32_t second = 0x808080, int frame = 0,
+CellPlan MakeCell(const std::string& name, Look look, uint32_t colour = 0xFFFFFF, uint32_t second = 0x808080, int frame = 0,
                   int border = 0)
 {
-    CellSpec cell;
+    CellPlan cell;
     cell.name = name;
     cell.look = look;
     cell.colour = colour;
@@ -1055,9 +1055,9 @@ CellSpec MakeCell(const std::string& name, Look look, uint32_t colour = 0xFFFFFF
     return cell;
 }
 
-SheetSpec MakeSheet(const std::string& name, int width, int height, int columns)
+SheetPlan MakeSheet(const std::string& name, int width, int height, int columns)
 {
-    SheetSpec sheet;
+    SheetPlan sheet;
     sheet.name = name;
     sheet.cellWidth = width;
     sheet.cellHeight = height;
@@ -1066,7 +1066,7 @@ SheetSpec MakeSheet(const std::string& name, int width, int height, int columns)
 }
 
 // A character's frames: one row per mode (ride, flight, fall, stand), one column per pose.
-void AddCharacterFrames(SheetSpec& sheet, int outfit)
+void AddCharacterFrames(SheetPlan& sheet, int outfit)
 {
     const char* const modes[] = {"Ride", "Flight", "Fall", "Stand"};
     for (int mode = 0; mode < 4; ++mode)
@@ -1090,11 +1090,11 @@ void AppendBytes(std::string& out, const uint8_t* bytes, size_t count)
 }
 } // namespace
 
-std::vector<SheetSpec> GameSheetSpecs()
+std::vector<SheetPlan> GameSheetPlans()
 {
-    std::vector<SheetSpec> sheets;
+    std::vector<SheetPlan> sheets;
 
-    SheetSpec ui = MakeSheet("UIAtlas", 32, 32, 8);
+    SheetPlan ui = MakeSheet("UIAtlas", 32, 32, 8);
     ui.cells = {
         MakeCell("Button", Look::Button, 0x7AD4FF, 0x2070C0, 0, 10),
         MakeCell("ButtonPressed", Look::ButtonPressed, 0x3A88D0, 0x184C8C, 0, 10),
@@ -1119,14 +1119,14 @@ std::vector<SheetSpec> GameSheetSpecs()
     };
     sheets.push_back(ui);
 
-    SheetSpec high = MakeSheet("CharacterHigh", 64, 64, 8);
+    SheetPlan high = MakeSheet("CharacterHigh", 64, 64, 8);
     AddCharacterFrames(high, 0);
     sheets.push_back(high);
-    SheetSpec low = MakeSheet("CharacterLow", 32, 32, 8);
+    SheetPlan low = MakeSheet("CharacterLow", 32, 32, 8);
     AddCharacterFrames(low, 0);
     sheets.push_back(low);
 
-    SheetSpec pickups = MakeSheet("Pickups", 32, 32, 8);
+    SheetPlan pickups = MakeSheet("Pickups", 32, 32, 8);
     pickups.cells = {
         MakeCell("Coin", Look::Coin),
         MakeCell("Gem", Look::Gem, 0x90FFFF, 0x1A80C8),
@@ -1139,7 +1139,7 @@ std::vector<SheetSpec> GameSheetSpecs()
     };
     sheets.push_back(pickups);
 
-    SheetSpec props = MakeSheet("Props", 64, 64, 4);
+    SheetPlan props = MakeSheet("Props", 64, 64, 4);
     props.cells = {
         MakeCell("Rock", Look::Rock, 0xB0A494, 0x62584C),   MakeCell("Ramp", Look::Ramp),
         MakeCell("Crate", Look::Crate, 0xD09858, 0x7A4C20), MakeCell("Sign", Look::Sign, 0xFFE060, 0xD09A20),
@@ -1148,29 +1148,29 @@ std::vector<SheetSpec> GameSheetSpecs()
     };
     sheets.push_back(props);
 
-    SheetSpec debris = MakeSheet("Debris", 16, 16, 8);
+    SheetPlan debris = MakeSheet("Debris", 16, 16, 8);
     for (int i = 0; i < 8; ++i)
         debris.cells.push_back(MakeCell("Piece_" + std::to_string(i), Look::Splinter, 0xD09858, 0x7A4C20, i));
     sheets.push_back(debris);
 
-    SheetSpec background = MakeSheet("Background", 128, 64, 4);
+    SheetPlan background = MakeSheet("Background", 128, 64, 4);
     background.cells = {
         MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4), MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),
         MakeCell("Dunes", Look::Dunes, 0xF4D898, 0xC89A58),       MakeCell("Peaks", Look::Peaks, 0xB8C4D8, 0x6A7890),
     };
     sheets.push_back(background);
 
-    SheetSpec clouds = MakeSheet("Clouds", 64, 32, 4);
+    SheetPlan clouds = MakeSheet("Clouds", 64, 32, 4);
     for (int i = 0; i < 4; ++i)
         clouds.cells.push_back(MakeCell("Cloud_" + std::to_string(i), Look::Cloud, 0xFFFFFF, 0xD0D8E8 - uint32_t(i) * 0x060604, i));
     sheets.push_back(clouds);
 
-    SheetSpec stars = MakeSheet("Stars", 16, 16, 4);
+    SheetPlan stars = MakeSheet("Stars", 16, 16, 4);
     stars.cells = {MakeCell("Bright", Look::Sparkle, 0xFFFFFF, 0xFFF0A0), MakeCell("Dim", Look::Dot, 0xD0D8FF, 0x8090C0),
                    MakeCell("Twinkle", Look::Twinkle, 0xFFFFE8, 0xE0E0A0), MakeCell("Glow", Look::Glow, 0xFFF0C0, 0xFFC060)};
     sheets.push_back(stars);
 
-    SheetSpec portraits = MakeSheet("Portraits", 64, 64, 4);
+    SheetPlan portraits = MakeSheet("Portraits", 64, 64, 4);
     const uint32_t rings[8][2] = {{0xFFC890, 0xF08A24}, {0x9CE0A8, 0x2EA05C}, {0xC8A0F0, 0x8A4AD0}, {0xFFB0D0, 0xC05080},
                                   {0x8FD0FF, 0x3070B0}, {0xFFE080, 0xC09020}, {0xB0F0E0, 0x30A090}, {0xC8C8D0, 0x60606C}};
     for (int i = 0; i < 8; ++i)
@@ -1178,7 +1178,7 @@ std::vector<SheetSpec> GameSheetSpecs()
     sheets.push_back(portraits);
 
     // The creatures: walk cycles first, then the poses the scripts name by index.
-    SheetSpec critter = MakeSheet("Critter", 32, 32, 8);
+    SheetPlan critter = MakeSheet("Critter", 32, 32, 8);
     int frame = 0;
     for (int i = 0; i < 8; ++i)
         critter.cells.push_back(MakeCell("Walk_" + std::to_string(i), Look::Critter, 0xFAFAF2, 0xB8B8A8, frame++));
@@ -1186,13 +1186,13 @@ std::vector<SheetSpec> GameSheetSpecs()
         critter.cells.push_back(MakeCell(pose, Look::Critter, 0xFAFAF2, 0xB8B8A8, frame++));
     sheets.push_back(critter);
 
-    SheetSpec percher = MakeSheet("Percher", 32, 32, 4);
+    SheetPlan percher = MakeSheet("Percher", 32, 32, 4);
     percher.cells.push_back(MakeCell("Sit", Look::Percher, 0x5A70B8, 0x182848, 0));
     for (int i = 1; i < 4; ++i)
         percher.cells.push_back(MakeCell("Flap_" + std::to_string(i), Look::Percher, 0x5A70B8, 0x182848, i));
     sheets.push_back(percher);
 
-    SheetSpec pursuer = MakeSheet("Pursuer", 64, 32, 8);
+    SheetPlan pursuer = MakeSheet("Pursuer", 64, 32, 8);
     for (int i = 0; i < 8; ++i)
         pursuer.cells.push_back(MakeCell("Run_" + std::to_string(i), Look::Pursuer, 0x9A7050, 0x4A2E1A, i));
     pursuer.cells.push_back(MakeCell("Stand", Look::Pursuer, 0x9A7050, 0x4A2E1A, 8));
@@ -1201,44 +1201,44 @@ std::vector<SheetSpec> GameSheetSpecs()
     // The other characters' sheets, at the same two tiers as the rider's.
     for (int outfit = 1; outfit <= 2; ++outfit)
     {
-        SheetSpec otherHigh = MakeSheet("CharacterHigh" + std::to_string(outfit + 1), 64, 64, 8);
+        SheetPlan otherHigh = MakeSheet("CharacterHigh" + std::to_string(outfit + 1), 64, 64, 8);
         AddCharacterFrames(otherHigh, outfit);
         sheets.push_back(otherHigh);
-        SheetSpec otherLow = MakeSheet("CharacterLow" + std::to_string(outfit + 1), 32, 32, 8);
+        SheetPlan otherLow = MakeSheet("CharacterLow" + std::to_string(outfit + 1), 32, 32, 8);
         AddCharacterFrames(otherLow, outfit);
         sheets.push_back(otherLow);
     }
 
-    SheetSpec ground = MakeSheet("Ground", 128, 128, 1);
+    SheetPlan ground = MakeSheet("Ground", 128, 128, 1);
     ground.repeat = true;
     ground.cells = {MakeCell("Surface", Look::Ground, 0xA8774A, 0x9A9088)};
     sheets.push_back(ground);
     return sheets;
 }
 
-std::vector<Sheet> DrawSheets(const std::vector<SheetSpec>& specs)
+std::vector<Sheet> DrawSheets(const std::vector<SheetPlan>& plans)
 {
     std::vector<Sheet> sheets;
-    for (const SheetSpec& spec : specs)
+    for (const SheetPlan& plan : plans)
     {
         Sheet sheet;
-        sheet.name = spec.name;
-        sheet.repeat = spec.repeat;
-        const int rows = (int(spec.cells.size()) + spec.columns - 1) / spec.columns;
-        sheet.width = spec.cellWidth * spec.columns;
-        sheet.height = spec.cellHeight * rows;
+        sheet.name = plan.name;
+        sheet.repeat = plan.repeat;
+        const int rows = (int(plan.cells.size()) + plan.columns - 1) / plan.columns;
+        sheet.width = plan.cellWidth * plan.columns;
+        sheet.height = plan.cellHeight * rows;
         sheet.pixels.assign(size_t(sheet.width) * sheet.height * 4, 0);
-        for (size_t i = 0; i < spec.cells.size(); ++i)
+        for (size_t i = 0; i < plan.cells.size(); ++i)
         {
             Cell cell;
-            cell.name = spec.cells[i].name;
+            cell.name = plan.cells[i].name;
             cell.index = int(i);
-            cell.x = int(i) % spec.columns * spec.cellWidth;
-            cell.y = int(i) / spec.columns * spec.cellHeight;
-            cell.width = spec.cellWidth;
-            cell.height = spec.cellHeight;
-            cell.border = spec.cells[i].border;
-            Render(sheet, cell, PictureOf(spec.cells[i]));
+            cell.x = int(i) % plan.columns * plan.cellWidth;
+            cell.y = int(i) / plan.columns * plan.cellHeight;
+            cell.width = plan.cellWidth;
+            cell.height = plan.cellHeight;
+            cell.border = plan.cells[i].border;
+            Render(sheet, cell, PictureOf(plan.cells[i]));
             sheet.cells.push_back(cell);
         }
         sheets.push_back(std::move(sheet));

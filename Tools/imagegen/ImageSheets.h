@@ -65,7 +65,7 @@ enum class Look
     Pursuer
 };
 
-struct CellSpec
+struct CellPlan
 {
     std::string name;
     Look look = Look::Panel;
@@ -75,14 +75,14 @@ struct CellSpec
     int border = 0;               // nine-slice border in pixels (panels, boxes)
 };
 
-struct SheetSpec
+struct SheetPlan
 {
     std::string name;
     int cellWidth = 32;
     int cellHeight = 32;
     int columns = 1;
     bool repeat = false;           // the texture wraps (ground surfaces) rather than clamps
-    std::vector<CellSpec> cells;   // row by row from the top left
+    std::vector<CellPlan> cells;   // row by row from the top left
 };
 
 struct Cell
@@ -107,9 +107,9 @@ struct Sheet
 // The game's sheets: the UI atlas, the character sheets in two tiers, pickups, props, debris,
 // background pieces, clouds, stars and portraits, then the creatures, the other characters and the
 // ground's surface (tiling: a band of grass over earth).
-std::vector<SheetSpec> GameSheetSpecs();
+std::vector<SheetPlan> GameSheetPlans();
 
-std::vector<Sheet> DrawSheets(const std::vector<SheetSpec>& specs);
+std::vector<Sheet> DrawSheets(const std::vector<SheetPlan>& plans);
 
 bool WritePng(const Sheet& sheet, const std::string& path, std::string& error);
 
