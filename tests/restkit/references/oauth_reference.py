@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""RFC 5849 section 3.4 HMAC-SHA1 signatures, written from the RFC with python's hmac.
+"""OAuth 1.0a (RFC 5849) HMAC-SHA1 signatures, written from the RFC with python's hmac.
 
   oauth_reference.py FILE   writes one line per case, space-separated base64 fields: method,
                             URL, form body, consumer key, consumer secret, token, token secret,

@@ -82,7 +82,7 @@ namespace RestKitScripts
             table.Bool("a signature in the query is not", signed.Contains("old"), false);
             table.Bool("method kept as given", signed.StartsWith("post&") && signed.Contains("a%3Db"), true);
 
-            // The worked example of RFC 5849 section 3.4.1.1: a form post with query and body parameters.
+            // The OAuth RFC's worked signature example (RFC 5849): a form post with query and body parameters.
             table.Equal("RFC 5849 form post",
                         reserved.signatureBaseString("http://example.com/request?b5=%3D%253D&a3=a&c%40=&a2=r%20b",
                                                      "POST", "c2&a3=2+q"),
