@@ -360,17 +360,29 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
 
 void InstallPassTraceFromHostOptions()
 {
+    InstallPassTrace(GetHostOptions().captureFrames.empty());
+}
+
+void InstallPassTrace(bool on)
+{
     const HostOptions& options = GetHostOptions();
-    SetRenderPassTraceFunction(options.IsTracing("passes") ? &PrintPasses : nullptr);
-    SetLightTraceFunction(options.IsTracing("lights") ? &PrintLights : nullptr);
-    SetShadowMapTraceFunction(options.IsTracing("shadows") ? &PrintShadowMap : nullptr);
-    SetCameraTraceFunction(options.IsTracing("cameras") ? &PrintCamera : nullptr);
-    SetRenderDrawTraceFunction(options.IsTracing("draws") ? &PrintDraw : nullptr);
+    SetRenderPassTraceFunction(on && options.IsTracing("passes") ? &PrintPasses : nullptr);
+    SetLightTraceFunction(on && options.IsTracing("lights") ? &PrintLights : nullptr);
+    SetShadowMapTraceFunction(on && options.IsTracing("shadows") ? &PrintShadowMap : nullptr);
+    SetCameraTraceFunction(on && options.IsTracing("cameras") ? &PrintCamera : nullptr);
+    SetRenderDrawTraceFunction(on && options.IsTracing("draws") ? &PrintDraw : nullptr);
     CullTraceFunctions cull;
-    if (options.IsTracing("cull"))
+    if (on && options.IsTracing("cull"))
     {
         cull.culled = &PrintCull;
         cull.visibility = &PrintVisibility;
     }
     SetCullTraceFunctions(cull);
+}
+
+void BeginPassTraceFrame(int frame)
+{
+    const HostOptions& options = GetHostOptions();
+    if (!options.captureFrames.empty() && !options.traces.empty())
+        InstallPassTrace(options.IsCaptureFrame(frame));
 }

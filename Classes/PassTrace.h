@@ -7,5 +7,10 @@
 // object, material, shader and texture, and the sprite or sheet cell and screen rectangle of what a
 // sprite or a sprite sheet's quads show. Several may be given at once.
 
-// Installs the printers the host options ask for.
+// Installs the printers the host options ask for (none yet when only some frames are traced).
 void InstallPassTraceFromHostOptions();
+// The printers the options ask for, or none.
+void InstallPassTrace(bool on);
+// Before frame `frame` (counted as --frames counts): with --capture-frames, the printers are on
+// only in the frames it lists.
+void BeginPassTraceFrame(int frame);

@@ -13,6 +13,7 @@
 #include "Classes/ScreenBindingServices.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/Keyboard.h"
+#include "Classes/PassTrace.h"
 #include "Classes/ScreenManager.h"
 #include "Classes/Sensors.h"
 #include "Classes/TouchInput.h"
@@ -420,7 +421,9 @@ int ShellPlayerLoop()
     if (pauseState != kPlayerRunning)
         return pauseState;
     ++s_FramesRun;
+    BeginPassTraceFrame(s_FramesRun);
     PlayerLoop();
+    WriteCaptureScreenshot(s_FramesRun);
     if (GetHostOptions().frameSleepMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(GetHostOptions().frameSleepMs));
     const int frames = GetHostOptions().frames;
@@ -439,7 +442,9 @@ int ShellPlayerLoop()
 void ShellPlayerLoopUnchecked()
 {
     ++s_FramesRun;
+    BeginPassTraceFrame(s_FramesRun);
     PlayerLoop();
+    WriteCaptureScreenshot(s_FramesRun);
 }
 
 void ShellPause(bool paused)

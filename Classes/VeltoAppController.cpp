@@ -275,10 +275,10 @@ void VeltoAppController::CallbackGfxInited()
 
 void VeltoAppController::CallbackPresent(const GfxDeviceStats*)
 {
-    // The last frame of a "--frames" run is shown even when it would not be, so that it is the
-    // one the exit screenshot keeps.
+    // The last frame of a "--frames" run and each captured frame are shown even when they would not
+    // be, so that they are the ones the screenshots keep.
     const int frames = GetHostOptions().frames;
-    const bool lastFrame = frames > 0 && ShellFramesRun() >= frames;
+    const bool lastFrame = (frames > 0 && ShellFramesRun() >= frames) || GetHostOptions().IsCaptureFrame(ShellFramesRun());
     if ((skipPresent && !lastFrame) || didResignActive || _mainDisplay == nullptr)
         return;
     _mainDisplay->Present();
@@ -451,6 +451,27 @@ bool GetMainDisplayInfo(GfxMainDisplayInfo& info)
     return true;
 }
 
+namespace
+{
+bool WritePresentedFrame(const std::string& path)
+{
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    if (!GLESContext::ReadLastPresentedFrame(pixels, width, height))
+    {
+        ConsolePrintf("No frame was presented; no screenshot written to %s\n", path.c_str());
+        return false;
+    }
+    std::string error;
+    if (!WritePngFile(path, pixels.data(), width, height, true, &error))
+    {
+        ConsolePrintf("The screenshot could not be written: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool WriteExitScreenshot()
 {
     static bool s_Written = false;
@@ -459,21 +480,23 @@ bool WriteExitScreenshot()
     if (path.empty() || s_Written)
         return s_Succeeded;
     s_Written = true;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-    if (!GLESContext::ReadLastPresentedFrame(pixels, width, height))
-    {
-        ConsolePrintf("No frame was presented; no screenshot written to %s\n", path.c_str());
-        s_Succeeded = false;
-        return false;
-    }
-    std::string error;
-    if (!WritePngFile(path, pixels.data(), width, height, true, &error))
-    {
-        ConsolePrintf("The screenshot could not be written: %s\n", error.c_str());
-        s_Succeeded = false;
-    }
+    s_Succeeded = WritePresentedFrame(path);
     return s_Succeeded;
+}
+
+bool WriteCaptureScreenshot(int frame)
+{
+    const HostOptions& options = GetHostOptions();
+    if (options.screenshot.empty() || !options.IsCaptureFrame(frame))
+        return true;
+    std::string path = options.screenshot;
+    const size_t dot = path.rfind('.'), slash = path.rfind('/');
+    const std::string suffix = "-" + std::to_string(frame);
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        path += suffix;
+    else
+        path.insert(dot, suffix);
+    return WritePresentedFrame(path);
 }
 
 // C linkage comes from the declarations.

@@ -119,6 +119,9 @@ bool GetMainDisplayInfo(GfxMainDisplayInfo& info);
 // Writes the last presented frame to the host's "--screenshot" file, once, at exit. False when a
 // screenshot was asked for and could not be written (every later call gives the same answer).
 bool WriteExitScreenshot();
+// With --capture-frames and --screenshot FILE.png, frame `frame` as FILE-frame.png when listed;
+// false when it could not be written.
+bool WriteCaptureScreenshot(int frame);
 
 extern "C" {
 void ShellNotifyGfxInited();

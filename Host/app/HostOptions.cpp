@@ -1,5 +1,6 @@
 #include "Host/app/HostOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,7 +71,38 @@ bool ParseTraceList(const char* value, std::vector<std::string>& names)
         start = comma + 1;
     }
 }
+
+// "120,480,900": frame numbers from 1, at most 1000 of them; kept sorted without repeats.
+bool ParseFrameList(const char* value, std::vector<int>& frames)
+{
+    std::vector<int> read;
+    const char* at = value;
+    while (true)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long frame = strtol(at, &end, 10);
+        if (end == at || errno != 0 || frame < 1 || frame > 1000000000L || read.size() >= 1000)
+            return false;
+        read.push_back(int(frame));
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return false;
+        at = end + 1;
+    }
+    read.insert(read.end(), frames.begin(), frames.end());
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    frames = read;
+    return true;
+}
 } // namespace
+
+bool HostOptions::IsCaptureFrame(int frame) const
+{
+    return std::binary_search(captureFrames.begin(), captureFrames.end(), frame);
+}
 
 bool HostOptions::IsTracing(const char* name) const
 {
@@ -226,6 +258,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
                 if (!parsed.IsTracing(name.c_str()))
                     parsed.traces.push_back(name);
         }
+        else if (MatchOption(argc, argv, i, "--capture-frames", value))
+        {
+            bad = value == nullptr || !ParseFrameList(value, parsed.captureFrames);
+        }
         else if (MatchOption(argc, argv, i, "--system-version", value))
         {
             bad = value == nullptr || value[0] < '0' || value[0] > '9';
@@ -307,6 +343,7 @@ const char* GetHostOptionsUsage()
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
+           "  --capture-frames K[,K...]  trace only frames K; with --screenshot F.png also write F-K.png\n"
            "  --input FILE          timed touches, keys, wheel scrolls and sensor samples to feed in\n"
            "  --font-root DIR       the folder holding System/Library/Fonts (default: the bundle)\n"
            "  --audio sdl|null      the audio output (default null)\n"

@@ -12,6 +12,9 @@
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
+//   --capture-frames K[,K...]  the traces print only in frames K (counted as --frames counts),
+//                         and with --screenshot FILE.png frame K is also written as FILE-K.png:
+//                         one run serves the checks of several frames
 //   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
 //   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
 //   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
@@ -65,10 +68,13 @@ struct HostOptions
     // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras",
     // "cull" and "draws", given as one comma-separated value (repeated --trace options add up).
     std::vector<std::string> traces;
+    // Ascending frame numbers; empty: every frame is traced and only the exit screenshot written.
+    std::vector<int> captureFrames;
     // "HOST:PORT" texts; empty: the service is not set.
     std::string masterServer, facilitator, proxy, connectionTester;
     int reportedPlatform = -1; // -1: the iPhone player's own
     bool IsTracing(const char* name) const;
+    bool IsCaptureFrame(int frame) const;
 };
 
 HostOptions& GetHostOptions();

@@ -1,10 +1,11 @@
 #pragma once
-// The Player's "--trace draws" output read back: the draws of the last frame it traced (the frame a
-// screenshot shows), with each sprite's and each sheet quad's cell and screen rectangle. The game's
-// tests tell which frame, cell or panel is on screen from these.
+// The Player's "--trace draws" output read back: the draws of each frame it traced (with
+// "--capture-frames", the frames the screenshots show), with each sprite's and each sheet quad's
+// cell and screen rectangle. The game's tests tell which frame, cell or panel is on screen from these.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,35 +59,25 @@ inline bool ReadPlacement(const std::string& line, int screenHeight, TracedDraw&
     return true;
 }
 
-// Every draw of the last traced frame over all its cameras, in drawing order; each quad of a sheet
-// mesh is an entry of its own after its mesh's draw.
-inline std::vector<TracedDraw> LastFrameDraws(const std::string& output, int screenHeight = 1334)
+// Every draw of each traced frame over all its cameras, in drawing order, by the trace's frame
+// number; each quad of a sheet mesh is an entry of its own after its mesh's draw.
+inline std::map<int, std::vector<TracedDraw>> DrawsByFrame(const std::string& output, int screenHeight = 1334)
 {
-    int last = -1;
-    {
-        std::istringstream lines(output);
-        for (std::string line; std::getline(lines, line);)
-        {
-            int frame = 0;
-            if (std::sscanf(line.c_str(), "draws frame=%d", &frame) == 1 && frame > last)
-                last = frame;
-        }
-    }
-    std::vector<TracedDraw> draws;
+    std::map<int, std::vector<TracedDraw>> frames;
+    std::vector<TracedDraw>* draws = nullptr;
     std::istringstream lines(output);
-    bool inFrame = false;
     TracedDraw current;
     for (std::string line; std::getline(lines, line);)
     {
         int frame = 0;
         if (std::sscanf(line.c_str(), "draws frame=%d", &frame) == 1)
         {
-            inFrame = frame == last;
+            draws = &frames[frame];
             current = TracedDraw();
             current.camera = QuotedField(line, "camera");
             continue;
         }
-        if (!inFrame)
+        if (draws == nullptr)
             continue;
         if (line.rfind("  draw object=", 0) == 0)
         {
@@ -100,7 +91,7 @@ inline std::vector<TracedDraw> LastFrameDraws(const std::string& output, int scr
             current.cell = QuotedField(line, "sprite");
             TracedDraw draw = current;
             ReadPlacement(line, screenHeight, draw);
-            draws.push_back(draw);
+            draws->push_back(draw);
             current.cell.clear();
         }
         else if (line.rfind("    quad ", 0) == 0)
@@ -108,10 +99,17 @@ inline std::vector<TracedDraw> LastFrameDraws(const std::string& output, int scr
             TracedDraw quad = current;
             quad.cell = QuotedField(line, "cell");
             if (ReadPlacement(line, screenHeight, quad))
-                draws.push_back(quad);
+                draws->push_back(quad);
         }
     }
-    return draws;
+    return frames;
+}
+
+// The draws of the last traced frame (the frame a screenshot shows).
+inline std::vector<TracedDraw> LastFrameDraws(const std::string& output, int screenHeight = 1334)
+{
+    std::map<int, std::vector<TracedDraw>> frames = DrawsByFrame(output, screenHeight);
+    return frames.empty() ? std::vector<TracedDraw>() : frames.rbegin()->second;
 }
 
 // The output without the trace's lines, for reading the game's own log.

@@ -259,26 +259,48 @@ struct Picture
     }
 };
 
-// One input script's run stopped at each of `frames`, each from a fresh sandbox: the screenshots by
-// frame and the last run's output in `log`; every run ends well and logs no fault.
+// One Player run (`args`: the Player and its options) to the last of `frames`, with the draw trace
+// and a screenshot at each of them (`shot`-K.png): the pictures by frame; returns the run with its
+// output without the trace. Every check of several frames of one play shares a run this way.
+ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std::vector<int> frames,
+                    std::map<int, Picture>& shots)
+{
+    std::sort(frames.begin(), frames.end());
+    std::string list;
+    for (int frame : frames)
+        list += (list.empty() ? "" : ",") + std::to_string(frame);
+    args.insert(args.end(), {"--frames", std::to_string(frames.back()), "--capture-frames", list, "--screenshot",
+                             shot + ".png", "--trace", "draws"});
+    ChildRun run = test_support::RunChild(args);
+    const std::map<int, std::vector<game_test::TracedDraw>> traced = game_test::DrawsByFrame(run.output);
+    run.output = game_test::WithoutDrawTrace(run.output);
+    if (run.status != 0)
+        return run;
+    EXPECT_EQ(frames.size(), traced.size()) << "a traced frame for each captured one";
+    auto draws = traced.begin();
+    for (int frame : frames)
+    {
+        Picture& picture = shots[frame];
+        const std::string file = shot + "-" + std::to_string(frame) + ".png";
+        EXPECT_TRUE(test_support::ReadPng(file, picture.width, picture.height, picture.pixels)) << file;
+        if (draws != traced.end())
+            picture.draws = (draws++)->second;
+    }
+    return run;
+}
+
+// One input script's run from a fresh sandbox, pictured at each of `frames`: the pictures by frame
+// and the run's output in `log`; the run ends well and logs no fault.
 void ShotsAt(const std::string& player, const std::string& folder, const std::string& input, const std::string& tag,
              std::initializer_list<int> frames, std::map<int, Picture>& shots, std::string& log,
              const std::string& gles = "3")
 {
-    for (int frame : frames)
-    {
-        const std::string shot = folder + "/" + tag + "-" + std::to_string(frame) + ".png";
-        const ChildRun run = test_support::RunChild({player, "--frames", std::to_string(frame), "--fixed-dt", "0.0166667",
-                                                     "--gles", gles, "--input", input, "--screenshot", shot, "--home",
-                                                     folder + "/" + tag + "-" + std::to_string(frame), "--device-id",
-                                                     "replay-device", "--trace", "draws"});
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(game_test::WithoutDrawTrace(run.output)));
-        Picture& picture = shots[frame];
-        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        picture.draws = game_test::LastFrameDraws(run.output);
-        log = game_test::WithoutDrawTrace(run.output);
-    }
+    const ChildRun run = CaptureRun({player, "--fixed-dt", "0.0166667", "--gles", gles, "--input", input, "--home",
+                                     folder + "/" + tag, "--device-id", "replay-device"},
+                                    folder + "/" + tag, frames, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output));
+    log = run.output;
 }
 
 // The numbers of the "Run distance D score S pickups P time T" line.
@@ -479,33 +501,25 @@ TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
 TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
 {
     for (const char* gles : {"2", "3"})
-        for (int frames : {1717, 1810, 2170})
-        {
-            SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(frames));
-            const std::string tag = "pursuer-" + std::string(gles) + "-" + std::to_string(frames);
-            const std::string home = m_Folder + "/" + tag;
-            std::string error;
-            ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                               ProfileOf("pit-and-pursuit"), error))
-                << error;
-            const ChildRun played = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home, "--device-id", "replay-device",
-                 "--trace", "draws"});
-            ASSERT_EQ(0, played.status) << game_test::WithoutDrawTrace(played.output);
-            Picture picture;
-            picture.draws = game_test::LastFrameDraws(played.output);
-            if (frames == 1717)
-                EXPECT_EQ(0u, picture.Shows("Pursuer/")) << "before it is placed";
-            else if (frames == 1810)
-                EXPECT_GE(picture.Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
-                    << "standing ahead: " << game_test::Describe(picture.draws, "Pursuer/");
-            else
-            {
-                EXPECT_GE(picture.Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
-                EXPECT_EQ(0u, picture.Shows("Pursuer/Stand")) << "no standing frame while it runs";
-            }
-        }
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        const std::string home = m_Folder + "/pursuer-" + gles;
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                           ProfileOf("pit-and-pursuit"), error))
+            << error;
+        std::map<int, Picture> shots;
+        const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                                            std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home,
+                                            "--device-id", "replay-device"},
+                                           home, {1717, 1810, 2170}, shots);
+        ASSERT_EQ(0, played.status) << played.output;
+        EXPECT_EQ(0u, shots[1717].Shows("Pursuer/")) << "before it is placed";
+        EXPECT_GE(shots[1810].Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
+            << "standing ahead: " << game_test::Describe(shots[1810].draws, "Pursuer/");
+        EXPECT_GE(shots[2170].Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
+        EXPECT_EQ(0u, shots[2170].Shows("Pursuer/Stand")) << "no standing frame while it runs";
+    }
 }
 
 // The pursuer's indicator, the pool's popup: none before the pursuit starts (frame 1727); then its
@@ -519,26 +533,17 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     // The box and its text at the screen's left, about its middle.
     const uint32_t x0 = 0, y0 = 540, x1 = 450, y1 = 780;
     std::map<int, Picture> shots;
-    for (int frames : {1717, 1800, 1880, 1960, 2100})
-    {
-        SCOPED_TRACE("frame " + std::to_string(frames));
-        const std::string tag = "indicator-" + std::to_string(frames);
-        const std::string home = m_Folder + "/" + tag, shot = m_Folder + "/" + tag + ".png";
-        std::string error;
-        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                           ProfileOf("pit-and-pursuit"), error))
-            << error;
-        const ChildRun played = test_support::RunChild(
-            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", "3", "--input",
-             std::string(kReplays) + "/pit-and-pursuit.txt", "--screenshot", shot, "--home", home, "--device-id",
-             "replay-device", "--trace", "draws"});
-        const std::string output = game_test::WithoutDrawTrace(played.output);
-        ASSERT_EQ(0, played.status) << output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        Picture& picture = shots[frames];
-        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        picture.draws = game_test::LastFrameDraws(played.output);
-    }
+    const std::string home = m_Folder + "/indicator";
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                       ProfileOf("pit-and-pursuit"), error))
+        << error;
+    const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", "3", "--input",
+                                        std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home, "--device-id",
+                                        "replay-device"},
+                                       home, {1717, 1800, 1880, 1960, 2100}, shots);
+    ASSERT_EQ(0, played.status) << played.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(played.output)) << played.output;
     EXPECT_EQ(0u, shots[1717].Shows(box)) << "no indicator before the pursuit";
     EXPECT_EQ(0u, shots[1960].Shows(box)) << "faded while the pursuer is in view";
     for (int frames : {1800, 1880, 2100})
@@ -934,19 +939,14 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        for (int frames : {102, 130, 400, 580, 600})
+        const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                                         std::string(kReplays) + "/first-run.txt", "--home",
+                                         m_Folder + "/screens-" + gles, "--device-id", "replay-device"},
+                                        m_Folder + "/screen-" + gles, {102, 130, 400, 580, 600}, shots);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        for (const auto& [frames, picture] : shots)
         {
-            const std::string shot = m_Folder + "/screen-" + gles + "-" + std::to_string(frames) + ".png";
-            const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles", gles,
-                 "--input", std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home",
-                 m_Folder + "/screens-" + gles, "--device-id", "replay-device", "--trace", "draws"});
-            const std::string output = game_test::WithoutDrawTrace(run.output);
-            ASSERT_EQ(0, run.status) << output;
-            EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-            Picture& picture = shots[frames];
-            ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-            picture.draws = game_test::LastFrameDraws(run.output);
             ASSERT_EQ(750u, picture.width);
             ASSERT_EQ(1334u, picture.height);
             EXPECT_GE(picture.Colours(), 20u) << "not a blank frame at " << frames;
@@ -1041,24 +1041,26 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         const char* gone;
     };
     const Expected shots[] = {{400, "Ride_6", "Stand_2", "Fall_0"}, {575, "Fall_0", "Stand_4", "Ride_6"}};
+    const std::string sheet = "CharacterHigh/";
     for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        std::map<int, Picture> pictures;
+        const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+                                         std::string(kReplays) + "/first-run.txt", "--home",
+                                         m_Folder + "/rider-" + gles, "--device-id", "replay-device"},
+                                        m_Folder + "/rider-" + gles, {400, 575}, pictures);
+        ASSERT_EQ(0, run.status) << run.output;
         for (const Expected& at : shots)
         {
-            SCOPED_TRACE(std::string("OpenGL ES ") + gles + ", frame " + std::to_string(at.frames));
-            const std::string sheet = "CharacterHigh/";
-            const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(at.frames), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                 std::string(kReplays) + "/first-run.txt", "--home",
-                 m_Folder + "/rider-" + gles + "-" + std::to_string(at.frames), "--device-id", "replay-device",
-                 "--trace", "draws"});
-            ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
-            Picture picture;
-            picture.draws = game_test::LastFrameDraws(run.output);
+            SCOPED_TRACE("frame " + std::to_string(at.frames));
+            const Picture& picture = pictures[at.frames];
             // The hold point is near (150, 850) on the 750 x 1334 screen.
             EXPECT_GE(picture.Shows(sheet + at.main, 50, 700, 260, 1000), 1u) << "the rider's frame";
             EXPECT_GE(picture.Shows(sheet + at.badge, 50, 700, 260, 1000), 1u) << "the rider's badge";
             EXPECT_EQ(0u, picture.Shows(sheet + at.gone)) << "a frame the rider does not show now";
         }
+    }
 }
 
 // The characters page picks the scout (tests/game/input/character-pick.txt): the run after it draws the
@@ -1118,20 +1120,12 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
     std::map<int, Picture> shots;
-    for (int frames : {130, 170, 230})
-    {
-        const std::string shot = m_Folder + "/shop-" + std::to_string(frames) + ".png";
-        const ChildRun run = test_support::RunChild(
-            {m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input", input,
-             "--screenshot", shot, "--home", m_Folder + "/shop", "--device-id", "replay-device", "--trace", "draws"});
-        const std::string output = game_test::WithoutDrawTrace(run.output);
-        ASSERT_EQ(0, run.status) << output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        EXPECT_EQ(frames == 230, output.find("GameState Playing") != std::string::npos) << output;
-        Picture& picture = shots[frames];
-        ASSERT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
-        picture.draws = game_test::LastFrameDraws(run.output);
-    }
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home", m_Folder + "/shop",
+                                     "--device-id", "replay-device"},
+                                    m_Folder + "/shop", {130, 170, 230}, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("GameState Playing")) << run.output;
     // The shop (frame 130): its panel, two offer rows 600 x 150 about (375, 382) and (375, 592), each with
     // its title, description and price, the back button about (645, 137), the coins under the title;
     // the menu is hidden.
@@ -1222,7 +1216,7 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     // A second start keeps the saved switches: a whole first run from the same sandbox plays nothing.
     const ChildRun again = test_support::RunChild(
         {m_Player, "--frames", "420", "--fixed-dt", "0.0166667", "--input",
-         std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages-420", "--device-id",
+         std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages", "--device-id",
          "replay-device"});
     ASSERT_EQ(0, again.status) << again.output;
     EXPECT_NE(std::string::npos, again.output.find("GameState Playing")) << again.output;

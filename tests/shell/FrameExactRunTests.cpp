@@ -206,6 +206,25 @@ TEST_F(FrameExactRun, TwoRunsGiveByteIdenticalSoundAndPictures)
     EXPECT_TRUE(png == test_support::ReadAll(m_Folder + "/second.png"));
 }
 
+// A run with --capture-frames keeps, at each listed frame, the picture a run ending there shows, and
+// traces only those frames.
+TEST_F(FrameExactRun, CapturedFramesAreThePicturesOfRunsEndingThere)
+{
+    const ChildRun captured = RunPlayer({"--frames", "30", "--fixed-dt", "0.03125", "--screen", "64x64@1",
+                                         "--screenshot", m_Folder + "/long.png", "--capture-frames", "20,7",
+                                         "--trace", "cameras"});
+    ASSERT_EQ(0, captured.status) << captured.output;
+    EXPECT_EQ(2u, test_support::LinesWith(captured.output, "cameras ").size()) << captured.output;
+    for (int frames : {7, 20})
+    {
+        ASSERT_EQ(0, Play("to-" + std::to_string(frames), frames).status);
+        const std::string shot = test_support::ReadAll(m_Folder + "/long-" + std::to_string(frames) + ".png");
+        EXPECT_FALSE(shot.empty()) << frames;
+        EXPECT_TRUE(shot == test_support::ReadAll(m_Folder + "/to-" + std::to_string(frames) + ".png")) << frames;
+    }
+    EXPECT_FALSE(test_support::ReadAll(m_Folder + "/long.png") == test_support::ReadAll(m_Folder + "/long-20.png"));
+}
+
 TEST_F(FrameExactRun, OneFrameRunsOneUpdateAndKeepsItsPicture)
 {
     const ChildRun run = Play("one", 1);

@@ -499,6 +499,24 @@ TEST(HostOptionsTest, FrameSleepTakesWholeMillisecondsWithinTenSeconds)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--frame-sleep MS"));
 }
 
+TEST(HostOptionsTest, CaptureFramesTakeAListOfFrameNumbersKeptSorted)
+{
+    const char* argv[] = {"Player", "--capture-frames", "300,12,300", "--capture-frames=40"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(4, argv, options, error)) << error;
+    EXPECT_EQ(std::vector<int>({12, 40, 300}), options.captureFrames);
+    EXPECT_TRUE(options.IsCaptureFrame(40));
+    EXPECT_FALSE(options.IsCaptureFrame(41));
+    for (const char* bad : {"", "0", "-3", "12,", ",12", "12,,13", "1.5", "7x", "99999999999"})
+    {
+        const char* badArgv[] = {"Player", "--capture-frames", bad};
+        HostOptions refused;
+        EXPECT_FALSE(ParseHostOptions(3, badArgv, refused, error)) << bad;
+        EXPECT_TRUE(refused.captureFrames.empty()) << bad;
+    }
+}
+
 TEST(HostOptionsTest, FakeCameraTakesASizeAndRepeats)
 {
     const char* argv[] = {"Player", "--fake-camera", "640x480", "--fake-camera=1x4096"};
