@@ -23,7 +23,9 @@ ARGS ?=
 run: build
 	@$(BUILD)/app/Player $(ARGS)
 
+# Benchmarks are not part of the default build.
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $$(find $(BUILD)/bench -name 'bench_*' -type f -perm -u+x | sort); do echo "== $$b"; "$$b"; done
 
 sanitize: deps

@@ -19,13 +19,18 @@ function(velto_add_test_binary name)
     endif()
 endfunction()
 
-# velto_add_bench_binary(<name> SOURCES <files...> LIBS <libs...>): one benchmark binary per subsystem.
+# velto_add_bench_binary(<name> SOURCES <files...> LIBS <libs...>): one benchmark binary per subsystem,
+# built by the "benchmarks" target (make bench), not by the default build.
 function(velto_add_bench_binary name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT B_SOURCES)
         return()
     endif()
-    add_executable(${name} ${B_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/BenchMain.cpp)
+    if(NOT TARGET benchmarks)
+        add_custom_target(benchmarks)
+    endif()
+    add_executable(${name} EXCLUDE_FROM_ALL ${B_SOURCES} ${CMAKE_SOURCE_DIR}/bench/support/BenchMain.cpp)
+    add_dependencies(benchmarks ${name})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
