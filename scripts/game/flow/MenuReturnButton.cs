@@ -16,11 +16,10 @@ public class MenuReturnButton : MonoBehaviour
 
     public void OnClick()
     {
-        GameStateController states = GameStateController.Instance;
-        if (pressed || states == null || (int)states.state != fromState || states.reloading)
+        if (pressed || !ScreenButtons.TakesTapIn(fromState))
             return;
-        HudController hud = HudController.Instance;
-        if (hud != null && hud.HasBlockers())
+        GameStateController states = GameStateController.Instance;
+        if (states.reloading)
             return;
         // Once: a second tap while the consent question is up would ask it again.
         pressed = true;

@@ -18,11 +18,8 @@ public class PageSwitchButton : MonoBehaviour
 
     public void OnClick()
     {
-        GameStateController states = GameStateController.Instance;
-        if (states == null || (int)states.state != fromState)
-            return;
         HudController hud = HudController.Instance;
-        if (hud == null || hud.HasBlockers())
+        if (hud == null || !ScreenButtons.TakesTapIn(fromState))
             return;
         if (carouselIndex >= 0)
         {

@@ -16,12 +16,9 @@ public class StateSwitchButton : MonoBehaviour
 
     public void OnClick()
     {
+        if (!ScreenButtons.TakesTapIn(fromState))
+            return;
         GameStateController states = GameStateController.Instance;
-        if (states == null || (int)states.state != fromState)
-            return;
-        HudController hud = HudController.Instance;
-        if (hud != null && hud.HasBlockers())
-            return;
         // The controller owns the transition, so it goes on when this button goes away.
         if (useTransition)
             states.StartCoroutine(states.SetStateAfterRealtimeDelay((GameState)toState, transitionTime));
