@@ -11,7 +11,7 @@
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/memory/MemoryPool.h"
 #include "Runtime/objects/ObjectIdMap.h"
-#include "Runtime/serialize/RunKeyedTable.h"
+#include "Runtime/objects/RunKeyedTable.h"
 
 struct ObjectFileLocation
 {
