@@ -63,7 +63,8 @@ struct HostOptions
     };
     std::vector<CameraSize> fakeCameras;
     // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras",
-    // "cull" and "draws", given as one comma-separated value (repeated --trace options add up).
+    // "cull", "draws" and "finds" (scene-wide object searches), given as one comma-separated value
+    // (repeated --trace options add up).
     std::vector<std::string> traces;
     // "HOST:PORT" texts; empty: the service is not set.
     std::string masterServer, facilitator, proxy, connectionTester;
