@@ -180,6 +180,68 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
 }
 BENCHMARK(BM_FrameOfMeshesAndSprites)->Unit(benchmark::kMillisecond);
 
+// 10 000 sprites of one transparent material in three sorting orders, culled and drawn by one
+// camera: the cost of a sprite through the whole frame. Target: 1 us per sprite or less.
+void BM_FrameOfTenThousandSprites(benchmark::State& state)
+{
+    const int kSprites = 10000;
+    BenchGLESDevice device(state, 3, 64, 64);
+    if (device.Get() == nullptr)
+        return;
+    EnsureCameraBenchClasses();
+    InitializeShaderRuntime();
+    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
+    std::vector<Object*> objects;
+    std::vector<Velto::GameObject*> gameObjects;
+    Shader* transparent = MakeShader("Transparent", "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off\n");
+    objects.push_back(transparent);
+    Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
+    objects.push_back(spriteMaterial);
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
+    objects.push_back(texture);
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
+    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
+    objects.push_back(sprite);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
+    for (int i = 0; i < kSprites; ++i)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
+        gameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
+        SpriteRenderer* renderer =
+            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(spriteMaterial, 0);
+        renderer->SetSprite(sprite);
+        renderer->SetSortingOrder(int16_t(i % 3));
+    }
+    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
+    gameObjects.push_back(cameraObject);
+    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetFov(90.0F);
+    UpdateAllRenderers();
+    double seconds = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        device.Get()->FinishRendering();
+        seconds += SecondsSince(start);
+    }
+    state.counters["us_per_sprite"] = 1e6 * seconds / double(state.iterations()) / double(kSprites);
+    for (Velto::GameObject* gameObject : gameObjects)
+        DestroyObjectChecked(gameObject);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        DestroyObjectChecked(*it);
+    CleanupShaderRuntime();
+}
+BENCHMARK(BM_FrameOfTenThousandSprites)->Unit(benchmark::kMillisecond);
+
 void BM_SortTenThousandRecords(benchmark::State& state)
 {
     std::mt19937 random(11);
