@@ -65,6 +65,49 @@ Shader* MakeShader(const char* queue, const char* state)
     return shader;
 }
 
+// A 16-pixel sprite of an empty texture; both go into objects.
+Sprite* MakeSprite(std::vector<Object*>& objects)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
+    objects.push_back(texture);
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
+    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
+    objects.push_back(sprite);
+    return sprite;
+}
+
+// count renderers of the sprite and material at random places in front of the camera, in three
+// sorting orders.
+void AddSprites(int count, Velto::Material* material, Sprite* sprite, std::mt19937& random,
+                std::vector<Velto::GameObject*>& gameObjects)
+{
+    std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
+    for (int i = 0; i < count; ++i)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
+        gameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
+        SpriteRenderer* renderer =
+            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(material, 0);
+        renderer->SetSprite(sprite);
+        renderer->SetSortingOrder(int16_t(i % 3));
+    }
+}
+
+// The camera 10 units back, clearing to a colour, with a 90 degree view.
+Camera* AddCamera(std::vector<Velto::GameObject*>& gameObjects)
+{
+    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
+    gameObjects.push_back(cameraObject);
+    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetFov(90.0F);
+    return camera;
+}
+
 void BM_FrameOfMeshesAndSprites(benchmark::State& state)
 {
     BenchGLESDevice device(state, 3, 64, 64);
@@ -97,11 +140,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
     objects.push_back(spriteMaterial);
 
-    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
-    objects.push_back(texture);
-    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
-    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
-    objects.push_back(sprite);
+    Sprite* sprite = MakeSprite(objects);
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
@@ -116,24 +155,8 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(materials[i % 4], 0);
     }
-    for (int i = 0; i < 1000; ++i)
-    {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
-        gameObjects.push_back(gameObject);
-        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
-        SpriteRenderer* renderer =
-            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterialSlot(spriteMaterial, 0);
-        renderer->SetSprite(sprite);
-        renderer->SetSortingOrder(int16_t(i % 3));
-    }
-    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
-    gameObjects.push_back(cameraObject);
-    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetFov(90.0F);
+    AddSprites(1000, spriteMaterial, sprite, random, gameObjects);
+    Camera* camera = AddCamera(gameObjects);
     UpdateAllRenderers();
 
     double cull = 0.0, render = 0.0, sort = 0.0;
@@ -198,31 +221,10 @@ void BM_FrameOfTenThousandSprites(benchmark::State& state)
     objects.push_back(transparent);
     Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
     objects.push_back(spriteMaterial);
-    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
-    objects.push_back(texture);
-    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
-    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
-    objects.push_back(sprite);
+    Sprite* sprite = MakeSprite(objects);
     std::mt19937 random(7);
-    std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
-    for (int i = 0; i < kSprites; ++i)
-    {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
-        gameObjects.push_back(gameObject);
-        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
-        SpriteRenderer* renderer =
-            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterialSlot(spriteMaterial, 0);
-        renderer->SetSprite(sprite);
-        renderer->SetSortingOrder(int16_t(i % 3));
-    }
-    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
-    gameObjects.push_back(cameraObject);
-    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetFov(90.0F);
+    AddSprites(kSprites, spriteMaterial, sprite, random, gameObjects);
+    Camera* camera = AddCamera(gameObjects);
     UpdateAllRenderers();
     // The main thread's processor time: the driver rasterises on threads of its own.
     auto threadSeconds = []
