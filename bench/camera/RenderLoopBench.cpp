@@ -102,7 +102,8 @@ Camera* AddCamera(std::vector<Velto::GameObject*>& gameObjects)
     Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
     gameObjects.push_back(cameraObject);
     cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    Camera* camera =
+        static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
     camera->SetClearFlags(kCameraClearSolidColor);
     camera->SetFov(90.0F);
     return camera;

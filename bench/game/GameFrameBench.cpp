@@ -50,9 +50,9 @@ const int kEmptyWarmFrames = 300;
 // One presented frame as a child saw it.
 struct FrameRecord
 {
-    int frame = 0; // the engine's frame count when it was presented
+    int frame = 0;        // the engine's frame count when it was presented
     double seconds = 0.0; // since the previous present
-    size_t bytes = 0; // the collector's total when it was presented
+    size_t bytes = 0;     // the collector's total when it was presented
     int collections = 0;
 };
 
@@ -275,9 +275,10 @@ void Fail(benchmark::State& state, const ChildResult& child, const char* what)
 {
     static std::string s_Reason;
     const std::string exception = ExceptionLine(child.log);
-    s_Reason = !exception.empty() ? "a child logged: " + exception
-                                  : std::string(what) + ": ..." +
-                                        child.log.substr(child.log.size() - std::min<size_t>(child.log.size(), 400));
+    s_Reason = !exception.empty()
+                   ? "a child logged: " + exception
+                   : std::string(what) + ": ..." +
+                         child.log.substr(child.log.size() - std::min<size_t>(child.log.size(), 400));
     state.SkipWithError(s_Reason.c_str());
 }
 
@@ -326,8 +327,8 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         }
         const FrameWindow ride = Window(played.records, start, end);
         const std::string emptyHome = root + "/empty-" + std::to_string(runs);
-        const ChildResult nothing =
-            RunChild(VELTO_EMPTY_APP_DIR, emptyHome, PlayerArgs(emptyHome, kEmptyWarmFrames + (end - start) + 2));
+        const ChildResult nothing = RunChild(VELTO_EMPTY_APP_DIR, emptyHome,
+                                             PlayerArgs(emptyHome, kEmptyWarmFrames + (end - start) + 2));
         const FrameWindow idle = Window(nothing.records, kEmptyWarmFrames, kEmptyWarmFrames + (end - start));
         if (!nothing.ran || !ExceptionLine(nothing.log).empty() || ride.frames == 0 || idle.frames == 0)
         {

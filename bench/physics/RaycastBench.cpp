@@ -162,7 +162,8 @@ int ExactFirstBox(const std::vector<Placement>& placements, const std::pair<btVe
         const btTransform transform(p.rotation, p.position);
         const btVector3 o = transform.invXform(ray.first);
         const btVector3 d = transform.getBasis().transpose() * ray.second;
-        double enter = -std::numeric_limits<double>::infinity(), exit = std::numeric_limits<double>::infinity();
+        double enter = -std::numeric_limits<double>::infinity(),
+               exit = std::numeric_limits<double>::infinity();
         for (int i = 0; i < 3; ++i)
         {
             const double half = 0.5 * double(p.size[i]);
@@ -183,8 +184,9 @@ int ExactFirstBox(const std::vector<Placement>& placements, const std::pair<btVe
 
 // Where the sides answer differently, the exact test says which is right. Counts the rays each
 // side got wrong; the first ray the engine got wrong, described, in `engineFault`.
-void CheckAnswers(const std::vector<Placement>& placements, const std::vector<std::pair<btVector3, btVector3>>& rays,
-                  float distance, const RayAnswers& engine, const RayAnswers& raw, int& engineWrong, int& rawWrong,
+void CheckAnswers(const std::vector<Placement>& placements,
+                  const std::vector<std::pair<btVector3, btVector3>>& rays, float distance,
+                  const RayAnswers& engine, const RayAnswers& raw, int& engineWrong, int& rawWrong,
                   std::string& engineFault)
 {
     engineWrong = rawWrong = 0;
@@ -228,7 +230,8 @@ void RunRaycasts(benchmark::State& state, float distance, float rawLength)
                     const auto& r = rays[i];
                     const Ray ray(Vector3f(r.first.x(), r.first.y(), r.first.z()),
                                   Vector3f(r.second.x(), r.second.y(), r.second.z()));
-                    engineAnswers[i] = manager.Raycast(ray, distance, -1, &hit) ? engine.indexOf[hit.collider] : -1;
+                    engineAnswers[i] =
+                        manager.Raycast(ray, distance, -1, &hit) ? engine.indexOf[hit.collider] : -1;
                 }
             });
         timer.Baseline(

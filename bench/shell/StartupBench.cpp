@@ -388,6 +388,12 @@ BENCHMARK(BM_MinimalContextAndRuntimeStart)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_PlayerOverMinimalStartRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayerLastFrameAndQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayerOverMinimalQuitRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ExecToFirstPresentEngineDemoOverMinimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExecToFirstPresentGameOverMinimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExecToFirstPresentEngineDemoOverMinimal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ExecToFirstPresentGameOverMinimal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_GameSigtermToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
