@@ -65,6 +65,34 @@ Shader* MakeShader(const char* queue, const char* state)
     return shader;
 }
 
+// A 64-pixel device with the shader runtime, and the objects a frame benchmark makes, destroyed
+// (game objects first) when it ends.
+struct FrameScene
+{
+    BenchGLESDevice device;
+    std::vector<Object*> objects;
+    std::vector<Velto::GameObject*> gameObjects;
+
+    explicit FrameScene(benchmark::State& state) : device(state, 3, 64, 64)
+    {
+        if (device.Get() == nullptr)
+            return;
+        EnsureCameraBenchClasses();
+        InitializeShaderRuntime();
+        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
+    }
+    ~FrameScene()
+    {
+        if (device.Get() == nullptr)
+            return;
+        for (Velto::GameObject* gameObject : gameObjects)
+            DestroyObjectChecked(gameObject);
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObjectChecked(*it);
+        CleanupShaderRuntime();
+    }
+};
+
 // A 16-pixel sprite of an empty texture; both go into objects.
 Sprite* MakeSprite(std::vector<Object*>& objects)
 {
@@ -111,14 +139,11 @@ Camera* AddCamera(std::vector<Velto::GameObject*>& gameObjects)
 
 void BM_FrameOfMeshesAndSprites(benchmark::State& state)
 {
-    BenchGLESDevice device(state, 3, 64, 64);
-    if (device.Get() == nullptr)
+    FrameScene scene(state);
+    if (scene.device.Get() == nullptr)
         return;
-    EnsureCameraBenchClasses();
-    InitializeShaderRuntime();
-    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
-    std::vector<Object*> objects;
-    std::vector<Velto::GameObject*> gameObjects;
+    std::vector<Object*>& objects = scene.objects;
+    std::vector<Velto::GameObject*>& gameObjects = scene.gameObjects;
 
     Mesh* quad = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     const Vector3f corners[] = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0),
@@ -135,7 +160,8 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         materials[i] = Velto::Material::CreateMaterial(*opaque, 0);
-        materials[i]->SetColor(ShaderLab::FastPropertyName("_Color"), ColorRGBAf(0.2F * float(i), 0.5F, 0.8F, 1));
+        materials[i]->SetColor(ShaderLab::FastPropertyName("_Color"),
+                               ColorRGBAf(0.2F * float(i), 0.5F, 0.8F, 1));
         objects.push_back(materials[i]);
     }
     Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
@@ -147,10 +173,12 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
     for (int i = 0; i < 1000; ++i)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Mesh", "MeshFilter", "MeshRenderer", nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents("Mesh", "MeshFilter", "MeshRenderer", nullptr);
         gameObjects.push_back(gameObject);
         gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
-        static_cast<MeshFilter*>(gameObject->FindComponentOfExactClass(kClassIDMeshFilter))->SetSharedMesh(quad);
+        static_cast<MeshFilter*>(gameObject->FindComponentOfExactClass(kClassIDMeshFilter))
+            ->SetSharedMesh(quad);
         MeshRenderer* renderer =
             static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
         renderer->SetMaterialCount(1);
@@ -172,7 +200,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
         cull += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         camera->Render(results, kRenderFlagSetRenderTarget);
-        device.Get()->FinishRendering();
+        scene.device.Get()->FinishRendering();
         render += SecondsSince(start);
 
         // The sort alone, on this frame's records and keys.
@@ -185,8 +213,8 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
             passes.clear();
             for (uint32_t i = 0; i < loop->objects[list].Size(); ++i)
                 passes.push_back({int32_t(i), 1u << 24});
-            IntroSortPasses(passes.data(), int(passes.size()), list == 0 ? &OpaquePassLess : &TransparentPassLess,
-                            loop->objects[list].Data());
+            IntroSortPasses(passes.data(), int(passes.size()),
+                            list == 0 ? &OpaquePassLess : &TransparentPassLess, loop->objects[list].Data());
         }
         sort += SecondsSince(start);
         ++frames;
@@ -197,11 +225,6 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     state.counters["cull_share"] = cull / frame;
     state.counters["sort_share"] = sort / frame;
     state.counters["draw_share"] = (render - sort) / frame;
-    for (Velto::GameObject* gameObject : gameObjects)
-        DestroyObjectChecked(gameObject);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        DestroyObjectChecked(*it);
-    CleanupShaderRuntime();
 }
 BENCHMARK(BM_FrameOfMeshesAndSprites)->Unit(benchmark::kMillisecond);
 
@@ -210,14 +233,11 @@ BENCHMARK(BM_FrameOfMeshesAndSprites)->Unit(benchmark::kMillisecond);
 void BM_FrameOfTenThousandSprites(benchmark::State& state)
 {
     const int kSprites = 10000;
-    BenchGLESDevice device(state, 3, 64, 64);
-    if (device.Get() == nullptr)
+    FrameScene scene(state);
+    if (scene.device.Get() == nullptr)
         return;
-    EnsureCameraBenchClasses();
-    InitializeShaderRuntime();
-    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
-    std::vector<Object*> objects;
-    std::vector<Velto::GameObject*> gameObjects;
+    std::vector<Object*>& objects = scene.objects;
+    std::vector<Velto::GameObject*>& gameObjects = scene.gameObjects;
     Shader* transparent = MakeShader("Transparent", "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off\n");
     objects.push_back(transparent);
     Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
@@ -242,18 +262,13 @@ void BM_FrameOfTenThousandSprites(benchmark::State& state)
         CullResults results;
         camera->Cull(results);
         camera->Render(results, kRenderFlagSetRenderTarget);
-        device.Get()->FinishRendering();
+        scene.device.Get()->FinishRendering();
         busy += threadSeconds() - busyStart;
         seconds += SecondsSince(start);
     }
     const double perSprite = 1e6 / double(state.iterations()) / double(kSprites);
     state.counters["us_per_sprite"] = busy * perSprite;
     state.counters["wall_us_per_sprite"] = seconds * perSprite;
-    for (Velto::GameObject* gameObject : gameObjects)
-        DestroyObjectChecked(gameObject);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        DestroyObjectChecked(*it);
-    CleanupShaderRuntime();
 }
 BENCHMARK(BM_FrameOfTenThousandSprites)->Unit(benchmark::kMillisecond);
 
@@ -286,7 +301,8 @@ void BM_SortTenThousandRecords(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
         work = source;
         start = std::chrono::steady_clock::now();
-        std::sort(work.begin(), work.end(), [&](const RenderPassRecord& a, const RenderPassRecord& b)
+        std::sort(work.begin(), work.end(),
+                  [&](const RenderPassRecord& a, const RenderPassRecord& b)
                   { return OpaquePassLess(a, b, objects.data()); });
         standard += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());
