@@ -19,6 +19,8 @@
 #include "Runtime/core/strings/String.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/meshes/renderers/MeshRenderer.h"
+#include "Runtime/Mono/ObjectQueries.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/player/TimeManager.h"
@@ -356,6 +358,13 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
     if (mesh != nullptr && sprites.size() >= 2)
         PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
 }
+
+void PrintSearch(ScriptingClassPtr klass, bool firstOnly)
+{
+    const TimeManager* time = GetTimeManagerOrNull();
+    ConsolePrintf("find %s%s frame %d\n", firstOnly ? "" : "all ", ScriptingClassGetName(klass),
+                  time != nullptr ? time->GetFrameCount() : -1);
+}
 } // namespace
 
 void InstallPassTraceFromHostOptions()
@@ -371,6 +380,7 @@ void InstallPassTrace(bool on)
     SetShadowMapTraceFunction(on && options.IsTracing("shadows") ? &PrintShadowMap : nullptr);
     SetCameraTraceFunction(on && options.IsTracing("cameras") ? &PrintCamera : nullptr);
     SetRenderDrawTraceFunction(on && options.IsTracing("draws") ? &PrintDraw : nullptr);
+    SetObjectSearchTraceFunction(on && options.IsTracing("finds") ? &PrintSearch : nullptr);
     CullTraceFunctions cull;
     if (on && options.IsTracing("cull"))
     {

@@ -5,7 +5,8 @@
 // with its rectangles and target; "--trace cull" each camera's visible counts and LOD masks and
 // every became-visible or became-invisible event; "--trace draws" each draw in order with its
 // object, material, shader and texture, and the sprite or sheet cell and screen rectangle of what a
-// sprite or a sprite sheet's quads show. Several may be given at once.
+// sprite or a sprite sheet's quads show; "--trace finds" each scene-wide object search with its
+// class and frame. Several may be given at once.
 
 // Installs the printers the host options ask for (none yet when only some frames are traced).
 void InstallPassTraceFromHostOptions();

@@ -1,6 +1,8 @@
 #include "Classes/VeltoAppController.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -60,6 +62,18 @@ void PostWithObject(const char* name, const void* sender, const void* userObject
     notification.object = sender;
     notification.userObject = userObject;
     NotificationCenter::Default().Post(notification);
+}
+
+// A parent timing the start (the start-up benchmark) passes the write end of a pipe in
+// VELTO_FIRST_PRESENT_FD: one byte goes to it at the first present. Not passed on to children.
+void SignalFirstPresent()
+{
+    const char* fd = getenv("VELTO_FIRST_PRESENT_FD");
+    if (fd == nullptr)
+        return;
+    const char done = 1;
+    (void)!write(atoi(fd), &done, 1);
+    unsetenv("VELTO_FIRST_PRESENT_FD");
 }
 } // namespace
 
@@ -282,7 +296,8 @@ void VeltoAppController::CallbackPresent(const GfxDeviceStats*)
     if ((skipPresent && !lastFrame) || didResignActive || _mainDisplay == nullptr)
         return;
     _mainDisplay->Present();
-    ++m_PresentedFrames;
+    if (++m_PresentedFrames == 1)
+        SignalFirstPresent();
 }
 
 void VeltoAppController::CallbackFramerateChange(int targetFrameRate)

@@ -2,29 +2,13 @@
 // device), then the shell's early set-up, the command line and the runtime registration, and the
 // application object with the controller until the application ends.
 #include <signal.h>
-#include <stdio.h>
 
 #include <string>
 
+#include "Classes/PlayerHostSetup.h"
 #include "Classes/ShellStartup.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
-#include "Host/app/Bundle.h"
-#include "Host/app/CrashReporter.h"
-#include "Host/app/Device.h"
-#include "Host/app/DisplayLink.h"
-#include "Host/app/HostOptions.h"
-#include "Host/audiokit/AudioKit.h"
-#include "Host/peerkit/ServiceEndpoints.h"
-#include "Host/physicskit/PhysicsKit.h"
-#include "Host/app/Sandbox.h"
-#include "Host/app/UserDefaults.h"
-#include "Host/gl/GLESContext.h"
-#include "Host/input/HostInput.h"
-#include "Host/media/CameraCapture.h"
-#include "Runtime/core/files/ApplicationFolders.h"
-#include "Runtime/input/KeyCodes.h"
-#include "Runtime/player/TimeManager.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
 // the runtime's, not a leak of the player's.
@@ -43,133 +27,14 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-// The null audio device of a frame-exact run mixes the frames' stepped time, from 0 at its start.
-double SteppedAudioClock()
-{
-    const TimeManager* time = GetTimeManagerOrNull();
-    return time != nullptr ? time->GetSteppedClock() : 0.0;
-}
-
-// The engine's key names, for the input script; the tables come and go with the input manager.
-bool IsEngineKeyName(const std::string& name)
-{
-    const bool made = !KeyNameTablesExist();
-    if (made)
-        CreateKeyNameTables();
-    const bool known = KeyCodeFromName(name.c_str()) != 0;
-    if (made)
-        DestroyKeyNameTables();
-    return known;
-}
-
 // Its address is printed once the modules are registered.
 const char kRegisteredModulesMarker[] = "modules";
-const char kDefaultBundleIdentifier[] = "com.velto.player";
-
-// False when the process should end now, with exitStatus.
-bool SetUpHost(int argc, const char* const* argv, int& exitStatus)
-{
-    HostOptions& options = GetHostOptions();
-    std::string error;
-    exitStatus = -1;
-    if (!ParseHostOptions(argc, argv, options, error))
-    {
-        fprintf(stderr, "Player: %s\n%s", error.c_str(), GetHostOptionsUsage());
-        return false;
-    }
-    if (options.help)
-    {
-        fputs(GetHostOptionsUsage(), stdout);
-        exitStatus = 0;
-        return false;
-    }
-    // The audio kit's device: SDL2 playback when asked and present, else the null device.
-    audiokit::DeviceConfig audio;
-    audio.useSDL = options.audioSDL;
-    audio.driverCount = options.audioSDL ? audiokit::CountSDLPlaybackDevices() : 0;
-    audio.outputFile = options.audioOut;
-    for (const std::string& name : options.fakeMicrophones)
-    {
-        audiokit::RecordDriverConfig microphone;
-        microphone.name = name;
-        audio.recordDrivers.push_back(microphone);
-    }
-    if (options.audioSDL)
-        audiokit::AddSDLRecordDrivers(audio);
-    audiokit::SetDeviceConfig(audio);
-    // The multiplayer services the options name (checked when they were parsed).
-    const std::pair<const std::string*, PeerService> services[] = {
-        {&options.masterServer, kMasterServerService},
-        {&options.facilitator, kFacilitatorService},
-        {&options.proxy, kProxyService},
-        {&options.connectionTester, kConnectionTesterService}};
-    for (const auto& service : services)
-    {
-        ServiceEndpoint endpoint;
-        if (ParseServiceEndpoint(*service.first, endpoint))
-            SetServiceEndpoint(service.second, endpoint);
-    }
-    if (options.fixedDt > 0.0)
-        audiokit::SetClock(&SteppedAudioClock, true);
-    // The capture class is there; its cameras are the synthetic ones asked for.
-    media::CaptureConfig capture;
-    for (const HostOptions::CameraSize& size : options.fakeCameras)
-    {
-        media::CaptureDeviceDesc camera;
-        camera.localizedName = "Fake Camera";
-        camera.width = size.width;
-        camera.height = size.height;
-        capture.devices.push_back(camera);
-    }
-    media::SetCaptureConfig(capture);
-    // Without the module the physics SDK is not created: physics runs inert.
-    NxSetPhysicsDisabled(options.noPhysics);
-    if (!SetupSandbox(options.home, &error))
-    {
-        fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());
-        return false;
-    }
-    Bundle& bundle = Bundle::Main();
-    if (!bundle.Load(GetExecutableFolder(), &error))
-        fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());
-
-    const std::string identifier = bundle.GetString("CFBundleIdentifier").value_or(kDefaultBundleIdentifier);
-    if (!SetStandardUserDefaultsLocation(GetSandboxHome(), identifier, &error))
-        fprintf(stderr, "Player: preferences stay in memory: %s\n", error.c_str());
-    SetApplicationFolders(bundle.GetPath().c_str(), GetSandboxDocumentsFolder().c_str(),
-                          GetSandboxCachesFolder().c_str());
-
-    // "--frames" runs the frames back to back.
-    SetDisplayLinksPaced(options.frames == 0);
-    const DeviceSettings& device = GetDeviceSettings();
-    GLESWindowSettings window;
-    window.window = options.window;
-    window.width = device.screenWidth;
-    window.height = device.screenHeight;
-    SetGLESWindowSettings(window);
-
-    HostInput::Shared().SetKeyNameCheck(&IsEngineKeyName);
-    if (!options.input.empty() && !HostInput::Shared().LoadScriptFile(options.input, error))
-    {
-        fprintf(stderr, "Player: %s\n", error.c_str());
-        return false;
-    }
-    HostInput::Shared().SetWindowEventsEnabled(options.window);
-
-    InstallHostSignalHandlers();
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // The sanitizers report crashes themselves.
-    InstallCrashReporter();
-#endif
-    AddHostExitObserver(&WriteExitScreenshot);
-    return true;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     int setUpStatus = 0;
-    if (!SetUpHost(argc, argv, setUpStatus))
+    if (!SetUpPlayerHost(argc, argv, std::string(), setUpStatus))
         return setUpStatus;
 
     ShellEarlyInit();

@@ -66,7 +66,8 @@ struct HostOptions
     };
     std::vector<CameraSize> fakeCameras;
     // What the render loops print as they run: any of "passes", "lights", "shadows", "cameras",
-    // "cull" and "draws", given as one comma-separated value (repeated --trace options add up).
+    // "cull", "draws" and "finds" (scene-wide object searches), given as one comma-separated value
+    // (repeated --trace options add up).
     std::vector<std::string> traces;
     // Ascending frame numbers; empty: every frame is traced and only the exit screenshot written.
     std::vector<int> captureFrames;

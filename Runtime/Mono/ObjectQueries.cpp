@@ -254,7 +254,14 @@ void CollectObjectsOfType(ScriptingClassPtr klass, int classID, int mode, bool f
             return;
     }
 }
+
+ObjectSearchTraceFunction s_SearchTrace = nullptr;
 } // namespace
+
+void SetObjectSearchTraceFunction(ObjectSearchTraceFunction function)
+{
+    s_SearchTrace = function;
+}
 
 ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
 {
@@ -262,6 +269,8 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode)
     ScriptingClassPtr klass = FindQueryClass(systemType, classID);
     if (klass == nullptr)
         return nullptr;
+    if (s_SearchTrace != nullptr)
+        s_SearchTrace(klass, false);
     DynamicArray<ScriptingObjectPtr> found(kMemTempAlloc);
     CollectObjectsOfType(klass, classID, mode, false, found);
     ScriptingArrayPtr result = NewScriptingArray(klass, int(found.Size()));
@@ -276,6 +285,8 @@ ScriptingObjectPtr FindFirstObjectOfType(ScriptingObjectPtr systemType, int mode
     ScriptingClassPtr klass = FindQueryClass(systemType, classID);
     if (klass == nullptr)
         return nullptr;
+    if (s_SearchTrace != nullptr)
+        s_SearchTrace(klass, true);
     DynamicArray<ScriptingObjectPtr> found(kMemTempAlloc);
     CollectObjectsOfType(klass, classID, mode, true, found);
     return found.Empty() ? nullptr : found[0];

@@ -41,6 +41,10 @@ bool CompareBaseObjects(ScriptingObjectPtr left, ScriptingObjectPtr right);
 ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int mode);
 // Its first element, or null (with the same errors), without making the array.
 ScriptingObjectPtr FindFirstObjectOfType(ScriptingObjectPtr systemType, int mode);
+// Called with the class of every search of the two above (firstOnly for the second); null (the
+// default) for none.
+using ObjectSearchTraceFunction = void (*)(ScriptingClassPtr klass, bool firstOnly);
+void SetObjectSearchTraceFunction(ObjectSearchTraceFunction function);
 // An engine component class name, else a script class name; the first matching component's
 // managed object, or null.
 ScriptingObjectPtr GetComponentByName(Velto::GameObject& gameObject, const core::string& name);

@@ -296,7 +296,7 @@ void BM_ReadTransformsOfTheSameSize(benchmark::State& state)
 BENCHMARK(BM_ReadTransformsOfTheSameSize)->Unit(benchmark::kMillisecond);
 
 // Both reads in each iteration, so that they see the same machine state; "ratio" is the script
-// behaviours' read time over the Transforms'.
+// behaviours' read time over the Transforms'. Target: 3 or less.
 void BM_ScriptFieldReadRatio(benchmark::State& state)
 {
     FieldReadScene& scene = Scene();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -64,16 +65,85 @@ Shader* MakeShader(const char* queue, const char* state)
     return shader;
 }
 
-void BM_FrameOfMeshesAndSprites(benchmark::State& state)
+// A 64-pixel device with the shader runtime, and the objects a frame benchmark makes, destroyed
+// (game objects first) when it ends.
+struct FrameScene
 {
-    BenchGLESDevice device(state, 3, 64, 64);
-    if (device.Get() == nullptr)
-        return;
-    EnsureCameraBenchClasses();
-    InitializeShaderRuntime();
-    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
+    BenchGLESDevice device;
     std::vector<Object*> objects;
     std::vector<Velto::GameObject*> gameObjects;
+
+    explicit FrameScene(benchmark::State& state) : device(state, 3, 64, 64)
+    {
+        if (device.Get() == nullptr)
+            return;
+        EnsureCameraBenchClasses();
+        InitializeShaderRuntime();
+        GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, 64.0F, 64.0F));
+    }
+    ~FrameScene()
+    {
+        if (device.Get() == nullptr)
+            return;
+        for (Velto::GameObject* gameObject : gameObjects)
+            DestroyObjectChecked(gameObject);
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+            DestroyObjectChecked(*it);
+        CleanupShaderRuntime();
+    }
+};
+
+// A 16-pixel sprite of an empty texture; both go into objects.
+Sprite* MakeSprite(std::vector<Object*>& objects)
+{
+    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
+    objects.push_back(texture);
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
+    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
+    objects.push_back(sprite);
+    return sprite;
+}
+
+// count renderers of the sprite and material at random places in front of the camera, in three
+// sorting orders.
+void AddSprites(int count, Velto::Material* material, Sprite* sprite, std::mt19937& random,
+                std::vector<Velto::GameObject*>& gameObjects)
+{
+    std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
+    for (int i = 0; i < count; ++i)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
+        gameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
+        SpriteRenderer* renderer =
+            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(material, 0);
+        renderer->SetSprite(sprite);
+        renderer->SetSortingOrder(int16_t(i % 3));
+    }
+}
+
+// The camera 10 units back, clearing to a colour, with a 90 degree view.
+Camera* AddCamera(std::vector<Velto::GameObject*>& gameObjects)
+{
+    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
+    gameObjects.push_back(cameraObject);
+    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
+    Camera* camera =
+        static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetFov(90.0F);
+    return camera;
+}
+
+void BM_FrameOfMeshesAndSprites(benchmark::State& state)
+{
+    FrameScene scene(state);
+    if (scene.device.Get() == nullptr)
+        return;
+    std::vector<Object*>& objects = scene.objects;
+    std::vector<Velto::GameObject*>& gameObjects = scene.gameObjects;
 
     Mesh* quad = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     const Vector3f corners[] = {Vector3f(-0.5F, -0.5F, 0), Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0),
@@ -90,49 +160,32 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
     {
         materials[i] = Velto::Material::CreateMaterial(*opaque, 0);
-        materials[i]->SetColor(ShaderLab::FastPropertyName("_Color"), ColorRGBAf(0.2F * float(i), 0.5F, 0.8F, 1));
+        materials[i]->SetColor(ShaderLab::FastPropertyName("_Color"),
+                               ColorRGBAf(0.2F * float(i), 0.5F, 0.8F, 1));
         objects.push_back(materials[i]);
     }
     Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
     objects.push_back(spriteMaterial);
 
-    Texture2D* texture = static_cast<Texture2D*>(Object::CreateByClassID(Texture2D::GetClassIDStatic()));
-    objects.push_back(texture);
-    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(Sprite::GetClassIDStatic()));
-    sprite->Initialize(texture, Rectf(0, 0, 16, 16), Vector2f(0.5F, 0.5F), 16.0F, 0, 0, Vector4f(0, 0, 0, 0));
-    objects.push_back(sprite);
+    Sprite* sprite = MakeSprite(objects);
 
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-20.0F, 20.0F), depth(2.0F, 60.0F);
     for (int i = 0; i < 1000; ++i)
     {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Mesh", "MeshFilter", "MeshRenderer", nullptr);
+        Velto::GameObject* gameObject =
+            CreateGameObjectWithComponents("Mesh", "MeshFilter", "MeshRenderer", nullptr);
         gameObjects.push_back(gameObject);
         gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
-        static_cast<MeshFilter*>(gameObject->FindComponentOfExactClass(kClassIDMeshFilter))->SetSharedMesh(quad);
+        static_cast<MeshFilter*>(gameObject->FindComponentOfExactClass(kClassIDMeshFilter))
+            ->SetSharedMesh(quad);
         MeshRenderer* renderer =
             static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(materials[i % 4], 0);
     }
-    for (int i = 0; i < 1000; ++i)
-    {
-        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
-        gameObjects.push_back(gameObject);
-        gameObject->GetTransform()->SetPosition(Vector3f(spread(random), spread(random), depth(random)));
-        SpriteRenderer* renderer =
-            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterialSlot(spriteMaterial, 0);
-        renderer->SetSprite(sprite);
-        renderer->SetSortingOrder(int16_t(i % 3));
-    }
-    Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
-    gameObjects.push_back(cameraObject);
-    cameraObject->GetTransform()->SetPosition(Vector3f(0, 0, -10));
-    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetFov(90.0F);
+    AddSprites(1000, spriteMaterial, sprite, random, gameObjects);
+    Camera* camera = AddCamera(gameObjects);
     UpdateAllRenderers();
 
     double cull = 0.0, render = 0.0, sort = 0.0;
@@ -147,7 +200,7 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
         cull += SecondsSince(start);
         start = std::chrono::steady_clock::now();
         camera->Render(results, kRenderFlagSetRenderTarget);
-        device.Get()->FinishRendering();
+        scene.device.Get()->FinishRendering();
         render += SecondsSince(start);
 
         // The sort alone, on this frame's records and keys.
@@ -160,8 +213,8 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
             passes.clear();
             for (uint32_t i = 0; i < loop->objects[list].Size(); ++i)
                 passes.push_back({int32_t(i), 1u << 24});
-            IntroSortPasses(passes.data(), int(passes.size()), list == 0 ? &OpaquePassLess : &TransparentPassLess,
-                            loop->objects[list].Data());
+            IntroSortPasses(passes.data(), int(passes.size()),
+                            list == 0 ? &OpaquePassLess : &TransparentPassLess, loop->objects[list].Data());
         }
         sort += SecondsSince(start);
         ++frames;
@@ -172,13 +225,52 @@ void BM_FrameOfMeshesAndSprites(benchmark::State& state)
     state.counters["cull_share"] = cull / frame;
     state.counters["sort_share"] = sort / frame;
     state.counters["draw_share"] = (render - sort) / frame;
-    for (Velto::GameObject* gameObject : gameObjects)
-        DestroyObjectChecked(gameObject);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-        DestroyObjectChecked(*it);
-    CleanupShaderRuntime();
 }
 BENCHMARK(BM_FrameOfMeshesAndSprites)->Unit(benchmark::kMillisecond);
+
+// 10 000 sprites of one transparent material in three sorting orders, culled and drawn by one
+// camera: the cost of a sprite through the whole frame. Target: 1 us per sprite or less.
+void BM_FrameOfTenThousandSprites(benchmark::State& state)
+{
+    const int kSprites = 10000;
+    FrameScene scene(state);
+    if (scene.device.Get() == nullptr)
+        return;
+    std::vector<Object*>& objects = scene.objects;
+    std::vector<Velto::GameObject*>& gameObjects = scene.gameObjects;
+    Shader* transparent = MakeShader("Transparent", "Blend SrcAlpha OneMinusSrcAlpha ZWrite Off\n");
+    objects.push_back(transparent);
+    Velto::Material* spriteMaterial = Velto::Material::CreateMaterial(*transparent, 0);
+    objects.push_back(spriteMaterial);
+    Sprite* sprite = MakeSprite(objects);
+    std::mt19937 random(7);
+    AddSprites(kSprites, spriteMaterial, sprite, random, gameObjects);
+    Camera* camera = AddCamera(gameObjects);
+    UpdateAllRenderers();
+    // The main thread's processor time: the driver rasterises on threads of its own.
+    auto threadSeconds = []
+    {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    };
+    double seconds = 0.0, busy = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double busyStart = threadSeconds();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, kRenderFlagSetRenderTarget);
+        scene.device.Get()->FinishRendering();
+        busy += threadSeconds() - busyStart;
+        seconds += SecondsSince(start);
+    }
+    const double perSprite = 1e6 / double(state.iterations()) / double(kSprites);
+    state.counters["us_per_sprite"] = busy * perSprite;
+    state.counters["wall_us_per_sprite"] = seconds * perSprite;
+}
+BENCHMARK(BM_FrameOfTenThousandSprites)->Unit(benchmark::kMillisecond);
 
 void BM_SortTenThousandRecords(benchmark::State& state)
 {
@@ -209,7 +301,8 @@ void BM_SortTenThousandRecords(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
         work = source;
         start = std::chrono::steady_clock::now();
-        std::sort(work.begin(), work.end(), [&](const RenderPassRecord& a, const RenderPassRecord& b)
+        std::sort(work.begin(), work.end(),
+                  [&](const RenderPassRecord& a, const RenderPassRecord& b)
                   { return OpaquePassLess(a, b, objects.data()); });
         standard += SecondsSince(start);
         benchmark::DoNotOptimize(work.data());

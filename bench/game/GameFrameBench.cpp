@@ -1,13 +1,16 @@
-// One frame of the game's running play scene against the engine's empty frame, each in a child
-// process that starts the host as the Player does (sandbox, bundle, unpaced frames, "--fixed-dt
-// 0.0166667"), so both pay the same present and run-loop costs.
-// - The game child starts the game's bundle, loads the play scene at its tenth frame, lets it run
-//   for 300 frames and then times 3 000 frames, one present to the next.
-// - The empty child starts a bundle whose first scene holds nothing and times as many frames.
-// Reported: each side's mean frame, "ratio" (game over empty), each side's longest frame over the
-// 3 000 (the pauses the collector makes show in the game's), the managed heap's bytes allocated
-// per timed frame and the collections over them. With VELTO_BENCH_ALLOCATIONS set, the game child also
-// prints to stderr the classes of the managed objects allocated in the timed frames, by count.
+// The game's riding frame against the engine's empty frame, each in a child process that sets up the
+// host exactly as the Player does (its natives, the replay as its input script, the sandbox, unpaced
+// frames, "--fixed-dt 0.0166667") and quits through the engine's quit path after its last frame.
+// - The game child plays the replay "pit-and-pursuit" from a fresh sandbox with its seeded profile;
+//   the timed window is the ride, from the run's start sound to its end sound (about 2 840 frames).
+// - The empty child starts a bundle whose first scene holds nothing and times as many frames after
+//   300 warm ones.
+// A child whose log holds an exception fails the benchmark: the scene it timed is broken.
+// Reported: each side's mean frame, "ratio" (game over empty; target 2 or less), each side's longest
+// frame in the window (the collector's pauses show in the game's), the managed heap's bytes
+// allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set,
+// the game child also prints the classes of the managed objects allocated in its timed frames, by
+// count, to its log.
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/class.h>
@@ -20,38 +23,40 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Classes/PlayerHostSetup.h"
 #include "Classes/ShellStartup.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
-#include "Host/app/Bundle.h"
-#include "Host/app/Device.h"
-#include "Host/app/DisplayLink.h"
-#include "Host/app/HostOptions.h"
 #include "Host/app/RunLoop.h"
-#include "Host/app/Sandbox.h"
-#include "Host/gl/GLESContext.h"
-#include "Runtime/core/files/ApplicationFolders.h"
-#include "Runtime/core/files/FileSystem.h"
-#include "Runtime/player/PlayerStartup.h"
-#include "Runtime/serialize/PreloadOperations.h"
+#include "Runtime/player/TimeManager.h"
 #include "bench/support/BenchPlayerChild.h"
+#include "tests/game/GameSandbox.h"
 
 // The collector's running total of bytes allocated, exported by the runtime's Boehm build.
 extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
-const int kPlaySceneIndex = 2;
-const int kLoadAtFrame = 10;
-const int kWarmFrames = 300;
-const int kTimedFrames = 3000;
+const char kReplay[] = "pit-and-pursuit";
+const char kFixedDt[] = "0.0166667";
+const int kEmptyWarmFrames = 300;
 
-// What a child sends back through its pipe.
-struct FrameReport
+// One presented frame as a child saw it.
+struct FrameRecord
+{
+    int frame = 0;        // the engine's frame count when it was presented
+    double seconds = 0.0; // since the previous present
+    size_t bytes = 0;     // the collector's total when it was presented
+    int collections = 0;
+};
+
+struct FrameWindow
 {
     int frames = 0;
     double meanSeconds = 0.0;
@@ -59,18 +64,6 @@ struct FrameReport
     double bytesPerFrame = 0.0;
     int collections = 0;
 };
-
-const std::string& BenchHome()
-{
-    return bench_support::BenchHome("velto-game-frame-home");
-}
-
-void SetUpPlayerChild(const char* appDir)
-{
-    // The shell keeps the arguments for the process's life.
-    static const char* argv[] = {"Player", "--fixed-dt", "0.0166667"};
-    bench_support::SetUpPlayerChild(appDir, BenchHome().c_str(), 3, argv);
-}
 
 // The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS).
 bool gCounting = false;
@@ -104,37 +97,89 @@ void PrintAllocationCensus()
         sorted.emplace_back(entry.second, entry.first);
     std::sort(sorted.rbegin(), sorted.rend());
     for (const auto& entry : sorted)
-        fprintf(stderr, "allocated in the timed frames: %8d %s\n", entry.first, entry.second.c_str());
+        printf("allocated while playing: %8d %s\n", entry.first, entry.second.c_str());
 }
 
-// Queues the replacing load of a level of the build, as Application.LoadLevel does.
-bool LoadLevel(int index)
+// The frame a line "Sound NAME clip CLIP frame N" of the log names, or -1.
+int SoundFrame(const std::string& log, const std::string& sound)
 {
-    core::string levelPath, assetPath;
-    int levelIndex = -1;
-    if (!PlayerGetLevelFiles(core::string(), index, levelPath, assetPath, levelIndex))
-        return false;
-    PreloadLevelOperation* operation = LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevel, true);
-    if (operation == nullptr)
-        return false;
-    operation->Release();
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("Sound " + sound + " ", 0) != 0)
+            continue;
+        const size_t at = line.rfind(" frame ");
+        if (at != std::string::npos)
+            return std::atoi(line.c_str() + at + 7);
+    }
+    return -1;
+}
+
+// The first line of the log that reports an exception; empty when none does.
+std::string ExceptionLine(const std::string& log)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Exception") != std::string::npos)
+            return line;
+    return std::string();
+}
+
+int FramesOfReplay(const std::string& script)
+{
+    std::ifstream in(script);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("# Frames: ", 0) == 0)
+            return std::atoi(line.c_str() + 10);
+    return 0;
+}
+
+// What a child has recorded, written to its pipe as the Player quits.
+std::vector<FrameRecord> gRecords;
+int gReportFd = -1;
+
+bool WriteRecords()
+{
+    gCounting = false;
+    PrintAllocationCensus();
+    fflush(stdout);
+    const char* data = reinterpret_cast<const char*>(gRecords.data());
+    size_t left = gRecords.size() * sizeof(FrameRecord);
+    while (left > 0)
+    {
+        const ssize_t wrote = write(gReportFd, data, left);
+        if (wrote <= 0)
+            return false;
+        data += wrote;
+        left -= size_t(wrote);
+    }
+    close(gReportFd);
     return true;
 }
 
-// Times kTimedFrames frames once `loadLevel` (or the first scene, for -1) has run its warm frames,
-// writes the report and ends.
-void FrameChild(int fd, const char* appDir, int loadLevel)
+// Runs the Player's start-up in this (child) process with the arguments and records every
+// presented frame; the records go to fd as the Player quits after its last frame.
+void FrameChild(int fd, const char* appDir, const std::vector<std::string>& args)
 {
-    SetUpPlayerChild(appDir);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    const int argc = int(argv.size());
+    int status = 0;
+    if (!SetUpPlayerHost(argc, argv.data(), appDir, status))
+        _exit(2);
+    ShellEarlyInit();
+    if (ShellParseCommandLine(argc, argv.data()) != 1)
+        _exit(2);
+    RegisterAotModules();
     StartAllocationCensus();
+    gCounting = true;
+    gReportFd = fd;
+    gRecords.reserve(4096);
+    AddHostExitObserver(&WriteRecords);
     VeltoAppController controller;
-    const int firstTimed = (loadLevel >= 0 ? kLoadAtFrame : 0) + kWarmFrames;
-    std::vector<double> frames;
-    frames.reserve(kTimedFrames);
     int lastCount = 0;
-    double lastAt = 0.0;
-    size_t bytesAtStart = 0;
-    int collectionsAtStart = 0;
+    double lastAt = RunLoopNow();
     RunLoop::Main().AddSource(
         [&]
         {
@@ -142,99 +187,176 @@ void FrameChild(int fd, const char* appDir, int loadLevel)
             if (count == lastCount)
                 return;
             const double now = RunLoopNow();
-            if (loadLevel >= 0 && lastCount < kLoadAtFrame && count >= kLoadAtFrame && !LoadLevel(loadLevel))
-                _exit(5);
-            if (lastCount >= firstTimed)
-            {
-                for (int i = lastCount; i < count; ++i)
-                    frames.push_back((now - lastAt) / double(count - lastCount));
-            }
-            else if (count >= firstTimed)
-            {
-                bytesAtStart = GC_get_total_bytes();
-                collectionsAtStart = mono_gc_collection_count(0);
-                gCounting = true;
-            }
+            const TimeManager* time = GetTimeManagerOrNull();
+            FrameRecord record;
+            record.frame = time != nullptr ? time->GetFrameCount() : count;
+            record.seconds = (now - lastAt) / double(count - lastCount);
+            record.bytes = GC_get_total_bytes();
+            record.collections = mono_gc_collection_count(0);
+            gRecords.push_back(record);
             lastCount = count;
             lastAt = now;
-            if (int(frames.size()) < kTimedFrames)
-                return;
-            FrameReport report;
-            report.frames = int(frames.size());
-            for (double seconds : frames)
-                report.meanSeconds += seconds;
-            report.meanSeconds /= double(frames.size());
-            report.longestSeconds = *std::max_element(frames.begin(), frames.end());
-            report.bytesPerFrame = double(GC_get_total_bytes() - bytesAtStart) / double(frames.size());
-            report.collections = mono_gc_collection_count(0) - collectionsAtStart;
-            gCounting = false;
-            PrintAllocationCensus();
-            (void)!write(fd, &report, sizeof(report));
-            _exit(0);
         });
     Application::Shared().Run(controller);
     _exit(3);
 }
 
-// The child's report; frames stays 0 when it failed.
-FrameReport RunChild(const char* appDir, int loadLevel)
+struct ChildResult
 {
-    FrameReport report;
+    bool ran = false;
+    std::vector<FrameRecord> records;
+    std::string log; // its standard output and error
+};
+
+// A fresh home for each child: the replay is frame-exact only from a fresh sandbox.
+ChildResult RunChild(const char* appDir, const std::string& home, const std::vector<std::string>& args)
+{
+    ChildResult result;
+    const std::string logPath = home + ".log";
     int fds[2];
-    if (BenchHome().empty() || pipe(fds) != 0)
-        return report;
+    if (pipe(fds) != 0)
+        return result;
     const pid_t pid = fork();
     if (pid == 0)
     {
         close(fds[0]);
-        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
-            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
+        if (freopen(logPath.c_str(), "w", stdout) == nullptr || dup2(fileno(stdout), 2) < 0)
             _exit(2);
-        FrameChild(fds[1], appDir, loadLevel);
+        FrameChild(fds[1], appDir, args);
         _exit(4);
     }
     close(fds[1]);
-    FrameReport received;
-    const bool read = pid > 0 && ::read(fds[0], &received, sizeof(received)) == ssize_t(sizeof(received));
+    FrameRecord record;
+    while (pid > 0 && ::read(fds[0], &record, sizeof(record)) == ssize_t(sizeof(record)))
+        result.records.push_back(record);
     int status = 0;
     if (pid > 0)
         waitpid(pid, &status, 0);
     close(fds[0]);
-    return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? received : report;
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.log = text.str();
+    remove(logPath.c_str());
+    result.ran = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// The records of frames first to last - 1.
+FrameWindow Window(const std::vector<FrameRecord>& records, int first, int last)
+{
+    FrameWindow window;
+    const FrameRecord* before = nullptr;
+    const FrameRecord* end = nullptr;
+    for (const FrameRecord& record : records)
+    {
+        if (record.frame < first)
+        {
+            before = &record;
+            continue;
+        }
+        if (record.frame >= last)
+            break;
+        ++window.frames;
+        window.meanSeconds += record.seconds;
+        window.longestSeconds = std::max(window.longestSeconds, record.seconds);
+        end = &record;
+    }
+    if (window.frames == 0 || before == nullptr)
+        return FrameWindow();
+    window.meanSeconds /= double(window.frames);
+    window.bytesPerFrame = double(end->bytes - before->bytes) / double(window.frames);
+    window.collections = end->collections - before->collections;
+    return window;
+}
+
+// Stops the benchmark with the child's exception, or with `what` and the end of its log.
+void Fail(benchmark::State& state, const ChildResult& child, const char* what)
+{
+    static std::string s_Reason;
+    const std::string exception = ExceptionLine(child.log);
+    s_Reason = !exception.empty()
+                   ? "a child logged: " + exception
+                   : std::string(what) + ": ..." +
+                         child.log.substr(child.log.size() - std::min<size_t>(child.log.size(), 400));
+    state.SkipWithError(s_Reason.c_str());
+}
+
+std::vector<std::string> PlayerArgs(const std::string& home, int frames)
+{
+    return {"Player", "--home", home, "--fixed-dt", kFixedDt, "--frames", std::to_string(frames)};
 }
 
 void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
 {
+    const std::string& root = bench_support::BenchHome("velto-game-frame-home");
+    const std::string replay = std::string(VELTO_GAME_PROTO_DIR "/replays/") + kReplay + ".txt";
+    const int replayFrames = FramesOfReplay(replay);
+    std::string fields;
+    {
+        std::ifstream in(replay);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("# Profile: ", 0) == 0)
+                fields += line.substr(11) + "\n";
+    }
+    if (root.empty() || replayFrames <= 0)
+    {
+        state.SkipWithError("no sandbox or no replay");
+        return;
+    }
     double game = 0.0, empty = 0.0, longest = 0.0, emptyLongest = 0.0, bytes = 0.0;
-    int collections = 0, runs = 0;
+    int collections = 0, runs = 0, window = 0;
     for (auto _ : state)
     {
-        const FrameReport played = RunChild(VELTO_GAME_APP_DIR, kPlaySceneIndex);
-        const FrameReport nothing = RunChild(VELTO_EMPTY_APP_DIR, -1);
-        if (played.frames == 0 || nothing.frames == 0)
+        const std::string home = root + "/game-" + std::to_string(runs);
+        std::string error;
+        if (!game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
         {
-            state.SkipWithError("a child did not run its frames");
+            state.SkipWithError(error.c_str());
             return;
         }
-        game += played.meanSeconds;
-        empty += nothing.meanSeconds;
-        longest = std::max(longest, played.longestSeconds);
-        emptyLongest = std::max(emptyLongest, nothing.longestSeconds);
-        bytes += played.bytesPerFrame;
-        collections += played.collections;
+        std::vector<std::string> args = PlayerArgs(home, replayFrames);
+        args.insert(args.end(), {"--input", replay, "--device-id", "replay-device"});
+        const ChildResult played = RunChild(VELTO_GAME_APP_DIR, home, args);
+        const int start = SoundFrame(played.log, "run_start");
+        const int end = SoundFrame(played.log, "run_over");
+        if (!played.ran || !ExceptionLine(played.log).empty() || start < 0 || end <= start)
+        {
+            Fail(state, played, "the game child did not play its ride");
+            return;
+        }
+        const FrameWindow ride = Window(played.records, start, end);
+        const std::string emptyHome = root + "/empty-" + std::to_string(runs);
+        const ChildResult nothing = RunChild(VELTO_EMPTY_APP_DIR, emptyHome,
+                                             PlayerArgs(emptyHome, kEmptyWarmFrames + (end - start) + 2));
+        const FrameWindow idle = Window(nothing.records, kEmptyWarmFrames, kEmptyWarmFrames + (end - start));
+        if (!nothing.ran || !ExceptionLine(nothing.log).empty() || ride.frames == 0 || idle.frames == 0)
+        {
+            Fail(state, nothing, "a child did not run its frames");
+            return;
+        }
+        game += ride.meanSeconds;
+        empty += idle.meanSeconds;
+        longest = std::max(longest, ride.longestSeconds);
+        emptyLongest = std::max(emptyLongest, idle.longestSeconds);
+        bytes += ride.bytesPerFrame;
+        collections += ride.collections;
+        window = ride.frames;
         ++runs;
-        state.SetIterationTime(played.meanSeconds * played.frames + nothing.meanSeconds * nothing.frames);
+        state.SetIterationTime(ride.meanSeconds * ride.frames + idle.meanSeconds * idle.frames);
     }
     if (runs == 0)
         return;
     state.counters["game_ms_per_frame"] = 1e3 * game / runs;
     state.counters["empty_ms_per_frame"] = 1e3 * empty / runs;
+    // Target: 2 or less.
     state.counters["ratio"] = empty > 0.0 ? game / empty : 0.0;
     state.counters["game_longest_frame_ms"] = 1e3 * longest;
     // The machine's own pauses show here.
     state.counters["empty_longest_frame_ms"] = 1e3 * emptyLongest;
     state.counters["managed_bytes_per_frame"] = bytes / runs;
-    state.counters["collections_per_3000_frames"] = double(collections) / runs;
+    state.counters["collections_per_ride"] = double(collections) / runs;
+    state.counters["ride_frames"] = window;
 }
 BENCHMARK(BM_GameFrameAgainstEmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

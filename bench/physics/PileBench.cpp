@@ -1,7 +1,9 @@
 // Spheres piling onto a floor for 300 fixed steps through the engine (game objects, bodies,
 // colliders, the write-back of every pose, contact reports gathered by the kit for every pair;
-// no class here takes the collision messages, so none are delivered) against the same world built and stepped on raw Bullet calls in the same run: 500 spheres,
-// and 1 000 spheres with the two sides alternated step by step (side by side).
+// no class here takes the collision messages, so none are delivered) against the same world built
+// and stepped on raw Bullet calls with the engine's solver settings (6 iterations, its sleep
+// thresholds and angular drag) in the same run: 500 spheres, each side in one go, and 1 000 spheres
+// with the two sides alternated in runs of many steps, so each stays warm in the caches.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -74,6 +76,13 @@ struct EngineScene
     }
 };
 
+// The engine's defaults: the physics manager's solver iterations and sleep thresholds, the body's
+// angular drag.
+const int kEngineSolverIterations = 6;
+const float kEngineSleepVelocity = 0.15F;
+const float kEngineSleepAngularVelocity = 0.14F;
+const float kEngineAngularDrag = 0.05F;
+
 // The same bodies and shapes made directly: what Bullet costs on its own.
 struct RawScene
 {
@@ -89,6 +98,7 @@ struct RawScene
     explicit RawScene(int count)
     {
         world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
+        world.getSolverInfo().m_numIterations = kEngineSolverIterations;
         btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
         floorInfo.m_startWorldTransform.setOrigin(btVector3(0.0F, -0.5F, 0.0F));
         bodies.emplace_back(new btRigidBody(floorInfo));
@@ -99,7 +109,9 @@ struct RawScene
         {
             btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &sphere, inertia);
             info.m_startWorldTransform.setOrigin(BodyPosition(i));
-            info.m_angularDamping = 0.05F;
+            info.m_angularDamping = kEngineAngularDrag;
+            info.m_linearSleepingThreshold = kEngineSleepVelocity;
+            info.m_angularSleepingThreshold = kEngineSleepAngularVelocity;
             bodies.emplace_back(new btRigidBody(info));
             world.addRigidBody(bodies.back().get());
         }
@@ -144,9 +156,11 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
 BENCHMARK(BM_PilingBodiesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 const int kManyBodies = 1000;
+const int kStepsPerRun = 50;
 
-// Both worlds are built once per iteration and stepped in alternation, one step each, so that
-// both see the same machine state through the whole pile-up.
+// Both worlds are built once per iteration and stepped in alternation, a run of steps each, so that
+// both see the same machine state through the pile-up while neither finds the caches cold at each
+// step.
 void BM_ThousandBodiesStepEngineAgainstRawBullet(benchmark::State& state)
 {
     EnsurePhysicsBenchEngine();
@@ -157,10 +171,20 @@ void BM_ThousandBodiesStepEngineAgainstRawBullet(benchmark::State& state)
         {
             EngineScene scene(kManyBodies);
             RawScene raw(kManyBodies);
-            for (int step = 0; step < kSteps; ++step)
+            for (int step = 0; step < kSteps; step += kStepsPerRun)
             {
-                timer.Measured([] { PhysicsFixedStep(); });
-                timer.Baseline([&] { raw.world.stepSimulation(0.02F, 0, 0.02F); });
+                timer.Measured(
+                    []
+                    {
+                        for (int i = 0; i < kStepsPerRun; ++i)
+                            PhysicsFixedStep();
+                    });
+                timer.Baseline(
+                    [&]
+                    {
+                        for (int i = 0; i < kStepsPerRun; ++i)
+                            raw.world.stepSimulation(0.02F, 0, 0.02F);
+                    });
             }
         }
         state.ResumeTiming();

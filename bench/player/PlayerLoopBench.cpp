@@ -97,6 +97,7 @@ void ReportFramesPerSecond(benchmark::State& state)
 }
 } // namespace
 
+// Target: ratio 3 or less.
 static void BM_PlayerLoopEmptyFrame(benchmark::State& state)
 {
     LoopSetUp setUp;

@@ -72,6 +72,7 @@ void Report(benchmark::State& state, double loadSeconds, double rawSeconds, size
 }
 } // namespace
 
+// Target: ratio_to_raw 30 or less.
 static void BM_LoadSceneOnDemand(benchmark::State& state)
 {
     SyncSceneFixture& fixture = GetSyncSceneFixture();

@@ -1,9 +1,11 @@
 // A serialized file of 100 000 small objects (about 20 MB): reading every object through
 // SerializedFile::ReadObject against fread of the same bytes into memory, and writing the file
 // through the writer against fwrite of its bytes. Each iteration times both and reports
-// "ratio_to_raw" = engine time / raw time.
+// "ratio_to_raw" = engine time / raw time; the reads report the median engine read over the median
+// of many freads (a read of 20 MB is short enough for one preemption to move a mean).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -115,6 +117,37 @@ double FreadWholeFile(const core::string& path, std::vector<uint8_t>& out)
     return Seconds(start);
 }
 
+const int kRawReadsPerIteration = 9;
+
+double Median(std::vector<double> seconds)
+{
+    if (seconds.empty())
+        return 0.0;
+    std::nth_element(seconds.begin(), seconds.begin() + seconds.size() / 2, seconds.end());
+    return seconds[seconds.size() / 2];
+}
+
+// The median of each side's times: the engine's reads, and kRawReadsPerIteration freads of the
+// file for each.
+struct MedianReads
+{
+    std::vector<double> engine, raw;
+
+    void AddRaw(const core::string& path, std::vector<uint8_t>& out)
+    {
+        for (int i = 0; i < kRawReadsPerIteration; ++i)
+            raw.push_back(FreadWholeFile(path, out));
+    }
+    void Report(benchmark::State& state, size_t bytes) const
+    {
+        const double engineMedian = Median(engine), rawMedian = Median(raw);
+        state.counters["ratio_to_raw"] = rawMedian > 0.0 ? engineMedian / rawMedian : 0.0;
+        state.counters["engine_median_ms"] = 1e3 * engineMedian;
+        state.counters["raw_median_ms"] = 1e3 * rawMedian;
+        state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    }
+};
+
 void Report(benchmark::State& state, double engineSeconds, double rawSeconds, size_t bytes)
 {
     state.counters["ratio_to_raw"] = rawSeconds > 0.0 ? engineSeconds / rawSeconds : 0.0;
@@ -123,12 +156,12 @@ void Report(benchmark::State& state, double engineSeconds, double rawSeconds, si
 }
 
 // Into objects that exist already (the reload path): the transfers and the file reader only.
+// Target: ratio_to_raw 3 or less.
 void BM_ReadObjectIntoExisting(benchmark::State& state)
 {
     Fixture& f = GetFixture();
     std::vector<uint8_t> raw(f.bytes.size());
-    double engineSeconds = 0.0;
-    double rawSeconds = 0.0;
+    MedianReads reads;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
@@ -140,11 +173,11 @@ void BM_ReadObjectIntoExisting(benchmark::State& state)
             file.ReadObject(i + 1, object->GetInstanceID(), kReadObjectOnMainThread, false, object);
         }
         const double seconds = Seconds(start);
-        engineSeconds += seconds;
+        reads.engine.push_back(seconds);
         state.SetIterationTime(seconds);
-        rawSeconds += FreadWholeFile(f.path, raw);
+        reads.AddRaw(f.path, raw);
     }
-    Report(state, engineSeconds, rawSeconds, f.bytes.size());
+    reads.Report(state, f.bytes.size());
 }
 BENCHMARK(BM_ReadObjectIntoExisting)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -154,8 +187,7 @@ void BM_ReadObjectCreating(benchmark::State& state)
     Fixture& f = GetFixture();
     std::vector<uint8_t> raw(f.bytes.size());
     std::vector<Object*> loaded(kObjectCount, nullptr);
-    double engineSeconds = 0.0;
-    double rawSeconds = 0.0;
+    MedianReads reads;
     for (auto _ : state)
     {
         const Clock::time_point start = Clock::now();
@@ -167,16 +199,16 @@ void BM_ReadObjectCreating(benchmark::State& state)
             file.ReadObject(i + 1, 10002 + 2 * i, kReadObjectOnMainThread, true, loaded[i]);
         }
         const double seconds = Seconds(start);
-        engineSeconds += seconds;
+        reads.engine.push_back(seconds);
         state.SetIterationTime(seconds);
         for (Object*& object : loaded)
         {
             DeleteObject(object);
             object = nullptr;
         }
-        rawSeconds += FreadWholeFile(f.path, raw);
+        reads.AddRaw(f.path, raw);
     }
-    Report(state, engineSeconds, rawSeconds, f.bytes.size());
+    reads.Report(state, f.bytes.size());
 }
 BENCHMARK(BM_ReadObjectCreating)->UseManualTime()->Unit(benchmark::kMillisecond);
 

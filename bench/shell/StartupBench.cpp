@@ -10,15 +10,23 @@
 // time is one frame and the quit (the quit runs inside the last frame's tick, where no run-loop
 // source sees it first); the minimal child presents its frame and ends through the C library's exit
 // with the runtime still up.
+//
+// Exec to first present: the real executables, exec'd in a fresh child (dynamic linking, the
+// runtime's start, the bundle's load, the first scene), each writing one byte at its first present
+// to the pipe named by VELTO_FIRST_PRESENT_FD: the engine demo's Player and the game's Player
+// against the minimal program (minimal_start, the same context and runtime and one cleared frame).
+// The game is then ended with SIGTERM, and the time from the signal to its end is reported too.
 #include <benchmark/benchmark.h>
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "Classes/ShellStartup.h"
 #include "Classes/VeltoAppController.h"
@@ -219,6 +227,135 @@ void TimeRatio(benchmark::State& state, ChildSpan span, void (*player)(int), voi
         state.counters["ratio"] = playerSeconds / minimalSeconds;
 }
 
+// An exec'd child's times: from the fork to its first present, and from the SIGTERM sent then to
+// its end; negative when it failed.
+struct ExecTimes
+{
+    double toPresent = -1.0;
+    double toEnd = -1.0;
+};
+
+ExecTimes TimeExec(const std::vector<std::string>& args, double settleSeconds = 0.0)
+{
+    ExecTimes times;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return times;
+    const double forked = RunLoopNow();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        setenv("VELTO_FIRST_PRESENT_FD", std::to_string(fds[1]).c_str(), 1);
+        if (getenv("VELTO_BENCH_VERBOSE") == nullptr &&
+            (freopen("/dev/null", "w", stdout) == nullptr || freopen("/dev/null", "w", stderr) == nullptr))
+            _exit(2);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    char done = 0;
+    const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
+    const double presented = RunLoopNow();
+    close(fds[0]);
+    if (pid <= 0)
+        return times;
+    // The game goes on with its frames until the signal.
+    if (settleSeconds > 0.0)
+        usleep(useconds_t(settleSeconds * 1e6));
+    const double signalled = RunLoopNow();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double ended = RunLoopNow();
+    const bool ok = WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    if (reported && ok)
+    {
+        times.toPresent = presented - forked;
+        times.toEnd = ended - signalled;
+    }
+    return times;
+}
+
+std::vector<std::string> MinimalArgs()
+{
+    return {VELTO_MINIMAL_START_PATH};
+}
+
+std::vector<std::string> PlayerArgs(const char* player)
+{
+    return {player, "--home", BenchHome()};
+}
+
+// Both exec'd alternately; "ratio" is the player's time to its first present over the minimal
+// program's.
+void TimeExecRatio(benchmark::State& state, const char* player)
+{
+    if (BenchHome().empty())
+    {
+        state.SkipWithError("no sandbox home");
+        return;
+    }
+    // One unmeasured start of each, so that every measured one finds the caches a start leaves.
+    TimeExec(PlayerArgs(player));
+    TimeExec(MinimalArgs());
+    double playerSeconds = 0.0, minimalSeconds = 0.0;
+    for (auto _ : state)
+    {
+        const ExecTimes a = TimeExec(PlayerArgs(player));
+        const ExecTimes b = TimeExec(MinimalArgs());
+        if (a.toPresent < 0.0 || b.toPresent < 0.0)
+        {
+            state.SkipWithError("an exec'd start did not present");
+            return;
+        }
+        playerSeconds += a.toPresent;
+        minimalSeconds += b.toPresent;
+        state.SetIterationTime(a.toPresent + b.toPresent);
+    }
+    const double n = double(state.iterations());
+    state.counters["player_ms"] = 1e3 * playerSeconds / n;
+    state.counters["minimal_ms"] = 1e3 * minimalSeconds / n;
+    state.counters["ratio"] = minimalSeconds > 0.0 ? playerSeconds / minimalSeconds : 0.0;
+}
+
+// Target: ratio 1.5 or less.
+void BM_ExecToFirstPresentEngineDemoOverMinimal(benchmark::State& state)
+{
+    TimeExecRatio(state, VELTO_APP_DIR "/Player");
+}
+
+// Target: ratio 4 or less.
+void BM_ExecToFirstPresentGameOverMinimal(benchmark::State& state)
+{
+    TimeExecRatio(state, VELTO_GAME_APP_DIR "/Player");
+}
+
+// From SIGTERM, sent to the game a second after its first present (its intro running), to the end
+// of its process. Target: 500 ms or less.
+void BM_GameSigtermToExit(benchmark::State& state)
+{
+    if (BenchHome().empty())
+    {
+        state.SkipWithError("no sandbox home");
+        return;
+    }
+    for (auto _ : state)
+    {
+        const ExecTimes times = TimeExec(PlayerArgs(VELTO_GAME_APP_DIR "/Player"), 1.0);
+        if (times.toEnd < 0.0)
+        {
+            state.SkipWithError("the game did not present or did not end");
+            return;
+        }
+        state.SetIterationTime(times.toEnd);
+    }
+}
+
 void BM_PlayerStartToFirstFrame(benchmark::State& state)
 {
     TimeOne(state, ChildSpan::kStartToReport, &PlayerChild, "the player's start failed");
@@ -234,6 +371,7 @@ void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
     TimeRatio(state, ChildSpan::kStartToReport, &PlayerChild, &MinimalChild, "a start failed");
 }
 
+// Target: 100 ms or less, on a loaded machine too.
 void BM_PlayerLastFrameAndQuit(benchmark::State& state)
 {
     TimeOne(state, ChildSpan::kReportToEnd, &PlayerQuitChild, "the player's quit failed");
@@ -250,3 +388,12 @@ BENCHMARK(BM_MinimalContextAndRuntimeStart)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(BM_PlayerOverMinimalStartRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayerLastFrameAndQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayerOverMinimalQuitRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExecToFirstPresentEngineDemoOverMinimal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_ExecToFirstPresentGameOverMinimal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_GameSigtermToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

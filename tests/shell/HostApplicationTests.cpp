@@ -431,6 +431,7 @@ TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
         {{"--trace=cameras,cull,passes"}, {"cameras", "cull", "passes"}},
         {{"--trace", "cull", "--trace", "lights,cull"}, {"cull", "lights"}},
         {{"--trace", "draws,cameras"}, {"draws", "cameras"}},
+        {{"--trace", "finds"}, {"finds"}},
         {{"--trace", "shadow"}, {}},
         {{"--trace", "passes,"}, {}},
         {{"--trace", ",passes"}, {}},

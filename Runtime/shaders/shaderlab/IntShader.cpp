@@ -173,7 +173,7 @@ void SetGlobalMaximumShaderLOD(int lod)
 
 Pass::Pass(int kind)
     : m_ProgramChannels(0), m_Kind(kind), m_TextureCombiners(nullptr), m_RefCount(1), m_LightModeWord(0),
-      m_GrabTextureName(-1)
+      m_LightMode(kLightModeUnresolved), m_LightModeLighting(0), m_GrabTextureName(-1)
 {
 }
 
@@ -209,6 +209,16 @@ bool Pass::GetTagText(int tagID, core::string& text) const
 }
 
 int Pass::GetLightMode()
+{
+    if (m_LightMode == kLightModeUnresolved || m_LightModeLighting != int32_t(m_State.lighting))
+    {
+        m_LightMode = ResolveLightMode();
+        m_LightModeLighting = int32_t(m_State.lighting);
+    }
+    return m_LightMode;
+}
+
+int Pass::ResolveLightMode()
 {
     int mode = m_State.lighting ? kLightModeVertex : kLightModeAlways;
     core::string text;

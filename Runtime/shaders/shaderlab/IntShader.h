@@ -81,7 +81,8 @@ public:
     int GetRefCount() const { return m_RefCount; }
 
     // The mode of the "LIGHTMODE" tag (VERTEX without it when lighting is on, else ALWAYS); an
-    // unknown text reports "Invalid lightMode: " and counts as ALWAYS.
+    // unknown text reports "Invalid lightMode: " and counts as ALWAYS. Resolved at the first call
+    // and again after the tags were handed out for writing or the lighting switch changed.
     int GetLightMode();
     bool IsSupported(const PropertySheet* sheet);
     uint32_t ComputeChannels(const PropertySheet* sheet);
@@ -100,7 +101,11 @@ public:
     VertexChannelBindings& GetChannels() { return m_Channels; }
     const core::string& GetName() const { return m_Name; }
     void SetName(const core::string& name) { m_Name = name; }
-    ShaderTagMap& GetTags() { return m_Tags; }
+    ShaderTagMap& GetTags()
+    {
+        m_LightMode = kLightModeUnresolved;
+        return m_Tags;
+    }
     const ShaderTagMap& GetTags() const { return m_Tags; }
     // The tag's value text, or null when the pass has no such tag.
     bool GetTagText(int tagID, core::string& text) const;
@@ -116,7 +121,12 @@ public:
     TextureCombiners* GetTextureCombiners() const { return m_TextureCombiners; }
 
 private:
+    enum
+    {
+        kLightModeUnresolved = -1
+    };
     bool HasVertexColorOrLighting() const;
+    int ResolveLightMode();
 
     ShaderState m_State;
     VertexChannelBindings m_Channels;
@@ -127,6 +137,8 @@ private:
     TextureCombiners* m_TextureCombiners;
     int32_t m_RefCount;
     int32_t m_LightModeWord;
+    int32_t m_LightMode;
+    int32_t m_LightModeLighting; // the lighting switch m_LightMode was resolved with
     ShaderTagMap m_Tags;
     int32_t m_GrabTextureName; // -1: "_GrabTexture"
     PropertyNamesSet m_StateProperties;

@@ -1,25 +1,50 @@
 using VeltoEngine;
 
 // The instance of T that the scene already holds; never creates one. A destroyed instance reads as
-// null, so the next read searches again.
+// null, so the next read searches again. A search that finds none is remembered until a level
+// loads, a T wakes or the instance is written, so a scene without a T is not searched every read.
 public class SceneSingleton<T> : MonoBehaviour where T : MonoBehaviour
 {
     private static T instance;
+    private static bool noneFound;
+    // The level and its age when the search found none: a later load changes one or the other.
+    private static int noneLevel;
+    private static float noneLevelAge;
 
     public static T Instance
     {
         get
         {
-            if (instance == null)
+            if (instance == null && !KnownAbsent())
+            {
                 instance = (T)FindObjectOfType(typeof(T));
+                if (instance == null)
+                {
+                    noneFound = true;
+                    noneLevel = Application.loadedLevel;
+                    noneLevelAge = Time.timeSinceLevelLoad;
+                }
+            }
             return instance;
         }
-        set { instance = value; }
+        set
+        {
+            instance = value;
+            noneFound = false;
+        }
+    }
+
+    private static bool KnownAbsent()
+    {
+        if (noneFound && (Application.loadedLevel != noneLevel || Time.timeSinceLevelLoad < noneLevelAge))
+            noneFound = false;
+        return noneFound;
     }
 
     // Whichever instance the engine finds first, not necessarily this one.
     private void Awake()
     {
+        noneFound = false;
         instance = (T)FindObjectOfType(typeof(T));
     }
 }

@@ -11,6 +11,7 @@
 #include "Runtime/shaders/CGProgram.h"
 #include "Runtime/shaders/ScriptMapper.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
+#include "Runtime/shaders/shaderlab/ParseTreeTags.h"
 #include "Runtime/shaders/shaderlab/ShaderProgram.h"
 #include "tests/shaders/runtime/ShaderTestSupport.h"
 
@@ -164,6 +165,28 @@ TEST_P(ShaderAssetTest, QueueTagsAndLightModes)
     EXPECT_EQ(4, runtime.GetSubShader(0).GetRenderPathFlags());
     EXPECT_EQ(5, runtime.GetSubShader(1).GetRenderPathFlags());
     EXPECT_EQ(5, runtime.GetSubShader(2).GetRenderPathFlags());
+}
+
+// The light mode is looked up once, not on every draw; writing the tags or switching the
+// lighting resolves it again.
+TEST_P(ShaderAssetTest, APassResolvesItsLightModeOnceUntilItsTagsOrLightingChange)
+{
+    Shader* shader = Make("Shader \"R\" {\n"
+                          "SubShader { Pass { Tags { \"LightMode\" = \"Deferred\" } } Pass { } } }");
+    Pass& tagged = *shader->GetShaderLabShader()->GetSubShader(0).GetPass(0);
+    Pass& plain = *shader->GetShaderLabShader()->GetSubShader(0).GetPass(1);
+    tagged.GetLightMode();
+    {
+        LogCapture log;
+        for (int draw = 0; draw < 3; ++draw)
+            EXPECT_EQ(kLightModeAlways, tagged.GetLightMode());
+        EXPECT_FALSE(log.Contains("Invalid lightMode")) << log.Text();
+    }
+    tagged.GetTags()[GetShaderTagID("LIGHTMODE")] = GetShaderTagID("ShadowCaster");
+    EXPECT_EQ(kLightModeShadowCaster, tagged.GetLightMode());
+    EXPECT_EQ(kLightModeAlways, plain.GetLightMode());
+    plain.GetState().lighting = true;
+    EXPECT_EQ(kLightModeVertex, plain.GetLightMode());
 }
 
 TEST_P(ShaderAssetTest, LevelOfDetailChoosesTheActiveSubShaderAndRenderPaths)
