@@ -61,9 +61,13 @@ protected:
 
 // The jumps and landings sound by the ground the rider leaves or lands on, each once; the tint quad
 // covers the view, and the scarf and, in the held flip high above the ground, the speed trail are drawn.
-TEST_F(WorldEffectsPlayerRun, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintScarfAndTrail)
+class WorldEffectsApiLevels : public WorldEffectsPlayerRun, public ::testing::WithParamInterface<int>
 {
-    const ChildRun run = Play(420, {"--trace", "draws"});
+};
+
+TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintScarfAndTrail)
+{
+    const ChildRun run = Play(420, {"--trace", "draws", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
     // The landing after the double jump (near frame 308), then the jump the tap at frame 322 makes.
@@ -86,6 +90,9 @@ TEST_F(WorldEffectsPlayerRun, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintSca
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ApiLevels, WorldEffectsApiLevels, ::testing::Values(2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
 
 // The shipped sky keeps its weather still (its weather lengths and strengths are zero, so the replays
 // stay as recorded); given lengths of 5 to 12 s and strengths, its rain brings a thunderstorm within
