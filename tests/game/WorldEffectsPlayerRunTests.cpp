@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -94,9 +95,9 @@ TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintSca
 INSTANTIATE_TEST_SUITE_P(ApiLevels, WorldEffectsApiLevels, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
 
-// The shipped sky keeps its weather still (its weather lengths and strengths are zero, so the replays
-// stay as recorded); given lengths of 5 to 12 s and strengths, its rain brings a thunderstorm within
-// the first half minute: the thunder sounds and, in the same frame, the lightning stroke is drawn.
+// The shipped sky has clear weather only; given a rain layer that brings storms, a wind layer and
+// weather lengths of 5 to 12 s, a thunderstorm comes within the first half minute: the thunder sounds
+// and, in the same frame, the lightning stroke is drawn.
 TEST_F(WorldEffectsPlayerRun, AThunderstormStrikesLightningWithItsThunder)
 {
     const std::string content = m_Folder + "/content", bundle = m_Folder + "/bundle";
@@ -105,13 +106,34 @@ TEST_F(WorldEffectsPlayerRun, AThunderstormStrikesLightningWithItsThunder)
                          "/Player' '" VELTO_GAME_APP_DIR "/Info.plist' '" + bundle + "/' && ln -s '" VELTO_GAME_APP_DIR
                          "/System' '" + bundle + "/System'")
                             .c_str()));
-    const std::string storms = "    weatherDurationRange = { randomize = 1, min = 5, range = 7 }\\n"
-                               "    weatherIntensityRange = { randomize = 1, min = 0.6, range = 0.4 }\\n"
-                               "    weatherBlendSpeed = 0.5\\n"
-                               "    flashDurationRange = { randomize = 1, min = 0.1, range = 0.15 }\\n"
-                               "    flashIntervalRange = { randomize = 1, min = 2, range = 5 }";
-    ASSERT_EQ(0, system(("sed -i 's/^    flashEffect = @8065$/&\\n" + storms + "/' '" + content + "/level1.records'").c_str()));
-    ASSERT_EQ(1u, test_support::CountOf(test_support::ReadAll(content + "/level1.records"), "weatherBlendSpeed = 0.5"));
+    const std::string none = "{ r = 0, g = 0, b = 0, a = 0 }";
+    std::string preset = "{ reservedReference = null, startAngle = 0, endAngle = 0, greyStep = 0.01, reservedValue = 0";
+    for (const char* name : {"ambientColour", "fogColour", "gradientColour1", "gradientColour3", "gradientColour2",
+                             "lightColour", "meshColour3", "meshColour2", "cloudColour", "meshColour5", "meshColour4",
+                             "extraMeshColour"})
+        preset += std::string(", ") + name + " = " + none;
+    for (const char* name : {"fogDensity", "dimFactor", "horizonHeight1", "horizonHeight2", "lightingValue1",
+                             "lightingValue2", "skyStartOffset", "skyEndOffset"})
+        preset += std::string(", ") + name + " = 0";
+    preset += " }";
+    auto layer = [&](const char* name, const char* field, const char* blender, int storms) {
+        return std::string("{ name = \"") + name + "\", preset = " + preset + ", particleField = " + field +
+               ", audioBlender = " + blender + ", keys = [], intensity = 0, starColourA = " + none +
+               ", starColourB = " + none + ", starsFromAngle = 0, starsToAngle = 0, triggersLightning = " +
+               std::to_string(storms) + ", lightningThreshold = 0.4, dimsSky = 0, followsDaylight = 0 }";
+    };
+    std::string scene = test_support::ReadAll(content + "/level1.records");
+    const std::string clearEnd = "followsDaylight = 1 }]\n";
+    const size_t at = scene.find(clearEnd);
+    ASSERT_NE(std::string::npos, at) << "the sky's clear weather layer";
+    scene.replace(at, clearEnd.size(),
+                  "followsDaylight = 1 }, " + layer("Rain", "@53", "@54", 1) + ", " + layer("Wind", "@57", "@58", 0) +
+                      "]\n    weatherDurationRange = { randomize = 1, min = 5, range = 7 }\n"
+                      "    weatherIntensityRange = { randomize = 1, min = 0.6, range = 0.4 }\n"
+                      "    weatherBlendSpeed = 0.5\n"
+                      "    flashDurationRange = { randomize = 1, min = 0.1, range = 0.15 }\n"
+                      "    flashIntervalRange = { randomize = 1, min = 2, range = 5 }\n");
+    std::ofstream(content + "/level1.records") << scene;
     const ChildRun built = test_support::RunChild(
         {VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", VELTO_GAME_APP_DIR "/System/Library/Fonts"});
     ASSERT_EQ(0, built.status) << built.output;
