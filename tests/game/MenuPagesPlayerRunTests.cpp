@@ -203,4 +203,22 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
     EXPECT_EQ(0u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 830, 575, 850)) << "no sign-in button";
     EXPECT_EQ(1u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 1000, 575, 1015)) << "the leaderboard button";
 }
+// The results' share button: the share sheet is opened with the sentence and the run's score as the
+// results show it, and a screenshot of the whole screen, which the game removes once handed over.
+TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWithTheRunsScore)
+{
+    const ChildRun run = Run("share", 680, {"--input", Input("results-share.txt")});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
+    int distance = 0, score = -1, pickups = 0, time = 0;
+    ASSERT_EQ(4, std::sscanf(LastLineWith(run.output, "Run ").c_str(), "distance %d score %d pickups %d time %d",
+                             &distance, &score, &pickups, &time))
+        << run.output;
+    const std::string documents = HomeOf("share") + "/Documents";
+    EXPECT_EQ(std::vector<std::string>{"Twitter post \"My ride on Velto Hills scored " + std::to_string(score) +
+                                       "\" with image \"" + documents + "/share_b.png\" (750x1334) link \"share_a.png\""},
+              LinesWith(run.output, "Share sheet: "))
+        << run.output;
+    EXPECT_NE(0, access((documents + "/share_b.png").c_str(), F_OK)) << "the screenshot is removed";
+}
 #endif
