@@ -221,4 +221,46 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
         << run.output;
     EXPECT_NE(0, access((documents + "/share_b.png").c_str(), F_OK)) << "the screenshot is removed";
 }
+// Another device's record lands in the cloud folder while the menu is up (the test writes it when the
+// menu's state line is out; the frames are slowed so the menu is still up when it lands): the game
+// copies it into its own folder once (the purchase's save changes the cloud folder again, and the kept
+// copy counts as the same version), adds its coins to the balance, and the shop then sells the magnet
+// that only those coins pay for.
+TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileTheGameRuns)
+{
+    const std::string home = HomeOf("cloud");
+    const std::string other = game_test::ProfileFileName("iPad3,1", "other-device");
+    ASSERT_FALSE(other.empty());
+    std::string error;
+    bool dropped = false;
+    const ChildRun run = Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
+                               [&](const std::string& line) {
+                                   if (dropped || line != "GameState Menu")
+                                       return;
+                                   dropped = true;
+                                   // Written aside, then moved into the folder in one step.
+                                   const std::string aside = home + "/tmp/" + other;
+                                   EXPECT_TRUE(Encode("DeviceId: \"other-device\"\\nDeviceModel: \"iPad3,1\"\\n"
+                                                      "Currency: 500\\nStat15: 40\\n",
+                                                      aside, error))
+                                       << error;
+                                   EXPECT_EQ(0, rename(aside.c_str(),
+                                                       (home + "/Library/iCloud/Documents/" + other).c_str()));
+                               });
+    ASSERT_EQ(0, run.status) << run.output;
+    ASSERT_TRUE(dropped) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
+    EXPECT_EQ(std::vector<std::string>{"over " + other + "; currency 500 best distance 40"},
+              LinesWith(run.output, "Profile took "))
+        << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "Sound Buy ")) << "the magnet is bought\n" << run.output;
+    EXPECT_EQ(test_support::ReadAll(home + "/Library/iCloud/Documents/" + other),
+              test_support::ReadAll(home + "/Documents/" + other))
+        << "the copy is taken into the game's own folder";
+    const ChildRun decoded = test_support::RunChild(
+        {"/bin/sh", "-c",
+         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + home +
+             "/Documents/" + game_test::ProfileFileName(kModel, kDevice) + "'"});
+    EXPECT_NE(std::string::npos, decoded.output.find("Stat09: 1\n")) << "the magnet is owned\n" << decoded.output;
+}
 #endif
