@@ -68,6 +68,13 @@ char* Duplicate(const char* text)
         memcpy(copy, text, length);
     return copy;
 }
+
+void LogSharePost(const char* service, const ShareSheetPost& post)
+{
+    ConsolePrintf("Share sheet: %s post %s with image %s (%dx%d) link %s\n", service, Arg(post.text.c_str()).c_str(),
+                  Arg(post.imagePath.c_str()).c_str(), post.imageWidth, post.imageHeight,
+                  Arg(post.link.c_str()).c_str());
+}
 } // namespace social_bridge
 
 void SetSocialBridgePoster(SocialBridgePoster poster)
@@ -244,7 +251,10 @@ VELTO_EXPORT void _facebookShowFacebookComposer(const char* message, const char*
 {
     if (!Note("_facebookShowFacebookComposer(" + Arg(message) + ", " + Arg(imagePath) + ", " + Arg(link) +
               ")"))
-        Service().ShowComposer();
+    {
+        Service().ShowComposer(message, imagePath, link);
+        social_bridge::LogSharePost("Facebook", Service().GetLastPost());
+    }
 }
 
 VELTO_EXPORT void _facebookShowFacebookShareDialog(const char* parameters)

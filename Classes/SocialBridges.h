@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct ShareSheetPost;
+
 // What the bridges post: (object name, method name, text). Null restores ShellSendMessage (tests).
 typedef void (*SocialBridgePoster)(const char* objectName, const char* methodName, const char* message);
 void SetSocialBridgePoster(SocialBridgePoster poster);
@@ -32,4 +34,6 @@ std::string Arg(const char* text);
 void Post(const char* receiver, const std::string& method, const std::string& text);
 // A malloc'ed copy for the runtime to free; null for null.
 char* Duplicate(const char* text);
+// The line a composer sheet logs for what it was given: the text, the image with its size, the link.
+void LogSharePost(const char* service, const ShareSheetPost& post);
 } // namespace social_bridge

@@ -101,5 +101,8 @@ VELTO_EXPORT int32_t _twitterCanUserTweet()
 VELTO_EXPORT void _twitterShowTweetComposer(const char* message, const char* imagePath, const char* link)
 {
     if (!Note("_twitterShowTweetComposer(" + Arg(message) + ", " + Arg(imagePath) + ", " + Arg(link) + ")"))
-        Service().ShowComposer();
+    {
+        Service().ShowComposer(message, imagePath, link);
+        social_bridge::LogSharePost("Twitter", Service().GetLastPost());
+    }
 }

@@ -1,6 +1,7 @@
 #include "Host/app/HostOptions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,44 @@ bool ParseFrameList(const char* value, std::vector<int>& frames)
     read.erase(std::unique(read.begin(), read.end()), read.end());
     frames = read;
     return true;
+}
+
+// A language code as the device's settings hold one: two or three letters (kept lower case), then
+// optional region or script parts of letters and digits after "-" or "_" ("pt-BR", "zh_Hans").
+bool ParseLanguageCode(const char* value, std::string& code)
+{
+    if (value == nullptr)
+        return false;
+    const size_t length = strlen(value);
+    size_t letters = 0;
+    while (letters < length && isalpha(static_cast<unsigned char>(value[letters])))
+        ++letters;
+    if (letters < 2 || letters > 3 || length > 35)
+        return false;
+    code.clear();
+    for (size_t k = 0; k < letters; ++k)
+        code += char(tolower(static_cast<unsigned char>(value[k])));
+    bool partStart = false;
+    for (size_t k = letters; k < length; ++k)
+    {
+        const char c = value[k];
+        if (c == '-' || c == '_')
+        {
+            if (partStart)
+                return false;
+            partStart = true;
+        }
+        else if (isalnum(static_cast<unsigned char>(c)) && k > letters)
+        {
+            partStart = false;
+        }
+        else
+        {
+            return false;
+        }
+        code += c;
+    }
+    return !partStart;
 }
 } // namespace
 
@@ -280,6 +319,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             if (!bad)
                 device.uniqueIdentifier = value;
         }
+        else if (MatchOption(argc, argv, i, "--language", value))
+        {
+            std::string code;
+            bad = !ParseLanguageCode(value, code);
+            if (!bad)
+                device.preferredLanguages = {code};
+        }
         else if (MatchOption(argc, argv, i, "--granted-capture", value))
         {
             const char* const names[] = {"none", "camera", "microphone", "all"};
@@ -369,6 +415,7 @@ const char* GetHostOptionsUsage()
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --device-id ID        the device's unique identifier (default: a random one kept in the\n"
            "                        sandbox)\n"
+           "  --language CODE       the device's language, a code such as fr or pt-BR (default en)\n"
            "  --screen WxH@S        the screen size and scale (default 750x1334@2)\n"
            "  --dpi N               the screen's dots per inch (default: from the device model)\n"
            "  --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported\n"

@@ -31,6 +31,8 @@
 //                         per inch, 0 < N <= 10000, in place of the device model's table)
 //   --device-id ID        the device's unique identifier (tests; otherwise the random one kept in
 //                         the sandbox)
+//   --language CODE       the device's language setting: a language code of two or three letters,
+//                         optionally with region or script parts ("fr", "pt-BR"); default "en"
 //   --no-onscreen-keyboard  the on-screen keyboard reports itself unsupported: text entry takes key
 //                         events and draws its own caret
 //   --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,

@@ -1,6 +1,7 @@
 #include "Host/services/SocialEmulation.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include "Host/app/AtomicFile.h"
@@ -252,8 +253,9 @@ void FacebookEmulation::ShowShareDialog()
     Answer("shareDialogSucceeded", "{\"postId\":\"emulated\"}");
 }
 
-void FacebookEmulation::ShowComposer()
+void FacebookEmulation::ShowComposer(const char* message, const char* imagePath, const char* link)
 {
+    m_LastPost = ReadShareSheetPost(message, imagePath, link);
     Answer("facebookComposerCompleted", "1");
 }
 
@@ -336,7 +338,33 @@ void TwitterEmulation::PerformRequest(const char* method, const char* path, cons
                                    (IsSocialJsonObject(parameters) ? std::string(parameters) : "null") + "}");
 }
 
-void TwitterEmulation::ShowComposer()
+void TwitterEmulation::ShowComposer(const char* message, const char* imagePath, const char* link)
 {
+    m_LastPost = ReadShareSheetPost(message, imagePath, link);
     Answer("tweetSheetCompleted", "1");
+}
+
+ShareSheetPost ReadShareSheetPost(const char* text, const char* imagePath, const char* link)
+{
+    ShareSheetPost post;
+    post.text = Text(text);
+    post.imagePath = Text(imagePath);
+    post.link = Text(link);
+    if (post.imagePath.empty())
+        return post;
+    // The signature, then the IHDR chunk: its length, its name, the big-endian width and height.
+    unsigned char header[24];
+    FILE* file = fopen(post.imagePath.c_str(), "rb");
+    if (file == nullptr)
+        return post;
+    const size_t got = fread(header, 1, sizeof(header), file);
+    fclose(file);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got != sizeof(header) || memcmp(header, kSignature, 8) != 0 || memcmp(header + 12, "IHDR", 4) != 0)
+        return post;
+    const auto big = [&](int at) { return int(uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
+                                              uint32_t(header[at + 2]) << 8 | header[at + 3]); };
+    post.imageWidth = big(16);
+    post.imageHeight = big(20);
+    return post;
 }

@@ -15,6 +15,18 @@
 // (callback method name, text) of one answer.
 typedef std::function<void(const std::string& method, const std::string& text)> SocialAnswerSink;
 
+// What a composer sheet was opened with: the text, the image file as it was at that moment (its
+// pixel size read from a PNG header; 0 x 0 when the file is missing or not a PNG) and the link.
+struct ShareSheetPost
+{
+    std::string text;
+    std::string imagePath;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    std::string link;
+};
+ShareSheetPost ReadShareSheetPost(const char* text, const char* imagePath, const char* link);
+
 class FacebookEmulation
 {
 public:
@@ -42,7 +54,10 @@ public:
     // False (nothing answers) when the parameters are not a JSON object.
     bool GraphRequest(const char* path, const char* method, const char* parameters);
     void ShowShareDialog();
-    void ShowComposer();
+    // The sheet takes the post at once (the image is read before the caller may delete it) and
+    // answers that it was sent.
+    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr, const char* link = nullptr);
+    const ShareSheetPost& GetLastPost() const { return m_LastPost; }
 
 private:
     void Answer(const char* method, const std::string& text);
@@ -56,6 +71,7 @@ private:
     std::set<std::string> m_Permissions;
     int m_LoginBehavior = 0;
     std::string m_AppVersion;
+    ShareSheetPost m_LastPost;
 };
 
 class TwitterEmulation
@@ -77,7 +93,8 @@ public:
     void PostStatusWithImageBytes(const char* status, const uint8_t* bytes, int32_t length);
     // The answer echoes the method, the path and the parameters (null unless a JSON object).
     void PerformRequest(const char* method, const char* path, const char* parameters);
-    void ShowComposer();
+    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr, const char* link = nullptr);
+    const ShareSheetPost& GetLastPost() const { return m_LastPost; }
 
 private:
     void Answer(const char* method, const std::string& text);
@@ -89,6 +106,7 @@ private:
     std::string m_ConsumerSecret;
     bool m_LoggedIn = false;
     std::string m_Username;
+    ShareSheetPost m_LastPost;
 };
 
 // Whether the text reads as one JSON object (its outer braces).

@@ -1238,7 +1238,7 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
     if (HasFatalFailure())
         return;
     // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
-    // neighbours' either side; the last page has none on its right, the first none on its left.
+    // neighbours' either side; the first page has none on its left.
     const auto menuShown = [&](const Picture& p) {
         EXPECT_GE(p.Shows(playButton, 175, 897, 575, 1037), 1u) << "the menu's play button";
         EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the next page's title on the right";
@@ -1248,7 +1248,7 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         EXPECT_GE(p.Shows(first, 150, 380, 360, 590), 1u) << "the first character";
         EXPECT_EQ(0u, p.Shows(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
-        EXPECT_EQ(0u, p.Near(ink, 600, 20, 750, 100)) << "no page on the right";
+        EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the friends' scores page's title on the right";
     };
     const auto settingsShown = [&](const Picture& p) {
         EXPECT_GE(p.Shows(on, 445, 477, 605, 557), 1u) << "the sound switch";

@@ -363,6 +363,38 @@ TEST(HostOptionsTest, BadValuesAreRefusedAndChangeNothing)
     EXPECT_EQ("8.1", GetDeviceSettings().systemVersion);
 }
 
+// The device's language: a code of two or three letters, the first part kept lower case, region or
+// script parts after "-" or "_"; anything else is refused and keeps English.
+TEST(HostOptionsTest, LanguageTakesALanguageCodeAsTheDevicesFirstLanguage)
+{
+    const struct
+    {
+        const char* value;
+        const char* language; // null: refused
+    } cases[] = {{"fr", "fr"},       {"DE", "de"},       {"pt-BR", "pt-BR"}, {"zh_Hans", "zh_Hans"},
+                 {"ast", "ast"},     {"", nullptr},      {"f", nullptr},     {"fren", nullptr},
+                 {"fr-", nullptr},   {"fr--CA", nullptr}, {"1r", nullptr},   {"fr CA", nullptr},
+                 {"en1", nullptr},   {"fr;rm", nullptr}};
+    for (const auto& c : cases)
+    {
+        ResetDeviceSettings();
+        const std::string arg = std::string("--language=") + c.value;
+        const char* argv[] = {"Player", arg.c_str()};
+        HostOptions options;
+        std::string error;
+        EXPECT_EQ(c.language != nullptr, ParseHostOptions(2, argv, options, error)) << c.value;
+        EXPECT_EQ(std::vector<std::string>{c.language != nullptr ? c.language : "en"},
+                  GetDeviceSettings().preferredLanguages)
+            << c.value;
+    }
+    ResetDeviceSettings();
+    const char* missing[] = {"Player", "--language"};
+    HostOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(2, missing, options, error));
+    EXPECT_NE(std::string::npos, error.find("--language")) << error;
+}
+
 TEST(HostOptionsTest, DpiTakesAPositiveNumberAndTheKeyboardFlagTurnsTheOnScreenKeyboardOff)
 {
     struct Case

@@ -337,6 +337,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                           record.BestScore + " unlock level " + (record.Progress + 1) + " character " + record.Stat71);
     }
 
+    // What another device's copies brought while the game runs, on the standard output like the start's
+    // line: the files taken over and the balance and best distance over all devices.
+    private static void PrintTakenOver(List<string> names, StatProfile record)
+    {
+        if (record == null)
+            return;
+        Console.WriteLine("Profile took over " + string.Join(", ", names.ToArray()) + "; currency " + record.Currency +
+                          " best distance " + record.Stat15);
+    }
+
     // A save or copy that was cut short leaves its temporary file; the files themselves are whole.
     // Only this device writes into the local folder, so every temporary profile file there is ours;
     // in the cloud folder only the own file's is.
@@ -813,6 +823,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return;
         }
         bool changed = false;
+        List<string> taken = new List<string>();
         foreach (iCloudDocument d in documents ?? new List<iCloudDocument>())
         {
             string name = d != null ? d.filename : null;
@@ -839,11 +850,13 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("Taking over " + name + LineEnd);
             CopyFile(cloudPath, Path.Combine(LocalFolder(), name));
             AddOrReplaceOtherDevice(record);
+            taken.Add(name);
         }
         if (changed)
         {
             Log("Other devices changed" + LineEnd);
             ApplyProfile();
+            PrintTakenOver(taken, Own);
         }
         else
         {
@@ -867,8 +880,13 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("No local copy of " + name + LineEnd);
             return true;
         }
-        return File.GetLastWriteTimeUtc(Path.Combine(CloudFolder(), name)) > File.GetLastWriteTimeUtc(local);
+        return File.GetLastWriteTimeUtc(Path.Combine(CloudFolder(), name)) - File.GetLastWriteTimeUtc(local) >
+               SameTimeTolerance;
     }
+
+    // A copy takes its source's last-write time only as finely as the file system sets it (read back
+    // finer), so a copy that is less than a millisecond older is the same version, not an older one.
+    private static readonly TimeSpan SameTimeTolerance = TimeSpan.FromMilliseconds(1);
 
     public bool AddOrReplaceOtherDevice(StatProfile record)
     {

@@ -18,15 +18,18 @@ public class ShareService : SceneSingleton<ShareService>
     public string unavailableKeyC;
     public bool useTextB;
 
-    // The sentence, the run's score and the current mode's name, joined as they are.
+    // The sentence, the run's score in the game's number culture and the current mode's name, joined
+    // as they are. A mode without a name adds nothing: its number would run on into the score's digits.
     public string BuildShareText()
     {
         RunTracker tracker = RunTracker.InstanceIfExists;
         int score = tracker != null && tracker.run != null ? tracker.run.ComputeScore() : 0;
         CharacterAppearance appearance = CharacterAppearance.Instance;
-        string mode = appearance != null ? appearance.currentMode.ToString() : string.Empty;
+        string mode = appearance != null && Enum.IsDefined(typeof(GameMode), appearance.currentMode)
+                          ? appearance.currentMode.ToString()
+                          : string.Empty;
         return LocalizationTable.Get(useTextB ? textKeyB : textKeyA) +
-               score.ToString(NumberFormat, CultureInfo.InvariantCulture) + mode;
+               score.ToString(NumberFormat, LanguageSelector.numberCulture) + mode;
     }
 
     public void ShareToServiceA()

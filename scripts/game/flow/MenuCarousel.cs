@@ -36,6 +36,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public const string ScoreRowFormat = "{0}. {1}";
     public const string StatFormat = "{0} {1}";
     public const string SwitchLogPrefix = "Settings: ";
+    public const string TitlesLogPrefix = "Menu pages: ";
 
     public List<MenuPage> items = new List<MenuPage>();
     public RowList statsTable = new RowList();
@@ -92,6 +93,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public float pageWidth;
 
     private readonly Dictionary<string, Texture> photos = new Dictionary<string, Texture>();
+    // The strip's titles as last logged.
+    private string[] loggedTitles;
 
     private static GameState State
     {
@@ -423,6 +426,26 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     private void LateUpdate()
     {
         UpdateScroll();
+        LogTitlesWhenChanged();
+    }
+
+    // The strip's titles, in the language they are shown in, each time one of them changes.
+    private void LogTitlesWhenChanged()
+    {
+        bool changed = loggedTitles == null || loggedTitles.Length != items.Count;
+        for (int i = 0; !changed && i < items.Count; i++)
+            changed = Title(items[i]) != loggedTitles[i];
+        if (!changed)
+            return;
+        loggedTitles = new string[items.Count];
+        for (int i = 0; i < items.Count; i++)
+            loggedTitles[i] = Title(items[i]);
+        Debug.Log(TitlesLogPrefix + string.Join(" | ", loggedTitles));
+    }
+
+    private static string Title(MenuPage item)
+    {
+        return item != null && item.label != null ? item.label.text : string.Empty;
     }
 
     public void UpdateScroll()

@@ -88,6 +88,13 @@ public class ListRow : MonoBehaviour
             picture.mainTexture = texture;
     }
 
+    // The interface kit's click message: a row opens its link only while its link button is on.
+    public void OnTap()
+    {
+        if (linkButton == null || linkButton.isInteractive)
+            OnClick();
+    }
+
     public void OnClick()
     {
         if (string.IsNullOrEmpty(url))
