@@ -187,12 +187,13 @@ public class ModeSwitch : MonoBehaviour
             badgeSprite.SyncBatchedTransform();
     }
 
-    // Selecting applies the entry's own look, so the switch is set after the selection.
+    // On puts the catalogue in the flight mode (what missions and share texts read); the selected
+    // character stays, and off leaves the mode as it is.
     public void SetOn(bool on)
     {
         CharacterAppearance catalogue = on ? CharacterAppearance.Instance : null;
         if (catalogue != null)
-            catalogue.Select(OnMode);
+            catalogue.currentMode = (GameMode)OnMode;
         if (offObject != null)
             offObject.SetActive(!on);
         if (onObject != null)
