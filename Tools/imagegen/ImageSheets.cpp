@@ -1143,6 +1143,7 @@ std::vector<SheetPlan> GameSheetPlans()
         MakeCell("Pause", Look::PauseButton, 0x7AD4FF, 0x2070C0),
         MakeCell("ClockFace", Look::ClockFace, 0xFFFFFF, 0xDCE4EE),
         MakeCell("ClockHand", Look::ClockHand, 0x2A2438),
+        MakeCell("ButtonFly", Look::Button, 0xFFC878, 0xE06A10, 0, 10),
     };
     sheets.push_back(ui);
 

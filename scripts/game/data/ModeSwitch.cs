@@ -187,13 +187,12 @@ public class ModeSwitch : MonoBehaviour
             badgeSprite.SyncBatchedTransform();
     }
 
-    // On puts the catalogue in the flight mode (what missions and share texts read); the selected
-    // character stays, and off leaves the mode as it is.
+    // Selecting applies the entry's own look, so the switch is set after the selection.
     public void SetOn(bool on)
     {
         CharacterAppearance catalogue = on ? CharacterAppearance.Instance : null;
         if (catalogue != null)
-            catalogue.currentMode = (GameMode)OnMode;
+            catalogue.Select(OnMode);
         if (offObject != null)
             offObject.SetActive(!on);
         if (onObject != null)
