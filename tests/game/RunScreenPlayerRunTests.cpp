@@ -20,6 +20,7 @@ using test_support::Lines;
 namespace
 {
 const char kInput[] = VELTO_GAME_PROTO_DIR "/input/run-screen.txt";
+const char kSlowInput[] = VELTO_GAME_PROTO_DIR "/input/run-screen-slow.txt";
 
 bool StartsWith(const std::string& line, const std::string& prefix)
 {
@@ -124,31 +125,49 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
     }
 }
 
-// Pausing enters the paused state; resuming goes back to the run, counts 3, 2, 1 and go and only then
-// lets the run go on; the flight button then switches the rider to flying.
+// Pausing enters the paused state; resuming goes back to the run, counts 3, 2, 1 and go on real time
+// and only then lets the run go on, at 60 frames a second and at 10; the flight button then switches
+// the rider to flying.
 TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
 {
-    const ChildRun played = Play(600);
-    const std::string output = game_test::WithoutDrawTrace(played.output);
-    ASSERT_EQ(0, played.status) << output;
-    // The flight's look selects the catalogue's entry 4, which the shipped characters' catalogue lacks.
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output, {"there is no character 4"}));
-    const std::vector<std::string> flow = game_test::StatesAndSounds(output);
-    const auto paused = std::find(flow.begin(), flow.end(), "GameState Paused");
-    ASSERT_NE(flow.end(), paused) << output;
-    const auto before = std::find_if(std::make_reverse_iterator(paused), flow.rend(),
-                                     [](const std::string& line) { return StartsWith(line, "GameState "); });
-    ASSERT_NE(flow.rend(), before);
-    EXPECT_EQ("GameState Playing", *before) << "paused from the run";
-    const auto resumed = std::find(paused, flow.end(), "GameState Playing");
-    ASSERT_NE(flow.end(), resumed) << output;
-    const std::vector<std::string> countdown(resumed + 1, std::min(resumed + 5, flow.end()));
-    EXPECT_EQ(std::vector<std::string>({"Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
-                                        "Sound countdown_go"}),
-              countdown)
-        << output;
-    EXPECT_EQ(std::vector<std::string>(), std::vector<std::string>(paused + 1, resumed)) << "nothing plays while paused";
-    EXPECT_NE(flow.end(), std::find(resumed, flow.end(), "Sound player_flight_start")) << output;
+    struct Case
+    {
+        const char* input;
+        const char* frameTime;
+        int frames;
+        bool flies;
+    };
+    for (const Case& c : {Case{kInput, "0.0166667", 600, true}, Case{kSlowInput, "0.1", 90, false}})
+    {
+        SCOPED_TRACE(std::string("frame time ") + c.frameTime);
+        const ChildRun played = test_support::RunChild(
+            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames), "--fixed-dt", c.frameTime, "--gles",
+             "3", "--input", c.input, "--home", m_Folder + "/flow-" + c.frameTime});
+        const std::string& output = played.output;
+        ASSERT_EQ(0, played.status) << output;
+        // The flight's look selects the catalogue's entry 4, which the shipped characters' catalogue lacks.
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output, {"there is no character 4"}));
+        const std::vector<std::string> flow = game_test::StatesAndSounds(output);
+        const auto paused = std::find(flow.begin(), flow.end(), "GameState Paused");
+        ASSERT_NE(flow.end(), paused) << output;
+        const auto before = std::find_if(std::make_reverse_iterator(paused), flow.rend(),
+                                         [](const std::string& line) { return StartsWith(line, "GameState "); });
+        ASSERT_NE(flow.rend(), before);
+        EXPECT_EQ("GameState Playing", *before) << "paused from the run";
+        const auto resumed = std::find(paused, flow.end(), "GameState Playing");
+        ASSERT_NE(flow.end(), resumed) << output;
+        const std::vector<std::string> countdown(resumed + 1, std::min(resumed + 5, flow.end()));
+        EXPECT_EQ(std::vector<std::string>({"Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
+                                            "Sound countdown_go"}),
+                  countdown)
+            << output;
+        EXPECT_EQ(std::vector<std::string>(), std::vector<std::string>(paused + 1, resumed))
+            << "nothing plays while paused";
+        if (c.flies)
+        {
+            EXPECT_NE(flow.end(), std::find(resumed, flow.end(), "Sound player_flight_start")) << output;
+        }
+    }
 }
 } // namespace
 #endif

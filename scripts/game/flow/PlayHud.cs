@@ -121,6 +121,9 @@ public class PlayHud : SceneSingleton<PlayHud>
         while (ScreenClock.RealTime < countdownEnd - d * 0.333F)
         {
             float n = Mathf.Ceil((countdownEnd - ScreenClock.RealTime) / (countdownTime * 1.333F) * 4F - 1F);
+            // The end is stored rounded, so on the first frame the quotient can come out a hair above 1.
+            if (n > 3F)
+                n = 3F;
             if (n != shownNumber && n > 0F)
                 PlaySound(TickSound);
             shownNumber = n;
