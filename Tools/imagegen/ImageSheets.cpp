@@ -310,6 +310,30 @@ Picture Interface(const CellPlan& plan)
         p.Add(Box({16, 11}, {11, 9}, 3), Gradient(plan.colour, plan.second, 2, 20), 1.4f, Dark(plan.second, 0.55f));
         p.Add(Union(Circle({16, 13}, 2.4f), Capsule({16, 12}, {16, 7}, 1.2f)), 0x2A2A30);
         break;
+    case Look::PauseButton:
+        // A round button with two bars.
+        p.Add(Circle({16, 15}, 14.5f), Dark(plan.second, 0.3f), 1.2f).ink = Dark(plan.second, 0.6f);
+        p.Add(Circle({16, 16.5f}, 13.5f), Gradient(plan.colour, plan.second, 3, 30));
+        p.Add(Union(Box({11.5f, 16.5f}, {2.6f, 7.5f}, 1), Box({20.5f, 16.5f}, {2.6f, 7.5f}, 1)), 0xFFFFFF, 1, Dark(plan.second, 0.5f));
+        break;
+    case Look::ClockFace:
+    {
+        // A dial with twelve marks; the hands turn over it.
+        p.Add(Circle({16, 16}, 15), Gradient(plan.colour, plan.second, 1, 31), 1.4f, kInk);
+        for (int i = 0; i < 12; ++i)
+        {
+            const float a = float(i) * 3.14159265f / 6;
+            const V d{std::sin(a), std::cos(a)};
+            const float inner = i % 3 == 0 ? 9.5f : 11;
+            p.Add(Capsule(V{16, 16} + d * inner, V{16, 16} + d * 12.5f, i % 3 == 0 ? 1.1f : 0.7f), kInk);
+        }
+        break;
+    }
+    case Look::ClockHand:
+        // Pointing up from the cell's centre, so that it turns about its pivot.
+        p.Add(Capsule({16, 16}, {16, 29}, 1.6f), plan.colour, 0.8f, kInk);
+        p.Add(Circle({16, 16}, 2.4f), kInk);
+        break;
     default: break;
     }
     return p;
@@ -1116,6 +1140,10 @@ std::vector<SheetPlan> GameSheetPlans()
         MakeCell("Coin", Look::Coin),
         MakeCell("Close", Look::BackButton, 0xFF8A7A, 0xC83030),
         MakeCell("Lock", Look::Lock, 0xF0C040, 0xA07010),
+        MakeCell("Pause", Look::PauseButton, 0x7AD4FF, 0x2070C0),
+        MakeCell("ClockFace", Look::ClockFace, 0xFFFFFF, 0xDCE4EE),
+        MakeCell("ClockHand", Look::ClockHand, 0x2A2438),
+        MakeCell("ButtonFly", Look::Button, 0xFFC878, 0xE06A10, 0, 10),
     };
     sheets.push_back(ui);
 

@@ -28,6 +28,9 @@ enum class Look
     Coin,
     BackButton,
     Lock,
+    PauseButton,
+    ClockFace,
+    ClockHand,
     // Characters (frame: row * 8 + pose)
     Rider,
     Portrait,

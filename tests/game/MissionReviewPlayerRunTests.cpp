@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
@@ -52,19 +53,6 @@ std::vector<std::string> FaultLines(const std::string& output)
     return faults;
 }
 
-// The states entered and the sounds started, in order: "GameState S" and "Sound ID".
-std::vector<std::string> Flow(const std::string& output)
-{
-    std::vector<std::string> flow;
-    for (const std::string& line : Lines(output))
-    {
-        if (StartsWith(line, "GameState "))
-            flow.push_back(line);
-        else if (StartsWith(line, "Sound "))
-            flow.push_back(line.substr(0, line.find(' ', 6)));
-    }
-    return flow;
-}
 
 // Every quoted value the pattern's last group catches in the text.
 std::set<std::string> Captured(const std::string& text, const std::regex& pattern)
@@ -148,7 +136,7 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
 
-    const std::vector<std::string> flow = Flow(run.output);
+    const std::vector<std::string> flow = game_test::StatesAndSounds(run.output);
     std::vector<std::string> states;
     for (const std::string& step : flow)
         if (StartsWith(step, "GameState "))
@@ -204,7 +192,7 @@ TEST_F(MissionReviewPlayerRun, SeenMissionsOpenNoReview)
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     std::vector<std::string> states;
-    for (const std::string& step : Flow(run.output))
+    for (const std::string& step : game_test::StatesAndSounds(run.output))
         if (StartsWith(step, "GameState "))
             states.push_back(step);
     const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",

@@ -46,6 +46,8 @@ public class GameStateController : SceneSingleton<GameStateController>
     public const string RunOverScreenName = "Run Over Screen";
     public const string MissionReviewScreenName = "Mission Review Screen";
     public const string ResultsScreenName = "Results Screen";
+    public const string PlayScreenName = "Play Screen";
+    public const string PausedScreenName = "Paused Screen";
     internal const string IntroSequenceMethod = "PlayerIntroSequence";
     internal const string IntroMusicId = "IntroMusic";
     internal const string MenuMusicId = "MenuMusic";
@@ -166,6 +168,8 @@ public class GameStateController : SceneSingleton<GameStateController>
         FindStateScreen(GameState.RunOver, RunOverScreenName);
         FindStateScreen(GameState.MissionReview, MissionReviewScreenName);
         FindStateScreen(GameState.Results, ResultsScreenName);
+        FindStateScreen(GameState.Playing, PlayScreenName);
+        FindStateScreen(GameState.Paused, PausedScreenName);
     }
 
     // Fills a state's empty screen entry from the holder of that name. A screen that turns up while its

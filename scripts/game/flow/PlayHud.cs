@@ -121,6 +121,9 @@ public class PlayHud : SceneSingleton<PlayHud>
         while (ScreenClock.RealTime < countdownEnd - d * 0.333F)
         {
             float n = Mathf.Ceil((countdownEnd - ScreenClock.RealTime) / (countdownTime * 1.333F) * 4F - 1F);
+            // The end is stored rounded, so on the first frame the quotient can come out a hair above 1.
+            if (n > 3F)
+                n = 3F;
             if (n != shownNumber && n > 0F)
                 PlaySound(TickSound);
             shownNumber = n;
@@ -138,10 +141,13 @@ public class PlayHud : SceneSingleton<PlayHud>
         SetCountdownText("");
     }
 
+    // The label shows only while it has something to say: an empty label would still leave a mark.
     private void SetCountdownText(string text)
     {
-        if (countdownLabel != null)
-            countdownLabel.text = text;
+        if (countdownLabel == null)
+            return;
+        countdownLabel.text = text;
+        countdownLabel.gameObject.SetActive(!string.IsNullOrEmpty(text));
     }
 
     private static void PlaySound(string id)
