@@ -840,6 +840,27 @@ namespace GameChecks
                 Score(GameCenterService.LeaderboardA, "G:1", "[ff0000]Twin", 30L),
                 Score(GameCenterService.LeaderboardA, "G:2", "[ff0000]Twin", 20L),
             });
+            // Scores arriving in a menu state fill the scores page at once; elsewhere they wait for it.
+            GameStateController states = scene.Add<GameStateController>("states");
+            GameStateController.Instance = states;
+            var arrivals = new[]
+            {
+                new { state = GameState.Menu, fills = true },
+                new { state = GameState.Screen6, fills = true },
+                new { state = GameState.Screen12, fills = true },
+                new { state = GameState.Playing, fills = false },
+                new { state = GameState.Results, fills = false },
+            };
+            foreach (var r in arrivals)
+            {
+                carousel.scoresTable.used = 0;
+                states.state = r.state;
+                service.OnScoresLoaded(new List<GameCenterScore> {Score(GameCenterService.LeaderboardA, "G:1",
+                                                                        "[ff0000]Twin", 30L)});
+                table.Int("scores arriving in " + r.state + ": rows filled", carousel.scoresTable.used,
+                          r.fills ? 2 : 0);
+            }
+            GameStateController.Instance = null;
             carousel.FillScores();
             table.Int("two rows for two friends of one alias", carousel.scoresTable.used, 2);
             ListRow row = carousel.scoresTable.rows[0];
