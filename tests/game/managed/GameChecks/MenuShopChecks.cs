@@ -483,24 +483,28 @@ namespace GameChecks
             panel.priceLabel = scene.Add<UITextLabel>("price");
             panel.priceButton = scene.Add<UIPushButton>("button");
             ShopItem unlock = panel.item;
-            // owned, balance, price -> text, button
+            // kind, owned, balance, price -> text, button (a pack sells again, however many are owned)
             var unlocks = new[]
             {
-                new { owned = 1, coins = 999, price = 3, text = "OWNED", on = false },
-                new { owned = 0, coins = 3, price = 3, text = "3: BUY", on = true },
-                new { owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
+                new { kind = 1, owned = 1, coins = 999, price = 3, text = "OWNED", on = false },
+                new { kind = 1, owned = 0, coins = 3, price = 3, text = "3: BUY", on = true },
+                new { kind = 1, owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
+                new { kind = 0, owned = 5, coins = 3, price = 3, text = "3: BUY", on = true },
+                new { kind = 0, owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
             };
             foreach (var r in unlocks)
             {
                 scene.profile.ownStat35 = r.owned;
                 scene.profile.ownCurrency = r.coins;
                 unlock.key = "Stat41";
+                unlock.kind = r.kind;
                 unlock.price = r.price;
                 panel.Refresh();
-                string label = "unlock owned " + r.owned + " with " + r.coins + " for " + r.price;
+                string label = "kind " + r.kind + " owned " + r.owned + " with " + r.coins + " for " + r.price;
                 table.Equal(label + ": text", panel.priceLabel.text, r.text);
                 table.Bool(label + ": button", panel.priceButton.enabled, r.on);
             }
+            unlock.kind = 1;
 
             ShopItemPanel bar = list.items[0];
             bar.priceLabel = scene.Add<UITextLabel>("bar price");
