@@ -266,9 +266,12 @@ public class ShieldPowerUp : PowerUp
         if (profile == null)
             return;
         int guard = profile.Stat10 > 0 ? 1 : 0;
+        int spares = profile.Stat11;
+        // Nothing bought: the rider's shields stay as they are.
+        if (guard == 0 && spares <= 0)
+            return;
         if (RideController.Shields < guard)
             RideController.Shields = guard;
-        int spares = profile.Stat11;
         if (spares > 0 && RideController.Shields < guard + 1)
         {
             RideController.Shields += 1;
