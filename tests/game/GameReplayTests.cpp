@@ -774,7 +774,7 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     const std::string currency = saved["Currency"];
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(bought.run.output, distance, score, pickups, time)) << bought.run.output;
-    EXPECT_EQ(std::to_string(250 + pickups), currency) << "1000 coins less the shield's 750, and the run's";
+    EXPECT_EQ(std::to_string(940 + pickups), currency) << "1000 coins less the shield's 60, and the run's";
 
     const Replayed again = Replay("shield-respawn", "3", "shield", true);
     ASSERT_EQ(0, again.run.status) << again.run.output;
@@ -860,7 +860,7 @@ TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
     ASSERT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
     std::string error;
     ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                       "Currency: 500", error))
+                                       "Currency: 40", error))
         << error;
     const ChildRun run = test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667",
                                                  "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
@@ -878,8 +878,8 @@ TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
     ReadTree(home + "/Documents", "", files);
     ASSERT_EQ(1u, files.size());
     std::map<std::string, std::string> saved = DecodeProfile(home + "/Documents" + files.begin()->first);
-    EXPECT_EQ("250", saved["Currency"]);
-    EXPECT_EQ("1", saved["Stat09"]) << "the magnet is owned";
+    EXPECT_EQ("25", saved["Currency"]);
+    EXPECT_EQ("1", saved["Stat09"]) << "the magnet at its first level";
     EXPECT_EQ(0u, saved.count("Stat10")) << "the shield is not";
 }
 

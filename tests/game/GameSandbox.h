@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "Host/app/Sandbox.h"
@@ -87,5 +88,31 @@ inline bool SeedProfile(const std::string& home, const std::string& protoFolder,
         return false;
     }
     return true;
+}
+
+// The fields of a saved profile by name, as protoc's text form gives them ("Currency" -> "15");
+// empty when the file cannot be decoded. A field at its default value is absent.
+inline std::map<std::string, std::string> DecodeProfile(const std::string& file, const std::string& protoFolder)
+{
+    std::map<std::string, std::string> fields;
+    if (file.find('\'') != std::string::npos || protoFolder.find('\'') != std::string::npos)
+        return fields;
+    FILE* decoded = popen(("/usr/bin/protoc --decode=StatProfile -I '" + protoFolder + "' stat_profile.proto < '" +
+                           file + "' 2>/dev/null").c_str(),
+                          "r");
+    if (decoded == nullptr)
+        return fields;
+    char line[4096];
+    while (fgets(line, sizeof line, decoded) != nullptr)
+    {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        const size_t colon = text.find(": ");
+        if (colon != std::string::npos)
+            fields[text.substr(0, colon)] = text.substr(colon + 2);
+    }
+    pclose(decoded);
+    return fields;
 }
 } // namespace game_test

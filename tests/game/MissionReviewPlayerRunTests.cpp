@@ -268,7 +268,7 @@ TEST_F(MissionReviewPlayerRun, TheShippedGameAsksForNoSoundItsLibraryLacks)
     };
     for (const Case& c :
          {Case{"replays/first-run.txt", 600, ""}, Case{"replays/shield-respawn.txt", 1310, "Currency: 1000"},
-          Case{"input/shop-visit.txt", 600, ""}, Case{"input/shop-answers.txt", 260, "Currency: 500"}})
+          Case{"input/shop-visit.txt", 600, ""}, Case{"input/shop-answers.txt", 260, "Currency: 40"}})
     {
         SCOPED_TRACE(c.input);
         const ChildRun run =

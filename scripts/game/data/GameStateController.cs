@@ -18,6 +18,15 @@ public enum GameState
     Screen12 = 12,
 }
 
+public static class GameStates
+{
+    // The main menu and its two variants: the split menu (6) and the menu that jumps its carousel (12).
+    public static bool IsMenu(GameState state)
+    {
+        return state == GameState.Menu || state == GameState.Screen6 || state == GameState.Screen12;
+    }
+}
+
 // Decides whether the state it guards may be left for a given next state; without a predicate every
 // next state is allowed.
 [System.Serializable]

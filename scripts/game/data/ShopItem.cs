@@ -11,7 +11,10 @@ public class ShopItem
     public const string OwnedPrefix = "Owned";
     public const string MaxSuffix = "Max";
 
-    private static readonly string[] PowerUpLevels = { "Stat09", "Stat10" };
+    // The shield is sold once; the magnet in levels up to its power-up's highest; spare shields in packs.
+    public const string ShieldLevel = "Stat10";
+    public const string MagnetLevel = "Stat09";
+    public const string SpareShields = "Stat11";
     private static readonly Dictionary<string, StatField> s_Names = BuildNames();
 
     public string key;
@@ -33,10 +36,17 @@ public class ShopItem
         Dictionary<string, StatField> names = new Dictionary<string, StatField>();
         foreach (StatField field in StatProfile.Fields)
             names[field.name] = field;
-        // The power-ups sold once (magnet, shield) are owned at their first upgrade level.
-        foreach (string level in PowerUpLevels)
+        // An unlock is owned at its first level; a pack's units are its count.
+        foreach (string level in new[] { ShieldLevel, MagnetLevel, SpareShields })
             names[OwnedPrefix + level] = StatProfile.FieldNamed(level);
+        names[MagnetLevel + MaxSuffix] = Fixed(MagnetLevel + MaxSuffix, PowerUp.DefaultMaxLevel);
         return names;
+    }
+
+    // A read-only name: every device's record reads the same value; writes keep nothing.
+    private static StatField Fixed(string name, int value)
+    {
+        return new StatField(name, 0, StatReadRule.Own, p => value, (p, v) => { });
     }
 
     // Lets game code give a statistic a further name for the shop data.

@@ -533,7 +533,7 @@ public class GameCenterService : SceneSingleton<GameCenterService>
     private void RefreshScoreScreens(bool pageFirst)
     {
         GameState state = State;
-        bool menu = state == GameState.Screen6 || state == GameState.Screen12;
+        bool menu = GameStates.IsMenu(state);
         MenuCarousel carousel = MenuCarousel.Instance;
         if (pageFirst && menu && carousel != null)
             carousel.FillScores();

@@ -20,6 +20,8 @@ public class StarSlotView
     public Transform slotTransform;
     public UIWidget widget;
     public EffectRegistry effects;
+    // A star drawn by a sprite renderer rather than an interface widget takes the widget's colour.
+    public SpriteRenderer sprite;
     [System.NonSerialized] public Vector3 savedPosition;
 }
 
@@ -178,8 +180,13 @@ public class LevelCompletePanel : MonoBehaviour
                 continue;
             if (star.root != null)
                 star.root.SetActive(!finished);
-            if (!finished && star.widget != null)
-                star.widget.color = j < completedGoals ? Strong : Faint;
+            if (finished)
+                continue;
+            Color colour = j < completedGoals ? Strong : Faint;
+            if (star.widget != null)
+                star.widget.color = colour;
+            if (star.sprite != null)
+                star.sprite.color = colour;
         }
     }
 

@@ -643,6 +643,9 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public void FillScores()
     {
         RowList table = scoresTable;
+        // A menu without a scores page has no rows to fill.
+        if (table == null || table.rowPrefab == null)
+            return;
         table.used = 0;
         GameCenterService service = GameCenterService.Instance;
         bool authenticated = service != null && service.IsAuthenticated();

@@ -6,10 +6,11 @@ using VeltoEngine;
 public class PowerUp : MonoBehaviour
 {
     internal const string NoTintSlot = "PowerUp: no tint slot is free for ";
+    public const int DefaultMaxLevel = 5;
 
     public string id;
     public TintOverlay.TintSlot tintSlot;
-    public int maxLevel = 5;
+    public int maxLevel = DefaultMaxLevel;
     public float baseDuration = 8F;
     public float durationPerLevel = 4F;
     public float duration = 10F;
@@ -257,12 +258,25 @@ public class ShieldPowerUp : PowerUp
         return profile != null ? profile.Stat10 : 0;
     }
 
-    // A shield bought in the shop saves the rider from one pit in every run; called as a run starts.
+    // A shield bought in the shop saves the rider from one pit in every run, and a spare shield from
+    // a pack guards one run more; called as a run starts. A spare left over from the last run stays.
     public static void ArmRun()
     {
         StatProfile profile = RunProfile();
-        if (profile != null && profile.Stat10 > 0 && RideController.Shields < 1)
-            RideController.Shields = 1;
+        if (profile == null)
+            return;
+        int guard = profile.Stat10 > 0 ? 1 : 0;
+        int spares = profile.Stat11;
+        // Nothing bought: the rider's shields stay as they are.
+        if (guard == 0 && spares <= 0)
+            return;
+        if (RideController.Shields < guard)
+            RideController.Shields = guard;
+        if (spares > 0 && RideController.Shields < guard + 1)
+        {
+            RideController.Shields += 1;
+            profile.Stat11 = spares - 1;
+        }
     }
 
     public override void Init()

@@ -106,6 +106,11 @@ public class ShopItemPanel : MonoBehaviour
                 ShowPrice(shop, item.price, shop != null ? shop.buyKey : null);
             }
         }
+        else if (item.kind == 0)
+        {
+            // A pack can always be bought again.
+            ShowPrice(shop, item.price, shop != null ? shop.buyKey : null);
+        }
         else if (item.kind == 2)
         {
             // Saved or merged levels may lie outside 0..max.

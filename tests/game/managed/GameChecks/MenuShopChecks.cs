@@ -483,24 +483,28 @@ namespace GameChecks
             panel.priceLabel = scene.Add<UITextLabel>("price");
             panel.priceButton = scene.Add<UIPushButton>("button");
             ShopItem unlock = panel.item;
-            // owned, balance, price -> text, button
+            // kind, owned, balance, price -> text, button (a pack sells again, however many are owned)
             var unlocks = new[]
             {
-                new { owned = 1, coins = 999, price = 3, text = "OWNED", on = false },
-                new { owned = 0, coins = 3, price = 3, text = "3: BUY", on = true },
-                new { owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
+                new { kind = 1, owned = 1, coins = 999, price = 3, text = "OWNED", on = false },
+                new { kind = 1, owned = 0, coins = 3, price = 3, text = "3: BUY", on = true },
+                new { kind = 1, owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
+                new { kind = 0, owned = 5, coins = 3, price = 3, text = "3: BUY", on = true },
+                new { kind = 0, owned = 0, coins = 2, price = 3, text = "3 coins", on = false },
             };
             foreach (var r in unlocks)
             {
                 scene.profile.ownStat35 = r.owned;
                 scene.profile.ownCurrency = r.coins;
                 unlock.key = "Stat41";
+                unlock.kind = r.kind;
                 unlock.price = r.price;
                 panel.Refresh();
-                string label = "unlock owned " + r.owned + " with " + r.coins + " for " + r.price;
+                string label = "kind " + r.kind + " owned " + r.owned + " with " + r.coins + " for " + r.price;
                 table.Equal(label + ": text", panel.priceLabel.text, r.text);
                 table.Bool(label + ": button", panel.priceButton.enabled, r.on);
             }
+            unlock.kind = 1;
 
             ShopItemPanel bar = list.items[0];
             bar.priceLabel = scene.Add<UITextLabel>("bar price");
@@ -840,6 +844,27 @@ namespace GameChecks
                 Score(GameCenterService.LeaderboardA, "G:1", "[ff0000]Twin", 30L),
                 Score(GameCenterService.LeaderboardA, "G:2", "[ff0000]Twin", 20L),
             });
+            // Scores arriving in a menu state fill the scores page at once; elsewhere they wait for it.
+            GameStateController states = scene.Add<GameStateController>("states");
+            GameStateController.Instance = states;
+            var arrivals = new[]
+            {
+                new { state = GameState.Menu, fills = true },
+                new { state = GameState.Screen6, fills = true },
+                new { state = GameState.Screen12, fills = true },
+                new { state = GameState.Playing, fills = false },
+                new { state = GameState.Results, fills = false },
+            };
+            foreach (var r in arrivals)
+            {
+                carousel.scoresTable.used = 0;
+                states.state = r.state;
+                service.OnScoresLoaded(new List<GameCenterScore> {Score(GameCenterService.LeaderboardA, "G:1",
+                                                                        "[ff0000]Twin", 30L)});
+                table.Int("scores arriving in " + r.state + ": rows filled", carousel.scoresTable.used,
+                          r.fills ? 2 : 0);
+            }
+            GameStateController.Instance = null;
             carousel.FillScores();
             table.Int("two rows for two friends of one alias", carousel.scoresTable.used, 2);
             ListRow row = carousel.scoresTable.rows[0];

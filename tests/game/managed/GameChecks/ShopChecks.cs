@@ -101,7 +101,45 @@ namespace GameChecks
             table.Bool("a first stackable with level 1 uses the singular name",
                        dialog.bodyLabel.text.EndsWith(" one", StringComparison.Ordinal), true);
             table.Int("and adds the step to the owned count", scene.profile.ownStat35, 1);
+
+            // The shipped catalogue's names: the magnet's levels stop at its power-up's highest, whatever a
+            // write or another device says; spare shields are counted in their own statistic.
+            scene.profile.OtherDevices = null;
+            ShopItem magnet = Item(ShopItem.MagnetLevel, 2, 15);
+            magnet.SetMaxLevel(9);
+            table.Int("the magnet's top level", magnet.MaxLevel(), PowerUp.DefaultMaxLevel);
+            ShopItem spares = Item(ShopItem.SpareShields, 0, 80);
+            spares.stackStep = 2;
+            scene.profile.ownCurrency = 80;
+            checkout.Purchase(spares);
+            table.Int("a pack adds its units to the spare shields", scene.profile.Stat11, 2);
+            table.Bool("and says how many", dialog.bodyLabel.text.EndsWith(" 2 many", StringComparison.Ordinal), true);
             scene.Clear();
+
+            // A run's shields: one from the shield bought once, one more from a spare (used up as the run
+            // starts), and no second spare while one is left from the last run.
+            // shield owned, spares, shields left from before -> shields, spares after
+            var runs = new[]
+            {
+                new { shield = 0, spares = 0, before = 0, shields = 0, after = 0 },
+                new { shield = 1, spares = 0, before = 0, shields = 1, after = 0 },
+                new { shield = 0, spares = 2, before = 0, shields = 1, after = 1 },
+                new { shield = 1, spares = 2, before = 0, shields = 2, after = 1 },
+                new { shield = 1, spares = 2, before = 2, shields = 2, after = 2 },
+                new { shield = 0, spares = 1, before = 1, shields = 1, after = 1 },
+            };
+            foreach (var r in runs)
+            {
+                RideScene ride = new RideScene();
+                ride.profile.ownStat10 = r.shield;
+                ride.profile.ownStat11 = r.spares;
+                RideController.Shields = r.before;
+                ShieldPowerUp.ArmRun();
+                string label = "shield " + r.shield + " spares " + r.spares + " left " + r.before;
+                table.Int(label + ": shields", RideController.Shields, r.shields);
+                table.Int(label + ": spares after", ride.profile.ownStat11, r.after);
+                ride.Clear();
+            }
         }
 
         public static void Devices(CheckTable table)

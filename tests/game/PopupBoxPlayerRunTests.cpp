@@ -1,0 +1,59 @@
+// The shipped game's popup box is nine-sliced: the pursuer's indicator (frame 1800 of the pursuit
+// replay, its warning up) draws the interface sheet's box cell in nine parts, whose four corners keep
+// the cell's rounded corner at its size while the edges and the middle stretch round the text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/game/DrawTrace.h"
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+class PopupBoxPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override { MakeSandbox("popup-box"); }
+};
+} // namespace
+
+TEST_F(PopupBoxPlayerRun, ThePopupsBoxIsNineSlicedAroundItsText)
+{
+    const std::string home = m_Folder + "/home";
+    std::string error;
+    // The pursuit replay's shield.
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat10: 1", error))
+        << error;
+    const ChildRun run = test_support::RunChild(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "1800", "--fixed-dt", "0.0166667", "--input",
+         VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--home", home, "--device-id", "replay-device",
+         "--trace", "draws"});
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    std::vector<game_test::TracedDraw> parts;
+    for (const game_test::TracedDraw& draw : game_test::LastFrameDraws(run.output))
+        if (game_test::IsCell(draw, "UIAtlas/PopupBox") && draw.Visible())
+            parts.push_back(draw);
+    ASSERT_EQ(9u, parts.size()) << game_test::Describe(game_test::LastFrameDraws(run.output), "UIAtlas/PopupBox");
+    float left = parts[0].x, top = parts[0].y, right = 0, bottom = 0;
+    size_t corners = 0;
+    for (const game_test::TracedDraw& part : parts)
+    {
+        left = std::min(left, part.x);
+        top = std::min(top, part.y);
+        right = std::max(right, part.x + part.width);
+        bottom = std::max(bottom, part.y + part.height);
+        corners += part.width == 12 && part.height == 12;
+    }
+    EXPECT_EQ(4u, corners) << "four corners at the cell's corner size";
+    EXPECT_GT(right - left, 100) << "a box stretched round its text";
+    EXPECT_GT(bottom - top, 60);
+}
+#endif
