@@ -87,7 +87,8 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         Shot before, after;
-        ASSERT_EQ(0, Play(300, gles, &before).status);
+        // Before the start coin (frame 224), the run's first pickup.
+        ASSERT_EQ(0, Play(220, gles, &before).status);
         const ChildRun running = Play(318, gles, &after);
         ASSERT_EQ(0, running.status) << game_test::WithoutDrawTrace(running.output);
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(running.output)));
@@ -111,7 +112,8 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
         EXPECT_GE(after.DrawnOver(375, 160, 590, 195, 740, 230), 100u) << "the clock's time";
         // Nothing where the countdown's empty label stands, in the screen's middle.
         EXPECT_EQ(0u, after.DrawnOver(375, 160, 320, 485, 420, 535)) << "the empty countdown draws nothing";
-        // The coin landed on near frame 310 rises in the feed at the right.
+        // The coin landed on near frame 310 rises in the feed at the right (the start coin's line has
+        // faded by then).
         EXPECT_EQ(0u, before.DrawnOver(500, 330, 560, 290, 750, 370)) << "no feed line before the coin";
         EXPECT_GE(after.DrawnOver(500, 330, 560, 290, 750, 370), 50u) << "the coin's line in the feed";
 

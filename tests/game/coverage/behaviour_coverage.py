@@ -14,25 +14,20 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BoostMeter', 'BridgeRope',
-    'CallbackRelay', 'CameraAspectFitter', 'ChangeFlash', 'Collider2DEnabler', 'ComponentCache',
-    'ContactEffects', 'ContactSounds', 'CounterLabel', 'CursorStateToggle', 'DayNightTint',
-    'DetailObject', 'DeviceSetup', 'DifficultyRamp', 'DriverEnabler', 'EasingCurves', 'FeedLine',
-    'FirstRunHint', 'FixedWorldRotation', 'FlashEffect', 'FlashWindowCondition', 'FlightController',
-    'GroundConformingMesh', 'GroundSnapper', 'HintText', 'ImageEffectBase', 'InfoButton',
-    'KnockOverProp', 'LevelDefinitionReader', 'LightningBolt', 'LinkButton', 'LocalPositionKeeper',
-    'LookAtTarget', 'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail',
-    'MessageForwarder', 'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition',
-    'ObjectActivator', 'OffscreenDeactivator', 'ParticleTint', 'PauseSlowdown', 'PieceRegistry',
-    'PlayHud', 'PowerUp', 'ProfileFlagCondition', 'ProgressOverlay', 'QuadMeshBuilder',
-    'RandomValueDriver', 'RecycleTracked', 'RegisteredBehaviour', 'RewardsPanel', 'RideSegment',
-    'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker', 'SceneRefresher',
-    'ScoreMarkers', 'ScreenFollower', 'SecondaryActionButton', 'ShadowStyle', 'ShareService',
-    'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SlowMotionMuffle', 'SpanMarker',
-    'SpawnEntryIndex', 'SpawnOnceAtPoint', 'SpawnRangePowerUp', 'SpeedTrail',
-    'SpellCounterCondition', 'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject',
-    'StreamerRibbon', 'TintOverlay', 'TunablesHolder', 'TutorialController', 'TwoStatsCondition',
-    'UISoundEvents', 'WorldObjectManager',
+    'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
+    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
+    'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
+    'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
+    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
+    'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
+    'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
+    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
+    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
+    'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
+    'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
+    'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
+    'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
+    'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
 }
 
 
@@ -104,6 +99,8 @@ def main(argv):
         print('no behaviour classes listed in ' + dll)
         return 1
     placed = held_by_scenes(serializedfile, data) | added_by_code(scripts, classes)
+    # A base class is placed with the placed classes made from it.
+    placed |= {base for name in placed for base in classes.get(name, [])}
     classes = set(classes)
     faults = []
     for name in sorted(classes - placed):
