@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
@@ -56,12 +57,29 @@ struct RecordReleaseQueue
     std::mutex mutex;
     std::vector<TextGeneratorRecord*> records;
     std::atomic<int> count{0};
+    // The records that generators hold: their owners live in the collector's heap, where no native
+    // reference is seen, and one still alive when the process ends is never finalized.
+    std::unordered_set<TextGeneratorRecord*> held;
 };
 
 RecordReleaseQueue& GetRecordReleaseQueue()
 {
     static RecordReleaseQueue* s_Queue = new RecordReleaseQueue();
     return *s_Queue;
+}
+
+// The generator's record, no longer held by it; null when it has none.
+TextGeneratorRecord* TakeRecord(MonoObject* self)
+{
+    TextGeneratorRecord* record =
+        static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
+    if (record != nullptr)
+    {
+        RecordReleaseQueue& queue = GetRecordReleaseQueue();
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.held.erase(record);
+    }
+    return record;
 }
 
 Font& FontOrThrow(MonoObject* self)
@@ -207,14 +225,19 @@ void TextGenerator_Init(MonoObject* self)
     ReleaseQueuedTextGenerators();
     if (self == nullptr)
         RaiseNullReferenceException("GetRef");
-    delete static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
-    SetNativePointerField(self, kGeneratorField, new TextGeneratorRecord());
+    delete TakeRecord(self);
+    TextGeneratorRecord* record = new TextGeneratorRecord();
+    {
+        RecordReleaseQueue& queue = GetRecordReleaseQueue();
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.held.insert(record);
+    }
+    SetNativePointerField(self, kGeneratorField, record);
 }
 // Reached from the finalizer too: there the record is only queued for the main thread.
 void TextGenerator_Dispose_cpp(MonoObject* self)
 {
-    TextGeneratorRecord* record =
-        static_cast<TextGeneratorRecord*>(TakeNativePointerField(self, kGeneratorField));
+    TextGeneratorRecord* record = TakeRecord(self);
     if (record == nullptr)
         return;
     if (CurrentThreadIsMainThread())

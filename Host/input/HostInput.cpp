@@ -210,7 +210,8 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
     {
         const std::string& c = event.command;
         const int index = event.values.empty() ? 0 : int(event.values[0]);
-        const uint32_t finger = c == "tap" ? 1u : 1u << index;
+        // Only touch lines name a finger (checked when read); another line's first value is none.
+        const uint32_t finger = c == "tap" ? 1u : index >= 0 && index <= kMaxFinger ? 1u << index : 0u;
         std::string reason;
         if (c == "down" || c == "tap")
         {

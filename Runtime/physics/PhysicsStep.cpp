@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct JointBreakRecord
 };
 
 std::vector<TriggerRecord> s_Triggers;
-std::vector<Collision*> s_Contacts;
+std::vector<std::unique_ptr<Collision>> s_Contacts;
 std::vector<JointBreakRecord> s_JointBreaks;
 float s_SmoothedFrameTime = 0.0F;
 // Off while interpolation writes poses: the bodies' own transform handler stands aside.
@@ -46,7 +47,7 @@ bool s_RigidbodyTransformMessages = true;
 // Sorted by actor.
 std::vector<std::pair<const NxActor*, Vector3f>> s_StepStartVelocities;
 // Delivered records, kept with their point lists' capacity for the next reports.
-std::vector<Collision*> s_SpareCollisions;
+std::vector<std::unique_ptr<Collision>> s_SpareCollisions;
 
 const Vector3f* StepStartVelocityOf(const NxActor* actor)
 {
@@ -102,17 +103,18 @@ public:
     {
         if (!s_CollisionsHandled)
             return;
-        Collision* record = nullptr;
+        std::unique_ptr<Collision> owned;
         if (s_SpareCollisions.empty())
         {
-            record = new Collision();
+            owned = std::make_unique<Collision>();
         }
         else
         {
-            record = s_SpareCollisions.back();
+            owned = std::move(s_SpareCollisions.back());
             s_SpareCollisions.pop_back();
-            record->points.clear();
+            owned->points.clear();
         }
+        Collision* record = owned.get();
         record->events = events;
         record->receiverSide = 0;
         for (int side = 0; side < 2; ++side)
@@ -137,7 +139,7 @@ public:
         for (const NxContactPoint& point : pair.points)
             record->points.push_back({ColliderOfShape(point.shapes[0]), ColliderOfShape(point.shapes[1]),
                                       FromNxVec(point.point), FromNxVec(point.normal)});
-        s_Contacts.push_back(record);
+        s_Contacts.push_back(std::move(owned));
     }
 };
 
@@ -195,12 +197,13 @@ void DeliverTriggers()
 
 void DeliverContacts()
 {
-    std::vector<Collision*> contacts;
+    std::vector<std::unique_ptr<Collision>> contacts;
     contacts.swap(s_Contacts);
     const EngineMessageId* messages[3] = {&kOnCollisionEnter, &kOnCollisionExit, &kOnCollisionStay};
     const uint32_t bits[3] = {NX_NOTIFY_ON_START_TOUCH, NX_NOTIFY_ON_END_TOUCH, NX_NOTIFY_ON_TOUCH};
-    for (Collision* record : contacts)
+    for (std::unique_ptr<Collision>& owned : contacts)
     {
+        Collision* record = owned.get();
         for (int m = 0; m < 3; ++m)
         {
             if ((record->events & bits[m]) == 0)
@@ -217,7 +220,7 @@ void DeliverContacts()
                 SendTo(target, *messages[m], data);
             }
         }
-        s_SpareCollisions.push_back(record);
+        s_SpareCollisions.push_back(std::move(owned));
     }
     // Back for the next step, with its capacity, unless a handler's step filled a new one.
     contacts.clear();

@@ -11,6 +11,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/PlayerClasses.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 
@@ -83,10 +84,20 @@ LoadedManager& Loaded()
     return s_Loaded;
 }
 // Before the first test, so that a test may create engine objects before it asks for the manager.
+// After the last, what the tests and their scripts left (behaviours, the scripts made for classes
+// added by type, clips, sprites, fonts) goes with the manager, as at the player's exit.
 class ScriptingTestEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override { Loaded(); }
+    void TearDown() override
+    {
+        LoadedManager& loaded = Loaded();
+        if (loaded.manager == nullptr)
+            return;
+        DestroyAllObjects(false);
+        loaded.manager = nullptr;
+    }
 };
 
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);

@@ -13,6 +13,13 @@
 #include <cstdlib>
 #include <vector>
 
+// Sanitizer builds: the runtime lives until the process ends (it cannot start twice); what its own
+// allocator still holds then is the runtime's, not a leak of the readers.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libmonoboehm-2.0.so\n";
+}
+
 namespace
 {
 MonoDomain* s_Domain = nullptr;
