@@ -1,8 +1,10 @@
 // The built-in resources in the built Player, on both API levels: a scene with the shipped script
-// mapper, and the same scene with an empty one, draws a GUITexture and a GUIText with the built-in GUI texture shader and default font
-// material, a TextMesh through its MeshRenderer, canvas elements with the default canvas material
-// (and copies hidden by its colour-mask and stencil properties) and the default skin's slider,
-// toggle, text field, scroll bar and scroll view; every built-in shader is found by its name.
+// mapper, and the same scene with an empty one, draws a GUITexture and a GUIText with the built-in
+// GUI texture shader and default font material, a TextMesh through its MeshRenderer, canvas
+// elements with the default canvas material (and copies hidden by its colour-mask and stencil
+// properties), a canvas text with the default canvas text material, a sprite with the built-in
+// sprite shader, and the default skin's slider, toggle, text field, scroll bar and scroll view;
+// every built-in shader is found by its name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -163,6 +165,17 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
         EXPECT_FALSE(Near(PixelAt(shot, at.second.first, at.second.second), 128, 128, 128)) << at.first;
     EXPECT_TRUE(Near(PixelAt(shot, 26, 336), 235, 240, 250)) << "the toggle's mark";
     EXPECT_NE(PixelAt(shot, 50, 306), PixelAt(shot, 120, 306)) << "thumb and track differ";
+
+    // The canvas text's magenta glyphs at the bottom left, through the default canvas text
+    // material, and the blue sprite at the top right, through the built-in sprite shader.
+    EXPECT_EQ(std::string::npos, run.output.find("canvas text: no")) << run.output;
+    const int magenta = CountPixels(pixels, width, 0, 420, 160, 475, [](const uint8_t* p) {
+        return p[0] > 200 && p[1] < 60 && p[2] > 200;
+    });
+    EXPECT_GT(magenta, 100) << "the canvas text's glyphs";
+    EXPECT_GT(CountPixels(pixels, width, 0, 420, 160, 475, [](const uint8_t* p) { return p[0] < 150 && p[2] < 150; }), 1000)
+        << "the glyphs leave the background between them";
+    EXPECT_TRUE(Near(PixelAt(shot, 293, 57), 0, 0, 255)) << "the sprite: " << PixelAt(shot, 293, 57)[2];
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndMappers, BuiltinResourcesPlayerRun,
