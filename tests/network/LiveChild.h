@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,25 @@ struct LiveChild
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
+
+// A server child on a free loopback port: `args(port)` gives its command line and `ready` the line
+// it prints once it listens. A parallel test can take the port between its pick and the server's
+// bind, which ends the server at once: then it starts again on another port. Null when five
+// attempts fail; `port` is the port it listens on.
+template <class Args>
+std::unique_ptr<LiveChild> StartOnFreePort(Args args, const std::string& ready, int& port, std::string& failed)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        port = FreeLoopbackPort();
+        std::unique_ptr<LiveChild> server(new LiveChild(args(port)));
+        if (server->WaitFor(ready))
+            return server;
+        server->Finish();
+        failed += server->output;
+    }
+    return nullptr;
+}
 
 // The expected lines appear in this order (other lines may come between them).
 inline void ExpectInOrder(const std::string& output, const std::vector<std::string>& expected)

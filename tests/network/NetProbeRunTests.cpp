@@ -55,9 +55,13 @@ TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
 {
     char home[] = "/tmp/netprobe_XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
-    const int port = FreeLoopbackPort();
-    LiveChild server(Probe("server", port, std::string(home) + "/server", 150, ""));
-    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Probe("server", at, std::string(home) + "/server", 150, ""); },
+        "Running as server. Player ID is 0.", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    LiveChild& server = *started;
     const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 400, ""));
     EXPECT_EQ(server.Finish(), 0);
     EXPECT_EQ(client.status, 0);
@@ -76,9 +80,13 @@ TEST(NetProbeRun, MovedObjectCallsAndInstantiationReachTheClient)
 {
     char home[] = "/tmp/netprobe_XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
-    const int port = FreeLoopbackPort();
-    LiveChild server(Probe("server", port, std::string(home) + "/server", 250, "", true));
-    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Probe("server", at, std::string(home) + "/server", 250, "", true); },
+        "Running as server. Player ID is 0.", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    LiveChild& server = *started;
     const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 150, "", true));
     EXPECT_EQ(server.Finish(), 0);
     EXPECT_EQ(client.status, 0);
@@ -103,9 +111,13 @@ TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
 {
     char home[] = "/tmp/netprobe_XXXXXX";
     ASSERT_NE(mkdtemp(home), nullptr);
-    const int port = FreeLoopbackPort();
-    LiveChild server(Probe("server", port, std::string(home) + "/server", 100, "Sesame-4471"));
-    ASSERT_TRUE(server.WaitFor("Running as server. Player ID is 0."));
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Probe("server", at, std::string(home) + "/server", 100, "Sesame-4471"); },
+        "Running as server. Player ID is 0.", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    LiveChild& server = *started;
     const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 60, "Guess-0042"));
     EXPECT_EQ(server.Finish(), 0);
     ExpectInOrder(client.output,
