@@ -291,9 +291,10 @@ void VeltoAppController::CallbackPresent(const GfxDeviceStats*)
 {
     // The last frame of a "--frames" run and each captured frame are shown even when they would not
     // be, so that they are the ones the screenshots keep.
-    const int frames = GetHostOptions().frames;
-    const bool lastFrame = (frames > 0 && ShellFramesRun() >= frames) || GetHostOptions().IsCaptureFrame(ShellFramesRun());
-    if ((skipPresent && !lastFrame) || didResignActive || _mainDisplay == nullptr)
+    const HostOptions& options = GetHostOptions();
+    const int frame = ShellFramesRun();
+    const bool kept = (options.frames > 0 && frame >= options.frames) || options.IsCaptureFrame(frame);
+    if ((skipPresent && !kept) || didResignActive || _mainDisplay == nullptr)
         return;
     _mainDisplay->Present();
     if (++m_PresentedFrames == 1)
