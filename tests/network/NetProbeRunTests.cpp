@@ -30,7 +30,6 @@ using test_support::RunChild;
 namespace
 {
 using net_test::ExpectInOrder;
-using net_test::FreeLoopbackPort;
 using net_test::LiveChild;
 
 std::vector<std::string> Probe(const char* mode, int port, const std::string& home, int frames,
@@ -151,11 +150,17 @@ TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
     char addresses[kMaxInterfaceAddresses][kInterfaceAddressSize];
     const int addressCount = GetInterfaceAddresses(addresses);
     const std::string masterServer = "127.0.0.1:" + std::to_string(stub.address.port);
-    const int port = FreeLoopbackPort();
-    std::vector<std::string> serverArgs = Probe("server", port, std::string(home) + "/server", 400, "");
-    serverArgs.insert(serverArgs.end(), {"--master-server", masterServer});
-    LiveChild server(serverArgs);
-    ASSERT_TRUE(server.WaitFor("master OnMasterServerEvent 3"));
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) {
+            std::vector<std::string> args = Probe("server", at, std::string(home) + "/server", 400, "");
+            args.insert(args.end(), {"--master-server", masterServer});
+            return args;
+        },
+        "master OnMasterServerEvent 3", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    LiveChild& server = *started;
     std::vector<std::string> clientArgs = Probe("client", port, std::string(home) + "/client", 200, "");
     clientArgs.insert(clientArgs.end(), {"--master-server", masterServer});
     const ChildRun client = RunChild(clientArgs);

@@ -45,9 +45,12 @@ TEST_F(PlayerInstantiateRun, ServerInstantiatesClientAndLateJoinerReceive)
     ASSERT_EQ(built.status, 0) << built.output;
     EXPECT_TRUE(LinesWith(built.output, "warning: ").empty()) << built.output;
 
-    const int port = net_test::FreeLoopbackPort();
-    net_test::LiveChild server(Side("server", port));
-    ASSERT_TRUE(server.WaitFor("instantiate: server start NoError")) << server.output;
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Side("server", at); }, "instantiate: server start NoError", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
     net_test::LiveChild client(Side("client", port));
     ASSERT_TRUE(client.WaitFor("instantiate: Ship(Clone) from player 0")) << client.output;
     // The late joiner gets the ship from the server's buffer, and leaves; the server then ends.

@@ -40,18 +40,27 @@ protected:
 
 TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
 {
-    const std::string masterPort = std::to_string(net_test::FreeLoopbackPort());
-    std::string testerPort = masterPort;
-    while (testerPort == masterPort)
-        testerPort = std::to_string(net_test::FreeLoopbackPort());
-    net_test::LiveChild master({VELTO_MASTERSERVER_PATH, "--port", masterPort, "--tester-port", testerPort});
-    ASSERT_TRUE(master.WaitFor("masterserver: master server on 127.0.0.1:" + masterPort)) << master.output;
+    // The master server listens on a picked port and the tester on the next one.
+    int masterAt = 0;
+    std::string failed;
+    const auto masterArgs = [](int at) {
+        return std::vector<std::string>{VELTO_MASTERSERVER_PATH, "--port", std::to_string(at), "--tester-port",
+                                        std::to_string(at + 1)};
+    };
+    const std::unique_ptr<net_test::LiveChild> startedMaster =
+        net_test::StartOnFreePort(masterArgs, "masterserver: master server on 127.0.0.1:", masterAt, failed);
+    ASSERT_NE(nullptr, startedMaster) << failed;
+    net_test::LiveChild& master = *startedMaster;
+    const std::string masterPort = std::to_string(masterAt), testerPort = std::to_string(masterAt + 1);
     const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort, "--connection-tester",
                                                "127.0.0.1:" + testerPort};
 
-    const int gamePort = net_test::FreeLoopbackPort();
-    net_test::LiveChild server(Side("server " + std::to_string(gamePort), services));
-    ASSERT_TRUE(server.WaitFor("master: event RegistrationSucceeded")) << server.output;
+    int gamePort = 0;
+    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Side("server " + std::to_string(at), services); }, "master: event RegistrationSucceeded",
+        gamePort, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
     EXPECT_EQ(server.Finish(), 0);
     kill(master.pid, SIGTERM);

@@ -38,9 +38,12 @@ protected:
 
 TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
 {
-    const int port = net_test::FreeLoopbackPort();
-    net_test::LiveChild server(Side("server", port));
-    ASSERT_TRUE(server.WaitFor("session: server initialized")) << server.output;
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Side("server", at); }, "session: server start NoError", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", port));
     EXPECT_EQ(server.Finish(), 0);
     EXPECT_EQ(client.status, 0) << client.output;
