@@ -2,10 +2,25 @@
 # One GoogleTest binary per subsystem, registered with CTest under the subsystem's label.
 # With NEWDELETE and VELTO_REPLACE_NEW on, a second binary is linked with the engine's
 # global operator new/delete so the tests run both ways.
+# Test code is compiled lightly optimised (the engine it tests keeps its flags), and every test unit
+# takes GoogleTest from one precompiled header: together they halve the tests' compile time.
+function(velto_test_unit_flags target)
+    # -pthread in every unit: some get it from Mono's flags, and the shared header must see the same macros.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og> -pthread)
+endfunction()
+
 function(velto_add_test_binary name)
     cmake_parse_arguments(T "NEWDELETE" "LABEL" "SOURCES;LIBS" ${ARGN})
+    if(NOT TARGET velto_test_pch)
+        add_library(velto_test_pch OBJECT ${CMAKE_SOURCE_DIR}/tests/support/TestPch.cpp)
+        target_link_libraries(velto_test_pch PUBLIC GTest::gtest)
+        target_precompile_headers(velto_test_pch PRIVATE <gtest/gtest.h>)
+        velto_test_unit_flags(velto_test_pch)
+    endif()
     add_library(${name}_obj OBJECT ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
     target_link_libraries(${name}_obj PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
+    target_precompile_headers(${name}_obj REUSE_FROM velto_test_pch)
+    velto_test_unit_flags(${name}_obj)
 
     add_executable(${name} $<TARGET_OBJECTS:${name}_obj>)
     target_link_libraries(${name} PRIVATE ${name}_obj)
