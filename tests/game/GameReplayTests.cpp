@@ -364,47 +364,53 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 }
 
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
-// the same log on both levels, and the expected log.
-TEST_F(GameReplay, EachReplayIsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
+// the same log on both levels, and the expected log. One test a replay, so a parallel run spreads them.
+class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
-    const std::vector<std::string> names = ReplayNames();
-    ASSERT_FALSE(names.empty()) << kReplays;
-    for (const std::string& name : names)
-    {
-        SCOPED_TRACE(name);
-        const std::vector<std::string> expected = Lines(ReadAll(std::string(kReplays) + "/" + name + ".log"));
-        ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
-        const Replayed first = Replay(name, "3", name + "-es3-a");
-        const Replayed second = Replay(name, "3", name + "-es3-b");
-        const Replayed es2 = Replay(name, "2", name + "-es2");
-        for (const Replayed* run : {&first, &second, &es2})
-            ASSERT_EQ(0, run->run.status) << run->run.output;
+};
 
-        const std::vector<std::string> log = GameLog(first.run.output);
-        for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
+TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
+{
+    const std::string name = GetParam();
+    const std::vector<std::string> expected = Lines(ReadAll(std::string(kReplays) + "/" + name + ".log"));
+    ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
+    const Replayed first = Replay(name, "3", name + "-es3-a");
+    const Replayed second = Replay(name, "3", name + "-es3-b");
+    const Replayed es2 = Replay(name, "2", name + "-es2");
+    for (const Replayed* run : {&first, &second, &es2})
+        ASSERT_EQ(0, run->run.status) << run->run.output;
+
+    const std::vector<std::string> log = GameLog(first.run.output);
+    for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
+    {
+        const std::string want = i < expected.size() ? expected[i] : "(end of the log)";
+        const std::string got = i < log.size() ? log[i] : "(end of the log)";
+        if (want != got)
         {
-            const std::string want = i < expected.size() ? expected[i] : "(end of the log)";
-            const std::string got = i < log.size() ? log[i] : "(end of the log)";
-            if (want != got)
-            {
-                ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \"" << got
-                              << "\"\n" << first.run.output;
-                break;
-            }
+            ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \"" << got
+                          << "\"\n" << first.run.output;
+            break;
         }
-        EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(second.run.output));
-        EXPECT_FALSE(first.screenshot.empty());
-        EXPECT_TRUE(first.screenshot == second.screenshot) << "the final screenshots differ";
-        EXPECT_EQ(first.home.size(), second.home.size());
-        for (const auto& file : first.home)
-        {
-            auto other = second.home.find(file.first);
-            ASSERT_NE(second.home.end(), other) << file.first;
-            EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
-        }
-        EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
     }
+    EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(second.run.output));
+    EXPECT_FALSE(first.screenshot.empty());
+    EXPECT_TRUE(first.screenshot == second.screenshot) << "the final screenshots differ";
+    EXPECT_EQ(first.home.size(), second.home.size());
+    for (const auto& file : first.home)
+    {
+        auto other = second.home.find(file.first);
+        ASSERT_NE(second.home.end(), other) << file.first;
+        EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
+    }
+    EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // The long run clears the start pit and rides on over ground generated past the start ground (162
 // units from the origin, the rider starting at 25) until it runs into a crate the spawner placed there:
