@@ -511,7 +511,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
         name.Append(NameSeparator);
         StringBuilder digits = new StringBuilder();
-        using (MD5 md5 = MD5.Create())
+        // The provider itself: the factory reads the runtime's configuration file first.
+        using (MD5 md5 = new MD5CryptoServiceProvider())
         {
             foreach (byte b in md5.ComputeHash(Encoding.ASCII.GetBytes(id ?? string.Empty)))
                 digits.Append(b.ToString("x2"));
