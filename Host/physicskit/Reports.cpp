@@ -187,8 +187,12 @@ void NxScene::GenerateReports(float dt)
     // Each touching pair's key with its index in `pairs`.
     std::vector<std::pair<ActorPair, size_t>> touching;
     touching.reserve(m_Data->touchingPairs.size());
+    // What each pair's groups ask to hear of; a pair that asks for nothing is only known to touch.
+    std::vector<uint32_t> wantedOfPair;
+    wantedOfPair.reserve(m_Data->touchingPairs.size());
     btDispatcher& dispatcher = m_Data->dispatcher;
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
+    const int manifoldCount = dispatcher.getNumManifolds();
+    for (int m = 0; m < manifoldCount; ++m)
     {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         NxActor* a0 = static_cast<NxActor*>(manifold->getBody0()->getUserPointer());
@@ -213,7 +217,10 @@ void NxScene::GenerateReports(float dt)
                     pairs.back().actors[0] = a0;
                     pairs.back().actors[1] = a1;
                     touching.emplace_back(key, index);
+                    wantedOfPair.push_back(getActorGroupPairFlags(a0->getGroup(), a1->getGroup()));
                 }
+                if (wantedOfPair[index] == 0)
+                    break;
                 pair = &pairs[index];
                 swapped = pair->actors[0] != a0;
             }
@@ -277,8 +284,7 @@ void NxScene::GenerateReports(float dt)
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         NxContactPair& pair = pairs[i];
-        const uint32_t wanted =
-            getActorGroupPairFlags(pair.actors[0]->getGroup(), pair.actors[1]->getGroup());
+        const uint32_t wanted = wantedOfPair[i];
         const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
                                                     : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
         if ((events & wanted) != 0)

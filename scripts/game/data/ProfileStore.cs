@@ -47,7 +47,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public string textExtension = ".xml";
     public string binaryExtension = ".dat";
     public List<StatProfile> otherDevices = new List<StatProfile>();
-    private readonly XmlSerializer xmlSerializer = new XmlSerializer(typeof(StatProfile));
+    // Made at the first text read or write: building it costs the start-up hundreds of
+    // milliseconds, and the binary format never needs it.
+    private XmlSerializer xmlSerializer;
     private readonly Utf8StringWriter textWriter = new Utf8StringWriter();
     private StringBuilder textBuffer;
     private readonly Encoding fileEncoding = new UTF8Encoding(false);
@@ -228,13 +230,20 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         return true;
     }
 
+    private XmlSerializer TextSerializer()
+    {
+        if (xmlSerializer == null)
+            xmlSerializer = new XmlSerializer(typeof(StatProfile));
+        return xmlSerializer;
+    }
+
     public string ToText(StatProfile record)
     {
         Log("Text of the profile of " + record.DeviceModel + LineEnd);
         if (textBuffer == null)
             textBuffer = textWriter.GetStringBuilder();
         textBuffer.Length = 0;
-        xmlSerializer.Serialize(textWriter, record);
+        TextSerializer().Serialize(textWriter, record);
         return textBuffer.ToString();
     }
 
@@ -502,7 +511,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
         name.Append(NameSeparator);
         StringBuilder digits = new StringBuilder();
-        using (MD5 md5 = MD5.Create())
+        // The provider itself: the factory reads the runtime's configuration file first.
+        using (MD5 md5 = new MD5CryptoServiceProvider())
         {
             foreach (byte b in md5.ComputeHash(Encoding.ASCII.GetBytes(id ?? string.Empty)))
                 digits.Append(b.ToString("x2"));
@@ -775,7 +785,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     settings.DtdProcessing = DtdProcessing.Prohibit;
                     settings.XmlResolver = null;
                     using (XmlReader reader = XmlReader.Create(memory, settings))
-                        record = xmlSerializer.Deserialize(reader) as StatProfile;
+                        record = TextSerializer().Deserialize(reader) as StatProfile;
                 }
             }
             if (record == null || record.GetType() != typeof(StatProfile))

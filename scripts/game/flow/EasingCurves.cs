@@ -34,8 +34,10 @@ public class EasingCurves : MonoBehaviour
     private static readonly float BounceCentre1 = 0.54545456F;
     private static readonly float BounceCentre2 = 0.8181818F;
     private static readonly float BounceCentre3 = 0.95454544F;
-    private static readonly Regex NamePrefix = new Regex("^(m_|_+)");
-    private static readonly Regex WordBreak = new Regex("(?<=[a-z])(?=[A-Z0-9])|_+");
+    // Made at the first name to prettify: building them in the type's initialiser put the pattern
+    // compiler in front of every curve's first evaluation.
+    private static Regex s_NamePrefix;
+    private static Regex s_WordBreak;
     private static readonly string WordSeparator = " ";
 
     // b the start, c the change, t the time, d the duration; a type outside 0..9 gives type 0.
@@ -326,8 +328,13 @@ public class EasingCurves : MonoBehaviour
     {
         if (string.IsNullOrEmpty(text))
             return string.Empty;
-        string name = NamePrefix.Replace(text, string.Empty);
-        name = WordBreak.Replace(name, WordSeparator);
+        if (s_NamePrefix == null)
+        {
+            s_NamePrefix = new Regex("^(m_|_+)");
+            s_WordBreak = new Regex("(?<=[a-z])(?=[A-Z0-9])|_+");
+        }
+        string name = s_NamePrefix.Replace(text, string.Empty);
+        name = s_WordBreak.Replace(name, WordSeparator);
         if (name.Length == 0)
             return name;
         return char.ToUpper(name[0], CultureInfo.CurrentCulture) + name.Substring(1);
