@@ -435,7 +435,7 @@ void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<Render
                       DynamicArray<RenderPassRecord>& passes, RenderPassLess less,
                       const RenderPassRecordLayout& layout)
 {
-    IntroSortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
+    SortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
     GetGfxDevice().GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
     if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
         trace(*loop.camera, isOpaque, layout, objects.Data(), passes.Data(), int(passes.Size()));
