@@ -51,6 +51,41 @@ bool SpriteLocalBounds(Velto::GameObject& gameObject, AABB& out)
     return true;
 }
 
+// The sprites of a batch: one look-up for a run of renderers of the same sprite.
+class BatchSprites
+{
+public:
+    Sprite* Get(const BatchInstanceData& instance)
+    {
+        const PPtr<Sprite>& reference =
+            static_cast<const SpriteRenderer*>(instance.renderer)->GetSpriteReference();
+        if (reference.GetInstanceID() != m_InstanceID || m_Sprite == nullptr)
+        {
+            m_InstanceID = reference.GetInstanceID();
+            m_Sprite = reference;
+        }
+        return m_Sprite;
+    }
+
+private:
+    int m_InstanceID = 0;
+    Sprite* m_Sprite = nullptr;
+};
+
+// The renderers of a batch are visited out of memory order: each is asked for a few ahead.
+const int kBatchPrefetchAhead = 4;
+
+void PrefetchBatchRenderer(const BatchInstanceData* instances, int i, int count)
+{
+    if (i + kBatchPrefetchAhead < count)
+    {
+        const SpriteRenderer* renderer =
+            static_cast<const SpriteRenderer*>(instances[i + kBatchPrefetchAhead].renderer);
+        __builtin_prefetch(&renderer->GetSpriteReference());
+        __builtin_prefetch(&renderer->GetColor());
+    }
+}
+
 void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTotal, int vertexTotal,
                      const VertexChannelBindings& channels)
 {
@@ -61,10 +96,12 @@ void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTot
     if (!device.BeginDynamicBatching(channels, mask, uint32_t(vertexTotal), uint32_t(indexTotal),
                                      kTrianglesTopology))
         return;
+    BatchSprites sprites;
     for (int i = 0; i < count; ++i)
     {
+        PrefetchBatchRenderer(instances, i, count);
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(instances[i].renderer);
-        Sprite* sprite = renderer->GetSprite();
+        Sprite* sprite = sprites.Get(instances[i]);
         int indexCount = 0, vertexCount = 0;
         SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
         if (indexCount == 0)
@@ -241,11 +278,12 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count,
     int indexTotal = 0;
     int vertexTotal = 0;
     int i = 0;
+    BatchSprites sprites;
     while (i < count)
     {
+        PrefetchBatchRenderer(instances, i, count);
         int indexCount = 0, vertexCount = 0;
-        GetSpriteCounts(static_cast<SpriteRenderer*>(instances[i].renderer)->GetSprite(), indexCount,
-                        vertexCount);
+        GetSpriteCounts(sprites.Get(instances[i]), indexCount, vertexCount);
         if (indexTotal + indexCount <= kMaxSpriteBatchIndices)
         {
             indexTotal += indexCount;

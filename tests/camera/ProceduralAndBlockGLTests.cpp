@@ -140,5 +140,57 @@ TEST_P(ProceduralAndBlockGLTest, ARenderersBlockSetsItsVectorsMatricesAndTexture
     }
 }
 
+// Renderers of one material in a row: each block reaches the material's sheet, whether its hash
+// was taken (the second of two equal blocks is the one left out) or never was (reads 0).
+TEST_P(ProceduralAndBlockGLTest, EveryBlockOfARowOfRenderersReachesTheMaterialsSheet)
+{
+    const ShaderLab::FastPropertyName tint("_BlockTint"), level("_BlockLevel");
+    Velto::Material* material = NewMaterial(NewShader(ShaderText(
+        "Test/BlockSheet",
+        "    _BlockTint (\"Tint\", Color) = (0,0,0,1)\n    _BlockLevel (\"Level\", Float) = 0\n", "",
+        {{"", kPositionVertex,
+          "uniform lowp vec4 _BlockTint;\nuniform lowp float _BlockLevel;\n"
+          "void main() { gl_FragColor = _BlockTint * _BlockLevel; }\n"}})));
+    Camera* camera = NewCamera(Vector3f(0, 0, -5));
+    struct Case
+    {
+        const char* what;
+        bool hashed;
+    };
+    for (const Case& c : {Case{"hashed", true}, Case{"never hashed", false}})
+    {
+        SCOPED_TRACE(c.what);
+        material->SetColor(tint, ColorRGBAf(0, 0, 0, 1));
+        material->SetFloat(level, 0.0F);
+        // Two blocks of equal contents, then one that sets the other property only.
+        MaterialPropertyBlock* blocks[3] = {new MaterialPropertyBlock(), new MaterialPropertyBlock(),
+                                            new MaterialPropertyBlock()};
+        blocks[0]->AddVector(tint, Vector4f(1, 0, 0, 1));
+        blocks[1]->AddVector(tint, Vector4f(1, 0, 0, 1));
+        blocks[2]->AddFloat(level, 1.0F);
+        std::vector<MeshRenderer*> renderers;
+        for (int i = 0; i < 3; ++i)
+        {
+            MeshRenderer* renderer = NewQuad(material, Vector3f(-1.5F + 1.5F * float(i), 0, float(i)), 1.0F);
+            if (c.hashed)
+                renderer->SetPropertyBlock(*blocks[i]);
+            else
+                renderer->SetCustomProperties(blocks[i]);
+            renderers.push_back(renderer);
+        }
+        CullAndRender(*camera);
+        EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), material->GetColor(tint));
+        EXPECT_EQ(1.0F, material->GetFloat(level));
+        for (MeshRenderer* renderer : renderers)
+        {
+            renderer->ClearPropertyBlock();
+            DestroyObjectChecked(renderer->GetGameObject());
+            m_GameObjects.pop_back();
+        }
+        for (MaterialPropertyBlock* block : blocks)
+            block->Release();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ProceduralAndBlockGLTest, ::testing::Values(2, 3), APILevelName());
 } // namespace

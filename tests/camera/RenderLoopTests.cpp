@@ -241,6 +241,52 @@ TEST(RenderPassSortTest, OpaqueNearerFirstTransparentFartherFirst)
     EXPECT_EQ(0, passes[0].objectIndex);
 }
 
+// The keyed sort of the forward lists gives the introsort's order: negative and positive sorting
+// halves and queues, equal and signed-zero distances, several passes of one object, and a distance
+// that is not a number (which the keys cannot order).
+TEST(RenderPassSortTest, KeyedSortGivesTheIntroSortsOrder)
+{
+    std::vector<RenderObjectData> objects(600);
+    VisibleNode node;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        objects[i] = RenderObjectData();
+        objects[i].node = &node;
+        objects[i].queue = int16_t(int(i * 7919 % 3) == 0 ? -5 : 2000 + int(i * 7919 % 3));
+        const int step = int(i * 104729 % 7) - 3;
+        objects[i].distance = step == 0 ? (i % 2 != 0 ? -0.0F : 0.0F) : float(step) * 0.5F;
+        objects[i].sortingValue =
+            int32_t(uint32_t(uint16_t(int(i % 5) - 2)) << 16 | uint16_t(int(i % 3) - 1));
+        objects[i].materialIndex = uint16_t(i % 2);
+        objects[i].lightmapIndex = uint16_t(i % 4 == 0 ? 3 : 255);
+    }
+    std::vector<RenderPassRecord> passes;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        passes.push_back({int32_t(i), 1u << 24 | 1u << 25});
+        if (i % 3 == 0)
+            passes.push_back({int32_t(i), 1u | 1u << 25});
+    }
+    for (int withNaN = 0; withNaN < 2; ++withNaN)
+    {
+        if (withNaN != 0)
+            objects[17].distance = std::nanf("");
+        for (RenderPassLess less : {&OpaquePassLess, &TransparentPassLess})
+        {
+            SCOPED_TRACE(testing::Message() << (less == &OpaquePassLess ? "opaque" : "transparent")
+                                            << (withNaN != 0 ? " with NaN" : ""));
+            std::vector<RenderPassRecord> keyed = passes, expected = passes;
+            IntroSortPasses(expected.data(), int(expected.size()), less, objects.data());
+            SortPasses(keyed.data(), int(keyed.size()), less, objects.data());
+            for (size_t i = 0; i < keyed.size(); ++i)
+            {
+                ASSERT_EQ(expected[i].objectIndex, keyed[i].objectIndex) << i;
+                ASSERT_EQ(expected[i].packed, keyed[i].packed) << i;
+            }
+        }
+    }
+}
+
 TEST(RenderPassSortTest, IntroSortAgreesWithStdSortOnManyRecords)
 {
     std::vector<RenderObjectData> objects(500);

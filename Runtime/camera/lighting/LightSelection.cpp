@@ -252,7 +252,7 @@ uint32_t BuildForwardLightsBlock(DynamicArray<uint8_t>& buffer, const int* indic
     if (settings.usesLightProbes)
         if (LightProbes* probes = SceneLightProbes())
         {
-            Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
+            Renderer* renderer = node.renderer->GetRendererComponent();
             const Vector3f center = node.transformInfo.worldAABB.m_Center;
             const Vector3f position =
                 renderer != nullptr ? renderer->GetLightProbeInterpolationPosition(center) : center;

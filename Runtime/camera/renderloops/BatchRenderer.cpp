@@ -86,7 +86,7 @@ void BatchRenderer::Add(BaseRenderer* renderer, int subsetIndex, const VertexCha
     else if (type != kRendererMesh && type != kRendererSprite)
         batchable = false;
     // Batch routines take the renderer components; other base renderers draw at once.
-    Renderer* component = batchable ? dynamic_cast<Renderer*>(renderer) : nullptr;
+    Renderer* component = batchable ? renderer->GetRendererComponent() : nullptr;
     if (component != nullptr)
     {
         m_Instances.PushBack(BatchInstanceData{xform, component, subsetIndex, xformType});

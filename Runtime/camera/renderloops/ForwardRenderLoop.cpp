@@ -226,7 +226,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             lightSettings.pixelLightBudget = quality.pixelLightCount;
             lightSettings.noPixelLights = !hasAddPass;
             lightSettings.ambient = ambient;
-            const Renderer* renderer = dynamic_cast<const Renderer*>(node.renderer);
+            const Renderer* renderer = node.renderer->GetRendererComponent();
             lightSettings.usesLightProbes = probesUsable && renderer != nullptr &&
                                             node.renderer->GetRendererType() != kRendererIntermediate &&
                                             renderer->GetUseLightProbes();
@@ -318,13 +318,17 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     DrawState previous;
     CustomRenderableSteps custom(loop);
     const VertexChannelBindings* channels = nullptr;
+    AppliedPropertyBlock appliedBlock;
     Matrix4x4f identity;
     identity.SetIdentity();
-    for (const RenderPassRecord& record : passes)
+    for (uint32_t passNumber = 0; passNumber < passes.Size(); ++passNumber)
     {
+        PrefetchPassObjects(passes.Data(), passNumber, passes.Size(), objects.Data());
+        const RenderPassRecord& record = passes[passNumber];
         const RenderObjectData& object = objects[uint32_t(record.objectIndex)];
         const RenderLoopObjectData& entry = perObject[uint32_t(record.objectIndex)];
-        custom.Reach(object.queue, batch);
+        if (custom.Reach(object.queue, batch))
+            appliedBlock.Forget();
         BaseRenderer* renderer = object.node->renderer;
         const int lightMode = int((record.packed >> 8) & 0xff);
         const int passIndex = int(record.packed & 0xff);
@@ -349,7 +353,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             previous = state;
         }
 
-        SetupRenderObjectBuiltins(device, settings, object, entry);
+        SetupRenderObjectBuiltins(device, settings, object, entry, appliedBlock);
 
         const TransformInfo& info = object.node->transformInfo;
         if (!changed)

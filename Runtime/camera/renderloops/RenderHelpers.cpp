@@ -435,7 +435,7 @@ void SortRenderPasses(RenderLoop& loop, bool isOpaque, const DynamicArray<Render
                       DynamicArray<RenderPassRecord>& passes, RenderPassLess less,
                       const RenderPassRecordLayout& layout)
 {
-    IntroSortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
+    SortPasses(passes.Data(), int(passes.Size()), less, objects.Data());
     GetGfxDevice().GetFrameStats().counters.renderLoopSortedEntries += int(passes.Size());
     if (RenderPassTraceFunction trace = GetRenderPassTraceFunction())
         trace(*loop.camera, isOpaque, layout, objects.Data(), passes.Data(), int(passes.Size()));
@@ -493,14 +493,57 @@ void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings
     ApplyCustomProperties(*object.node->renderer, *object.material);
 }
 
-void CustomRenderableSteps::Reach(int queue, BatchRenderer& batch)
+void AppliedPropertyBlock::Apply(const RenderObjectData& object)
+{
+    const BaseRenderer& renderer = *object.node->renderer;
+    // Without a block nothing is applied, whatever the hash of a bare float buffer says.
+    if (renderer.GetCustomProperties() == nullptr)
+        return;
+    // A block set without its hash taken (the canvas's) reads 0: it is always applied.
+    const uint32_t hash = renderer.GetPropertyBlockHash();
+    if (hash != 0 && object.material == m_Material && hash == m_Hash)
+        return;
+    ApplyCustomProperties(renderer, *object.material);
+    m_Material = object.material;
+    m_Hash = hash;
+}
+
+void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings,
+                               const RenderObjectData& object, const RenderLoopObjectData& entry,
+                               AppliedPropertyBlock& applied)
+{
+    if (settings != nullptr)
+        settings->SetupAmbient();
+    SetLODFadeBuiltins(device, entry.lodFade, entry.invScale);
+    applied.Apply(object);
+}
+
+void PrefetchPassObjects(const RenderPassRecord* passes, uint32_t i, uint32_t count,
+                         const RenderObjectData* objects)
+{
+    const uint32_t kRecordAhead = 12, kNodeAhead = 8, kRendererAhead = 4;
+    if (i + kRecordAhead < count)
+        __builtin_prefetch(&objects[passes[i + kRecordAhead].objectIndex].node);
+    if (i + kNodeAhead < count)
+    {
+        const VisibleNode* node = objects[passes[i + kNodeAhead].objectIndex].node;
+        __builtin_prefetch(node);
+        __builtin_prefetch(&node->renderer);
+    }
+    if (i + kRendererAhead < count)
+        if (const BaseRenderer* renderer = objects[passes[i + kRendererAhead].objectIndex].node->renderer)
+            renderer->PrefetchDrawFields();
+}
+
+bool CustomRenderableSteps::Reach(int queue, BatchRenderer& batch)
 {
     if (queue <= m_LastQueue)
-        return;
+        return false;
     batch.Flush();
     RenderCustomRenderables(m_Loop, m_LastQueue, queue, !m_Drawn);
     m_Drawn = true;
     m_LastQueue = queue;
+    return true;
 }
 
 void CustomRenderableSteps::Finish()

@@ -129,14 +129,41 @@ void EndRenderLoopList(const Matrix4x4f& savedView);
 void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings,
                                const RenderObjectData& object, const RenderLoopObjectData& entry);
 
+// The property block last copied onto a material's sheet: a block of the same contents (the same
+// hash, not 0) onto the same material again writes the values the sheet holds already, so it is
+// left out.
+class AppliedPropertyBlock
+{
+public:
+    // The object's block onto its material unless it is the one applied last.
+    void Apply(const RenderObjectData& object);
+    // After anything else may have set the sheet's values.
+    void Forget() { m_Material = nullptr; }
+
+private:
+    const Velto::Material* m_Material = nullptr;
+    uint32_t m_Hash = 0;
+};
+
+// The same built-ins, with the block applied through the loop's record of the last one.
+void SetupRenderObjectBuiltins(GfxDevice& device, const RenderSettings* settings,
+                               const RenderObjectData& object, const RenderLoopObjectData& entry,
+                               AppliedPropertyBlock& applied);
+
+// Fetches ahead the records, nodes and renderers of the passes after passes[i], in the order the
+// draws reach them: each stage reads only what an earlier one fetched.
+void PrefetchPassObjects(const RenderPassRecord* passes, uint32_t i, uint32_t count,
+                         const RenderObjectData* objects);
+
 // The custom renderables drawn between a loop's passes: those up to a pass's queue before it,
 // the rest of the loop's range at the end.
 class CustomRenderableSteps
 {
 public:
     explicit CustomRenderableSteps(RenderLoop& loop) : m_Loop(loop), m_LastQueue(loop.customQueueStart) {}
-    // Before a pass of the queue; the batch is flushed first when any queue is passed.
-    void Reach(int queue, BatchRenderer& batch);
+    // Before a pass of the queue; the batch is flushed first when any queue is passed. True when
+    // it passed one (custom renderables may have drawn and set material properties).
+    bool Reach(int queue, BatchRenderer& batch);
     void Finish();
 
 private:

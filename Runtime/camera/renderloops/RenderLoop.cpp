@@ -334,6 +334,70 @@ bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, c
                                  kForwardPassOrder);
 }
 
+namespace
+{
+// A forward pass with the keys that decide most pairs: sorting value halves and queue, then for
+// transparent lists the distance; the full comparison breaks their ties.
+struct KeyedPass
+{
+    uint64_t key;
+    uint32_t distance;
+    RenderPassRecord record;
+};
+
+uint64_t OrderedHalf(int16_t value)
+{
+    return uint64_t(uint16_t(int32_t(value) + 32768));
+}
+
+// The float's ascending order as an unsigned one; both zeros alike.
+uint32_t OrderedDistance(float value)
+{
+    if (value == 0.0F)
+        value = 0.0F;
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+} // namespace
+
+void SortPasses(RenderPassRecord* records, int count, RenderPassLess less, const RenderObjectData* objects)
+{
+    const bool opaque = less == &OpaquePassLess;
+    if (count < 2 || (!opaque && less != &TransparentPassLess))
+    {
+        IntroSortPasses(records, count, less, objects);
+        return;
+    }
+    DynamicArray<KeyedPass> keyed(kMemTempAlloc);
+    keyed.Reserve(uint32_t(count));
+    for (int i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = objects[records[i].objectIndex];
+        // A distance that is not a number orders against none: the introsort's own order stays.
+        if (object.distance != object.distance)
+        {
+            IntroSortPasses(records, count, less, objects);
+            return;
+        }
+        keyed.PushBack(KeyedPass{OrderedHalf(SortHalf(object.sortingValue, false)) << 48 |
+                                     OrderedHalf(SortHalf(object.sortingValue, true)) << 32 |
+                                     OrderedHalf(object.queue) << 16,
+                                 opaque ? 0u : OrderedDistance(object.distance), records[i]});
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [less, objects](const KeyedPass& a, const KeyedPass& b)
+              {
+                  if (a.key != b.key)
+                      return a.key < b.key;
+                  if (a.distance != b.distance)
+                      return a.distance < b.distance;
+                  return less(a.record, b.record, objects);
+              });
+    for (int i = 0; i < count; ++i)
+        records[i] = keyed[uint32_t(i)].record;
+}
+
 void SetRenderPassTraceFunction(RenderPassTraceFunction function)
 {
     s_PassTrace = function;

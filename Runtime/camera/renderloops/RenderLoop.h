@@ -112,6 +112,9 @@ typedef bool (*RenderPassLess)(const RenderPassRecord& a, const RenderPassRecord
 void IntroSortPasses(RenderPassRecord* records, int count, RenderPassLess less, const void* context);
 bool OpaquePassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
 bool TransparentPassLess(const RenderPassRecord& a, const RenderPassRecord& b, const void* objects);
+// The order IntroSortPasses gives; with the forward comparisons above it sorts on keys taken once
+// per pass, so that most pairs are decided without reading the objects again.
+void SortPasses(RenderPassRecord* records, int count, RenderPassLess less, const RenderObjectData* objects);
 
 // Orders two sorting values by the layer order (low half), then the sorting order (high half),
 // each a signed 16-bit number: negative puts a first, positive b, zero ties.

@@ -10,6 +10,7 @@
 #include "Runtime/objects/PPtr.h"
 
 class LODGroup;
+class Renderer;
 class MaterialPropertyBlock;
 class VertexChannelBindings;
 namespace Velto
@@ -70,6 +71,10 @@ public:
     // The renderer's name in messages and its instance id (0 for renderers that are no objects).
     virtual const char* GetRendererName() const { return ""; }
     virtual int GetRendererInstanceID() const { return 0; }
+    // The renderer component this is, null for renderers that are no components (a virtual call
+    // where draw loops would otherwise cast per draw).
+    virtual Renderer* GetRendererComponent() { return nullptr; }
+    virtual const Renderer* GetRendererComponent() const { return nullptr; }
 
     // The renderer's node in the renderer scene, -1 when it has none. The scene calls the setter
     // whenever the node moves.
@@ -123,6 +128,13 @@ public:
     // 0 without a block, else a hash of its contents; the batcher compares these only.
     uint32_t UpdatePropertyBlockHash();
     uint32_t GetPropertyBlockHash() const { return m_PropertyBlockHash; }
+    // Asks for the cache lines a draw reads (the renderer's head and its draw fields), for loops
+    // that visit renderers out of memory order.
+    void PrefetchDrawFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_RendererType);
+    }
 
 protected:
     TransformInfo m_TransformInfo;

@@ -60,6 +60,8 @@ public:
     void SendWillRenderObject() override;
     const char* GetRendererName() const override { return GetName(); }
     int GetRendererInstanceID() const override { return GetInstanceID(); }
+    Renderer* GetRendererComponent() override { return this; }
+    const Renderer* GetRendererComponent() const override { return this; }
 
     // Subclasses fill m_TransformInfo.localAABB.
     virtual void UpdateLocalAABB();
