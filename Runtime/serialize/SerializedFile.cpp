@@ -10,6 +10,7 @@
 #include "Runtime/objects/Object.h"
 #include "Runtime/core/transfer/BinaryReadTransfer.h"
 #include "Runtime/serialize/FileCacherRead.h"
+#include "Runtime/serialize/MappedFileCacherRead.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "object data is read in the device's byte order");
@@ -175,9 +176,14 @@ bool SerializedFile::InitializeRead(const core::string& path, const ResourceImag
     m_PathName = path;
     m_StartOffset = startOffset;
     DeleteLabelled(m_Cacher, kMemFile);
-    m_Cacher = cacheBlockSize != 0
-                   ? NewLabelled<FileCacherRead>(kMemFile, path, cacheBlockSize, maximumCachedBlocks)
-                   : nullptr;
+    m_Cacher = nullptr;
+    if (cacheBlockSize != 0)
+    {
+        // A file that cannot be mapped is read through the block cache, which reports why.
+        m_Cacher = MappedFileCacherRead::Map(path);
+        if (m_Cacher == nullptr)
+            m_Cacher = NewLabelled<FileCacherRead>(kMemFile, path, cacheBlockSize, maximumCachedBlocks);
+    }
     if (m_Cacher == nullptr)
         return false;
     return ReadHeaderAndMetadata(options);

@@ -2,7 +2,8 @@
 // reading 10 000 Transforms of the same byte size from another file: the script half pays for the
 // managed instance and the field pass on top of the native part. Each benchmark reads every object
 // of its file into fresh objects, as a scene load does; making and deleting them is not timed.
-// The ratio benchmark times both reads in alternation within one run and reports script / native.
+// The ratio benchmark times both reads in alternation within one run and reports script / native;
+// the re-read ratio reads both files again into the objects of a first read, as a reload does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -332,4 +333,55 @@ void BM_ScriptFieldReadRatio(benchmark::State& state)
     state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
 }
 BENCHMARK(BM_ScriptFieldReadRatio)->Unit(benchmark::kMillisecond);
+
+// Both files read again into the objects of a first, untimed read: behaviours keep their instance,
+// so this is the field pass and the native part alone. "ratio" is script over Transforms.
+void BM_ScriptFieldReReadRatio(benchmark::State& state)
+{
+    FieldReadScene& scene = Scene();
+    if (!scene.ready)
+    {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    ScopedPersistentReferenceResolver resolver(scene.resolver);
+    MakeRoundObjects(scene, scene.scripts);
+    ReadRound(scene, scene.scripts);
+    const std::vector<Object*> behaviours = scene.objects;
+    MakeRoundObjects(scene, scene.transforms);
+    ReadRound(scene, scene.transforms);
+    const std::vector<Object*> transforms = scene.objects;
+    typedef std::chrono::steady_clock Clock;
+    Clock::duration scriptTime{};
+    Clock::duration nativeTime{};
+    for (auto _ : state)
+    {
+        scene.objects = behaviours;
+        Clock::time_point start = Clock::now();
+        ReadRound(scene, scene.scripts);
+        scriptTime += Clock::now() - start;
+
+        scene.objects = transforms;
+        start = Clock::now();
+        ReadRound(scene, scene.transforms);
+        nativeTime += Clock::now() - start;
+    }
+    scene.objects = behaviours;
+    const bool read = CheckLastBehaviour(scene);
+    DeleteRoundObjects(scene);
+    scene.objects = transforms;
+    DeleteRoundObjects(scene);
+    if (!read)
+    {
+        state.SkipWithError("the behaviours read back without their field values");
+        return;
+    }
+    const double scriptSeconds = std::chrono::duration<double>(scriptTime).count();
+    const double nativeSeconds = std::chrono::duration<double>(nativeTime).count();
+    const double rounds = double(state.iterations());
+    state.counters["script_ms"] = scriptSeconds * 1e3 / rounds;
+    state.counters["native_ms"] = nativeSeconds * 1e3 / rounds;
+    state.counters["ratio"] = nativeSeconds > 0.0 ? scriptSeconds / nativeSeconds : 0.0;
+}
+BENCHMARK(BM_ScriptFieldReReadRatio)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -336,6 +336,44 @@ TEST(ScriptFieldRoundTrip, EveryKindReadsBackEqual)
     EXPECT_EQ(std::memcmp(again.Data(), bytes.Data(), bytes.Size()), 0);
 }
 
+TEST(ScriptFieldRead, PlainFieldsBackToBackAreOneBlockAndShortDataReadsFieldByField)
+{
+    ScriptObject object("PlainRun");
+    const ScriptFieldCommandList* list =
+        GetScriptFieldCommandList(object.behaviour->GetScriptCache(), kScriptFieldReadKey);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 5u);
+    EXPECT_EQ((*list)[0].blockBytes, 16);
+    EXPECT_EQ((*list)[0].childCount, 4);
+    // The other passes keep one command a field.
+    EXPECT_EQ(GetScriptFieldCommandList(object.behaviour->GetScriptCache(), kScriptFieldWriteKey)->size(), 4u);
+
+    Set<int32_t>(object.Instance(), "a", 1);
+    Set<float>(object.Instance(), "b", 2.5F);
+    Set<int32_t>(object.Instance(), "c", 3);
+    Set<float>(object.Instance(), "d", 4.5F);
+    DynamicArray<uint8_t> bytes = WriteFields(object);
+    ASSERT_EQ(bytes.Size(), 16u);
+    ScriptObject target("PlainRun");
+    EXPECT_EQ(ReadFields(target, bytes), 16u);
+    EXPECT_EQ(Get<int32_t>(target.Instance(), "a"), 1);
+    EXPECT_EQ(Get<float>(target.Instance(), "b"), 2.5F);
+    EXPECT_EQ(Get<int32_t>(target.Instance(), "c"), 3);
+    EXPECT_EQ(Get<float>(target.Instance(), "d"), 4.5F);
+
+    // Data that ends inside the run: the fields it holds whole are read, the rest read as zeros.
+    bytes.ResizeFill(10, 0);
+    ScriptObject shortTarget("PlainRun");
+    Set<int32_t>(shortTarget.Instance(), "c", 7);
+    Set<float>(shortTarget.Instance(), "d", 7.0F);
+    LogListenerCapture log;
+    ReadFields(shortTarget, bytes);
+    EXPECT_EQ(Get<int32_t>(shortTarget.Instance(), "a"), 1);
+    EXPECT_EQ(Get<float>(shortTarget.Instance(), "b"), 2.5F);
+    EXPECT_EQ(Get<int32_t>(shortTarget.Instance(), "c"), 0);
+    EXPECT_EQ(Get<float>(shortTarget.Instance(), "d"), 0.0F);
+}
+
 TEST(ScriptFieldRoundTrip, NullFieldsComeBackAsDefaults)
 {
     ScriptObject peer("AllKinds", "Peer");

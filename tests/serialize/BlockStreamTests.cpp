@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <numeric>
+#include <unistd.h>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/transfer/BlockStreamReader.h"
 #include "Runtime/core/transfer/BlockStreamWriter.h"
 #include "Runtime/serialize/FileCacherRead.h"
+#include "Runtime/serialize/MappedFileCacherRead.h"
 #include "Runtime/serialize/MemoryCacheReader.h"
 #include "Runtime/serialize/MemoryCacheWriter.h"
 #include "Runtime/serialize/MemoryCacherReadBlocks.h"
@@ -337,4 +341,47 @@ TEST(FileCacherRead, MissingFileIsReportedAndReadsNothing)
     EXPECT_EQ(log.messages()[0], "Could not open file /tmp/velto_no_such_file_for_cacher for read");
     EXPECT_EQ(cacher.GetFileLength(), 0u);
     EXPECT_EQ(cacher.GetAddressOfMemory(), nullptr);
+}
+
+TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
+{
+    std::unique_ptr<MappedFileCacherRead> cacher(MappedFileCacherRead::Map(m_Path));
+    ASSERT_NE(cacher, nullptr);
+    EXPECT_EQ(cacher->GetFileLength(), 100u);
+    EXPECT_EQ(cacher->GetCacheSize(), 100u);
+    ASSERT_NE(cacher->GetAddressOfMemory(), nullptr);
+    BlockStreamReader reader;
+    reader.Init(cacher.get(), 10, 90);
+    std::vector<uint8_t> out(90);
+    reader.Read(out.data(), 5);
+    reader.Read(out.data() + 5, 85);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], uint8_t(10 + i));
+    EXPECT_EQ(reader.EndReading(), 100u);
+    // Past the end there is no block, and a read there is out of bounds.
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+    cacher->LockCacheBlock(1, &begin, &end);
+    EXPECT_EQ(begin, nullptr);
+    TransferLogCapture log;
+    reader.Init(cacher.get(), 96, 4);
+    uint32_t value = 0xFFFFFFFFu;
+    reader.Read(&value, 4);
+    EXPECT_EQ(value, 0x63626160u);
+    reader.Read(&value, 4);
+    EXPECT_EQ(value, 0u);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    reader.EndReading();
+}
+
+TEST(MappedFileCacherRead, MissingOrEmptyFileIsNotMapped)
+{
+    EXPECT_EQ(MappedFileCacherRead::Map("/tmp/velto_no_such_file_for_cacher"), nullptr);
+    char name[] = "/tmp/velto_empty_cacher_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(MappedFileCacherRead::Map(name), nullptr);
+    std::remove(name);
+    EXPECT_EQ(MappedFileCacherRead::Map("/tmp"), nullptr);
 }

@@ -5,6 +5,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -139,6 +140,9 @@ int MinimumSubCommandBytes(const ScriptFieldCommand* begin, const ScriptFieldCom
     int bytes = 0;
     for (const ScriptFieldCommand* command = begin; command < end; ++command)
     {
+        // A block's children are its fields, counted as they come.
+        if (command->blockBytes != 0)
+            continue;
         if (command->isArray)
             bytes += 4;
         else
@@ -237,6 +241,61 @@ void BuildFieldCommand(const ScriptFieldPass& pass, const ScriptFieldWalkState& 
         return;
     out.push_back(command);
     out.insert(out.end(), children.begin(), children.end());
+}
+
+// A single plain field whose stream bytes are its memory bytes.
+int BlockCopyBytes(const ScriptFieldPass& pass, const ScriptFieldCommand& command)
+{
+    if (command.isArray || command.childCount != 0 || command.blockBytes != 0 ||
+        command.kind == kScriptFieldUInt8 || command.kind == kScriptFieldMatrix4x4 ||
+        command.callback != pass.fieldCallbacks[command.kind])
+        return 0;
+    return GetScriptPlainElementSize(command.kind);
+}
+
+// Runs of two or more such fields, each starting where the one before ends in memory, get a block
+// command in front of them. Nested and array commands are passed over with their sub-commands.
+void AddPlainFieldBlocks(const ScriptFieldPass& pass, ScriptFieldCommandList& list, size_t first)
+{
+    ScriptFieldCommandList merged;
+    merged.reserve(list.size());
+    for (size_t index = first; index < list.size();)
+    {
+        const ScriptFieldCommand& command = list[index];
+        int bytes = BlockCopyBytes(pass, command);
+        size_t next = index + 1;
+        if (bytes != 0)
+        {
+            while (next < list.size())
+            {
+                const int size = BlockCopyBytes(pass, list[next]);
+                if (size == 0 || list[next].offset != command.offset + bytes)
+                    break;
+                bytes += size;
+                ++next;
+            }
+        }
+        if (next - index > 1)
+        {
+            ScriptFieldCommand block;
+            block.callback = pass.plainBlockCallback;
+            block.name = command.name;
+            block.typeName = command.typeName;
+            block.offset = command.offset;
+            block.metaFlags = command.metaFlags;
+            block.kind = command.kind;
+            block.blockBytes = bytes;
+            block.childCount = int(next - index);
+            merged.push_back(block);
+        }
+        else
+            next = index + 1 + size_t(command.childCount);
+        merged.insert(merged.end(), list.begin() + ptrdiff_t(index),
+                      list.begin() + ptrdiff_t(std::min(next, list.size())));
+        index = next;
+    }
+    list.erase(list.begin() + ptrdiff_t(first), list.end());
+    list.insert(list.end(), merged.begin(), merged.end());
 }
 } // namespace
 
@@ -352,6 +411,7 @@ void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldComm
     if (pass == nullptr || state.klass == nullptr || state.handles == nullptr)
         return;
     const CommonScriptingHandles& handles = *state.handles;
+    const size_t first = out.size();
     if (!isBaseClass)
         AddSerializationCallbackCommand(state, out, true);
 
@@ -381,7 +441,11 @@ void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldComm
     }
 
     if (!isBaseClass)
+    {
         AddSerializationCallbackCommand(state, out, false);
+        if (pass->plainBlockCallback != nullptr)
+            AddPlainFieldBlocks(*pass, out, first);
+    }
 }
 
 const ScriptFieldCommandList* GetScriptFieldCommandList(MonoScriptCache* cache, TransferPassKey key)

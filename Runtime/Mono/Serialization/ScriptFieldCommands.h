@@ -99,6 +99,9 @@ struct ScriptFieldCommand
     int childCount = 0;
     // Arrays of nested classes: the fewest bytes one element can take in a stream (at least 1).
     int elementMinimumBytes = 1;
+    // A run of plain fields next to each other in memory, read as one copy: its byte count. The
+    // run's own commands follow as sub-commands (childCount), for data that does not hold it whole.
+    int blockBytes = 0;
     // Serialization callbacks: the class's implementation, and which of the two it is.
     ScriptingMethodPtr method = nullptr;
     uint8_t startCallback = 0;
@@ -162,6 +165,8 @@ struct ScriptFieldPass
     ScriptFieldCallback arrayFieldCallback;
     ScriptFieldCallback elementCallbacks[kScriptFieldKindCount];
     ScriptFieldCallback serializationCallback;
+    // When set, runs of plain fields laid out back to back become one command of this callback.
+    ScriptFieldCallback plainBlockCallback;
 };
 const ScriptFieldPass& GetReadScriptFieldPass();
 const ScriptFieldPass& GetWriteScriptFieldPass();

@@ -158,6 +158,22 @@ void ReadField(const ScriptFieldCommand& command, ScriptFieldContext& context)
     }
 }
 
+// Plain fields back to back in memory: one copy when the data holds them whole inside the reader's
+// block, otherwise field by field, as the data may end inside the run.
+void ReadPlainBlock(const ScriptFieldCommand& command, ScriptFieldContext& context)
+{
+    BlockStreamReader& reader = context.GetTransfer<BinaryReadTransfer>().GetCachedReader();
+    void* address = ScriptFieldAddress(command, context);
+    if (address != nullptr && reader.FitsInBlock(size_t(command.blockBytes)))
+    {
+        reader.Read(address, size_t(command.blockBytes));
+        SkipScriptFieldSubCommands(command, context);
+        return;
+    }
+    RunScriptFieldSubCommands(command, context, context.data, context.isObject, context.klass);
+    SkipScriptFieldSubCommands(command, context);
+}
+
 // The count of a stored array, checked against the bytes left: a negative count or one whose
 // elements cannot fit is reported as corruption and read as 0. With a resource image pending,
 // (count, offset) point into it; script arrays never live there, so they read as empty.
@@ -326,6 +342,7 @@ ScriptFieldPass MakeReadPass()
     pass.elementCallbacks[kScriptFieldNestedClass] = &ReadNestedElements;
     pass.arrayFieldCallback = &ReadScriptArrayField;
     pass.serializationCallback = &ReadSerializationCallback;
+    pass.plainBlockCallback = &ReadPlainBlock;
     return pass;
 }
 } // namespace

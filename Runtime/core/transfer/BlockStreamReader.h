@@ -72,6 +72,9 @@ public:
     // count read from a stream arrives here as a huge one.
     bool CheckArrayCount(int32_t count, size_t elementBytes);
 
+    // True when byteCount bytes follow inside the locked block and the range: a read of them is
+    // one copy.
+    bool FitsInBlock(size_t byteCount) const { return Fits(byteCount); }
     bool IsOutOfBounds() const { return m_OutOfBounds; }
     size_t GetMinimumPosition() const { return m_MinimumPosition; }
     size_t GetMaximumPosition() const { return m_MaximumPosition; }

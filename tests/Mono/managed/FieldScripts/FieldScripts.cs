@@ -244,6 +244,15 @@ namespace FieldScripts
         public LayerMask mask;
     }
 
+    // Plain fields back to back: read as one block.
+    public class PlainRun : MonoBehaviour
+    {
+        public int a;
+        public float b;
+        public int c;
+        public float d;
+    }
+
     public class Layout : MonoBehaviour
     {
         public bool flag;
