@@ -14,46 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/core/memory/LabelAllocator.h"
+
 namespace object_id_map_detail
 {
 void* Allocate(size_t bytes, int label, size_t alignment = 16);
 void Free(void* pointer, int label);
 } // namespace object_id_map_detail
-
-// Standard allocator over the memory manager with a fixed label.
-template <class T, int Label> class LabelledStlAllocator
-{
-public:
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    template <class U> struct rebind
-    {
-        typedef LabelledStlAllocator<U, Label> other;
-    };
-
-    LabelledStlAllocator() noexcept {}
-    template <class U> LabelledStlAllocator(const LabelledStlAllocator<U, Label>&) noexcept {}
-
-    pointer allocate(size_type count)
-    {
-        return static_cast<pointer>(object_id_map_detail::Allocate(count * sizeof(T), Label));
-    }
-    void deallocate(pointer p, size_type) noexcept { object_id_map_detail::Free(p, Label); }
-    size_type max_size() const noexcept { return size_type(-1) / sizeof(T); }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U> void destroy(U* p) { p->~U(); }
-
-    template <class U> bool operator==(const LabelledStlAllocator<U, Label>&) const noexcept { return true; }
-    template <class U> bool operator!=(const LabelledStlAllocator<U, Label>&) const noexcept { return false; }
-};
 
 // Hashes for tables keyed by ids that come in runs. A file's local ids, and the instance ids
 // handed out while it loads or while a scene is built, come in runs that are then looked up in
@@ -267,7 +234,7 @@ private:
     static const size_t kNoSlot = ~size_t(0);
 
     typedef typename std::make_unsigned<Key>::type Unsigned;
-    typedef std::vector<uint8_t, LabelledStlAllocator<uint8_t, Label>> BlockCounts;
+    typedef std::vector<uint8_t, LabelAllocator<uint8_t, Label>> BlockCounts;
 
     static bool IsMarker(Key key) { return key == EmptyKey || key == ErasedKey; }
     static Key NextRun(Key key)

@@ -194,10 +194,10 @@ private:
     // and erased slots; no file object has those ids (lookups of them answer "none").
     typedef google::dense_hash_map<
         int, ThreadLoadedList::iterator, InstanceIDRunHash, std::equal_to<int>,
-        LabelledStlAllocator<std::pair<const int, ThreadLoadedList::iterator>, kMemSerialization>>
+        LabelAllocator<std::pair<const int, ThreadLoadedList::iterator>, kMemSerialization>>
         ThreadLoadedIndex;
     typedef google::dense_hash_set<int, InstanceIDRunHash, std::equal_to<int>,
-                                   LabelledStlAllocator<int, kMemSerialization>>
+                                   LabelAllocator<int, kMemSerialization>>
         LoadingSet;
     static bool IsTableMarkerID(int instanceID) { return instanceID == INT_MIN || instanceID == INT_MIN + 1; }
     // Empties both tables once the list is empty: dropping the erased slots keeps probes short.

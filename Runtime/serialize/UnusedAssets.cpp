@@ -32,7 +32,7 @@ const uint32_t kPersistentBit = 1u << 30;
 
 // Unmarked entries by instance id, for the ids the dense array does not take.
 typedef google::dense_hash_map<int, int32_t, InstanceIDHash, std::equal_to<int>,
-                               LabelledStlAllocator<std::pair<const int, int32_t>, kMemTempAlloc>>
+                               LabelAllocator<std::pair<const int, int32_t>, kMemTempAlloc>>
     IndexMap;
 
 struct Entry

@@ -2,6 +2,7 @@
 // Standard-container allocator on the memory manager, under one memory label.
 #include <cstddef>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/core/memory/MemoryManager.h"
 
@@ -9,6 +10,13 @@ template <class T, int Label> class LabelAllocator
 {
 public:
     typedef T value_type;
+    // The older allocator names, for the sparse hash tables.
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
     typedef std::true_type is_always_equal;
     template <class U> struct rebind
     {
@@ -26,6 +34,7 @@ public:
         return static_cast<T*>(block);
     }
     void deallocate(T* block, size_t) noexcept { FreeWithLabel(block, Label); }
+    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
 
     template <class U> bool operator==(const LabelAllocator<U, Label>&) const noexcept { return true; }
     template <class U> bool operator!=(const LabelAllocator<U, Label>&) const noexcept { return false; }

@@ -17,23 +17,6 @@ int32_t CellIndex(float coordinate, float cellSize)
 }
 } // namespace
 
-namespace collision_cache_detail
-{
-void* AllocateTable(size_t bytes)
-{
-    void* ptr = MallocWithLabel(bytes, 16, kMemSTL, 0, "", __LINE__);
-    // The table writes through whatever it gets.
-    if (ptr == nullptr)
-        throw std::bad_alloc();
-    return ptr;
-}
-
-void FreeTable(void* ptr)
-{
-    FreeWithLabel(ptr, kMemSTL);
-}
-} // namespace collision_cache_detail
-
 CollisionCache::CollisionCache()
     : m_EmptyKey(HashCell(INT_MAX, INT_MAX, INT_MAX)), m_DeletedKey(HashCell(0, 0, 0)), m_Reserved()
 {

@@ -8,6 +8,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Runtime/core/math/Vector3.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 
 // Opaque to the cache: the collision module keeps a surface description here. 16 bytes.
 struct CollisionCacheRecord
@@ -17,36 +18,6 @@ struct CollisionCacheRecord
 
 namespace collision_cache_detail
 {
-// Table storage under the memory label "STL".
-void* AllocateTable(size_t bytes);
-void FreeTable(void* ptr);
-
-template <typename T> class TableAllocator
-{
-public:
-    typedef T value_type;
-    typedef T* pointer;
-    typedef const T* const_pointer;
-    typedef T& reference;
-    typedef const T& const_reference;
-    typedef size_t size_type;
-    typedef ptrdiff_t difference_type;
-    template <typename U> struct rebind
-    {
-        typedef TableAllocator<U> other;
-    };
-
-    TableAllocator() noexcept {}
-    template <typename U> TableAllocator(const TableAllocator<U>&) noexcept {}
-
-    T* allocate(size_t count) { return static_cast<T*>(AllocateTable(count * sizeof(T))); }
-    void deallocate(T* ptr, size_t) noexcept { FreeTable(ptr); }
-    size_t max_size() const noexcept { return size_t(-1) / sizeof(T); }
-
-    template <typename U> bool operator==(const TableAllocator<U>&) const noexcept { return true; }
-    template <typename U> bool operator!=(const TableAllocator<U>&) const noexcept { return false; }
-};
-
 // The table picks buckets from the key's upper word; its lower bits carry the direction.
 struct KeyHash
 {
@@ -80,7 +51,7 @@ private:
         int32_t second;
     };
     typedef google::dense_hash_map<uint64_t, Entry, collision_cache_detail::KeyHash, std::equal_to<uint64_t>,
-                                   collision_cache_detail::TableAllocator<std::pair<const uint64_t, Entry>>>
+                                   LabelAllocator<std::pair<const uint64_t, Entry>, kMemSTL>>
         Map;
 
     // The table cannot hold its empty and deleted keys, yet real cells hash to them (the deleted
