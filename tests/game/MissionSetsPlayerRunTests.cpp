@@ -2,7 +2,8 @@
 // (beating the best distance, coins and riding time together, a flip landed over a pit, a coin taken
 // in a low flip, the boost warning switched on), each with its "Mission completed" line, and the run
 // goes on to the mission review. Finishing the third set reveals the ace in the review, and the
-// emulated Game Center gets the ace's achievement and the progress of the game's goals.
+// emulated Game Center gets the ace's achievement and the progress of the game's goals. On the
+// characters page, the selection panel refreshes the buttons when one is picked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <map>
 #include <regex>
 
+#include "tests/game/DrawTrace.h"
 #include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
@@ -181,5 +183,27 @@ TEST_F(MissionSetsPlayerRun, TheThirdSetRevealsTheAceAndGameCenterGetsTheAchieve
     const ChildRun none = Play("no-reveal", input, 790, "Progress: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1");
     ASSERT_EQ(0, none.status) << none.output;
     EXPECT_LT(PixelsNear(Home("no-reveal") + "/last.png", 0x2E9E3D), 50u);
+}
+// The characters page's selection panel: picking the scout moves the chosen badge from the rider's
+// button (left) to the scout's (right) through the panel's refresh of the buttons the grid built.
+TEST_F(MissionSetsPlayerRun, APickOnTheCharactersPageMovesTheChosenBadge)
+{
+    const std::string input = VELTO_GAME_PROTO_DIR "/input/character-pick.txt";
+    std::vector<float> centres;
+    for (int frames : {130, 170})
+    {
+        const std::string home = Home("pick-" + std::to_string(frames));
+        const ChildRun run = test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                                     "--fixed-dt", "0.0166667", "--gles", "3", "--input", input,
+                                                     "--home", home, "--trace", "draws"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
+        const std::vector<game_test::TracedDraw> page = game_test::LastFrameDraws(run.output);
+        ASSERT_EQ(1u, game_test::CellsShown(page, "UIAtlas/BadgeGold", 0, 400, 750, 700))
+            << game_test::Describe(page, "UIAtlas/BadgeGold");
+        centres.push_back(game_test::FindCell(page, "UIAtlas/BadgeGold")->CentreX());
+    }
+    EXPECT_LT(centres[0], 375.0F) << "the rider's button";
+    EXPECT_GT(centres[1], 375.0F) << "the scout's button";
 }
 #endif

@@ -22,7 +22,7 @@ NOT_YET_PLACED = {
     'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
     'MirrorCamera', 'ObjectActivator',
     'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
+    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked',
     'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
     'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
     'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp',
