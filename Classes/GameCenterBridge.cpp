@@ -592,7 +592,15 @@ VELTO_EXPORT void _gameCenterGetAchievements()
         Note("_gameCenterGetAchievements()");
         return;
     }
-    Post("achievementsDidLoad", AchievementsJson(State().achievements));
+    // Answered from the service, not from the list kept at sign-in, which may not have come in yet.
+    Service().LoadAchievements(
+        [](std::vector<GameCenterAchievement> achievements, bool error)
+        {
+            if (error)
+                return Post("loadAchievementsDidFail", kRequestFailed);
+            State().achievements = achievements;
+            Post("achievementsDidLoad", AchievementsJson(achievements));
+        });
 }
 
 VELTO_EXPORT void _gameCenterResetAchievements()

@@ -684,7 +684,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
         if (field.first != "DeviceId" && field.first != "DeviceModel" && field.first != "Currency" &&
             field.first != "Progress" && !field.first.empty() && !std::isdigit(static_cast<unsigned char>(field.first[0])))
             fields += field.first + ": " + field.second + "\n";
-    fields += "Currency: " + std::to_string(currency) + "\nProgress: 2\n";
+    fields += "Currency: " + std::to_string(currency) + "\nProgress: 3\n";
     const std::string model = name.substr(1, name.rfind('_') - 1);
     std::string error;
     ASSERT_TRUE(game_test::SeedProfile(m_Folder + "/profile", VELTO_GAME_PROTO_DIR, model, "replay-device", fields, error))
@@ -697,12 +697,12 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     ASSERT_EQ(0, second.run.status) << second.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(second.run.output)) << second.run.output;
     const std::string loaded = "Profile currency " + std::to_string(currency) + " best distance " +
-                               std::to_string(distance) + " best score " + std::to_string(score) + " unlock level 3";
+                               std::to_string(distance) + " best score " + std::to_string(score) + " unlock level 4";
     EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
     EXPECT_EQ(std::to_string(currency + pickups), saved["Currency"]) << "the second run's coins added";
-    EXPECT_EQ("2", saved["Progress"]);
+    EXPECT_EQ("3", saved["Progress"]);
     EXPECT_EQ(std::to_string(distance), saved["Stat15"]);
     EXPECT_EQ(std::to_string(2 * distance), saved["Stat16"]);
     EXPECT_EQ(std::to_string(score), saved["BestScore"]);

@@ -126,13 +126,13 @@ protected:
 };
 } // namespace
 
-// Two missions seen before and the third done but not yet seen: the run over screen's button opens
+// Two missions of the last set seen before and the third done but not yet seen: the run over screen's button opens
 // the review, which ticks the third mission, pops its star, celebrates the finished set, plays the
 // sound of the last set and waits for its continue button before the results.
 TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinueButtonLeadsToTheResults)
 {
     const ChildRun run = Play("review", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 900,
-                              "Stat49: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
+                              "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
 
@@ -170,15 +170,15 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
     const uint32_t badge = 0xD94D1A;
     EXPECT_LT(PixelsNear(m_Folder + "/review/last.png", badge, 100, 900, 650, 1030), 50u);
 
-    // The results saved the board past its only set; the slots of a finished board are empty.
+    // The results saved the board past its last set; the slots of a finished board are empty.
     std::map<std::string, std::string> saved = SavedProfile("review");
-    EXPECT_EQ("1", saved["Progress"]);
+    EXPECT_EQ("4", saved["Progress"]);
     for (const char* slot : {"ProgressSlot1", "ProgressSlot2", "ProgressSlot3"})
         EXPECT_TRUE(saved[slot].empty() || saved[slot] == "0") << slot << " " << saved[slot];
 
     // The same run stopped after the celebration shows the review: the badge popped below the stars.
     const ChildRun shown = Play("review-shown", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 760,
-                                "Stat49: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
+                                "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
     ASSERT_EQ(0, shown.status) << shown.output;
     EXPECT_GT(PixelsNear(m_Folder + "/review-shown/last.png", badge, 100, 900, 650, 1030), 1000u);
 }

@@ -147,8 +147,8 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
              "3", "--input", c.input, "--home", m_Folder + "/flow-" + c.frameTime});
         const std::string& output = played.output;
         ASSERT_EQ(0, played.status) << output;
-        // The flight's look selects the catalogue's entry 4, which the shipped characters' catalogue lacks.
-        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output, {"there is no character 4"}));
+        // The flight's look sets the game mode and keeps the selected character.
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output));
         const std::vector<std::string> flow = game_test::StatesAndSounds(output);
         const auto paused = std::find(flow.begin(), flow.end(), "GameState Paused");
         ASSERT_NE(flow.end(), paused) << output;

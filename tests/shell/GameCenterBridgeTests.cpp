@@ -33,10 +33,14 @@ extern "C"
 namespace
 {
 std::vector<std::string> s_Posted;
+// The game asks for its achievements as soon as the sign-in is posted.
+bool s_AskAchievementsOnSignIn = false;
 
 void Record(const char* objectName, const char* methodName, const char* message)
 {
     s_Posted.push_back(std::string(objectName) + "." + methodName + " " + message);
+    if (s_AskAchievementsOnSignIn && std::string(methodName) == "playerDidAuthenticate")
+        _gameCenterGetAchievements();
 }
 
 class GameCenterBridgeTest : public ::testing::Test
@@ -108,12 +112,12 @@ TEST_F(GameCenterBridgeTest, SignInPostsTheAliasAndQueriesAnswerInJson)
     EXPECT_EQ(
         s_Posted,
         (std::vector<std::string>{
-            "GameCenterManager.achievementsDidLoad []",
             "GameCenterManager.selectChallengeablePlayerIDsDidFinish [\"G:2\",\"G:3\"]",
             "GameCenterManager.loadPlayerDataDidLoad [{\"playerId\":\"G:2\",\"alias\":\"Ann\","
             "\"displayName\":\"Ann\",\"isFriend\":true},{\"playerId\":\"G:1\",\"alias\":\"Me \\\"Q\\\"\","
             "\"displayName\":\"Me \\\"Q\\\"\",\"isFriend\":false}]",
             "GameCenterManager.categoriesDidLoad {\"High\":\"board\"}",
+            "GameCenterManager.achievementsDidLoad []",
         }));
     // The photos, under the ids without ":".
     struct stat info;
@@ -147,6 +151,24 @@ TEST_F(GameCenterBridgeTest, AFailedReportIsSentAgainAfterTheNextSignIn)
     _gameCenterAuthenticateLocalPlayer();
     Pump();
     EXPECT_EQ(s_Posted, (std::vector<std::string>{"GameCenterManager.playerDidAuthenticate Me \"Q\""}));
+}
+
+// Achievements asked for right after the sign-in, before the list the sign-in loads has come in,
+// are the service's own, not an empty list.
+TEST_F(GameCenterBridgeTest, AchievementsAskedForAtSignInAreTheServicesList)
+{
+    Load(std::string(kState) + "<key>achievements</key><array><dict><key>identifier</key><string>goal</string>"
+                               "<key>percentComplete</key><real>40</real></dict></array>");
+    s_AskAchievementsOnSignIn = true;
+    _gameCenterAuthenticateLocalPlayer();
+    Pump();
+    s_AskAchievementsOnSignIn = false;
+    std::vector<std::string> loaded;
+    for (const std::string& posted : s_Posted)
+        if (posted.find("GameCenterManager.achievementsDidLoad ") == 0)
+            loaded.push_back(posted);
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NE(loaded[0].find("\"goal\""), std::string::npos) << loaded[0];
 }
 
 TEST_F(GameCenterBridgeTest, UnavailableServiceRefusesSignIn)

@@ -226,6 +226,8 @@ public class Mission : IXmlSerializable
         }
     }
 
+    public const string CompletedLog = "Mission completed: ";
+
     public virtual void Complete()
     {
         if (completed)
@@ -237,6 +239,7 @@ public class Mission : IXmlSerializable
         countdown = null;
         if (!notify)
             return;
+        Debug.Log(CompletedLog + title);
         if (board != null)
             board.ShowBanner(LocalizedName());
         RunTracker tracker = RunTracker.InstanceIfExists;
@@ -663,8 +666,15 @@ public class AchievementMission : Mission
         service.ReportAchievement(Identifier(), 100);
     }
 
+    // Measures a statistic or condition goal again; one that reaches its target completes and reports
+    // itself. Other goals keep the percent given them.
     public virtual void Refresh()
     {
+        if (type != MissionType.Stat && type != MissionType.Condition)
+            return;
+        if (!completed)
+            Update();
+        percent = ProgressPercent();
     }
 
     public int PercentComplete()

@@ -187,12 +187,12 @@ public class ModeSwitch : MonoBehaviour
             badgeSprite.SyncBatchedTransform();
     }
 
-    // Selecting applies the entry's own look, so the switch is set after the selection.
+    // On, the game goes to the mode of the entry's second look; the selected entry stays.
     public void SetOn(bool on)
     {
         CharacterAppearance catalogue = on ? CharacterAppearance.Instance : null;
         if (catalogue != null)
-            catalogue.Select(OnMode);
+            catalogue.SelectMode(OnMode);
         if (offObject != null)
             offObject.SetActive(!on);
         if (onObject != null)

@@ -156,6 +156,12 @@ public class CharacterAppearance : SceneSingleton<CharacterAppearance>
         }
     }
 
+    // The game mode, apart from the selected entry: requirements and share texts read it.
+    public void SelectMode(int value)
+    {
+        currentMode = (GameMode)value;
+    }
+
     public void SetPose(int value)
     {
         pose = value;

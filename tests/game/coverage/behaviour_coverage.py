@@ -14,20 +14,20 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
+    'AxisFollower', 'AxisLock', 'BridgeRope', 'CallbackRelay',
     'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
     'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
-    'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
+    'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper',
     'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
-    'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
-    'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
-    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
+    'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
+    'MirrorCamera', 'ObjectActivator',
+    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry',
+    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked',
     'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
     'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
-    'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
-    'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
-    'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
+    'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp',
+    'Spinner', 'SpriteShadow', 'StickingObject', 'TunablesHolder',
+    'TutorialController', 'UISoundEvents', 'WorldObjectManager',
 }
 
 

@@ -90,10 +90,13 @@ public class CharacterPick : MonoBehaviour
         CharacterAppearance appearance = CharacterAppearance.Instance;
         if (appearance != null)
             appearance.Select(index);
+        // The selection screen moves its marker to the new choice; a grid without it refreshes itself.
         RewardsPanel panel = RewardsPanel.Instance;
         if (panel != null && panel.gameObject.activeInHierarchy)
+        {
             panel.RefreshSlots();
-        // The selection page moves its marker to the new choice.
+            return;
+        }
         CharacterGrid page = GetComponentInParent<CharacterGrid>();
         if (page != null)
             page.RefreshButtons();

@@ -53,6 +53,13 @@ public class CharacterGrid : MonoBehaviour
                 buttons[i].index = i;
         }
         built = true;
+        // The selection panel refreshes one button per character.
+        RewardsPanel panel = GetComponent<RewardsPanel>();
+        if (panel != null)
+        {
+            panel.slots = new CharacterButton[count];
+            System.Array.Copy(buttons, panel.slots, System.Math.Min(count, buttons.Length));
+        }
         RefreshButtons();
     }
 

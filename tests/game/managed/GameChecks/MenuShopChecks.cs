@@ -370,11 +370,12 @@ namespace GameChecks
             table.Same("the character's gravity goes to the body", appearance.body.gravityScale, 1F);
             table.Same("its height offset lifts the height target", appearance.heightTarget.localPosition.y, -1.1F);
 
-            // Mode 10 turns the view's switch on, which selects the flight look again.
+            // Mode 10 turns the view's switch on, which sets the game mode and keeps the character.
             appearance.mode = 10;
             appearance.Select(1);
-            table.Int("selecting in mode 10 settles on the flight look", appearance.selected, 4);
-            table.Int("which is stored", scene.profile.ownStat71, 4);
+            table.Int("selecting in mode 10 sets the game mode 4", (int)appearance.currentMode, 4);
+            table.Int("and keeps the selected character", appearance.selected, 1);
+            table.Int("which is stored", scene.profile.ownStat71, 1);
             appearance.mode = 0;
 
             appearance.Select(0);

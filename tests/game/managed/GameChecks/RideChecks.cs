@@ -170,8 +170,7 @@ namespace GameChecks
             GameObject on = scene.Make("on look");
             second.offObject = off;
             second.onObject = on;
-            // Five entries, so that the flight look (entry 4) exists.
-            scene.catalogue.views = new[] {scene.catalogue.views[0], second, second, second, second};
+            scene.catalogue.views = new[] {scene.catalogue.views[0], second};
             RideController.Shields = 1;
             scene.catalogue.selected = 1;
             table.Same("the next read gives the selected item's jump speed", RideController.JumpSpeed, 30F);
@@ -186,7 +185,8 @@ namespace GameChecks
             table.Int("off never changes the catalogue", scene.catalogue.selected, 0);
             second.SetOn(true);
             table.Bool("on: the on look shows", !off.activeSelf && on.activeSelf, true);
-            table.Int("on selects mode 4", scene.catalogue.selected, 4);
+            table.Int("on sets the game mode 4", (int)scene.catalogue.currentMode, 4);
+            table.Int("and keeps the selected entry", scene.catalogue.selected, 0);
             scene.Clear();
         }
 
