@@ -33,6 +33,9 @@ public class BridgeRope : MonoBehaviour
     public bool initialised;
     public IEnumerator itemRoutine;
 
+    // Set once the first start has built the rope.
+    private bool m_Started;
+
     private void Awake()
     {
         Initialise();
@@ -40,6 +43,7 @@ public class BridgeRope : MonoBehaviour
 
     private void Start()
     {
+        m_Started = true;
         Prepare();
     }
 
@@ -111,10 +115,13 @@ public class BridgeRope : MonoBehaviour
         Unregister();
     }
 
+    // A post back from the pool stands somewhere else: registered again at the end of the list, it
+    // spans back from there as at its start, so no rope of its last place is left on it.
     private void OnEnable()
     {
-        // Back from the pool: registered again at the end of the list, not rebuilt.
-        if (initialised)
+        if (m_Started)
+            Prepare();
+        else if (initialised)
             Register();
     }
 

@@ -14,20 +14,20 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
-    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
+    'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'CallbackRelay',
+    'CameraAspectFitter', 'ComponentCache', 'CursorStateToggle',
     'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
     'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
-    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
-    'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
+    'HintText', 'KnockOverProp', 'LocalPositionKeeper', 'LookAtTarget',
+    'LowSpellCondition', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
     'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
-    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
-    'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
+    'OffscreenDeactivator', 'ParticleTint', 'ProfileFlagCondition',
+    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RewardsPanel',
+    'RotationOverride', 'RunResultBadge', 'SceneMarker',
     'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
     'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
-    'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
-    'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
+    'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject',
+    'TutorialController', 'TwoStatsCondition', 'UISoundEvents',
 }
 
 
