@@ -32,9 +32,8 @@ public class BridgeRope : MonoBehaviour
     public float width;
     public bool initialised;
     public IEnumerator itemRoutine;
-
     // Set once the first start has built the rope.
-    private bool m_Started;
+    public bool started;
 
     private void Awake()
     {
@@ -43,7 +42,7 @@ public class BridgeRope : MonoBehaviour
 
     private void Start()
     {
-        m_Started = true;
+        started = true;
         Prepare();
     }
 
@@ -119,7 +118,7 @@ public class BridgeRope : MonoBehaviour
     // spans back from there as at its start, so no rope of its last place is left on it.
     private void OnEnable()
     {
-        if (m_Started)
+        if (started)
             Prepare();
         else if (initialised)
             Register();
