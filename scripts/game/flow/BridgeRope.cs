@@ -32,6 +32,8 @@ public class BridgeRope : MonoBehaviour
     public float width;
     public bool initialised;
     public IEnumerator itemRoutine;
+    // Set once the first start has built the rope.
+    public bool started;
 
     private void Awake()
     {
@@ -40,6 +42,7 @@ public class BridgeRope : MonoBehaviour
 
     private void Start()
     {
+        started = true;
         Prepare();
     }
 
@@ -111,10 +114,13 @@ public class BridgeRope : MonoBehaviour
         Unregister();
     }
 
+    // A post back from the pool stands somewhere else: registered again at the end of the list, it
+    // spans back from there as at its start, so no rope of its last place is left on it.
     private void OnEnable()
     {
-        // Back from the pool: registered again at the end of the list, not rebuilt.
-        if (initialised)
+        if (started)
+            Prepare();
+        else if (initialised)
             Register();
     }
 

@@ -458,11 +458,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
         span.transform.localScale = new Vector3(width + 60F, 50F, 40F);
         BoxCollider2D box = span.GetComponent<BoxCollider2D>();
         if (box != null)
-        {
             box.size = new Vector2(width / (width + 60F), 1F);
-            // A pit's trigger fires once and is switched off; a reused copy must fire again.
-            box.enabled = true;
-        }
     }
 
     private void AppendMarker(SpawnRuleRef rule, Vector3 at)

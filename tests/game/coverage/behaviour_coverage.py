@@ -14,20 +14,16 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'BridgeRope', 'CallbackRelay',
-    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
-    'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
-    'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper',
-    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
-    'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
-    'MirrorCamera', 'ObjectActivator',
-    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked',
-    'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
-    'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
-    'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp',
-    'Spinner', 'SpriteShadow', 'StickingObject', 'TunablesHolder',
-    'TutorialController', 'UISoundEvents', 'WorldObjectManager',
+    'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'ComponentCache',
+    'CursorStateToggle', 'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler',
+    'EasingCurves', 'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper',
+    'HintText', 'KnockOverProp', 'LocalPositionKeeper', 'LookAtTarget', 'MeshShadow', 'MeshTrail',
+    'MessageForwarder', 'MirrorCamera', 'ObjectActivator', 'OffscreenDeactivator', 'ParticleTint',
+    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RotationOverride', 'RunResultBadge',
+    'SceneMarker', 'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle',
+    'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex',
+    'SpawnRangePowerUp', 'Spinner', 'SpriteShadow', 'StickingObject', 'TutorialController',
+    'UISoundEvents',
 }
 
 

@@ -60,6 +60,16 @@ namespace GameChecks
                 Object.DestroyImmediate(second.transform.parent.gameObject);
                 table.Int("removing the second renumbers the third", third.index, 1);
 
+                // A started post back from the pool at another place spans back from there.
+                GameObject piece = third.transform.parent.gameObject;
+                third.started = true;
+                piece.SetActive(false);
+                piece.transform.position = new Vector3(-50F, 0F, 0F);
+                piece.SetActive(true);
+                table.Bool("a reused post builds its rope again", third.spansBack && third.line.enabled &&
+                                                                  first.hasRopeAhead && third.index == 1, true);
+                table.Near("from where it stands now", third.ride.width, 40.2F, 1e-4F);
+
                 // Narrow ropes: none below 6 units, one item at exactly 6.
                 float[] widths = {5.9F, 6F, 8F};
                 int[] items = {0, 1, 2};

@@ -671,6 +671,8 @@ namespace GameChecks
                 GameObject span = new GameObject("span");
                 scene.made.Add(span);
                 span.AddComponentOfType<BoxCollider2D>();
+                // As the shipped pit floor: its collider enabler switches a fired trigger on again.
+                span.AddComponentOfType<Collider2DEnabler>();
                 spawner.rules[0].placements[0].positionOffset =
                     new MinRangeVector3(false, new Vector3(0F, 0.5F, 0F), Vector3.zero);
                 spawner.rules[1] = SpawnScene.Rule(span);
