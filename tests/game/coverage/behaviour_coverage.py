@@ -16,17 +16,17 @@ KEPT_OUT = {
 NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
     'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
-    'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
+    'DayNightTint', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
     'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
     'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
-    'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
+    'LowSpellCondition', 'ManagerBootstrap', 'MeshTrail', 'MessageForwarder',
     'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
     'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
     'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
     'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
-    'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
+    'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar',
     'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
-    'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
+    'Spinner', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
     'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
 }
 
