@@ -71,7 +71,7 @@ protected:
 // frame, laid on the ground below it.
 TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5ClassDoesNot)
 {
-    const ChildRun newer = Play("creatures.txt", 1481, "1480");
+    const ChildRun newer = Play("creatures.txt", 1481, "1480", {"--screenshot", m_Folder + "/newer.png"});
     EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 2", Profile(newer));
     const std::vector<game_test::TracedDraw> draws = Frame(newer, 1480);
     const game_test::TracedDraw* critter = Find(draws, "Critter Sprites", "Critter/Lying");
@@ -83,12 +83,21 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
     EXPECT_LE(shadow->y, critter->y + critter->height);
     EXPECT_LT(shadow->height, critter->height);
 
-    const ChildRun older = Play("creatures.txt", 1481, "1480", {"--device-model", "iPhone5,1"});
+    const ChildRun older =
+        Play("creatures.txt", 1481, "1480", {"--device-model", "iPhone5,1", "--screenshot", m_Folder + "/older.png"});
     EXPECT_EQ("iPhone5,1 (generation 13) takes the profile iPhone 5 class, texture set 2",
               Profile(older));
     const std::vector<game_test::TracedDraw> plain = Frame(older, 1480);
     EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/Lying")) << game_test::Describe(plain, "Critter/");
     EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/Lying")) << game_test::Describe(plain, "Critter/");
+
+    // The shadow darkens the ground it lies on: it is drawn over the ground, not hidden under it.
+    const int x = int(shadow->CentreX()), y = int(shadow->CentreY());
+    const std::vector<int> shaded = test_support::PixelAt(m_Folder + "/newer-1480.png", x, y);
+    const std::vector<int> lit = test_support::PixelAt(m_Folder + "/older-1480.png", x, y);
+    ASSERT_EQ(4u, shaded.size());
+    ASSERT_EQ(4u, lit.size());
+    EXPECT_LT(shaded[0] + shaded[1] + shaded[2] + 30, lit[0] + lit[1] + lit[2]) << x << ", " << y;
 }
 
 // A crate that comes into view after the profile was applied casts its shadow on a newer phone only.
