@@ -151,3 +151,56 @@ TEST_F(DecorPlayerRun, ANarrowScreenDrawsTheCharactersFromTheLowResolutionSheet)
     EXPECT_EQ("CharacterHigh", high->texture);
 }
 #endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+#include <fstream>
+
+#include "tests/game/GameSandbox.h"
+
+// The beacon just past the start pit comes into view as the first run nears the pit: its glow and the
+// sparks it switches on at start. Once a run has carried the camera past it, it is gone. The sky's
+// look is refreshed once, after the menu and play levels joined the first scene.
+TEST_F(DecorPlayerRun, ThePitBeaconGlowsAndSparklesBeyondTheStartPitUntilTheRunPassesIt)
+{
+    const ChildRun first = Play("first-run.txt", 601, "600");
+    const std::vector<game_test::TracedDraw> draws = Frame(first, 600);
+    const game_test::TracedDraw* glow = Find(draws, "Beacon Glow");
+    ASSERT_NE(nullptr, glow);
+    EXPECT_EQ("Beacon Glow", glow->material);
+    const game_test::TracedDraw* sparks = Find(draws, "Beacon Sparks");
+    ASSERT_NE(nullptr, sparks);
+    EXPECT_EQ("Beacon Glow", sparks->material);
+    const std::vector<std::string> refreshed = LinesWith(first.output, "SceneRefresher: ");
+    EXPECT_EQ(std::vector<std::string>{"the sky's look is applied again at 2"}, refreshed);
+
+    const ChildRun passed = Play("long-run.txt", 1001, "1000");
+    EXPECT_NE(nullptr, Find(Frame(passed, 1000), "Character Sprites"));
+    EXPECT_EQ(nullptr, Find(Frame(passed, 1000), "Beacon Glow"));
+    EXPECT_EQ(nullptr, Find(Frame(passed, 1000), "Beacon Sparks"));
+}
+
+// The pursuer of the pit-and-pursuit replay draws its fading trail while it runs up from behind.
+TEST_F(DecorPlayerRun, TheRunningPursuerLeavesATrail)
+{
+    std::string fields;
+    std::ifstream in(VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("# Profile: ", 0) == 0)
+            fields += line.substr(11) + "\n";
+    EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+        << error;
+    const ChildRun run = RunPlayer({"--frames", "2171", "--fixed-dt", "0.0166667", "--device-id", "replay-device",
+                                    "--input", VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace", "draws",
+                                    "--capture-frames", "1717,2170"});
+    ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+    EXPECT_EQ(nullptr, Find(Frame(run, 1717), "Trail")) << "before the pursuer is placed";
+    const std::vector<game_test::TracedDraw> draws = Frame(run, 2170);
+    EXPECT_NE(nullptr, Find(draws, "Pursuer Sprites"));
+    const game_test::TracedDraw* trail = Find(draws, "Trail");
+    ASSERT_NE(nullptr, trail);
+    EXPECT_EQ("Pursuer Trail", trail->material);
+}
+#endif

@@ -10,23 +10,24 @@ import sys
 
 # Classes no scene holds, and why.
 KEPT_OUT = {
+    'EasingCurves': 'static easing and helper functions only; its class is never placed for its own sake',
 }
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
-    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
-    'DayNightTint', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
+    'CameraAspectFitter', 'Collider2DEnabler', 'CursorStateToggle',
+    'DayNightTint', 'FirstRunHint',
     'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
-    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
-    'LowSpellCondition', 'ManagerBootstrap', 'MeshTrail', 'MessageForwarder',
-    'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
-    'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RecycleTracked', 'RewardsPanel',
-    'RideSegment', 'RotationOverride', 'RunResultBadge', 'SceneConfig', 'SceneMarker',
-    'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar',
+    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LookAtTarget',
+    'LowSpellCondition', 'ManagerBootstrap', 'MessageForwarder',
+    'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition',
+    'PieceRegistry', 'ProfileFlagCondition',
+    'ProgressOverlay', 'RecycleTracked', 'RewardsPanel',
+    'RideSegment', 'RunResultBadge', 'SceneConfig',
+    'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar',
     'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
-    'Spinner', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
+    'StatTriggerZone', 'StickingObject', 'TunablesHolder',
     'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
 }
 
