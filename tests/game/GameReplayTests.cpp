@@ -56,10 +56,11 @@ std::vector<std::string> ScriptOutput(const std::string& output)
                               [](const std::string& line) { return StartsWith(line, "- Completed reload"); });
     if (start != lines.end())
         ++start;
-    // A level reload times its unload too.
+    // A level reload times its unload too, and the shader warm-up at start times itself.
     std::vector<std::string> kept;
     for (auto line = start; line != lines.end(); ++line)
-        if (!StartsWith(*line, "UnloadTime: ") && !(StartsWith(*line, "Total: ") && line->find(" ms (") != std::string::npos))
+        if (!StartsWith(*line, "UnloadTime: ") && !StartsWith(*line, "Shader warmup: ") &&
+            !(StartsWith(*line, "Total: ") && line->find(" ms (") != std::string::npos))
             kept.push_back(*line);
     return kept;
 }

@@ -125,6 +125,8 @@ public class DeviceSetup : SceneSingleton<DeviceSetup>
             }
         }
         activeProfile = chosen.Copy();
+        System.Console.WriteLine("Device setup: " + SystemInfo.deviceModel + " (" + deviceName + ") takes the profile " +
+                                 (activeProfile.name ?? "") + ", texture set " + textureSet);
         ApplyProfile();
     }
 

@@ -10,20 +10,17 @@ import sys
 
 # Classes no scene holds, and why.
 KEPT_OUT = {
+    'EasingCurves': 'static easing and helper functions only; its class is never placed for its own sake',
 }
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'ComponentCache',
-    'CursorStateToggle', 'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler',
-    'EasingCurves', 'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper',
-    'HintText', 'KnockOverProp', 'LocalPositionKeeper', 'LookAtTarget', 'MeshShadow', 'MeshTrail',
-    'MessageForwarder', 'MirrorCamera', 'ObjectActivator', 'OffscreenDeactivator', 'ParticleTint',
-    'ProgressOverlay', 'QuadMeshBuilder', 'RandomValueDriver', 'RotationOverride', 'RunResultBadge',
-    'SceneMarker', 'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle',
-    'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex',
-    'SpawnRangePowerUp', 'Spinner', 'SpriteShadow', 'StickingObject', 'TutorialController',
-    'UISoundEvents',
+    'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'CursorStateToggle',
+    'DayNightTint', 'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper',
+    'HintText', 'KnockOverProp', 'LookAtTarget', 'MessageForwarder', 'MirrorCamera',
+    'ProgressOverlay', 'RunResultBadge', 'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp',
+    'SkyStar', 'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp',
+    'StickingObject', 'TutorialController', 'UISoundEvents',
 }
 
 

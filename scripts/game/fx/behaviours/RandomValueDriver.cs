@@ -1,9 +1,12 @@
 using VeltoEngine;
 
-// Drifts a mesh's alpha toward random goals while at least one DriverEnabler is enabled.
+// Drifts a mesh's alpha toward random goals while at least one DriverEnabler is enabled. Its draws
+// come from a sequence of its own, so the run's shared one (and every recorded run) is untouched.
 public class RandomValueDriver : MonoBehaviour
 {
     public static int activeEnablers;
+    private const int Seed = 2918;
+    private readonly System.Random m_Random = new System.Random(Seed);
 
     public QuadMeshBuilder target;
     public MinRangeFloat valueRange;
@@ -15,11 +18,20 @@ public class RandomValueDriver : MonoBehaviour
 
     private void Start()
     {
-        timer = intervalRange.GetValue();
-        goal = valueRange.GetValue();
+        timer = Draw(intervalRange);
+        goal = Draw(valueRange);
         current = 0F;
         if (target != null)
             target.alpha = 0F;
+    }
+
+    // A value of the range as its GetValue gives it, from this driver's own sequence.
+    private float Draw(MinRangeFloat range)
+    {
+        if (!range.randomize)
+            return range.min;
+        float share = (float)m_Random.NextDouble();
+        return range.min + range.range * share;
     }
 
     private void Update()
@@ -33,8 +45,8 @@ public class RandomValueDriver : MonoBehaviour
             return;
         if (timer <= 0F)
         {
-            timer = intervalRange.GetValue();
-            goal = valueRange.GetValue();
+            timer = Draw(intervalRange);
+            goal = Draw(valueRange);
         }
         timer -= deltaTime;
         current = Mathf.Lerp(current, goal, deltaTime * speed);

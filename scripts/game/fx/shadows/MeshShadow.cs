@@ -58,8 +58,13 @@ public class MeshShadow : MonoBehaviour
             quality.toggledBehaviours.Add(this);
             m_Listed = true;
         }
-        if (quality != null && quality.activeProfile != null && quality.activeProfile.extrasOn)
-            SetUp();
+        if (quality != null && quality.activeProfile != null)
+        {
+            if (quality.activeProfile.extrasOn)
+                SetUp();
+            else
+                enabled = false; // as the set-up would have switched it had it been listed then
+        }
     }
 
     private void OnDestroy()

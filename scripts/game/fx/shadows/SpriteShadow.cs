@@ -49,6 +49,8 @@ public class SpriteShadow : MonoBehaviour
             quality.toggledBehaviours.Add(this);
             if (quality.activeProfile != null && quality.activeProfile.extrasOn)
                 SetUp();
+            else if (quality.activeProfile != null)
+                enabled = false; // as the set-up would have switched it had it been listed then
         }
     }
 

@@ -7,7 +7,9 @@ public class SceneRefresher : MonoBehaviour
     public void Refresh()
     {
         SkyCycle sky = SkyCycle.Instance;
-        if (sky != null)
-            sky.RefreshEnvironment(true);
+        if (sky == null)
+            return;
+        sky.RefreshEnvironment(true);
+        System.Console.WriteLine("SceneRefresher: the sky's look is applied again at " + Time.frameCount);
     }
 }
