@@ -1002,6 +1002,15 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
         EXPECT_EQ(0u, menu.Shows(box) + menu.Shows(menuButton))
             << "the run over and results screens are hidden";
+        // Below the menu's buttons the start ground fills the screen's width: no sky beside its edge.
+        size_t sky = 0;
+        for (uint32_t y = 1250; y < menu.height; ++y)
+            for (uint32_t x = 0; x < menu.width; ++x)
+            {
+                const uint8_t* p = &menu.pixels[(size_t(y) * menu.width + x) * 4];
+                sky += p[2] > p[0] + 60 && p[2] > p[1] + 20;
+            }
+        EXPECT_EQ(0u, sky) << "sky below the menu";
         // The run's start (frame 130): the menu has gone with the tap on its play button.
         const Picture& start = shots[130];
         EXPECT_EQ(0u, start.Shows(panel) + start.Shows(playButton) + start.Shows(plainButton));
@@ -1088,6 +1097,36 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
             EXPECT_GE(picture.Shows(sheet + at.badge, 50, 700, 260, 1000), 1u) << "the rider's badge";
             EXPECT_EQ(0u, picture.Shows(sheet + at.gone)) << "a frame the rider does not show now";
         }
+    }
+}
+
+// The game camera keeps the rider on screen from the menu through the whole run, the launch at the
+// run's start included, where the view blends from the menu's framing into following the rider.
+TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
+{
+    const int over = Logged("first-run", "Sound run_over ");
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+             std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/in-view-" + gles, "--device-id",
+             "replay-device", "--trace", "draws"});
+        ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
+        const std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+        int outside = 0, first = 0;
+        for (int frame = 100; frame <= over; ++frame)
+        {
+            const auto drawn = frames.find(frame);
+            ASSERT_NE(frames.end(), drawn) << "no draws traced at frame " << frame;
+            bool seen = false;
+            for (const TracedDraw& draw : drawn->second)
+                seen = seen || (game_test::IsCell(draw, "CharacterHigh/") && draw.Visible() && draw.CentreX() >= 0 &&
+                                draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334);
+            if (!seen && outside++ == 0)
+                first = frame;
+        }
+        EXPECT_EQ(0, outside) << "the rider out of view from frame " << first;
     }
 }
 
