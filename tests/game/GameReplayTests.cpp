@@ -451,6 +451,15 @@ std::pair<int, int> SoundAt(const std::vector<std::string>& log, const std::stri
     return {-1, -1};
 }
 
+// The frame of an event in a replay's expected log (the first line starting with `prefix` at or
+// after frame `from`): the frames a check pictures are counted from it.
+int Logged(const std::string& replay, const std::string& prefix, int from = 0)
+{
+    const int frame = game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, replay, prefix, from);
+    EXPECT_GT(frame, 0) << "no \"" << prefix << "\" in " << replay << ".log";
+    return frame;
+}
+
 // With a seeded shield the rider crosses the generated ground, chased: the pursuer waits on its
 // starting ground with the start sound, runs after the rider with its footsteps and bites. Past the
 // pursuit's length the director forces a pit ahead; the pursuer stops short of it with the end sound,
@@ -502,11 +511,15 @@ TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
     EXPECT_TRUE(hit.first == -1 || hit.first > broken.first) << "no crash into it first";
 }
 
-// The pursuer drawn from its sheet: not there before its starting ground is reached, then standing
-// on that ground ahead of the rider (the right of the screen) when it shows itself, and in its run
-// cycle as it catches the rider up from behind (the left of the screen).
+// The pursuer drawn from its sheet: not there before its starting ground is reached (its start
+// sound), then standing on that ground ahead of the rider (the right of the screen) when it shows
+// itself, and in its run cycle as it catches the rider up from behind after its first bite (the
+// left of the screen).
 TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
 {
+    const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
+    const int before = start - 10, standing = start + 83;
+    const int running = Logged("pit-and-pursuit", "Sound pursuer_bite ", start) + 177;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
@@ -519,22 +532,27 @@ TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
         const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
                                             std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home,
                                             "--device-id", "replay-device"},
-                                           home, {1717, 1810, 2170}, shots);
+                                           home, {before, standing, running}, shots);
         ASSERT_EQ(0, played.status) << played.output;
-        EXPECT_EQ(0u, shots[1717].Shows("Pursuer/")) << "before it is placed";
-        EXPECT_GE(shots[1810].Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
-            << "standing ahead: " << game_test::Describe(shots[1810].draws, "Pursuer/");
-        EXPECT_GE(shots[2170].Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
-        EXPECT_EQ(0u, shots[2170].Shows("Pursuer/Stand")) << "no standing frame while it runs";
+        EXPECT_EQ(0u, shots[before].Shows("Pursuer/")) << "before it is placed";
+        EXPECT_GE(shots[standing].Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
+            << "standing ahead: " << game_test::Describe(shots[standing].draws, "Pursuer/");
+        EXPECT_GE(shots[running].Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
+        EXPECT_EQ(0u, shots[running].Shows("Pursuer/Stand")) << "no standing frame while it runs";
     }
 }
 
-// The pursuer's indicator, the pool's popup: none before the pursuit starts (frame 1727); then its
-// light box at the screen's left, where the pursuer comes from, with the warning; once the pursuer
-// chases from behind, the gap in whole units, counted again every half second (6 at frame 1880, 3 at
-// 2100); faded out while the pursuer is in view (frame 1960).
+// The pursuer's indicator, the pool's popup: none before the pursuit starts (its start sound); then
+// its light box at the screen's left, where the pursuer comes from, with the warning; once the
+// pursuer chases from behind (its first step), the gap in whole units, counted again every half
+// second; faded out while the pursuer is in view, just before its first bite.
 TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
 {
+    const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
+    const int step = Logged("pit-and-pursuit", "Sound pursuer_step ", start);
+    const int bite = Logged("pit-and-pursuit", "Sound pursuer_bite ", start);
+    const int before = start - 10, warned = start + 73, gapped = step + 21, inView = bite - 33,
+              counted = bite + 107;
     const std::string box = "UIAtlas/PopupBox";
     const uint32_t ink = 0x1A2959;
     // The box and its text at the screen's left, about its middle.
@@ -548,18 +566,18 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", "3", "--input",
                                         std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home, "--device-id",
                                         "replay-device"},
-                                       home, {1717, 1800, 1880, 1960, 2100}, shots);
+                                       home, {before, warned, gapped, inView, counted}, shots);
     ASSERT_EQ(0, played.status) << played.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(played.output)) << played.output;
-    EXPECT_EQ(0u, shots[1717].Shows(box)) << "no indicator before the pursuit";
-    EXPECT_EQ(0u, shots[1960].Shows(box)) << "faded while the pursuer is in view";
-    for (int frames : {1800, 1880, 2100})
+    EXPECT_EQ(0u, shots[before].Shows(box)) << "no indicator before the pursuit";
+    EXPECT_EQ(0u, shots[inView].Shows(box)) << "faded while the pursuer is in view";
+    for (int frames : {warned, gapped, counted})
     {
         EXPECT_GE(shots[frames].Shows(box, x0, y0, x1, y1), 1u) << "the box at frame " << frames;
         EXPECT_EQ(shots[frames].Shows(box), shots[frames].Shows(box, x0, y0, x1, y1)) << frames;
     }
-    const size_t warning = shots[1800].Near(ink, x0, y0, x1, y1);
-    const size_t gapA = shots[1880].Near(ink, x0, y0, x1, y1), gapB = shots[2100].Near(ink, x0, y0, x1, y1);
+    const size_t warning = shots[warned].Near(ink, x0, y0, x1, y1);
+    const size_t gapA = shots[gapped].Near(ink, x0, y0, x1, y1), gapB = shots[counted].Near(ink, x0, y0, x1, y1);
     EXPECT_GE(warning, 1000u) << "the warning's words";
     EXPECT_GE(gapA, 150u);
     EXPECT_GE(gapB, 150u);
@@ -567,7 +585,7 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     EXPECT_LT(2 * gapB, warning);
     // The text sits in its box once the box has shrunk round the shorter text: no ink above the box's
     // top row.
-    for (int frames : {1880, 2100})
+    for (int frames : {gapped, counted})
     {
         float top = float(y1);
         for (const TracedDraw& draw : shots[frames].draws)
@@ -581,7 +599,7 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
     size_t apart = 0;
     for (uint32_t y = y0; y < y1; ++y)
         for (uint32_t x = x0; x < x1; ++x)
-            apart += shots[1880].Near(ink, x, y, x + 1, y + 1) != shots[2100].Near(ink, x, y, x + 1, y + 1);
+            apart += shots[gapped].Near(ink, x, y, x + 1, y + 1) != shots[counted].Near(ink, x, y, x + 1, y + 1);
     EXPECT_GE(apart, 60u) << "the gap's text is counted again";
 }
 
@@ -614,20 +632,24 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
         }
         return seen;
     };
+    // The frames counted from the critter's notice and the percher's flee sounds.
+    const int notice = Logged("creatures", "Sound critter_notice ");
+    const int flee = Logged("creatures", "Sound percher_flee ");
+    const int lying = notice + 23, perched = flee - 5, flown = flee + 15;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
         std::string lastOutput;
         ShotsAt(m_Player, m_Folder, std::string(kReplays) + "/creatures.txt", "creatures-" + std::string(gles),
-                {1492, 1527, 1547}, shots, lastOutput, gles);
+                {lying, perched, flown}, shots, lastOutput, gles);
         if (HasFatalFailure())
             return;
-        // Frame 1492: the critter lies beside the rider; no other frame of its sheet shows.
-        EXPECT_GE(shots[1492].Shows("Critter/Lying"), 1u) << "the critter's lying frame";
-        EXPECT_EQ(shots[1492].Shows("Critter/"), shots[1492].Shows("Critter/Lying"));
-        // Frame 1527: the percher sits on the right of the view; frame 1547: it has flown well up.
-        const Seen sitting = percherIn(shots[1527]), flying = percherIn(shots[1547]);
+        // Past the notice the critter lies beside the rider; no other frame of its sheet shows.
+        EXPECT_GE(shots[lying].Shows("Critter/Lying"), 1u) << "the critter's lying frame";
+        EXPECT_EQ(shots[lying].Shows("Critter/"), shots[lying].Shows("Critter/Lying"));
+        // Just before the flee the percher sits on the right of the view; after it, it has flown well up.
+        const Seen sitting = percherIn(shots[perched]), flying = percherIn(shots[flown]);
         EXPECT_GE(sitting.quads, 1u) << "the percher sitting";
         EXPECT_GT(sitting.column, 375.0);
         EXPECT_GE(flying.quads, 1u) << "the percher flying";
@@ -942,6 +964,9 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     const std::string rowB = "UIAtlas/RowB", star = "UIAtlas/StarEmpty";
     // The screens' dark text and the buttons' white labels.
     const uint32_t ink = 0x1A2959, white = 0xFFFFFF;
+    // In the air after the first jump, and just after the run's end before the continue tap.
+    const int riding = Logged("first-run", "Sound ride_jump ") + 76;
+    const int ended = Logged("first-run", "Sound run_over ") + 6;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
@@ -949,7 +974,7 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
                                          std::string(kReplays) + "/first-run.txt", "--home",
                                          m_Folder + "/screens-" + gles, "--device-id", "replay-device"},
-                                        m_Folder + "/screen-" + gles, {102, 130, 400, 580, 600}, shots);
+                                        m_Folder + "/screen-" + gles, {102, 130, riding, ended, 600}, shots);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         for (const auto& [frames, picture] : shots)
@@ -984,6 +1009,15 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_GE(menu.Near(white, 240, 1130, 510, 1205), 100u) << "the shop button's label";
         EXPECT_EQ(0u, menu.Shows(box) + menu.Shows(menuButton))
             << "the run over and results screens are hidden";
+        // Below the menu's buttons the start ground fills the screen's width: no sky beside its edge.
+        size_t sky = 0;
+        for (uint32_t y = 1250; y < menu.height; ++y)
+            for (uint32_t x = 0; x < menu.width; ++x)
+            {
+                const uint8_t* p = &menu.pixels[(size_t(y) * menu.width + x) * 4];
+                sky += p[2] > p[0] + 60 && p[2] > p[1] + 20;
+            }
+        EXPECT_EQ(0u, sky) << "sky below the menu";
         // The run's start (frame 130): the menu has gone with the tap on its play button.
         const Picture& start = shots[130];
         EXPECT_EQ(0u, start.Shows(panel) + start.Shows(playButton) + start.Shows(plainButton));
@@ -994,14 +1028,14 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
                                 }),
                   1)
             << "the ground's chunks draw the generated ground surface";
-        // The run (frame 400): the camera has gone on with the rider over the hills; no screen shows.
-        const Picture& ride = shots[400];
+        // The run: the camera has gone on with the rider over the hills; no screen shows.
+        const Picture& ride = shots[riding];
         EXPECT_GE(ride.Shows(farHills), 1u);
         EXPECT_GE(ride.Shows(nearHills) + ride.Shows(farHills), 1u);
         EXPECT_EQ(0u, ride.Shows(panel) + ride.Shows(playButton) + ride.Shows(plainButton) + ride.Shows(box));
-        // The run over (frame 580, before the continue tap): its message on the light box about (375, 567)
-        // and the continue button 400 x 140 about (375, 1167) with its label.
-        const Picture& over = shots[580];
+        // The run over (before the continue tap): its message on the light box about (375, 567) and the
+        // continue button 400 x 140 about (375, 1167) with its label.
+        const Picture& over = shots[ended];
         EXPECT_GE(over.Shows(box, 95, 447, 655, 687), 1u);
         EXPECT_GE(over.Near(ink, 120, 510, 630, 620), 300u) << "the run over message";
         EXPECT_GE(over.Shows(plainButton, 175, 1097, 575, 1237), 1u);
@@ -1047,7 +1081,10 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         const char* badge;
         const char* gone;
     };
-    const Expected shots[] = {{400, "Ride_6", "Stand_2", "Fall_0"}, {575, "Fall_0", "Stand_4", "Ride_6"}};
+    // In the flip after the first jump, and a frame after the crash.
+    const int flipping = Logged("first-run", "Sound ride_jump ") + 76;
+    const int crashed = Logged("first-run", "Sound run_over ") + 1;
+    const Expected shots[] = {{flipping, "Ride_6", "Stand_2", "Fall_0"}, {crashed, "Fall_0", "Stand_4", "Ride_6"}};
     const std::string sheet = "CharacterHigh/";
     for (const char* gles : {"2", "3"})
     {
@@ -1056,7 +1093,7 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
         const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
                                          std::string(kReplays) + "/first-run.txt", "--home",
                                          m_Folder + "/rider-" + gles, "--device-id", "replay-device"},
-                                        m_Folder + "/rider-" + gles, {400, 575}, pictures);
+                                        m_Folder + "/rider-" + gles, {flipping, crashed}, pictures);
         ASSERT_EQ(0, run.status) << run.output;
         for (const Expected& at : shots)
         {
@@ -1067,6 +1104,36 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
             EXPECT_GE(picture.Shows(sheet + at.badge, 50, 700, 260, 1000), 1u) << "the rider's badge";
             EXPECT_EQ(0u, picture.Shows(sheet + at.gone)) << "a frame the rider does not show now";
         }
+    }
+}
+
+// The game camera keeps the rider on screen from the menu through the whole run, the launch at the
+// run's start included, where the view blends from the menu's framing into following the rider.
+TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
+{
+    const int over = Logged("first-run", "Sound run_over ");
+    for (const char* gles : {"2", "3"})
+    {
+        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
+             std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/in-view-" + gles, "--device-id",
+             "replay-device", "--trace", "draws"});
+        ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
+        const std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+        int outside = 0, first = 0;
+        for (int frame = 100; frame <= over; ++frame)
+        {
+            const auto drawn = frames.find(frame);
+            ASSERT_NE(frames.end(), drawn) << "no draws traced at frame " << frame;
+            bool seen = false;
+            for (const TracedDraw& draw : drawn->second)
+                seen = seen || (game_test::IsCell(draw, "CharacterHigh/") && draw.Visible() && draw.CentreX() >= 0 &&
+                                draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334);
+            if (!seen && outside++ == 0)
+                first = frame;
+        }
+        EXPECT_EQ(0, outside) << "the rider out of view from frame " << first;
     }
 }
 

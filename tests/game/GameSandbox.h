@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -14,6 +15,26 @@
 
 namespace game_test
 {
+// The frame of the first line at or after frame `from` of a replay's expected log
+// (`folder`/replays/`replay`.log) that starts with `prefix`, "Sound ID clip CLIP frame N": the event
+// a check's frames are counted from, so that re-recording the replay moves them with it; -1 when
+// there is none.
+inline int ReplayLogFrame(const std::string& folder, const std::string& replay, const std::string& prefix,
+                          int from = 0)
+{
+    std::ifstream in(folder + "/replays/" + replay + ".log");
+    for (std::string line; std::getline(in, line);)
+    {
+        const size_t at = line.rfind(" frame ");
+        if (line.rfind(prefix, 0) != 0 || at == std::string::npos)
+            continue;
+        const int frame = std::atoi(line.c_str() + at + 7);
+        if (frame >= from)
+            return frame;
+    }
+    return -1;
+}
+
 inline void EnsureSandbox()
 {
     struct Folder

@@ -30,8 +30,11 @@ TEST_F(PopupBoxPlayerRun, ThePopupsBoxIsNineSlicedAroundItsText)
     // The pursuit replay's shield.
     ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat10: 1", error))
         << error;
+    // The pursuer's warning, a little after the pursuit's start.
+    const int warned = game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuit_start ") + 73;
+    ASSERT_GT(warned, 73);
     const ChildRun run = test_support::RunChild(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", "1800", "--fixed-dt", "0.0166667", "--input",
+        {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(warned), "--fixed-dt", "0.0166667", "--input",
          VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--home", home, "--device-id", "replay-device",
          "--trace", "draws"});
     const std::string output = game_test::WithoutDrawTrace(run.output);

@@ -52,6 +52,13 @@ public class GameCamera : SceneSingleton<GameCamera>
     public float savedFov;
     public Vector3 savedCameraPosition;
     public Vector3 savedCompanionPosition;
+    // Until the first transition the camera keeps its place under its parent, which the opening
+    // fly-in moves; from then on it is placed in the world.
+    public bool transitionBegun;
+    public Vector3 sceneLocalPosition;
+    // Where the followed object was when a transition to following began: the blend starts from the
+    // saved place moved on with it, so a fast start never leaves the view behind.
+    public Vector3 followStart;
     public float fovTarget;
     public Vector3 cameraGoal;
     public Vector3 companionGoal;
@@ -205,6 +212,8 @@ public class GameCamera : SceneSingleton<GameCamera>
         savedFov = mainCamera != null ? mainCamera.fieldOfView : 0F;
         savedCameraPosition = CameraTransform().position;
         savedCompanionPosition = companion != null ? companion.position : Vector3.zero;
+        transitionBegun = true;
+        followStart = target != null ? target.position : Vector3.zero;
         transitionProgress = 0F;
         if (!follow)
             fovTarget = fov == 0F ? startFov : fov;
@@ -251,7 +260,8 @@ public class GameCamera : SceneSingleton<GameCamera>
         }
         fovTarget = startFov;
         baseZ = cameraTransform.position.z;
-        // Until the first transition the camera and its companion stay where the scene put them.
+        // Until the first transition the camera and its companion stay where the scene puts them.
+        sceneLocalPosition = cameraTransform.localPosition;
         savedCameraPosition = cameraGoal = cameraTransform.position;
         if (companion != null)
             savedCompanionPosition = companionGoal = companion.position;
@@ -353,14 +363,18 @@ public class GameCamera : SceneSingleton<GameCamera>
         }
         timeScaleRequest = Mathf.Lerp(timeScaleRequest, Mathf.Clamp(request, slowTimeRange.max, slowTimeRange.min),
                                       dt * timeScaleSmoothing);
-        own.position = Vector3.Lerp(savedCameraPosition, cameraGoal, transitionProgress);
+        Vector3 carried = following && target != null ? target.position - followStart : Vector3.zero;
+        if (transitionBegun)
+            own.position = Vector3.Lerp(savedCameraPosition + carried, cameraGoal, transitionProgress);
+        else
+            own.localPosition = sceneLocalPosition;
         if (!holdFov && mainCamera != null)
             mainCamera.fieldOfView = Mathf.Lerp(savedFov, fovTarget, transitionProgress);
         if (Time.timeScale > 0F && timeSlot != null)
             timeSlot.scale = timeScaleRequest;
-        if (companion != null)
+        if (companion != null && transitionBegun)
         {
-            Vector3 c = Vector3.Lerp(savedCompanionPosition, companionGoal, transitionProgress);
+            Vector3 c = Vector3.Lerp(savedCompanionPosition + carried, companionGoal, transitionProgress);
             c.z = companionZ;
             companion.position = c;
         }

@@ -85,9 +85,13 @@ public class SkyCycle : SceneSingleton<SkyCycle>
 
     private StringBuilder m_ClockText;
 
+    // The weather switch the scene gave this controller: a reset goes back to it.
+    private bool m_SceneWeatherEnabled = true;
+
     private void Awake()
     {
         Instance = this;
+        m_SceneWeatherEnabled = weatherEnabled;
         SkyStateHolder holder = SkyStateHolder.InstanceIfExists;
         if (holder != null && holder.hasState)
         {
@@ -206,7 +210,7 @@ public class SkyCycle : SceneSingleton<SkyCycle>
         currentWeather = 0;
         previousWeather = 0;
         weatherTarget = 0F;
-        weatherEnabled = true;
+        weatherEnabled = m_SceneWeatherEnabled;
     }
 
     public void SetWeatherEffectScale(float scale)

@@ -215,10 +215,12 @@ namespace GameChecks
                                                                 next.currentWeather == 2 &&
                                                                 next.weatherLayers[2].intensity == 0.7F, true);
 
+            sky.weatherEnabled = true;
             sky.ResetCycle();
             table.Bool("a reset restarts the day at 280 with speed 200 and clear weather",
                        sky.timeOfDay == 280F && sky.cycleSpeed == 200F && sky.currentWeather == 0 &&
                        sky.weatherLayers[1].intensity == 0F && sky.weatherLayers[2].intensity == 0F, true);
+            table.Bool("and gives the weather the switch its scene set (off)", sky.weatherEnabled, false);
             scene.Clear();
             Finish();
         }
