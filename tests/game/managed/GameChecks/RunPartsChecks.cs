@@ -231,7 +231,7 @@ namespace GameChecks
             try
             {
                 ModeSwitch entry = scene.catalogue.views[0];
-                // The flight's second look selects entry 4 of the catalogue.
+                // The flight's second look is game mode 4; entry 4 of the catalogue stays unselected.
                 scene.catalogue.views = new[] {entry, entry, entry, entry, entry};
                 string[] keys = {FlightController.MarkPickupKey, FlightController.FlipKey, FlightController.PickupKey};
                 List<PickupDefinition> pickups = new List<PickupDefinition>(scene.level.pickups);
@@ -246,7 +246,8 @@ namespace GameChecks
                 Rigidbody2D body = scene.rigidBody;
                 table.Bool("the flight makes the body dynamic", body.isKinematic, false);
                 table.Same("with the flight drag", body.drag, 0.3F);
-                table.Int("the item's second look is on", scene.catalogue.selected, 4);
+                table.Int("the item's second look sets the game mode", (int)scene.catalogue.currentMode, 4);
+                table.Int("and keeps the selected character", scene.catalogue.selected, 0);
 
                 // Untouched, the body upside down still turns the flight path.
                 const float dt = 0.01F;
