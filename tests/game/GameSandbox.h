@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Host/app/Sandbox.h"
 
@@ -89,6 +90,24 @@ inline bool SeedProfile(const std::string& home, const std::string& protoFolder,
     }
     return true;
 }
+
+// The device a seeded run plays as, and the fields of a profile that has finished the first-run
+// tutorial: runs that are not about the tutorial start from it, so that they play the ordinary run.
+constexpr const char* kSeededModel = "iPhone7,2";
+constexpr const char* kSeededDevice = "replay-device";
+constexpr const char* kTutorialDone = "Stat44: 1\n";
+
+#ifdef VELTO_GAME_PROTO_DIR
+// Seeds HOME with a profile that has finished the tutorial (plus `fields`) and gives the Player
+// arguments that play as its device. Empty with `error` set when the profile cannot be written.
+inline std::vector<std::string> TutorialDoneArgs(const std::string& home, std::string& error,
+                                                 const std::string& fields = std::string())
+{
+    if (!SeedProfile(home, VELTO_GAME_PROTO_DIR, kSeededModel, kSeededDevice, kTutorialDone + fields, error))
+        return {};
+    return {"--home", home, "--device-id", kSeededDevice};
+}
+#endif
 
 // The fields of a saved profile by name, as protoc's text form gives them ("Currency" -> "15");
 // empty when the file cannot be decoded. A field at its default value is absent.
