@@ -15,10 +15,10 @@ KEPT_OUT = {
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'BeatBestDistanceCondition', 'BridgeRope', 'CallbackRelay',
-    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache', 'CursorStateToggle',
+    'CameraAspectFitter', 'Collider2DEnabler', 'ComponentCache',
     'DayNightTint', 'DetailObject', 'DeviceSetup', 'DriverEnabler', 'EasingCurves', 'FirstRunHint',
     'FixedWorldRotation', 'FlashWindowCondition', 'GroundConformingMesh', 'GroundSnapper',
-    'HintText', 'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
+    'KnockOverProp', 'LevelDefinitionReader', 'LocalPositionKeeper', 'LookAtTarget',
     'LowSpellCondition', 'ManagerBootstrap', 'MeshShadow', 'MeshTrail', 'MessageForwarder',
     'MirrorCamera', 'MissionCondition', 'NearPursuerSpellCondition', 'ObjectActivator',
     'OffscreenDeactivator', 'ParticleTint', 'PieceRegistry', 'ProfileFlagCondition',
@@ -27,7 +27,7 @@ NOT_YET_PLACED = {
     'SceneRefresher', 'ScoreMarkers', 'ScreenFollower', 'ShadowStyle', 'ShieldPowerUp', 'SkyStar',
     'SkyStateHolder', 'SpanMarker', 'SpawnEntryIndex', 'SpawnRangePowerUp', 'SpellCounterCondition',
     'Spinner', 'SpriteShadow', 'StatTriggerZone', 'StickingObject', 'TunablesHolder',
-    'TutorialController', 'TwoStatsCondition', 'UISoundEvents', 'WorldObjectManager',
+    'TwoStatsCondition', 'WorldObjectManager',
 }
 
 
