@@ -52,6 +52,27 @@ bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& o
     return std::any_of(draws.begin(), draws.end(), [&](const game_test::TracedDraw& d) { return d.object == object; });
 }
 
+// Pixels of the screenshot inside [x0, x1) x [y0, y1), rows from the top, whose colour is within 40 of
+// `ink` in each channel; 0 when the file cannot be read.
+size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, const int (&ink)[3])
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    size_t count = 0;
+    if (!test_support::ReadPng(png, width, height, pixels))
+        return count;
+    for (uint32_t y = y0; y < std::min(y1, height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, width); ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            count += std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
+        }
+    return count;
+}
+
+// The screens' dark blue text.
+const int kInk[3] = {25, 41, 89};
+
 class TutorialPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -260,18 +281,6 @@ TEST_F(TutorialPlayerRun, ATapOnAHudButtonInTheAirMakesNoDoubleJump)
 // stands on the first row's line instead.
 TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
 {
-    // Dark ink on the light panel, in 750 x 1334 pixels.
-    auto inked = [](const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
-        uint32_t width = 0, height = 0;
-        std::vector<uint8_t> pixels;
-        size_t count = 0;
-        if (!test_support::ReadPng(png, width, height, pixels))
-            return count;
-        for (uint32_t y = y0; y < std::min(y1, height); ++y)
-            for (uint32_t x = x0; x < std::min(x1, width); ++x)
-                count += pixels[(size_t(y) * width + x) * 4 + 2] < 140;
-        return count;
-    };
     struct Case
     {
         const char* name;
@@ -285,7 +294,8 @@ TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
         const ChildRun run =
             Play(SeededHome(c.name, c.fields), WriteInput("# nothing\n", "menu.txt"), 130, {"--screenshot", png});
         ASSERT_EQ(0, run.status) << run.output;
-        const size_t thirdRow = inked(png, 120, 795, 420, 828), firstRow = inked(png, 120, 745, 420, 790);
+        const size_t thirdRow = InkedPixels(png, 120, 795, 420, 828, kInk),
+                     firstRow = InkedPixels(png, 120, 745, 420, 790, kInk);
         EXPECT_EQ(c.rows, thirdRow > 100) << thirdRow;
         EXPECT_GT(firstRow, 100u) << "nothing on the first line";
     }
@@ -294,21 +304,6 @@ TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
 // once the run is over, and nothing stands there while it goes on.
 TEST_F(TutorialPlayerRun, TheRunOverScreenShowsTheHintOfWhatEndedTheRun)
 {
-    // The hint's dark blue text, in 750 x 1334 pixels.
-    auto inked = [](const std::string& png) {
-        uint32_t width = 0, height = 0;
-        std::vector<uint8_t> pixels;
-        size_t count = 0;
-        if (!test_support::ReadPng(png, width, height, pixels))
-            return count;
-        for (uint32_t y = 700; y < 740 && y < height; ++y)
-            for (uint32_t x = 120; x < 630 && x < width; ++x)
-            {
-                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-                count += std::abs(p[0] - 25) < 40 && std::abs(p[1] - 41) < 40 && std::abs(p[2] - 89) < 40;
-            }
-        return count;
-    };
     const std::string input = WriteInput("105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n322 down 0 187 200\n"
                                          "412 up 0 187 200\n432 down 0 187 200\n482 up 0 187 200\n",
                                          "pit.txt");
@@ -322,9 +317,9 @@ TEST_F(TutorialPlayerRun, TheRunOverScreenShowsTheHintOfWhatEndedTheRun)
         const bool over = run.output.find("GameState RunOver") != std::string::npos;
         EXPECT_EQ(frames == 620, over) << run.output;
         if (over)
-            EXPECT_GT(inked(png), 300u) << "no hint under the run over message";
+            EXPECT_GT(InkedPixels(png, 120, 700, 630, 740, kInk), 300u) << "no hint under the run over message";
         else
-            EXPECT_LT(inked(png), 50u) << "a hint during the run";
+            EXPECT_LT(InkedPixels(png, 120, 700, 630, 740, kInk), 50u) << "a hint during the run";
     }
 }
 } // namespace
