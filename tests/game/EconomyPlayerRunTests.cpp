@@ -59,6 +59,10 @@ protected:
         MakeSandbox("economy");
         m_Home = m_Folder + "/home";
         ASSERT_EQ(0, system(("rm -rf '" + m_Home + "' && mkdir -p '" + m_Home + "/Library'").c_str()));
+        // Its runs are the ordinary ones: the tutorial is done.
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(m_Home, VELTO_GAME_PROTO_DIR, kModel, kDevice, game_test::kTutorialDone, error))
+            << error;
         // The local player has a low score on the first two boards, so signing in pushes the bests.
         std::ofstream(m_Home + "/Library/GameCenter.plist")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"

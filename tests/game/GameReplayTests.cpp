@@ -262,10 +262,21 @@ struct Picture
 
 // One Player run (`args`: the Player and its options) to the last of `frames`, with the draw trace
 // and a screenshot at each of them (`shot`-K.png): the pictures by frame; returns the run with its
-// output without the trace. Every check of several frames of one play shares a run this way.
+// output without the trace. Every check of several frames of one play shares a run this way. A home
+// that does not exist yet starts from a profile that has finished the tutorial.
 ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std::vector<int> frames,
                     std::map<int, Picture>& shots)
 {
+    const auto home = std::find(args.begin(), args.end(), "--home");
+    const auto device = std::find(args.begin(), args.end(), "--device-id");
+    struct stat info;
+    if (home + 1 < args.end() && device + 1 < args.end() && stat(home[1].c_str(), &info) != 0)
+    {
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(home[1], VELTO_GAME_PROTO_DIR, game_test::kSeededModel, device[1],
+                                           game_test::kTutorialDone, error))
+            << error;
+    }
     std::sort(frames.begin(), frames.end());
     std::string list;
     for (int frame : frames)
@@ -1146,6 +1157,12 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/character-pick.txt";
     const auto play = [&](const std::string& script, int frames, const std::string& home, Picture& picture) {
         const std::string shot = home + "-" + std::to_string(frames) + ".png";
+        struct stat info;
+        std::string error;
+        if (stat(home.c_str(), &info) != 0)
+            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "replay-device", "",
+                                               error))
+                << error;
         ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
                                                "--input", script, "--screenshot", shot, "--home", home,
                                                "--device-id", "replay-device", "--trace", "draws"});
@@ -1344,8 +1361,8 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         SCOPED_TRACE(step.step);
         step.shown(shots[step.frame]);
     }
-    // Only the strip's title clicks; swipes and arrows are silent.
-    EXPECT_EQ(1u, test_support::CountOf(log, "Sound menu_click")) << log;
+    // The settings' arrow and the strip's title click; the swipes are silent.
+    EXPECT_EQ(2u, test_support::CountOf(log, "Sound menu_click")) << log;
 }
 
 namespace

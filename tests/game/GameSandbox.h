@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Host/app/Sandbox.h"
 
@@ -74,12 +75,19 @@ inline std::string ProfileFileName(const std::string& model, const std::string& 
     return model + "_" + hex + ".dat";
 }
 
+// The fields of a profile that has finished the first-run tutorial: runs that are not about the
+// tutorial start from it, so that they play the ordinary run.
+constexpr const char* kTutorialDone = "Stat44: 1\n";
+
 // Writes the device's saved profile into HOME/Documents: `fields` in protoc's text form (for
 // example "Stat49: 1\nCurrency: 300\n"), encoded against the `.proto` in protoFolder, with the
-// device's identifier and model added. False with `error` set when it cannot be written.
+// device's identifier and model added. A seeded profile has finished the tutorial unless `fields`
+// give Stat44. False with `error` set when it cannot be written.
 inline bool SeedProfile(const std::string& home, const std::string& protoFolder, const std::string& model,
-                        const std::string& deviceId, const std::string& fields, std::string& error)
+                        const std::string& deviceId, std::string fields, std::string& error)
 {
+    if (fields.find("Stat44:") == std::string::npos)
+        fields = kTutorialDone + fields;
     const std::string name = ProfileFileName(model, deviceId);
     if (name.empty() || model.find('\'') != std::string::npos || home.find('\'') != std::string::npos ||
         protoFolder.find('\'') != std::string::npos)
@@ -110,6 +118,22 @@ inline bool SeedProfile(const std::string& home, const std::string& protoFolder,
     }
     return true;
 }
+
+// The device a seeded run plays as.
+constexpr const char* kSeededModel = "iPhone7,2";
+constexpr const char* kSeededDevice = "replay-device";
+
+#ifdef VELTO_GAME_PROTO_DIR
+// Seeds HOME with a profile that has finished the tutorial (plus `fields`) and gives the Player
+// arguments that play as its device. Empty with `error` set when the profile cannot be written.
+inline std::vector<std::string> TutorialDoneArgs(const std::string& home, std::string& error,
+                                                 const std::string& fields = std::string())
+{
+    if (!SeedProfile(home, VELTO_GAME_PROTO_DIR, kSeededModel, kSeededDevice, fields, error))
+        return {};
+    return {"--home", home, "--device-id", kSeededDevice};
+}
+#endif
 
 // The fields of a saved profile by name, as protoc's text form gives them ("Currency" -> "15");
 // empty when the file cannot be decoded. A field at its default value is absent.

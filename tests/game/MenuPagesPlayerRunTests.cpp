@@ -43,8 +43,13 @@ protected:
     std::string HomeOf(const std::string& tag) const { return m_Folder + "/" + tag; }
 
     // The shipped game for `frames` frames at 60 a second in the sandbox home `tag`, with more options.
+    // A home not made yet starts from a profile that has finished the tutorial.
     std::vector<std::string> Arguments(const std::string& tag, int frames, const std::vector<std::string>& extra) const
     {
+        struct stat info;
+        std::string error;
+        if (stat(HomeOf(tag).c_str(), &info) != 0)
+            EXPECT_TRUE(game_test::SeedProfile(HomeOf(tag), VELTO_GAME_PROTO_DIR, kModel, kDevice, "", error)) << error;
         std::vector<std::string> args = {m_Player,    "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
                                          "--home",    HomeOf(tag), "--device-id",         kDevice};
         args.insert(args.end(), extra.begin(), extra.end());

@@ -88,17 +88,14 @@ class MissionReviewPlayerRun : public ::testing::Test, protected test_support::P
 protected:
     void SetUp() override { MakeSandbox("mission-review"); }
 
-    // The shipped game over an input script, from a home that `profile` (protoc text) seeds when given.
+    // The shipped game over an input script, from a home that `profile` (protoc text) seeds; the
+    // tutorial is done either way.
     ChildRun Play(const std::string& tag, const std::string& input, int frames, const std::string& profile)
     {
         const std::string home = m_Folder + "/" + tag;
         EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
-        if (!profile.empty())
-        {
-            std::string error;
-            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error))
-                << error;
-        }
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
         return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
                                        "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
                                        home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",

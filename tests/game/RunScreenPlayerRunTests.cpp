@@ -10,6 +10,7 @@
 
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameFlow.h"
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -68,9 +69,13 @@ protected:
     {
         const std::string tag = std::to_string(frames) + "-" + gles;
         const std::string home = m_Folder + "/home-" + tag, png = m_Folder + "/" + tag + ".png";
-        ChildRun run = test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                               "--fixed-dt", "0.0166667", "--gles", gles, "--input", kInput, "--home",
-                                               home, "--trace", "draws", "--screenshot", png});
+        std::string error;
+        std::vector<std::string> args = game_test::TutorialDoneArgs(home, error);
+        EXPECT_FALSE(args.empty()) << error;
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
+                                   "0.0166667", "--gles", gles, "--input", kInput, "--trace", "draws", "--screenshot",
+                                   png});
+        ChildRun run = test_support::RunChild(args);
         if (shot != nullptr)
         {
             EXPECT_TRUE(test_support::ReadPng(png, shot->width, shot->height, shot->pixels)) << png;
@@ -142,9 +147,12 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
     for (const Case& c : {Case{kInput, "0.0166667", 600, true}, Case{kSlowInput, "0.1", 90, false}})
     {
         SCOPED_TRACE(std::string("frame time ") + c.frameTime);
-        const ChildRun played = test_support::RunChild(
-            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames), "--fixed-dt", c.frameTime, "--gles",
-             "3", "--input", c.input, "--home", m_Folder + "/flow-" + c.frameTime});
+        std::string error;
+        std::vector<std::string> args = game_test::TutorialDoneArgs(m_Folder + "/flow-" + c.frameTime, error);
+        EXPECT_FALSE(args.empty()) << error;
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames), "--fixed-dt",
+                                   c.frameTime, "--gles", "3", "--input", c.input});
+        const ChildRun played = test_support::RunChild(args);
         const std::string& output = played.output;
         ASSERT_EQ(0, played.status) << output;
         // The flight's look sets the game mode and keeps the selected character.

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -38,6 +39,10 @@ int SoundFrame(const std::string& output, const std::string& sound)
 TEST_F(SceneSearchPlayerRun, SixHundredRidingFramesSearchTheSceneAFewTimesAtMost)
 {
     const std::string home = m_Folder + "/home";
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, game_test::kSeededDevice, "",
+                                       error))
+        << error;
     const ChildRun run =
         test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "1045", "--fixed-dt", "0.0166667",
                                 "--input", VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--home", home,

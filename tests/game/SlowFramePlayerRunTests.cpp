@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -28,7 +29,11 @@ protected:
     ChildRun Run(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.end(), {"--device-id", "slow-device"});
-        EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
+        EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "slow-device", "",
+                                           error))
+            << error;
         return RunPlayer(arguments);
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/game/DrawTrace.h"
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -28,12 +29,23 @@ protected:
         m_Player = VELTO_GAME_APP_DIR "/Player";
     }
 
+    // A fresh sandbox whose profile has finished the tutorial; the arguments that play as its device.
+    std::vector<std::string> FreshHome()
+    {
+        EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "", error))
+            << error;
+        return {"--device-id", game_test::kSeededDevice};
+    }
+
     // The first run's replay script played for `frames` frames from a fresh sandbox.
     ChildRun Play(int frames, std::vector<std::string> extra = {})
     {
-        EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
-        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                              "--input", VELTO_GAME_PROTO_DIR "/replays/first-run.txt"};
+        std::vector<std::string> arguments = FreshHome();
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input",
+                                           VELTO_GAME_PROTO_DIR "/replays/first-run.txt"});
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return RunPlayer(arguments);
     }
@@ -139,9 +151,10 @@ TEST_F(WorldEffectsPlayerRun, AThunderstormStrikesLightningWithItsThunder)
     ASSERT_EQ(0, built.status) << built.output;
     m_Player = bundle + "/Player";
 
-    EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
-    const ChildRun run = RunPlayer({"--frames", "1700", "--fixed-dt", "0.0166667", "--input",
-                                    VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--trace", "draws"});
+    std::vector<std::string> arguments = FreshHome();
+    arguments.insert(arguments.end(), {"--frames", "1700", "--fixed-dt", "0.0166667", "--input",
+                                       VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--trace", "draws"});
+    const ChildRun run = RunPlayer(arguments);
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
     const int thunder = SoundFrame(run.output, "thunder");

@@ -174,6 +174,8 @@ public class GameStateController : SceneSingleton<GameStateController>
         if (refresher != null)
             refresher.Refresh();
         FindStateScreen(GameState.Menu, MenuScreenName);
+        FindStateScreen(GameState.Screen6, MenuScreenName);
+        FindStateScreen(GameState.Screen12, MenuScreenName);
         FindStateScreen(GameState.RunOver, RunOverScreenName);
         FindStateScreen(GameState.MissionReview, MissionReviewScreenName);
         FindStateScreen(GameState.Results, ResultsScreenName);
@@ -265,19 +267,21 @@ public class GameStateController : SceneSingleton<GameStateController>
         HudController hud = HudController.Instance;
         if (hud != null)
         {
+            // The menu and its variants share one screen, which stays up between them.
             PageHolder leaving = Entry(stateScreens, previous);
-            if (leaving != null)
-                hud.FadeScreen(leaving, false, -1F, 0F);
             PageHolder entering = Entry(stateScreens, next);
-            if (entering != null)
+            if (leaving != null && leaving != entering)
+                hud.FadeScreen(leaving, false, -1F, 0F);
+            if (entering != null && entering != leaving)
                 hud.FadeScreen(entering, true, -1F, 0F);
         }
         switch (next)
         {
             case GameState.Intro: EnterIntro(); break;
-            case GameState.Menu: EnterMenu(); break;
+            case GameState.Menu: EnterMenu(previous); break;
             case GameState.Playing: EnterPlaying(previous); break;
             case GameState.Screen6: EnterScreen6(); break;
+            case GameState.Screen12: RefreshMenu(); break;
             case GameState.RunOver: EnterRunOver(); break;
             case GameState.Results: EnterResults(); break;
             case GameState.Paused: EnterPaused(previous); break;
@@ -322,13 +326,18 @@ public class GameStateController : SceneSingleton<GameStateController>
         TweenEngine.TweenValue(fader.gameObject, (System.Action<float>)fader.SetLevel, from, to, time).SetEase(1);
     }
 
-    private void EnterMenu()
+    private void EnterMenu(GameState previous)
     {
         if (menuBackdrop != null)
             menuBackdrop.SetActive(false);
         GameDirector director = GameDirector.Instance;
         if (director != null)
             director.menuFlag = false;
+        // Back from the split menu, which paused the game, or from the jump: the row lays out whole again.
+        if (previous == GameState.Screen6)
+            SetPaused(false);
+        if (previous == GameState.Screen6 || previous == GameState.Screen12)
+            RefreshMenu();
     }
 
     private void EnterPlaying(GameState previous)
@@ -362,8 +371,17 @@ public class GameStateController : SceneSingleton<GameStateController>
             menu.runLabel.text = "";
     }
 
+    // The carousel lays itself out for the state: split beside its side panel in 6, on its jump page in 12.
+    private static void RefreshMenu()
+    {
+        MenuCarousel carousel = MenuCarousel.Instance;
+        if (carousel != null && carousel.gameObject.activeInHierarchy)
+            carousel.Refresh();
+    }
+
     private void EnterScreen6()
     {
+        RefreshMenu();
         SetPaused(true);
         GameCenterService reporter = GameCenterService.Instance;
         if (reporter != null)

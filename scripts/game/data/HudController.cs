@@ -20,6 +20,9 @@ public class HudController : SceneSingleton<HudController>
     public List<UIWidget> widgetsB = new List<UIWidget>();
     public bool busyShown;
     public bool touchHeld;
+    // Where the touch in progress began, once its start was seen.
+    private bool touchTracked;
+    private bool touchBeganOnWidget;
     public float defaultFadeTime = 0.5F;
     public Vector2 screenSize;
     public Vector2 scaledSize;
@@ -174,9 +177,18 @@ public class HudController : SceneSingleton<HudController>
         Hold,
     }
 
-    // One frame of the touch: exactly one of Press, Release and Hold reaches the player.
+    // One frame of the touch: exactly one of Press, Release and Hold reaches the player. A touch that
+    // began on a widget (a tap on a HUD button) is the widget's: its end is no release for the rider.
     public TouchAction RouteTouch(bool buttonDown, bool wentDown, bool wentUp, bool overWidget)
     {
+        if (wentDown)
+        {
+            touchTracked = true;
+            touchBeganOnWidget = overWidget;
+        }
+        bool widgetTouch = touchTracked ? touchBeganOnWidget : overWidget;
+        if (wentUp || (!buttonDown && !wentDown))
+            touchTracked = false;
         GameStateController states = GameStateController.Instance;
         TutorialController tutorial = TutorialController.Instance;
         Player player = Player.Instance;
@@ -184,7 +196,7 @@ public class HudController : SceneSingleton<HudController>
                     Time.timeScale > 0F &&
                     (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == 0));
         TouchAction action = touchHeld && wentDown ? TouchAction.Press
-                             : !touchHeld && wentUp ? TouchAction.Release : TouchAction.Hold;
+                             : !touchHeld && wentUp && !widgetTouch ? TouchAction.Release : TouchAction.Hold;
         if (player == null)
             return action;
         if (action == TouchAction.Press)

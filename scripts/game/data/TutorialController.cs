@@ -7,6 +7,8 @@ public class TutorialController : SceneSingleton<TutorialController>
 {
     public const string EffectName = "tutorial";
     public const float KeypointRespawnOffset = 5F;
+    public const string StepLine = "Tutorial step ";
+    public const string DoneLine = "Tutorial done";
 
     public TutorialStep[] steps = new TutorialStep[0];
     public PopupContent messagePanel;
@@ -45,6 +47,16 @@ public class TutorialController : SceneSingleton<TutorialController>
         LevelController.PickupCollected -= OnPickup;
     }
 
+    // The profile may have been applied before this level came in (or kept over a reload): a finished
+    // tutorial does not start again.
+    private void Start()
+    {
+        ProfileStore store = ProfileStore.Instance;
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (store != null && store.loaded && tracker != null && tracker.profile != null)
+            ready = tracker.profile.Stat44 == 1;
+    }
+
     public void StartTutorial()
     {
         startRequests++;
@@ -64,7 +76,7 @@ public class TutorialController : SceneSingleton<TutorialController>
         stepIndex = 0;
         TutorialStep first = CurrentStep();
         if (first != null)
-            first.Begin();
+            BeginStep(first);
         if (effects != null)
             effects.TriggerByName(EffectName);
         if (hintWidget != null)
@@ -76,8 +88,16 @@ public class TutorialController : SceneSingleton<TutorialController>
             zones.zonesEnabled = false;
     }
 
+    // Each step's start (and a step begun again) is a log line: "Tutorial step N" from 1.
+    private void BeginStep(TutorialStep step)
+    {
+        System.Console.WriteLine(StepLine + (stepIndex + 1));
+        step.Begin();
+    }
+
     public void EndTutorial()
     {
+        System.Console.WriteLine(DoneLine);
         SkyCycle sky = SkyCycle.Instance;
         if (sky != null)
         {
@@ -170,13 +190,13 @@ public class TutorialController : SceneSingleton<TutorialController>
                 stepIndex++;
                 TutorialStep next = CurrentStep();
                 if (next != null)
-                    next.Begin();
+                    BeginStep(next);
                 else
                     EndTutorial();
                 return;
             }
             if (step.beginCount == 1)
-                step.Begin();
+                BeginStep(step);
             else if (player != null)
                 player.Respawn(step.startPoint);
         }

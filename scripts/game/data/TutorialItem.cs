@@ -9,6 +9,8 @@ using Object = VeltoEngine.Object;
 [Serializable]
 public class TutorialItem
 {
+    public const string ShownMessagePrefix = "Tutorial message ";
+
     public Object reserved;
     public SpawnRuleRef placedKind;
     [NonSerialized] public TutorialStep step;
@@ -115,6 +117,8 @@ public class TutorialItem
             yield return null;
         PopupPool pool = PopupPool.Instance;
         PopupPanel popup = pool != null ? pool.ShowPooled(messages[index], false) : null;
+        if (popup != null)
+            System.Console.WriteLine(ShownMessagePrefix + messages[index].titleKey);
         lastPopup = popup;
         if (popup == null)
             yield break;

@@ -5,6 +5,8 @@ using VeltoEngine;
 public class MenuReturnButton : MonoBehaviour
 {
     public int fromState = (int)GameState.Results;
+    // The menu's state to land in: the menu itself, or its jump to a page.
+    public int toState = (int)GameState.Menu;
     public float fadeTime = 0.5F;
     private bool pressed;
 
@@ -24,6 +26,6 @@ public class MenuReturnButton : MonoBehaviour
         // Once: a second tap while the consent question is up would ask it again.
         pressed = true;
         // The controller runs the restart, so it goes on when this button is unloaded with its level.
-        states.StartCoroutine(states.RestartLevel(fadeTime, GameState.Menu));
+        states.StartCoroutine(states.RestartLevel(fadeTime, (GameState)toState));
     }
 }

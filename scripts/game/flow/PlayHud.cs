@@ -141,13 +141,10 @@ public class PlayHud : SceneSingleton<PlayHud>
         SetCountdownText("");
     }
 
-    // The label shows only while it has something to say: an empty label would still leave a mark.
     private void SetCountdownText(string text)
     {
-        if (countdownLabel == null)
-            return;
-        countdownLabel.text = text;
-        countdownLabel.gameObject.SetActive(!string.IsNullOrEmpty(text));
+        if (countdownLabel != null)
+            countdownLabel.text = text;
     }
 
     private static void PlaySound(string id)

@@ -162,6 +162,12 @@ public partial class RideController
             SetState(0);
             Player.RaiseLandingResolved(false);
         }
+        else if (!IsKinematic)
+        {
+            // A rider put back by a respawn comes down already riding (state 1): it rides on from here,
+            // otherwise the next surface step would land it again and again.
+            SetKinematic(true);
+        }
         if (body != null)
             player.bodyAngle = 360F - body.localEulerAngles.z;
         flipCount = 0;

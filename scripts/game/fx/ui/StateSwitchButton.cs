@@ -19,6 +19,9 @@ public class StateSwitchButton : MonoBehaviour
         if (!ScreenButtons.TakesTapIn(fromState))
             return;
         GameStateController states = GameStateController.Instance;
+        // A menu variant goes back to the menu first, so that a run started from it is a new run.
+        if ((int)states.state != fromState)
+            states.SetState((GameState)fromState);
         // The controller owns the transition, so it goes on when this button goes away.
         if (useTransition)
             states.StartCoroutine(states.SetStateAfterRealtimeDelay((GameState)toState, transitionTime));

@@ -7,6 +7,14 @@ public class UISoundEvents : MonoBehaviour
     public string sound2;
     public string sound3;
 
+    // The handlers are reached by messages that scene data names (the buttons' event messengers).
+    private void Awake()
+    {
+        UIKitTools.AllowDataMessage(nameof(PlaySound1));
+        UIKitTools.AllowDataMessage(nameof(PlaySound2));
+        UIKitTools.AllowDataMessage(nameof(PlaySound3));
+    }
+
     public void PlaySound1()
     {
         Play(sound1);

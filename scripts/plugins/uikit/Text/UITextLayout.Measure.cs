@@ -85,8 +85,12 @@ public static partial class UITextLayout
             result = "";
             return false;
         }
+        // An empty text prints nothing: the placeholder would be printed as a dash.
         if (string.IsNullOrEmpty(text))
-            text = UIKitConstants.EmptyTextPlaceholder;
+        {
+            result = "";
+            return true;
+        }
         RequestGlyphs(text);
         StringBuilder b = new StringBuilder();
         int length = text.Length;

@@ -483,6 +483,13 @@ namespace GameChecks
             scene.Fly(3);
             ride.Land();
             table.Int("a second landing without a launch records nothing", scene.profile.Stat23, 22);
+
+            // A rider put back by a respawn comes down already riding (state 1, body still dynamic):
+            // landing puts it on the ground, so the next surface step follows the ground.
+            scene.Fly(1);
+            ride.Land();
+            table.Bool("a respawned rider lands onto the ground", scene.rigidBody.isKinematic, true);
+            table.Int("and rides on", player.state, 1);
             scene.Clear();
         }
 

@@ -266,7 +266,14 @@ namespace GameChecks
                                {false, false, false, false}};
                 bool[,] onWidget = {{true, true, false, true}, {true, false, false, true}, {false, false, true, true}};
                 table.Equal("a tap presses, holds and releases", Frames(hud, tap), "press hold1 release hold0");
-                table.Equal("a touch on a widget never presses", Frames(hud, onWidget), "hold0 hold0 release");
+                // A tap on a HUD button is the button's: the rider gets no release, which would make a
+                // double jump in the air.
+                table.Equal("a touch on a widget never presses or releases", Frames(hud, onWidget), "hold0 hold0 hold0");
+                bool[,] tapOnWidget = {{false, true, false, true}, {false, false, true, true}};
+                table.Equal("nor does a tap that ends where it began", Frames(hud, tapOnWidget), "hold0 hold0");
+                bool[,] offWidget = {{true, true, false, false}, {true, false, false, true}, {false, false, true, true}};
+                table.Equal("a touch that began on the screen still releases over a widget", Frames(hud, offWidget),
+                            "press hold0 release");
                 Time.timeScale = 0F;
                 table.Equal("at time scale 0 only the mouse-up releases", Frames(hud, tap),
                             "hold0 hold0 release hold0");

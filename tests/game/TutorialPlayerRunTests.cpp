@@ -1,0 +1,326 @@
+// The first-run tutorial, the menu's split and jump states, the menu's click sounds and a tap on a HUD
+// button in the shipped game, each a Player child on the built Data: a fresh profile meets the
+// tutorial, which holds the run until its steps are done and is not met again; a tap on the missions
+// panel splits the menu and its back button joins it again, and the results' friends button reloads
+// into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap on the
+// flight button in the air makes no double jump.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/game/DrawTrace.h"
+#include "tests/game/GameFlow.h"
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_GENERATED_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+const char kReplays[] = VELTO_GAME_PROTO_DIR "/replays";
+
+// The lines of the output that begin with one of the prefixes, in order.
+std::vector<std::string> LinesOf(const std::string& output, const std::vector<std::string>& prefixes)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : test_support::Lines(output))
+        for (const std::string& prefix : prefixes)
+            if (line.rfind(prefix, 0) == 0)
+            {
+                lines.push_back(line);
+                break;
+            }
+    return lines;
+}
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
+}
+
+bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
+{
+    return std::any_of(draws.begin(), draws.end(), [&](const game_test::TracedDraw& d) { return d.object == object; });
+}
+
+// Pixels of the screenshot inside [x0, x1) x [y0, y1), rows from the top, whose colour is within 40 of
+// `ink` in each channel; 0 when the file cannot be read.
+size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, const int (&ink)[3])
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    size_t count = 0;
+    if (!test_support::ReadPng(png, width, height, pixels))
+        return count;
+    for (uint32_t y = y0; y < std::min(y1, height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, width); ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            count += std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
+        }
+    return count;
+}
+
+// The screens' dark blue text.
+const int kInk[3] = {25, 41, 89};
+
+class TutorialPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override { MakeSandbox("tutorial"); }
+
+    // The shipped game for `frames` frames over `input` at 60 frames a second, as the seeded device.
+    ChildRun Play(const std::string& home, const std::string& input, int frames, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                         "--fixed-dt", "0.0166667", "--input", input, "--home", home,
+                                         "--device-id", game_test::kSeededDevice};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test_support::RunChild(args);
+    }
+
+    // A home whose profile has finished the tutorial, with `fields` added.
+    std::string SeededHome(const std::string& name, const std::string& fields = std::string())
+    {
+        const std::string home = m_Folder + "/" + name;
+        std::string error;
+        EXPECT_FALSE(game_test::TutorialDoneArgs(home, error, fields).empty()) << error;
+        return home;
+    }
+};
+
+// The tutorial replay from a fresh profile: each step begins with its message, the pit the rider
+// falls into puts it back instead of ending the run, and only once the tutorial is done does a crash
+// end the run. The saved profile has it done, and the next run starts without it.
+TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsStepsAreDone)
+{
+    const std::string home = m_Folder + "/fresh";
+    const ChildRun first = Play(home, std::string(kReplays) + "/tutorial.txt", 2300);
+    ASSERT_EQ(0, first.status) << first.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(first.output));
+    const std::vector<std::string> lines =
+        LinesOf(first.output, {"Tutorial ", "GameState ", "Sound impact", "Sound player_respawn "});
+    const std::vector<std::string> expected = {"GameState Intro",
+                                               "GameState Menu",
+                                               "GameState Playing",
+                                               "Tutorial step 1",
+                                               "Tutorial message TUTORIAL_JUMP",
+                                               "Sound impact clip Hit frame 574",
+                                               "Sound player_respawn clip Go frame 634",
+                                               "Tutorial step 2",
+                                               "Tutorial message TUTORIAL_FLIP",
+                                               "Tutorial message TUTORIAL_LET_GO",
+                                               "Tutorial done",
+                                               "GameState RunOver",
+                                               "GameState Results"};
+    EXPECT_EQ(expected, lines) << first.output;
+
+    const std::map<std::string, std::string> saved =
+        game_test::DecodeProfile(home + "/Documents/" + game_test::ProfileFileName(game_test::kSeededModel,
+                                                                                   game_test::kSeededDevice),
+                                 VELTO_GAME_PROTO_DIR);
+    ASSERT_EQ(1u, saved.count("Stat44")) << "the tutorial is not marked done";
+    EXPECT_EQ("1", saved.at("Stat44"));
+
+    // The next start plays the ordinary run.
+    const ChildRun second = Play(home, WriteInput("105 tap 187 483\n", "second.txt"), 200);
+    ASSERT_EQ(0, second.status) << second.output;
+    EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
+              LinesOf(second.output, {"Tutorial ", "GameState "}))
+        << second.output;
+}
+
+// The missions panel splits the menu (the game pauses in it), its side panel's back button joins it
+// again and the play button then starts a run; the results' friends button reloads into the menu's jump
+// state, the carousel on the friends' scores, from which the play button starts a run too.
+TEST_F(TutorialPlayerRun, TheSplitMenuAndTheJumpToThePageAreReachedAndLeft)
+{
+    const std::string split = SeededHome("split");
+    const ChildRun opened = Play(split, WriteInput("105 tap 187 375\n", "split.txt"), 150, {"--trace", "draws"});
+    ASSERT_EQ(0, opened.status) << game_test::WithoutDrawTrace(opened.output);
+    const std::vector<game_test::TracedDraw> inSplit = game_test::LastFrameDraws(opened.output);
+    EXPECT_TRUE(Drawn(inSplit, "Side Back Button")) << "no side panel in the split menu";
+
+    const ChildRun played =
+        Play(split, WriteInput("105 tap 187 375\n150 tap 342 53\n190 tap 187 483\n", "split-back.txt"), 300,
+             {"--trace", "draws"});
+    ASSERT_EQ(0, played.status) << game_test::WithoutDrawTrace(played.output);
+    const std::string output = game_test::WithoutDrawTrace(played.output);
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output));
+    EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Screen6", "GameState Menu",
+                                        "GameState Playing", "Sound run_start clip Go frame 282"}),
+              LinesOf(output, {"GameState ", "Sound run_start"}))
+        << "the run starts and is launched, so the split menu's pause is over";
+    EXPECT_FALSE(Drawn(game_test::LastFrameDraws(played.output), "Side Back Button"));
+
+    // The first run's replay to the results, with Game Center answered; then the friends button.
+    const std::string jump = SeededHome("jump", "Stat49: 1\n");
+    std::ifstream in(std::string(kReplays) + "/first-run.txt");
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    script += "640 tap 57 643\n";
+    const ChildRun jumped = Play(jump, WriteInput(script, "jump.txt"), 760, {"--trace", "draws"});
+    ASSERT_EQ(0, jumped.status) << game_test::WithoutDrawTrace(jumped.output);
+    const std::string jumpOutput = game_test::WithoutDrawTrace(jumped.output);
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(jumpOutput));
+    const std::vector<std::string> states = LinesOf(jumpOutput, {"GameState "});
+    ASSERT_GE(states.size(), 3u) << jumpOutput;
+    EXPECT_EQ(std::vector<std::string>({"GameState Results", "GameState Menu", "GameState Screen12"}),
+              std::vector<std::string>(states.end() - 3, states.end()))
+        << jumpOutput;
+    // The friends' scores page fills the screen; the menu page's play button is off it.
+    const std::vector<game_test::TracedDraw> inJump = game_test::LastFrameDraws(jumped.output);
+    EXPECT_TRUE(std::any_of(inJump.begin(), inJump.end(), [](const game_test::TracedDraw& d) {
+        return d.object == "Scores Panel" && d.Visible() && d.CentreX() > 0 && d.CentreX() < 750;
+    })) << "the friends' scores are not on the screen";
+}
+
+// The menu's buttons play the click: the log names it at the tap's frame and the mix holds its tone
+// there, well above the span just before.
+TEST_F(TutorialPlayerRun, TheMenusButtonsClickInTheMix)
+{
+    double frequency = 0;
+    {
+        std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.txt");
+        std::string word, name;
+        long id = 0, samples = 0;
+        int loop = 0;
+        double f = 0;
+        while (in >> word >> name >> id >> samples >> loop >> f)
+            if (name == "UIClick")
+                frequency = f;
+    }
+    ASSERT_GT(frequency, 0);
+    const std::string wav = m_Folder + "/menu.wav";
+    const ChildRun run = Play(SeededHome("sounds"), WriteInput("105 tap 187 583\n150 tap 322 68\n", "shop.txt"), 200,
+                              {"--audio-out", wav});
+    ASSERT_EQ(0, run.status) << run.output;
+    const std::vector<std::string> clicks = LinesOf(run.output, {"Sound menu_click"});
+    ASSERT_EQ(std::vector<std::string>({"Sound menu_click clip UIClick frame 107",
+                                        "Sound menu_click clip UIClick frame 152"}),
+              clicks)
+        << "the shop button and the shop's back button";
+
+    // The mono mix of the 16-bit file, and the clip's tone (Goertzel) in a window of it.
+    const std::string bytes = test_support::ReadAll(wav);
+    ASSERT_GT(bytes.size(), 44u);
+    std::vector<float> mix;
+    int rate = 0, channels = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();)
+    {
+        auto u16 = [&](size_t i) { return unsigned(uint8_t(bytes[i])) | unsigned(uint8_t(bytes[i + 1])) << 8; };
+        const size_t size = u16(at + 4) | u16(at + 6) << 16;
+        if (bytes.compare(at, 4, "fmt ") == 0)
+        {
+            channels = int(u16(at + 10));
+            rate = int(u16(at + 12) | u16(at + 14) << 16);
+        }
+        else if (bytes.compare(at, 4, "data") == 0 && channels > 0)
+        {
+            for (size_t i = at + 8; i + 2 * size_t(channels) <= std::min(bytes.size(), at + 8 + size);
+                 i += 2 * size_t(channels))
+                mix.push_back(float(int16_t(u16(i))));
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    ASSERT_GT(rate, 0);
+    auto tone = [&](long first, long count) {
+        if (first < 0 || first + count > long(mix.size()))
+            return 0.0;
+        const double c = 2 * std::cos(2 * M_PI * frequency / rate);
+        double s1 = 0, s2 = 0;
+        for (long i = first; i < first + count; ++i)
+        {
+            const double s = mix[size_t(i)] + c * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2)) / double(count);
+    };
+    const long perFrame = rate / 60, window = rate / 25;
+    for (const int frame : {107, 152})
+    {
+        SCOPED_TRACE("the click at frame " + std::to_string(frame));
+        const long at = long(frame - 1) * perFrame;
+        EXPECT_GT(tone(at, window), 4 * tone(at - window, window));
+        EXPECT_GT(tone(at, window), 5.0);
+    }
+}
+
+// A tap on the flight button while the rider is in the air after a jump is the button's: the rider
+// flies and makes no double jump, which the same tap on the playfield does make.
+TEST_F(TutorialPlayerRun, ATapOnAHudButtonInTheAirMakesNoDoubleJump)
+{
+    struct Case
+    {
+        const char* tap;
+        bool doubleJump, flight;
+    };
+    for (const Case& c : {Case{"206 tap 337 628\n", false, true}, Case{"206 tap 187 200\n", true, false}})
+    {
+        SCOPED_TRACE(c.tap);
+        const ChildRun run = Play(SeededHome(std::string("hud-") + (c.flight ? "fly" : "screen")),
+                                  WriteInput(std::string("105 tap 187 483\n200 tap 187 200\n") + c.tap), 260);
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<std::string> flow = game_test::StatesAndSounds(run.output);
+        EXPECT_EQ(c.doubleJump, std::count(flow.begin(), flow.end(), "Sound double_jump") == 1) << run.output;
+        EXPECT_EQ(c.flight, std::count(flow.begin(), flow.end(), "Sound player_flight_start") == 1) << run.output;
+    }
+}
+// The missions panel shows the mission rows while missions remain and its note once every set is
+// done: the third row's line is inked for a fresh profile and blank past the last set, where the note
+// stands on the first row's line instead.
+TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fields;
+        bool rows;
+    };
+    for (const Case& c : {Case{"missions", "", true}, Case{"all-done", "Progress: 99\n", false}})
+    {
+        SCOPED_TRACE(c.name);
+        const std::string png = m_Folder + "/" + c.name + ".png";
+        const ChildRun run =
+            Play(SeededHome(c.name, c.fields), WriteInput("# nothing\n", "menu.txt"), 130, {"--screenshot", png});
+        ASSERT_EQ(0, run.status) << run.output;
+        const size_t thirdRow = InkedPixels(png, 120, 795, 420, 828, kInk),
+                     firstRow = InkedPixels(png, 120, 745, 420, 790, kInk);
+        EXPECT_EQ(c.rows, thirdRow > 100) << thirdRow;
+        EXPECT_GT(firstRow, 100u) << "nothing on the first line";
+    }
+}
+// The run over screen tells under its message what ended the run: the first run's pit shows its hint
+// once the run is over, and nothing stands there while it goes on.
+TEST_F(TutorialPlayerRun, TheRunOverScreenShowsTheHintOfWhatEndedTheRun)
+{
+    const std::string input = WriteInput("105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n322 down 0 187 200\n"
+                                         "412 up 0 187 200\n432 down 0 187 200\n482 up 0 187 200\n",
+                                         "pit.txt");
+    for (const int frames : {560, 620})
+    {
+        SCOPED_TRACE(frames);
+        const std::string png = m_Folder + "/pit-" + std::to_string(frames) + ".png";
+        const ChildRun run =
+            Play(SeededHome("pit-" + std::to_string(frames)), input, frames, {"--screenshot", png});
+        ASSERT_EQ(0, run.status) << run.output;
+        const bool over = run.output.find("GameState RunOver") != std::string::npos;
+        EXPECT_EQ(frames == 620, over) << run.output;
+        if (over)
+            EXPECT_GT(InkedPixels(png, 120, 700, 630, 740, kInk), 300u) << "no hint under the run over message";
+        else
+            EXPECT_LT(InkedPixels(png, 120, 700, 630, 740, kInk), 50u) << "a hint during the run";
+    }
+}
+} // namespace
+#endif
