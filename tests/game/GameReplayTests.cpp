@@ -384,15 +384,24 @@ class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::
 TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
 {
     const std::string name = GetParam();
-    const std::vector<std::string> expected = Lines(ReadAll(std::string(kReplays) + "/" + name + ".log"));
-    ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
+    const std::string logPath = std::string(kReplays) + "/" + name + ".log";
     const Replayed first = Replay(name, "3", name + "-es3-a");
+    const std::vector<std::string> log = GameLog(first.run.output);
+    // VELTO_RECORD_REPLAYS=1 keeps this run's log as the expected one (after a change that re-times
+    // the game); the other checks still hold.
+    if (getenv("VELTO_RECORD_REPLAYS") != nullptr && first.run.status == 0)
+    {
+        std::ofstream out(logPath);
+        for (const std::string& line : log)
+            out << line << "\n";
+    }
+    const std::vector<std::string> expected = Lines(ReadAll(logPath));
+    ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
     const Replayed second = Replay(name, "3", name + "-es3-b");
     const Replayed es2 = Replay(name, "2", name + "-es2");
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << run->run.output;
 
-    const std::vector<std::string> log = GameLog(first.run.output);
     for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
     {
         const std::string want = i < expected.size() ? expected[i] : "(end of the log)";
