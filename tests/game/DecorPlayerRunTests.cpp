@@ -4,11 +4,14 @@
 // without the rider's dust; a narrow screen draws the characters from the low-resolution sheet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/game/DrawTrace.h"
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -27,12 +30,21 @@ protected:
         m_Player = VELTO_GAME_APP_DIR "/Player";
     }
 
-    // A replay from a fresh sandbox up to `frames`, tracing the draws of the frames `traced`.
+    // A replay from a sandbox whose profile has finished the tutorial (on the device model `extra`
+    // names, if any) up to `frames`, tracing the draws of the frames `traced`.
     ChildRun Play(const char* replay, int frames, const std::string& traced, std::vector<std::string> extra = {})
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
+        const auto model = std::find(extra.begin(), extra.end(), "--device-model");
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR,
+                                           model != extra.end() && model + 1 != extra.end() ? *(model + 1)
+                                                                                           : game_test::kSeededModel,
+                                           game_test::kSeededDevice, "", error))
+            << error;
         std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                              "--trace", "draws", "--capture-frames", traced};
+                                              "--trace", "draws", "--capture-frames", traced,
+                                              "--device-id", game_test::kSeededDevice};
         if (replay != nullptr)
         {
             arguments.push_back("--input");
@@ -153,10 +165,6 @@ TEST_F(DecorPlayerRun, ANarrowScreenDrawsTheCharactersFromTheLowResolutionSheet)
 #endif
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
-#include <fstream>
-
-#include "tests/game/GameSandbox.h"
-
 // The beacon just past the start pit comes into view as the first run nears the pit: its glow and the
 // sparks it switches on at start. Once a run has carried the camera past it, it is gone. The sky's
 // look is refreshed once, after the menu and play levels joined the first scene.

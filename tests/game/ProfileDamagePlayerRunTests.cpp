@@ -76,7 +76,7 @@ protected:
 TEST_F(ProfileDamagePlayerRun, ADamagedProfileIsSetAsideWithAWarningAndWhatWasReadIsKept)
 {
     const std::string whole = Seed();
-    ASSERT_EQ(31u, whole.size());
+    ASSERT_EQ(34u, whole.size()) << "the seeded fields and the finished tutorial";
     std::string flipped = whole;
     flipped[0] = char(~flipped[0]);
     std::string noise(300, '\0');
