@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Runtime/core/files/File.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/transfer/BlockStreamReader.h"
 #include "Runtime/core/transfer/BlockStreamWriter.h"
 #include "Runtime/serialize/FileCacherRead.h"
@@ -345,7 +346,9 @@ TEST(FileCacherRead, MissingFileIsReportedAndReadsNothing)
 
 TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
 {
-    std::unique_ptr<MappedFileCacherRead> cacher(MappedFileCacherRead::Map(m_Path));
+    // Map makes the reader under the file label; it goes back the same way.
+    const auto release = [](MappedFileCacherRead* mapped) { DeleteLabelled(mapped, kMemFile); };
+    std::unique_ptr<MappedFileCacherRead, decltype(release)> cacher(MappedFileCacherRead::Map(m_Path), release);
     ASSERT_NE(cacher, nullptr);
     EXPECT_EQ(cacher->GetFileLength(), 100u);
     EXPECT_EQ(cacher->GetCacheSize(), 100u);
