@@ -153,12 +153,14 @@ TEST_F(DecorPlayerRun, ANarrowScreenDrawsTheCharactersFromTheLowResolutionSheet)
     const ChildRun narrow = Play(nullptr, 150, "149", {"--screen", "640x1136@2"});
     EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 1",
               Profile(narrow));
-    const game_test::TracedDraw* low = Find(Frame(narrow, 149), "Character Sprites");
+    const std::vector<game_test::TracedDraw> narrowDraws = Frame(narrow, 149);
+    const game_test::TracedDraw* low = Find(narrowDraws, "Character Sprites");
     ASSERT_NE(nullptr, low);
     EXPECT_EQ("CharacterLow", low->texture);
 
     const ChildRun wide = Play(nullptr, 150, "149");
-    const game_test::TracedDraw* high = Find(Frame(wide, 149), "Character Sprites");
+    const std::vector<game_test::TracedDraw> wideDraws = Frame(wide, 149);
+    const game_test::TracedDraw* high = Find(wideDraws, "Character Sprites");
     ASSERT_NE(nullptr, high);
     EXPECT_EQ("CharacterHigh", high->texture);
 }
