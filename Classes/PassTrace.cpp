@@ -1,7 +1,6 @@
 #include "Classes/PassTrace.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -355,10 +354,8 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
         return;
     const Mesh* mesh = meshRenderer->GetSharedMesh();
     const std::vector<SheetCell>& sprites = SpritesOf(*texture);
-    // A sheet is a texture several sprites are cut from; a surface texture with one is not. A font's
-    // glyph quads show where each text is, with an empty cell.
-    const bool text = sprites.empty() && shader != nullptr && std::strcmp(shader->GetName(), "GUI/Text Shader") == 0;
-    if (mesh != nullptr && (sprites.size() >= 2 || text))
+    // A sheet is a texture several sprites are cut from; a surface texture with one is not.
+    if (mesh != nullptr && sprites.size() >= 2)
         PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
 }
 
