@@ -1,6 +1,7 @@
 #include "Classes/PassTrace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -354,8 +355,10 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
         return;
     const Mesh* mesh = meshRenderer->GetSharedMesh();
     const std::vector<SheetCell>& sprites = SpritesOf(*texture);
-    // A sheet is a texture several sprites are cut from; a surface texture with one is not.
-    if (mesh != nullptr && sprites.size() >= 2)
+    // A sheet is a texture several sprites are cut from; a surface texture with one is not. A font's
+    // glyph quads show where each text is, with an empty cell.
+    const bool text = sprites.empty() && shader != nullptr && std::strcmp(shader->GetName(), "GUI/Text Shader") == 0;
+    if (mesh != nullptr && (sprites.size() >= 2 || text))
         PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
 }
 

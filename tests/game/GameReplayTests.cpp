@@ -970,6 +970,47 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
 }
 
+// The pickup feed's counter hangs under the newest line of its streak at the screen's right: its
+// yellow glyphs never cover the lines' translucent white ones, after the first pickup and the second.
+TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)
+{
+    const int first = Logged("first-run", "Sound Pickup ");
+    const int second = Logged("first-run", "Sound Pickup ", first + 1);
+    std::map<int, Picture> shots;
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
+                                     std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/feed",
+                                     "--device-id", "replay-device"},
+                                    m_Folder + "/feed", {first + 12, second + 12}, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    for (const auto& [frame, picture] : shots)
+    {
+        std::vector<TracedDraw> counter, lines;
+        for (const TracedDraw& draw : picture.draws)
+        {
+            if (draw.camera != "UI Camera" || !draw.cell.empty() || draw.width <= 0 || draw.x < 375)
+                continue;
+            if (draw.tint == 0xFFE566CC)
+                counter.push_back(draw);
+            else if ((draw.tint >> 8) == 0xFFFFFF && draw.Visible() && (draw.tint & 0xFF) < 0xFF)
+                lines.push_back(draw);
+        }
+        ASSERT_FALSE(counter.empty()) << "the counter at frame " << frame;
+        ASSERT_FALSE(lines.empty()) << "a feed line at frame " << frame;
+        float lowestLine = 0;
+        for (const TracedDraw& line : lines)
+            lowestLine = std::max(lowestLine, line.y + line.height);
+        for (const TracedDraw& glyph : counter)
+        {
+            for (const TracedDraw& line : lines)
+                EXPECT_FALSE(glyph.Overlaps(line.x, line.y, line.x + line.width, line.y + line.height))
+                    << "frame " << frame << ": counter glyph at (" << glyph.x << ", " << glyph.y
+                    << ") over a line glyph at (" << line.x << ", " << line.y << ")";
+            EXPECT_GE(glyph.y, lowestLine - 2) << "frame " << frame << ": the counter hangs under the lines";
+            EXPECT_LE(glyph.y, lowestLine + 60) << "frame " << frame << ": the counter stays by the lines";
+        }
+    }
+}
+
 // The screens of the first run on both API levels: the menu over the play scene, the run, and the
 // results. The draw trace shows where the layout puts the interface sheet's cells
 // (the interface draws 100 pixels a unit, about the screen's centre), and the texts show in their
