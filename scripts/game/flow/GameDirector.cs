@@ -68,7 +68,7 @@ public class GameDirector : SceneSingleton<GameDirector>
 
     public void OnPlayerEvent(bool value)
     {
-        if (CurrentState != GameState.Playing || musicStarted)
+        if (CurrentState != GameState.Playing || musicStarted || runMusicStarted)
             return;
         TutorialController options = TutorialController.Instance;
         if (options != null && options.blockRunOver)
@@ -138,7 +138,8 @@ public class GameDirector : SceneSingleton<GameDirector>
     public void StartRunMusic()
     {
         TutorialController tutorial = TutorialController.Instance;
-        if (runMusicStarted || CurrentState != GameState.Playing || (tutorial != null && tutorial.blockRunOver))
+        if (runMusicStarted || musicStarted || CurrentState != GameState.Playing ||
+            (tutorial != null && tutorial.blockRunOver))
             return;
         runMusicStarted = true;
         if (musicOn)
