@@ -494,7 +494,21 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
 {
     if (classID < 0 || size_t(classID) >= s_ClassIDVTableCount || s_ClassIDVTables[classID] == nullptr)
         return nullptr;
-    return mono_object_new_specific(s_ClassIDVTables[classID]);
+    // The runtime's allocation by vtable stays in the caller's thread state: a collection it starts
+    // from the GC-safe state aborts the process.
+    struct Allocation
+    {
+        MonoVTable* vtable;
+        MonoObject* object;
+    } allocation = {s_ClassIDVTables[classID], nullptr};
+    RunInGCUnsafeState(
+        [](void* data)
+        {
+            Allocation& made = *static_cast<Allocation*>(data);
+            made.object = mono_object_new_specific(made.vtable);
+        },
+        &allocation);
+    return allocation.object;
 }
 
 void* LookupAOTMethodCode(ScriptingRuntimeMethodPtr)

@@ -49,7 +49,21 @@ MonoString* ScriptingStringNewFromEngineString(const core::string& text)
 
 MonoString* ScriptingStringNewFromUTF16(const uint16_t* text, int length)
 {
-    MonoString* result = text != nullptr ? mono_string_from_utf16(const_cast<mono_unichar2*>(text)) : nullptr;
+    // Neither this allocation nor the one of ranked arrays below leaves the GC-safe state itself.
+    struct Allocation
+    {
+        const uint16_t* text;
+        MonoString* string;
+    } allocation = {text, nullptr};
+    if (text != nullptr)
+        RunInGCUnsafeState(
+            [](void* data)
+            {
+                Allocation& made = *static_cast<Allocation*>(data);
+                made.string = mono_string_from_utf16(const_cast<mono_unichar2*>(made.text));
+            },
+            &allocation);
+    MonoString* result = allocation.string;
     (void)length; // the runtime reads up to the terminating 0
     return result != nullptr ? result : EmptyString();
 }
@@ -172,8 +186,21 @@ MonoArray* NewScriptingArray(MonoClass* elementClass, int length)
 
 static MonoArray* NewScriptingArrayOfRank(MonoClass* elementClass, const uintptr_t* lengths, int rank)
 {
-    MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
-    return mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr);
+    struct Allocation
+    {
+        MonoClass* arrayClass;
+        const uintptr_t* lengths;
+        MonoArray* array;
+    } allocation = {mono_array_class_get(elementClass, static_cast<uint32_t>(rank)), lengths, nullptr};
+    RunInGCUnsafeState(
+        [](void* data)
+        {
+            Allocation& made = *static_cast<Allocation*>(data);
+            made.array = mono_array_new_full(mono_domain_get(), made.arrayClass,
+                                             const_cast<uintptr_t*>(made.lengths), nullptr);
+        },
+        &allocation);
+    return allocation.array;
 }
 
 MonoArray* NewScriptingArray2D(int width, int height, MonoClass* elementClass)
