@@ -318,6 +318,12 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
     SetScript(script, instance);
 }
 
+bool MonoBehaviour::IsBoundToItsScriptClass() const
+{
+    const MonoScript* script = GetScript();
+    return script != nullptr && m_ScriptCache != nullptr && script->GetClass() == GetClass();
+}
+
 void MonoBehaviour::SetClassAndInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     const bool wasAdded = IsAddedToManager();
