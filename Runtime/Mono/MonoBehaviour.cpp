@@ -383,9 +383,34 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         BindScriptingWrapper(instance, this);
         return;
     }
-    MonoDomain* domain = mono_domain_get();
-    MonoObject* created = domain != nullptr ? mono_object_new(domain, cache->GetClass()) : nullptr;
-    if (created == nullptr)
+    // The instance, its handle and its constructor are runtime calls of one GC-unsafe stretch, not
+    // a state change each.
+    struct Making
+    {
+        MonoBehaviour* behaviour;
+        MonoScriptCache* cache;
+        MonoObject* created;
+        MonoObject* exception;
+    } making = {this, cache, nullptr, nullptr};
+    RunInGCUnsafeState(
+        [](void* data)
+        {
+            Making& made = *static_cast<Making*>(data);
+            MonoDomain* domain = mono_domain_get();
+            made.created = domain != nullptr ? mono_object_new(domain, made.cache->GetClass()) : nullptr;
+            if (made.created == nullptr)
+                return;
+            BindScriptingWrapper(made.created, made.behaviour);
+            if (MonoMethod* constructor = made.cache->GetParameterlessConstructor())
+            {
+                if (MonoScriptCache::ConstructorThunk thunk = made.cache->GetConstructorThunk())
+                    thunk(made.created, &made.exception);
+                else
+                    mono_runtime_invoke(constructor, made.created, nullptr, &made.exception);
+            }
+        },
+        &making);
+    if (making.created == nullptr)
     {
         if (IsApplicationPlaying())
         {
@@ -395,17 +420,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         }
         return;
     }
-    BindScriptingWrapper(created, this);
-    if (MonoMethod* constructor = cache->GetParameterlessConstructor())
-    {
-        MonoObject* exception = nullptr;
-        if (MonoScriptCache::ConstructorThunk thunk = cache->GetConstructorThunk())
-            thunk(created, &exception);
-        else
-            mono_runtime_invoke(constructor, created, nullptr, &exception);
-        if (exception != nullptr)
-            LogScriptingException(exception, ScriptingObjectInstanceID(created));
-    }
+    if (making.exception != nullptr)
+        LogScriptingException(making.exception, ScriptingObjectInstanceID(making.created));
 }
 
 void MonoBehaviour::ReleaseMonoInstance()
