@@ -385,32 +385,25 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     }
     // The instance, its handle and its constructor are runtime calls of one GC-unsafe stretch, not
     // a state change each.
-    struct Making
-    {
-        MonoBehaviour* behaviour;
-        MonoScriptCache* cache;
-        MonoObject* created;
-        MonoObject* exception;
-    } making = {this, cache, nullptr, nullptr};
+    MonoObject* created = nullptr;
+    MonoObject* exception = nullptr;
     RunInGCUnsafeState(
-        [](void* data)
+        [&]
         {
-            Making& made = *static_cast<Making*>(data);
             MonoDomain* domain = mono_domain_get();
-            made.created = domain != nullptr ? mono_object_new(domain, made.cache->GetClass()) : nullptr;
-            if (made.created == nullptr)
+            created = domain != nullptr ? mono_object_new(domain, cache->GetClass()) : nullptr;
+            if (created == nullptr)
                 return;
-            BindScriptingWrapper(made.created, made.behaviour);
-            if (MonoMethod* constructor = made.cache->GetParameterlessConstructor())
+            BindScriptingWrapper(created, this);
+            if (MonoMethod* constructor = cache->GetParameterlessConstructor())
             {
-                if (MonoScriptCache::ConstructorThunk thunk = made.cache->GetConstructorThunk())
-                    thunk(made.created, &made.exception);
+                if (MonoScriptCache::ConstructorThunk thunk = cache->GetConstructorThunk())
+                    thunk(created, &exception);
                 else
-                    mono_runtime_invoke(constructor, made.created, nullptr, &made.exception);
+                    mono_runtime_invoke(constructor, created, nullptr, &exception);
             }
-        },
-        &making);
-    if (making.created == nullptr)
+        });
+    if (created == nullptr)
     {
         if (IsApplicationPlaying())
         {
@@ -420,8 +413,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         }
         return;
     }
-    if (making.exception != nullptr)
-        LogScriptingException(making.exception, ScriptingObjectInstanceID(making.created));
+    if (exception != nullptr)
+        LogScriptingException(exception, ScriptingObjectInstanceID(created));
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

@@ -496,19 +496,9 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
         return nullptr;
     // The runtime's allocation by vtable stays in the caller's thread state: a collection it starts
     // from the GC-safe state aborts the process.
-    struct Allocation
-    {
-        MonoVTable* vtable;
-        MonoObject* object;
-    } allocation = {s_ClassIDVTables[classID], nullptr};
-    RunInGCUnsafeState(
-        [](void* data)
-        {
-            Allocation& made = *static_cast<Allocation*>(data);
-            made.object = mono_object_new_specific(made.vtable);
-        },
-        &allocation);
-    return allocation.object;
+    MonoObject* object = nullptr;
+    RunInGCUnsafeState([&] { object = mono_object_new_specific(s_ClassIDVTables[classID]); });
+    return object;
 }
 
 void* LookupAOTMethodCode(ScriptingRuntimeMethodPtr)

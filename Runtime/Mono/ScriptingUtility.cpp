@@ -50,20 +50,9 @@ MonoString* ScriptingStringNewFromEngineString(const core::string& text)
 MonoString* ScriptingStringNewFromUTF16(const uint16_t* text, int length)
 {
     // Neither this allocation nor the one of ranked arrays below leaves the GC-safe state itself.
-    struct Allocation
-    {
-        const uint16_t* text;
-        MonoString* string;
-    } allocation = {text, nullptr};
+    MonoString* result = nullptr;
     if (text != nullptr)
-        RunInGCUnsafeState(
-            [](void* data)
-            {
-                Allocation& made = *static_cast<Allocation*>(data);
-                made.string = mono_string_from_utf16(const_cast<mono_unichar2*>(made.text));
-            },
-            &allocation);
-    MonoString* result = allocation.string;
+        RunInGCUnsafeState([&] { result = mono_string_from_utf16(const_cast<mono_unichar2*>(text)); });
     (void)length; // the runtime reads up to the terminating 0
     return result != nullptr ? result : EmptyString();
 }
@@ -186,21 +175,11 @@ MonoArray* NewScriptingArray(MonoClass* elementClass, int length)
 
 static MonoArray* NewScriptingArrayOfRank(MonoClass* elementClass, const uintptr_t* lengths, int rank)
 {
-    struct Allocation
-    {
-        MonoClass* arrayClass;
-        const uintptr_t* lengths;
-        MonoArray* array;
-    } allocation = {mono_array_class_get(elementClass, static_cast<uint32_t>(rank)), lengths, nullptr};
+    MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
+    MonoArray* array = nullptr;
     RunInGCUnsafeState(
-        [](void* data)
-        {
-            Allocation& made = *static_cast<Allocation*>(data);
-            made.array = mono_array_new_full(mono_domain_get(), made.arrayClass,
-                                             const_cast<uintptr_t*>(made.lengths), nullptr);
-        },
-        &allocation);
-    return allocation.array;
+        [&] { array = mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr); });
+    return array;
 }
 
 MonoArray* NewScriptingArray2D(int width, int height, MonoClass* elementClass)
