@@ -318,6 +318,12 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
     SetScript(script, instance);
 }
 
+bool MonoBehaviour::IsBoundToItsScriptClass() const
+{
+    const MonoScript* script = GetScript();
+    return script != nullptr && m_ScriptCache != nullptr && script->GetClass() == GetClass();
+}
+
 void MonoBehaviour::SetClassAndInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     const bool wasAdded = IsAddedToManager();
@@ -377,8 +383,26 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         BindScriptingWrapper(instance, this);
         return;
     }
-    MonoDomain* domain = mono_domain_get();
-    MonoObject* created = domain != nullptr ? mono_object_new(domain, cache->GetClass()) : nullptr;
+    // The instance, its handle and its constructor are runtime calls of one GC-unsafe stretch, not
+    // a state change each.
+    MonoObject* created = nullptr;
+    MonoObject* exception = nullptr;
+    RunInGCUnsafeState(
+        [&]
+        {
+            MonoDomain* domain = mono_domain_get();
+            created = domain != nullptr ? mono_object_new(domain, cache->GetClass()) : nullptr;
+            if (created == nullptr)
+                return;
+            BindScriptingWrapper(created, this);
+            if (MonoMethod* constructor = cache->GetParameterlessConstructor())
+            {
+                if (MonoScriptCache::ConstructorThunk thunk = cache->GetConstructorThunk())
+                    thunk(created, &exception);
+                else
+                    mono_runtime_invoke(constructor, created, nullptr, &exception);
+            }
+        });
     if (created == nullptr)
     {
         if (IsApplicationPlaying())
@@ -389,17 +413,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         }
         return;
     }
-    BindScriptingWrapper(created, this);
-    if (MonoMethod* constructor = cache->GetParameterlessConstructor())
-    {
-        MonoObject* exception = nullptr;
-        if (MonoScriptCache::ConstructorThunk thunk = cache->GetConstructorThunk())
-            thunk(created, &exception);
-        else
-            mono_runtime_invoke(constructor, created, nullptr, &exception);
-        if (exception != nullptr)
-            LogScriptingException(exception, ScriptingObjectInstanceID(created));
-    }
+    if (exception != nullptr)
+        LogScriptingException(exception, ScriptingObjectInstanceID(created));
 }
 
 void MonoBehaviour::ReleaseMonoInstance()

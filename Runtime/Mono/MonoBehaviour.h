@@ -135,6 +135,8 @@ public:
     core::string GetScriptFullClassName() const;
     // The bound script instance (the cached managed object), or null.
     ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
+    // True when the instance's class is the one the script gives today.
+    bool IsBoundToItsScriptClass() const;
     // Alive: bound and still pointing back at this behaviour.
     bool IsInstanceAlive() const;
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
@@ -217,8 +219,12 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
     transfer.Transfer(m_Script, "m_Script");
     transfer.Transfer(m_Name, "m_Name", 1);
     transfer.Align();
-    // A script reference read or remapped rebinds the instance.
-    if (transfer.IsReading() || (transfer.IsRemapPPtrTransfer() && m_Script.GetInstanceID() != previousScript))
+    // A script reference read or remapped rebinds the instance. Data read again for the script
+    // that is bound keeps the instance and its handle: only its fields are read.
+    const bool keepInstance = transfer.IsReading() && m_Script.GetInstanceID() == previousScript &&
+                              GetInstance() != nullptr && IsBoundToItsScriptClass();
+    if ((transfer.IsReading() && !keepInstance) ||
+        (transfer.IsRemapPPtrTransfer() && m_Script.GetInstanceID() != previousScript))
     {
         const int script = m_Script.GetInstanceID();
         m_Script = PPtr<MonoScript>();

@@ -494,7 +494,11 @@ ScriptingObjectPtr InstantiateScriptingWrapperForClassID(int classID)
 {
     if (classID < 0 || size_t(classID) >= s_ClassIDVTableCount || s_ClassIDVTables[classID] == nullptr)
         return nullptr;
-    return mono_object_new_specific(s_ClassIDVTables[classID]);
+    // The runtime's allocation by vtable stays in the caller's thread state: a collection it starts
+    // from the GC-safe state aborts the process.
+    MonoObject* object = nullptr;
+    RunInGCUnsafeState([&] { object = mono_object_new_specific(s_ClassIDVTables[classID]); });
+    return object;
 }
 
 void* LookupAOTMethodCode(ScriptingRuntimeMethodPtr)

@@ -49,7 +49,10 @@ MonoString* ScriptingStringNewFromEngineString(const core::string& text)
 
 MonoString* ScriptingStringNewFromUTF16(const uint16_t* text, int length)
 {
-    MonoString* result = text != nullptr ? mono_string_from_utf16(const_cast<mono_unichar2*>(text)) : nullptr;
+    // Neither this allocation nor the one of ranked arrays below leaves the GC-safe state itself.
+    MonoString* result = nullptr;
+    if (text != nullptr)
+        RunInGCUnsafeState([&] { result = mono_string_from_utf16(const_cast<mono_unichar2*>(text)); });
     (void)length; // the runtime reads up to the terminating 0
     return result != nullptr ? result : EmptyString();
 }
@@ -173,7 +176,10 @@ MonoArray* NewScriptingArray(MonoClass* elementClass, int length)
 static MonoArray* NewScriptingArrayOfRank(MonoClass* elementClass, const uintptr_t* lengths, int rank)
 {
     MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
-    return mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr);
+    MonoArray* array = nullptr;
+    RunInGCUnsafeState(
+        [&] { array = mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr); });
+    return array;
 }
 
 MonoArray* NewScriptingArray2D(int width, int height, MonoClass* elementClass)

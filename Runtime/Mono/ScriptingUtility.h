@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/core/strings/String.h"
@@ -127,3 +128,8 @@ MonoClass* GetScriptingEngineClassInNamespace(const char* nameSpace, const char*
 // allocates without leaving that state itself runs through this: `call(argument)` in the GC-unsafe
 // state (nesting is harmless). Not for bodies that raise.
 void RunInGCUnsafeState(void (*call)(void*), void* argument);
+// The same for a callable with captures: RunInGCUnsafeState([&] { made = mono_...(...); }).
+template <class Call> void RunInGCUnsafeState(Call&& call)
+{
+    RunInGCUnsafeState([](void* target) { (*static_cast<std::remove_reference_t<Call>*>(target))(); }, &call);
+}

@@ -132,6 +132,17 @@ TEST(ScriptFieldScene, ContentBuilderSceneLoadsWithTheFieldValuesAndAwakeSeesThe
     EXPECT_EQ(mono_array_get(waves, int32_t, 2), 3);
     EXPECT_EQ(FieldValue<MonoObject*>(instance, "partner"), instance);
 
+    // Read again for the same script: the instance and its handle stay, only the fields are read.
+    const uint32_t handle = behaviour->GetGCHandle();
+    int32_t changed = 9;
+    mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "count"),
+                         &changed);
+    Object* again = behaviour;
+    file.ReadObject(4, behaviour->GetInstanceID(), kReadObjectOnMainThread, false, again);
+    EXPECT_EQ(behaviour->GetInstance(), instance);
+    EXPECT_EQ(behaviour->GetGCHandle(), handle);
+    EXPECT_EQ(FieldValue<int32_t>(instance, "count"), 5);
+
     // Woken by activation, as a scene load wakes its game objects.
     gameObject->Activate();
     EXPECT_EQ(FieldValue<int32_t>(instance, "countInAwake"), 5);

@@ -4,6 +4,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
@@ -11,10 +12,13 @@
 #include <vector>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingMethodFactory_Mono.h"
 #include "Runtime/Mono/ScriptingMethodRegistry.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Mono/ScriptingTypeRegistry.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "tests/Mono/support/GCState.h"
 #include "tests/Mono/support/MonoLogCapture.h"
 #include "tests/Mono/support/ScriptingTestEnvironment.h"
@@ -341,6 +345,25 @@ TEST(CommonScriptingHandlesTest, StartUpLookupsRunInTheGCUnsafeState)
     EXPECT_EQ(std::vector<bool>{true}, s_CheckStates);
     ASSERT_FALSE(s_LogStates.empty());
     EXPECT_EQ(std::vector<bool>(s_LogStates.size(), true), s_LogStates);
+    EXPECT_FALSE(mono_test::InGCUnsafeState());
+}
+
+// The runtime's allocations by vtable, from UTF-16 and of ranked arrays stay in the caller's state;
+// called from the GC-safe state, a collection one of them starts stops the world from a blocking
+// thread and aborts the process. Only these allocate here, so the collections start inside them.
+TEST(CommonScriptingHandlesTest, AllocationsFromTheGCSafeStateStartCollectionsSafely)
+{
+    mono_test::GetLoadedMonoManager();
+    ASSERT_FALSE(mono_test::InGCUnsafeState());
+    const uint16_t text[] = {'w', 'a', 'v', 'e', 0};
+    const int collections = mono_gc_collection_count(0);
+    for (int i = 0; i < 20000; ++i)
+    {
+        ASSERT_NE(nullptr, InstantiateScriptingWrapperForClassID(kClassIDComponent));
+        ASSERT_EQ(4, mono_string_length(ScriptingStringNewFromUTF16(text, 4)));
+        ASSERT_NE(nullptr, NewScriptingArray2D(32, 32, mono_get_single_class()));
+    }
+    EXPECT_GT(mono_gc_collection_count(0), collections);
     EXPECT_FALSE(mono_test::InGCUnsafeState());
 }
 
