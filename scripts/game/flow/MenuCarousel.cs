@@ -468,7 +468,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             if (item == null)
                 continue;
             item.visible = (i == idx && frac < 0.95F) || (i == idx + 1 && frac > 0.05F);
-            item.gameObject.SetActive(!hideHiddenItems || !Application.isPlaying || item.visible);
+            // Split, the pages stand closer than their width: a hidden neighbour would show beside the row.
+            item.gameObject.SetActive(!(hideHiddenItems || splitMode) || !Application.isPlaying || item.visible);
             if (item.itemPanel != null)
                 item.itemPanel.gameObject.SetActive(itemPanelsOnlyWhenVisible);
             if (i < idx)

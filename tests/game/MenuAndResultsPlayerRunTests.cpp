@@ -1,0 +1,83 @@
+// The menu's split state in the shipped game, a Player child on the built Data: the split menu shows its
+// page alone beside the side panel, whose back label is drawn over its button.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/game/DrawTrace.h"
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+class MenuAndResultsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override { MakeSandbox("menu-results"); }
+
+    // The shipped game for `frames` frames at 60 frames a second over `input`, as the seeded device
+    // of a profile past the tutorial with `fields` added.
+    ChildRun Play(const std::string& name, const std::string& fields, const std::string& input, int frames,
+                  std::vector<std::string> extra = {})
+    {
+        std::string error;
+        std::vector<std::string> args = game_test::TutorialDoneArgs(Home(name), error, fields);
+        EXPECT_FALSE(args.empty()) << error;
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
+                                   "0.0166667", "--input", input});
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test_support::RunChild(args);
+    }
+
+    std::string Home(const std::string& name) const { return m_Folder + "/" + name; }
+};
+
+// The index of the first visible draw of `object`, or -1.
+int IndexOf(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
+{
+    for (size_t i = 0; i < draws.size(); ++i)
+        if (draws[i].object == object && draws[i].Visible())
+            return int(i);
+    return -1;
+}
+
+// The text glyphs of tint `tint` drawn after draw `after` inside `box`.
+size_t GlyphsOver(const std::vector<game_test::TracedDraw>& draws, int after, const game_test::TracedDraw& box,
+                  uint32_t tint)
+{
+    size_t count = 0;
+    for (size_t i = size_t(after + 1); i < draws.size(); ++i)
+    {
+        const game_test::TracedDraw& d = draws[i];
+        count += d.shader == "GUI/Text Shader" && d.cell.empty() && d.width > 0 && d.tint == tint &&
+                 d.CentreX() > box.x && d.CentreX() < box.x + box.width && d.CentreY() > box.y &&
+                 d.CentreY() < box.y + box.height;
+    }
+    return count;
+}
+} // namespace
+
+// Split, the row shows the menu page alone: its neighbours, which stand closer than their width, are
+// not drawn beside it. The side panel's back label is drawn over its button.
+TEST_F(MenuAndResultsPlayerRun, TheSplitMenuShowsItsPageAloneAndTheBackLabelOnItsButton)
+{
+    const ChildRun run = Play("split", "", WriteInput("105 tap 187 375\n", "split.txt"), 150, {"--trace", "draws"});
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    ASSERT_EQ(1u, test_support::CountOf(output, "GameState Screen6")) << output;
+    const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
+    EXPECT_NE(-1, IndexOf(draws, "Stats Panel")) << "the menu page is not drawn";
+    for (const char* neighbour : {"Settings Panel", "Characters Panel"})
+        EXPECT_EQ(-1, IndexOf(draws, neighbour)) << neighbour << " is drawn beside the split row";
+    const int button = IndexOf(draws, "Side Back Button");
+    ASSERT_NE(-1, button) << "no back button in the split menu";
+    EXPECT_EQ(4u, GlyphsOver(draws, button, draws[size_t(button)], 0xFFFFFFFF)) << "the four letters of Back";
+}
+#endif
