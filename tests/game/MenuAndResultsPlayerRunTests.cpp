@@ -1,8 +1,11 @@
-// The menu's split state in the shipped game, a Player child on the built Data: the split menu shows its
-// page alone beside the side panel, whose back label is drawn over its button.
+// The menu's settings and split state in the shipped game, each a Player child on the built Data: the
+// boost warning switch on the settings page (or a tap on its label) keeps its setting in the profile,
+// which completes the fourth set's mission in the next run; the split menu shows its page alone
+// beside the side panel, whose back label is drawn over its button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +39,23 @@ protected:
     }
 
     std::string Home(const std::string& name) const { return m_Folder + "/" + name; }
+
+    std::map<std::string, std::string> Saved(const std::string& name) const
+    {
+        return game_test::DecodeProfile(Home(name) + "/Documents/" +
+                                            game_test::ProfileFileName(game_test::kSeededModel, game_test::kSeededDevice),
+                                        VELTO_GAME_PROTO_DIR);
+    }
 };
+
+std::vector<std::string> LinesStarting(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : test_support::Lines(output))
+        if (line.rfind(prefix, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
 
 // The index of the first visible draw of `object`, or -1.
 int IndexOf(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
@@ -79,5 +98,43 @@ TEST_F(MenuAndResultsPlayerRun, TheSplitMenuShowsItsPageAloneAndTheBackLabelOnIt
     const int button = IndexOf(draws, "Side Back Button");
     ASSERT_NE(-1, button) << "no back button in the split menu";
     EXPECT_EQ(4u, GlyphsOver(draws, button, draws[size_t(button)], 0xFFFFFFFF)) << "the four letters of Back";
+}
+
+// The settings page's third switch turns the boost warning on: the profile keeps it, and the run
+// started next completes the fourth set's mission for it. Switched on and off again, it is kept off
+// and the mission stays open.
+TEST_F(MenuAndResultsPlayerRun, TheBoostWarningSwitchKeepsItsSettingAndCompletesItsMission)
+{
+    struct Case
+    {
+        const char* name;
+        const char* taps;  // on the switch
+        std::vector<std::string> settings;
+        const char* saved;
+        std::vector<std::string> completed;
+    };
+    const Case cases[] = {
+        {"on", "130 tap 262 408\n", {"Settings: boost warning on"}, "1", {"Mission completed: BoostWarning"}},
+        // A tap on its label works the switch too.
+        {"label", "130 tap 120 408\n", {"Settings: boost warning on"}, "1", {"Mission completed: BoostWarning"}},
+        {"on-off", "130 tap 262 408\n150 tap 262 408\n",
+         {"Settings: boost warning on", "Settings: boost warning off"}, "", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The settings page, the switch, the arrow back to the menu and the play button.
+        const std::string input = WriteInput(std::string("105 tap 47 583\n") + c.taps +
+                                                 "175 tap 327 583\n205 tap 187 483\n",
+                                             std::string(c.name) + ".txt");
+        const ChildRun run = Play(c.name, "Progress: 3\n", input, 420);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+        EXPECT_EQ(c.settings, LinesStarting(run.output, "Settings: ")) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(run.output, "GameState Playing")) << run.output;
+        EXPECT_EQ(c.completed, LinesStarting(run.output, "Mission completed: ")) << run.output;
+        const std::map<std::string, std::string> saved = Saved(c.name);
+        EXPECT_EQ(c.saved, saved.count("Stat05") ? saved.at("Stat05") : std::string()) << "the saved setting";
+    }
 }
 #endif

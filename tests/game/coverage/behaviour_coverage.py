@@ -17,7 +17,7 @@ KEPT_OUT = {
 NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'DayNightTint',
     'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
-    'LookAtTarget', 'MessageForwarder', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
+    'LookAtTarget', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
     'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
     'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
 }
