@@ -1,10 +1,13 @@
-// The menu's settings and split state in the shipped game, each a Player child on the built Data: the
-// boost warning switch on the settings page (or a tap on its label) keeps its setting in the profile,
-// which completes the fourth set's mission in the next run; the split menu shows its page alone
-// beside the side panel, whose back label is drawn over its button.
+// The menu's settings and split state and the results' run badge in the shipped game, each a Player
+// child on the built Data: the boost warning switch on the settings page (or a tap on its label) keeps
+// its setting in the profile, which completes the fourth set's mission in the next run; the split menu
+// shows its page alone beside the side panel, whose back label is drawn over its button; and a run that
+// sets a new best pops the rider's badge in under the results, a tap on it popping it in again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +22,8 @@ using test_support::ChildRun;
 
 namespace
 {
+const char kReplays[] = VELTO_GAME_PROTO_DIR "/replays";
+
 class MenuAndResultsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -80,6 +85,18 @@ size_t GlyphsOver(const std::vector<game_test::TracedDraw>& draws, int after, co
     }
     return count;
 }
+
+// The draws reaching into rows [y0, y1), a line each, for failure messages.
+std::string InRow(const std::vector<game_test::TracedDraw>& draws, float y0, float y1)
+{
+    std::string text;
+    for (const game_test::TracedDraw& d : draws)
+        if (d.Overlaps(0, y0, 750, y1))
+            text += d.object + " " + d.cell + " " + d.shader + " " + std::to_string(int(d.x)) + "," +
+                    std::to_string(int(d.y)) + " " + std::to_string(int(d.width)) + "x" + std::to_string(int(d.height)) +
+                    "\n";
+    return text;
+}
 } // namespace
 
 // Split, the row shows the menu page alone: its neighbours, which stand closer than their width, are
@@ -135,6 +152,55 @@ TEST_F(MenuAndResultsPlayerRun, TheBoostWarningSwitchKeepsItsSettingAndCompletes
         EXPECT_EQ(c.completed, LinesStarting(run.output, "Mission completed: ")) << run.output;
         const std::map<std::string, std::string> saved = Saved(c.name);
         EXPECT_EQ(c.saved, saved.count("Stat05") ? saved.at("Stat05") : std::string()) << "the saved setting";
+    }
+}
+
+// The first run of a profile sets a new best: under the results' panel the badge pops in with the rider's
+// portrait and its statistic. A tap on it pops it in again: 3 frames after, it is a fraction of its
+// size. A run short of the best shows no badge.
+TEST_F(MenuAndResultsPlayerRun, ANewBestPopsTheRunBadgeInUnderTheResults)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fields;
+        bool badge;
+    };
+    const Case cases[] = {{"new-best", "", true}, {"short-of-best", "BestScore: 99999\n", false}};
+    std::ifstream in(std::string(kReplays) + "/first-run.txt");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string input = WriteInput(script + "630 tap 187 566\n", "badge.txt");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string png = Home(c.name) + "/results.png";
+        const ChildRun run = Play(c.name, c.fields, input, 660,
+                                  {"--trace", "draws", "--capture-frames", "625,633,660", "--screenshot", png});
+        const std::string output = game_test::WithoutDrawTrace(run.output);
+        ASSERT_EQ(0, run.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+        ASSERT_EQ(1u, test_support::CountOf(output, "GameState Results")) << output;
+        const std::map<int, std::vector<game_test::TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+        ASSERT_EQ(3u, frames.size());
+        std::vector<float> widths;
+        for (const auto& frame : frames)
+        {
+            const game_test::TracedDraw* portrait = game_test::FindCell(frame.second, "Portraits/Portrait_0");
+            widths.push_back(portrait != nullptr ? portrait->width : 0.0f);
+        }
+        if (!c.badge)
+        {
+            EXPECT_EQ(std::vector<float>({0, 0, 0}), widths);
+            continue;
+        }
+        EXPECT_NEAR(96, widths[0], 2) << "popped in by frame 625\n" << InRow(frames.begin()->second, 1080, 1190);
+        EXPECT_GT(widths[1], 4);
+        EXPECT_LT(widths[1], 48) << "the tap starts the pop again";
+        EXPECT_NEAR(96, widths[2], 2);
+        // Its caption and number, in the badge's yellow, beside the portrait.
+        game_test::TracedDraw row;
+        row.x = 0, row.y = 1080, row.width = 750, row.height = 110;
+        EXPECT_EQ(7u, GlyphsOver(frames.rbegin()->second, -1, row, 0xFFD833FF)) << "Chases 0";
     }
 }
 #endif
