@@ -48,7 +48,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     public UIOnOffSwitch soundToggle;
     public UIOnOffSwitch musicToggle;
     public UIOnOffSwitch cloudToggle;
-    // The switches' faces: sound on, sound off, music on, music off.
+    public UIOnOffSwitch boostWarningToggle;
+    // The switches' faces: sound on, sound off, music on, music off, boost warning on, off.
     public GameObject[] switchFaces = new GameObject[0];
     public GameObject cloudButton;
     public UIGridLayout grid;
@@ -183,6 +184,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             soundToggle.changedCallbacks.Add(new UICallbackBinding(OnSoundSwitched));
         if (musicToggle != null)
             musicToggle.changedCallbacks.Add(new UICallbackBinding(OnMusicSwitched));
+        if (boostWarningToggle != null)
+            boostWarningToggle.changedCallbacks.Add(new UICallbackBinding(OnBoostWarningSwitched));
         foreach (MenuPage item in items)
         {
             if (item != null && item.clickTarget != null)
@@ -240,6 +243,10 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         ProfileStore store = ProfileStore.Instance;
         if (cloudToggle != null && store != null)
             cloudToggle.value = store.cloudEnabled;
+        bool warning = BoostWarningOn;
+        if (boostWarningToggle != null)
+            boostWarningToggle.value = warning;
+        ShowSwitchFaces(4, warning);
         GameState state = State;
         splitMode = state == GameState.Screen6;
         SetActive(cloudButton, iCloudBinding.DocumentStoreAvailable());
@@ -277,6 +284,35 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         GameDirector director = GameDirector.Instance;
         if (director != null)
             Switched(musicToggle, "music", 2, director.musicOn, director.SetMusicOn);
+    }
+
+    // The boost warning is the profile's setting: the player reads it as a run starts.
+    private static bool BoostWarningOn
+    {
+        get
+        {
+            StatProfile profile = Profile;
+            return profile != null && profile.ownStat05 == 1;
+        }
+    }
+
+    public void OnBoostWarningSwitched()
+    {
+        Switched(boostWarningToggle, "boost warning", 4, BoostWarningOn, SetBoostWarning);
+    }
+
+    private static void SetBoostWarning(bool on)
+    {
+        StatProfile profile = Profile;
+        if (profile == null)
+            return;
+        profile.Stat05 = on ? 1 : 0;
+        Player player = Player.Instance;
+        if (player != null)
+            player.boostWarningEnabled = on;
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null)
+            store.Save();
     }
 
     private void Switched(UIOnOffSwitch toggle, string what, int firstFace, bool current, System.Action<bool> set)
@@ -468,7 +504,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             if (item == null)
                 continue;
             item.visible = (i == idx && frac < 0.95F) || (i == idx + 1 && frac > 0.05F);
-            item.gameObject.SetActive(!hideHiddenItems || !Application.isPlaying || item.visible);
+            // Split, the pages stand closer than their width: a hidden neighbour would show beside the row.
+            item.gameObject.SetActive(!(hideHiddenItems || splitMode) || !Application.isPlaying || item.visible);
             if (item.itemPanel != null)
                 item.itemPanel.gameObject.SetActive(itemPanelsOnlyWhenVisible);
             if (i < idx)

@@ -15,6 +15,12 @@ public class RunResultBadge : SceneSingleton<RunResultBadge>
 
     private void Start()
     {
+        Refresh();
+    }
+
+    // The run's statistic as it stands: the screen is loaded before the run, so showing reads it again.
+    public void Refresh()
+    {
         ModeSwitch selected = ModeSwitch.Selected;
         if (picture != null && selected != null && selected.catalog != null)
             picture.spriteName = selected.catalog.portraitSprite;
@@ -28,6 +34,8 @@ public class RunResultBadge : SceneSingleton<RunResultBadge>
     public void SetShown(bool value)
     {
         shown = value;
+        if (value)
+            Refresh();
         if (effects == null)
             return;
         effects.gameObject.SetActive(value);

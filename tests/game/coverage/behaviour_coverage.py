@@ -15,9 +15,9 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'DayNightTint',
+    'AxisFollower', 'AxisLock', 'CameraAspectFitter', 'DayNightTint',
     'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
-    'LookAtTarget', 'MessageForwarder', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
+    'LookAtTarget', 'MirrorCamera', 'ProgressOverlay',
     'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
     'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
 }

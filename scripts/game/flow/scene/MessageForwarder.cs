@@ -1,6 +1,8 @@
 using VeltoEngine;
 
-// Passes four one-argument messages on to a target object, each behind its own switch.
+// Passes four one-argument messages on to a target object, each behind its own switch: the interface
+// kit's press and hover changes under their own names (so a label can pass its presses to its control),
+// and two value messages as one.
 public class MessageForwarder : MonoBehaviour
 {
     public GameObject target;
@@ -9,8 +11,8 @@ public class MessageForwarder : MonoBehaviour
     public bool forwardThird;
     public bool forwardFourth;
 
-    public const string FirstMessage = "OnForwardedTap";
-    public const string SecondMessage = "OnForwardedRelease";
+    public const string FirstMessage = "OnPressChange";
+    public const string SecondMessage = "OnHoverChange";
     public const string ThirdMessage = "OnForwardedValue";
 
     private void Forward(bool on, string message, object value)
@@ -25,12 +27,12 @@ public class MessageForwarder : MonoBehaviour
         target.SendMessage(message, value, SendMessageOptions.RequireReceiver);
     }
 
-    public void OnTap(GameObject value)
+    public void OnPressChange(bool value)
     {
         Forward(forwardFirst, FirstMessage, value);
     }
 
-    public void OnRelease(GameObject value)
+    public void OnHoverChange(bool value)
     {
         Forward(forwardSecond, SecondMessage, value);
     }

@@ -10,8 +10,8 @@ namespace GameChecks
     {
         public int received;
 
-        public void OnForwardedTap(GameObject value) { received++; }
-        public void OnForwardedRelease(GameObject value) { received++; }
+        public void OnPressChange(bool value) { received++; }
+        public void OnHoverChange(bool value) { received++; }
         public void OnForwardedValue(float value) { received++; }
     }
 
@@ -76,14 +76,14 @@ namespace GameChecks
             ForwardProbe probe = receiver.AddComponentOfType<ForwardProbe>();
             MessageForwarder forwarder = new GameObject("forwarder").AddComponentOfType<MessageForwarder>();
             forwarder.target = receiver;
-            forwarder.OnTap(receiver);
-            forwarder.OnRelease(receiver);
+            forwarder.OnPressChange(true);
+            forwarder.OnHoverChange(false);
             forwarder.OnValueChanged(1F);
             forwarder.OnValueChosen(2F);
             table.Int("all flags clear: nothing sent", probe.received, 0);
             forwarder.forwardFirst = forwarder.forwardSecond = forwarder.forwardThird = forwarder.forwardFourth = true;
-            forwarder.OnTap(receiver);
-            forwarder.OnRelease(receiver);
+            forwarder.OnPressChange(true);
+            forwarder.OnHoverChange(false);
             forwarder.OnValueChanged(1F);
             forwarder.OnValueChosen(2F);
             table.Int("all flags set: four sent", probe.received, 4);

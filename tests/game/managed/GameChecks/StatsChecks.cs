@@ -207,10 +207,15 @@ namespace GameChecks
             table.Int("the run score is kept", scene.level.runScore, 65);
             table.Int("the distance total grows", scene.profile.Stat16, 10);
             table.Int("a save is asked for", store.saveRequests, 1);
+            // The badge is loaded before the run: shown, it reads the run's counter as it stands then.
+            UITextLabel badgeLabel = scene.Add<UITextLabel>("badge label");
+            badge.label = badgeLabel;
+            run.counter08 = 2;
             run.countC = 1;
             scene.tracker.CommitRun();
             table.Bool("a higher score is a record", results.newRecord && badge.shown &&
                                                     scene.profile.BestScore == 1065, true);
+            table.Bool("the shown badge has the run's counter", (badgeLabel.text ?? "").EndsWith(" 2"), true);
 
             scene.tracker.StartSampling();
             scene.tracker.StartSampling();
