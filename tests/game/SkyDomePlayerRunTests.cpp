@@ -1,6 +1,7 @@
 // The shipped game's sky over a day: a run starts in the afternoon, and about fifty seconds later dusk
 // has passed. The stars of the sky dome, over the view wherever the camera goes, show only by night,
-// the clock's text turns from dark to light with them, and the sun has gone down out of view.
+// the clock's text turns from dark to light with them, and the sun has gone down out of view. The
+// time of day goes on over the reload between two runs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,18 +30,18 @@ protected:
         m_Player = VELTO_GAME_APP_DIR "/Player";
     }
 
-    // Ten frames a second from a fresh profile past the tutorial; the play button is tapped at `tap`.
-    ChildRun Play(int tap, int frames, const std::string& traced)
+    // Ten frames a second from a fresh profile past the tutorial, played by the taps of `script`.
+    ChildRun Play(const std::string& taps, int frames, const std::string& traced)
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
         std::string error;
         EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, "", error))
             << error;
-        const std::string script = WriteInput(std::to_string(tap) + " tap 187 483\n");
+        const std::string script = WriteInput(taps);
         ChildRun run = RunPlayer({"--frames", std::to_string(frames), "--fixed-dt", "0.1", "--input", script,
-                                  "--device-id", game_test::kSeededDevice, "--trace", "draws", "--capture-frames",
-                                  traced});
+                                  "--device-id", game_test::kSeededDevice, "--trace", "draws",
+                                  "--capture-frames", traced});
         EXPECT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output).substr(0, 4000);
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         return run;
@@ -67,7 +68,7 @@ TEST_F(SkyDomePlayerRun, TheStarsAndTheClocksTextFollowTheTimeOfDay)
     struct Case
     {
         int tap;
-        int menu, run;     // a frame in the menu and one in the run
+        int menu, run; // a frame in the menu and one in the run
         bool night;
         uint32_t clockTint;
     };
@@ -75,8 +76,8 @@ TEST_F(SkyDomePlayerRun, TheStarsAndTheClocksTextFollowTheTimeOfDay)
     for (const Case& at : cases)
     {
         SCOPED_TRACE(at.night ? "by night" : "by day");
-        const ChildRun run =
-            Play(at.tap, at.run + 1, std::to_string(at.menu) + "," + std::to_string(at.run));
+        const ChildRun run = Play(std::to_string(at.tap) + " tap 187 483\n", at.run + 1,
+                                  std::to_string(at.menu) + "," + std::to_string(at.run));
         std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
         for (int frame : {at.menu, at.run})
         {
@@ -94,5 +95,22 @@ TEST_F(SkyDomePlayerRun, TheStarsAndTheClocksTextFollowTheTimeOfDay)
         EXPECT_EQ(1u, clock.count(at.clockTint)) << "the clock's text";
         EXPECT_EQ(0u, clock.count(at.night ? 0x000000CC : 0xFFFFFF99)) << "the clock's text";
     }
+}
+
+// The first run starts at night and ends in the pit; the results' menu button reloads the scenes
+// (the first time after the Game Center question), and the second run is still at night: the sky
+// took its time of day back from the first scene's keeper instead of starting in the afternoon.
+TEST_F(SkyDomePlayerRun, TheNightGoesOnOverTheReloadBetweenTwoRuns)
+{
+    const ChildRun run =
+        Play("520 tap 187 483\n660 tap 187 583\n670 tap 187 623\n680 tap 187 333\n720 tap 187 483\n", 761,
+             "740,760");
+    const std::string log = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(2u, test_support::CountOf(log, "GameState Playing\n")) << log;
+    ASSERT_EQ(1u, test_support::CountOf(log, "Destroying a duplicate singleton: Sky State\n")) << log;
+    std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+    for (int frame : {740, 760})
+        EXPECT_GE(game_test::CellsShown(frames[frame], "Stars/"), 4u)
+            << "frame " << frame << ": " << game_test::Describe(frames[frame], "Stars/");
 }
 #endif
