@@ -107,7 +107,7 @@ TEST_F(SkyDomePlayerRun, TheNightGoesOnOverTheReloadBetweenTwoRuns)
              "740,760");
     const std::string log = game_test::WithoutDrawTrace(run.output);
     ASSERT_EQ(2u, test_support::CountOf(log, "GameState Playing\n")) << log;
-    ASSERT_EQ(1u, test_support::CountOf(log, "Destroying a duplicate singleton: Sky State\n")) << log;
+    EXPECT_EQ(1u, test_support::CountOf(log, "Destroying a duplicate singleton: Sky State\n")) << log;
     std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
     for (int frame : {740, 760})
         EXPECT_GE(game_test::CellsShown(frames[frame], "Stars/"), 4u)
