@@ -1169,33 +1169,44 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
 }
 
 // The game camera keeps the rider on screen from the menu through the whole run, the launch at the
-// run's start included, where the view blends from the menu's framing into following the rider.
+// run's start included, where the view blends from the menu's framing into following the rider; on
+// the default screen and on a narrow one, which draws the rider from the low-resolution sheet.
 TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
 {
-    const int over = Logged("first-run", "Sound run_over ");
-    for (const char* gles : {"2", "3"})
+    struct Screen
     {
-        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
-        const ChildRun run = test_support::RunChild(
-            {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-             std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/in-view-" + gles, "--device-id",
-             "replay-device", "--trace", "draws"});
-        ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
-        const std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
-        int outside = 0, first = 0;
-        for (int frame = 100; frame <= over; ++frame)
+        const char* setting;
+        int width, height;
+        const char* sheet;
+    };
+    const Screen screens[] = {{"750x1334@2", 750, 1334, "CharacterHigh/"}, {"375x667@1", 375, 667, "CharacterLow/"}};
+    const int over = Logged("first-run", "Sound run_over ");
+    for (const Screen& screen : screens)
+        for (const char* gles : {"2", "3"})
         {
-            const auto drawn = frames.find(frame);
-            ASSERT_NE(frames.end(), drawn) << "no draws traced at frame " << frame;
-            bool seen = false;
-            for (const TracedDraw& draw : drawn->second)
-                seen = seen || (game_test::IsCell(draw, "CharacterHigh/") && draw.Visible() && draw.CentreX() >= 0 &&
-                                draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334);
-            if (!seen && outside++ == 0)
-                first = frame;
+            SCOPED_TRACE(std::string(screen.setting) + ", OpenGL ES " + gles);
+            const std::string home = m_Folder + "/in-view-" + screen.setting + "-" + gles;
+            const ChildRun run = test_support::RunChild(
+                {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles, "--screen",
+                 screen.setting, "--input", std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
+                 "replay-device", "--trace", "draws"});
+            ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
+            const std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output, screen.height);
+            int outside = 0, first = 0;
+            for (int frame = 100; frame <= over; ++frame)
+            {
+                const auto drawn = frames.find(frame);
+                ASSERT_NE(frames.end(), drawn) << "no draws traced at frame " << frame;
+                bool seen = false;
+                for (const TracedDraw& draw : drawn->second)
+                    seen = seen || (game_test::IsCell(draw, screen.sheet) && draw.Visible() && draw.CentreX() >= 0 &&
+                                    draw.CentreX() < screen.width && draw.CentreY() >= 0 &&
+                                    draw.CentreY() < screen.height);
+                if (!seen && outside++ == 0)
+                    first = frame;
+            }
+            EXPECT_EQ(0, outside) << "the rider out of view from frame " << first;
         }
-        EXPECT_EQ(0, outside) << "the rider out of view from frame " << first;
-    }
 }
 
 // The characters page picks the scout (tests/game/input/character-pick.txt): the run after it draws the

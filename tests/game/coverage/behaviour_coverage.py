@@ -15,10 +15,8 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'AxisFollower', 'AxisLock', 'CameraAspectFitter', 'DayNightTint',
-    'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
-    'LookAtTarget', 'MirrorCamera', 'ProgressOverlay',
-    'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
+    'FirstRunHint', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp', 'MirrorCamera',
+    'ProgressOverlay', 'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SpanMarker',
     'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
 }
 
