@@ -110,4 +110,7 @@ struct CullResults
     // Filled by the cull when it culls lights and shadows.
     ShadowCullData shadowCullData;
     bool valid = false;
+    // The renderer scene, and its node-change count, at which visibleNodes was last known live.
+    const void* checkedScene = nullptr;
+    uint32_t checkedSceneChanges = 0;
 };

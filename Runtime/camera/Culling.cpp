@@ -162,6 +162,15 @@ void PrepareCullingParameters(Camera& camera, int flags, CullResults& results)
     parameters.lodMaskCount = int(groupCount);
 }
 
+namespace
+{
+void NoteSceneNodesLive(CullResults& results, const RendererScene* scene)
+{
+    results.checkedScene = scene;
+    results.checkedSceneChanges = scene != nullptr ? scene->GetNodeChangeCount() : 0;
+}
+} // namespace
+
 void CullScene(CullResults& results)
 {
     CullingParameters& parameters = results.parameters;
@@ -226,6 +235,7 @@ void CullScene(CullResults& results)
         results.visible[origin.kind].PushBack(origin.index);
     }
     results.visibleNodes.ResizeFill(kept, VisibleNode());
+    NoteSceneNodesLive(results, scene);
 }
 
 namespace
@@ -312,16 +322,21 @@ void DropDestroyedCullEntries(CullResults& results)
     // Removals are deferred while a camera renders, so a removed renderer's node is still at its
     // handle, without its renderer.
     RendererScene* scene = GetRendererScene();
-    for (VisibleNode& node : results.visibleNodes)
-    {
-        if (node.renderer == nullptr || node.sceneHandle < 0)
-            continue;
-        const bool live = scene != nullptr && scene->IsValidHandle(node.sceneHandle) &&
-                          scene->GetNodes()[node.sceneHandle].disabled == 0 &&
-                          scene->GetNodes()[node.sceneHandle].renderer == node.renderer;
-        if (!live)
-            node.renderer = nullptr;
-    }
+    // Nothing left the scene or moved in it since the nodes were last seen live: no walk.
+    const bool unchanged = scene != nullptr && results.checkedScene == scene &&
+                           results.checkedSceneChanges == scene->GetNodeChangeCount();
+    if (!unchanged)
+        for (VisibleNode& node : results.visibleNodes)
+        {
+            if (node.renderer == nullptr || node.sceneHandle < 0)
+                continue;
+            const bool live = scene != nullptr && scene->IsValidHandle(node.sceneHandle) &&
+                              scene->GetNodes()[node.sceneHandle].disabled == 0 &&
+                              scene->GetNodes()[node.sceneHandle].renderer == node.renderer;
+            if (!live)
+                node.renderer = nullptr;
+        }
+    NoteSceneNodesLive(results, scene);
     DropDestroyedLights(results);
 }
 

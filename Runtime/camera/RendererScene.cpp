@@ -72,6 +72,7 @@ BaseRenderer* RendererScene::RemoveRenderer(SceneHandle handle)
     }
     SceneNode& node = m_Nodes[uint32_t(handle)];
     BaseRenderer* renderer = node.renderer;
+    ++m_NodeChanges;
     if (m_CallbackCounter > 0)
     {
         // The node stays where it is until the camera render ends, so the running cull's indices
@@ -98,6 +99,7 @@ BaseRenderer* RendererScene::RemoveRenderer(SceneHandle handle)
 
 void RendererScene::MoveNode(uint32_t from, uint32_t to)
 {
+    ++m_NodeChanges;
     m_Nodes[to] = m_Nodes[from];
     m_Bounds[to] = m_Bounds[from];
     // Unchanged: the last-frame and already-sent bits belong to the moved renderer.
@@ -110,6 +112,7 @@ void RendererScene::MoveNode(uint32_t from, uint32_t to)
 
 void RendererScene::RemoveNow(SceneHandle handle)
 {
+    ++m_NodeChanges;
     const uint32_t last = m_Nodes.Size() - 1;
     if (uint32_t(handle) != last)
         MoveNode(last, uint32_t(handle));
@@ -206,6 +209,7 @@ void RendererScene::EndCameraRender()
     if (m_PendingRemovals == 0 || m_CallbackCounter > 0)
         return;
     m_PendingRemovals = 0;
+    ++m_NodeChanges;
     const int staticCount = GetStaticCount();
     // From the highest node down: the node moved into a freed slot has been looked at already.
     for (int i = GetNodeCount() - 1; i >= 0; --i)
@@ -249,6 +253,7 @@ void RendererScene::ReleaseOcclusionMapping()
 
 void RendererScene::SwapNodes(uint32_t a, uint32_t b)
 {
+    ++m_NodeChanges;
     std::swap(m_Nodes[a], m_Nodes[b]);
     std::swap(m_Bounds[a], m_Bounds[b]);
     std::swap(m_Visibility[a], m_Visibility[b]);

@@ -67,6 +67,9 @@ public:
     // Applies the removals deferred during the camera's callbacks; after every camera render.
     void EndCameraRender();
     bool HasPendingRemovals() const { return m_PendingRemovals != 0; }
+    // Moves on with every removal and node move: cull results taken at an unchanged count still
+    // hold every node they list.
+    uint32_t GetNodeChangeCount() const { return m_NodeChanges; }
 
     void OcclusionDataChanged();
     void SetPortalOpen(int portalIndex, bool open);
@@ -104,6 +107,7 @@ private:
     occlusion::GateStates* m_GateStates;
     const occlusion::Data* m_OcclusionData;
     int m_CallbackCounter;
+    uint32_t m_NodeChanges = 0;
     bool m_RebuildDue;
 };
 

@@ -293,6 +293,47 @@ TEST_F(CullingTest, DestroyingInCallbacksKeepsIndicesAndAddingWaits)
     delete late;
 }
 
+// A renderer that leaves the scene after the cull loses its visible node at the next look, however
+// it left and however often the nodes were looked at before; the others keep theirs.
+TEST_F(CullingTest, ARendererThatLeavesAfterTheCullLosesItsVisibleNode)
+{
+    struct
+    {
+        const char* name;
+        bool inCallbacks;
+        int looksBefore;
+    } const cases[] = {
+        {"during a camera's callbacks", true, 0},
+        {"during callbacks, after two looks", true, 2},
+        {"outside callbacks, after a look", false, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestRenderer first("first", Ahead(10.0F), Unit());
+        TestRenderer* leaving = new TestRenderer("leaving", Ahead(10.0F), Unit());
+        TestRenderer last("last", Ahead(10.0F), Unit());
+        CullResults results;
+        camera->Cull(results);
+        ASSERT_EQ(3u, results.visibleNodes.Size());
+        for (int i = 0; i < c.looksBefore; ++i)
+            DropDestroyedCullEntries(results);
+        EXPECT_EQ((std::vector<std::string>{"first", "leaving", "last"}), VisibleNames(results));
+        if (c.inCallbacks)
+            GetRendererScene()->BeginCallbacks();
+        delete leaving;
+        DropDestroyedCullEntries(results);
+        EXPECT_EQ(static_cast<BaseRenderer*>(&first), results.visibleNodes[0].renderer);
+        EXPECT_EQ(nullptr, results.visibleNodes[1].renderer);
+        if (c.inCallbacks)
+        {
+            EXPECT_EQ(static_cast<BaseRenderer*>(&last), results.visibleNodes[2].renderer);
+            GetRendererScene()->EndCallbacks();
+        }
+        GetRendererScene()->EndCameraRender();
+    }
+}
+
 TEST_F(CullingTest, LODSelectionForcingClaimsAndDisabledGroups)
 {
     TestRenderer r0("r0", Ahead(1.5F), Unit()), r1("r1", Ahead(1.5F), Unit()), r2("r2", Ahead(1.5F), Unit());

@@ -59,9 +59,11 @@ void SetParticleRenderModeFunction(ParticleRenderModeFunction function)
     s_ParticleRenderMode = function;
 }
 
-BatchRenderer::BatchRenderer() : m_Instances(kMemTempAlloc), m_Channels(nullptr), m_Type(0)
+BatchRenderer::BatchRenderer() : BatchRenderer(128) {}
+
+BatchRenderer::BatchRenderer(uint32_t capacity) : m_Instances(kMemTempAlloc), m_Channels(nullptr), m_Type(0)
 {
-    m_Instances.Reserve(128);
+    m_Instances.Reserve(capacity > 128 ? capacity : 128);
 }
 
 BatchRenderer::~BatchRenderer()

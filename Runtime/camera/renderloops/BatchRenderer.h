@@ -29,6 +29,9 @@ class BatchRenderer
 {
 public:
     BatchRenderer();
+    // Room for `capacity` instances before the list grows (a pass list's length: one long run of
+    // one material would otherwise regrow it several times a frame).
+    explicit BatchRenderer(uint32_t capacity);
     ~BatchRenderer();
     BatchRenderer(const BatchRenderer&) = delete;
     BatchRenderer& operator=(const BatchRenderer&) = delete;

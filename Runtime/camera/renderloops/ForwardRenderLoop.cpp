@@ -314,7 +314,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
     }
     const Matrix4x4f savedView = BeginRenderLoopList(loop, srgbWrite, isFirstList);
 
-    BatchRenderer batch;
+    BatchRenderer batch(passes.Size());
     DrawState previous;
     CustomRenderableSteps custom(loop);
     const VertexChannelBindings* channels = nullptr;
