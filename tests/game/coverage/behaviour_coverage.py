@@ -18,8 +18,8 @@ NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'DayNightTint',
     'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
     'LookAtTarget', 'MessageForwarder', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
-    'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
-    'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
+    'ScoreMarkers', 'ScreenFollower', 'SkyStar', 'SkyStateHolder',
+    'StickingObject',
 }
 
 
