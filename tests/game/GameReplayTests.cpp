@@ -1609,10 +1609,17 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
 // in runs, which the ordinary ground never has.
 TEST_F(GameReplay, ABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush)
 {
-    const Replayed replayed = Replay("boost-strip", "3", "boost-strip");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
-    const std::vector<std::string> lines = Lines(replayed.run.output);
+    const Replayed replayed =
+        Replay("boost-strip", "3", "boost-strip", false, {"--trace", "draws", "--capture-frames", "3200"});
+    const std::string output = game_test::WithoutDrawTrace(replayed.run.output);
+    ASSERT_EQ(0, replayed.run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    // The strip is drawn under the rider who has just landed on it.
+    const std::vector<TracedDraw> landed = game_test::DrawsByFrame(replayed.run.output)[3200];
+    EXPECT_TRUE(std::any_of(landed.begin(), landed.end(), [](const TracedDraw& draw) {
+        return draw.material == "Boost Strip" && StartsWith(draw.object, "Boost Strip");
+    })) << "no boost strip drawn in frame 3200";
+    const std::vector<std::string> lines = Lines(output);
     const auto frameOf = [](const std::string& line) {
         const size_t at = line.rfind(" frame ");
         return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7);
@@ -1638,13 +1645,13 @@ TEST_F(GameReplay, ABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCo
         if (StartsWith(line, "Sound Pickup clip Pickup "))
             (rush < 0 ? pickupsBefore : pickupsAfter).push_back(frame);
     }
-    ASSERT_GE(breakLine, 0) << replayed.run.output;
+    ASSERT_GE(breakLine, 0) << output;
     EXPECT_GT(completed, breakLine) << "the flashing rider's break completes the mission";
-    ASSERT_GT(shield, 0) << replayed.run.output;
+    ASSERT_GT(shield, 0) << output;
     EXPECT_GT(lastHover, shield) << "the rider hovers while the shield is on";
     EXPECT_LE(lastHover, shield + 12 * 60 + 2);
     EXPECT_GT(plainLanding, shield + 12 * 60) << "a plain landing once the shield is off";
-    ASSERT_GT(rush, shield) << replayed.run.output;
+    ASSERT_GT(rush, shield) << output;
     // The longest run of pickups at most 8 frames apart.
     const auto longestRun = [](const std::vector<int>& frames) {
         size_t longest = frames.empty() ? 0 : 1, current = 1;
@@ -1656,6 +1663,6 @@ TEST_F(GameReplay, ABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCo
         return longest;
     };
     EXPECT_LT(longestRun(pickupsBefore), 3u);
-    EXPECT_GE(longestRun(pickupsAfter), 6u) << replayed.run.output;
+    EXPECT_GE(longestRun(pickupsAfter), 6u) << output;
 }
 #endif
