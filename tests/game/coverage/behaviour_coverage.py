@@ -16,8 +16,7 @@ KEPT_OUT = {
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
     'FirstRunHint', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp', 'MirrorCamera',
-    'ProgressOverlay', 'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SpanMarker',
-    'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
+    'ProgressOverlay', 'ScoreMarkers', 'ScreenFollower', 'StickingObject',
 }
 
 
