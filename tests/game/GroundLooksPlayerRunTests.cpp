@@ -1,9 +1,11 @@
 // The running ground as the player sees it in the shipped game: a pit shows its walls in earth under
-// the grass, and the background hill strips meet without seams and reach down under the ground.
+// the grass, the background hill strips meet without seams and reach down under the ground, and a
+// perch post's fence follows the hills it stands on with its sign on the ground at its end.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,5 +167,40 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
             EXPECT_LE(seam * 100, rows * 15) << piece << " at x " << x << ": " << seam << " of " << rows << " rows stand out";
         }
     EXPECT_GE(joins, 2) << "two copies of a strip meet on screen";
+}
+
+// The chased run passes a perch post at about x 330 on rising ground (frame 1530): the fence
+// sections either side of it climb with the ground, and at frame 1560 the sign at its right end
+// stands on the ground there, higher than the post's foot.
+TEST_F(GroundLooksPlayerRun, APerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt)
+{
+    const ChildRun run = Play("pit-and-pursuit.txt", 1561, "1530,1560");
+    std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+    const std::vector<const TracedDraw*> climbing = Named(frames[1530], "Fence Sections", true);
+    ASSERT_EQ(6u, climbing.size()) << "three sections either side of the post";
+    for (const TracedDraw* section : climbing)
+        EXPECT_EQ("Props/Fence", section->cell);
+    // Rows from the top: the right-hand sections' feet rise one after the other, sheared to the slope.
+    for (size_t i = 4; i < 6; ++i)
+    {
+        EXPECT_LT(climbing[i]->y + climbing[i]->height, climbing[i - 1]->y + climbing[i - 1]->height - 30)
+            << "section " << i << " stands higher than section " << i - 1;
+        EXPECT_GT(climbing[i]->height, climbing[i]->width + 20) << "section " << i << " leans with the ground";
+    }
+
+    const std::vector<const TracedDraw*> sign = Named(frames[1560], "Fence Sign", true);
+    const std::vector<const TracedDraw*> sections = Named(frames[1560], "Fence Sections", true);
+    ASSERT_EQ(1u, sign.size());
+    ASSERT_EQ(6u, sections.size());
+    EXPECT_EQ("Props/Sign", sign[0]->cell);
+    // The last section's right foot (its rectangle's bottom less its lean) and the post's foot (the
+    // first right-hand section's left foot), rows from the top; a section's foot is 0.4 units under
+    // the sign's, about 44 pixels here.
+    const TracedDraw& last = *sections[5];
+    const float endFoot = last.y + last.height - (last.height - last.width);
+    const float postFoot = sections[3]->y + sections[3]->height;
+    const float signFoot = sign[0]->y + sign[0]->height;
+    EXPECT_NEAR(endFoot - 44, signFoot, 40) << "the sign stands on the ground at the fence's end";
+    EXPECT_LT(signFoot, postFoot - 150) << "not at the post's height";
 }
 #endif
