@@ -167,12 +167,13 @@ struct Picture
 };
 
 // Four by four samples a pixel; straight alpha out.
-void Render(Sheet& sheet, const Cell& cell, const Picture& picture)
+// The picture over the cell, and `gutter` pixels beyond each of its edges.
+void Render(Sheet& sheet, const Cell& cell, const Picture& picture, int gutter)
 {
     const float unitsPerPixel = picture.width / float(cell.width);
     const V centre = {picture.width / 2, picture.height / 2};
-    for (int y = 0; y < cell.height; ++y)
-        for (int x = 0; x < cell.width; ++x)
+    for (int y = -gutter; y < cell.height + gutter; ++y)
+        for (int x = -gutter; x < cell.width + gutter; ++x)
         {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < 4; ++sy)
@@ -762,12 +763,16 @@ Picture Splinter(const CellPlan& plan)
     return p;
 }
 
-// --- Background strips (128 x 64 units): silhouettes that tile across.
+// --- Background strips (128 x 256 units): silhouettes that tile across, in the top 64 units, over a
+// deep base in the silhouette's foot colour, so that no sky shows under a strip however high the
+// camera looks from.
+const float kStripBase = 192;
+
 Picture Strip(const CellPlan& plan)
 {
     Picture p;
     p.width = 128;
-    p.height = 64;
+    p.height = kStripBase + 64;
     const float k = 2 * kPi / 128;
     std::function<float(float)> height;
     switch (plan.look)
@@ -777,17 +782,17 @@ Picture Strip(const CellPlan& plan)
     case Look::Dunes: height = [=](float x) { return 24 + 10 * std::pow(0.5f + 0.5f * std::sin(2 * k * x), 1.6f) + 3 * std::sin(7 * k * x); }; break;
     default:
         height = [=](float x) {
-            const float t = std::fmod(x / 128 * 3, 1.0f);
+            const float t = std::fmod(x / 128 * 3 + 3, 1.0f);
             return 18 + 40 * (1 - std::fabs(t * 2 - 1)) * (0.75f + 0.25f * std::sin(k * x * 3 / 2 + 0.4f));
         };
         break;
     }
-    const Shape ground = [=](V q) { return (q.y - height(q.x)) * 0.7f; };
-    p.Add(ground, Gradient(plan.colour, plan.second, 0, 58));
+    const Shape ground = [=](V q) { return (q.y - kStripBase - height(q.x)) * 0.7f; };
+    p.Add(ground, Gradient(plan.colour, plan.second, kStripBase, kStripBase + 58));
     if (plan.look == Look::Peaks)
-        p.Add(Within(ground, Above(42)), Gradient(0xFFFFFF, 0xDDE6F2, 42, 58)).alpha = 0.95f;
+        p.Add(Within(ground, Above(kStripBase + 42)), Gradient(0xFFFFFF, 0xDDE6F2, kStripBase + 42, kStripBase + 58)).alpha = 0.95f;
     else
-        p.Add(Within(ground, [=](V q) { return height(q.x) - 2.5f - q.y; }), Light(plan.colour, 0.25f)).alpha = 0.35f;
+        p.Add(Within(ground, [=](V q) { return kStripBase + height(q.x) - 2.5f - q.y; }), Light(plan.colour, 0.25f)).alpha = 0.35f;
     return p;
 }
 
@@ -1181,7 +1186,8 @@ std::vector<SheetPlan> GameSheetPlans()
         debris.cells.push_back(MakeCell("Piece_" + std::to_string(i), Look::Splinter, 0xD09858, 0x7A4C20, i));
     sheets.push_back(debris);
 
-    SheetPlan background = MakeSheet("Background", 128, 64, 4);
+    SheetPlan background = MakeSheet("Background", 128, 256, 4);
+    background.gutter = 2;
     background.cells = {
         MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4), MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),
         MakeCell("Dunes", Look::Dunes, 0xF4D898, 0xC89A58),       MakeCell("Peaks", Look::Peaks, 0xB8C4D8, 0x6A7890),
@@ -1253,20 +1259,21 @@ std::vector<Sheet> DrawSheets(const std::vector<SheetPlan>& plans)
         sheet.name = plan.name;
         sheet.repeat = plan.repeat;
         const int rows = (int(plan.cells.size()) + plan.columns - 1) / plan.columns;
-        sheet.width = plan.cellWidth * plan.columns;
-        sheet.height = plan.cellHeight * rows;
+        const int g = plan.gutter;
+        sheet.width = (plan.cellWidth + 2 * g) * plan.columns;
+        sheet.height = (plan.cellHeight + 2 * g) * rows;
         sheet.pixels.assign(size_t(sheet.width) * sheet.height * 4, 0);
         for (size_t i = 0; i < plan.cells.size(); ++i)
         {
             Cell cell;
             cell.name = plan.cells[i].name;
             cell.index = int(i);
-            cell.x = int(i) % plan.columns * plan.cellWidth;
-            cell.y = int(i) / plan.columns * plan.cellHeight;
+            cell.x = int(i) % plan.columns * (plan.cellWidth + 2 * g) + g;
+            cell.y = int(i) / plan.columns * (plan.cellHeight + 2 * g) + g;
             cell.width = plan.cellWidth;
             cell.height = plan.cellHeight;
             cell.border = plan.cells[i].border;
-            Render(sheet, cell, PictureOf(plan.cells[i]));
+            Render(sheet, cell, PictureOf(plan.cells[i]), g);
             sheet.cells.push_back(cell);
         }
         sheets.push_back(std::move(sheet));

@@ -85,6 +85,8 @@ struct SheetPlan
     int cellHeight = 32;
     int columns = 1;
     bool repeat = false;           // the texture wraps (ground surfaces) rather than clamps
+    int gutter = 0;                // pixels around each cell that continue its picture, so that the
+                                   // filtered edges of pieces laid side by side meet without seams
     std::vector<CellPlan> cells;   // row by row from the top left
 };
 

@@ -227,18 +227,19 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             float x = p.x;
             float y = p.y;
             float dip = withTrack ? PitDip(50F, (float)groundDepth, x) : 0F;
-            float shrink = 1F - dip / groundDepth * 1.4F;
+            // The strip keeps its full depth up to a pit's edge, so that the pit's walls show the
+            // column's profile (the front face alone sinks by the dip).
             for (int a = 0; a < frontRows; a++)
             {
-                float back = -(stripDepth / frontRows / 2F) * a * shrink;
+                float back = -(stripDepth / frontRows / 2F) * a;
                 topVertices.Add(new Vector3(x, y - rowProfile[a] + rowSlope * back, back < 0F ? back : 0F));
             }
             for (int c = 0; c <= backRows; c++)
             {
-                float back = -(stripDepth / backRows / 2F) * (backRows + c) * shrink;
+                float back = -(stripDepth / backRows / 2F) * (backRows + c);
                 topVertices.Add(new Vector3(x, y - rowProfile[frontRows + c] + rowSlope * back, back < 0F ? back : 0F));
             }
-            topVertices.Add(new Vector3(x, y - groundDepth, -stripDepth * (1F - dip / groundDepth)));
+            topVertices.Add(new Vector3(x, y - groundDepth, -stripDepth));
 
             u = uOffset + (x - firstX) / groundDepth;
             if (flatTopUVs)
@@ -289,6 +290,15 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
                 topTriangles.Add(b + rowCount + 1);
             }
         }
+        // Each pit gets its two walls: the near edge's column and the far edge's, each closed down to the
+        // ground's depth.
+        for (int i = 0; i + 1 < count; i++)
+        {
+            if (points[i].z == 0F)
+                continue;
+            AddPitWall(i);
+            AddPitWall(i + 1);
+        }
         for (int j = 0; j + 3 <= sideVertices.Count - 1; j += 2)
         {
             sideTriangles.Add(j + 2);
@@ -329,6 +339,47 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             collider = edgeColliders[chunkIndex];
         if (collider != null)
             UpdateCollider(collider, ref points);
+    }
+
+    // The v of the ground sheet just under its grass lip: a wall shows the earth from there (at the
+    // surface) down to the sheet's foot (at the ground's depth), darker as it goes down.
+    public const float WallEarthTop = 0.75F;
+
+    // A wall in the plane of one column: its profile rows above, the ground's depth below. The body
+    // texture runs along the wall's depth in u and down it in v.
+    private void AddPitWall(int column)
+    {
+        int first = column * rowCount;
+        int rows = rowCount - 1;
+        if (first + rows > topVertices.Count)
+            return;
+        int start = topVertices.Count;
+        Vector3 foot = topVertices[first + rowCount - 1];
+        for (int r = 0; r < rows; r++)
+        {
+            Vector3 top = topVertices[first + r];
+            topVertices.Add(top);
+            topVertices.Add(new Vector3(top.x, foot.y, top.z));
+            if (flatTopUVs)
+            {
+                topUVs.Add(flatTopUV);
+                topUVs.Add(flatTopUV);
+                continue;
+            }
+            float u = topUVs[first + r].x - top.z / groundDepth;
+            topUVs.Add(new Vector2(u, WallEarthTop * (top.y - foot.y) / groundDepth));
+            topUVs.Add(new Vector2(u, 0F));
+        }
+        for (int r = 0; r + 1 < rows; r++)
+        {
+            int b = start + 2 * r;
+            topTriangles.Add(b);
+            topTriangles.Add(b + 1);
+            topTriangles.Add(b + 2);
+            topTriangles.Add(b + 2);
+            topTriangles.Add(b + 1);
+            topTriangles.Add(b + 3);
+        }
     }
 
     // Each pit start gets its wall and floor inserted after it; the caller's list keeps them.

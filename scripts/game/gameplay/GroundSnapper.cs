@@ -26,6 +26,12 @@ public class GroundSnapper : MonoBehaviour
     public float angleOffset;
     [System.NonSerialized] public bool snapped;
 
+    // A pooled copy placed anew snaps again where it now stands.
+    private void OnEnable()
+    {
+        ResetSnap();
+    }
+
     private void Update()
     {
         if (!Application.isPlaying)

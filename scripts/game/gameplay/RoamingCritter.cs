@@ -398,7 +398,14 @@ public class RoamingCritter : MonoBehaviour
                 step = -step;
             stepStart = stepEnd;
             ground = GameWorld.SampleGround(stepStart + new Vector3(step, 0F, 0F));
-            if (ground.hit)
+            KeypointTrack track = GameWorld.track;
+            if (state == RoamingCritterState.Walking && track != null && stepStart.x + step > track.End.x)
+            {
+                // No ground is generated there yet: it waits at the ground's end instead of walking on
+                // into the air.
+                stepEnd = stepStart;
+            }
+            else if (ground.hit)
             {
                 Vector2 p = ground.point + ground.normal * (size.y / 2F);
                 Vector3 towards = new Vector3(p.x, p.y, stepStart.z) - stepStart;

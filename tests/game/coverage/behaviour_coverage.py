@@ -15,8 +15,8 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'FirstRunHint', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp', 'MirrorCamera',
-    'ProgressOverlay', 'ScoreMarkers', 'ScreenFollower', 'StickingObject',
+    'FirstRunHint', 'KnockOverProp', 'MirrorCamera', 'ProgressOverlay', 'ScoreMarkers',
+    'ScreenFollower', 'StickingObject',
 }
 
 

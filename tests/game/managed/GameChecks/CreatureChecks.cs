@@ -594,6 +594,15 @@ namespace GameChecks
                     table.Near((string)c[0] + ": and is 3 long along the ground", moved.length, 3F, 0.0001F);
                 }
 
+                // The track ends at x 350: a walker there waits for more ground instead of walking on.
+                RoamingCritter atEnd = MakeCritter(scene, 348F, RoamingCritterState.Standing);
+                atEnd.SetState(RoamingCritterState.Walking, true);
+                float endFrom = atEnd.transform.position.x;
+                atEnd.Step(0.2F);
+                atEnd.Step(0.2F);
+                table.Same("a walker at the track's end waits there", atEnd.transform.position.x, endFrom);
+                table.Equal("still walking", atEnd.state, RoamingCritterState.Walking);
+
                 RoamingCritter jumper = MakeCritter(scene, 117F, RoamingCritterState.Standing);
                 jumper.SetState(RoamingCritterState.Walking, true);
                 jumper.Step(0.2F);

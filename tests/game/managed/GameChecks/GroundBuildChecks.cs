@@ -124,10 +124,35 @@ namespace GameChecks
             table.Int("the first build fills chunk 0", builder.chunkIndex, 0);
             Mesh top = builder.CurrentTopMesh;
             int[] triangles = top.triangles;
-            table.Int("top vertices", top.vertexCount, 32);
-            table.Int("two spans of seven rows", triangles.Length, 2 * 7 * 6);
+            table.Int("top vertices: four columns and two walls of seven pairs", top.vertexCount, 32 + 2 * 14);
+            table.Int("two spans of seven rows and two walls of six quads", triangles.Length, 2 * 7 * 6 + 2 * 6 * 6);
             table.Bool("nothing spans the pit", Joins(triangles, 8, 16, 16, 24), false);
             table.Bool("the span before it is closed", Joins(triangles, 0, 8, 8, 16), true);
+            Vector3[] vertices = top.vertices;
+            table.Same("the column at the pit's edge keeps the strip's depth", vertices[8 + 6].z, -12F);
+            // The walls stand in their columns' planes (x 2 and 10), from the surface down to the depth.
+            float[] wallX = {2F, 10F};
+            for (int w = 0; w < 2; w++)
+            {
+                float minY = float.MaxValue, maxY = float.MinValue, minZ = float.MaxValue, maxZ = float.MinValue;
+                bool inPlane = true;
+                for (int v = 32 + 14 * w; v < 32 + 14 * (w + 1); v++)
+                {
+                    inPlane &= vertices[v].x == wallX[w];
+                    minY = Mathf.Min(minY, vertices[v].y);
+                    maxY = Mathf.Max(maxY, vertices[v].y);
+                    minZ = Mathf.Min(minZ, vertices[v].z);
+                    maxZ = Mathf.Max(maxZ, vertices[v].z);
+                }
+                string wall = "the wall at x " + wallX[w];
+                table.Bool(wall + " stands in its column's plane", inPlane, true);
+                table.Same(wall + " reaches the surface", maxY, 0F);
+                table.Same(wall + " reaches the ground's depth", minY, -50F);
+                table.Same(wall + " runs the strip's depth", maxZ - minZ, 12F);
+                table.Bool(wall + " is joined only to itself", Joins(triangles, 32 + 14 * w, 32 + 14 * (w + 1), 0, 32), false);
+            }
+            table.Same("the wall shows the earth from under the grass at the surface", top.uv[32].y, GroundChunkBuilder.WallEarthTop);
+            table.Same("down to the sheet's foot at the depth", top.uv[33].y, 0F);
             table.Int("front-face triangles", builder.CurrentSideMesh.triangles.Length, 18);
             Vector2[] edge = builder.edgeColliders[0].points;
             Vector2[] expected = {new Vector2(0F, 0F), new Vector2(2F, 0F), new Vector2(2F, -50F), new Vector2(10F, -50F),
