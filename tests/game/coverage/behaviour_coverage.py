@@ -16,7 +16,7 @@ KEPT_OUT = {
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'DayNightTint',
-    'FirstRunHint', 'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
+    'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
     'LookAtTarget', 'MessageForwarder', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
     'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
     'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
