@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "tests/Mono/ScriptMessageTestSupport.h"
 #include "tests/core/log/LogListenerCapture.h"
@@ -298,6 +299,39 @@ TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame
     EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0);
     EXPECT_EQ(runningRecord->m_IsReferencedByMono, 0);
     EXPECT_EQ(CoroutineCount(), 1);
+    StopAllCoroutines(*stepper);
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+// At quit the engine's objects and managers go before the runtime's last finalizers run: the
+// hand-back still finds the record without the scripting manager.
+TEST_F(CoroutineTest, FinalizerHandBackWorksOnceTheScriptingManagerIsGone)
+{
+    MonoObject* running = Start("Looping");
+    ASSERT_NE(running, nullptr);
+    Coroutine* record = GetCoroutineRecord(running);
+    ASSERT_NE(record, nullptr);
+    MonoMethod* release =
+        mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
+    ASSERT_NE(release, nullptr);
+    Object* manager = GetGameManagerIfExists(kMonoManagerSlot);
+    ASSERT_NE(manager, nullptr);
+    SetGameManagerByIndex(kMonoManagerSlot, nullptr);
+    std::thread finalizer(
+        [&]
+        {
+            ScriptingThreadAttachScope attach(GetScriptingRootDomain());
+            MonoObject* exception = nullptr;
+            mono_runtime_invoke(release, running, nullptr, &exception);
+        });
+    finalizer.join();
+    SetGameManagerByIndex(kMonoManagerSlot, manager);
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 1);
+    EXPECT_EQ(GetCoroutineRecord(running), nullptr);
+
+    RunFrame();
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0);
+    EXPECT_EQ(record->m_IsReferencedByMono, 0);
     StopAllCoroutines(*stepper);
     EXPECT_EQ(CoroutineCount(), 0);
 }
