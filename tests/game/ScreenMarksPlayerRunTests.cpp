@@ -1,5 +1,6 @@
 // The screens' small marks in the shipped game, each a Player child on the built Data: the menu's badge
-// over the characters arrow and its once-per-profile hint for a player past the tutorial.
+// over the characters arrow and its once-per-profile hint for a player past the tutorial, and the
+// marker of the best distance that stands in the world during a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,12 @@ bool PopupShown(const std::vector<game_test::TracedDraw>& draws)
         return game_test::IsCell(d, "UIAtlas/PopupBox") && d.Visible();
     });
 }
+
+bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& prefix)
+{
+    return std::any_of(draws.begin(), draws.end(),
+                       [&](const game_test::TracedDraw& d) { return d.object.rfind(prefix, 0) == 0; });
+}
 } // namespace
 
 // Frame 300, 3 s after the menu came up with no tap: a player past the tutorial sees the badge over the
@@ -86,4 +93,34 @@ TEST_F(ScreenMarksPlayerRun, TheMenuShowsTheNewRiderBadgeAndItsHintOncePastTheTu
     }
 }
 
+// 40 m into a run whose profile's best is 40 m, the best distance's post stands in view under its
+// popup; without a best distance, or before the tutorial is done, no marker is put up.
+TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fields;
+        bool marker;
+        bool otherPopups;  // the tutorial shows its messages in popups of its own
+    };
+    const Case cases[] = {{"best-40", "Stat15: 40", true, false},
+                          {"no-best", "", false, false},
+                          {"tutorial-first", "Stat44: 0\nStat15: 40", false, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string png = m_Folder + "/" + c.name + ".png";
+        const ChildRun run =
+            Play(c.name, false, c.fields, 340, VELTO_GAME_PROTO_DIR "/input/best-marker.txt", png);
+        const std::string output = game_test::WithoutDrawTrace(run.output);
+        ASSERT_EQ(0, run.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+        EXPECT_NE(std::string::npos, output.find("GameState Playing")) << output;
+        const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
+        EXPECT_EQ(c.marker, Drawn(draws, "Distance Marker")) << "the best distance's post";
+        if (!c.otherPopups)
+            EXPECT_EQ(c.marker, PopupShown(draws)) << game_test::Describe(draws, "UIAtlas/PopupBox");
+    }
+}
 #endif

@@ -18,7 +18,7 @@ NOT_YET_PLACED = {
     'AxisFollower', 'AxisLock', 'CallbackRelay', 'CameraAspectFitter', 'DayNightTint',
     'FixedWorldRotation', 'GroundConformingMesh', 'GroundSnapper', 'KnockOverProp',
     'LookAtTarget', 'MessageForwarder', 'MirrorCamera', 'ProgressOverlay', 'RunResultBadge',
-    'ScoreMarkers', 'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
+    'ScreenFollower', 'ShieldPowerUp', 'SkyStar', 'SkyStateHolder', 'SpanMarker',
     'SpawnEntryIndex', 'SpawnRangePowerUp', 'StickingObject',
 }
 
