@@ -607,9 +607,11 @@ void StopAllCoroutines(MonoBehaviour& behaviour)
 
 Coroutine* TakeCoroutineRecordFromFinalizer(MonoObject* managedCoroutine)
 {
-    // Any thread: no cache, and the field is cleared so that the record is handed back once.
-    MonoClass* klass = GetCommonScriptingHandles().coroutine;
-    const int offset = klass != nullptr && managedCoroutine != nullptr ? FirstFieldOffset(klass) : -1;
+    // Any thread, and at quit after the engine's managers are gone: the class comes from the object
+    // itself (the class is sealed), not from the scripting manager. No cache; the field is cleared so
+    // that the record is handed back once.
+    MonoClass* klass = managedCoroutine != nullptr ? mono_object_get_class(managedCoroutine) : nullptr;
+    const int offset = klass != nullptr ? FirstFieldOffset(klass) : -1;
     if (offset < 0)
         return nullptr;
     Coroutine* coroutine = nullptr;

@@ -1,11 +1,13 @@
 // Coroutines: when each yield kind resumes, waiting on other coroutines and on operations, the stop
 // operations, and the managed finalizer's hand-back of a record.
+#include <initializer_list>
 #include <thread>
 
 #include "Runtime/Mono/CommonScriptingHandles.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ThreadAttach.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
+#include "Runtime/objects/GameManager.h"
 #include "Runtime/serialize/AsyncOperation.h"
 #include "tests/Mono/ScriptMessageTestSupport.h"
 #include "tests/core/log/LogListenerCapture.h"
@@ -23,6 +25,7 @@ protected:
         owner = NewGameObject("Owner");
         stepper = AddScript(*owner, "Stepper");
         ASSERT_NE(stepper, nullptr);
+        release = mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
     }
 
     MonoObject* Start(const char* method) { return Call(*stepper, "StartEnumerator", Text(method)); }
@@ -36,6 +39,24 @@ protected:
         return count;
     }
 
+    // The managed finalizer's call on each object, made on another attached thread as the runtime's
+    // finalizer does.
+    void ReleaseOnFinalizerThread(std::initializer_list<MonoObject*> objects)
+    {
+        ASSERT_NE(release, nullptr);
+        std::thread finalizer(
+            [&]
+            {
+                ScriptingThreadAttachScope attach(GetScriptingRootDomain());
+                for (MonoObject* object : objects)
+                {
+                    MonoObject* exception = nullptr;
+                    mono_runtime_invoke(release, object, nullptr, &exception);
+                }
+            });
+        finalizer.join();
+    }
+
     void RunFrames(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -44,6 +65,7 @@ protected:
 
     Velto::GameObject* owner = nullptr;
     MonoBehaviour* stepper = nullptr;
+    MonoMethod* release = nullptr;
 };
 
 // A load the test finishes by hand.
@@ -276,20 +298,7 @@ TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame
     Coroutine* runningRecord = GetCoroutineRecord(running);
     RunFrame(); // Inner ends; its record stays for its managed object
 
-    // The managed finalizer's call, made on another attached thread as the runtime's finalizer does.
-    MonoMethod* release =
-        mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
-    ASSERT_NE(release, nullptr);
-    std::thread finalizer(
-        [&]
-        {
-            ScriptingThreadAttachScope attach(GetScriptingRootDomain());
-            MonoObject* exception = nullptr;
-            mono_runtime_invoke(release, running, nullptr, &exception);
-            mono_runtime_invoke(release, finished, nullptr, &exception);
-            mono_runtime_invoke(release, finished, nullptr, &exception); // once only
-        });
-    finalizer.join();
+    ReleaseOnFinalizerThread({running, finished, finished}); // once only
     EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 2);
     EXPECT_EQ(GetCoroutineRecord(running), nullptr);
     EXPECT_TRUE(runningRecord->m_IsReferencedByMono != 0); // untouched off the main thread
@@ -298,6 +307,29 @@ TEST_F(CoroutineTest, FinalizerHandBackIsQueuedAndTheMainThreadReleasesNextFrame
     EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0);
     EXPECT_EQ(runningRecord->m_IsReferencedByMono, 0);
     EXPECT_EQ(CoroutineCount(), 1);
+    StopAllCoroutines(*stepper);
+    EXPECT_EQ(CoroutineCount(), 0);
+}
+
+// At quit the engine's objects and managers go before the runtime's last finalizers run: the
+// hand-back still finds the record without the scripting manager.
+TEST_F(CoroutineTest, FinalizerHandBackWorksOnceTheScriptingManagerIsGone)
+{
+    MonoObject* running = Start("Looping");
+    ASSERT_NE(running, nullptr);
+    Coroutine* record = GetCoroutineRecord(running);
+    ASSERT_NE(record, nullptr);
+    Object* manager = GetGameManagerIfExists(kMonoManagerSlot);
+    ASSERT_NE(manager, nullptr);
+    SetGameManagerByIndex(kMonoManagerSlot, nullptr);
+    ReleaseOnFinalizerThread({running});
+    SetGameManagerByIndex(kMonoManagerSlot, manager);
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 1);
+    EXPECT_EQ(GetCoroutineRecord(running), nullptr);
+
+    RunFrame();
+    EXPECT_EQ(GetQueuedCoroutineReleaseCount(), 0);
+    EXPECT_EQ(record->m_IsReferencedByMono, 0);
     StopAllCoroutines(*stepper);
     EXPECT_EQ(CoroutineCount(), 0);
 }

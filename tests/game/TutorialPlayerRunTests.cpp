@@ -52,23 +52,7 @@ bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& o
     return std::any_of(draws.begin(), draws.end(), [&](const game_test::TracedDraw& d) { return d.object == object; });
 }
 
-// Pixels of the screenshot inside [x0, x1) x [y0, y1), rows from the top, whose colour is within 40 of
-// `ink` in each channel; 0 when the file cannot be read.
-size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1, const int (&ink)[3])
-{
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    size_t count = 0;
-    if (!test_support::ReadPng(png, width, height, pixels))
-        return count;
-    for (uint32_t y = y0; y < std::min(y1, height); ++y)
-        for (uint32_t x = x0; x < std::min(x1, width); ++x)
-        {
-            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-            count += std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
-        }
-    return count;
-}
+using test_support::InkedPixels;
 
 // The screens' dark blue text.
 const int kInk[3] = {25, 41, 89};

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -261,6 +262,25 @@ inline std::vector<int> PixelAt(const std::string& path, int x, int y)
         return {};
     const uint8_t* p = &pixels[(size_t(y) * width + size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
+}
+
+// Pixels of the screenshot inside [x0, x1) x [y0, y1), rows from the top, whose colour is within 40 of
+// `ink` in each channel; 0 when the file cannot be read.
+inline size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
+                          const int (&ink)[3])
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    size_t count = 0;
+    if (!ReadPng(png, width, height, pixels))
+        return count;
+    for (uint32_t y = y0; y < std::min(y1, height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, width); ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            count += std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
+        }
+    return count;
 }
 } // namespace test_support
 #endif

@@ -295,21 +295,34 @@ public class GameWorld : SceneSingleton<GameWorld>
             spawner.SpawnQueuedItems(x);
     }
 
+    // The ground generation's look-ahead, fixed at its first use.
     public float LookAheadStep()
     {
         if (lookAheadCache == 0F)
-        {
-            GameCamera gameCamera = GameCamera.Instance;
-            GroundChunkBuilder builder = GroundChunkBuilder.Instance;
-            if (gameCamera == null || builder == null || !(gameCamera.farViewWidth > 0F))
-                return 0F;
-            // A ring of fewer than two chunks has no look-ahead; the builder reports it at Awake.
-            int gaps = builder.chunkCount - 1;
-            if (gaps < 1)
-                gaps = 1;
-            lookAheadCache = gameCamera.farViewWidth / (float)gaps;
-        }
+            lookAheadCache = MeasureLookAhead();
         return lookAheadCache;
+    }
+
+    // The look-ahead for readers: the generation's once fixed, else the present view's, which it does
+    // not fix (a reader early in a run would otherwise fix it from the camera as it still moves in, and
+    // the ground would be generated at other frames).
+    public float LookAheadNow()
+    {
+        return lookAheadCache != 0F ? lookAheadCache : MeasureLookAhead();
+    }
+
+    // One chunk's share of the far view's width; 0 until the view is measured.
+    private float MeasureLookAhead()
+    {
+        GameCamera gameCamera = GameCamera.Instance;
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        if (gameCamera == null || builder == null || !(gameCamera.farViewWidth > 0F))
+            return 0F;
+        // A ring of fewer than two chunks has no look-ahead; the builder reports it at Awake.
+        int gaps = builder.chunkCount - 1;
+        if (gaps < 1)
+            gaps = 1;
+        return gameCamera.farViewWidth / (float)gaps;
     }
 
     public void InitMarkers(float x)

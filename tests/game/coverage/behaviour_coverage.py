@@ -15,8 +15,7 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'FirstRunHint', 'KnockOverProp', 'MirrorCamera', 'ProgressOverlay', 'ScoreMarkers',
-    'ScreenFollower', 'StickingObject',
+    'KnockOverProp', 'MirrorCamera', 'ProgressOverlay', 'ScreenFollower', 'StickingObject',
 }
 
 

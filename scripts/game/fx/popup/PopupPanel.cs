@@ -423,7 +423,7 @@ public class PopupPanel : MonoBehaviour
     private void FadeByDistance(float d)
     {
         GameWorld world = GameWorld.Instance;
-        float spacing = world != null ? world.LookAheadStep() : 0F;
+        float spacing = world != null ? world.LookAheadNow() : 0F;
         if (spacing > 0F)
             SetAlphaMultiplier(1F - d / spacing);
         else

@@ -228,6 +228,25 @@ namespace GameChecks
             target.transform.position = new Vector3(13F, 0F, 0F);
             panel.StepFrame();
             table.Bool("a whole spacing: gone", panel.GetAlphaMultiplier() <= 0F && !panel.root.activeSelf, true);
+            panel.Hide(false);
+
+            // Before the ground generation has fixed its look-ahead, the fade reads the present view's
+            // spacing and leaves the look-ahead to the generation.
+            GameObject groundObject = new GameObject("ground");
+            f.made.Add(groundObject);
+            // Asleep: only its chunk count is read.
+            groundObject.SetActive(false);
+            GroundChunkBuilder ground = groundObject.AddComponentOfType<GroundChunkBuilder>();
+            ground.chunkCount = 3;
+            GroundChunkBuilder.Instance = ground;
+            view.farViewWidth = 16F;
+            world.lookAheadCache = 0F;
+            target.transform.position = new Vector3(9F, 0F, 0F);
+            f.ShowUp(follow);
+            table.Bool("half of the present spacing out of view: half faded", panel.GetAlphaMultiplier() == 0.5F, true);
+            view.farViewWidth = 30F;
+            table.Same("the generation fixes its own look-ahead", world.LookAheadStep(), 15F);
+            GroundChunkBuilder.Instance = null;
             GameCamera.Instance = null;
             GameWorld.Instance = null;
             f.Clear();
