@@ -96,6 +96,12 @@ bool HookIsObjectAvailable(int instanceID)
 {
     return s_PersistentManager != nullptr && s_PersistentManager->IsObjectAvailable(instanceID);
 }
+Object* HookLoadAvailableObject(int instanceID, bool& available)
+{
+    available = false;
+    return s_PersistentManager != nullptr ? s_PersistentManager->LoadAvailableObject(instanceID, available)
+                                          : nullptr;
+}
 void HookDetachObjectFromFile(int instanceID, int mode)
 {
     if (s_PersistentManager != nullptr)
@@ -167,6 +173,7 @@ PersistentManager::PersistentManager()
     hooks.loadObject = &HookLoadObject;
     hooks.loadObjectThreaded = &HookLoadObjectThreaded;
     hooks.isObjectAvailable = &HookIsObjectAvailable;
+    hooks.loadAvailableObject = &HookLoadAvailableObject;
     hooks.detachObjectFromFile = &HookDetachObjectFromFile;
     SetPersistentManagerHooks(&hooks);
     SetPersistentReferenceResolver(m_Resolver);
@@ -532,6 +539,14 @@ int PersistentManager::GetClassIDFromPathAndLocalID(const core::string& path, in
     return file != nullptr && file->IsAvailable(localID) ? file->GetClassID(localID) : -1;
 }
 
+bool PersistentManager::CanReadObject(SerializedFile& file, int32_t localID)
+{
+    if (!file.IsAvailable(localID))
+        return false;
+    const ClassRegistryEntry* info = Object::FindClassInfo(file.GetClassID(localID));
+    return info != nullptr && info->factory != nullptr && !info->isAbstract;
+}
+
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
     // Asked before the manager lock is taken: the integration lock never nests outside it.
@@ -542,27 +557,51 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
         return false;
     SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
-    if (file == nullptr || !file->IsAvailable(location.localID))
-        return false;
-    const ClassRegistryEntry* info = Object::FindClassInfo(file->GetClassID(location.localID));
-    return info != nullptr && info->factory != nullptr && !info->isAbstract;
+    return file != nullptr && CanReadObject(*file, location.localID);
 }
 
 Object* PersistentManager::LoadObject(int instanceID)
 {
+    return LoadObjectChecked(instanceID, nullptr);
+}
+
+Object* PersistentManager::LoadAvailableObject(int instanceID, bool& available)
+{
+    // As in IsObjectAvailable, before the manager lock.
+    if (IsThreadLoadingObject(instanceID))
+    {
+        available = true;
+        return LoadObjectChecked(instanceID, nullptr);
+    }
+    return LoadObjectChecked(instanceID, &available);
+}
+
+Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
+{
+    if (available != nullptr)
+        *available = false;
     if (instanceID == 0)
         return nullptr;
     Mutex::AutoLock lock(m_Mutex);
     // A second read would make a second object with the same id.
     if (Object* loaded = Object::IDToPointer(instanceID))
+    {
+        if (available != nullptr)
+            *available = true;
         return loaded;
+    }
+    ObjectFileLocation location;
+    SerializedFile* file = m_Remapper->InstanceIDToLocation(instanceID, location)
+                               ? GetSerializedFile(location.serializedFileIndex)
+                               : nullptr;
+    if (available != nullptr)
+    {
+        *available = file != nullptr && CanReadObject(*file, location.localID);
+        if (!*available)
+            return nullptr;
+    }
     if (HasThreadLoadedEntry(instanceID))
         return IntegrateThreadedObject(instanceID);
-
-    ObjectFileLocation location;
-    if (!m_Remapper->InstanceIDToLocation(instanceID, location))
-        return nullptr;
-    SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
