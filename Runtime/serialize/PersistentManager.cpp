@@ -128,6 +128,26 @@ public:
 private:
     PersistentManager& m_Manager;
 };
+
+// The same for a caller that holds the manager lock already.
+class ScopedActiveFileLocked
+{
+public:
+    ScopedActiveFileLocked(std::deque<int>& activeFiles, int fileIndex) : m_ActiveFiles(activeFiles)
+    {
+        m_ActiveFiles.push_back(fileIndex);
+    }
+    ~ScopedActiveFileLocked()
+    {
+        if (!m_ActiveFiles.empty())
+            m_ActiveFiles.pop_back();
+    }
+    ScopedActiveFileLocked(const ScopedActiveFileLocked&) = delete;
+    ScopedActiveFileLocked& operator=(const ScopedActiveFileLocked&) = delete;
+
+private:
+    std::deque<int>& m_ActiveFiles;
+};
 } // namespace
 
 void LoadProgress::Advance(LoadProgress* progress, int count)
@@ -606,7 +626,7 @@ Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
         return nullptr;
     Object* object = nullptr;
     {
-        ScopedActiveFile active(*this, location.serializedFileIndex);
+        ScopedActiveFileLocked active(m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     // Inside another object's repair this only queues: see LoadRepairScope.h.
