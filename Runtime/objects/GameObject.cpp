@@ -9,6 +9,7 @@
 #include "Runtime/objects/GameObjectManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/ObjectAwakeQueue.h"
+#include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -662,10 +663,12 @@ void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
 
+    // Each component is loaded as its availability is checked.
     for (uint32_t i = 0; i < m_Component.Size();)
     {
-        const int instanceID = m_Component[i].component.GetInstanceID();
-        if (IsObjectAvailable(instanceID))
+        bool available = false;
+        LoadObjectIfAvailable(m_Component[i].component.GetInstanceID(), available);
+        if (available)
         {
             ++i;
             continue;
@@ -675,9 +678,6 @@ void GameObject::CheckConsistency()
                        this);
         EraseEntry(int(i));
     }
-
-    for (uint32_t i = 0; i < m_Component.Size(); ++i)
-        m_Component[i].component.Get();
 
     for (uint32_t i = 0; i < m_Component.Size();)
     {

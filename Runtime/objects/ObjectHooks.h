@@ -12,6 +12,8 @@ struct PersistentManagerHooks
     // The same from a thread other than the main thread.
     Object* (*loadObjectThreaded)(int instanceID);
     bool (*isObjectAvailable)(int instanceID);
+    // isObjectAvailable and, when it holds, loadObject, through one lookup of the id.
+    Object* (*loadAvailableObject)(int instanceID, bool& available);
     // Mode 1: the object is being deleted; mode 0: detach the id only.
     void (*detachObjectFromFile)(int instanceID, int mode);
 };
@@ -30,3 +32,7 @@ void SetPersistentManagerHooks(const PersistentManagerHooks* hooks);
 void SetScriptingObjectHooks(const ScriptingObjectHooks* hooks);
 const PersistentManagerHooks& GetPersistentManagerHooks();
 const ScriptingObjectHooks& GetScriptingObjectHooks();
+
+// The object in memory, or loaded when a file holds it in a class that can be made; `available`
+// tells whether either held (as IsObjectAvailable).
+Object* LoadObjectIfAvailable(int instanceID, bool& available);

@@ -55,6 +55,20 @@ bool IsObjectAvailable(int instanceID)
     return hooks.isObjectAvailable != nullptr && hooks.isObjectAvailable(instanceID);
 }
 
+Object* LoadObjectIfAvailable(int instanceID, bool& available)
+{
+    if (Object* object = Object::IDToPointer(instanceID))
+    {
+        available = true;
+        return object;
+    }
+    const PersistentManagerHooks& hooks = GetPersistentManagerHooks();
+    if (hooks.loadAvailableObject != nullptr)
+        return hooks.loadAvailableObject(instanceID, available);
+    available = hooks.isObjectAvailable != nullptr && hooks.isObjectAvailable(instanceID);
+    return available ? ReadPersistentObject(instanceID) : nullptr;
+}
+
 void ZeroLoadedInstanceIDs(int* instanceIDs, int count)
 {
     if (instanceIDs == nullptr)

@@ -3,7 +3,7 @@
 // loader's file locations). With a hash that keeps a run of four keys in four neighbouring slots,
 // the slots of 16 bytes or less of a run share one cache line and a lookup in order touches a new
 // line once per run. Two key values mark the empty and erased slots; erased slots count towards
-// the load until the table is rebuilt, and the table never shrinks. Each block of 64 slots keeps
+// the load until the table is rebuilt or they end a probe chain, and the table never shrinks. Each block of 64 slots keeps
 // its entry count, so that a walk skips the empty blocks of a table sized for a large scene.
 #include <algorithm>
 #include <cstddef>
@@ -175,6 +175,15 @@ public:
         --m_BlockCounts[slot >> kBlockShift];
         --m_Size;
         ++m_Erased;
+        // A probe that reaches an erased slot just before an empty one stops there anyway: such
+        // slots go back to empty and stop counting towards the load, so that a table emptied by one
+        // round of objects takes the next without a rebuild.
+        for (size_t at = slot; m_Slots[at].first == ErasedKey && m_Slots[(at + 1) & m_Mask].first == EmptyKey;
+             at = (at - 1) & m_Mask)
+        {
+            m_Slots[at].first = EmptyKey;
+            --m_Erased;
+        }
         return true;
     }
     // Rebuilds the table at its size without the erased slots.

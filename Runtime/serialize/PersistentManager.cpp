@@ -96,6 +96,12 @@ bool HookIsObjectAvailable(int instanceID)
 {
     return s_PersistentManager != nullptr && s_PersistentManager->IsObjectAvailable(instanceID);
 }
+Object* HookLoadAvailableObject(int instanceID, bool& available)
+{
+    available = false;
+    return s_PersistentManager != nullptr ? s_PersistentManager->LoadAvailableObject(instanceID, available)
+                                          : nullptr;
+}
 void HookDetachObjectFromFile(int instanceID, int mode)
 {
     if (s_PersistentManager != nullptr)
@@ -121,6 +127,26 @@ public:
 
 private:
     PersistentManager& m_Manager;
+};
+
+// The same for a caller that holds the manager lock already.
+class ScopedActiveFileLocked
+{
+public:
+    ScopedActiveFileLocked(std::deque<int>& activeFiles, int fileIndex) : m_ActiveFiles(activeFiles)
+    {
+        m_ActiveFiles.push_back(fileIndex);
+    }
+    ~ScopedActiveFileLocked()
+    {
+        if (!m_ActiveFiles.empty())
+            m_ActiveFiles.pop_back();
+    }
+    ScopedActiveFileLocked(const ScopedActiveFileLocked&) = delete;
+    ScopedActiveFileLocked& operator=(const ScopedActiveFileLocked&) = delete;
+
+private:
+    std::deque<int>& m_ActiveFiles;
 };
 } // namespace
 
@@ -167,6 +193,7 @@ PersistentManager::PersistentManager()
     hooks.loadObject = &HookLoadObject;
     hooks.loadObjectThreaded = &HookLoadObjectThreaded;
     hooks.isObjectAvailable = &HookIsObjectAvailable;
+    hooks.loadAvailableObject = &HookLoadAvailableObject;
     hooks.detachObjectFromFile = &HookDetachObjectFromFile;
     SetPersistentManagerHooks(&hooks);
     SetPersistentReferenceResolver(m_Resolver);
@@ -532,6 +559,14 @@ int PersistentManager::GetClassIDFromPathAndLocalID(const core::string& path, in
     return file != nullptr && file->IsAvailable(localID) ? file->GetClassID(localID) : -1;
 }
 
+bool PersistentManager::CanReadObject(SerializedFile& file, int32_t localID)
+{
+    if (!file.IsAvailable(localID))
+        return false;
+    const ClassRegistryEntry* info = Object::FindClassInfo(file.GetClassID(localID));
+    return info != nullptr && info->factory != nullptr && !info->isAbstract;
+}
+
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
     // Asked before the manager lock is taken: the integration lock never nests outside it.
@@ -542,32 +577,56 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
         return false;
     SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
-    if (file == nullptr || !file->IsAvailable(location.localID))
-        return false;
-    const ClassRegistryEntry* info = Object::FindClassInfo(file->GetClassID(location.localID));
-    return info != nullptr && info->factory != nullptr && !info->isAbstract;
+    return file != nullptr && CanReadObject(*file, location.localID);
 }
 
 Object* PersistentManager::LoadObject(int instanceID)
 {
+    return LoadObjectChecked(instanceID, nullptr);
+}
+
+Object* PersistentManager::LoadAvailableObject(int instanceID, bool& available)
+{
+    // As in IsObjectAvailable, before the manager lock.
+    if (IsThreadLoadingObject(instanceID))
+    {
+        available = true;
+        return LoadObjectChecked(instanceID, nullptr);
+    }
+    return LoadObjectChecked(instanceID, &available);
+}
+
+Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
+{
+    if (available != nullptr)
+        *available = false;
     if (instanceID == 0)
         return nullptr;
     Mutex::AutoLock lock(m_Mutex);
     // A second read would make a second object with the same id.
     if (Object* loaded = Object::IDToPointer(instanceID))
+    {
+        if (available != nullptr)
+            *available = true;
         return loaded;
+    }
+    ObjectFileLocation location;
+    SerializedFile* file = m_Remapper->InstanceIDToLocation(instanceID, location)
+                               ? GetSerializedFile(location.serializedFileIndex)
+                               : nullptr;
+    if (available != nullptr)
+    {
+        *available = file != nullptr && CanReadObject(*file, location.localID);
+        if (!*available)
+            return nullptr;
+    }
     if (HasThreadLoadedEntry(instanceID))
         return IntegrateThreadedObject(instanceID);
-
-    ObjectFileLocation location;
-    if (!m_Remapper->InstanceIDToLocation(instanceID, location))
-        return nullptr;
-    SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
     if (file == nullptr)
         return nullptr;
     Object* object = nullptr;
     {
-        ScopedActiveFile active(*this, location.serializedFileIndex);
+        ScopedActiveFileLocked active(m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     // Inside another object's repair this only queues: see LoadRepairScope.h.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,6 +184,56 @@ TEST_F(ObjectTest, MarkerKeysNeverReachTheMap)
     EXPECT_EQ(fake, map.Find(-4));
     EXPECT_EQ(nullptr, map.Find(-2));
     EXPECT_GE(GetObjectIdMap().BucketCount(), size_t(ObjectIdMap::kDefaultBucketHint));
+}
+
+// Erased slots that end a probe chain go back to empty: every key still held must stay findable,
+// through churn of runs and of scattered keys, with chains that wrap past the table's end.
+TEST_F(ObjectTest, ErasesKeepEveryHeldKeyFindable)
+{
+    ObjectIdMap map(16);
+    std::set<int> held;
+    srand(7);
+    auto check = [&]()
+    {
+        ASSERT_EQ(held.size(), map.Size());
+        for (int id : held)
+            ASSERT_EQ(reinterpret_cast<Object*>(uintptr_t(id & 0xffff) << 4), map.Find(id)) << id;
+    };
+    auto insert = [&](int id)
+    {
+        map.Insert(id, reinterpret_cast<Object*>(uintptr_t(id & 0xffff) << 4));
+        held.insert(id);
+    };
+    for (int round = 0; round < 6; ++round)
+    {
+        // A scene's objects in id order, run-time objects counting down, and stray ids.
+        const int first = 2 + round * 4000;
+        for (int id = first; id < first + 3000; id += 2)
+            insert(id);
+        for (int i = 0; i < 300; ++i)
+            insert(-2 * (2 + rand() % 5000));
+        check();
+        // Erased in another order than made: from the back, at random, and the rest in order.
+        for (int id = first + 2998; id > first + 2000; id -= 6)
+        {
+            map.Erase(id);
+            held.erase(id);
+        }
+        for (int i = 0; i < 400; ++i)
+        {
+            std::set<int>::iterator it = held.begin();
+            std::advance(it, rand() % held.size());
+            map.Erase(*it);
+            held.erase(it);
+        }
+        check();
+        while (held.size() > size_t(50 * round))
+        {
+            map.Erase(*held.begin());
+            held.erase(held.begin());
+        }
+        check();
+    }
 }
 
 // The plain pass over the slots sees what the iterators see, in their order, and nothing erased.

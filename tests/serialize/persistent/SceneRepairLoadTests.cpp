@@ -7,6 +7,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Transform.h"
+#include "tests/serialize/TransferTestUtility.h"
 #include "tests/serialize/persistent/PersistentTestSupport.h"
 
 using Velto::GameObject;
@@ -123,5 +124,26 @@ TEST_F(SceneRepairLoadTest, AComponentNamingAnAncestorsGameObjectIsListedThereAn
     EXPECT_EQ(nullptr, Object::IDToPointer(IDOf("scene.assets", 1)));
     EXPECT_EQ(nullptr, Object::IDToPointer(IDOf("scene.assets", 4)));
     EXPECT_EQ(nullptr, Object::IDToPointer(leafID));
+}
+// The repair loads each listed component as it checks that a file holds it, and drops, with one
+// line, the entries whose component the file lacks.
+TEST_F(SceneRepairLoadTest, ComponentsTheFileLacksAreDroppedAndTheHeldOnesLoaded)
+{
+    Transform* unwritten = static_cast<Transform*>(Object::CreateByClassID(kClassIDTransform));
+    unwritten->Reset();
+    root.gameObject->AddComponentQuiet(unwritten);
+    made.push_back(unwritten);
+    WriteScene();
+
+    TransferLogCapture log;
+    GameObject* loadedRoot = Load<GameObject>("scene.assets", 1);
+    ASSERT_NE(nullptr, loadedRoot);
+    ASSERT_EQ(1, loadedRoot->GetComponentCount());
+    EXPECT_EQ(Object::IDToPointer(IDOf("scene.assets", 2)), loadedRoot->GetComponentAtIndex(0));
+    ASSERT_EQ(1u, log.messages().size());
+    EXPECT_NE(std::string::npos,
+              log.messages()[0].find("Component Transform could not be loaded when loading game object. "
+                                     "Cleaning up!"));
+    DestroyObjectChecked(loadedRoot, false);
 }
 } // namespace
