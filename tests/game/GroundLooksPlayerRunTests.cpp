@@ -145,7 +145,9 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
         EXPECT_EQ(0, skyBelow) << "sky under the hills at x " << x << " (from row " << y << ")";
     }
     int joins = 0;
-    for (const char* piece : {"Far Hills Piece 0 0", "Near Hills Piece 0 0"})
+    // Which copy carries which name depends on the order they were laid out in: every copy's left
+    // edge on screen is a join.
+    for (const char* piece : {"Far Hills Piece 0", "Far Hills Piece 0 0", "Near Hills Piece 0", "Near Hills Piece 0 0"})
         for (const TracedDraw* draw : Named(draws, piece, true))
         {
             const int x = int(draw->x + 0.5f);
