@@ -7,7 +7,7 @@ in VELTO_TEST_UNITS_OF_THEIR_OWN.
 
 usage: check-unity-names.py BUILD_DIR SOURCE_DIR
 """
-import glob
+import json
 import os
 import re
 import sys
@@ -43,7 +43,10 @@ def namespaces(source_dir):
 
 def main():
     build_dir, source_dir = sys.argv[1:3]
-    units = sorted(glob.glob(os.path.join(build_dir, 'tests', '**', 'Unity', 'unity_unit*_cxx.cxx'), recursive=True))
+    # The units the build compiles now (a folder may keep units of an earlier configuration).
+    with open(os.path.join(build_dir, 'compile_commands.json')) as f:
+        units = sorted({entry['file'] for entry in json.load(f)
+                        if re.search(r'/tests/.*/Unity/unity_\w+\.cxx$', entry['file'])})
     if not units:
         print('no test units in %s (VELTO_UNITY_TESTS off?)' % build_dir)
         return 0
