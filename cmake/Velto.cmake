@@ -3,10 +3,94 @@
 # With NEWDELETE and VELTO_REPLACE_NEW on, a second binary is linked with the engine's
 # global operator new/delete so the tests run both ways.
 # Test code is compiled lightly optimised (the engine it tests keeps its flags), and every test unit
-# takes GoogleTest from one precompiled header: together they halve the tests' compile time.
+# takes GoogleTest from one precompiled header: together they halve the tests' compile time. With
+# VELTO_UNITY_TESTS a binary's sources are compiled several to a unit, which parses the engine's
+# headers once a unit: a test file's own names (anonymous namespace, static) must then be unique in
+# its binary, and no file may call a helper another file defines by the same name; a file that cannot
+# share a unit goes in the list below.
 function(velto_test_unit_flags target)
     # -pthread in every unit: some get it from Mono's flags, and the shared header must see the same macros.
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og> -pthread)
+endfunction()
+
+# Test files whose file-local names clash with another file's of their binary, or would take another
+# file's helper of the same name in place of their own: each keeps a unit of its own.
+set(VELTO_TEST_UNITS_OF_THEIR_OWN
+    tests/IMGUI/GUIClipMatrixGLTests.cpp
+    tests/IMGUI/GUIDrawGLTests.cpp
+    tests/IMGUI/GUITextFieldDrawGLTests.cpp
+    tests/Mono/MonoBehaviourLifecycleTests.cpp
+    tests/Mono/PlayerRuntimeRunTests.cpp
+    tests/Mono/ScriptComponentRuleTests.cpp
+    tests/Mono/ScriptingInvocationTests.cpp
+    tests/animator/AnimatorComponentTests.cpp
+    tests/animator/AnimatorIKTests.cpp
+    tests/animator/AvatarPassTests.cpp
+    tests/animator/AvatarTests.cpp
+    tests/animator/ControllerBlobTests.cpp
+    tests/animator/HumanModelTests.cpp
+    tests/animator/LayerEvaluationTests.cpp
+    tests/animator/OverrideControllerTests.cpp
+    tests/animator/SampleAnimationTests.cpp
+    tests/animator/SkeletonTests.cpp
+    tests/animator/ValueArrayTests.cpp
+    tests/bindings/WebCamBindingTests.cpp
+    tests/camera/PrePassGLTests.cpp
+    tests/camera/ShadowTests.cpp
+    tests/core/math/GradientTests.cpp
+    tests/core/math/MathTransferTests.cpp
+    tests/core/math/ValueTypeTests.cpp
+    tests/game/GameReplayTests.cpp
+    tests/game/MissionSetsPlayerRunTests.cpp
+    tests/game/PlayScreenPlayerRunTests.cpp
+    tests/game/SlowFramePlayerRunTests.cpp
+    tests/game/TutorialPlayerRunTests.cpp
+    tests/game/WorldEffectsPlayerRunTests.cpp
+    tests/gfx/state/TextureUnitsGLESTests.cpp
+    tests/navigation/LocalWallTests.cpp
+    tests/navigation/NavMeshAgentTests.cpp
+    tests/navigation/NavMeshClassTests.cpp
+    tests/network/NetworkViewSessionTests.cpp
+    tests/network/RPCArgumentTests.cpp
+    tests/network/ServiceEndpointTests.cpp
+    tests/network/StatePackerTests.cpp
+    tests/network/WebDownloadTests.cpp
+    tests/network/WireFormatTests.cpp
+    tests/objects/PPtrTests.cpp
+    tests/physics/JointTests.cpp
+    tests/physics/SkinnedClothGLTests.cpp
+    tests/physics/WheelColliderTests.cpp
+    tests/physics2d/Physics2DTestSupport.cpp
+    tests/player/loop/PlayerLoopTests.cpp
+    tests/serialize/SceneSettingsStandIn.cpp
+    tests/serialize/TypeTreeTests.cpp
+    tests/serialize/async/PreloadOperationTests.cpp
+    tests/serialize/clone/CloneObjectTests.cpp
+    tests/serialize/persistent/PersistentTestSupport.cpp
+    tests/serialize/resources/RendererStandIns.cpp
+    tests/serialize/resources/UnusedAssetTests.cpp
+    tests/services/SocialServicesTests.cpp
+    tests/terrain/PlayerTerrainDropTests.cpp
+    tests/terrain/TerrainDataTests.cpp
+    tests/terrain/TerrainManagerTests.cpp
+    tests/terrain/TreeDatabaseTests.cpp)
+
+# Each other source joins one of six units by a hash of its file name, so that a file added to a
+# binary changes only its own unit.
+function(velto_unity_groups target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    foreach(_source ${ARGN})
+        get_filename_component(_path ${_source} ABSOLUTE)
+        file(RELATIVE_PATH _path ${CMAKE_SOURCE_DIR} ${_path})
+        if(_path IN_LIST VELTO_TEST_UNITS_OF_THEIR_OWN)
+            continue()
+        endif()
+        get_filename_component(_file ${_source} NAME)
+        string(MD5 _hash "${_file}")
+        string(SUBSTRING "${_hash}" 0 4 _prefix)
+        math(EXPR _group "0x${_prefix} % 6")
+        set_property(SOURCE ${_source} TARGET_DIRECTORY ${target} PROPERTY UNITY_GROUP "unit${_group}")
+    endforeach()
 endfunction()
 
 function(velto_add_test_binary name)
@@ -21,6 +105,9 @@ function(velto_add_test_binary name)
     target_link_libraries(${name}_obj PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
     target_precompile_headers(${name}_obj REUSE_FROM velto_test_pch)
     velto_test_unit_flags(${name}_obj)
+    if(VELTO_UNITY_TESTS)
+        velto_unity_groups(${name}_obj ${T_SOURCES})
+    endif()
 
     add_executable(${name} $<TARGET_OBJECTS:${name}_obj>)
     target_link_libraries(${name} PRIVATE ${name}_obj)

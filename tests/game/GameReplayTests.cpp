@@ -126,6 +126,16 @@ std::string FramesOf(const std::string& name)
     return "600";
 }
 
+// A replay's expected log as one text. EachReplay holds every run of the replay to it line by line, with
+// no fault logged, so the checks of what a plain run prints read it instead of playing the replay again.
+ChildRun Recorded(const std::string& name)
+{
+    ChildRun run;
+    run.output = ReadAll(std::string(kReplays) + "/" + name + ".log");
+    run.status = run.output.empty() ? -1 : 0;
+    return run;
+}
+
 // The saved profile a replay starts from: its "# Profile: FIELD: VALUE" lines in protoc's text form,
 // one field a line; empty for a fresh start.
 std::string ProfileOf(const std::string& name)
@@ -327,20 +337,18 @@ bool RunResults(const std::string& output, int& distance, int& score, int& picku
 } // namespace
 
 // The first run goes from the intro through the menu and the run to its end and the results, and
-// nothing goes wrong on the way.
+// nothing goes wrong on the way (EachReplay sees no fault in the replay's runs).
 TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
 {
-    const Replayed replayed = Replay("first-run", "3", "first");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    const ChildRun played = Recorded("first-run");
+    ASSERT_EQ(0, played.status) << "no expected log";
     std::vector<std::string> states;
-    for (const std::string& line : GameLog(replayed.run.output))
+    for (const std::string& line : GameLog(played.output))
         if (StartsWith(line, "GameState "))
             states.push_back(line);
     const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
                                                "GameState RunOver", "GameState Results"};
-    EXPECT_EQ(expected, states) << replayed.run.output;
-    EXPECT_FALSE(replayed.screenshot.empty());
+    EXPECT_EQ(expected, states) << played.output;
 }
 
 // The screenshot the documentation shows, docs/run.png, is the first run at frame 480 on OpenGL ES 3:
@@ -401,6 +409,7 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     const Replayed es2 = Replay(name, "2", name + "-es2");
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << run->run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n" << first.run.output;
 
     for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
     {
@@ -438,17 +447,16 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayName
 // the crate's hit sound comes before the run's end, and the distance reaches past the start ground.
 TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
 {
-    const Replayed replayed = Replay("long-run", "3", "long");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
+    const ChildRun played = Recorded("long-run");
+    ASSERT_EQ(0, played.status) << "no expected log";
     int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
+    ASSERT_TRUE(RunResults(played.output, distance, score, pickups, time)) << played.output;
     EXPECT_GT(distance, 162 - 25) << "the run ends beyond the start ground";
-    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const std::vector<std::string> log = GameLog(played.output);
     const auto hit = std::find_if(log.begin(), log.end(),
                                   [](const std::string& line) { return StartsWith(line, "Sound Hit clip Hit frame "); });
     const auto over = std::find(log.begin(), log.end(), std::string("GameState RunOver"));
-    ASSERT_NE(log.end(), hit) << replayed.run.output;
+    ASSERT_NE(log.end(), hit) << played.output;
     EXPECT_TRUE(over != log.end() && hit < over) << "the crate is hit while the run goes on";
     EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
                                      [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
@@ -487,12 +495,11 @@ int Logged(const std::string& replay, const std::string& prefix, int from = 0)
 // on. All of it while the run goes on.
 TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
 {
-    const Replayed replayed = Replay("pit-and-pursuit", "3", "pursuit");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
-    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const ChildRun played = Recorded("pit-and-pursuit");
+    ASSERT_EQ(0, played.status) << "no expected log";
+    const std::vector<std::string> log = GameLog(played.output);
     const int over = int(std::find(log.begin(), log.end(), std::string("GameState RunOver")) - log.begin());
-    ASSERT_LT(over, int(log.size())) << replayed.run.output;
+    ASSERT_LT(over, int(log.size())) << played.output;
     const std::pair<int, int> start = SoundAt(log, "Sound pursuit_start ");
     const std::pair<int, int> step = SoundAt(log, "Sound pursuer_step ", start.second);
     const std::pair<int, int> bite = SoundAt(log, "Sound pursuer_bite ", start.second);
@@ -500,14 +507,14 @@ TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
     // The start pit is cleared: the only wall hit is the forced pit's.
     const std::pair<int, int> wall = SoundAt(log, "Sound impact ", end.second);
     const std::pair<int, int> saved = SoundAt(log, "Sound player_respawn clip ", wall.second);
-    ASSERT_NE(-1, start.first) << replayed.run.output;
+    ASSERT_NE(-1, start.first) << played.output;
     EXPECT_TRUE(start.first < step.first && step.first < bite.first && bite.first < end.first && end.first < over)
         << "the pursuit begins, runs, bites and ends during the run";
     EXPECT_EQ(wall.first, SoundAt(log, "Sound impact ").first) << "no pit met before";
     EXPECT_TRUE(end.first < wall.first && wall.first < saved.first && saved.first < over)
         << "the pit's trigger, the shield's respawn";
     int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(replayed.run.output, distance, score, pickups, time)) << replayed.run.output;
+    ASSERT_TRUE(RunResults(played.output, distance, score, pickups, time)) << played.output;
     EXPECT_GT(distance, 618 - 25) << "the run goes on past the pit";
 }
 
@@ -515,16 +522,15 @@ TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
 // through the crate, which breaks with its sound while the run goes on (the crash comes at the next one).
 TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
 {
-    const Replayed replayed = Replay("crate-break", "3", "break");
-    ASSERT_EQ(0, replayed.run.status) << replayed.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(replayed.run.output)) << replayed.run.output;
-    const std::vector<std::string> log = GameLog(replayed.run.output);
+    const ChildRun played = Recorded("crate-break");
+    ASSERT_EQ(0, played.status) << "no expected log";
+    const std::vector<std::string> log = GameLog(played.output);
     const int over = int(std::find(log.begin(), log.end(), std::string("GameState RunOver")) - log.begin());
     // The boosts of the start's flips come before frame 700; this one is the flip before the crate.
     const std::pair<int, int> boost = SoundAt(log, "Sound boost_a ", 700);
     const std::pair<int, int> broken = SoundAt(log, "Sound Break clip Break ", boost.second);
-    ASSERT_NE(-1, boost.first) << replayed.run.output;
-    ASSERT_NE(-1, broken.first) << replayed.run.output;
+    ASSERT_NE(-1, boost.first) << played.output;
+    ASSERT_NE(-1, broken.first) << played.output;
     EXPECT_LT(broken.first, over) << "the crate breaks during the run";
     EXPECT_LE(broken.second - boost.second, 48) << "within the shortest flash, 0.8 s";
     const std::pair<int, int> hit = SoundAt(log, "Sound Hit ", boost.second);
