@@ -79,6 +79,8 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
 # binary changes only its own unit.
 function(velto_unity_groups target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A fixture in a file's anonymous namespace is still local to that file when the unit includes it.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     foreach(_source ${ARGN})
         get_filename_component(_path ${_source} ABSOLUTE)
         file(RELATIVE_PATH _path ${CMAKE_SOURCE_DIR} ${_path})
