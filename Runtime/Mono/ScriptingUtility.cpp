@@ -175,10 +175,14 @@ MonoArray* NewScriptingArray(MonoClass* elementClass, int length)
 
 static MonoArray* NewScriptingArrayOfRank(MonoClass* elementClass, const uintptr_t* lengths, int rank)
 {
-    MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
+    // The array class lookup takes a runtime lock, which must not be waited for from the GC-safe state.
     MonoArray* array = nullptr;
     RunInGCUnsafeState(
-        [&] { array = mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr); });
+        [&]
+        {
+            MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
+            array = mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr);
+        });
     return array;
 }
 
