@@ -15,7 +15,8 @@ import sys
 DEFINITION = re.compile(r'^(?:static\s+|inline\s+|constexpr\s+|const\s+)*(?:[\w:<>,*&]+\s+)+[*&]*(\w+)\s*[(=\[;{]')
 TYPE = re.compile(r'^(?:class|struct|using|enum(?:\s+class)?)\s+(\w+)')
 NAMESPACE = re.compile(r'\bnamespace\s+(\w+)')
-IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
+# A name used qualified (ns::Name) or as a member (a.Name, a->Name) is not the earlier file's.
+IDENTIFIER = re.compile(r'(?<!::)(?<!\.)(?<!->)\b[A-Za-z_]\w*\b')
 NOT_NAMES = {'TEST', 'TEST_F', 'TEST_P', 'INSTANTIATE_TEST_SUITE_P', 'main', 'operator', 'return', 'void'}
 
 
