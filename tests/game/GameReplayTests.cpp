@@ -384,7 +384,9 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 }
 
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
-// the same log on both levels, and the expected log. One test a replay, so a parallel run spreads them.
+// the same log on both levels, and the expected log. The run on 2 has the half-size screen of the
+// same points (touches are in points), so the log holds on both screens too, at a quarter of the
+// pixels. One test a replay, so a parallel run spreads them.
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -406,7 +408,7 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     const std::vector<std::string> expected = Lines(ReadAll(logPath));
     ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
     const Replayed second = Replay(name, "3", name + "-es3-b");
-    const Replayed es2 = Replay(name, "2", name + "-es2");
+    const Replayed es2 = Replay(name, "2", name + "-es2", false, {"--screen", "375x667@1"});
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << run->run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n" << first.run.output;
