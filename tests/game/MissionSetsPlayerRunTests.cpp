@@ -37,7 +37,7 @@ protected:
 
     // The shipped game over an input script from a home whose profile `profile` (protoc text) seeds.
     ChildRun Play(const std::string& tag, const std::string& input, int frames, const std::string& profile,
-                  const std::string& gameCenter = "")
+                  const std::string& gameCenter = "", const std::vector<std::string>& extra = {})
     {
         const std::string home = Home(tag);
         EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "/Library'").c_str()));
@@ -45,10 +45,12 @@ protected:
         EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
         if (!gameCenter.empty())
             std::ofstream(home + "/Library/GameCenter.plist") << gameCenter;
-        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                       "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
-                                       home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
-                                       home + "/last.png"});
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                         "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
+                                         home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
+                                         home + "/last.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test_support::RunChild(args);
     }
 
     std::map<std::string, std::string> Saved(const std::string& tag)
@@ -127,8 +129,9 @@ TEST_F(MissionSetsPlayerRun, ConditionMissionsCompleteInTheRunsThatMeetThem)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.tag);
+        // Only the log is read: the half-size screen of the same points draws a quarter of the pixels.
         const ChildRun run = Play(c.tag, std::string(VELTO_GAME_PROTO_DIR "/replays/") + c.replay + ".txt",
-                                  c.frames, c.profile);
+                                  c.frames, c.profile, "", {"--screen", "375x667@1"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
         EXPECT_EQ(c.completed, Completed(run.output)) << run.output;
