@@ -90,16 +90,19 @@ protected:
 
     // The shipped game over an input script, from a home that `profile` (protoc text) seeds; the
     // tutorial is done either way.
-    ChildRun Play(const std::string& tag, const std::string& input, int frames, const std::string& profile)
+    ChildRun Play(const std::string& tag, const std::string& input, int frames, const std::string& profile,
+                  const std::vector<std::string>& extra = {})
     {
         const std::string home = m_Folder + "/" + tag;
         EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
         std::string error;
         EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
-        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                       "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
-                                       home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
-                                       home + "/last.png"});
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                         "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
+                                         home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
+                                         home + "/last.png"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return test_support::RunChild(args);
     }
 
     std::map<std::string, std::string> SavedProfile(const std::string& tag)
@@ -269,7 +272,8 @@ TEST_F(MissionReviewPlayerRun, TheShippedGameAsksForNoSoundItsLibraryLacks)
     {
         SCOPED_TRACE(c.input);
         const ChildRun run =
-            Play("sounds", std::string(VELTO_GAME_PROTO_DIR "/") + c.input, c.frames, c.profile);
+            Play("sounds", std::string(VELTO_GAME_PROTO_DIR "/") + c.input, c.frames, c.profile,
+                 {"--screen", "375x667@1"}); // only the log is read
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), Matching(run.output, kMissingSound)) << run.output;
         EXPECT_FALSE(Matching(run.output, "Sound ").empty()) << "the run plays sounds";
