@@ -763,10 +763,10 @@ Picture Splinter(const CellPlan& plan)
     return p;
 }
 
-// --- Background strips (128 x 256 units): silhouettes that tile across, in the top 64 units, over a
-// deep base in the silhouette's foot colour, so that no sky shows under a strip however high the
-// camera looks from.
-const float kStripBase = 192;
+// --- Background strips (128 x 80 units): silhouettes that tile across, in the top 64 units, over a
+// base in the silhouette's foot colour. The scene carries the base on down as an opaque quad of that
+// colour, so that no sky shows under a strip however high the camera looks from.
+const float kStripBase = 16;
 
 Picture Strip(const CellPlan& plan)
 {
@@ -1186,7 +1186,7 @@ std::vector<SheetPlan> GameSheetPlans()
         debris.cells.push_back(MakeCell("Piece_" + std::to_string(i), Look::Splinter, 0xD09858, 0x7A4C20, i));
     sheets.push_back(debris);
 
-    SheetPlan background = MakeSheet("Background", 128, 256, 4);
+    SheetPlan background = MakeSheet("Background", 128, 80, 4);
     background.gutter = 2;
     background.cells = {
         MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4), MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),

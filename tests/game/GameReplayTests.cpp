@@ -325,6 +325,82 @@ void ShotsAt(const std::string& player, const std::string& folder, const std::st
     log = run.output;
 }
 
+// Past the pursuit's pit the generated ground holds a boost strip, the shield's pickup and the coin
+// rush's. Boosted on the strip, the rider flashes and breaks the crate at its end, which completes the
+// flash break mission; the shield's pickup lets it hover in the shield's glow for its 12 seconds (the
+// shield's level bought in the shop), after which it lands plainly; the coin rush lays the coins out
+// in runs, which the ordinary ground never has. Read from the frame-exact check's traced run.
+void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(const ChildRun& traced)
+{
+    const std::string output = game_test::WithoutDrawTrace(traced.output);
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    // The strip is drawn under the rider who has just landed on it.
+    const std::vector<TracedDraw> landed = game_test::DrawsByFrame(traced.output)[3200];
+    EXPECT_TRUE(std::any_of(landed.begin(), landed.end(), [](const TracedDraw& draw) {
+        return draw.material == "Boost Strip" && StartsWith(draw.object, "Boost Strip");
+    })) << "no boost strip drawn in frame 3200";
+    const std::vector<std::string> lines = Lines(output);
+    const auto frameOf = [](const std::string& line) {
+        const size_t at = line.rfind(" frame ");
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7);
+    };
+    int shield = -1, rush = -1, lastHover = -1, plainLanding = -1, breakLine = -1, completed = -1;
+    std::vector<int> pickupsBefore, pickupsAfter;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        const int frame = frameOf(line);
+        if (StartsWith(line, "Sound Break ") && breakLine < 0)
+            breakLine = int(i);
+        if (line == "Mission completed: FlashBreak")
+            completed = int(i);
+        if (StartsWith(line, "Sound shield_loop "))
+            shield = frame;
+        if (StartsWith(line, "Sound Go clip Go ") && shield >= 0 && frame > shield)
+            rush = rush < 0 ? frame : rush;
+        if (StartsWith(line, "Sound variant_landing "))
+            lastHover = frame;
+        if (StartsWith(line, "Sound ride_landing ") && shield >= 0 && plainLanding < 0 && frame > shield)
+            plainLanding = frame;
+        if (StartsWith(line, "Sound Pickup clip Pickup "))
+            (rush < 0 ? pickupsBefore : pickupsAfter).push_back(frame);
+    }
+    ASSERT_GE(breakLine, 0) << output;
+    EXPECT_GT(completed, breakLine) << "the flashing rider's break completes the mission";
+    ASSERT_GT(shield, 0) << output;
+    EXPECT_GT(lastHover, shield) << "the rider hovers while the shield is on";
+    EXPECT_LE(lastHover, shield + 12 * 60 + 2);
+    EXPECT_GT(plainLanding, shield + 12 * 60) << "a plain landing once the shield is off";
+    ASSERT_GT(rush, shield) << output;
+    // The longest run of pickups at most 8 frames apart.
+    const auto longestRun = [](const std::vector<int>& frames) {
+        size_t longest = frames.empty() ? 0 : 1, current = 1;
+        for (size_t i = 1; i < frames.size(); ++i)
+        {
+            current = frames[i] - frames[i - 1] <= 8 ? current + 1 : 1;
+            longest = std::max(longest, current);
+        }
+        return longest;
+    };
+    EXPECT_LT(longestRun(pickupsBefore), 3u);
+    EXPECT_GE(longestRun(pickupsAfter), 6u) << output;
+}
+
+// Checks that read one replay's run on OpenGL ES 2 in the frame-exact check, with the options they
+// add to it, so that none of them plays the whole replay once more.
+struct ReadsTheReplaysRun
+{
+    std::vector<std::string> options;
+    void (*check)(const ChildRun& run);
+};
+
+std::map<std::string, ReadsTheReplaysRun> ChecksOnReplayRuns()
+{
+    return {{"boost-strip",
+             {{"--trace", "draws", "--capture-frames", "3200"},
+              ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush}}};
+}
+
 // The numbers of the "Run distance D score S pickups P time T" line.
 bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
@@ -386,7 +462,8 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
 // the same log on both levels, and the expected log. The run on 2 has the half-size screen of the
 // same points (touches are in points), so the log holds on both screens too, at a quarter of the
-// pixels. One test a replay, so a parallel run spreads them.
+// pixels; it also serves the checks that read a whole replay's run (ChecksOnReplayRuns). One test a
+// replay, so a parallel run spreads them.
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -408,7 +485,12 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     const std::vector<std::string> expected = Lines(ReadAll(logPath));
     ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
     const Replayed second = Replay(name, "3", name + "-es3-b");
-    const Replayed es2 = Replay(name, "2", name + "-es2", false, {"--screen", "375x667@1"});
+    const std::map<std::string, ReadsTheReplaysRun> checks = ChecksOnReplayRuns();
+    const auto reads = checks.find(name);
+    std::vector<std::string> options = {"--screen", "375x667@1"};
+    if (reads != checks.end())
+        options.insert(options.end(), reads->second.options.begin(), reads->second.options.end());
+    const Replayed es2 = Replay(name, "2", name + "-es2", false, options);
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << run->run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n" << first.run.output;
@@ -435,6 +517,11 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
         EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
     }
     EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
+    if (reads != checks.end())
+    {
+        SCOPED_TRACE(name + "'s run on OpenGL ES 2");
+        reads->second.check(es2.run);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),
@@ -1621,67 +1708,4 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
     EXPECT_EQ(0, mix.clipped) << "samples at full scale";
 }
 
-// Past the pursuit's pit the generated ground holds a boost strip, the shield's pickup and the coin
-// rush's. Boosted on the strip, the rider flashes and breaks the crate at its end, which completes the
-// flash break mission; the shield's pickup lets it hover in the shield's glow for its 12 seconds (the
-// shield's level bought in the shop), after which it lands plainly; the coin rush lays the coins out
-// in runs, which the ordinary ground never has.
-TEST_F(GameReplay, ABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush)
-{
-    const Replayed replayed =
-        Replay("boost-strip", "3", "boost-strip", false, {"--trace", "draws", "--capture-frames", "3200"});
-    const std::string output = game_test::WithoutDrawTrace(replayed.run.output);
-    ASSERT_EQ(0, replayed.run.status) << output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-    // The strip is drawn under the rider who has just landed on it.
-    const std::vector<TracedDraw> landed = game_test::DrawsByFrame(replayed.run.output)[3200];
-    EXPECT_TRUE(std::any_of(landed.begin(), landed.end(), [](const TracedDraw& draw) {
-        return draw.material == "Boost Strip" && StartsWith(draw.object, "Boost Strip");
-    })) << "no boost strip drawn in frame 3200";
-    const std::vector<std::string> lines = Lines(output);
-    const auto frameOf = [](const std::string& line) {
-        const size_t at = line.rfind(" frame ");
-        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7);
-    };
-    int shield = -1, rush = -1, lastHover = -1, plainLanding = -1, breakLine = -1, completed = -1;
-    std::vector<int> pickupsBefore, pickupsAfter;
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        const std::string& line = lines[i];
-        const int frame = frameOf(line);
-        if (StartsWith(line, "Sound Break ") && breakLine < 0)
-            breakLine = int(i);
-        if (line == "Mission completed: FlashBreak")
-            completed = int(i);
-        if (StartsWith(line, "Sound shield_loop "))
-            shield = frame;
-        if (StartsWith(line, "Sound Go clip Go ") && shield >= 0 && frame > shield)
-            rush = rush < 0 ? frame : rush;
-        if (StartsWith(line, "Sound variant_landing "))
-            lastHover = frame;
-        if (StartsWith(line, "Sound ride_landing ") && shield >= 0 && plainLanding < 0 && frame > shield)
-            plainLanding = frame;
-        if (StartsWith(line, "Sound Pickup clip Pickup "))
-            (rush < 0 ? pickupsBefore : pickupsAfter).push_back(frame);
-    }
-    ASSERT_GE(breakLine, 0) << output;
-    EXPECT_GT(completed, breakLine) << "the flashing rider's break completes the mission";
-    ASSERT_GT(shield, 0) << output;
-    EXPECT_GT(lastHover, shield) << "the rider hovers while the shield is on";
-    EXPECT_LE(lastHover, shield + 12 * 60 + 2);
-    EXPECT_GT(plainLanding, shield + 12 * 60) << "a plain landing once the shield is off";
-    ASSERT_GT(rush, shield) << output;
-    // The longest run of pickups at most 8 frames apart.
-    const auto longestRun = [](const std::vector<int>& frames) {
-        size_t longest = frames.empty() ? 0 : 1, current = 1;
-        for (size_t i = 1; i < frames.size(); ++i)
-        {
-            current = frames[i] - frames[i - 1] <= 8 ? current + 1 : 1;
-            longest = std::max(longest, current);
-        }
-        return longest;
-    };
-    EXPECT_LT(longestRun(pickupsBefore), 3u);
-    EXPECT_GE(longestRun(pickupsAfter), 6u) << output;
-}
 #endif

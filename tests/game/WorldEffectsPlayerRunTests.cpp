@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,18 @@ protected:
 };
 } // namespace
 
-// The jumps and landings sound by the ground the rider leaves or lands on, each once; the tint quad
-// covers the view, and the scarf and, in the held flip high above the ground, the speed trail are drawn.
+// The jumps and landings sound by the ground the rider leaves or lands on, each once by frame 420,
+// where the scarf and, in the held flip high above the ground, the speed trail are drawn. The tint quad
+// is drawn only while it adds colour: not at frame 420, and over the view once the boost of the landing
+// near frame 494 has tinted it (frame 540).
 class WorldEffectsApiLevels : public WorldEffectsPlayerRun, public ::testing::WithParamInterface<int>
 {
 };
 
 TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintScarfAndTrail)
 {
-    const ChildRun run = Play(420, {"--trace", "draws", "--gles", std::to_string(GetParam())});
+    const ChildRun run =
+        Play(540, {"--trace", "draws", "--capture-frames", "420,540", "--gles", std::to_string(GetParam())});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
     // The landing after the double jump (near frame 308), then the jump the tap at frame 322 makes.
@@ -88,14 +92,25 @@ TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintSca
     const int jump = SoundFrame(run.output, "ride_jump");
     EXPECT_GT(landing, 290);
     EXPECT_GT(jump, landing);
-    EXPECT_EQ(1u, LinesWith(run.output, "Sound ride_landing ").size());
-    EXPECT_EQ(1u, LinesWith(run.output, "Sound ride_jump ").size());
+    const auto byFrame420 = [&](const std::string& prefix) {
+        size_t count = 0;
+        for (const std::string& line : LinesWith(run.output, prefix))
+        {
+            const size_t at = line.rfind(" frame ");
+            count += at != std::string::npos && std::atoi(line.c_str() + at + 7) <= 420;
+        }
+        return count;
+    };
+    EXPECT_EQ(1u, byFrame420("Sound ride_landing "));
+    EXPECT_EQ(1u, byFrame420("Sound ride_jump "));
 
-    const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
-    EXPECT_EQ(1u, DrawsOf(draws, "Screen Tint"));
+    std::map<int, std::vector<game_test::TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+    const std::vector<game_test::TracedDraw>& draws = frames[420];
+    EXPECT_EQ(0u, DrawsOf(draws, "Screen Tint")) << "no tint to add";
     EXPECT_EQ(1u, DrawsOf(draws, "Scarf"));
     EXPECT_EQ(1u, DrawsOf(draws, "Speed Trail"));
-    for (const game_test::TracedDraw& draw : draws)
+    ASSERT_EQ(1u, DrawsOf(frames[540], "Screen Tint")) << "the boost's tint";
+    for (const game_test::TracedDraw& draw : frames[540])
     {
         if (draw.object == "Screen Tint")
         {

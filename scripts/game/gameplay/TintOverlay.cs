@@ -9,6 +9,8 @@ public class TintOverlay : SceneSingleton<TintOverlay>
     internal const string OutsideList = ", no slot has that number";
     internal const string ColorProperty = "_Color";
     internal const string IntensityProperty = "_Intensity";
+    // Below this a channel's added colour rounds to nothing in the 8-bit picture.
+    internal const float UnseenStrength = 0.0009765625F;
 
     [System.Serializable]
     public class TintSlot
@@ -26,6 +28,8 @@ public class TintOverlay : SceneSingleton<TintOverlay>
     public float pulse;
     public float meshScale = 0.6F;
     public float easeRate = 2F;
+    [System.NonSerialized] private Renderer m_Renderer;
+    [System.NonSerialized] private bool m_RendererLooked;
 
     public TintSlot Register(GameObject owner, int index)
     {
@@ -107,13 +111,28 @@ public class TintOverlay : SceneSingleton<TintOverlay>
             current.color = blend.color;
             current.weight = blend.weight;
         }
+        float intensity = current.weight * pulse;
         if (material != null)
         {
             material.SetColor(ColorProperty, current.color);
-            material.SetFloat(IntensityProperty, current.weight * pulse);
+            material.SetFloat(IntensityProperty, intensity);
         }
         if (meshBuilder != null)
             meshBuilder.color = current.color * meshScale * pulse;
+        float strongest = Mathf.Max(current.color.r, Mathf.Max(current.color.g, current.color.b)) * intensity;
+        ShowQuad(strongest >= UnseenStrength);
+    }
+
+    // The quad adds its colour over the whole screen: while that adds nothing it is not drawn.
+    private void ShowQuad(bool shown)
+    {
+        if (!m_RendererLooked)
+        {
+            m_Renderer = GetComponent<Renderer>();
+            m_RendererLooked = true;
+        }
+        if (m_Renderer != null && m_Renderer.enabled != shown)
+            m_Renderer.enabled = shown;
     }
 
     private void OnDisable()
