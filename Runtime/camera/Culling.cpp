@@ -179,9 +179,15 @@ void CullScene(CullResults& results)
     else
         CullNodesByPlanes(parameters, results.visible);
 
+    // Sized once: grown node by node, the visible list was copied over again as it doubled.
+    uint32_t visibleCount = 0;
+    for (const DynamicArray<int>& list : results.visible)
+        visibleCount += list.Size();
     DynamicArray<NodeOrigin> origins(kMemTempAlloc);
     DynamicArray<NodeOrigin> callbacks(kMemTempAlloc);
+    origins.Reserve(visibleCount);
     results.visibleNodes.Clear();
+    results.visibleNodes.Reserve(visibleCount);
     for (int kind = 0; kind < kCullNodeKindCount; ++kind)
     {
         const CullingNodeList& list = parameters.nodeLists[kind];
