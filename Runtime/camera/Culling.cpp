@@ -399,11 +399,13 @@ void CullLights(Camera& camera, CullResults& results)
     results.hasPerObjectLights = true;
     LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    // Without an active light every list is empty: the renderers are not read.
+    const bool noLights = results.activeLights.lights.Size() == 0;
     for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
     {
         VisibleNode& node = results.visibleNodes[i];
         BaseRenderer* renderer = node.renderer;
-        if (forward[i] == 0)
+        if (forward[i] == 0 || noLights)
         {
             node.lightsOffset = results.lightIndices.Size();
             node.lightsCount = 0;
