@@ -179,9 +179,15 @@ void CullScene(CullResults& results)
     else
         CullNodesByPlanes(parameters, results.visible);
 
+    // Sized once: grown node by node, the visible list was copied over again as it doubled.
+    uint32_t visibleCount = 0;
+    for (const DynamicArray<int>& list : results.visible)
+        visibleCount += list.Size();
     DynamicArray<NodeOrigin> origins(kMemTempAlloc);
     DynamicArray<NodeOrigin> callbacks(kMemTempAlloc);
+    origins.Reserve(visibleCount);
     results.visibleNodes.Clear();
+    results.visibleNodes.Reserve(visibleCount);
     for (int kind = 0; kind < kCullNodeKindCount; ++kind)
     {
         const CullingNodeList& list = parameters.nodeLists[kind];
@@ -393,11 +399,13 @@ void CullLights(Camera& camera, CullResults& results)
     results.hasPerObjectLights = true;
     LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dual = lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode;
+    // Without an active light every list is empty: the renderers are not read.
+    const bool noLights = results.activeLights.lights.Size() == 0;
     for (uint32_t i = 0; i < results.visibleNodes.Size(); ++i)
     {
         VisibleNode& node = results.visibleNodes[i];
         BaseRenderer* renderer = node.renderer;
-        if (forward[i] == 0)
+        if (forward[i] == 0 || noLights)
         {
             node.lightsOffset = results.lightIndices.Size();
             node.lightsCount = 0;

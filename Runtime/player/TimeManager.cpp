@@ -155,7 +155,7 @@ void TimeManager::FinishFrameAdvance()
     m_ActiveIsFixed = false;
 }
 
-void TimeManager::AdvanceFrameTo(double t)
+void TimeManager::AdvanceFrameTo(double t, double now)
 {
     TimeTrack& frame = m_FrameTrack;
     frame.previousTime = frame.time;
@@ -163,7 +163,7 @@ void TimeManager::AdvanceFrameTo(double t)
     frame.deltaTime = float(t - frame.previousTime);
     FinishFrameAdvance();
     // The next normal frame measures real time from this advance.
-    m_ClockOrigin = ReadClock() - frame.time;
+    m_ClockOrigin = now - frame.time;
 }
 
 void TimeManager::Update()
@@ -176,12 +176,13 @@ void TimeManager::Update()
         ++m_SteppedFrames;
         m_HoldNextFrame = false;
         m_NominalNextFrame = false;
-        m_UnscaledTime = ReadClock() - m_RealtimeOrigin;
+        const double now = ReadClock();
+        m_UnscaledTime = now - m_RealtimeOrigin;
         m_UnscaledDeltaTime = m_FrameStep;
         if (m_CaptureFrameRate >= 1)
-            AdvanceFrameTo(m_FrameTrack.time + (1.0f / float(m_CaptureFrameRate)) * m_TimeScale);
+            AdvanceFrameTo(m_FrameTrack.time + (1.0f / float(m_CaptureFrameRate)) * m_TimeScale, now);
         else
-            AdvanceFrameTo(m_FrameTrack.time + m_FrameStep * double(m_TimeScale));
+            AdvanceFrameTo(m_FrameTrack.time + m_FrameStep * double(m_TimeScale), now);
         return;
     }
 
@@ -213,15 +214,17 @@ void TimeManager::Update()
     m_UnscaledDeltaTime = unscaled - m_UnscaledTime;
     m_UnscaledTime = unscaled;
 
-    // Compared in double: an elapsed time exactly equal to the maximum is not clamped.
+    // Compared in double: an elapsed time exactly equal to the maximum is not clamped. The
+    // advances below start from this frame's reading (a second read would be most of the cost of
+    // a short frame).
     const double elapsed = (now - m_ClockOrigin) - m_FrameTrack.time;
     if (elapsed > double(m_MaximumAllowedTimestep))
     {
-        AdvanceFrameTo(m_FrameTrack.time + m_MaximumAllowedTimestep * m_TimeScale);
+        AdvanceFrameTo(m_FrameTrack.time + m_MaximumAllowedTimestep * m_TimeScale, now);
     }
     else if (elapsed < double(kMinimumFrameAdvance))
     {
-        AdvanceFrameTo(m_FrameTrack.time + kMinimumFrameAdvance * m_TimeScale);
+        AdvanceFrameTo(m_FrameTrack.time + kMinimumFrameAdvance * m_TimeScale, now);
     }
     else if (std::fabs(m_TimeScale - 1.0f) < 0.000001f)
     {
@@ -234,7 +237,7 @@ void TimeManager::Update()
     }
     else
     {
-        AdvanceFrameTo(m_FrameTrack.time + float(elapsed) * m_TimeScale);
+        AdvanceFrameTo(m_FrameTrack.time + float(elapsed) * m_TimeScale, now);
     }
 }
 

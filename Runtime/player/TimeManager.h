@@ -100,8 +100,10 @@ public:
     const TimeTrack& GetActiveTrack() const { return m_ActiveTrack; }
 
 private:
-    // The common advance of the frame clock to t (seconds of game time).
-    void AdvanceFrameTo(double t);
+    // The common advance of the frame clock to t (seconds of game time), the clock read at the
+    // advance being `now`; the overload without it reads the clock.
+    void AdvanceFrameTo(double t, double now);
+    void AdvanceFrameTo(double t) { AdvanceFrameTo(t, ReadClock()); }
     // Steps 2 to 4 of an advance: inverse, smoothing, active copy.
     void FinishFrameAdvance();
     double ReadClock() const;

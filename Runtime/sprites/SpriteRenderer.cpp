@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/core/registries/CallbackSlots.h"
@@ -39,6 +40,18 @@ uint8_t ToByte(float value)
     if (value > 1.0F)
         return 255;
     return uint8_t(value * 255.0F + 0.5F);
+}
+
+ColorRGBAByte ToColorByte(const ColorRGBAf& color, bool linear)
+{
+    const ColorRGBAf c = linear ? GammaToLinearSpace(color) : color;
+    return ColorRGBAByte(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+}
+
+// Bit for bit: equal bits convert alike, a NaN tint too.
+bool SameTint(const ColorRGBAf& a, const ColorRGBAf& b)
+{
+    return std::memcmp(&a, &b, sizeof(ColorRGBAf)) == 0;
 }
 
 bool SpriteLocalBounds(Velto::GameObject& gameObject, AABB& out)
@@ -97,6 +110,10 @@ void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTot
                                      kTrianglesTopology))
         return;
     BatchSprites sprites;
+    // The colour space holds for the batch; a run of one tint is converted once.
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    ColorRGBAf lastTint(1.0F, 1.0F, 1.0F, 1.0F);
+    uint32_t lastColor = ToColorByte(lastTint, linear).GetUInt32();
     for (int i = 0; i < count; ++i)
     {
         PrefetchBatchRenderer(instances, i, count);
@@ -106,10 +123,15 @@ void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTot
         SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
         if (indexCount == 0)
             continue;
+        const ColorRGBAf& tint = renderer->GetColor();
+        if (!SameTint(tint, lastTint))
+        {
+            lastTint = tint;
+            lastColor = ToColorByte(tint, linear).GetUInt32();
+        }
         const SpriteRenderData& data = sprite->GetRenderData();
         device.DynamicBatchSprite(instances[i].xform.GetPtr(), data.vertices.data(), vertexCount,
-                                  data.indices.data(), indexCount,
-                                  SpriteRenderer::ToActiveColorSpaceByte(renderer->GetColor()).GetUInt32());
+                                  data.indices.data(), indexCount, lastColor);
     }
     // The vertices are in world space already; the device fences are no-ops on both API levels.
     device.EndDynamicBatching(0);
@@ -240,8 +262,7 @@ void SpriteRenderer::GetSpriteCounts(const Sprite* sprite, int& indexCount, int&
 
 ColorRGBAByte SpriteRenderer::ToActiveColorSpaceByte(const ColorRGBAf& color)
 {
-    const ColorRGBAf c = GetActiveColorSpace() == kLinearColorSpace ? GammaToLinearSpace(color) : color;
-    return ColorRGBAByte(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+    return ToColorByte(color, GetActiveColorSpace() == kLinearColorSpace);
 }
 
 void SpriteRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& channels)

@@ -133,8 +133,11 @@ void BM_FallingBoxesEngineAgainstRawBox2D(benchmark::State& state)
 }
 BENCHMARK(BM_FallingBoxesEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Both worlds built once per iteration and stepped in alternation, one step each, so that both
-// see the same machine state through the whole fall.
+const int kStepsPerRun = 50;
+
+// Both worlds built once per iteration and stepped in alternation, a run of steps each, so that
+// both see the same machine state through the whole fall while neither finds the caches holding
+// the other world at each step.
 void BM_ThousandBoxesStepEngineAgainstRawBox2D(benchmark::State& state)
 {
     EnsurePhysics2DBenchEngine();
@@ -145,10 +148,20 @@ void BM_ThousandBoxesStepEngineAgainstRawBox2D(benchmark::State& state)
         {
             EngineScene scene;
             RawScene raw;
-            for (int step = 0; step < kSteps; ++step)
+            for (int step = 0; step < kSteps; step += kStepsPerRun)
             {
-                timer.Measured([] { GetPhysics2DManager()->FixedStep(); });
-                timer.Baseline([&] { raw.world->Step(0.02F, 8, 3); });
+                timer.Measured(
+                    []
+                    {
+                        for (int i = 0; i < kStepsPerRun; ++i)
+                            GetPhysics2DManager()->FixedStep();
+                    });
+                timer.Baseline(
+                    [&]
+                    {
+                        for (int i = 0; i < kStepsPerRun; ++i)
+                            raw.world->Step(0.02F, 8, 3);
+                    });
             }
         }
         state.ResumeTiming();

@@ -1,9 +1,11 @@
 // The sprite renderer: tint bytes, sprite changes and the texture properties, and its draws on
 // both OpenGL ES levels, counted in draw calls: one sprite, and batches of at most 2048 indices
 // with a larger sprite drawn alone.
+#include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/sprites/SpriteRenderer.h"
+#include "tests/gfx/TestGfxDevice.h"
 #include "tests/gfx/draw/DrawTestSupport.h"
 #include "tests/sprites/SpriteTestSupport.h"
 
@@ -88,6 +90,53 @@ TEST_F(SpriteRendererTest, TintBytesAreClampedAndRounded)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bytes, SpriteRenderer::ToActiveColorSpaceByte(c.tint));
+}
+
+int s_ColorSpace = kGammaColorSpace;
+
+// A batch converts each renderer's tint in the active colour space, runs of one tint included.
+TEST_F(SpriteRendererTest, BatchedSpritesTakeTheirOwnTintInTheActiveColourSpace)
+{
+    TestGfxDevice device;
+    SetGfxDevice(&device);
+    SetColorSpaceForDeviceProvider([] { return s_ColorSpace; });
+    const ColorRGBAf tints[] = {ColorRGBAf(1.0F, 0.0F, 0.0F, 1.0F), ColorRGBAf(1.0F, 0.0F, 0.0F, 1.0F),
+                                ColorRGBAf(0.5F, 0.5F, 0.5F, 0.5F), ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F),
+                                ColorRGBAf(NAN, 0.25F, 2.0F, 1.0F), ColorRGBAf(NAN, 0.25F, 2.0F, 1.0F)};
+    const int kSprites = int(sizeof(tints) / sizeof(tints[0]));
+    Sprite* sprite = NewSprite(3);
+    std::vector<BatchInstanceData> entries(kSprites);
+    for (int i = 0; i < kSprites; ++i)
+    {
+        entries[i].xform.SetIdentity();
+        SpriteRenderer* renderer = NewRenderer(sprite);
+        renderer->SetColor(tints[i]);
+        entries[i].renderer = renderer;
+        entries[i].subsetIndex = entries[i].xformType = 0;
+    }
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    channels.Bind(kShaderChannelColor, kVertexCompColor);
+    uint32_t grey[2] = {};
+    for (int space : {int(kGammaColorSpace), int(kLinearColorSpace)})
+    {
+        SCOPED_TRACE(space);
+        s_ColorSpace = space;
+        SpriteRenderer::RenderBatch(entries.data(), kSprites, channels);
+        // The colour follows the position in every vertex.
+        const size_t stride = device.dynamicVBO.vertices.size() / size_t(kSprites * 3);
+        ASSERT_GE(stride, size_t(16));
+        for (int v = 0; v < kSprites * 3; ++v)
+        {
+            uint32_t color;
+            std::memcpy(&color, device.dynamicVBO.vertices.data() + size_t(v) * stride + 12, 4);
+            EXPECT_EQ(SpriteRenderer::ToActiveColorSpaceByte(tints[v / 3]).GetUInt32(), color) << v;
+        }
+        grey[space] = SpriteRenderer::ToActiveColorSpaceByte(tints[2]).GetUInt32();
+    }
+    EXPECT_NE(grey[0], grey[1]);
+    SetColorSpaceForDeviceProvider(nullptr);
+    SetGfxDevice(nullptr);
 }
 
 TEST_F(SpriteRendererTest, ConstructionResetAndSpriteChanges)

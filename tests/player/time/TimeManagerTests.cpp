@@ -20,11 +20,17 @@ namespace
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const char kTimeScaleError[] = "Time.timeScale is out of range. Needs to be between 0 and 100.";
 
-// Answers the same time until the test moves it.
+// Answers the same time until the test moves it, and counts its reads.
 struct ScriptedClock
 {
     double now = 1000.0;
-    static double Read(void* clock) { return static_cast<ScriptedClock*>(clock)->now; }
+    int reads = 0;
+    static double Read(void* clock)
+    {
+        ScriptedClock* self = static_cast<ScriptedClock*>(clock);
+        ++self->reads;
+        return self->now;
+    }
 };
 
 uint32_t FloatBits(float value)
@@ -155,6 +161,32 @@ TEST_F(TimeManagerTest, LongFrameIsClampedToTheMaximumStepAndTheNextMeasuresFrom
     m_Manager->SetTimeScale(3.0f);
     Frame(1.0);
     EXPECT_EQ(0.33333334f * 3.0f, m_Manager->GetDeltaTime());
+}
+
+// The clock read is a large share of a short frame: a normal frame reads it once whichever way
+// it advances, and the next frame measures real time from that reading.
+TEST_F(TimeManagerTest, NormalFrameReadsTheClockOnce)
+{
+    PassStartFrames();
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"real time", 1.0f, 0.05}, {"clamped", 1.0f, 1.0}, {"too short", 1.0f, 0.0}, {"scaled", 0.5f, 0.05}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Manager->SetTimeScale(c.timeScale);
+        const int before = m_Clock.reads;
+        Frame(c.seconds);
+        EXPECT_EQ(1, m_Clock.reads - before);
+        m_Manager->SetTimeScale(1.0f);
+        Frame(0.04);
+        EXPECT_FLOAT_EQ(0.04f, m_Manager->GetDeltaTime());
+    }
 }
 
 TEST_F(TimeManagerTest, ScaledFramesFollowRealTimeTimesTheScale)
