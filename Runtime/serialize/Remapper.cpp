@@ -48,6 +48,34 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
     return true;
 }
 
+int* Remapper::FindDenseSlot(const ObjectFileLocation& location)
+{
+    FileIDs* file = FindFileIDs(location.serializedFileIndex);
+    if (file == nullptr || location.localID <= 0 || size_t(location.localID) >= file->dense.size())
+        return nullptr;
+    return &file->dense[size_t(location.localID)];
+}
+
+Remapper::FileIDs* Remapper::TrackFile(int serializedFileIndex)
+{
+    if (serializedFileIndex < 0 || serializedFileIndex >= kMaxTrackedFiles)
+        return nullptr;
+    if (size_t(serializedFileIndex) >= m_Files.size())
+        m_Files.resize(size_t(serializedFileIndex) + 1);
+    return &m_Files[size_t(serializedFileIndex)];
+}
+
+int Remapper::TakeInstanceID()
+{
+    if (m_InstanceIDCounter > INT_MAX - 2)
+    {
+        VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
+        return 0;
+    }
+    m_InstanceIDCounter += 2;
+    return m_InstanceIDCounter;
+}
+
 int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
 {
     if (location.serializedFileIndex == -1)
@@ -60,23 +88,64 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    // One probe finds the id or the slot for a new one.
+    if (const int* dense = FindDenseSlot(location))
+    {
+        if (*dense != 0)
+            return *dense;
+    }
+    return FindOrAddLocation(location);
+}
+
+int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
+{
     const uint64_t key = LocationKey(location);
+    FileIDs* file = TrackFile(location.serializedFileIndex);
+    const int32_t localID = location.localID;
+    const bool toArray =
+        file != nullptr && localID > 0 &&
+        (size_t(localID) < file->dense.size() ||
+         int64_t(localID) <= kDenseSlack + 2 * int64_t(file->denseCount + file->hashedCount));
+    if (toArray)
+    {
+        if (file->hashedCount != 0)
+        {
+            if (const int* held = m_LocationToID.Find(key))
+                return *held;
+        }
+        const int instanceID = TakeInstanceID();
+        if (instanceID == 0)
+            return 0;
+        if (size_t(localID) >= file->dense.size())
+        {
+            size_t size = std::max<size_t>(file->dense.size(), 64);
+            while (size <= size_t(localID))
+                size *= 2;
+            file->dense.resize(size, 0);
+        }
+        file->dense[size_t(localID)] = instanceID;
+        ++file->denseCount;
+        ++m_DenseCount;
+        if (!IsMarkerID(instanceID))
+            m_IDToLocation.Set(instanceID, location);
+        return instanceID;
+    }
+
+    // One probe finds the id or the slot for a new one.
     const std::pair<int*, bool> slot = m_LocationToID.FindOrInsert(key, 0);
     if (slot.first == nullptr)
         return 0;
     if (!slot.second)
         return *slot.first;
-
-    if (m_InstanceIDCounter > INT_MAX - 2)
+    int* const held = slot.first;
+    const int instanceID = TakeInstanceID();
+    if (instanceID == 0)
     {
         m_LocationToID.Erase(key);
-        VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
         return 0;
     }
-    m_InstanceIDCounter += 2;
-    const int instanceID = m_InstanceIDCounter;
-    *slot.first = instanceID;
+    *held = instanceID;
+    if (file != nullptr)
+        ++file->hashedCount;
     if (!IsMarkerID(instanceID))
         m_IDToLocation.Set(instanceID, location);
     return instanceID;
@@ -86,17 +155,37 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
 {
     // The ids go out in local id order, as callers have always seen them.
     std::vector<std::pair<int32_t, int>> entries;
-    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+    FileIDs* file = FindFileIDs(serializedFileIndex);
+    if (file != nullptr && file->denseCount != 0)
     {
-        if (int32_t(i->first >> 32) == serializedFileIndex)
-            entries.emplace_back(int32_t(uint32_t(i->first)), i->second);
+        for (size_t localID = 1; localID < file->dense.size(); ++localID)
+        {
+            if (file->dense[localID] != 0)
+                entries.emplace_back(int32_t(localID), file->dense[localID]);
+        }
+        // The array keeps its room for the next load of the file.
+        std::fill(file->dense.begin(), file->dense.end(), 0);
+        m_DenseCount -= file->denseCount;
+        file->denseCount = 0;
+    }
+    const size_t denseEntries = entries.size();
+    if (file == nullptr || file->hashedCount != 0)
+    {
+        for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+        {
+            if (int32_t(i->first >> 32) == serializedFileIndex)
+                entries.emplace_back(int32_t(uint32_t(i->first)), i->second);
+        }
+        for (size_t i = denseEntries; i < entries.size(); ++i)
+            m_LocationToID.Erase(LocationKey(ObjectFileLocation{serializedFileIndex, entries[i].first}));
+        if (file != nullptr)
+            file->hashedCount = 0;
     }
     std::sort(entries.begin(), entries.end());
     for (const std::pair<int32_t, int>& entry : entries)
     {
         removedInstanceIDs.PushBack(entry.second);
         m_IDToLocation.Erase(entry.second);
-        m_LocationToID.Erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
     }
     if (!entries.empty())
         DropErasedSlots();
@@ -115,7 +204,19 @@ void Remapper::Remove(int instanceID)
     const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
     if (found == nullptr)
         return;
-    m_LocationToID.Erase(LocationKey(*found));
+    const ObjectFileLocation location = *found;
+    int* dense = FindDenseSlot(location);
+    if (dense != nullptr && *dense == instanceID)
+    {
+        *dense = 0;
+        --FindFileIDs(location.serializedFileIndex)->denseCount;
+        --m_DenseCount;
+    }
+    else if (m_LocationToID.Erase(LocationKey(location)))
+    {
+        if (FileIDs* file = FindFileIDs(location.serializedFileIndex))
+            --file->hashedCount;
+    }
     m_IDToLocation.Erase(instanceID);
 }
 
@@ -123,10 +224,22 @@ void Remapper::CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& 
 {
     LockObjectTable();
     const ObjectIdMap& map = GetObjectIdMap();
-    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+    const FileIDs* file = FindFileIDs(serializedFileIndex);
+    if (file != nullptr)
     {
-        if (int32_t(i->first >> 32) == serializedFileIndex && map.Find(i->second) != nullptr)
-            instanceIDs.insert(i->second);
+        for (int instanceID : file->dense)
+        {
+            if (instanceID != 0 && map.Find(instanceID) != nullptr)
+                instanceIDs.insert(instanceID);
+        }
+    }
+    if (file == nullptr || file->hashedCount != 0)
+    {
+        for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+        {
+            if (int32_t(i->first >> 32) == serializedFileIndex && map.Find(i->second) != nullptr)
+                instanceIDs.insert(i->second);
+        }
     }
     UnlockObjectTable();
 }
