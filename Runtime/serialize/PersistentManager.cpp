@@ -114,31 +114,23 @@ bool HookIsStreamLoaded(const core::string& streamName)
 
 const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
 
-class ScopedActiveFile
-{
-public:
-    ScopedActiveFile(PersistentManager& manager, int fileIndex) : m_Manager(manager)
-    {
-        m_Manager.PushActiveFile(fileIndex);
-    }
-    ~ScopedActiveFile() { m_Manager.PopActiveFile(); }
-    ScopedActiveFile(const ScopedActiveFile&) = delete;
-    ScopedActiveFile& operator=(const ScopedActiveFile&) = delete;
+// The manager whose lock this thread holds around the read of a file object; null outside.
+thread_local const PersistentManager* t_ReadingUnderLock = nullptr;
 
-private:
-    PersistentManager& m_Manager;
-};
-
-// The same for a caller that holds the manager lock already.
+// Pushes the file for a read the caller runs while holding the manager lock: the references met
+// during the read are converted without taking the lock again.
 class ScopedActiveFileLocked
 {
 public:
-    ScopedActiveFileLocked(std::deque<int>& activeFiles, int fileIndex) : m_ActiveFiles(activeFiles)
+    ScopedActiveFileLocked(const PersistentManager& manager, std::deque<int>& activeFiles, int fileIndex)
+        : m_ActiveFiles(activeFiles), m_Outer(t_ReadingUnderLock)
     {
         m_ActiveFiles.push_back(fileIndex);
+        t_ReadingUnderLock = &manager;
     }
     ~ScopedActiveFileLocked()
     {
+        t_ReadingUnderLock = m_Outer;
         if (!m_ActiveFiles.empty())
             m_ActiveFiles.pop_back();
     }
@@ -147,6 +139,7 @@ public:
 
 private:
     std::deque<int>& m_ActiveFiles;
+    const PersistentManager* m_Outer;
 };
 } // namespace
 
@@ -626,7 +619,7 @@ Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
         return nullptr;
     Object* object = nullptr;
     {
-        ScopedActiveFileLocked active(m_ActiveFiles, location.serializedFileIndex);
+        ScopedActiveFileLocked active(*this, m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     // Inside another object's repair this only queues: see LoadRepairScope.h.
@@ -655,7 +648,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         return false;
     }
     {
-        ScopedActiveFile active(*this, location.serializedFileIndex);
+        ScopedActiveFileLocked active(*this, m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     RepairAndWakeLoadedObject(object, kLoadModeFromFile);
@@ -720,7 +713,14 @@ int PersistentManager::FileIDToInstanceID(int32_t fileID, int32_t pathID)
 {
     if (pathID == 0)
         return 0;
+    if (t_ReadingUnderLock == this)
+        return FileIDToInstanceIDLocked(fileID, pathID);
     Mutex::AutoLock lock(m_Mutex);
+    return FileIDToInstanceIDLocked(fileID, pathID);
+}
+
+int PersistentManager::FileIDToInstanceIDLocked(int32_t fileID, int32_t pathID)
+{
     if (m_ActiveFiles.empty())
         return 0;
     const int activeFile = m_ActiveFiles.back();
@@ -817,7 +817,7 @@ void PersistentManager::ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count
 void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID,
                                            int instanceID, bool isPersistent, LoadProgress* progress)
 {
-    ScopedActiveFile active(*this, fileIndex);
+    ScopedActiveFileLocked active(*this, m_ActiveFiles, fileIndex);
     ReadIntoThreadLoadedEntry(file, localID, instanceID, isPersistent, progress,
                               AddThreadLoadedEntry(instanceID));
 }
@@ -960,7 +960,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
     {
         // One push for the whole file, and one integration-lock visit per object to look for and
         // make its entry: a scene is read as one batch.
-        ScopedActiveFile active(*this, fileIndex);
+        ScopedActiveFileLocked active(*this, m_ActiveFiles, fileIndex);
         for (int i = 0; i < count; ++i)
         {
             const int instanceID = instanceIDs[size_t(i)];
