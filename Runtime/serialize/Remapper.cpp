@@ -27,7 +27,68 @@ Remapper::Remapper()
 {
 }
 
-Remapper::~Remapper() {}
+Remapper::~Remapper()
+{
+    for (LocationPage* page : m_LocationPages)
+        DeleteLabelled(page, kMemSerialization);
+}
+
+const ObjectFileLocation* Remapper::FindLocation(int instanceID) const
+{
+    if (!IsPagedID(instanceID))
+        return m_IDToLocation.Find(instanceID);
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size() || m_LocationPages[page] == nullptr)
+        return nullptr;
+    const ObjectFileLocation& location = m_LocationPages[page]->locations[slot & kLocationPageMask];
+    return location.serializedFileIndex != -1 ? &location : nullptr;
+}
+
+void Remapper::SetLocation(int instanceID, const ObjectFileLocation& location)
+{
+    if (!IsPagedID(instanceID))
+    {
+        if (!IsMarkerID(instanceID))
+            m_IDToLocation.Set(instanceID, location);
+        return;
+    }
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size())
+        m_LocationPages.resize(page + 1, nullptr);
+    if (m_LocationPages[page] == nullptr)
+        m_LocationPages[page] = NewLabelled<LocationPage>(kMemSerialization);
+    LocationPage& held = *m_LocationPages[page];
+    ObjectFileLocation& entry = held.locations[slot & kLocationPageMask];
+    if (entry.serializedFileIndex == -1)
+        ++held.count;
+    entry = location;
+}
+
+void Remapper::EraseLocation(int instanceID)
+{
+    if (!IsPagedID(instanceID))
+    {
+        m_IDToLocation.Erase(instanceID);
+        return;
+    }
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size() || m_LocationPages[page] == nullptr)
+        return;
+    LocationPage* held = m_LocationPages[page];
+    ObjectFileLocation& entry = held->locations[slot & kLocationPageMask];
+    if (entry.serializedFileIndex == -1)
+        return;
+    entry = ObjectFileLocation{-1, 0};
+    // A page of ids that have all gone is not needed again: ids are never handed out twice.
+    if (--held->count == 0)
+    {
+        DeleteLabelled(held, kMemSerialization);
+        m_LocationPages[page] = nullptr;
+    }
+}
 
 bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location) const
 {
@@ -37,7 +98,7 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
         location.localID = (instanceID - m_PreallocatedFirst) / 2;
         return true;
     }
-    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    const ObjectFileLocation* found = FindLocation(instanceID);
     if (found == nullptr)
     {
         location.serializedFileIndex = -1;
@@ -125,8 +186,7 @@ int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
         file->dense[size_t(localID)] = instanceID;
         ++file->denseCount;
         ++m_DenseCount;
-        if (!IsMarkerID(instanceID))
-            m_IDToLocation.Set(instanceID, location);
+        SetLocation(instanceID, location);
         return instanceID;
     }
 
@@ -146,8 +206,7 @@ int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
     *held = instanceID;
     if (file != nullptr)
         ++file->hashedCount;
-    if (!IsMarkerID(instanceID))
-        m_IDToLocation.Set(instanceID, location);
+    SetLocation(instanceID, location);
     return instanceID;
 }
 
@@ -185,7 +244,7 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
     for (const std::pair<int32_t, int>& entry : entries)
     {
         removedInstanceIDs.PushBack(entry.second);
-        m_IDToLocation.Erase(entry.second);
+        EraseLocation(entry.second);
     }
     if (!entries.empty())
         DropErasedSlots();
@@ -201,7 +260,7 @@ void Remapper::DropErasedSlots()
 
 void Remapper::Remove(int instanceID)
 {
-    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    const ObjectFileLocation* found = FindLocation(instanceID);
     if (found == nullptr)
         return;
     const ObjectFileLocation location = *found;
@@ -217,7 +276,7 @@ void Remapper::Remove(int instanceID)
         if (FileIDs* file = FindFileIDs(location.serializedFileIndex))
             --file->hashedCount;
     }
-    m_IDToLocation.Erase(instanceID);
+    EraseLocation(instanceID);
 }
 
 void Remapper::CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& instanceIDs) const

@@ -174,6 +174,26 @@ private:
     {
         return const_cast<Remapper*>(this)->FindFileIDs(serializedFileIndex);
     }
+    // The locations of the ids the counter hands out (positive, even), in pages of 4096 ids indexed
+    // by id: a load's new ids follow one another. Other ids go to m_IDToLocation. File index -1
+    // marks a slot without a location.
+    static const size_t kLocationPageShift = 12;
+    static const size_t kLocationPageMask = (size_t(1) << kLocationPageShift) - 1;
+    struct LocationPage
+    {
+        LocationPage()
+        {
+            for (ObjectFileLocation& location : locations)
+                location = ObjectFileLocation{-1, 0};
+        }
+        ObjectFileLocation locations[size_t(1) << kLocationPageShift];
+        size_t count = 0;
+    };
+    static bool IsPagedID(int instanceID) { return instanceID > 0 && (instanceID & 1) == 0; }
+    const ObjectFileLocation* FindLocation(int instanceID) const;
+    void SetLocation(int instanceID, const ObjectFileLocation& location);
+    void EraseLocation(int instanceID);
+
     // The file's entry, made on first need; null for an index that is not tracked.
     FileIDs* TrackFile(int serializedFileIndex);
     // The slot of the location's id in its file's array, or null when the array has none for it.
@@ -197,6 +217,7 @@ private:
 
     LocationToIDMap m_LocationToID;
     IDToLocationMap m_IDToLocation;
+    std::vector<LocationPage*, LabelAllocator<LocationPage*, kMemSerialization>> m_LocationPages;
     std::vector<FileIDs, LabelAllocator<FileIDs, kMemSerialization>> m_Files; // by file index
     size_t m_DenseCount = 0;
     int m_InstanceIDCounter;

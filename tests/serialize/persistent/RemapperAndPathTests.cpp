@@ -154,6 +154,25 @@ TEST_F(RemapperTest, FarAndNearLocalIdsOfOneFileKeepOneIdEach)
     EXPECT_GT(remapper.LocationToInstanceID(At(3, 20000)), renewed);
 }
 
+// A counter set to an odd value hands out odd ids: they map back like the even ones.
+TEST_F(RemapperTest, OddIdsOfACounterSetByHandMapBackAndGo)
+{
+    remapper.SetInstanceIDCounter(20001);
+    const int odd = remapper.LocationToInstanceID(At(0, 1));
+    EXPECT_EQ(odd, 20003);
+    remapper.SetInstanceIDCounter(20002);
+    const int even = remapper.LocationToInstanceID(At(0, 2));
+    EXPECT_EQ(even, 20004);
+    ObjectFileLocation location;
+    ASSERT_TRUE(remapper.InstanceIDToLocation(odd, location));
+    EXPECT_EQ(location, At(0, 1));
+    ASSERT_TRUE(remapper.InstanceIDToLocation(even, location));
+    EXPECT_EQ(location, At(0, 2));
+    remapper.Remove(odd);
+    EXPECT_FALSE(remapper.InstanceIDToLocation(odd, location));
+    EXPECT_TRUE(remapper.InstanceIDToLocation(even, location));
+}
+
 TEST_F(RemapperTest, PreallocatedRunMapsLocalIdsWithoutEntries)
 {
     // Largest local id 5: the counter moves by 2 + 10 and local id 3 is first + 6.
