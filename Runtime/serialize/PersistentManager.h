@@ -227,8 +227,6 @@ private:
     bool HasThreadLoadedEntry(int instanceID);
     // A file holds the object in a class that can be made.
     static bool CanReadObject(SerializedFile& file, int32_t localID);
-    // FileIDToInstanceID with the lock held.
-    int FileIDToInstanceIDLocked(int32_t fileID, int32_t pathID);
     // LoadObject; with `available`, only when IsObjectAvailable would hold (it is set to that).
     Object* LoadObjectChecked(int instanceID, bool* available);
     void SetThreadLoadedObject(ThreadLoadedList::iterator entry, Object* object);
