@@ -43,9 +43,11 @@ struct ObjectIdMapHolder
         void* storage =
             MallocWithLabel(sizeof(ObjectIdMap), alignof(ObjectIdMap), kMemBaseObject, 0, __FILE__, __LINE__);
         map = new (storage) ObjectIdMap();
+        object_id_map_detail::g_Map = map;
     }
     ~ObjectIdMapHolder()
     {
+        object_id_map_detail::g_Map = nullptr;
         map->~ObjectIdMap();
         FreeWithLabel(map, kMemBaseObject);
         map = nullptr;
@@ -66,6 +68,14 @@ thread_local const void* t_StorageFromLabelAllocator = nullptr;
 
 namespace object_id_map_detail
 {
+ObjectIdMap* g_Map = nullptr;
+
+ObjectIdMap& MakeMap()
+{
+    static ObjectIdMapHolder s_Holder;
+    return *s_Holder.map;
+}
+
 void* Allocate(size_t bytes, int label, size_t alignment)
 {
     return MallocWithLabel(bytes, alignment, label, 0, __FILE__, __LINE__);
@@ -75,12 +85,6 @@ void Free(void* pointer, int label)
     FreeWithLabel(pointer, label);
 }
 } // namespace object_id_map_detail
-
-ObjectIdMap& GetObjectIdMap()
-{
-    static ObjectIdMapHolder s_Holder;
-    return *s_Holder.map;
-}
 
 // Forces the map into existence at static initialisation, before any thread can race for it.
 [[maybe_unused]] static ObjectIdMap& s_ObjectIdMapAtStartup = GetObjectIdMap();
