@@ -667,9 +667,12 @@ void GameObject::CheckConsistency()
     for (uint32_t i = 0; i < m_Component.Size();)
     {
         bool available = false;
-        LoadObjectIfAvailable(m_Component[i].component.GetInstanceID(), available);
+        Object* loaded = LoadObjectIfAvailable(m_Component[i].component.GetInstanceID(), available);
         if (available)
         {
+            // The entry keeps what was loaded: the checks below need not look the id up again.
+            if (Component* component = DynamicObjectCast<Component>(loaded))
+                m_Component[i].component = component;
             ++i;
             continue;
         }

@@ -50,7 +50,17 @@ void LoadRepairScope::Add(Object* object, int loadMode)
         RepairAndWakeLoadedObject(object, loadMode);
         return;
     }
-    t_OpenScope->m_Entries.PushBack(Entry{object->GetInstanceID(), object, loadMode});
+    // The object is looked up once here; the repair and the wake-up look it up again only if some
+    // object has left the id map since.
+    const int instanceID = object->GetInstanceID();
+    const uint32_t stamp = ObjectRemovalStamp();
+    t_OpenScope->m_Entries.PushBack(
+        Entry{instanceID, object, loadMode, stamp, ObjectStillExists(instanceID, object)});
+}
+
+bool LoadRepairScope::StillExists(const Entry& entry)
+{
+    return entry.wasInMap && ObjectStillExistsSince(entry.removalStamp, entry.instanceID, entry.object);
 }
 
 void LoadRepairScope::RepairQueued()
@@ -60,7 +70,7 @@ void LoadRepairScope::RepairQueued()
     for (; m_Repaired < m_Entries.Size(); ++m_Repaired)
     {
         const Entry entry = m_Entries[m_Repaired];
-        if (ObjectStillExists(entry.instanceID, entry.object))
+        if (StillExists(entry))
             entry.object->CheckConsistency();
     }
 }
@@ -76,7 +86,7 @@ void LoadRepairScope::Finish()
     for (uint32_t i = 0; i < m_Entries.Size(); ++i)
     {
         const Entry entry = m_Entries[i];
-        if (ObjectStillExists(entry.instanceID, entry.object))
+        if (StillExists(entry))
             entry.object->OnLoaded(entry.loadMode);
     }
     m_Entries.FreeAndReset();

@@ -42,8 +42,11 @@ private:
         int instanceID;
         Object* object;
         int loadMode;
+        uint32_t removalStamp; // ObjectRemovalStamp when queued
+        bool wasInMap;         // in the id map when queued
     };
 
+    static bool StillExists(const Entry& entry);
     void RepairQueued();
 
     // Most batches are one object and its few components: they stay in the scope itself.

@@ -43,9 +43,11 @@ struct ObjectIdMapHolder
         void* storage =
             MallocWithLabel(sizeof(ObjectIdMap), alignof(ObjectIdMap), kMemBaseObject, 0, __FILE__, __LINE__);
         map = new (storage) ObjectIdMap();
+        object_id_map_detail::g_Map = map;
     }
     ~ObjectIdMapHolder()
     {
+        object_id_map_detail::g_Map = nullptr;
         map->~ObjectIdMap();
         FreeWithLabel(map, kMemBaseObject);
         map = nullptr;
@@ -57,10 +59,23 @@ int TakeNextInstanceID()
     s_InstanceIDCounter -= 2;
     return s_InstanceIDCounter;
 }
+
+// The storage AllocateAndConstructObject is building an object in on this thread, until the
+// object's constructor takes it: it came from MallocWithLabel, so the constructor need not ask the
+// label's allocator whether it owns it.
+thread_local const void* t_StorageFromLabelAllocator = nullptr;
 } // namespace
 
 namespace object_id_map_detail
 {
+ObjectIdMap* g_Map = nullptr;
+
+ObjectIdMap& MakeMap()
+{
+    static ObjectIdMapHolder s_Holder;
+    return *s_Holder.map;
+}
+
 void* Allocate(size_t bytes, int label, size_t alignment)
 {
     return MallocWithLabel(bytes, alignment, label, 0, __FILE__, __LINE__);
@@ -71,12 +86,6 @@ void Free(void* pointer, int label)
 }
 } // namespace object_id_map_detail
 
-ObjectIdMap& GetObjectIdMap()
-{
-    static ObjectIdMapHolder s_Holder;
-    return *s_Holder.map;
-}
-
 // Forces the map into existence at static initialisation, before any thread can race for it.
 [[maybe_unused]] static ObjectIdMap& s_ObjectIdMapAtStartup = GetObjectIdMap();
 
@@ -84,6 +93,12 @@ Object::Object(int memLabel, int /*creationMode*/)
     : m_InstanceID(0), m_Flags(static_cast<uint32_t>(memLabel) & kMemLabelMask), m_EventCallbacks(nullptr),
       m_GCHandle(0), m_ScriptingObject(nullptr)
 {
+    if (this == t_StorageFromLabelAllocator)
+    {
+        t_StorageFromLabelAllocator = nullptr;
+        m_Flags |= kOwnedByLabelAllocatorBit;
+        return;
+    }
     BaseAllocator* allocator = GetMemoryManager().GetAllocator(memLabel);
     if (allocator != nullptr && allocator->Contains(this))
         m_Flags |= kOwnedByLabelAllocatorBit;
@@ -333,7 +348,10 @@ Object* AllocateAndConstructObject(size_t size, int memLabel, Object* (*construc
     void* storage = MallocWithLabel(size, 16, memLabel, 0, __FILE__, __LINE__);
     if (storage == nullptr)
         return nullptr;
-    return construct(storage, memLabel, creationMode);
+    t_StorageFromLabelAllocator = storage;
+    Object* object = construct(storage, memLabel, creationMode);
+    t_StorageFromLabelAllocator = nullptr;
+    return object;
 }
 
 // Deletion.

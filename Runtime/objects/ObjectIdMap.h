@@ -99,5 +99,16 @@ private:
     std::atomic<uint32_t> m_RemovalStamp{0};
 };
 
+namespace object_id_map_detail
+{
+// The map once made (at static initialisation); null before and after its life.
+extern ObjectIdMap* g_Map;
+ObjectIdMap& MakeMap();
+} // namespace object_id_map_detail
+
 // The process-wide map; guarded by the object-table lock except for main-thread lookups.
-ObjectIdMap& GetObjectIdMap();
+inline ObjectIdMap& GetObjectIdMap()
+{
+    ObjectIdMap* map = object_id_map_detail::g_Map;
+    return map != nullptr ? *map : object_id_map_detail::MakeMap();
+}

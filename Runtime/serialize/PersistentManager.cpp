@@ -114,22 +114,39 @@ bool HookIsStreamLoaded(const core::string& streamName)
 
 const char* const kResourceImageExtensions[kResourceImageCount] = {"resG", "res", "resS"};
 
-class ScopedActiveFile
+// The manager whose lock this thread holds through a ManagerLock; null when none.
+thread_local const PersistentManager* t_LockedManager = nullptr;
+
+// The manager lock, taken only when this thread does not hold it through an outer ManagerLock:
+// a load nests many calls that each take the lock (a read, the references it converts, the
+// repairs it runs and the components they load).
+class ManagerLock
 {
 public:
-    ScopedActiveFile(PersistentManager& manager, int fileIndex) : m_Manager(manager)
+    ManagerLock(const PersistentManager& manager, Mutex& mutex)
+        : m_Mutex(t_LockedManager == &manager ? nullptr : &mutex), m_Outer(t_LockedManager)
     {
-        m_Manager.PushActiveFile(fileIndex);
+        if (m_Mutex == nullptr)
+            return;
+        m_Mutex->Lock();
+        t_LockedManager = &manager;
     }
-    ~ScopedActiveFile() { m_Manager.PopActiveFile(); }
-    ScopedActiveFile(const ScopedActiveFile&) = delete;
-    ScopedActiveFile& operator=(const ScopedActiveFile&) = delete;
+    ~ManagerLock()
+    {
+        if (m_Mutex == nullptr)
+            return;
+        t_LockedManager = m_Outer;
+        m_Mutex->Unlock();
+    }
+    ManagerLock(const ManagerLock&) = delete;
+    ManagerLock& operator=(const ManagerLock&) = delete;
 
 private:
-    PersistentManager& m_Manager;
+    Mutex* m_Mutex;
+    const PersistentManager* m_Outer;
 };
 
-// The same for a caller that holds the manager lock already.
+// The active-file stack for a caller that holds the manager lock.
 class ScopedActiveFileLocked
 {
 public:
@@ -249,7 +266,7 @@ int PersistentManager::RegisterPathName(const ExternalReference& identifier, boo
 
 void PersistentManager::InitInstanceIDCounters()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (m_Remapper->GetInstanceIDCounter() < kFirstFileInstanceIDCounter)
         m_Remapper->SetInstanceIDCounter(kFirstFileInstanceIDCounter);
     ResetRuntimeInstanceIDCounter();
@@ -257,7 +274,7 @@ void PersistentManager::InitInstanceIDCounters()
 
 int32_t PersistentManager::GetHighestLocalID(int fileIndex)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     return IsValidFileIndex(fileIndex) ? m_Streams[size_t(fileIndex)].highestLocalID : 0;
 }
 
@@ -265,7 +282,7 @@ int32_t PersistentManager::GetHighestLocalID(int fileIndex)
 
 SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (!IsValidFileIndex(fileIndex))
         return nullptr;
     if (m_Streams[size_t(fileIndex)].stream != nullptr)
@@ -331,21 +348,21 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
 
 SerializedFile* PersistentManager::GetSerializedFileByPath(const core::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, true);
     return fileIndex != -1 ? GetSerializedFile(fileIndex) : nullptr;
 }
 
 bool PersistentManager::IsFileOpen(const core::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, false);
     return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].stream != nullptr;
 }
 
 core::string PersistentManager::ResolvePathName(const core::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const std::pair<core::string, core::string> key(path, core::string());
     const auto found = std::lower_bound(
         m_PathRemaps.begin(), m_PathRemaps.end(), key,
@@ -358,7 +375,7 @@ core::string PersistentManager::ResolvePathName(const core::string& path)
 
 void PersistentManager::SetPathRemap(const core::string& path, const core::string& absolutePath)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const std::pair<core::string, core::string> key(path, absolutePath);
     const auto found = std::lower_bound(
         m_PathRemaps.begin(), m_PathRemaps.end(), key,
@@ -431,7 +448,7 @@ bool PersistentManager::FinishStreamOpen(int fileIndex, SerializedFile* file, co
 
 bool PersistentManager::LoadExternalStream(const core::string& streamName, const core::string& diskPath)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, true);
     if (!IsValidFileIndex(fileIndex))
         return false;
@@ -457,7 +474,7 @@ bool PersistentManager::LoadExternalStream(const core::string& streamName, const
 bool PersistentManager::LoadStreamFromFile(const core::string& streamName, const core::string& diskPath,
                                            uint32_t options, size_t startOffset)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, true);
     if (!IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].stream != nullptr ||
         !FileExists(diskPath))
@@ -476,7 +493,7 @@ bool PersistentManager::LoadStreamFromFile(const core::string& streamName, const
 bool PersistentManager::LoadStreamFromMemory(const core::string& streamName, uint8_t** blocks,
                                              size_t startOffset, size_t length)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, true);
     if (!IsValidFileIndex(fileIndex))
         return false;
@@ -501,7 +518,7 @@ bool PersistentManager::LoadStreamFromMemory(const core::string& streamName, uin
 
 void PersistentManager::UnloadStream(const core::string& streamName)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(streamName, false);
     if (!IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].stream == nullptr)
         return;
@@ -518,7 +535,7 @@ bool PersistentManager::IsStreamLoaded(const core::string& streamName)
 
 void PersistentManager::UnloadUnusedStreams()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     int closed = 0;
     int open = 0;
     for (size_t i = 0; i < m_Streams.size(); ++i)
@@ -544,7 +561,7 @@ void PersistentManager::UnloadUnusedStreams()
 
 int PersistentManager::GetInstanceIDFromPathAndLocalID(const core::string& path, int32_t localID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, true);
     // Local id 0 names no object.
     if (fileIndex == -1 || localID == 0)
@@ -554,7 +571,7 @@ int PersistentManager::GetInstanceIDFromPathAndLocalID(const core::string& path,
 
 int PersistentManager::GetClassIDFromPathAndLocalID(const core::string& path, int32_t localID)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     SerializedFile* file = GetSerializedFileByPath(path);
     return file != nullptr && file->IsAvailable(localID) ? file->GetClassID(localID) : -1;
 }
@@ -572,7 +589,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     // Asked before the manager lock is taken: the integration lock never nests outside it.
     if (IsThreadLoadingObject(instanceID))
         return true;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     ObjectFileLocation location;
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
         return false;
@@ -602,7 +619,7 @@ Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
         *available = false;
     if (instanceID == 0)
         return nullptr;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     // A second read would make a second object with the same id.
     if (Object* loaded = Object::IDToPointer(instanceID))
     {
@@ -638,7 +655,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
 {
     if (object == nullptr)
         return false;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int instanceID = object->GetInstanceID();
     ObjectFileLocation location;
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
@@ -655,7 +672,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
         return false;
     }
     {
-        ScopedActiveFile active(*this, location.serializedFileIndex);
+        ScopedActiveFileLocked active(m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     RepairAndWakeLoadedObject(object, kLoadModeFromFile);
@@ -667,7 +684,7 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
     Object* object = Object::IDToPointerThreadSafe(instanceID);
     if (object != nullptr && !object->IsPersistent())
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (mode == 1)
     {
         ObjectFileLocation location;
@@ -684,7 +701,7 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
 
 bool PersistentManager::ForgetFileObjects(const core::string& path)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, false);
     if (fileIndex == -1)
         return false;
@@ -695,7 +712,7 @@ bool PersistentManager::ForgetFileObjects(const core::string& path)
 
 void PersistentManager::CollectLoadedInstanceIDs(const core::string& path, std::set<int>& instanceIDs)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, false);
     if (fileIndex != -1)
         m_Remapper->CollectLoadedInstanceIDs(fileIndex, instanceIDs);
@@ -705,13 +722,13 @@ void PersistentManager::CollectLoadedInstanceIDs(const core::string& path, std::
 
 void PersistentManager::PushActiveFile(int fileIndex)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     m_ActiveFiles.push_back(fileIndex);
 }
 
 void PersistentManager::PopActiveFile()
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (!m_ActiveFiles.empty())
         m_ActiveFiles.pop_back();
 }
@@ -720,7 +737,7 @@ int PersistentManager::FileIDToInstanceID(int32_t fileID, int32_t pathID)
 {
     if (pathID == 0)
         return 0;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (m_ActiveFiles.empty())
         return 0;
     const int activeFile = m_ActiveFiles.back();
@@ -748,7 +765,7 @@ void PersistentManager::InstanceIDToFileID(int instanceID, int32_t& fileID, int3
     pathID = 0;
     if (instanceID == 0)
         return;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int activeFile = m_ActiveFiles.empty() ? -1 : m_ActiveFiles.back();
     // References are numbered by the file being written; without an open one there is no number.
     if (!IsValidFileIndex(activeFile) || m_Streams[size_t(activeFile)].stream == nullptr)
@@ -817,7 +834,7 @@ void PersistentManager::ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count
 void PersistentManager::ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID,
                                            int instanceID, bool isPersistent, LoadProgress* progress)
 {
-    ScopedActiveFile active(*this, fileIndex);
+    ScopedActiveFileLocked active(m_ActiveFiles, fileIndex);
     ReadIntoThreadLoadedEntry(file, localID, instanceID, isPersistent, progress,
                               AddThreadLoadedEntry(instanceID));
 }
@@ -848,7 +865,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     {
         // An entry still being read (a reference met during its own read) is not read twice.
         Mutex::AutoLock integration(m_IntegrationMutex);
@@ -874,7 +891,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
 
 void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, LoadProgress* progress)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (instanceIDs == nullptr || count <= 0)
         return;
     std::vector<int> ids(instanceIDs, instanceIDs + count);
@@ -909,7 +926,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
                                                   DynamicArray<int32_t>& instanceIDs, int count,
                                                   bool preallocate, LoadProgress* progress)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     const int fileIndex = RegisterPathNameLocked(path, true);
     if (fileIndex == -1)
         return 1;
@@ -960,7 +977,7 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
     {
         // One push for the whole file, and one integration-lock visit per object to look for and
         // make its entry: a scene is read as one batch.
-        ScopedActiveFile active(*this, fileIndex);
+        ScopedActiveFileLocked active(m_ActiveFiles, fileIndex);
         for (int i = 0; i < count; ++i)
         {
             const int instanceID = instanceIDs[size_t(i)];
@@ -1153,7 +1170,7 @@ PathNamePersistentManager::~PathNamePersistentManager() {}
 
 int PathNamePersistentManager::RegisterPathNameLocked(const core::string& pathName, bool create)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     if (m_LastAskedIndex != -1 && pathName == m_LastAskedName)
         return m_LastAskedIndex;
     const core::string lower = ToLowerCopy(pathName);
@@ -1178,7 +1195,7 @@ int PathNamePersistentManager::RegisterPathNameLocked(const core::string& pathNa
 
 core::string PathNamePersistentManager::FileIndexToPathName(int fileIndex)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    ManagerLock lock(*this, m_Mutex);
     return fileIndex >= 0 && size_t(fileIndex) < m_PathNames.size() ? m_PathNames[size_t(fileIndex)]
                                                                     : core::string();
 }

@@ -27,7 +27,68 @@ Remapper::Remapper()
 {
 }
 
-Remapper::~Remapper() {}
+Remapper::~Remapper()
+{
+    for (LocationPage* page : m_LocationPages)
+        DeleteLabelled(page, kMemSerialization);
+}
+
+const ObjectFileLocation* Remapper::FindLocation(int instanceID) const
+{
+    if (!IsPagedID(instanceID))
+        return m_IDToLocation.Find(instanceID);
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size() || m_LocationPages[page] == nullptr)
+        return nullptr;
+    const ObjectFileLocation& location = m_LocationPages[page]->locations[slot & kLocationPageMask];
+    return location.serializedFileIndex != -1 ? &location : nullptr;
+}
+
+void Remapper::SetLocation(int instanceID, const ObjectFileLocation& location)
+{
+    if (!IsPagedID(instanceID))
+    {
+        if (!IsMarkerID(instanceID))
+            m_IDToLocation.Set(instanceID, location);
+        return;
+    }
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size())
+        m_LocationPages.resize(page + 1, nullptr);
+    if (m_LocationPages[page] == nullptr)
+        m_LocationPages[page] = NewLabelled<LocationPage>(kMemSerialization);
+    LocationPage& held = *m_LocationPages[page];
+    ObjectFileLocation& entry = held.locations[slot & kLocationPageMask];
+    if (entry.serializedFileIndex == -1)
+        ++held.count;
+    entry = location;
+}
+
+void Remapper::EraseLocation(int instanceID)
+{
+    if (!IsPagedID(instanceID))
+    {
+        m_IDToLocation.Erase(instanceID);
+        return;
+    }
+    const size_t slot = size_t(instanceID) >> 1;
+    const size_t page = slot >> kLocationPageShift;
+    if (page >= m_LocationPages.size() || m_LocationPages[page] == nullptr)
+        return;
+    LocationPage* held = m_LocationPages[page];
+    ObjectFileLocation& entry = held->locations[slot & kLocationPageMask];
+    if (entry.serializedFileIndex == -1)
+        return;
+    entry = ObjectFileLocation{-1, 0};
+    // A page of ids that have all gone is not needed again: ids are never handed out twice.
+    if (--held->count == 0)
+    {
+        DeleteLabelled(held, kMemSerialization);
+        m_LocationPages[page] = nullptr;
+    }
+}
 
 bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location) const
 {
@@ -37,7 +98,7 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
         location.localID = (instanceID - m_PreallocatedFirst) / 2;
         return true;
     }
-    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    const ObjectFileLocation* found = FindLocation(instanceID);
     if (found == nullptr)
     {
         location.serializedFileIndex = -1;
@@ -46,6 +107,34 @@ bool Remapper::InstanceIDToLocation(int instanceID, ObjectFileLocation& location
     }
     location = *found;
     return true;
+}
+
+int* Remapper::FindDenseSlot(const ObjectFileLocation& location)
+{
+    FileIDs* file = FindFileIDs(location.serializedFileIndex);
+    if (file == nullptr || location.localID <= 0 || size_t(location.localID) >= file->dense.size())
+        return nullptr;
+    return &file->dense[size_t(location.localID)];
+}
+
+Remapper::FileIDs* Remapper::TrackFile(int serializedFileIndex)
+{
+    if (serializedFileIndex < 0 || serializedFileIndex >= kMaxTrackedFiles)
+        return nullptr;
+    if (size_t(serializedFileIndex) >= m_Files.size())
+        m_Files.resize(size_t(serializedFileIndex) + 1);
+    return &m_Files[size_t(serializedFileIndex)];
+}
+
+int Remapper::TakeInstanceID()
+{
+    if (m_InstanceIDCounter > INT_MAX - 2)
+    {
+        VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
+        return 0;
+    }
+    m_InstanceIDCounter += 2;
+    return m_InstanceIDCounter;
 }
 
 int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
@@ -60,25 +149,64 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    // One probe finds the id or the slot for a new one.
+    if (const int* dense = FindDenseSlot(location))
+    {
+        if (*dense != 0)
+            return *dense;
+    }
+    return FindOrAddLocation(location);
+}
+
+int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
+{
     const uint64_t key = LocationKey(location);
+    FileIDs* file = TrackFile(location.serializedFileIndex);
+    const int32_t localID = location.localID;
+    const bool toArray =
+        file != nullptr && localID > 0 &&
+        (size_t(localID) < file->dense.size() ||
+         int64_t(localID) <= kDenseSlack + 2 * int64_t(file->denseCount + file->hashedCount));
+    if (toArray)
+    {
+        if (file->hashedCount != 0)
+        {
+            if (const int* held = m_LocationToID.Find(key))
+                return *held;
+        }
+        const int instanceID = TakeInstanceID();
+        if (instanceID == 0)
+            return 0;
+        if (size_t(localID) >= file->dense.size())
+        {
+            size_t size = std::max<size_t>(file->dense.size(), 64);
+            while (size <= size_t(localID))
+                size *= 2;
+            file->dense.resize(size, 0);
+        }
+        file->dense[size_t(localID)] = instanceID;
+        ++file->denseCount;
+        ++m_DenseCount;
+        SetLocation(instanceID, location);
+        return instanceID;
+    }
+
+    // One probe finds the id or the slot for a new one.
     const std::pair<int*, bool> slot = m_LocationToID.FindOrInsert(key, 0);
     if (slot.first == nullptr)
         return 0;
     if (!slot.second)
         return *slot.first;
-
-    if (m_InstanceIDCounter > INT_MAX - 2)
+    int* const held = slot.first;
+    const int instanceID = TakeInstanceID();
+    if (instanceID == 0)
     {
         m_LocationToID.Erase(key);
-        VELTO_LOG_ERROR("Out of instance ids for objects of serialized files.");
         return 0;
     }
-    m_InstanceIDCounter += 2;
-    const int instanceID = m_InstanceIDCounter;
-    *slot.first = instanceID;
-    if (!IsMarkerID(instanceID))
-        m_IDToLocation.Set(instanceID, location);
+    *held = instanceID;
+    if (file != nullptr)
+        ++file->hashedCount;
+    SetLocation(instanceID, location);
     return instanceID;
 }
 
@@ -86,17 +214,37 @@ void Remapper::RemoveFile(int serializedFileIndex, DynamicArray<int>& removedIns
 {
     // The ids go out in local id order, as callers have always seen them.
     std::vector<std::pair<int32_t, int>> entries;
-    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+    FileIDs* file = FindFileIDs(serializedFileIndex);
+    if (file != nullptr && file->denseCount != 0)
     {
-        if (int32_t(i->first >> 32) == serializedFileIndex)
-            entries.emplace_back(int32_t(uint32_t(i->first)), i->second);
+        for (size_t localID = 1; localID < file->dense.size(); ++localID)
+        {
+            if (file->dense[localID] != 0)
+                entries.emplace_back(int32_t(localID), file->dense[localID]);
+        }
+        // The array keeps its room for the next load of the file.
+        std::fill(file->dense.begin(), file->dense.end(), 0);
+        m_DenseCount -= file->denseCount;
+        file->denseCount = 0;
+    }
+    const size_t denseEntries = entries.size();
+    if (file == nullptr || file->hashedCount != 0)
+    {
+        for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+        {
+            if (int32_t(i->first >> 32) == serializedFileIndex)
+                entries.emplace_back(int32_t(uint32_t(i->first)), i->second);
+        }
+        for (size_t i = denseEntries; i < entries.size(); ++i)
+            m_LocationToID.Erase(LocationKey(ObjectFileLocation{serializedFileIndex, entries[i].first}));
+        if (file != nullptr)
+            file->hashedCount = 0;
     }
     std::sort(entries.begin(), entries.end());
     for (const std::pair<int32_t, int>& entry : entries)
     {
         removedInstanceIDs.PushBack(entry.second);
-        m_IDToLocation.Erase(entry.second);
-        m_LocationToID.Erase(LocationKey(ObjectFileLocation{serializedFileIndex, entry.first}));
+        EraseLocation(entry.second);
     }
     if (!entries.empty())
         DropErasedSlots();
@@ -112,21 +260,45 @@ void Remapper::DropErasedSlots()
 
 void Remapper::Remove(int instanceID)
 {
-    const ObjectFileLocation* found = m_IDToLocation.Find(instanceID);
+    const ObjectFileLocation* found = FindLocation(instanceID);
     if (found == nullptr)
         return;
-    m_LocationToID.Erase(LocationKey(*found));
-    m_IDToLocation.Erase(instanceID);
+    const ObjectFileLocation location = *found;
+    int* dense = FindDenseSlot(location);
+    if (dense != nullptr && *dense == instanceID)
+    {
+        *dense = 0;
+        --FindFileIDs(location.serializedFileIndex)->denseCount;
+        --m_DenseCount;
+    }
+    else if (m_LocationToID.Erase(LocationKey(location)))
+    {
+        if (FileIDs* file = FindFileIDs(location.serializedFileIndex))
+            --file->hashedCount;
+    }
+    EraseLocation(instanceID);
 }
 
 void Remapper::CollectLoadedInstanceIDs(int serializedFileIndex, std::set<int>& instanceIDs) const
 {
     LockObjectTable();
     const ObjectIdMap& map = GetObjectIdMap();
-    for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+    const FileIDs* file = FindFileIDs(serializedFileIndex);
+    if (file != nullptr)
     {
-        if (int32_t(i->first >> 32) == serializedFileIndex && map.Find(i->second) != nullptr)
-            instanceIDs.insert(i->second);
+        for (int instanceID : file->dense)
+        {
+            if (instanceID != 0 && map.Find(instanceID) != nullptr)
+                instanceIDs.insert(instanceID);
+        }
+    }
+    if (file == nullptr || file->hashedCount != 0)
+    {
+        for (LocationToIDMap::const_iterator i = m_LocationToID.begin(); i != m_LocationToID.end(); ++i)
+        {
+            if (int32_t(i->first >> 32) == serializedFileIndex && map.Find(i->second) != nullptr)
+                instanceIDs.insert(i->second);
+        }
     }
     UnlockObjectTable();
 }

@@ -8,7 +8,10 @@
 #include <new>
 #include <set>
 
+#include <vector>
+
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/memory/LabelAllocator.h"
 #include "Runtime/core/memory/MemoryPool.h"
 #include "Runtime/objects/ObjectIdMap.h"
 #include "Runtime/objects/RunKeyedTable.h"
@@ -122,7 +125,7 @@ public:
     }
     int GetPreallocatedFileIndex() const { return m_PreallocatedFileIndex; }
 
-    size_t Size() const { return m_LocationToID.Size(); }
+    size_t Size() const { return m_LocationToID.Size() + m_DenseCount; }
 
 private:
     // Both tables are open-addressed: a load looks up every reference it reads, and a tree node
@@ -146,6 +149,61 @@ private:
                           kMemSerialization>
         IDToLocationMap;
 
+    // Files number their objects from 1 up, and a load meets them about in that order: the ids of a
+    // file's small local ids sit in an array indexed by local id (0: none), where the locations of a
+    // load lie next to each other. A local id far past the file's entries, which would leave the
+    // array mostly empty, goes to the hashed table instead. A location is in one of the two.
+    typedef std::vector<int, LabelAllocator<int, kMemSerialization>> DenseIDs;
+    struct FileIDs
+    {
+        DenseIDs dense;
+        size_t denseCount = 0;  // non-zero ids in dense
+        size_t hashedCount = 0; // the file's entries in m_LocationToID
+    };
+    // A new local id goes to the array while it is below its size or at most this far past twice
+    // the file's entries. Files past the last tracked index keep everything hashed.
+    static const int32_t kDenseSlack = 4096;
+    static const int kMaxTrackedFiles = 1 << 16;
+    FileIDs* FindFileIDs(int serializedFileIndex)
+    {
+        return serializedFileIndex >= 0 && size_t(serializedFileIndex) < m_Files.size()
+                   ? &m_Files[size_t(serializedFileIndex)]
+                   : nullptr;
+    }
+    const FileIDs* FindFileIDs(int serializedFileIndex) const
+    {
+        return const_cast<Remapper*>(this)->FindFileIDs(serializedFileIndex);
+    }
+    // The locations of the ids the counter hands out (positive, even), in pages of 4096 ids indexed
+    // by id: a load's new ids follow one another. Other ids go to m_IDToLocation. File index -1
+    // marks a slot without a location.
+    static const size_t kLocationPageShift = 12;
+    static const size_t kLocationPageMask = (size_t(1) << kLocationPageShift) - 1;
+    struct LocationPage
+    {
+        LocationPage()
+        {
+            for (ObjectFileLocation& location : locations)
+                location = ObjectFileLocation{-1, 0};
+        }
+        ObjectFileLocation locations[size_t(1) << kLocationPageShift];
+        size_t count = 0;
+    };
+    static bool IsPagedID(int instanceID) { return instanceID > 0 && (instanceID & 1) == 0; }
+    const ObjectFileLocation* FindLocation(int instanceID) const;
+    void SetLocation(int instanceID, const ObjectFileLocation& location);
+    void EraseLocation(int instanceID);
+
+    // The file's entry, made on first need; null for an index that is not tracked.
+    FileIDs* TrackFile(int serializedFileIndex);
+    // The slot of the location's id in its file's array, or null when the array has none for it.
+    int* FindDenseSlot(const ObjectFileLocation& location);
+    // The id of a location that has none in the array: the hashed one, or a new one, made in the
+    // array when it belongs there.
+    int FindOrAddLocation(const ObjectFileLocation& location);
+    // The next file-object id; 0 (logged) once they run out.
+    int TakeInstanceID();
+
     static uint64_t LocationKey(const ObjectFileLocation& location)
     {
         return (uint64_t(uint32_t(location.serializedFileIndex)) << 32) | uint32_t(location.localID);
@@ -159,6 +217,9 @@ private:
 
     LocationToIDMap m_LocationToID;
     IDToLocationMap m_IDToLocation;
+    std::vector<LocationPage*, LabelAllocator<LocationPage*, kMemSerialization>> m_LocationPages;
+    std::vector<FileIDs, LabelAllocator<FileIDs, kMemSerialization>> m_Files; // by file index
+    size_t m_DenseCount = 0;
     int m_InstanceIDCounter;
     int m_PreallocatedFirst;
     int m_PreallocatedLast;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <set>
@@ -100,6 +101,76 @@ TEST_F(RemapperTest, InterleavedRunsOfSeveralFilesKeepTheirIds)
     ObjectFileLocation location;
     EXPECT_FALSE(remapper.InstanceIDToLocation(ids[1][kLocalIDs / 2], location));
     EXPECT_EQ(remapper.Size(), size_t(2 * kLocalIDs));
+}
+
+// Local ids met far ahead of a file's others (a reference to a late object, a large id) are kept
+// apart from the file's run of small ones; each location keeps one id wherever it is held, also
+// once the run grows past a far one, and removal hands them all out in local id order.
+TEST_F(RemapperTest, FarAndNearLocalIdsOfOneFileKeepOneIdEach)
+{
+    const int32_t kFarIDs[] = {20000, 1000000, INT32_MAX};
+    std::vector<std::pair<int32_t, int>> expected;
+    for (int32_t localID : kFarIDs)
+        expected.emplace_back(localID, remapper.LocationToInstanceID(At(3, localID)));
+    const int negative = remapper.LocationToInstanceID(At(3, -5));
+    const int other = remapper.LocationToInstanceID(At(4, 20000));
+    for (int32_t localID = 1; localID <= 17000; ++localID)
+        expected.emplace_back(localID, remapper.LocationToInstanceID(At(3, localID)));
+    EXPECT_EQ(remapper.Size(), 3u + 2u + 17000u);
+
+    std::set<int> distinct;
+    for (const std::pair<int32_t, int>& entry : expected)
+    {
+        distinct.insert(entry.second);
+        EXPECT_EQ(remapper.LocationToInstanceID(At(3, entry.first)), entry.second) << entry.first;
+        ObjectFileLocation location;
+        ASSERT_TRUE(remapper.InstanceIDToLocation(entry.second, location));
+        EXPECT_EQ(location, At(3, entry.first));
+    }
+    EXPECT_EQ(distinct.size(), expected.size());
+    EXPECT_EQ(remapper.LocationToInstanceID(At(3, -5)), negative);
+    EXPECT_EQ(remapper.LocationToInstanceID(At(4, 20000)), other);
+
+    // One near and one far entry go on their own.
+    remapper.Remove(expected[3].second);
+    remapper.Remove(expected[1].second);
+    ObjectFileLocation location;
+    EXPECT_FALSE(remapper.InstanceIDToLocation(expected[3].second, location));
+    EXPECT_EQ(remapper.Size(), 3u + 2u + 17000u - 2u);
+    const int renewed = remapper.LocationToInstanceID(At(3, 1));
+    EXPECT_GT(renewed, other);
+    expected[3].second = renewed;
+    expected.erase(expected.begin() + 1);
+
+    DynamicArray<int> removed;
+    remapper.RemoveFile(3, removed);
+    expected.emplace_back(-5, negative);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(removed.Size(), uint32_t(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(removed[uint32_t(i)], expected[i].second) << expected[i].first;
+    EXPECT_EQ(remapper.Size(), 1u);
+    EXPECT_TRUE(remapper.InstanceIDToLocation(other, location));
+    EXPECT_GT(remapper.LocationToInstanceID(At(3, 20000)), renewed);
+}
+
+// A counter set to an odd value hands out odd ids: they map back like the even ones.
+TEST_F(RemapperTest, OddIdsOfACounterSetByHandMapBackAndGo)
+{
+    remapper.SetInstanceIDCounter(20001);
+    const int odd = remapper.LocationToInstanceID(At(0, 1));
+    EXPECT_EQ(odd, 20003);
+    remapper.SetInstanceIDCounter(20002);
+    const int even = remapper.LocationToInstanceID(At(0, 2));
+    EXPECT_EQ(even, 20004);
+    ObjectFileLocation location;
+    ASSERT_TRUE(remapper.InstanceIDToLocation(odd, location));
+    EXPECT_EQ(location, At(0, 1));
+    ASSERT_TRUE(remapper.InstanceIDToLocation(even, location));
+    EXPECT_EQ(location, At(0, 2));
+    remapper.Remove(odd);
+    EXPECT_FALSE(remapper.InstanceIDToLocation(odd, location));
+    EXPECT_TRUE(remapper.InstanceIDToLocation(even, location));
 }
 
 TEST_F(RemapperTest, PreallocatedRunMapsLocalIdsWithoutEntries)
