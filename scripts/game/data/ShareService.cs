@@ -4,8 +4,9 @@ using System.Globalization;
 using System.IO;
 using VeltoEngine;
 
-// Shares a screenshot with a short text through one of the two social services.
-public class ShareService : SceneSingleton<ShareService>
+// Shares a screenshot with a short text through one of the two social services. Its wait for the
+// screenshot is the work a progress overlay shows.
+public class ShareService : SceneSingleton<ShareService>, IProgressSource
 {
     public const string NumberFormat = "#,0";
 
@@ -47,6 +48,29 @@ public class ShareService : SceneSingleton<ShareService>
     public const string UnavailableHintKey = "share_unavailable_hint";
     public const string OkKey = "ok";
     public const string PathFormat = "{0}/{1}";
+    // The least time a share waits for its screenshot, in seconds of unscaled time.
+    public const float ScreenshotWait = 0.2F;
+
+    // The frame whose picture the share waits for (-1: none), and when the wait began.
+    private int m_CaptureFrame = -1;
+    private float m_WaitStart;
+
+    // Waiting, once the captured frame is drawn: an overlay shown for the wait is not in the picture.
+    public bool InProgress
+    {
+        get { return m_CaptureFrame >= 0 && Time.frameCount > m_CaptureFrame; }
+    }
+
+    // How much of the least wait has passed.
+    public float Progress
+    {
+        get { return InProgress ? Mathf.Clamp01((Time.unscaledTime - m_WaitStart) / ScreenshotWait) : 0F; }
+    }
+
+    private void OnDisable()
+    {
+        m_CaptureFrame = -1;
+    }
 
     private static bool ServiceAvailable(int service, int check)
     {
@@ -87,9 +111,12 @@ public class ShareService : SceneSingleton<ShareService>
             yield break;
         string path = string.Format(PathFormat, Application.persistentDataPath, screenshotNameB);
         Application.CaptureScreenshot(screenshotNameB);
-        float end = Time.unscaledTime + 0.2F;
+        m_CaptureFrame = Time.frameCount;
+        m_WaitStart = Time.unscaledTime;
+        float end = m_WaitStart + ScreenshotWait;
         while (Time.unscaledTime < end || !File.Exists(path) || IsFileLocked(path))
             yield return null;
+        m_CaptureFrame = -1;
         string text = BuildShareText();
         if (service == 0)
             TwitterBinding.showTweetComposer(text, path, screenshotNameA);

@@ -669,7 +669,8 @@ public class GameWorld : SceneSingleton<GameWorld>
         GroundSample sample = new GroundSample();
         Keypoint k;
         float h = GetGroundHeight(position.x, out k);
-        if (h == 0F)
+        // No keypoint under x is no ground; flat ground at height 0 (the start's) is ground.
+        if (k.size.x == 0F)
             return sample;
         sample.point = new Vector2(position.x, h);
         sample.keypoint = k;

@@ -357,12 +357,17 @@ public class SpawnEntryIndex : MonoBehaviour
     public int index;
 }
 
-// Widens one spawn rule's group range while on and puts the saved range back afterwards.
+// Widens one spawn rule's group range while on and puts the saved range back afterwards; a spawn
+// zone's own copy of that rule is widened and put back with it.
 public class SpawnRangePowerUp : PowerUp
 {
     public SpawnEntryIndex entryRef;
     public MinRangeInt boostedRange = new MinRangeInt(true, 0, 15);
     public MinRangeInt savedRange = new MinRangeInt(true, 0, 0);
+
+    // The zones' copies widened by the last activation, and their own ranges.
+    private readonly List<SpawnRule> zoneCopies = new List<SpawnRule>();
+    private readonly List<MinRangeInt> zoneRanges = new List<MinRangeInt>();
 
     public override int GetLevel()
     {
@@ -378,14 +383,18 @@ public class SpawnRangePowerUp : PowerUp
         return i >= 0 && i < spawner.rules.Length ? spawner.rules[i] : null;
     }
 
+    // A second pickup while on only lengthens the time: the rule's own range is saved once.
     public override bool Activate()
     {
+        bool wasActive = active;
         base.Activate();
         SpawnRule rule = Entry();
         if (rule != null)
         {
-            savedRange = rule.groupSize;
+            if (!wasActive)
+                savedRange = rule.groupSize;
             rule.groupSize = boostedRange;
+            WidenZoneCopies(rule);
         }
         return true;
     }
@@ -399,5 +408,28 @@ public class SpawnRangePowerUp : PowerUp
         SpawnRule rule = Entry();
         if (wasActive && rule != null)
             rule.groupSize = savedRange;
+        if (wasActive)
+            for (int i = 0; i < zoneCopies.Count; i++)
+                zoneCopies[i].groupSize = zoneRanges[i];
+        zoneCopies.Clear();
+        zoneRanges.Clear();
+    }
+
+    // A zone that names the rule holds a copy of its own; the zones that do not share the rule itself.
+    private void WidenZoneCopies(SpawnRule rule)
+    {
+        SpawnZoneManager zones = SpawnZoneManager.Instance;
+        if (zones == null || zones.zones == null)
+            return;
+        int index = entryRef.index;
+        foreach (SpawnZone zone in zones.zones)
+        {
+            SpawnRule copy = zone != null && zone.rules != null && index < zone.rules.Length ? zone.rules[index] : null;
+            if (copy == null || copy == rule || zoneCopies.Contains(copy))
+                continue;
+            zoneCopies.Add(copy);
+            zoneRanges.Add(copy.groupSize);
+            copy.groupSize = boostedRange;
+        }
     }
 }

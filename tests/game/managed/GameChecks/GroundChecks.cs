@@ -175,6 +175,15 @@ namespace GameChecks
             table.Near("its normal", s.normal, new Vector3(-0.29967F, 0.95404F, 0F), 0.0001F);
             table.Bool("before the first keypoint (width 0) nothing is hit", GameWorld.SampleGround(new Vector3(-1F, 5F, 0F)).hit, false);
             table.Same("and the height there is 0", GameWorld.GetGroundHeight(-1F), 0F);
+            // Down to height 0 and on flat from there: ground at height 0 is still ground.
+            Keypoint down = Kp(5F, -2F);
+            Keypoint flat = Kp(5F, 0F);
+            track.Append(ref down);
+            track.Append(ref flat);
+            GroundSample atZero = GameWorld.SampleGround(new Vector3(32F, 3F, 0F));
+            table.Bool("ground at height 0 is hit", atZero.hit, true);
+            table.Same("at its point", atZero.point, new Vector2(32F, 0F));
+            table.Near("3 below the position", atZero.height, 3F, 0.0001F);
             GameWorld.track = null;
         }
 

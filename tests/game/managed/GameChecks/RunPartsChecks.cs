@@ -212,6 +212,21 @@ namespace GameChecks
                 spawnRange.Deactivate();
                 table.Int("off: the rule's own range again", rule.groupSize.range, 3);
                 table.Int("and its own minimum", rule.groupSize.min, 2);
+
+                // A second pickup while on keeps the rule's own range to put back. A zone naming the rule
+                // holds a copy, widened and put back with it; a zone that does not shares the rule itself.
+                SpawnZoneManager zoneManager = Add<SpawnZoneManager>("zones");
+                SpawnZoneManager.Instance = zoneManager;
+                SpawnRule copy = new SpawnRule();
+                copy.groupSize = new MinRangeInt(false, 1, 4);
+                zoneManager.zones = new[] {new SpawnZone {rules = new[] {copy}}, new SpawnZone {rules = new[] {rule}}};
+                spawnRange.Activate();
+                spawnRange.Activate();
+                table.Int("on twice: the boosted range", rule.groupSize.range, 15);
+                table.Int("and the zone's copy's", copy.groupSize.range, 15);
+                spawnRange.Deactivate();
+                table.Int("off after two pickups: the rule's own range", rule.groupSize.range, 3);
+                table.Int("and the copy's own", copy.groupSize.range, 4);
             }
             finally
             {
