@@ -33,9 +33,11 @@ protected:
         const std::string home = m_Folder + "/" + name;
         std::string error;
         if (!fresh)
+        {
             EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                                game_test::kSeededDevice, fields, error))
                 << error;
+        }
         std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
                                          "--fixed-dt", "0.0166667", "--home", home, "--device-id",
                                          game_test::kSeededDevice, "--trace", "draws", "--screenshot", png};
@@ -120,7 +122,9 @@ TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
         const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
         EXPECT_EQ(c.marker, Drawn(draws, "Distance Marker")) << "the best distance's post";
         if (!c.otherPopups)
+        {
             EXPECT_EQ(c.marker, PopupShown(draws)) << game_test::Describe(draws, "UIAtlas/PopupBox");
+        }
     }
 }
 #endif
