@@ -15,7 +15,7 @@ KEPT_OUT = {
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'KnockOverProp', 'MirrorCamera', 'ProgressOverlay', 'ScreenFollower', 'StickingObject',
+    'MirrorCamera', 'ProgressOverlay', 'ScreenFollower',
 }
 
 
