@@ -79,15 +79,15 @@ protected:
 };
 } // namespace
 
-// The lying critter of the creatures' ground and its shadow quad from the critter sheet: the same
-// frame, laid on the ground below it.
+// The critter of the creatures' ground, looking round as it wakes, and its shadow quad from the
+// critter sheet: the same frame, laid on the ground below it.
 TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5ClassDoesNot)
 {
     const ChildRun newer = Play("creatures.txt", 1481, "1480", {"--screenshot", m_Folder + "/newer.png"});
     EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 2", Profile(newer));
     const std::vector<game_test::TracedDraw> draws = Frame(newer, 1480);
-    const game_test::TracedDraw* critter = Find(draws, "Critter Sprites", "Critter/Lying");
-    const game_test::TracedDraw* shadow = Find(draws, "Critter Shadows", "Critter/Lying");
+    const game_test::TracedDraw* critter = Find(draws, "Critter Sprites", "Critter/LookAround");
+    const game_test::TracedDraw* shadow = Find(draws, "Critter Shadows", "Critter/LookAround");
     ASSERT_NE(nullptr, critter) << game_test::Describe(draws, "Critter/");
     ASSERT_NE(nullptr, shadow) << game_test::Describe(draws, "Critter/");
     EXPECT_EQ("Critter Shadow", shadow->material);
@@ -100,8 +100,8 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
     EXPECT_EQ("iPhone5,1 (generation 13) takes the profile iPhone 5 class, texture set 2",
               Profile(older));
     const std::vector<game_test::TracedDraw> plain = Frame(older, 1480);
-    EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/Lying")) << game_test::Describe(plain, "Critter/");
-    EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/Lying")) << game_test::Describe(plain, "Critter/");
+    EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/LookAround")) << game_test::Describe(plain, "Critter/");
+    EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/LookAround")) << game_test::Describe(plain, "Critter/");
 
     // The shadow darkens the ground it lies on: it is drawn over the ground, not hidden under it.
     const int x = int(shadow->CentreX()), y = int(shadow->CentreY());

@@ -330,15 +330,22 @@ void ShotsAt(const std::string& player, const std::string& folder, const std::st
 // flash break mission; the shield's pickup lets it hover in the shield's glow for its 12 seconds (the
 // shield's level bought in the shop), after which it lands plainly; the coin rush lays the coins out
 // in runs, which the ordinary ground never has. Read from the frame-exact check's traced run.
+// Half a second before the boost strip's crate breaks: the rider rides the strip.
+int BoostStripRidingFrame()
+{
+    return game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "boost-strip", "Sound Break ") - 33;
+}
+
 void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(const ChildRun& traced)
 {
     const std::string output = game_test::WithoutDrawTrace(traced.output);
     EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-    // The strip is drawn under the rider who has just landed on it.
-    const std::vector<TracedDraw> landed = game_test::DrawsByFrame(traced.output)[3200];
+    // The strip is drawn under the rider riding it.
+    const int riding = BoostStripRidingFrame();
+    const std::vector<TracedDraw> landed = game_test::DrawsByFrame(traced.output)[riding];
     EXPECT_TRUE(std::any_of(landed.begin(), landed.end(), [](const TracedDraw& draw) {
         return draw.material == "Boost Strip" && StartsWith(draw.object, "Boost Strip");
-    })) << "no boost strip drawn in frame 3200";
+    })) << "no boost strip drawn in frame " << riding;
     const std::vector<std::string> lines = Lines(output);
     const auto frameOf = [](const std::string& line) {
         const size_t at = line.rfind(" frame ");
@@ -397,7 +404,7 @@ struct ReadsTheReplaysRun
 std::map<std::string, ReadsTheReplaysRun> ChecksOnReplayRuns()
 {
     return {{"boost-strip",
-             {{"--trace", "draws", "--capture-frames", "3200"},
+             {{"--trace", "draws", "--capture-frames", std::to_string(BoostStripRidingFrame())},
               ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush}}};
 }
 
@@ -719,11 +726,11 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
 }
 
 // The creatures' replay rides onto the ground where the spawner places critters and perchers: a
-// critter lying on the flat just past x 316 shows its sheet's lying frame while the rider passes it,
+// critter lying on the flat just past x 316 wakes as it comes into view and looks round as the rider passes,
 // and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then
 // flies up and off as the rider nears it. The critter's notice sound comes before the percher's flee
 // sound.
-TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
+TEST_F(GameReplay, TheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff)
 {
     // Where the percher shows: the mean centre (rows from the top) of its sheet's quads on screen.
     struct Seen
@@ -750,19 +757,20 @@ TEST_F(GameReplay, TheCreaturesReplayShowsALyingCritterAndAPercherThatFliesOff)
     // The frames counted from the critter's notice and the percher's flee sounds.
     const int notice = Logged("creatures", "Sound critter_notice ");
     const int flee = Logged("creatures", "Sound percher_flee ");
-    const int lying = notice + 23, perched = flee - 5, flown = flee + 15;
+    const int woken = notice + 23, perched = flee - 5, flown = flee + 15;
     for (const char* gles : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
         std::string lastOutput;
         ShotsAt(m_Player, m_Folder, std::string(kReplays) + "/creatures.txt", "creatures-" + std::string(gles),
-                {lying, perched, flown}, shots, lastOutput, gles);
+                {woken, perched, flown}, shots, lastOutput, gles);
         if (HasFatalFailure())
             return;
-        // Past the notice the critter lies beside the rider; no other frame of its sheet shows.
-        EXPECT_GE(shots[lying].Shows("Critter/Lying"), 1u) << "the critter's lying frame";
-        EXPECT_EQ(shots[lying].Shows("Critter/"), shots[lying].Shows("Critter/Lying"));
+        // Past the notice the critter, woken by the sight of the rider, looks round beside it before it
+        // walks off; no other frame of its sheet shows.
+        EXPECT_GE(shots[woken].Shows("Critter/LookAround"), 1u) << "the critter's looking round frame";
+        EXPECT_EQ(shots[woken].Shows("Critter/"), shots[woken].Shows("Critter/LookAround"));
         // Just before the flee the percher sits on the right of the view; after it, it has flown well up.
         const Seen sitting = percherIn(shots[perched]), flying = percherIn(shots[flown]);
         EXPECT_GE(sitting.quads, 1u) << "the percher sitting";

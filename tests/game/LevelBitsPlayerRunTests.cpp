@@ -1,9 +1,13 @@
 // The built Player runs the level bits scene: offscreen deactivators wait 4 s before their first check,
-// and a mirrored camera shows its picture the other way round.
+// and a mirrored camera shows its picture the other way round. The shipped game's level pieces around
+// the first wide pit: a critter lying down before it, a pennant on its rope and the rider's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "tests/game/DrawTrace.h"
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
 
@@ -51,4 +55,93 @@ TEST_P(LevelBitsPlayerRun, DeactivatorsWaitFourSecondsAndTheMirrorFlipsThePictur
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, LevelBitsPlayerRun, ::testing::Values(2, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+namespace
+{
+class RopeRidePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override { MakeSandbox("rope-ride"); }
+};
+
+// The frame of the first "Sound ID ..." line of `id` at or after frame `from`; -1 when there is none.
+int SoundFrame(const std::string& output, const std::string& id, int from = 0)
+{
+    for (const std::string& line : test_support::LinesWith(output, "Sound " + id + " clip "))
+    {
+        const int frame = std::atoi(line.substr(line.rfind(' ') + 1).c_str());
+        if (frame >= from)
+            return frame;
+    }
+    return -1;
+}
+
+// The visible draws of `cell` in one traced frame, of the object named `object` when one is given.
+std::vector<game_test::TracedDraw> CellDraws(const std::map<int, std::vector<game_test::TracedDraw>>& frames,
+                                             int frame, const std::string& cell, const std::string& object = "")
+{
+    std::vector<game_test::TracedDraw> found;
+    const auto at = frames.find(frame);
+    if (at != frames.end())
+        for (const game_test::TracedDraw& d : at->second)
+            if (game_test::IsCell(d, cell) && d.Visible() && (object.empty() || d.object == object))
+                found.push_back(d);
+    return found;
+}
+} // namespace
+
+// tests/game/input/rope-ride.txt rides onto the first wide pit's rope. The critter resting past x 316
+// wakes as it comes into view, walks off and lies down before the pit, while the run goes on; the rider
+// coming down on the rope knocks the pennant hung on it off (its sound, and it leaves its place beside
+// the rope's far post); the crash at the crate past the pit throws the rider's pennant off, which comes
+// down on the ground with its impact sound.
+TEST_F(RopeRidePlayerRun, ACritterLiesDownBeforeTheWidePitAndThePennantsDrop)
+{
+    std::string error;
+    const std::vector<std::string> seeded = game_test::TutorialDoneArgs(Home(), error, "Stat10: 1\n");
+    ASSERT_FALSE(seeded.empty()) << error;
+    std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", "2420", "--fixed-dt", "0.0166667",
+                                     "--input", VELTO_GAME_PROTO_DIR "/input/rope-ride.txt", "--trace", "draws",
+                                     "--capture-frames", "1600,1740,1881,1888,2166"};
+    args.insert(args.end(), seeded.begin(), seeded.end());
+    const test_support::ChildRun run = test_support::RunChild(args);
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    const std::map<int, std::vector<game_test::TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+
+    // The critter: seen, woken, walking, lying down; all before the rider reaches the pit and the run's end.
+    const int seen = SoundFrame(output, "critter_notice");
+    const int woken = SoundFrame(output, "critter_wake", seen);
+    const int step = SoundFrame(output, "critter_footstep", woken);
+    const int lying = SoundFrame(output, "critter_lie_down", step);
+    const int rope = SoundFrame(output, "rail_landing");
+    const int crash = SoundFrame(output, "Hit");
+    ASSERT_TRUE(seen > 0 && woken > seen && step > woken && lying > step && rope > lying && crash > rope)
+        << output;
+    EXPECT_FALSE(CellDraws(frames, 1600, "Critter/Walk_").empty()) << "walking off at frame 1600";
+    EXPECT_FALSE(CellDraws(frames, 1740, "Critter/Lying").empty()) << "lying before the pit at frame 1740";
+    EXPECT_EQ(-1, SoundFrame(output, "critter_lie_down", lying + 1)) << "it lies down once, not knocked down";
+
+    // The rope's pennant: knocked at the landing; it leaves its place beside the far post.
+    const int knocked = SoundFrame(output, "prop_hit");
+    EXPECT_TRUE(knocked >= rope && knocked <= rope + 2) << output;
+    EXPECT_EQ(1u, test_support::LinesWith(output, "Sound prop_hit clip ").size()) << output;
+    const std::vector<game_test::TracedDraw> hanging = CellDraws(frames, 1881, "Props/Flag");
+    const std::vector<game_test::TracedDraw> dropped = CellDraws(frames, 1888, "Props/Flag");
+    const std::vector<game_test::TracedDraw> postThen = CellDraws(frames, 1881, "Props/Fence", "Post Sprite");
+    const std::vector<game_test::TracedDraw> postNow = CellDraws(frames, 1888, "Props/Fence", "Post Sprite");
+    ASSERT_TRUE(hanging.size() == 1 && dropped.size() == 1 && !postThen.empty() && !postNow.empty()) << run.output;
+    const float fallen = (dropped[0].CentreY() - postNow.back().CentreY()) - (hanging[0].CentreY() - postThen.back().CentreY());
+    EXPECT_GT(fallen, 5.0f) << "the pennant drops below where it hung";
+
+    // The rider's pennant: not drawn before the crash, thrown off at it, down on the ground later.
+    EXPECT_TRUE(CellDraws(frames, 1740, "Props/Flag").empty());
+    EXPECT_EQ(1u, CellDraws(frames, 2166, "Props/Flag").size()) << "thrown off at the crash (frame " << crash << ")";
+    const int impact = SoundFrame(output, "object_impact", crash);
+    EXPECT_TRUE(impact > crash + 30 && impact < crash + 240) << output;
+    EXPECT_EQ(1u, test_support::LinesWith(output, "Sound object_impact clip ").size()) << output;
+}
 #endif

@@ -463,7 +463,13 @@ public class RoamingCritter : MonoBehaviour
             noticed = true;
             GameStateController game = GameStateController.Instance;
             if (game != null && game.state == GameState.Playing)
+            {
                 PlaySound(noticeSound);
+                // One laid out during the run was not there for the run's wake call: it wakes as
+                // the rider first sees it.
+                if (idling)
+                    SetState(RoamingCritterState.Waking, true);
+            }
         }
         if (state == RoamingCritterState.Walking)
             WalkAnimate();

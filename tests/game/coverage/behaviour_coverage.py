@@ -11,11 +11,14 @@ import sys
 # Classes no scene holds, and why.
 KEPT_OUT = {
     'EasingCurves': 'static easing and helper functions only; its class is never placed for its own sake',
+    'MirrorCamera': 'a stand-alone camera mirror no screen uses; the developer menu mirrors the main camera '
+                    'itself (ToggleMirror)',
+    'ScreenFollower': 'no screen puts an interface object on it: popups and distance markers follow their '
+                      'world objects themselves',
 }
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
 NOT_YET_PLACED = {
-    'KnockOverProp', 'MirrorCamera', 'ScreenFollower', 'StickingObject',
 }
 
 

@@ -1,9 +1,12 @@
 using VeltoEngine;
 
-// A prop that floats in place until the riding player hits it, then tumbles away.
+// A prop that floats in place until the riding player hits it, then tumbles away. Its draws come
+// from a sequence of its own, so the run's shared one (and every recorded run) is untouched.
 public class KnockOverProp : MonoBehaviour
 {
     public const int RidingState = 2;
+    private const int Seed = 2919;
+    private readonly System.Random m_Random = new System.Random(Seed);
 
     public string hitSound;
     public StatRef statistic;
@@ -32,20 +35,49 @@ public class KnockOverProp : MonoBehaviour
         if (body == null)
             body = GetComponent<Rigidbody2D>();
         if (body != null)
+        {
             body.gravityScale = 0F;
+            body.velocity = Vector2.zero;
+            body.angularVelocity = 0F;
+        }
     }
 
-    private void OnCollisionEnter2D(Collision2D contact)
+    // Its trigger meets the rider's body; anything else passing through (a pit's floor as it falls,
+    // the rope or the coins beside it) does not knock it. A rider that comes down onto the rope
+    // already touching it knocks it once it rides.
+    private void OnTriggerEnter2D(Collider2D other)
     {
-        if (controller == null || controller.state != RidingState || body == null)
+        Touched(other);
+    }
+
+    private void OnTriggerStay2D(Collider2D other)
+    {
+        Touched(other);
+    }
+
+    private void Touched(Collider2D other)
+    {
+        if (controller != null && other != null && other == controller.bodyCollider)
+            Knock();
+    }
+
+    public void Knock()
+    {
+        // Knocked once: it tumbles on from there.
+        if (controller == null || controller.state != RidingState || body == null || body.gravityScale != 0F)
             return;
-        body.gravityScale = gravityRange.GetRandom();
-        body.AddForce(new Vector2(1F, 0F) * forceRange.GetRandom());
-        body.AddTorque(torqueRange.GetRandom());
+        body.gravityScale = Draw(gravityRange);
+        body.AddForce(new Vector2(1F, 0F) * Draw(forceRange));
+        body.AddTorque(Draw(torqueRange));
         GameDirector director = GameDirector.Instance;
         if (director != null)
             director.PlaySound(hitSound, 1F, cachedTransform, 0F);
         if (statistic != null)
             statistic.AddToCounters(1);
+    }
+
+    private float Draw(MinMaxFloat range)
+    {
+        return range.Lerp((float)m_Random.NextDouble());
     }
 }

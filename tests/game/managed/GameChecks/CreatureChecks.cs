@@ -648,6 +648,19 @@ namespace GameChecks
                 }
                 table.Equal("in view the notice sound plays once per enable, and only during play",
                             string.Join(" ", notices.ConvertAll(n => n.ToString()).ToArray()), "1 2 2");
+
+                // A resting critter laid out during play wakes the first time it is seen, not once the
+                // run is over.
+                string woken = "";
+                foreach (GameState gameState in new[] {GameState.Playing, GameState.RunOver})
+                {
+                    scene.game.state = gameState;
+                    RoamingCritter resting = MakeCritter(scene, 55F, RoamingCritterState.Choose);
+                    resting.Step(0.02F);
+                    resting.LateStep(0.02F);
+                    woken += resting.state == RoamingCritterState.Waking ? "woken " : "resting ";
+                }
+                table.Equal("a resting critter wakes when first seen in play", woken, "woken resting ");
             }
             finally
             {

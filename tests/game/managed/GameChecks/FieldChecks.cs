@@ -165,6 +165,8 @@ namespace GameChecks
                 return null;
             };
             Player player = Make("player").AddComponentOfType<Player>();
+            player.bodyCollider = Make("rider body").AddComponentOfType<CircleCollider2D>();
+            Collider2D passing = Make("pit floor").AddComponentOfType<BoxCollider2D>();
             GameObject propObject = Make("prop");
             Rigidbody2D body = propObject.AddComponentOfType<Rigidbody2D>();
             KnockOverProp prop = propObject.AddComponentOfType<KnockOverProp>();
@@ -176,15 +178,27 @@ namespace GameChecks
             foreach (int state in new[] {0, 1, 3})
             {
                 player.state = state;
-                prop.SendMessage("OnCollisionEnter2D", new Collision2D());
+                prop.SendMessage("OnTriggerEnter2D", player.bodyCollider);
                 quiet &= body.gravityScale == 0F && sounds.Count == 0 && scene.tracker.run.countA == 0;
             }
             table.Bool("a touch outside the riding state does nothing", quiet, true);
             player.state = 2;
-            prop.SendMessage("OnCollisionEnter2D", new Collision2D());
+            prop.SendMessage("OnTriggerEnter2D", passing);
+            table.Bool("on the rail anything but the rider passes through", body.gravityScale == 0F && sounds.Count == 0,
+                       true);
+            prop.SendMessage("OnTriggerEnter2D", player.bodyCollider);
             table.Bool("a riding touch drops it", body.gravityScale >= 0.8F && body.gravityScale <= 2F, true);
             table.Equal("with its sound", string.Join(",", sounds.ToArray()), "prop_hit");
             table.Int("and its statistic", scene.tracker.run.countA, 1);
+            propObject.SetActive(false);
+            propObject.SetActive(true);
+            bool floatsAgain = body.gravityScale == 0F;
+            VeltoEngine.Random.seed = 5;
+            float expected = VeltoEngine.Random.value;
+            VeltoEngine.Random.seed = 5;
+            prop.SendMessage("OnTriggerEnter2D", player.bodyCollider);
+            table.Bool("a reused prop floats again, and its knock draws nothing from the shared sequence",
+                       floatsAgain && sounds.Count == 2 && VeltoEngine.Random.value == expected, true);
 
             int before = RandomValueDriver.activeEnablers;
             GameObject quad = Make("quad");
