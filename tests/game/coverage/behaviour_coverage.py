@@ -18,8 +18,7 @@ KEPT_OUT = {
 }
 
 # Classes the game's scenes do not hold yet: each is to be placed where it belongs, then removed here.
-NOT_YET_PLACED = {
-}
+NOT_YET_PLACED = set()
 
 
 def behaviours(mono, lister, dll):
