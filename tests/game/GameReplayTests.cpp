@@ -1467,9 +1467,11 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
         struct stat info;
         std::string error;
         if (stat(home.c_str(), &info) != 0)
+        {
             EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "replay-device", "",
                                                error))
                 << error;
+        }
         ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
                                                "--input", script, "--screenshot", shot, "--home", home,
                                                "--device-id", "replay-device", "--trace", "draws"});
