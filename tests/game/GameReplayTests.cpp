@@ -151,7 +151,7 @@ std::string ProfileOf(const std::string& name)
 struct Replayed
 {
     ChildRun run;
-    std::string screenshot;
+    std::string screenshot, screenshotPath, homePath;
     // The files the game saved in the sandbox's Documents.
     std::map<std::string, std::string> home;
 };
@@ -191,6 +191,8 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         result.run = test_support::RunChild(args);
         result.screenshot = ReadAll(shot);
+        result.screenshotPath = shot;
+        result.homePath = home;
         ReadTree(home + "/Documents", "", result.home);
         return result;
     }
@@ -336,8 +338,9 @@ int BoostStripRidingFrame()
     return game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "boost-strip", "Sound Break ") - 33;
 }
 
-void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(const ChildRun& traced)
+void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(const Replayed& replayed)
 {
+    const ChildRun& traced = replayed.run;
     const std::string output = game_test::WithoutDrawTrace(traced.output);
     EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
     // The strip is drawn under the rider riding it.
@@ -393,19 +396,101 @@ void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(c
     EXPECT_GE(longestRun(pickupsAfter), 6u) << output;
 }
 
-// Checks that read one replay's run on OpenGL ES 2 in the frame-exact check, with the options they
-// add to it, so that none of them plays the whole replay once more.
+void ExpectTheResultsMenuButtonLiesInsideTheScreen(const Replayed& replayed);
+void ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping(const Replayed& replayed);
+std::vector<int> PursuerFrames();
+void ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning(const Replayed& run);
+std::vector<int> IndicatorFrames();
+void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run);
+std::vector<int> CreatureFrames();
+void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Replayed& run);
+void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run);
+void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& run);
+
+// The picture a run kept of one of its "--capture-frames": the screenshot and the draws of the frame.
+Picture PictureAt(const Replayed& run, int frame)
+{
+    Picture picture;
+    const std::string file =
+        run.screenshotPath.substr(0, run.screenshotPath.size() - 4) + "-" + std::to_string(frame) + ".png";
+    EXPECT_TRUE(test_support::ReadPng(file, picture.width, picture.height, picture.pixels)) << file;
+    picture.draws = game_test::DrawsByFrame(run.run.output)[frame];
+    return picture;
+}
+
+std::vector<std::string> Captured(const std::vector<int>& frames)
+{
+    std::string list;
+    for (int frame : frames)
+        list += (list.empty() ? "" : ",") + std::to_string(frame);
+    return {"--capture-frames", list};
+}
+
+// A check that reads one of the frame-exact check's runs of a replay (the second on OpenGL ES 3 or
+// the one on 2), with the options it adds to that run (given the run's sandbox home), so that it plays
+// no run of the replay of its own. The frames it pictures are traced and kept ("--capture-frames").
 struct ReadsTheReplaysRun
 {
-    std::vector<std::string> options;
-    void (*check)(const ChildRun& run);
+    const char* replay;
+    const char* gles;
+    std::vector<std::string> (*options)(const std::string& home);
+    void (*check)(const Replayed& run);
 };
 
-std::map<std::string, ReadsTheReplaysRun> ChecksOnReplayRuns()
+const ReadsTheReplaysRun kChecksOnReplayRuns[] = {
+    {"boost-strip", "3", [](const std::string&) { return Captured({BoostStripRidingFrame()}); },
+     ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush},
+    {"first-run", "2", [](const std::string&) { return Captured({std::atoi(FramesOf("first-run").c_str())}); },
+     ExpectTheResultsMenuButtonLiesInsideTheScreen},
+    {"first-run", "2", [](const std::string& home) { return std::vector<std::string>{"--audio-out", home + "/mix.wav"}; },
+     ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping},
+    {"pit-and-pursuit", "2", [](const std::string&) { return Captured(PursuerFrames()); },
+     ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
+    {"pit-and-pursuit", "3", [](const std::string&) { return Captured(PursuerFrames()); },
+     ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
+    {"pit-and-pursuit", "3", [](const std::string&) { return Captured(IndicatorFrames()); },
+     ExpectThePursuersIndicatorWarnsThenShowsTheGap},
+    {"pit-and-pursuit", "3", [](const std::string&) { return Captured({2699}); }, ExpectAPitShowsItsWallInEarthUnderTheGrass},
+    {"pit-and-pursuit", "3", [](const std::string&) { return Captured({1530, 1560}); },
+     ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt},
+    {"creatures", "2", [](const std::string&) { return Captured(CreatureFrames()); },
+     ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff},
+    {"creatures", "3", [](const std::string&) { return Captured(CreatureFrames()); },
+     ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff},
+};
+
+// The options of the checks that read a replay's run on one level: their captured frames in one
+// list, traced.
+std::vector<std::string> OptionsOfChecks(const std::string& name, const std::string& gles, const std::string& home)
 {
-    return {{"boost-strip",
-             {{"--trace", "draws", "--capture-frames", std::to_string(BoostStripRidingFrame())},
-              ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush}}};
+    std::vector<std::string> options;
+    std::vector<int> frames;
+    for (const ReadsTheReplaysRun& reads : kChecksOnReplayRuns)
+    {
+        if (name != reads.replay || gles != reads.gles)
+            continue;
+        const std::vector<std::string> own = reads.options(home);
+        for (size_t i = 0; i < own.size(); ++i)
+        {
+            if (own[i] != "--capture-frames" || i + 1 == own.size())
+            {
+                options.push_back(own[i]);
+                continue;
+            }
+            std::istringstream list(own[++i]);
+            for (std::string frame; std::getline(list, frame, ',');)
+                frames.push_back(std::atoi(frame.c_str()));
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    if (!frames.empty())
+    {
+        const std::vector<std::string> captured = Captured(frames);
+        options.insert(options.end(), {"--trace", "draws"});
+        options.insert(options.end(), captured.begin(), captured.end());
+    }
+    return options;
 }
 
 // The numbers of the "Run distance D score S pickups P time T" line.
@@ -467,10 +552,9 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 }
 
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
-// the same log on both levels, and the expected log. The run on 2 has the half-size screen of the
-// same points (touches are in points), so the log holds on both screens too, at a quarter of the
-// pixels; it also serves the checks that read a whole replay's run (ChecksOnReplayRuns). One test a
-// replay, so a parallel run spreads them.
+// the same log on both levels, and the expected log. One test a replay, so a parallel run spreads them.
+// The second run on OpenGL ES 3 and the run on 2 also serve the checks that read a replay's run
+// (kChecksOnReplayRuns).
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -491,15 +575,16 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
     const std::vector<std::string> expected = Lines(ReadAll(logPath));
     ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
-    const Replayed second = Replay(name, "3", name + "-es3-b");
-    const std::map<std::string, ReadsTheReplaysRun> checks = ChecksOnReplayRuns();
-    const auto reads = checks.find(name);
-    std::vector<std::string> options = {"--screen", "375x667@1"};
-    if (reads != checks.end())
-        options.insert(options.end(), reads->second.options.begin(), reads->second.options.end());
-    const Replayed es2 = Replay(name, "2", name + "-es2", false, options);
+    const Replayed second =
+        Replay(name, "3", name + "-es3-b", false, OptionsOfChecks(name, "3", m_Folder + "/" + name + "-es3-b"));
+    // A run on 2 that no check pictures plays on the half-size screen of the same points (touches are
+    // in points): the log holds on both screens, at a quarter of the pixels.
+    std::vector<std::string> es2Options = OptionsOfChecks(name, "2", m_Folder + "/" + name + "-es2");
+    if (es2Options.empty())
+        es2Options = {"--screen", "375x667@1"};
+    const Replayed es2 = Replay(name, "2", name + "-es2", false, es2Options);
     for (const Replayed* run : {&first, &second, &es2})
-        ASSERT_EQ(0, run->run.status) << run->run.output;
+        ASSERT_EQ(0, run->run.status) << game_test::WithoutDrawTrace(run->run.output);
     EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n" << first.run.output;
 
     for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
@@ -513,7 +598,7 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
             break;
         }
     }
-    EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(second.run.output));
+    EXPECT_EQ(ScriptOutput(first.run.output), ScriptOutput(game_test::WithoutDrawTrace(second.run.output)));
     EXPECT_FALSE(first.screenshot.empty());
     EXPECT_TRUE(first.screenshot == second.screenshot) << "the final screenshots differ";
     EXPECT_EQ(first.home.size(), second.home.size());
@@ -523,12 +608,13 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
         ASSERT_NE(second.home.end(), other) << file.first;
         EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
     }
-    EXPECT_EQ(log, GameLog(es2.run.output)) << es2.run.output;
-    if (reads != checks.end())
-    {
-        SCOPED_TRACE(name + "'s run on OpenGL ES 2");
-        reads->second.check(es2.run);
-    }
+    EXPECT_EQ(log, GameLog(es2.run.output)) << game_test::WithoutDrawTrace(es2.run.output);
+    for (const ReadsTheReplaysRun& reads : kChecksOnReplayRuns)
+        if (name == reads.replay)
+        {
+            SCOPED_TRACE(name + "'s run on OpenGL ES " + reads.gles);
+            reads.check(std::string(reads.gles) == "2" ? es2 : second);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),
@@ -633,64 +719,57 @@ TEST_F(GameReplay, AFlashingRiderBreaksTheCrateItRunsInto)
     EXPECT_TRUE(hit.first == -1 || hit.first > broken.first) << "no crash into it first";
 }
 
+namespace
+{
 // The pursuer drawn from its sheet: not there before its starting ground is reached (its start
 // sound), then standing on that ground ahead of the rider (the right of the screen) when it shows
 // itself, and in its run cycle as it catches the rider up from behind after its first bite (the
 // left of the screen).
-TEST_F(GameReplay, ThePursuerShowsItsSheetsFramesStandingAheadThenRunning)
+// Pictured on both levels in the frame-exact check's runs.
+std::vector<int> PursuerFrames()
 {
     const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
-    const int before = start - 10, standing = start + 83;
-    const int running = Logged("pit-and-pursuit", "Sound pursuer_bite ", start) + 177;
-    for (const char* gles : {"2", "3"})
-    {
-        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
-        const std::string home = m_Folder + "/pursuer-" + gles;
-        std::string error;
-        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                           ProfileOf("pit-and-pursuit"), error))
-            << error;
-        std::map<int, Picture> shots;
-        const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                                            std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home,
-                                            "--device-id", "replay-device"},
-                                           home, {before, standing, running}, shots);
-        ASSERT_EQ(0, played.status) << played.output;
-        EXPECT_EQ(0u, shots[before].Shows("Pursuer/")) << "before it is placed";
-        EXPECT_GE(shots[standing].Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
-            << "standing ahead: " << game_test::Describe(shots[standing].draws, "Pursuer/");
-        EXPECT_GE(shots[running].Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
-        EXPECT_EQ(0u, shots[running].Shows("Pursuer/Stand")) << "no standing frame while it runs";
-    }
+    return {start - 10, start + 83, Logged("pit-and-pursuit", "Sound pursuer_bite ", start) + 177};
+}
+
+void ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning(const Replayed& run)
+{
+    const std::vector<int> frames = PursuerFrames();
+    const Picture before = PictureAt(run, frames[0]), standing = PictureAt(run, frames[1]),
+                  running = PictureAt(run, frames[2]);
+    EXPECT_EQ(0u, before.Shows("Pursuer/")) << "before it is placed";
+    EXPECT_GE(standing.Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
+        << "standing ahead: " << game_test::Describe(standing.draws, "Pursuer/");
+    EXPECT_GE(running.Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
+    EXPECT_EQ(0u, running.Shows("Pursuer/Stand")) << "no standing frame while it runs";
 }
 
 // The pursuer's indicator, the pool's popup: none before the pursuit starts (its start sound); then
 // its light box at the screen's left, where the pursuer comes from, with the warning; once the
 // pursuer chases from behind (its first step), the gap in whole units, counted again every half
 // second; faded out while the pursuer is in view, just before its first bite.
-TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
+// Pictured on OpenGL ES 3 in the frame-exact check's second run.
+std::vector<int> IndicatorFrames()
 {
     const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
     const int step = Logged("pit-and-pursuit", "Sound pursuer_step ", start);
     const int bite = Logged("pit-and-pursuit", "Sound pursuer_bite ", start);
-    const int before = start - 10, warned = start + 73, gapped = step + 21, inView = bite - 33,
-              counted = bite + 107;
+    return {start - 10, start + 73, step + 21, bite - 33, bite + 107};
+}
+
+void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
+{
+    const std::vector<int> frames = IndicatorFrames();
+    const int before = frames[0], warned = frames[1], gapped = frames[2], inView = frames[3], counted = frames[4];
     const std::string box = "UIAtlas/PopupBox";
     const uint32_t ink = 0x1A2959;
     // The box and its text at the screen's left, about its middle.
     const uint32_t x0 = 0, y0 = 540, x1 = 450, y1 = 780;
     std::map<int, Picture> shots;
-    const std::string home = m_Folder + "/indicator";
-    std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                       ProfileOf("pit-and-pursuit"), error))
-        << error;
-    const ChildRun played = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", "3", "--input",
-                                        std::string(kReplays) + "/pit-and-pursuit.txt", "--home", home, "--device-id",
-                                        "replay-device"},
-                                       home, {before, warned, gapped, inView, counted}, shots);
-    ASSERT_EQ(0, played.status) << played.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(played.output)) << played.output;
+    for (int frame : frames)
+        shots[frame] = PictureAt(run, frame);
+    const std::string output = game_test::WithoutDrawTrace(run.run.output);
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
     EXPECT_EQ(0u, shots[before].Shows(box)) << "no indicator before the pursuit";
     EXPECT_EQ(0u, shots[inView].Shows(box)) << "faded while the pursuer is in view";
     for (int frames : {warned, gapped, counted})
@@ -729,8 +808,14 @@ TEST_F(GameReplay, ThePursuersIndicatorWarnsThenShowsTheGap)
 // critter lying on the flat just past x 316 wakes as it comes into view and looks round as the rider passes,
 // and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then
 // flies up and off as the rider nears it. The critter's notice sound comes before the percher's flee
-// sound.
-TEST_F(GameReplay, TheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff)
+// sound. Pictured on both levels in the frame-exact check's runs.
+std::vector<int> CreatureFrames()
+{
+    return {Logged("creatures", "Sound critter_notice ") + 23, Logged("creatures", "Sound percher_flee ") - 5,
+            Logged("creatures", "Sound percher_flee ") + 15};
+}
+
+void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Replayed& run)
 {
     // Where the percher shows: the mean centre (rows from the top) of its sheet's quads on screen.
     struct Seen
@@ -755,18 +840,14 @@ TEST_F(GameReplay, TheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff)
         return seen;
     };
     // The frames counted from the critter's notice and the percher's flee sounds.
-    const int notice = Logged("creatures", "Sound critter_notice ");
-    const int flee = Logged("creatures", "Sound percher_flee ");
-    const int woken = notice + 23, perched = flee - 5, flown = flee + 15;
-    for (const char* gles : {"2", "3"})
+    const std::vector<int> frames = CreatureFrames();
+    const int woken = frames[0], perched = frames[1], flown = frames[2];
     {
-        SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        std::string lastOutput;
-        ShotsAt(m_Player, m_Folder, std::string(kReplays) + "/creatures.txt", "creatures-" + std::string(gles),
-                {woken, perched, flown}, shots, lastOutput, gles);
-        if (HasFatalFailure())
-            return;
+        for (int frame : frames)
+            shots[frame] = PictureAt(run, frame);
+        const std::string lastOutput = game_test::WithoutDrawTrace(run.run.output);
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(lastOutput));
         // Past the notice the critter, woken by the sight of the rider, looks round beside it before it
         // walks off; no other frame of its sheet shows.
         EXPECT_GE(shots[woken].Shows("Critter/LookAround"), 1u) << "the critter's looking round frame";
@@ -790,6 +871,80 @@ TEST_F(GameReplay, TheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff)
         EXPECT_LT(notice, flee);
     }
 }
+
+// The chased run's rider drops into the pit at x 605.9 to 617.9 (frame 2699): the ground beyond it
+// ends in a wall that shows earth from under its grass down out of view. Folded onto one plane, that
+// edge showed the strip's texture over and over, a band of grass across the earth.
+void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run)
+{
+    const Picture shot = PictureAt(run, 2699);
+    bool ground = false;
+    for (const TracedDraw& draw : shot.draws)
+        ground |= draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
+    EXPECT_TRUE(ground) << "the ground's chunks are drawn from the ground sheet";
+    ASSERT_EQ(750u, shot.width);
+    const auto at = [&](int x, int y) { return &shot.pixels[(size_t(y) * shot.width + size_t(x)) * 4]; };
+    const auto isGrass = [&](int x, int y) { return at(x, y)[1] > at(x, y)[0] + 40 && at(x, y)[1] > at(x, y)[2] + 20; };
+    const auto isEarth = [&](int x, int y) { return at(x, y)[0] > at(x, y)[2] + 30 && at(x, y)[0] >= at(x, y)[1]; };
+    // Down the middle of the wall, below the grass along its top.
+    int top = 300;
+    while (top < 1334 && !isGrass(450, top))
+        ++top;
+    ASSERT_LT(top, 700) << "the grass along the wall's top";
+    while (top < 1334 && isGrass(450, top))
+        ++top;
+    int grass = 0, earth = 0;
+    for (int y = top; y < 1334; ++y)
+    {
+        grass += isGrass(450, y);
+        earth += isEarth(450, y);
+    }
+    EXPECT_EQ(0, grass) << "grass under the wall's top (rows " << top << " down)";
+    EXPECT_GE(earth * 10, (1334 - top) * 7) << "earth down the wall";
+}
+
+// The chased run passes a perch post at about x 330 on rising ground (frame 1530): the fence
+// sections either side of it climb with the ground, and at frame 1560 the sign at its right end
+// stands on the ground there, higher than the post's foot.
+void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& run)
+{
+    // The object's draws with a screen rectangle, in drawing order.
+    const auto named = [](const std::vector<TracedDraw>& draws, const std::string& object) {
+        std::vector<const TracedDraw*> found;
+        for (const TracedDraw& draw : draws)
+            if (draw.object == object && draw.width > 0)
+                found.push_back(&draw);
+        return found;
+    };
+    std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.run.output);
+    const std::vector<const TracedDraw*> climbing = named(frames[1530], "Fence Sections");
+    ASSERT_EQ(6u, climbing.size()) << "three sections either side of the post";
+    for (const TracedDraw* section : climbing)
+        EXPECT_EQ("Props/Fence", section->cell);
+    // Rows from the top: the right-hand sections' feet rise one after the other, sheared to the slope.
+    for (size_t i = 4; i < 6; ++i)
+    {
+        EXPECT_LT(climbing[i]->y + climbing[i]->height, climbing[i - 1]->y + climbing[i - 1]->height - 30)
+            << "section " << i << " stands higher than section " << i - 1;
+        EXPECT_GT(climbing[i]->height, climbing[i]->width + 20) << "section " << i << " leans with the ground";
+    }
+
+    const std::vector<const TracedDraw*> sign = named(frames[1560], "Fence Sign");
+    const std::vector<const TracedDraw*> sections = named(frames[1560], "Fence Sections");
+    ASSERT_EQ(1u, sign.size());
+    ASSERT_EQ(6u, sections.size());
+    EXPECT_EQ("Props/Sign", sign[0]->cell);
+    // The last section's right foot (its rectangle's bottom less its lean) and the post's foot (the
+    // first right-hand section's left foot), rows from the top; a section's foot is 0.4 units under
+    // the sign's, about 44 pixels here.
+    const TracedDraw& last = *sections[5];
+    const float endFoot = last.y + last.height - (last.height - last.width);
+    const float postFoot = sections[3]->y + sections[3]->height;
+    const float signFoot = sign[0]->y + sign[0]->height;
+    EXPECT_NEAR(endFoot - 44, signFoot, 40) << "the sign stands on the ground at the fence's end";
+    EXPECT_LT(signFoot, postFoot - 150) << "not at the post's height";
+}
+} // namespace
 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // time and the coins the pickups paid, as the log printed them. A second start in the same sandbox
@@ -979,14 +1134,15 @@ TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
     EXPECT_LT(firstPickup(pulled.output), firstPickup(plain.output)) << pulled.output;
 }
 
+namespace
+{
 // The results screen's menu button lies inside the 750 x 1334 screen: the draw trace places the
 // interface sheet's pressed button (its face) wholly on screen, clear of the bottom edge (where it
-// once stood, two pixels above it, its lower rim was cut off), with its label on it.
-TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
+// once stood, two pixels above it, its lower rim was cut off), with its label on it. Read from the
+// first-run replay's traced run in the frame-exact check.
+void ExpectTheResultsMenuButtonLiesInsideTheScreen(const Replayed& replayed)
 {
-    const Replayed replayed = Replay("first-run", "3", "results-layout", false, {"--trace", "draws"});
     const std::string output = game_test::WithoutDrawTrace(replayed.run.output);
-    ASSERT_EQ(0, replayed.run.status) << output;
     ASSERT_NE(std::string::npos, output.find("GameState Results")) << output;
     const std::vector<TracedDraw> draws = game_test::LastFrameDraws(replayed.run.output);
     const TracedDraw* face = game_test::FindCell(draws, "UIAtlas/ButtonPressed");
@@ -996,13 +1152,13 @@ TEST_F(GameReplay, TheResultsMenuButtonLiesInsideTheScreen)
     EXPECT_LE(face->y + face->height, 1334.0f - 24) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
     // Its white label stands on the face, none of it above or below.
     Picture results;
-    ASSERT_TRUE(test_support::ReadPng(m_Folder + "/results-layout-" + std::to_string(m_Runs) + ".png", results.width,
-                                      results.height, results.pixels));
+    ASSERT_TRUE(test_support::ReadPng(replayed.screenshotPath, results.width, results.height, results.pixels));
     const uint32_t left = uint32_t(face->x), right = uint32_t(face->x + face->width);
     const uint32_t top = uint32_t(face->y), bottom = uint32_t(face->y + face->height);
     EXPECT_GE(results.Near(0xFFFFFF, left, top, right, bottom), 80u) << "the label on the face";
     EXPECT_EQ(0u, results.Near(0xFFFFFF, left, bottom, right, results.height)) << "the label below the face";
 }
+} // namespace
 
 // The shop's prompt in the Player: an offer dearer than the coins does not ask, no buys nothing, yes
 // buys the magnet and saves it at once (the run never starts).
@@ -1324,9 +1480,11 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
         struct stat info;
         std::string error;
         if (stat(home.c_str(), &info) != 0)
+        {
             EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "replay-device", "",
                                                error))
                 << error;
+        }
         ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
                                                "--input", script, "--screenshot", shot, "--home", home,
                                                "--device-id", "replay-device", "--trace", "draws"});
@@ -1619,14 +1777,14 @@ struct LoggedSound
     std::string clip;
     int frame = 0;
 };
-} // namespace
 
 // The run's mix, written by the null device: silent before the first sound, then each sound the log
 // names at its frame (the pickups and the double jump among them), its clip's tone rising there above
 // what the mix held just before, and the level music going on as a loop past its clip's length; no
-// sample reaches full scale.
-TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping)
+// sample reaches full scale. Read from the first-run replay's run in the frame-exact check, with its mix.
+void ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping(const Replayed& run)
 {
+    const std::string output = game_test::WithoutDrawTrace(run.run.output);
     // "sound NAME LOCALID SAMPLES LOOP FREQUENCY" for each generated clip.
     std::map<std::string, double> frequencies;
     std::map<std::string, long> lengths;
@@ -1644,9 +1802,7 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
     }
     ASSERT_GT(frequencies.count("MusicLoop"), 0u);
 
-    const std::string wav = m_Folder + "/first-run.wav";
-    const Replayed run = Replay("first-run", "3", "audio", false, {"--audio-out", wav});
-    ASSERT_EQ(0, run.run.status) << run.run.output;
+    const std::string wav = run.homePath + "/mix.wav";
     std::vector<LoggedSound> sounds;
     for (const std::string& line : GameLog(run.run.output))
     {
@@ -1670,12 +1826,12 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
         return std::find_if(sounds.begin(), sounds.end(), [&](const LoggedSound& s) { return s.id == id; });
     };
     const auto music = find("LevelMusic");
-    ASSERT_NE(sounds.end(), music) << run.run.output;
+    ASSERT_NE(sounds.end(), music) << output;
     ASSERT_NE(sounds.end(), find("run_start"));
     ASSERT_NE(sounds.end(), find("run_over"));
     // The pickups collected and the double jump made on the way; each is checked at its frame below.
-    ASSERT_NE(sounds.end(), find("Pickup")) << run.run.output;
-    ASSERT_NE(sounds.end(), find("double_jump")) << run.run.output;
+    ASSERT_NE(sounds.end(), find("Pickup")) << output;
+    ASSERT_NE(sounds.end(), find("double_jump")) << output;
 
     ASSERT_FALSE(sounds.empty());
     EXPECT_LT(mix.Rms(0, start(sounds.front().frame)), 1.0) << "the mix sounds before the first sound starts";
@@ -1715,5 +1871,6 @@ TEST_F(GameReplay, TheRunsMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutCli
     // Effects landing on the music leave headroom.
     EXPECT_EQ(0, mix.clipped) << "samples at full scale";
 }
+} // namespace
 
 #endif

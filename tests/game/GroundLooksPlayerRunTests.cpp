@@ -1,6 +1,6 @@
-// The running ground as the player sees it in the shipped game: a pit shows its walls in earth under
-// the grass, the background hill strips meet without seams and reach down under the ground, and a
-// perch post's fence follows the hills it stands on with its sign on the ground at its end.
+// The running ground as the player sees it in the shipped game: the background hill strips meet
+// without seams and reach down under the ground. (A pit's walls and a perch post's fence are seen in
+// the pit-and-pursuit replay's runs, tests/game/GameReplayTests.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -90,38 +90,9 @@ protected:
 };
 } // namespace
 
-// The chased run's rider drops into the pit at x 605.9 to 617.9 (frame 2699): the ground beyond it
-// ends in a wall that shows earth from under its grass down out of view. Folded onto one plane, that
-// edge showed the strip's texture over and over, a band of grass across the earth.
-TEST_F(GroundLooksPlayerRun, APitShowsItsWallInEarthUnderTheGrass)
-{
-    const ChildRun run = Play("pit-and-pursuit.txt", 2700, "2699");
-    const std::vector<TracedDraw> draws = game_test::DrawsByFrame(run.output)[2699];
-    bool ground = false;
-    for (const TracedDraw& draw : draws)
-        ground |= draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
-    EXPECT_TRUE(ground) << "the ground's chunks are drawn from the ground sheet";
-    const Shot shot = Screenshot(2699);
-    ASSERT_EQ(750u, shot.width);
-    // Down the middle of the wall, below the grass along its top.
-    int top = 300;
-    while (top < 1334 && !shot.Grass(450, top))
-        ++top;
-    ASSERT_LT(top, 700) << "the grass along the wall's top";
-    while (top < 1334 && shot.Grass(450, top))
-        ++top;
-    int grass = 0, earth = 0;
-    for (int y = top; y < 1334; ++y)
-    {
-        grass += shot.Grass(450, y);
-        earth += shot.Earth(450, y);
-    }
-    EXPECT_EQ(0, grass) << "grass under the wall's top (rows " << top << " down)";
-    EXPECT_GE(earth * 10, (1334 - top) * 7) << "earth down the wall";
-}
-
 // High over the start pit (frame 480 of the long run) the hills' strips reach down under the ground
-// (no sky between them and the ground) and the copies of each strip meet without a seam.
+// (no sky between them and the ground) and the copies of each strip meet without a seam, nor does a
+// strip's sprite where its opaque foot takes its base on down.
 TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround)
 {
     const ChildRun run = Play("long-run.txt", 481, "480");
@@ -169,40 +140,28 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
             EXPECT_LE(seam * 100, rows * 15) << piece << " at x " << x << ": " << seam << " of " << rows << " rows stand out";
         }
     EXPECT_GE(joins, 2) << "two copies of a strip meet on screen";
+
+    // The near strip's foot starts half-way down its sprite's base, the lowest 16 of its 80 rows.
+    int columns = 0, apart = 0;
+    for (const char* piece : {"Near Hills Piece 0", "Near Hills Piece 0 0"})
+        for (const TracedDraw* draw : Named(draws, piece, true))
+        {
+            const int foot = int(draw->y + draw->height * (1 - 8.0f / 80) + 0.5f);
+            ASSERT_TRUE(foot > 4 && foot < 1330) << "the foot's top at row " << foot;
+            for (int x = std::max(0, int(draw->x)); x < std::min(750, int(draw->x + draw->width)); x += 5)
+            {
+                const uint8_t* above = shot.At(x, foot - 3);
+                const uint8_t* below = shot.At(x, foot + 3);
+                ++columns;
+                int worst = 0;
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(int(above[c]) - int(below[c])));
+                apart += worst > 6;
+            }
+        }
+    ASSERT_GE(columns, 50) << "the near strip's foot on screen";
+    // The rider may stand in front of a few columns.
+    EXPECT_LE(apart * 100, columns * 10) << apart << " of " << columns << " columns change colour where the foot starts";
 }
 
-// The chased run passes a perch post at about x 330 on rising ground (frame 1530): the fence
-// sections either side of it climb with the ground, and at frame 1560 the sign at its right end
-// stands on the ground there, higher than the post's foot.
-TEST_F(GroundLooksPlayerRun, APerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt)
-{
-    const ChildRun run = Play("pit-and-pursuit.txt", 1561, "1530,1560");
-    std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
-    const std::vector<const TracedDraw*> climbing = Named(frames[1530], "Fence Sections", true);
-    ASSERT_EQ(6u, climbing.size()) << "three sections either side of the post";
-    for (const TracedDraw* section : climbing)
-        EXPECT_EQ("Props/Fence", section->cell);
-    // Rows from the top: the right-hand sections' feet rise one after the other, sheared to the slope.
-    for (size_t i = 4; i < 6; ++i)
-    {
-        EXPECT_LT(climbing[i]->y + climbing[i]->height, climbing[i - 1]->y + climbing[i - 1]->height - 30)
-            << "section " << i << " stands higher than section " << i - 1;
-        EXPECT_GT(climbing[i]->height, climbing[i]->width + 20) << "section " << i << " leans with the ground";
-    }
-
-    const std::vector<const TracedDraw*> sign = Named(frames[1560], "Fence Sign", true);
-    const std::vector<const TracedDraw*> sections = Named(frames[1560], "Fence Sections", true);
-    ASSERT_EQ(1u, sign.size());
-    ASSERT_EQ(6u, sections.size());
-    EXPECT_EQ("Props/Sign", sign[0]->cell);
-    // The last section's right foot (its rectangle's bottom less its lean) and the post's foot (the
-    // first right-hand section's left foot), rows from the top; a section's foot is 0.4 units under
-    // the sign's, about 44 pixels here.
-    const TracedDraw& last = *sections[5];
-    const float endFoot = last.y + last.height - (last.height - last.width);
-    const float postFoot = sections[3]->y + sections[3]->height;
-    const float signFoot = sign[0]->y + sign[0]->height;
-    EXPECT_NEAR(endFoot - 44, signFoot, 40) << "the sign stands on the ground at the fence's end";
-    EXPECT_LT(signFoot, postFoot - 150) << "not at the post's height";
-}
 #endif
