@@ -390,8 +390,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
     RunInGCUnsafeState(
         [&]
         {
-            MonoDomain* domain = mono_domain_get();
-            created = domain != nullptr ? mono_object_new(domain, cache->GetClass()) : nullptr;
+            MonoVTable* vtable = cache->GetVTable();
+            created = vtable != nullptr ? mono_object_new_specific(vtable) : nullptr;
             if (created == nullptr)
                 return;
             BindScriptingWrapper(created, this);

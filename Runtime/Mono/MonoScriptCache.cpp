@@ -202,6 +202,18 @@ MonoScriptCache::ConstructorThunk MonoScriptCache::GetConstructorThunk() const
     return thunk;
 }
 
+ScriptingVTablePtr MonoScriptCache::GetVTable() const
+{
+    ScriptingVTablePtr vtable = m_VTable.load(std::memory_order_acquire);
+    if (vtable == nullptr && m_Class != nullptr)
+    {
+        if (MonoDomain* domain = mono_domain_get())
+            vtable = mono_class_vtable(domain, m_Class);
+        m_VTable.store(vtable, std::memory_order_release);
+    }
+    return vtable;
+}
+
 ScriptingMethodPtr MonoScriptCache::FindMethod(const char* name) const
 {
     if (name == nullptr)

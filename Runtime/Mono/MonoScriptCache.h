@@ -105,6 +105,9 @@ public:
     // Null when there is no constructor or the runtime gives no entry.
     typedef void (*ConstructorThunk)(ScriptingObjectPtr instance, ScriptingObjectPtr* exception);
     ConstructorThunk GetConstructorThunk() const;
+    // The class's vtable in the current domain, looked up at the first instance: a new instance is
+    // then made from it without the runtime's look-up by class. Null when the class cannot load.
+    ScriptingVTablePtr GetVTable() const;
     // The method stored under exactly that name, or null.
     ScriptingMethodPtr FindMethod(const char* name) const;
 
@@ -145,6 +148,7 @@ private:
     MethodsByName m_MethodsByName;
     ScriptingRuntimeMethodPtr m_Constructor;
     mutable std::atomic<ConstructorThunk> m_ConstructorThunk{nullptr};
+    mutable std::atomic<ScriptingVTablePtr> m_VTable{nullptr};
     int m_ScriptKind;
     uint32_t m_KeyHash;
     // Kept so that two classes whose keys hash alike never share a cache.

@@ -6,6 +6,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWrapperHandles.h"
 #include "Runtime/objects/ObjectHooks.h"
 #include "Runtime/objects/PPtr.h"
 
@@ -159,8 +160,8 @@ MonoObject* GetOrCreateTrackedReference(uint32_t& holderHandle, void* holder, Mo
 void InstallScriptingObjectHooks()
 {
     ScriptingObjectHooks hooks = {};
-    hooks.gcHandleNew = &ScriptingGCHandleNew;
-    hooks.gcHandleFree = &ScriptingGCHandleFree;
+    hooks.gcHandleNew = &ScriptingWrapperHandleNew;
+    hooks.gcHandleFree = &ScriptingWrapperHandleFree;
     hooks.clearNativePointer = &ClearNativePointer;
     SetScriptingObjectHooks(&hooks);
 }

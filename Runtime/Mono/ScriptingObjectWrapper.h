@@ -1,7 +1,7 @@
 #pragma once
 // The managed wrapper of an engine object: an instance of the managed class mapped to the
 // object's class id whose first two fields are the instance id and the cached native pointer.
-// The engine object holds its one wrapper with a pinned strong handle.
+// The engine object holds its one wrapper with a strong handle (ScriptingWrapperHandles.h).
 #include <cstdint>
 
 #include "Runtime/objects/Object.h"
@@ -40,5 +40,5 @@ template <class T> T* ScriptingObjectToObjectOf(MonoObject* wrapper)
 // keeps one handle; the record's address goes into the object's first field.
 MonoObject* GetOrCreateTrackedReference(uint32_t& holderHandle, void* holder, MonoClass* klass);
 
-// Installs the object model's hooks: GC handles and clearing a wrapper's native link.
+// Installs the object model's hooks: wrapper handles and clearing a wrapper's native link.
 void InstallScriptingObjectHooks();

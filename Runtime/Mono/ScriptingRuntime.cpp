@@ -109,6 +109,11 @@ bool InitializeScriptingRuntime(const std::vector<core::string>& assemblyDirecto
 
     // The XML serializer would otherwise generate serializers on a thread of its own at run time.
     setenv("MONO_XMLSERIALIZER_THS", "no", 1);
+    // The collector marks on the thread that collects, as on the device, unless the environment
+    // says otherwise: by default it hands each mark of the small script heap to one helper thread
+    // per core, and on a busy machine the collecting thread then waits for helpers to be scheduled
+    // (most of a scene load's time in its collections).
+    setenv("GC_MARKERS", "1", 0);
     // Only the 4.x profile is installed here.
     MonoDomain* domain = mono_jit_init_version("Velto Root Domain", "v4.0.30319");
     if (domain == nullptr)

@@ -75,6 +75,17 @@ TEST(ScriptingRuntimeTest, RootDomainIsTheMainThreadsDomain)
     EXPECT_EQ(0, log.CountConsole("Mono path[0]"));
 }
 
+// Collections mark on the thread that collects (the collector reads its marker count from the
+// environment when the runtime starts): a collection on a busy machine never waits for marker
+// threads to be scheduled.
+TEST(ScriptingRuntimeTest, TheCollectorMarksOnTheCollectingThread)
+{
+    mono_test::GetLoadedMonoManager();
+    const char* markers = getenv("GC_MARKERS");
+    ASSERT_NE(nullptr, markers);
+    EXPECT_STREQ("1", markers);
+}
+
 // Script floats keep double precision in intermediate results: 16777216 + 1 - 16777216 is 1.
 TEST(ScriptingRuntimeTest, ScriptFloatArithmeticKeepsDoublePrecisionIntermediates)
 {
