@@ -31,9 +31,11 @@ TEST_F(QuitFinalizerRun, WrappersPendingAtQuitAreFinalizedBeforeTheEngineGoes)
     const ChildRun run = RunPlayer({"--frames", "5", "--screen", "64x64@1"});
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("quit probe: 400 wrappers made")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("quit probe: the gate is closed and the wrappers are dropped"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("quit probe: the gate is closed and the wrappers are dropped"))
         << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("quit probe: the gate lets the finalizers go")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("quit probe: the gate lets the finalizers go"))
+        << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
 }
 #endif
