@@ -8,9 +8,10 @@
 // A child whose log holds an exception fails the benchmark: the scene it timed is broken.
 // Reported: each side's mean frame, "ratio" (game over empty; target 2 or less), each side's longest
 // frame in the window (the collector's pauses show in the game's), the managed heap's bytes
-// allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set,
-// the game child also prints the classes of the managed objects allocated in its timed frames, by
-// count, to its log.
+// allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set
+// ("FIRST:LAST", the frames of the ride the first run prints), the game child also takes a census of
+// the managed objects allocated in those frames, by bytes, class and the innermost script methods
+// that made them (VELTO_BENCH_ALLOCATION_DEPTH of them, 2 by default), printed on standard error.
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/class.h>
