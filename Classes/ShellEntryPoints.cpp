@@ -184,6 +184,13 @@ public:
         CollectScriptingGarbage();
 #endif
     }
+    // The quit path only, before the engine is destroyed.
+    void RunPendingScriptFinalizers() override
+    {
+#if VELTO_HAVE_SCRIPTING_RUNTIME
+        RunPendingFinalizersBeforeQuit();
+#endif
+    }
     // Only the quit path gets here, and the process ends right after it.
     void ShutdownScriptingRuntime() override
     {

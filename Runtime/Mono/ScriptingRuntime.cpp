@@ -5,6 +5,7 @@
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/exception.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/threads.h>
@@ -19,11 +20,13 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/core/utility/PathNameUtility.h"
 
-// Exported by the runtime but not declared in its public headers.
+// Exported by the runtime but not declared in its public headers (GC_disable by its Boehm
+// collector).
 extern "C"
 {
     void mono_set_defaults(int verboseLevel, uint32_t optimizations);
     uint32_t mono_parse_default_optimizations(const char* options);
+    void GC_disable(void);
 }
 
 namespace
@@ -38,6 +41,8 @@ struct ScriptingRuntimeState
 ScriptingRuntimeState* s_RuntimeState = nullptr;
 // The runtime starts once per process; after clean-up it cannot start again.
 bool s_RuntimeWasShutDown = false;
+// Set at quit once the collector is stopped and the queued finalizers have run.
+bool s_FinalizersStopped = false;
 
 // Float arithmetic in script code keeps double precision: the JIT's float32 mode is off.
 void ApplyJitOptions()
@@ -152,15 +157,16 @@ void CleanupScriptingRuntime()
     s_RuntimeWasShutDown = true;
 }
 
-void CleanupScriptingRuntimeAtProcessExit()
+void RunPendingFinalizersBeforeQuit()
 {
-    if (s_RuntimeState == nullptr)
+    if (s_RuntimeState == nullptr || s_FinalizersStopped)
         return;
-
-    FinishScriptingWarmUp();
-    SetLogPreHook(nullptr);
-    // Finalizers already queued run now, while the engine they call into still exists; nothing
-    // managed runs afterwards to queue more.
+    s_FinalizersStopped = true;
+    // Stopped first, so that no collection queues more while the queue drains or while the engine
+    // goes (its scripts' OnDestroy and OnDisable still allocate).
+    GC_disable();
+    if (!mono_gc_pending_finalizers())
+        return;
     MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
     if (MonoMethod* wait =
             gc != nullptr ? mono_class_get_method_from_name(gc, "WaitForPendingFinalizers", 0) : nullptr)
@@ -168,6 +174,17 @@ void CleanupScriptingRuntimeAtProcessExit()
         MonoObject* exception = nullptr;
         mono_runtime_invoke(wait, nullptr, nullptr, &exception);
     }
+}
+
+void CleanupScriptingRuntimeAtProcessExit()
+{
+    if (s_RuntimeState == nullptr)
+        return;
+
+    FinishScriptingWarmUp();
+    SetLogPreHook(nullptr);
+    // A caller that skipped it still gets the queued finalizers run and no more queued.
+    RunPendingFinalizersBeforeQuit();
     mono_runtime_set_shutting_down();
 
     delete s_RuntimeState;

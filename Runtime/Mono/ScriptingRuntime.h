@@ -18,6 +18,10 @@ void CleanupScriptingRuntime();
 // process's end reclaims what it would free. Call it only once everything that uses scripts is
 // gone.
 void CleanupScriptingRuntimeAtProcessExit();
+// At quit, before the engine's objects and managers are destroyed: the collector stops (so that
+// nothing more is queued for finalization) and the finalizers already queued run, while the engine
+// they call into still exists. No finalizer runs afterwards. Main thread; once per process.
+void RunPendingFinalizersBeforeQuit();
 // Before every assembly load.
 void SetupScriptingSecurity();
 // The runtime's platform-assembly callback: the image's directory is one of the start-up

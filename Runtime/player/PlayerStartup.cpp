@@ -376,6 +376,8 @@ bool PlayerCleanup(bool full, bool force)
 
     if (full)
     {
+        // The wrappers' finalizers call into the engine: none may run once it is destroyed.
+        services.RunPendingScriptFinalizers();
         CleanupEngine();
         services.ShutdownScriptingRuntime();
     }

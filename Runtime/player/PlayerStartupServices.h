@@ -73,6 +73,8 @@ public:
     virtual void ReleaseHardwareSurvey() {}
     // The built-in "Arial.ttf" font as the GUI's default.
     virtual void SetDefaultGUIFont() {}
+    // At quit: the script finalizers already queued run while the engine exists, and no more run.
+    virtual void RunPendingScriptFinalizers() {}
     virtual void ShutdownScriptingRuntime() {}
     // The device's first preferred language as a language number (10 English, 40 unknown).
     virtual int GetSystemLanguage() { return 10; }

@@ -63,8 +63,8 @@ void SetPreloadServices(IPreloadServices* services)
 
 PreloadManager::PreloadManager()
     : m_Queue(kMemSerialization), m_Completed(kMemSerialization), m_Current(nullptr),
-      m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr), m_QuitRequested(false), m_Stopping(false),
-      m_CompleteEachStep(false)
+      m_AwaitingIntegration(nullptr), m_ScriptDomain(nullptr), m_QuitRequested(false), m_LoopEnded(false),
+      m_Stopping(false), m_CompleteEachStep(false)
 {
     m_Thread.SetName("VeltoPreload");
 }
@@ -185,6 +185,8 @@ int PreloadManager::LoadingThreadLoop()
 
     // Looked up again: the services may have been replaced while the thread ran.
     GetPreloadServices().DetachThreadFromScriptDomain();
+    m_LoopEnded.store(true);
+    GetLoadingProgressSignal().Post();
     return 0;
 }
 
@@ -202,6 +204,7 @@ void PreloadManager::UpdatePreloading(bool force)
         if (hasWork)
         {
             m_ScriptDomain = GetPreloadServices().GetCurrentScriptDomain();
+            m_LoopEnded.store(false);
             m_Thread.Run(&PreloadManager::LoadingThreadEntry, this, kLoadingThreadStackSize);
         }
     }
@@ -276,7 +279,8 @@ void PreloadManager::CompleteQueuedWork()
             break;
         UpdatePreloading(false);
         PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (IsLoadingOrQueued() && (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects()))
+        if (IsLoadingOrQueued() &&
+            (persistentManager == nullptr || !persistentManager->HasThreadLoadedObjects()))
             GetLoadingProgressSignal().WaitFor(0.02);
     }
     DeliverCompletions();
@@ -329,12 +333,13 @@ void PreloadManager::Stop()
     m_Stopping = true;
     m_QuitRequested.store(true);
     // Forced steps let an operation that waits for its light half finish, so the thread can see
-    // the request.
-    while (m_Thread.IsRunning())
+    // the request. The thread posts the progress signal as it asks for a light half and as its loop
+    // ends, so the quit waits no longer than the thread takes.
+    while (m_Thread.IsRunning() && !m_LoopEnded.load())
     {
         UpdatePreloading(true);
         m_QueueSignal.Post();
-        Thread::Sleep(0.01);
+        GetLoadingProgressSignal().WaitFor(0.01);
     }
     m_Thread.WaitForExit(true);
     m_QuitRequested.store(false);

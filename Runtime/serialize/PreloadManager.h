@@ -151,6 +151,8 @@ private:
     std::atomic<PreloadManagerOperation*> m_AwaitingIntegration;
     void* m_ScriptDomain;
     std::atomic<bool> m_QuitRequested;
+    // Set by the loading thread as its loop ends, just before it returns.
+    std::atomic<bool> m_LoopEnded;
     // Set while Stop drains the thread: no step may start it again meanwhile.
     bool m_Stopping;
     bool m_CompleteEachStep;

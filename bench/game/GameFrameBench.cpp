@@ -8,12 +8,14 @@
 // A child whose log holds an exception fails the benchmark: the scene it timed is broken.
 // Reported: each side's mean frame, "ratio" (game over empty; target 2 or less), each side's longest
 // frame in the window (the collector's pauses show in the game's), the managed heap's bytes
-// allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set,
-// the game child also prints the classes of the managed objects allocated in its timed frames, by
-// count, to its log.
+// allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set
+// ("FIRST:LAST", the frames of the ride the first run prints), the game child also takes a census of
+// the managed objects allocated in those frames, by bytes, class and the innermost script methods
+// that made them (VELTO_BENCH_ALLOCATION_DEPTH of them, 2 by default), printed on standard error.
 #include <benchmark/benchmark.h>
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/profiler.h>
@@ -65,24 +67,69 @@ struct FrameWindow
     int collections = 0;
 };
 
-// The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS).
+// The allocation census of the timed frames (VELTO_BENCH_ALLOCATIONS): objects and bytes by class
+// and by the innermost script methods that made them.
+struct CensusEntry
+{
+    long count = 0;
+    long bytes = 0;
+};
 bool gCounting = false;
-std::map<std::string, int>* gAllocations = nullptr;
+std::map<std::string, CensusEntry>* gAllocations = nullptr;
+// The frames counted, "FIRST:LAST" in the variable's value (every frame when it has none).
+int gCensusFirst = 0;
+int gCensusLast = 1 << 30;
+// How many script methods name each allocation's site (VELTO_BENCH_ALLOCATION_DEPTH, 2 by default).
+int gCensusDepth = 2;
+
+struct CallerWalk
+{
+    std::string callers;
+    int frames = 0;
+};
+
+mono_bool AddCaller(MonoMethod* method, int32_t, int32_t, mono_bool managed, void* data)
+{
+    CallerWalk& walk = *static_cast<CallerWalk*>(data);
+    if (!managed || method == nullptr)
+        return 0;
+    MonoClass* owner = mono_method_get_class(method);
+    walk.callers += std::string(walk.frames == 0 ? " from " : " < ") + mono_class_get_name(owner) + "." +
+                    mono_method_get_name(method);
+    return ++walk.frames >= gCensusDepth;
+}
 
 void CountAllocation(MonoProfiler*, MonoObject* object)
 {
     if (!gCounting)
         return;
+    const TimeManager* time = GetTimeManagerOrNull();
+    const int frame = time != nullptr ? time->GetFrameCount() : 0;
+    if (frame < gCensusFirst || frame >= gCensusLast)
+        return;
     MonoClass* klass = mono_object_get_class(object);
-    const std::string name = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass);
-    ++(*gAllocations)[name];
+    CallerWalk walk;
+    mono_stack_walk_no_il(&AddCaller, &walk);
+    const std::string name =
+        std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + walk.callers;
+    CensusEntry& entry = (*gAllocations)[name];
+    ++entry.count;
+    entry.bytes += long(mono_object_get_size(object));
 }
 
 void StartAllocationCensus()
 {
-    if (getenv("VELTO_BENCH_ALLOCATIONS") == nullptr)
+    const char* frames = getenv("VELTO_BENCH_ALLOCATIONS");
+    if (frames == nullptr)
         return;
-    gAllocations = new std::map<std::string, int>();
+    if (sscanf(frames, "%d:%d", &gCensusFirst, &gCensusLast) != 2)
+    {
+        gCensusFirst = 0;
+        gCensusLast = 1 << 30;
+    }
+    if (const char* depth = getenv("VELTO_BENCH_ALLOCATION_DEPTH"))
+        gCensusDepth = std::max(1, std::atoi(depth));
+    gAllocations = new std::map<std::string, CensusEntry>();
     MonoProfilerHandle handle = mono_profiler_create(nullptr);
     mono_profiler_enable_allocations();
     mono_profiler_set_gc_allocation_callback(handle, &CountAllocation);
@@ -92,12 +139,22 @@ void PrintAllocationCensus()
 {
     if (gAllocations == nullptr)
         return;
-    std::vector<std::pair<int, std::string>> sorted;
+    std::vector<std::pair<long, std::string>> sorted;
     for (const auto& entry : *gAllocations)
-        sorted.emplace_back(entry.second, entry.first);
+        sorted.emplace_back(entry.second.bytes, entry.first);
     std::sort(sorted.rbegin(), sorted.rend());
     for (const auto& entry : sorted)
-        printf("allocated while playing: %8d %s\n", entry.first, entry.second.c_str());
+        printf("allocated while playing: %9ld B %7ld %s\n", entry.first, (*gAllocations)[entry.second].count,
+               entry.second.c_str());
+}
+
+// The census lines of a child's log, on the benchmark's standard error.
+void PrintCensusOfLog(const std::string& log)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("allocated while playing: ", 0) == 0)
+            fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The frame a line "Sound NAME clip CLIP frame N" of the log names, or -1.
@@ -120,7 +177,7 @@ std::string ExceptionLine(const std::string& log)
 {
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("Exception") != std::string::npos)
+        if (line.find("Exception") != std::string::npos && line.rfind("allocated while playing: ", 0) != 0)
             return line;
     return std::string();
 }
@@ -326,6 +383,11 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
             return;
         }
         const FrameWindow ride = Window(played.records, start, end);
+        if (runs == 0 && getenv("VELTO_BENCH_ALLOCATIONS") != nullptr)
+        {
+            fprintf(stderr, "the ride: frames %d to %d\n", start, end);
+            PrintCensusOfLog(played.log);
+        }
         const std::string emptyHome = root + "/empty-" + std::to_string(runs);
         const ChildResult nothing = RunChild(VELTO_EMPTY_APP_DIR, emptyHome,
                                              PlayerArgs(emptyHome, kEmptyWarmFrames + (end - start) + 2));

@@ -269,15 +269,27 @@ public class EasingCurves : MonoBehaviour
         int m = Mathf.FloorToInt((hours - h) * 60F);
         if (h >= 13)
             h -= 12;
-        if (h < 10)
-            builder.Append(LeadingZero);
-        builder.Append(h.ToString(CultureInfo.InvariantCulture));
+        AppendClockField(builder, h);
         builder.Append(HourMinuteSeparator);
-        if (m < 10)
-            builder.Append(LeadingZero);
-        builder.Append(m.ToString(CultureInfo.InvariantCulture));
+        AppendClockField(builder, m);
         builder.Append(afternoon ? AfternoonSuffix : MorningSuffix);
         return builder;
+    }
+
+    // Below 10 with a leading zero; two digits are written as characters, so that the HUD's clock
+    // makes no string a frame.
+    private static void AppendClockField(StringBuilder builder, int value)
+    {
+        if (value < 10)
+            builder.Append(LeadingZero);
+        if (value >= 0 && value < 100)
+        {
+            if (value >= 10)
+                builder.Append((char)('0' + value / 10));
+            builder.Append((char)('0' + value % 10));
+            return;
+        }
+        builder.Append(value.ToString(CultureInfo.InvariantCulture));
     }
 
     // Written to a temporary file beside the export and renamed over it, so a failed write leaves the

@@ -441,37 +441,6 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
         return dip;
     }
 
-    // One array per length, reused for every list of that length.
-    private sealed class SizedArrays<T>
-    {
-        private readonly Dictionary<int, T[]> arrays = new Dictionary<int, T[]>();
-
-        public T[] Get(int length)
-        {
-            T[] array;
-            if (!arrays.TryGetValue(length, out array))
-            {
-                array = new T[length];
-                arrays.Add(length, array);
-            }
-            return array;
-        }
-
-        public T[] Fill(List<T> list)
-        {
-            T[] array = Get(list.Count);
-            list.CopyTo(array);
-            return array;
-        }
-
-        public T[] Filled(int length, T value)
-        {
-            T[] array = Get(length);
-            for (int i = 0; i < array.Length; i++)
-                array[i] = value;
-            return array;
-        }
-    }
     public float shadowClamp = 1F;
     public float shadowLift;
 }

@@ -40,6 +40,12 @@ public class MeshTrail : MonoBehaviour
     public float lastRebuildTime;
     public bool wasEmitting = true;
 
+    // The mesh copies what it is given: one set of arrays per number of points serves every rebuild.
+    private readonly SizedArrays<Vector3> m_Vertices = new SizedArrays<Vector3>();
+    private readonly SizedArrays<Color> m_Colours = new SizedArrays<Color>();
+    private readonly SizedArrays<Vector2> m_Uvs = new SizedArrays<Vector2>();
+    private readonly SizedArrays<int> m_Triangles = new SizedArrays<int>();
+
     private Vector3 AnchorPosition()
     {
         return anchor != null ? anchor.position : Vector3.zero;
@@ -150,9 +156,24 @@ public class MeshTrail : MonoBehaviour
         if (!rebuild)
             return;
         lastRebuildTime = now;
-        points.RemoveAll(p => now - p.time > lifetime);
+        RemoveExpiredPoints(now);
         if (points.Count > 1)
             BuildMesh(camera, now);
+    }
+
+    // In place and in order, without a predicate object each rebuild.
+    private void RemoveExpiredPoints(float now)
+    {
+        int kept = 0;
+        for (int i = 0; i < points.Count; i++)
+        {
+            MeshTrailPoint point = points[i];
+            if (now - point.time > lifetime)
+                continue;
+            points[kept++] = point;
+        }
+        if (kept < points.Count)
+            points.RemoveRange(kept, points.Count - kept);
     }
 
     private static void Move(MeshTrailPoint point, Vector3 position, float now)
@@ -175,10 +196,10 @@ public class MeshTrail : MonoBehaviour
     private void BuildMesh(Camera camera, float now)
     {
         int n = points.Count;
-        Vector3[] vertices = new Vector3[2 * n];
-        Color[] colours = new Color[2 * n];
-        Vector2[] uvs = new Vector2[2 * n];
-        int[] triangles = new int[6 * (n - 1)];
+        Vector3[] vertices = m_Vertices.Get(2 * n);
+        Color[] colours = m_Colours.Get(2 * n);
+        Vector2[] uvs = m_Uvs.Get(2 * n);
+        int[] triangles = m_Triangles.Get(6 * (n - 1));
         float length = 0F;
         Vector3 anchorPosition = AnchorPosition();
         Vector3 cameraPosition = camera.transform.position;
@@ -212,7 +233,9 @@ public class MeshTrail : MonoBehaviour
             float u = length * uvLengthScale;
             uvs[2 * i] = new Vector2(u, 0F);
             uvs[2 * i + 1] = new Vector2(u, 1F);
-            if (i > 0 && !points[i - 1].lineBreak)
+            if (i > 0 && points[i - 1].lineBreak)
+                System.Array.Clear(triangles, 6 * (i - 1), 6);
+            else if (i > 0)
             {
                 float step = exactUvDistance ? Vector3.Distance(points[i - 1].position, point.position)
                                              : (points[i - 1].position - point.position).lengthSquared;

@@ -84,6 +84,7 @@ public class SkyCycle : SceneSingleton<SkyCycle>
     public float starsToAngle;
 
     private StringBuilder m_ClockText;
+    private string m_ClockString;
 
     // The weather switch the scene gave this controller: a reset goes back to it.
     private bool m_SceneWeatherEnabled = true;
@@ -148,9 +149,25 @@ public class SkyCycle : SceneSingleton<SkyCycle>
         holder.hasState = true;
     }
 
+    // The same string while the clock shows the same minute.
     public string ClockText()
     {
-        return EasingCurves.AppendClockTime(timeOfDay, ref m_ClockText).ToString();
+        StringBuilder text = EasingCurves.AppendClockTime(timeOfDay, ref m_ClockText);
+        if (!SameText(text, m_ClockString))
+            m_ClockString = text.ToString();
+        return m_ClockString;
+    }
+
+    private static bool SameText(StringBuilder text, string last)
+    {
+        if (last == null || last.Length != text.Length)
+            return false;
+        for (int i = 0; i < last.Length; i++)
+        {
+            if (text[i] != last[i])
+                return false;
+        }
+        return true;
     }
 
     public void TweenToTime(float angle, float seconds)

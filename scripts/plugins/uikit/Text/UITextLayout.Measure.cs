@@ -62,6 +62,8 @@ public static partial class UITextLayout
         return new Vector2(width, y + lineAdvance);
     }
 
+    static StringBuilder s_LineBuilder;
+
     public static bool BreakIntoLines(string text, out string result)
     {
         return BreakIntoLines(text, out result, false);
@@ -92,7 +94,10 @@ public static partial class UITextLayout
             return true;
         }
         RequestGlyphs(text);
-        StringBuilder b = new StringBuilder();
+        // The builder of the last call, taken out while in use (a nested call makes its own).
+        StringBuilder b = s_LineBuilder ?? new StringBuilder();
+        s_LineBuilder = null;
+        b.Length = 0;
         int length = text.Length;
         float remaining = (float)wrapWidth;
         int start = 0;
@@ -205,6 +210,7 @@ public static partial class UITextLayout
         if (start < offset)
             b.Append(text, start, (offset < length ? offset : length) - start);
         result = b.ToString();
+        s_LineBuilder = b;
         int limit = lineLimit < maxLines ? lineLimit : maxLines;
         return fits && (offset == length || lineCount <= limit);
     }

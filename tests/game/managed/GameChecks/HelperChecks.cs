@@ -64,6 +64,7 @@ namespace GameChecks
             {
                 new[] {"180", "00:00 AM"}, new[] {"0", "12:00 PM"}, new[] {"270", "06:00 AM"},
                 new[] {"90", "06:00 PM"}, new[] {"187.5", "00:30 AM"}, new[] {"360", "12:00 PM"},
+                new[] {"337.5", "10:30 AM"}, new[] {"-540", "0-24:00 AM"},
             };
             foreach (string[] row in clock)
                 table.Equal("clock at " + row[0], EasingCurves.ClockTimeText(float.Parse(row[0], System.Globalization.CultureInfo.InvariantCulture)), row[1]);

@@ -201,6 +201,33 @@ namespace GameChecks
                 green &= c == Color.green;
             table.Bool("one colour key colours every point", green, true);
             DropTrail(gap);
+
+            // A rebuild with as many points as the last reuses its arrays: a break set since then still
+            // leaves its segment undrawn.
+            MeshTrail again = MakeTrail(anchor);
+            again.lifetime = 100F;
+            again.maxRebuildInterval = 0F;
+            again.emitting = false;
+            again.wasEmitting = false;
+            for (int i = 0; i < 4; i++)
+            {
+                MeshTrailPoint point = new MeshTrailPoint();
+                point.time = 1F;
+                point.position = new Vector3(i, i * i, 0F);
+                again.points.Add(point);
+            }
+            again.Advance(camera, 1.1F, 0.01F);
+            Mesh whole = again.trailObject.GetComponent<MeshFilter>().mesh;
+            table.Equal("four points draw three segments", Join(new[] {whole.triangles[6], whole.triangles[12]}), "2,4");
+            again.points[1].lineBreak = true;
+            again.Advance(camera, 1.2F, 0.01F);
+            int[] rebuilt = again.trailObject.GetComponent<MeshFilter>().mesh.triangles;
+            bool cleared = true;
+            for (int k = 6; k < 12; k++)
+                cleared &= rebuilt[k] == 0;
+            table.Bool("the rebuilt segment after the break is six zero indices", cleared, true);
+            table.Equal("and the one after it is drawn", Join(new[] {rebuilt[12], rebuilt[13], rebuilt[14]}), "4,5,6");
+            DropTrail(again);
             DropTrail(trail);
             Finish();
         }

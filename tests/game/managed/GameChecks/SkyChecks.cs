@@ -149,6 +149,12 @@ namespace GameChecks
                            sky.weatherLayers[0].intensity, clear[row, 2]);
             }
             table.Bool("the clock reads the angle", sky.ClockText().Length > 0, true);
+            sky.timeOfDay = 337.5F;
+            string clock = sky.ClockText();
+            table.Equal("the clock shows the sky's time", clock, "10:30 AM");
+            table.Bool("the same minute gives back the same text", ReferenceEquals(sky.ClockText(), clock), true);
+            sky.timeOfDay = 0F;
+            table.Equal("the next minute a new text", sky.ClockText(), "12:00 PM");
             scene.Clear();
             Finish();
         }
