@@ -284,7 +284,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     public void Sync()
     {
-        if (CountPendingCloudDownloads() > 0 && loaded)
+        // The count lists the cloud folder; the first sync does not wait for downloads.
+        if (loaded && CountPendingCloudDownloads() > 0)
         {
             Log("Waiting for cloud downloads" + LineEnd);
             return;
