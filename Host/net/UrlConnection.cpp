@@ -1,6 +1,6 @@
 #include "Host/net/UrlConnection.h"
 
-#include <curl/curl.h>
+#include "Host/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -37,13 +37,16 @@ CURLM* s_Multi = nullptr;
 std::vector<UrlConnection::Impl*> s_Connections;
 bool s_Pumping = false;
 
+// Only once a connection has been set up, which opened the library.
+const CurlLibrary& Curl()
+{
+    return *GetCurlLibrary();
+}
+
 CURLM* Multi()
 {
     if (s_Multi == nullptr)
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        s_Multi = curl_multi_init();
-    }
+        s_Multi = Curl().multi_init();
     return s_Multi;
 }
 
@@ -98,7 +101,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
 
     // The end of one header block.
     long status = 0;
-    curl_easy_getinfo(impl.easy, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(impl.easy, CURLINFO_RESPONSE_CODE, &status);
     impl.response.status = int(status);
     if (status >= 100 && status < 200)
         return length;
@@ -117,7 +120,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         return length;
     }
     curl_off_t expected = -1;
-    curl_easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    Curl().easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     impl.response.expectedLength = expected;
     DeliverResponse(impl);
     return impl.cancelled ? 0 : length;
@@ -159,7 +162,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_
 void ApplyHeaders(UrlConnection::Impl& impl)
 {
     if (impl.headerList != nullptr)
-        curl_slist_free_all(impl.headerList);
+        Curl().slist_free_all(impl.headerList);
     impl.headerList = nullptr;
     // A later entry of the same name wins.
     UrlHeaderList merged;
@@ -174,54 +177,56 @@ void ApplyHeaders(UrlConnection::Impl& impl)
             merged.push_back(header);
     }
     for (const auto& header : merged)
-        impl.headerList = curl_slist_append(impl.headerList, (header.first + ": " + header.second).c_str());
+        impl.headerList = Curl().slist_append(impl.headerList, (header.first + ": " + header.second).c_str());
     // No waiting for "100 Continue" before a body.
-    impl.headerList = curl_slist_append(impl.headerList, "Expect:");
-    curl_easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.headerList);
+    impl.headerList = Curl().slist_append(impl.headerList, "Expect:");
+    Curl().easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.headerList);
 }
 
 bool SetUp(UrlConnection::Impl& impl)
 {
-    impl.easy = curl_easy_init();
+    if (GetCurlLibrary() == nullptr)
+        return false;
+    impl.easy = Curl().easy_init();
     if (impl.easy == nullptr)
         return false;
     CURL* easy = impl.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, impl.request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &impl);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.errorText);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
+    Curl().easy_setopt(easy, CURLOPT_URL, impl.request.url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PRIVATE, &impl);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, impl.errorText);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 16L);
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
     // Encoded bodies reach the delegate decoded, as the device's connection hands them over.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     if (!impl.request.trustedCertificatesFile.empty())
     {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, impl.request.trustedCertificatesFile.c_str());
-        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+        Curl().easy_setopt(easy, CURLOPT_CAINFO, impl.request.trustedCertificatesFile.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     }
     // A transfer that stalls for a minute fails, as an idle connection times out.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &impl);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &impl);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, &impl);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     if (impl.request.method == "POST")
     {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(impl.request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, impl.request.body.data());
+        Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(impl.request.body.size()));
+        Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, impl.request.body.data());
     }
     else if (impl.request.method == "HEAD")
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(easy, CURLOPT_NOBODY, 1L);
     else if (impl.request.method != "GET")
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, impl.request.method.c_str());
+        Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, impl.request.method.c_str());
     ApplyHeaders(impl);
     return true;
 }
@@ -231,13 +236,13 @@ void Launch(UrlConnection::Impl& impl)
     impl.response = UrlResponse();
     impl.responseDelivered = false;
     impl.inChallenge = false;
-    impl.running = curl_multi_add_handle(Multi(), impl.easy) == CURLM_OK;
+    impl.running = Curl().multi_add_handle(Multi(), impl.easy) == CURLM_OK;
 }
 
 void Stop(UrlConnection::Impl& impl)
 {
     if (impl.running)
-        curl_multi_remove_handle(Multi(), impl.easy);
+        Curl().multi_remove_handle(Multi(), impl.easy);
     impl.running = false;
 }
 
@@ -246,9 +251,9 @@ void Free(UrlConnection::Impl* impl)
     Stop(*impl);
     s_Connections.erase(std::remove(s_Connections.begin(), s_Connections.end(), impl), s_Connections.end());
     if (impl->easy != nullptr)
-        curl_easy_cleanup(impl->easy);
+        Curl().easy_cleanup(impl->easy);
     if (impl->headerList != nullptr)
-        curl_slist_free_all(impl->headerList);
+        Curl().slist_free_all(impl->headerList);
     UrlConnection* owner = impl->owner;
     delete impl;
     ::operator delete(static_cast<void*>(owner));
@@ -270,9 +275,9 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
         if (answer == kUrlChallengeUseCredential)
         {
             const bool basic = strcasecmp(impl.challengeScheme.c_str(), "Basic") == 0;
-            curl_easy_setopt(impl.easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
-            curl_easy_setopt(impl.easy, CURLOPT_USERNAME, user.c_str());
-            curl_easy_setopt(impl.easy, CURLOPT_PASSWORD, password.c_str());
+            Curl().easy_setopt(impl.easy, CURLOPT_HTTPAUTH, basic ? CURLAUTH_BASIC : CURLAUTH_ANY);
+            Curl().easy_setopt(impl.easy, CURLOPT_USERNAME, user.c_str());
+            Curl().easy_setopt(impl.easy, CURLOPT_PASSWORD, password.c_str());
             impl.probeChallengesLeft = basic ? 0 : 1;
             Launch(impl);
             return;
@@ -283,7 +288,7 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
     if (result != CURLE_OK)
     {
         impl.delegate->DidFail(*impl.owner,
-                               impl.errorText[0] != '\0' ? impl.errorText : curl_easy_strerror(result));
+                               impl.errorText[0] != '\0' ? impl.errorText : Curl().easy_strerror(result));
         return;
     }
     if (!impl.responseDelivered)
@@ -346,14 +351,14 @@ int PumpUrlConnections()
         return 0;
     s_Pumping = true;
     int stillRunning = 0;
-    curl_multi_perform(Multi(), &stillRunning);
+    Curl().multi_perform(Multi(), &stillRunning);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(), &queued))
+    while (CURLMsg* message = Curl().multi_info_read(Multi(), &queued))
     {
         if (message->msg != CURLMSG_DONE)
             continue;
         UrlConnection::Impl* impl = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
+        Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
         if (impl != nullptr && impl->running)
             Finish(*impl, message->data.result);
     }
@@ -368,7 +373,7 @@ int PumpUrlConnectionsUntilIdle(double timeout)
     int running = PumpUrlConnections();
     while (running > 0 && std::chrono::steady_clock::now() < deadline)
     {
-        curl_multi_poll(Multi(), nullptr, 0, 10, nullptr);
+        Curl().multi_poll(Multi(), nullptr, 0, 10, nullptr);
         running = PumpUrlConnections();
     }
     return running;
@@ -448,18 +453,20 @@ const char* LocalizedStringForStatusCode(int status)
 
 bool SplitUrl(const std::string& url, UrlParts& parts)
 {
-    CURLU* handle = curl_url();
+    if (GetCurlLibrary() == nullptr)
+        return false;
+    CURLU* handle = Curl().url();
     if (handle == nullptr)
         return false;
     parts = UrlParts();
-    bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    bool ok = Curl().url_set(handle, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
     auto get = [&](CURLUPart part, std::string& out, unsigned flags) -> bool
     {
         char* text = nullptr;
-        if (curl_url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr)
+        if (Curl().url_get(handle, part, &text, flags) != CURLUE_OK || text == nullptr)
             return false;
         out = text;
-        curl_free(text);
+        Curl().free(text);
         return true;
     };
     if (ok)
@@ -473,6 +480,6 @@ bool SplitUrl(const std::string& url, UrlParts& parts)
         parts.hasQuery = get(CURLUPART_QUERY, parts.query, 0);
         parts.hasFragment = get(CURLUPART_FRAGMENT, parts.fragment, 0);
     }
-    curl_url_cleanup(handle);
+    Curl().url_cleanup(handle);
     return ok;
 }

@@ -16,11 +16,14 @@
 // to the pipe named by VELTO_FIRST_PRESENT_FD: the engine demo's Player and the game's Player
 // against the minimal program (minimal_start, the same context and runtime and one cleared frame).
 // The game is then ended with SIGTERM, and the time from the signal to its end is reported too.
+// Beside the wall times, the main threads' CPU time to the first present and its ratio: a loaded
+// machine stretches the wall times far more than the work.
 #include <benchmark/benchmark.h>
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -233,7 +236,21 @@ struct ExecTimes
 {
     double toPresent = -1.0;
     double toEnd = -1.0;
+    // The main thread's CPU time up to the first present: what a loaded machine stretches least.
+    double mainCpuToPresent = 0.0;
 };
+
+// Seconds of CPU the process's main thread has run; 0 when unknown.
+double MainThreadCpuSeconds(pid_t pid)
+{
+    FILE* file = fopen(("/proc/" + std::to_string(pid) + "/schedstat").c_str(), "r");
+    if (file == nullptr)
+        return 0.0;
+    unsigned long long nanoseconds = 0;
+    const bool read = fscanf(file, "%llu", &nanoseconds) == 1;
+    fclose(file);
+    return read ? double(nanoseconds) * 1e-9 : 0.0;
+}
 
 ExecTimes TimeExec(const std::vector<std::string>& args, double settleSeconds = 0.0)
 {
@@ -261,6 +278,7 @@ ExecTimes TimeExec(const std::vector<std::string>& args, double settleSeconds = 
     char done = 0;
     const bool reported = pid > 0 && read(fds[0], &done, 1) == 1;
     const double presented = RunLoopNow();
+    const double mainCpu = pid > 0 ? MainThreadCpuSeconds(pid) : 0.0;
     close(fds[0]);
     if (pid <= 0)
         return times;
@@ -277,6 +295,7 @@ ExecTimes TimeExec(const std::vector<std::string>& args, double settleSeconds = 
     {
         times.toPresent = presented - forked;
         times.toEnd = ended - signalled;
+        times.mainCpuToPresent = mainCpu;
     }
     return times;
 }
@@ -303,7 +322,7 @@ void TimeExecRatio(benchmark::State& state, const char* player)
     // One unmeasured start of each, so that every measured one finds the caches a start leaves.
     TimeExec(PlayerArgs(player));
     TimeExec(MinimalArgs());
-    double playerSeconds = 0.0, minimalSeconds = 0.0;
+    double playerSeconds = 0.0, minimalSeconds = 0.0, playerCpu = 0.0, minimalCpu = 0.0;
     for (auto _ : state)
     {
         const ExecTimes a = TimeExec(PlayerArgs(player));
@@ -315,12 +334,18 @@ void TimeExecRatio(benchmark::State& state, const char* player)
         }
         playerSeconds += a.toPresent;
         minimalSeconds += b.toPresent;
+        playerCpu += a.mainCpuToPresent;
+        minimalCpu += b.mainCpuToPresent;
         state.SetIterationTime(a.toPresent + b.toPresent);
     }
     const double n = double(state.iterations());
     state.counters["player_ms"] = 1e3 * playerSeconds / n;
     state.counters["minimal_ms"] = 1e3 * minimalSeconds / n;
     state.counters["ratio"] = minimalSeconds > 0.0 ? playerSeconds / minimalSeconds : 0.0;
+    // The main threads' CPU to the first present, beside the wall times.
+    state.counters["player_main_cpu_ms"] = 1e3 * playerCpu / n;
+    state.counters["minimal_main_cpu_ms"] = 1e3 * minimalCpu / n;
+    state.counters["cpu_ratio"] = minimalCpu > 0.0 ? playerCpu / minimalCpu : 0.0;
 }
 
 // Target: ratio 1.5 or less.

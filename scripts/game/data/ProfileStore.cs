@@ -284,7 +284,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     public void Sync()
     {
-        if (CountPendingCloudDownloads() > 0 && loaded)
+        // The count lists the cloud folder; the first sync does not wait for downloads.
+        if (loaded && CountPendingCloudDownloads() > 0)
         {
             Log("Waiting for cloud downloads" + LineEnd);
             return;
@@ -606,7 +607,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 if (Path.GetFileName(local[i]) != name)
                     continue;
                 seen = true;
-                if (File.GetLastWriteTimeUtc(c) > File.GetLastWriteTimeUtc(local[i]) && IsWhole(c))
+                bool newer = File.GetLastWriteTimeUtc(c) - File.GetLastWriteTimeUtc(local[i]) > SameTimeTolerance;
+                if (newer && IsWhole(c))
                 {
                     Log("Newer in the cloud: " + name + LineEnd);
                     string target = Path.Combine(localFolder, name);
@@ -641,7 +643,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 if (Path.GetFileName(c) != name)
                     continue;
                 seen = true;
-                bool newer = File.GetLastWriteTimeUtc(c) < File.GetLastWriteTimeUtc(l);
+                bool newer = File.GetLastWriteTimeUtc(l) - File.GetLastWriteTimeUtc(c) > SameTimeTolerance;
                 if ((newer || !IsWhole(c)) && IsWhole(l))
                 {
                     Log((newer ? "Newer locally: " : "Unreadable in the cloud: ") + name + LineEnd);

@@ -201,6 +201,19 @@ namespace GameChecks
             table.Bool("the next merge copies it", s.store.CopyFile(source, destination), true);
             table.Bool("with the source's time", File.GetLastWriteTimeUtc(destination) == Newer, true);
 
+            // The copy's time is set only to the microsecond: the next merge sees the same version, not
+            // a newer local file to copy out again at every start.
+            s.store.Sync();
+            s.Own.Currency = 9;
+            s.store.Save();
+            string mirrored = s.Cloud(s.store.OwnFileName());
+            s.store.ClearLog();
+            copied = 0;
+            s.store.MergeFolders(new List<string> {s.Local(s.store.OwnFileName())}, new List<string> {mirrored},
+                                 ref copied);
+            table.Equal("a saved file and its mirror are the same version",
+                        s.store.GetLog().Contains("Newer") + " " + copied, "False 0");
+
             s.store.notDownloaded.Add("x.xml");
             File.WriteAllText(s.Cloud("x.xml"), "");
             table.Bool("a file not downloaded is not copied", s.store.CopyFile(s.Cloud("x.xml"), s.Local("x.xml")),
