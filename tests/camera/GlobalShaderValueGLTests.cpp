@@ -1,9 +1,11 @@
 // Global shader values as a drawn material sees them, on both API levels: a value that the
 // material's shader does not declare comes from the global sheet and follows every change of it,
-// for vectors, matrices and textures; a value the shader declares is the material's own and stays so.
+// for vectors, matrices and textures; a value the shader declares is the material's own and stays so,
+// and a renderer's block texture is drawn for that renderer only.
 #include <functional>
 #include <string>
 
+#include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/shaders/shaderlab/PropertySheet.h"
 #include "Runtime/textures/BuiltinTextures.h"
 #include "Runtime/textures/Texture2D.h"
@@ -131,6 +133,30 @@ TEST_P(GlobalShaderValueGLTest, ADeclaredValueIsTheMaterialsOwn)
                                                  SolidTexture(1, 0, 0));
     CreateBuiltinTextures(); // "white", as the graphics start-up makes it
     EXPECT_TRUE(Near(DrawCenter(texture), 255, 255, 255));
+    DestroyBuiltinTextures();
+}
+
+// Two renderers share a material whose texture is left to its "white" default: the nearer one draws
+// a red texture from its property block first, the farther one, without a block, still draws white.
+TEST_P(GlobalShaderValueGLTest, ABlocksTextureStaysWithItsRenderer)
+{
+    Velto::Material* material = NewMaterial(
+        NewShader(UniformColorText("uniform sampler2D _MainTex;\n", "texture2D(_MainTex, vec2(0.5))",
+                                   "    _MainTex (\"Texture\", 2D) = \"white\" {}\n")));
+    CreateBuiltinTextures();
+    Camera* camera = NewCamera(Vector3f(0, 0, -5));
+    MeshRenderer* blocked = NewQuad(material, Vector3f(-1.2F, 0, 0), 2.0F);
+    NewQuad(material, Vector3f(1.2F, 0, 0.5F), 2.0F);
+    blocked->GetOrCreatePropertyBlock().AddTexture(ShaderLab::FastPropertyName("_MainTex"), 2,
+                                                   int(SolidTexture(1, 0, 0)->GetTextureID()));
+    blocked->UpdatePropertyBlockHash();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        CullAndRender(*camera);
+        EXPECT_TRUE(Near(PixelAt(19, 32), 255, 0, 0)) << "the block's texture";
+        EXPECT_TRUE(Near(PixelAt(44, 32), 255, 255, 255)) << "the material's default, not the block's";
+    }
     DestroyBuiltinTextures();
 }
 } // namespace

@@ -1,8 +1,9 @@
 // The running ground as the player sees it in the shipped game: the background hill strips meet
-// without seams and reach down under the ground. (A pit's walls and a perch post's fence are seen in
+// without seams and reach down under the ground; the rider's dust is plain white puffs. (A pit's walls and a perch post's fence are seen in
 // the pit-and-pursuit replay's runs, tests/game/GameReplayTests.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -162,6 +163,44 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
     ASSERT_GE(columns, 50) << "the near strip's foot on screen";
     // The rider may stand in front of a few columns.
     EXPECT_LE(apart * 100, columns * 10) << apart << " of " << columns << " columns change colour where the foot starts";
+}
+
+// Just after the landing near frame 308 the wheel dust puffs by the rider. Its material
+// (the sprites' own) names no texture, so the puffs are plain white quads, not copies of the hill
+// sheet the sprites before them drew: beside the rider's quads there are white pixels.
+TEST_F(GroundLooksPlayerRun, TheRidersDustIsPlainWhite)
+{
+    const ChildRun run = Play("long-run.txt", 333, "324,332");
+    std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output);
+    for (int frame : {324, 332})
+    {
+        SCOPED_TRACE(frame);
+        ASSERT_FALSE(Named(frames[frame], "Wheel Dust").empty());
+        const std::vector<const TracedDraw*> rider = Named(frames[frame], "Character Sprites", true);
+        ASSERT_FALSE(rider.empty());
+        float x0 = 750, y0 = 1334, x1 = 0, y1 = 0;
+        for (const TracedDraw* quad : rider)
+        {
+            x0 = std::min(x0, quad->x);
+            y0 = std::min(y0, quad->y);
+            x1 = std::max(x1, quad->x + quad->width);
+            y1 = std::max(y1, quad->y + quad->height);
+        }
+        const Shot shot = Screenshot(frame);
+        ASSERT_EQ(750u, shot.width);
+        int white = 0;
+        for (int y = std::max(0, int(y0)); y < std::min(1334, int(y1) + 120); ++y)
+            for (int x = std::max(0, int(x0) - 150); x < std::min(750, int(x1) + 150); ++x)
+            {
+                bool onRider = false;
+                for (const TracedDraw* quad : rider)
+                    onRider = onRider || quad->Overlaps(float(x), float(y), float(x + 1), float(y + 1));
+                const uint8_t* p = shot.At(x, y);
+                const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+                white += !onRider && low > 225 && high - low < 20;
+            }
+        EXPECT_GE(white, 100) << white << " white dust pixels beside the rider";
+    }
 }
 
 #endif

@@ -182,13 +182,11 @@ void ApplyCustomProperties(const BaseRenderer& renderer, Velto::Material& materi
         if (!material.HasProperty(name))
             continue;
         const float* value = values + property.offset;
+        // A block's textures are bound by the device for its own draw only: on the shared sheet they
+        // would stay for every later renderer of the material that has no texture of its own.
         if (property.textureDimension != 0)
-        {
-            int textureID = 0;
-            std::memcpy(&textureID, value, sizeof(textureID));
-            sheet->SetTextureId(name, textureID, 1, 1, 1.0F, 1.0F, 1.0F, 1.0F);
-        }
-        else if (property.rows == 1 && property.columns == 1)
+            continue;
+        if (property.rows == 1 && property.columns == 1)
             sheet->SetFloat(name, value[0]);
         else if (property.rows == 1 && property.columns == 4)
             sheet->SetVector(name, Vector4f(value[0], value[1], value[2], value[3]));
