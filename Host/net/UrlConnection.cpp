@@ -371,9 +371,16 @@ int PumpUrlConnectionsUntilIdle(double timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     int running = PumpUrlConnections();
-    while (running > 0 && std::chrono::steady_clock::now() < deadline)
+    for (;;)
     {
-        Curl().multi_poll(Multi(), nullptr, 0, 10, nullptr);
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (running == 0 || left <= std::chrono::steady_clock::duration::zero())
+            break;
+        // Never past the deadline: a short pump waits no longer than it was given.
+        const int64_t leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   left + std::chrono::milliseconds(1) - std::chrono::nanoseconds(1))
+                                   .count();
+        Curl().multi_poll(Multi(), nullptr, 0, int(std::min<int64_t>(leftMs, 10)), nullptr);
         running = PumpUrlConnections();
     }
     return running;

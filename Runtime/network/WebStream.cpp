@@ -43,10 +43,9 @@ struct ChunkPool : std::vector<uint8_t*>
 };
 ChunkPool s_ChunkPool;
 
-void Sleep50()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
+// Either side waits at most this long before it looks again; a change of the queue ends the wait
+// earlier.
+const std::chrono::milliseconds kQueueWait(50);
 
 void Unlink(WebStream* stream)
 {
@@ -78,6 +77,7 @@ WebStream::WebStream(const std::string& cacheUrl, int cacheVersion, uint32_t crc
 WebStream::~WebStream()
 {
     m_QuitRequest = true;
+    WakeQueue();
     if (m_Worker.joinable())
         m_Worker.join();
     delete m_FileStream;
@@ -120,6 +120,16 @@ void WebStream::SetStreamError(const std::string& error)
         m_ErrorText = error;
     }
     m_Error = true;
+    WakeQueue();
+}
+
+void WebStream::WakeQueue()
+{
+    // Under the mutex, so that a side between its check and its wait does not miss it.
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+    }
+    m_QueueChanged.notify_all();
 }
 
 uint8_t* WebStream::AcquireDownloadChunk()
@@ -131,7 +141,13 @@ uint8_t* WebStream::AcquireDownloadChunk()
         m_OutstandingChunks.fetch_sub(1);
         if (m_Error || m_QuitRequest)
             return nullptr;
-        Sleep50();
+        std::unique_lock<std::mutex> lock(m_QueueMutex);
+        m_QueueChanged.wait_for(lock, kQueueWait,
+                                [this]
+                                {
+                                    return m_OutstandingChunks.load() < kMaximumOutstandingChunks || m_Error ||
+                                           m_QuitRequest;
+                                });
     }
     {
         std::lock_guard<std::mutex> lock(s_PoolMutex);
@@ -147,12 +163,15 @@ uint8_t* WebStream::AcquireDownloadChunk()
 
 void WebStream::ReleaseDownloadChunk(uint8_t* chunk)
 {
+    {
+        std::lock_guard<std::mutex> lock(s_PoolMutex);
+        if (s_ChunkPool.size() >= kMaximumPooledChunks)
+            free(chunk);
+        else
+            s_ChunkPool.push_back(chunk);
+    }
     m_OutstandingChunks.fetch_sub(1);
-    std::lock_guard<std::mutex> lock(s_PoolMutex);
-    if (s_ChunkPool.size() >= kMaximumPooledChunks)
-        free(chunk);
-    else
-        s_ChunkPool.push_back(chunk);
+    WakeQueue();
 }
 
 void WebStream::AppendData(const uint8_t* bytes, size_t length, int status)
@@ -180,11 +199,18 @@ void WebStream::AppendData(const uint8_t* bytes, size_t length, int status)
         const size_t piece = std::min(kDownloadChunkSize - fill, length - done);
         memcpy(chunk + fill, bytes + done, piece);
         done += piece;
-        std::lock_guard<std::mutex> lock(m_QueueMutex);
-        m_Queue.emplace_back(chunk, fill + piece);
+        {
+            std::lock_guard<std::mutex> lock(m_QueueMutex);
+            m_Queue.emplace_back(chunk, fill + piece);
+        }
+        if (fill + piece == kDownloadChunkSize)
+            m_QueueChanged.notify_all();
     }
     if (status == 1)
+    {
         m_DownloadComplete = true;
+        WakeQueue();
+    }
 }
 
 bool WebStream::IsDone() const
@@ -230,7 +256,13 @@ void WebStream::DecompressionThread()
         }
         if (m_QuitRequest)
             break;
-        Sleep50();
+        std::unique_lock<std::mutex> lock(m_QueueMutex);
+        m_QueueChanged.wait_for(lock, kQueueWait,
+                                [this, complete]
+                                {
+                                    return m_QuitRequest || (m_DownloadComplete && !complete) ||
+                                           (!m_Queue.empty() && m_Queue.front().second == kDownloadChunkSize);
+                                });
     }
     // Stopped before the end: the reader commits nothing (its processed size is short).
     if (m_FileStream != nullptr)

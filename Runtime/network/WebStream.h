@@ -4,6 +4,7 @@
 // With a cache URL the reader writes the files into a temporary folder and commits the folder into
 // the download cache at the end.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -59,6 +60,9 @@ private:
     uint8_t* AcquireDownloadChunk();
     void ReleaseDownloadChunk(uint8_t* chunk);
     void SetStreamError(const std::string& error);
+    // Wakes whichever side waits on the queue: the worker for a full chunk or the end, the
+    // appending side for a returned chunk.
+    void WakeQueue();
 
     friend float GetProgressForLevel(WebStream& stream, int index);
 
@@ -81,6 +85,7 @@ private:
     std::thread m_Worker;
     FileStream* m_FileStream = nullptr;
     std::mutex m_QueueMutex;
+    std::condition_variable m_QueueChanged;
     std::deque<std::pair<uint8_t*, size_t>> m_Queue;
     int m_RefCount = 0;
     bool m_Linked = false;

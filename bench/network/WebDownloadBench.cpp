@@ -56,14 +56,13 @@ void BM_CompressedBundleDownload(benchmark::State& state)
             return response;
         });
     InstallShellWebRequests();
-    double engineSeconds = 0.0;
-    double pipeSeconds = 0.0;
     const std::string pipe = "curl -s '" + server.Url("/section") + "' | xz --format=lzma -dc | wc -c";
-    for (auto _ : state)
+    const std::string url = server.Url("/b.velto");
+    // The request pumped as the run loop pumps it when it turns as fast as its sources let it: the
+    // connections whenever a socket is ready, and the web streams' frame step on every turn.
+    auto engine = [&fixture, &url]()
     {
-        Clock::time_point start = Clock::now();
-        WWW* request =
-            CreateWWW(server.Url("/b.velto").c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
         while (!request->IsDownloadFinished())
         {
             PumpUrlConnectionsUntilIdle(0.001);
@@ -73,6 +72,23 @@ void BM_CompressedBundleDownload(benchmark::State& state)
         const bool ok = request->GetError() == nullptr && request->GetWebStream() != nullptr &&
                         request->GetWebStream()->GetFileStream()->GetProcessedSize() == fixture.data.size();
         request->Release();
+        return ok;
+    };
+    auto piped = [&fixture, &pipe]()
+    { return strtoull(webtest::RunCommand(pipe).c_str(), nullptr, 10) == fixture.data.size(); };
+    // Both warm before the first timed run: the connection library loaded, the decoder's buffer
+    // held, the tools' files cached.
+    if (!engine() || !piped())
+    {
+        state.SkipWithError("the warm-up download failed");
+        return;
+    }
+    double engineSeconds = 0.0;
+    double pipeSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Clock::time_point start = Clock::now();
+        const bool ok = engine();
         engineSeconds += std::chrono::duration<double>(Clock::now() - start).count();
         if (!ok)
         {
@@ -81,9 +97,9 @@ void BM_CompressedBundleDownload(benchmark::State& state)
         }
 
         start = Clock::now();
-        const std::string count = webtest::RunCommand(pipe);
+        const bool pipeOk = piped();
         pipeSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-        if (strtoull(count.c_str(), nullptr, 10) != fixture.data.size())
+        if (!pipeOk)
         {
             state.SkipWithError("curl | xz -dc failed");
             return;

@@ -173,6 +173,29 @@ TEST(WebStreamReaders, ErrorsTable)
     }
 }
 
+// More than the nine chunks a stream may hold at once, appended in one call: the appending side
+// waits for the worker to hand chunks back, and stops once the worker failed.
+TEST(WebStreamReaders, AppendingPastTheChunkLimitWaitsForTheWorkerOrItsFailure)
+{
+    const std::vector<File> files = {{"CAB-a", Noise(2000000, 13)}, {"CAB-b", Noise(600000, 14)}};
+    WebStream* stream = RunStream(MakeRawStream(files));
+    ASSERT_FALSE(stream->HasError()) << stream->GetErrorText();
+    FileStream* reader = stream->GetFileStream();
+    ASSERT_NE(nullptr, reader);
+    const std::vector<WebStreamFile> listed = reader->GetFiles();
+    ASSERT_EQ(2u, listed.size());
+    EXPECT_EQ(files[0].bytes, Contents(*reader, listed[0]));
+    EXPECT_EQ(files[1].bytes, Contents(*reader, listed[1]));
+    stream->Release();
+
+    Bytes notAStream(2000000, 'x');
+    notAStream[16] = 0;
+    WebStream* failed = RunStream(notAStream);
+    EXPECT_EQ("Invalid Velto Web File (Can't parse header).", failed->GetErrorText());
+    EXPECT_TRUE(failed->IsDone());
+    failed->Release();
+}
+
 TEST(WebStreamReaders, ExpectedCRCLoadsOnlyWhenItMatches)
 {
     const std::vector<File> files = {{"CAB-a", Noise(150000, 4)}, {"CAB-empty", ""}, {"CAB-b", "tail"}};
