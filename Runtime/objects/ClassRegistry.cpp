@@ -43,6 +43,11 @@ std::vector<const ClassRegistryEntry*>& GetClassIndex()
     return s_Index;
 }
 
+// The index's storage as plain words, set after each change of the index: lookups read them
+// without the guard of the index's first use.
+const ClassRegistryEntry* const* s_IndexEntries = nullptr;
+size_t s_IndexSize = 0;
+
 ClassNameMap& GetClassNames()
 {
     static ClassNameMap s_Names;
@@ -133,16 +138,15 @@ void Object::RegisterClassInfo(int classID, int baseClassID, const char* name, i
         if (index.size() <= size_t(classID))
             index.resize(size_t(classID) + 1, nullptr);
         index[size_t(classID)] = &stored.entry;
+        s_IndexEntries = index.data();
+        s_IndexSize = index.size();
     }
 }
 
 const ClassRegistryEntry* Object::FindClassInfo(int classID)
 {
     if (classID >= 0 && classID < kIndexedClassIDs)
-    {
-        const std::vector<const ClassRegistryEntry*>& index = GetClassIndex();
-        return size_t(classID) < index.size() ? index[size_t(classID)] : nullptr;
-    }
+        return size_t(classID) < s_IndexSize ? s_IndexEntries[size_t(classID)] : nullptr;
     ClassEntryMap& entries = GetClassEntries();
     ClassEntryMap::const_iterator it = entries.find(classID);
     return it != entries.end() ? &it->second.entry : nullptr;

@@ -10,16 +10,14 @@ thread_local LoadRepairScope* t_OpenScope = nullptr;
 
 void RepairAndWakeLoadedObject(Object* object, int loadMode)
 {
-    if (object == nullptr)
-        return;
-    if (LoadRepairScope::IsOpen())
-    {
-        LoadRepairScope::Add(object, loadMode);
-        return;
-    }
-    LoadRepairScope scope;
     LoadRepairScope::Add(object, loadMode);
-    scope.Finish();
+}
+
+void RepairAndWakeLoadedObject(Object* object, int loadMode, uint32_t stampBeforeCreation)
+{
+    if (object != nullptr)
+        LoadRepairScope::AddKnown(object, loadMode,
+                                  object->GetInstanceID() > 0 && stampBeforeCreation == ObjectRemovalStamp());
 }
 
 LoadRepairScope::LoadRepairScope() : m_Entries(kMemTempAlloc), m_Repaired(0), m_Owner(t_OpenScope == nullptr)
@@ -43,19 +41,25 @@ bool LoadRepairScope::IsOpen()
 
 void LoadRepairScope::Add(Object* object, int loadMode)
 {
-    if (object == nullptr)
-        return;
+    if (object != nullptr)
+        AddKnown(object, loadMode, false);
+}
+
+void LoadRepairScope::AddKnown(Object* object, int loadMode, bool knownInMap)
+{
     if (t_OpenScope == nullptr)
     {
-        RepairAndWakeLoadedObject(object, loadMode);
+        LoadRepairScope scope;
+        AddKnown(object, loadMode, knownInMap);
+        scope.Finish();
         return;
     }
-    // The object is looked up once here; the repair and the wake-up look it up again only if some
-    // object has left the id map since.
+    // The object is looked up once here, unless the caller knows it is in the map; the repair and
+    // the wake-up look it up again only if some object has left the id map since.
     const int instanceID = object->GetInstanceID();
     const uint32_t stamp = ObjectRemovalStamp();
     t_OpenScope->m_Entries.PushBack(
-        Entry{instanceID, object, loadMode, stamp, ObjectStillExists(instanceID, object)});
+        Entry{instanceID, object, loadMode, stamp, knownInMap || ObjectStillExists(instanceID, object)});
 }
 
 bool LoadRepairScope::StillExists(const Entry& entry)

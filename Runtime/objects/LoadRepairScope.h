@@ -16,6 +16,10 @@ class Object;
 // Repairs and wakes the object now (with whatever it loads on the way), or queues it while a batch
 // is open. Null is ignored.
 void RepairAndWakeLoadedObject(Object* object, int loadMode);
+// The same for an object the caller has just made under its instance id, when the id map's removal
+// stamp (ObjectRemovalStamp) read before it was made is given: while the stamp has not moved the
+// object is known to be in the map, and it is not looked up again.
+void RepairAndWakeLoadedObject(Object* object, int loadMode, uint32_t stampBeforeCreation);
 
 // Opens a batch around repairs the caller runs itself (an awake queue repairing its records):
 // objects loaded meanwhile are queued instead of repaired inside those repairs. With a batch
@@ -30,6 +34,7 @@ public:
 
     // Queued in the open batch (this one or an outer one). Null is ignored.
     static void Add(Object* object, int loadMode);
+
     static bool IsOpen();
 
     // Closes the batch: repairs what it queued (and whatever those repairs load), then wakes it
@@ -47,6 +52,9 @@ private:
     };
 
     static bool StillExists(const Entry& entry);
+    // Queues in the open batch, or repairs and wakes in a batch of its own when none is open.
+    static void AddKnown(Object* object, int loadMode, bool knownInMap);
+    friend void RepairAndWakeLoadedObject(Object*, int, uint32_t);
     void RepairQueued();
 
     // Most batches are one object and its few components: they stay in the scope itself.

@@ -641,13 +641,15 @@ Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
         return IntegrateThreadedObject(instanceID);
     if (file == nullptr)
         return nullptr;
+    // The read makes the object under the id and enters it in the id map.
+    const uint32_t stampBeforeCreation = ObjectRemovalStamp();
     Object* object = nullptr;
     {
         ScopedActiveFileLocked active(m_ActiveFiles, location.serializedFileIndex);
         file->ReadObject(location.localID, instanceID, kReadObjectOnMainThread, true, object);
     }
     // Inside another object's repair this only queues: see LoadRepairScope.h.
-    RepairAndWakeLoadedObject(object, kLoadModeFromFile);
+    RepairAndWakeLoadedObject(object, kLoadModeFromFile, stampBeforeCreation);
     return object;
 }
 

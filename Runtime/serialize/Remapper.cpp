@@ -149,12 +149,29 @@ int Remapper::LocationToInstanceID(const ObjectFileLocation& location)
         if (id <= m_PreallocatedLast)
             return int(id);
     }
-    if (const int* dense = FindDenseSlot(location))
+    if (int* dense = FindDenseSlot(location))
     {
         if (*dense != 0)
             return *dense;
+        // A new location inside the file's array, and the file has nothing hashed that could hold
+        // it: the id goes straight into the array.
+        FileIDs& file = m_Files[size_t(location.serializedFileIndex)];
+        if (file.hashedCount == 0)
+            return AddDenseLocation(file, *dense, location);
     }
     return FindOrAddLocation(location);
+}
+
+int Remapper::AddDenseLocation(FileIDs& file, int& slot, const ObjectFileLocation& location)
+{
+    const int instanceID = TakeInstanceID();
+    if (instanceID == 0)
+        return 0;
+    slot = instanceID;
+    ++file.denseCount;
+    ++m_DenseCount;
+    SetLocation(instanceID, location);
+    return instanceID;
 }
 
 int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
@@ -173,9 +190,6 @@ int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
             if (const int* held = m_LocationToID.Find(key))
                 return *held;
         }
-        const int instanceID = TakeInstanceID();
-        if (instanceID == 0)
-            return 0;
         if (size_t(localID) >= file->dense.size())
         {
             size_t size = std::max<size_t>(file->dense.size(), 64);
@@ -183,11 +197,7 @@ int Remapper::FindOrAddLocation(const ObjectFileLocation& location)
                 size *= 2;
             file->dense.resize(size, 0);
         }
-        file->dense[size_t(localID)] = instanceID;
-        ++file->denseCount;
-        ++m_DenseCount;
-        SetLocation(instanceID, location);
-        return instanceID;
+        return AddDenseLocation(*file, file->dense[size_t(localID)], location);
     }
 
     // One probe finds the id or the slot for a new one.

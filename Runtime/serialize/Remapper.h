@@ -201,6 +201,8 @@ private:
     // The id of a location that has none in the array: the hashed one, or a new one, made in the
     // array when it belongs there.
     int FindOrAddLocation(const ObjectFileLocation& location);
+    // A new id for the location in its slot of the file's array.
+    int AddDenseLocation(FileIDs& file, int& slot, const ObjectFileLocation& location);
     // The next file-object id; 0 (logged) once they run out.
     int TakeInstanceID();
 

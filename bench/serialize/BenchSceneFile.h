@@ -39,7 +39,8 @@ public:
     float weight = 0.0F;
 };
 
-// Registers the engine classes and BenchScenePiece once per process.
+// Sets memory up as the player does, then registers the engine classes and BenchScenePiece, once
+// per process.
 void RegisterSceneClasses();
 
 // A temp scene file; the pieces of game object i carry value i and weight 0.5 * their index.

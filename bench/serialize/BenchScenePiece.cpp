@@ -1,6 +1,7 @@
 #include "bench/serialize/BenchSceneFile.h"
 
 #include "Runtime/objects/SerializeMacros.h"
+#include "bench/support/BenchMemory.h"
 
 namespace bench_scene
 {
@@ -16,6 +17,7 @@ void RegisterSceneClasses()
 {
     static const bool s_Registered = []
     {
+        StartBenchPlayerMemory();
         if (Object::FindClassInfo(kClassIDComponent) == nullptr)
         {
             RegisterAllClassCallbacks();

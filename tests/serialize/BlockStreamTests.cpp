@@ -120,6 +120,34 @@ TEST(BlockStreamReader, ReadPastFileAndRangeLogsBothLimits)
     EXPECT_EQ(log.messages()[1], std::string(kCorruptPrefix) + "8 > 5]");
 }
 
+TEST(BlockStreamReader, AStartAnywhereInTheFileReadsFromThere)
+{
+    DynamicArray<uint8_t> bytes = CountingBytes(600);
+    MemoryCacheReader cacher(bytes);
+    TransferLogCapture log;
+    // Block starts and ends (blocks of 256 bytes) and the file's last byte.
+    for (size_t start : {size_t(0), size_t(255), size_t(256), size_t(511), size_t(512), size_t(599)})
+    {
+        BlockStreamReader reader;
+        reader.Init(&cacher, start, 1);
+        uint8_t value = 0;
+        reader.ReadUInt8(value);
+        EXPECT_EQ(value, uint8_t(start)) << start;
+        EXPECT_EQ(reader.EndReading(), start + 1) << start;
+    }
+    BlockStreamReader atEnd;
+    atEnd.Init(&cacher, 600, 0);
+    EXPECT_EQ(atEnd.EndReading(), 600u);
+    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(cacher.GetLockCount(), 0);
+
+    BlockStreamReader pastEnd;
+    pastEnd.Init(&cacher, 700, 4);
+    EXPECT_TRUE(pastEnd.IsOutOfBounds());
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], std::string(kCorruptPrefix) + "700 > 600]");
+}
+
 TEST(BlockStreamReader, SetPositionBeforeRangeStartIsRefused)
 {
     DynamicArray<uint8_t> bytes = CountingBytes(64);

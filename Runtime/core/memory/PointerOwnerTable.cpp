@@ -58,7 +58,8 @@ template <typename T> T* TakeTable(size_t& bookKeeping)
 } // namespace
 
 PointerOwnerTable::PointerOwnerTable()
-    : m_Directory(nullptr), m_DirectoryCount(0), m_DirectoryCapacity(0), m_BookKeepingBytes(0)
+    : m_Directory(nullptr), m_DirectoryCount(0), m_DirectoryCapacity(0), m_BookKeepingBytes(0),
+      m_CachedLeafRegion(0), m_CachedLeaf(nullptr)
 {
 }
 
@@ -123,6 +124,16 @@ PointerOwnerTable::Level1* PointerOwnerTable::FindOrCreateLevel1(uint32_t high)
 bool PointerOwnerTable::Set(const void* pointer)
 {
     const Index index = Split(pointer);
+    if (Leaf* cached = CachedLeaf(pointer))
+    {
+        const uint32_t mask = 1u << index.bit;
+        if ((cached->bits[index.word] & mask) == 0)
+        {
+            cached->bits[index.word] |= mask;
+            ++cached->count;
+        }
+        return true;
+    }
     Level1* level1 = FindOrCreateLevel1(index.high);
     if (level1 == nullptr)
         return false;
@@ -147,6 +158,7 @@ bool PointerOwnerTable::Set(const void* pointer)
             return false;
         ++level3->count;
     }
+    CacheLeaf(pointer, leaf);
     const uint32_t mask = 1u << index.bit;
     if ((leaf->bits[index.word] & mask) == 0)
     {
@@ -159,6 +171,19 @@ bool PointerOwnerTable::Set(const void* pointer)
 void PointerOwnerTable::Clear(const void* pointer)
 {
     const Index index = Split(pointer);
+    if (Leaf* cached = CachedLeaf(pointer))
+    {
+        const uint32_t mask = 1u << index.bit;
+        if ((cached->bits[index.word] & mask) == 0)
+            return;
+        if (cached->count > 1)
+        {
+            cached->bits[index.word] &= ~mask;
+            --cached->count;
+            return;
+        }
+        // The leaf's last bit: the walk below releases it.
+    }
     Level1* level1 = FindLevel1(index.high);
     if (level1 == nullptr)
         return;
@@ -175,8 +200,12 @@ void PointerOwnerTable::Clear(const void* pointer)
     if ((leaf->bits[index.word] & mask) == 0)
         return;
     leaf->bits[index.word] &= ~mask;
-    if (--leaf->count == 0)
+    if (--leaf->count != 0)
+        CacheLeaf(pointer, leaf);
+    else
     {
+        if (leaf == m_CachedLeaf)
+            m_CachedLeaf = nullptr;
         // Leaves are released so that a table over a freed region costs nothing; upper levels stay.
         LowLevelAllocator::Free(leaf);
         leaf = nullptr;
@@ -188,6 +217,8 @@ void PointerOwnerTable::Clear(const void* pointer)
 bool PointerOwnerTable::Test(const void* pointer) const
 {
     const Index index = Split(pointer);
+    if (const Leaf* cached = CachedLeaf(pointer))
+        return (cached->bits[index.word] & (1u << index.bit)) != 0;
     const Level1* level1 = FindLevel1(index.high);
     if (level1 == nullptr)
         return false;
@@ -197,6 +228,9 @@ bool PointerOwnerTable::Test(const void* pointer) const
     const Level3* level3 = level2->entries[index.l2];
     if (level3 == nullptr)
         return false;
-    const Leaf* leaf = level3->entries[index.l3];
-    return leaf != nullptr && (leaf->bits[index.word] & (1u << index.bit)) != 0;
+    Leaf* leaf = level3->entries[index.l3];
+    if (leaf == nullptr)
+        return false;
+    CacheLeaf(pointer, leaf);
+    return (leaf->bits[index.word] & (1u << index.bit)) != 0;
 }

@@ -37,9 +37,24 @@ public:
 private:
     Level1* FindLevel1(uint32_t high) const;
     Level1* FindOrCreateLevel1(uint32_t high);
+    // The leaf of the 8 KiB region met last: blocks handed out one after another mostly share
+    // it, and the walk down the levels is skipped then. Cleared when that leaf is released.
+    Leaf* CachedLeaf(const void* pointer) const
+    {
+        return m_CachedLeaf != nullptr && (uintptr_t(pointer) >> kLeafShift) == m_CachedLeafRegion ? m_CachedLeaf
+                                                                                                  : nullptr;
+    }
+    void CacheLeaf(const void* pointer, Leaf* leaf) const
+    {
+        m_CachedLeafRegion = uintptr_t(pointer) >> kLeafShift;
+        m_CachedLeaf = leaf;
+    }
+    static const unsigned kLeafShift = 13;
 
     DirectoryEntry* m_Directory;
     size_t m_DirectoryCount;
     size_t m_DirectoryCapacity;
     size_t m_BookKeepingBytes;
+    mutable uintptr_t m_CachedLeafRegion;
+    mutable Leaf* m_CachedLeaf;
 };

@@ -62,6 +62,14 @@ void BlockStreamReader::Init(CacheReaderBase* cacher, size_t position, size_t si
     m_OutOfBounds = false;
     m_ActiveResourceImage = nullptr;
     LockBlock(position / m_BlockSize);
+    // A start inside the file lies in the block just locked (at its very end at most): the
+    // bounds hold and no relock is needed. Anything else takes the checked path.
+    const size_t offsetInBlock = position - m_Block * m_BlockSize;
+    if (position <= m_FileLength && m_MaximumPosition >= position && offsetInBlock <= size_t(m_End - m_Begin))
+    {
+        m_Current = m_Begin + offsetInBlock;
+        return;
+    }
     SetPosition(position);
 }
 
@@ -83,7 +91,8 @@ void BlockStreamReader::SetPosition(size_t position)
 size_t BlockStreamReader::EndReading()
 {
     const size_t position = GetPosition();
-    CheckBounds(position, 0);
+    if (position > m_FileLength || position > m_MaximumPosition || position < m_MinimumPosition)
+        CheckBounds(position, 0);
     UnlockBlock();
     return position;
 }

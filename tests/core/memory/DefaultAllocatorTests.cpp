@@ -232,6 +232,28 @@ TEST(PointerOwnerTableTest, BookKeepingFollowsTheTablesHeld)
     EXPECT_EQ(table.GetBookKeepingBytes(), oneLeaf - PointerOwnerTable::kLeafBytes);
 }
 
+TEST(PointerOwnerTableTest, ARegionWhoseLeafWentIsWalkedAgain)
+{
+    PointerOwnerTable table;
+    const uint64_t region = 0x7f0000010000ull;
+    const uint64_t other = 0x7f0000020000ull;
+    ASSERT_TRUE(table.Set(Address(other)));
+    ASSERT_TRUE(table.Set(Address(region)));
+    ASSERT_TRUE(table.Set(Address(region + 16)));
+    table.Clear(Address(region));
+    table.Clear(Address(region + 16));
+    EXPECT_FALSE(table.Test(Address(region + 16)));
+    // The region's leaf was released: setting a bit there again must take a new one, which a
+    // walk down the levels from another region then finds.
+    ASSERT_TRUE(table.Set(Address(region + 32)));
+    EXPECT_TRUE(table.Test(Address(other)));
+    EXPECT_TRUE(table.Test(Address(region + 32)));
+    EXPECT_FALSE(table.Test(Address(region)));
+    table.Clear(Address(other));
+    EXPECT_TRUE(table.Test(Address(region + 32)));
+    EXPECT_FALSE(table.Test(Address(other)));
+}
+
 TEST(IphoneNewLabelAllocatorTest, ServesTheCLibraryAndOwnsWhatItHandedOut)
 {
     IphoneNewLabelAllocator allocator("TEST");
