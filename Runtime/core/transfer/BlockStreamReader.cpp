@@ -62,7 +62,11 @@ void BlockStreamReader::Init(CacheReaderBase* cacher, size_t position, size_t si
     m_OutOfBounds = false;
     m_ActiveResourceImage = nullptr;
     LockBlock(position / m_BlockSize);
-    SetPosition(position);
+    // The block just locked holds the position: only a start past the file or the range can fail.
+    if (position <= m_FileLength && position <= m_MaximumPosition)
+        m_Current = m_Begin + (position - m_Block * m_BlockSize);
+    else
+        SetPosition(position);
 }
 
 void BlockStreamReader::SetPosition(size_t position)
@@ -83,7 +87,8 @@ void BlockStreamReader::SetPosition(size_t position)
 size_t BlockStreamReader::EndReading()
 {
     const size_t position = GetPosition();
-    CheckBounds(position, 0);
+    if (position < m_MinimumPosition || position > m_MaximumPosition || position > m_FileLength)
+        CheckBounds(position, 0);
     UnlockBlock();
     return position;
 }
@@ -111,7 +116,7 @@ bool BlockStreamReader::CheckBounds(size_t position, size_t byteCount)
     return !m_OutOfBounds;
 }
 
-bool BlockStreamReader::CheckArrayCount(int32_t count, size_t elementBytes)
+bool BlockStreamReader::CheckArrayCountSlow(int32_t count, size_t elementBytes)
 {
     if (m_OutOfBounds)
         return count == 0;
