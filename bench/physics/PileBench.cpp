@@ -2,8 +2,9 @@
 // colliders, the write-back of every pose, contact reports gathered by the kit for every pair;
 // no class here takes the collision messages, so none are delivered) against the same world built
 // and stepped on raw Bullet calls with the engine's solver settings (6 iterations, its sleep
-// thresholds, angular drag and contact friction) in the same run: 500 spheres, each side in one go, and 1 000 spheres
-// with the two sides alternated in runs of many steps, so each stays warm in the caches.
+// thresholds, angular drag and contact friction) in the same run: 500 spheres, each side in one
+// go and each going first in every other iteration, and 1 000 spheres with the two sides
+// alternated in runs of many steps, so each stays warm in the caches.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -134,22 +135,37 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
     EnsurePhysicsBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
+    const auto runEngine = [&engineSeconds]
+    {
+        EngineScene scene(kBodies);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < kSteps; ++step)
+            PhysicsFixedStep();
+        engineSeconds += SecondsSince(start);
+    };
+    const auto runRaw = [&rawSeconds]
+    {
+        RawScene raw(kBodies);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < kSteps; ++step)
+            raw.world.stepSimulation(0.02F, 0, 0.02F);
+        rawSeconds += SecondsSince(start);
+    };
+    // The side that runs second finds the machine warmer: each side goes first in half the
+    // iterations.
+    int64_t iteration = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        if (iteration++ % 2 == 0)
         {
-            EngineScene scene(kBodies);
-            const auto start = std::chrono::steady_clock::now();
-            for (int step = 0; step < kSteps; ++step)
-                PhysicsFixedStep();
-            engineSeconds += SecondsSince(start);
+            runEngine();
+            runRaw();
         }
+        else
         {
-            RawScene raw(kBodies);
-            const auto start = std::chrono::steady_clock::now();
-            for (int step = 0; step < kSteps; ++step)
-                raw.world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += SecondsSince(start);
+            runRaw();
+            runEngine();
         }
         state.ResumeTiming();
     }
