@@ -93,6 +93,8 @@ struct SceneData
     // The step's touching pairs by actor pair (indices into the step's pair list), kept between
     // steps for its capacity.
     ActorPairIndex pairIndex;
+    // The step's reported pairs, kept between steps with their point lists' capacity.
+    std::vector<NxContactPair> contactPairs;
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)

@@ -468,6 +468,10 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
 {
     btCollisionObject* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     btCollisionObject* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Either way nothing happens to a pair that needs no collision; the filter is asked before
+    // the shapes are read.
+    if (!dispatcher.needsCollision(body0, body1))
+        return;
     const NxShape* shape0 = ShapeOf(body0->getCollisionShape());
     const NxShape* shape1 = ShapeOf(body1->getCollisionShape());
     if (shape0 == nullptr || shape1 == nullptr)
@@ -475,8 +479,6 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    if (!dispatcher.needsCollision(body0, body1))
-        return;
     if (pair.m_algorithm != nullptr)
     {
         btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
@@ -553,11 +555,13 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
 
 bool KitDispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
+    // Bullet's test first: it reads only the bodies, and turns away the sleeping pairs, which are
+    // most pairs of a settled scene.
+    if (!btCollisionDispatcher::needsCollision(body0, body1))
+        return false;
     const NxActor* a = static_cast<const NxActor*>(body0->getUserPointer());
     const NxActor* b = static_cast<const NxActor*>(body1->getUserPointer());
-    if (a != nullptr && b != nullptr && !a->isDynamic() && !b->isDynamic())
-        return false;
-    return btCollisionDispatcher::needsCollision(body0, body1);
+    return a == nullptr || b == nullptr || a->isDynamic() || b->isDynamic();
 }
 
 bool ShapesMayCollide(const NxShape& a, const NxShape& b)

@@ -63,9 +63,10 @@ struct TriggerEvent
     uint32_t status;
 };
 
+// A report of the step: its pair's slot in the step's pair list and the events.
 struct ContactEvent
 {
-    NxContactPair pair;
+    size_t pair;
     uint32_t events;
 };
 } // namespace
@@ -180,8 +181,24 @@ void NxScene::GenerateReports(float dt)
     // Touching actor pairs, in manifold order; a point counts within the skin width.
     const float touchDistance = getSkinWidth() + 1e-4F;
     typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+    // The pairs of the step live in slots kept from earlier steps, with their point lists'
+    // capacity; the list is taken from the scene while the reports run, so that a report that
+    // steps the scene again gets a list of its own.
     std::vector<NxContactPair> pairs;
-    pairs.reserve(m_Data->touchingPairs.size());
+    pairs.swap(m_Data->contactPairs);
+    size_t pairCount = 0;
+    const auto newPair = [&pairs, &pairCount](NxActor* a0, NxActor* a1) -> size_t
+    {
+        if (pairCount == pairs.size())
+            pairs.emplace_back();
+        NxContactPair& pair = pairs[pairCount];
+        pair.actors[0] = a0;
+        pair.actors[1] = a1;
+        pair.sumNormalForce = NxVec3();
+        pair.sumFrictionForce = NxVec3();
+        pair.points.clear();
+        return pairCount++;
+    };
     ActorPairIndex& pairIndex = m_Data->pairIndex;
     pairIndex.Clear();
     // Each touching pair's key with its index in `pairs`.
@@ -210,12 +227,10 @@ void NxScene::GenerateReports(float dt)
             if (pair == nullptr)
             {
                 bool added = false;
-                const size_t index = pairIndex.FindOrAdd(key, pairs.size(), added);
+                const size_t index = pairIndex.FindOrAdd(key, pairCount, added);
                 if (added)
                 {
-                    pairs.emplace_back();
-                    pairs.back().actors[0] = a0;
-                    pairs.back().actors[1] = a1;
+                    newPair(a0, a1);
                     touching.emplace_back(key, index);
                     wantedOfPair.push_back(getActorGroupPairFlags(a0->getGroup(), a1->getGroup()));
                 }
@@ -258,7 +273,7 @@ void NxScene::GenerateReports(float dt)
     std::sort(touching.begin(), touching.end(),
               [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
               { return a.first < b.first; });
-    std::vector<uint8_t> wasTouching(pairs.size(), 0);
+    std::vector<uint8_t> wasTouching(pairCount, 0);
     std::vector<ActorPair> ended;
     std::vector<ActorPair> touchingKeys;
     touchingKeys.reserve(touching.size());
@@ -280,15 +295,14 @@ void NxScene::GenerateReports(float dt)
     while (now < touching.size())
         touchingKeys.push_back(touching[now++].first);
     std::vector<ContactEvent> contactEvents;
-    contactEvents.reserve(pairs.size() + ended.size());
-    for (size_t i = 0; i < pairs.size(); ++i)
+    contactEvents.reserve(pairCount + ended.size());
+    for (size_t i = 0; i < pairCount; ++i)
     {
-        NxContactPair& pair = pairs[i];
         const uint32_t wanted = wantedOfPair[i];
         const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
                                                     : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
         if ((events & wanted) != 0)
-            contactEvents.push_back({std::move(pair), events & wanted});
+            contactEvents.push_back({i, events & wanted});
     }
     for (const ActorPair& key : ended)
     {
@@ -296,11 +310,7 @@ void NxScene::GenerateReports(float dt)
         NxActor* a1 = const_cast<NxActor*>(key.second);
         if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
             continue;
-        ContactEvent event;
-        event.pair.actors[0] = a0;
-        event.pair.actors[1] = a1;
-        event.events = NX_NOTIFY_ON_END_TOUCH;
-        contactEvents.push_back(std::move(event));
+        contactEvents.push_back({newPair(a0, a1), uint32_t(NX_NOTIFY_ON_END_TOUCH)});
     }
     m_Data->touchingPairs.swap(touchingKeys);
 
@@ -319,12 +329,13 @@ void NxScene::GenerateReports(float dt)
         for (const TriggerEvent& event : triggerEvents)
             m_TriggerReport->onTrigger(*event.trigger, *event.other, event.status);
     if (m_ContactReport != nullptr)
-        for (ContactEvent& event : contactEvents)
-            m_ContactReport->onContactNotify(event.pair, event.events);
+        for (const ContactEvent& event : contactEvents)
+            m_ContactReport->onContactNotify(pairs[event.pair], event.events);
     if (m_Notify != nullptr)
         for (const auto& entry : broken)
             if (std::find(m_Joints.begin(), m_Joints.end(), entry.first) != m_Joints.end() &&
                 m_Notify->onJointBreak(entry.second, *entry.first))
                 releaseJoint(*entry.first);
+    m_Data->contactPairs.swap(pairs);
 }
 } // namespace physicskit

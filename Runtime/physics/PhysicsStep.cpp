@@ -397,16 +397,22 @@ void PhysicsFixedStep()
         // A written body ignores its own write unless it is kinematic. While every body's
         // transform is the root of its hierarchy no write reaches another body, so bodies are
         // called only for kinematic writes; game code (the velocity message) may change that.
+        // Found at the first write, before any game code has run: a step where every body
+        // sleeps does not walk the hierarchies.
+        bool rootsKnown = false;
         bool bodiesAreRoots = true;
-        for (int depth = 0; depth < PhysicsManager::kDepthListCount && bodiesAreRoots; ++depth)
+        const auto findWhetherBodiesAreRoots = [manager, &bodiesAreRoots]
         {
-            const PhysicsListNode& list = manager->GetDepthList(depth);
-            for (PhysicsListNode* link = list.next; link != &list && bodiesAreRoots; link = link->next)
+            for (int depth = 0; depth < PhysicsManager::kDepthListCount && bodiesAreRoots; ++depth)
             {
-                Transform* transform = TransformOf(*static_cast<Rigidbody*>(link->owner));
-                bodiesAreRoots = transform == nullptr || transform->GetParent() == nullptr;
+                const PhysicsListNode& list = manager->GetDepthList(depth);
+                for (PhysicsListNode* link = list.next; link != &list && bodiesAreRoots; link = link->next)
+                {
+                    Transform* transform = TransformOf(*static_cast<Rigidbody*>(link->owner));
+                    bodiesAreRoots = transform == nullptr || transform->GetParent() == nullptr;
+                }
             }
-        }
+        };
         bool bodiesCalled = true;
         const auto callBodies = [&bodiesCalled](bool call)
         {
@@ -429,6 +435,11 @@ void PhysicsFixedStep()
                 Transform* transform = TransformOf(body);
                 if (transform == nullptr)
                     continue;
+                if (!rootsKnown)
+                {
+                    findWhetherBodiesAreRoots();
+                    rootsKnown = true;
+                }
                 callBodies(!bodiesAreRoots || actor->readBodyFlag(NX_BF_KINEMATIC));
                 transform->SetPositionAndRotation(FromNxVec(actor->getGlobalPosition()),
                                                   FromNxQuat(actor->getGlobalOrientationQuat()));

@@ -31,6 +31,16 @@ uint32_t BigEndianWord(const uint8_t* bytes)
            uint32_t(bytes[3]);
 }
 
+int32_t LittleEndianInt32(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+}
+
+int16_t LittleEndianInt16(const uint8_t* p)
+{
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
+
 void LogError(const std::string& text)
 {
     LogMessage(text.c_str(), 0, "", __LINE__, 1);
@@ -55,24 +65,31 @@ public:
 
     size_t BytesLeft() const { return m_Size - m_Position; }
 
+    // The next byteCount bytes, passed over; null when fewer are left.
+    const uint8_t* Take(size_t byteCount)
+    {
+        if (BytesLeft() < byteCount)
+            return nullptr;
+        const uint8_t* p = m_Data + m_Position;
+        m_Position += byteCount;
+        return p;
+    }
+
     bool ReadInt32(int32_t& value)
     {
-        if (BytesLeft() < 4)
+        const uint8_t* p = Take(4);
+        if (p == nullptr)
             return false;
-        const uint8_t* p = m_Data + m_Position;
-        value =
-            int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-        m_Position += 4;
+        value = LittleEndianInt32(p);
         return true;
     }
 
     bool ReadInt16(int16_t& value)
     {
-        if (BytesLeft() < 2)
+        const uint8_t* p = Take(2);
+        if (p == nullptr)
             return false;
-        const uint8_t* p = m_Data + m_Position;
-        value = int16_t(uint16_t(p[0] | (p[1] << 8)));
-        m_Position += 2;
+        value = LittleEndianInt16(p);
         return true;
     }
 
@@ -265,14 +282,24 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         return false;
     }
 
-    // The block lies inside the file, which lies inside the cacher: its size is bounded by real bytes.
+    // The block lies inside the file, which lies inside the cacher: its size is bounded by real
+    // bytes. A mapped file is parsed where it lies.
     DynamicArray<uint8_t> metadata(kMemSerialization);
-    if (!metadata.ResizeFill(uint32_t(metadataLength), 0))
-        return false;
-    if (metadataLength != 0)
-        ReadRange(*m_Cacher, size_t(start + metadataPosition), metadata.Data(), size_t(metadataLength));
+    const uint8_t* metadataBytes = nullptr;
+    if (MappedFileCacherRead* mapped = dynamic_cast<MappedFileCacherRead*>(m_Cacher))
+    {
+        metadataBytes = mapped->GetAddressOfMemory() + size_t(start + metadataPosition);
+    }
+    else
+    {
+        if (!metadata.ResizeFill(uint32_t(metadataLength), 0))
+            return false;
+        if (metadataLength != 0)
+            ReadRange(*m_Cacher, size_t(start + metadataPosition), metadata.Data(), size_t(metadataLength));
+        metadataBytes = metadata.Data();
+    }
 
-    const int result = ParseMetadata(metadata.Data(), metadata.Size(), dataOffset);
+    const int result = ParseMetadata(metadataBytes, size_t(metadataLength), dataOffset);
     if (result == kParseCorrupt)
     {
         LogError(FormatString("Failed to read file '%s' because it is corrupted.",
@@ -334,14 +361,18 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
 
     for (int32_t i = 0; i < objectCount; ++i)
     {
-        ObjectTableEntry entry;
-        int32_t highWord = 0;
-        int32_t byteStart = 0;
-        if (!cursor.ReadInt32(entry.localID) || (m_LongLocalIDs && !cursor.ReadInt32(highWord)) ||
-            !cursor.ReadInt32(byteStart) || !cursor.ReadInt32(entry.byteSize) ||
-            !cursor.ReadInt32(entry.typeID) || !cursor.ReadInt16(entry.classID) ||
-            !cursor.ReadInt16(entry.isDestroyed))
+        // One bounds check per entry; long ids keep their low word.
+        const uint8_t* p = cursor.Take(m_LongLocalIDs ? 24 : 20);
+        if (p == nullptr)
             return kParseCorrupt;
+        ObjectTableEntry entry;
+        entry.localID = LittleEndianInt32(p);
+        p += m_LongLocalIDs ? 8 : 4;
+        const int32_t byteStart = LittleEndianInt32(p);
+        entry.byteSize = LittleEndianInt32(p + 4);
+        entry.typeID = LittleEndianInt32(p + 8);
+        entry.classID = LittleEndianInt16(p + 12);
+        entry.isDestroyed = LittleEndianInt16(p + 14);
         const int64_t absoluteStart = int64_t(byteStart) + int64_t(dataOffset);
         if (byteStart < 0 || entry.byteSize < 0 ||
             absoluteStart + entry.byteSize > int64_t(m_Header.fileSize) || absoluteStart > INT32_MAX)

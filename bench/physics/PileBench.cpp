@@ -2,11 +2,13 @@
 // colliders, the write-back of every pose, contact reports gathered by the kit for every pair;
 // no class here takes the collision messages, so none are delivered) against the same world built
 // and stepped on raw Bullet calls with the engine's solver settings (6 iterations, its sleep
-// thresholds and angular drag) in the same run: 500 spheres, each side in one go, and 1 000 spheres
-// with the two sides alternated in runs of many steps, so each stays warm in the caches.
+// thresholds, angular drag and contact friction) in the same run: 500 spheres, each side in one
+// go and each going first in every other iteration, and 1 000 spheres with the two sides
+// alternated in runs of many steps, so each stays warm in the caches.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -82,6 +84,9 @@ const int kEngineSolverIterations = 6;
 const float kEngineSleepVelocity = 0.15F;
 const float kEngineSleepAngularVelocity = 0.14F;
 const float kEngineAngularDrag = 0.05F;
+// The engine's default material gives every pair a friction of 0.6; Bullet multiplies the two
+// bodies' frictions, so each raw body has the square root.
+const float kRawBodyFriction = std::sqrt(0.6F);
 
 // The same bodies and shapes made directly: what Bullet costs on its own.
 struct RawScene
@@ -101,6 +106,7 @@ struct RawScene
         world.getSolverInfo().m_numIterations = kEngineSolverIterations;
         btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
         floorInfo.m_startWorldTransform.setOrigin(btVector3(0.0F, -0.5F, 0.0F));
+        floorInfo.m_friction = kRawBodyFriction;
         bodies.emplace_back(new btRigidBody(floorInfo));
         world.addRigidBody(bodies.back().get());
         btVector3 inertia;
@@ -110,6 +116,7 @@ struct RawScene
             btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &sphere, inertia);
             info.m_startWorldTransform.setOrigin(BodyPosition(i));
             info.m_angularDamping = kEngineAngularDrag;
+            info.m_friction = kRawBodyFriction;
             info.m_linearSleepingThreshold = kEngineSleepVelocity;
             info.m_angularSleepingThreshold = kEngineSleepAngularVelocity;
             bodies.emplace_back(new btRigidBody(info));
@@ -128,22 +135,37 @@ void BM_PilingBodiesEngineAgainstRawBullet(benchmark::State& state)
     EnsurePhysicsBenchEngine();
     double engineSeconds = 0.0;
     double rawSeconds = 0.0;
+    const auto runEngine = [&engineSeconds]
+    {
+        EngineScene scene(kBodies);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < kSteps; ++step)
+            PhysicsFixedStep();
+        engineSeconds += SecondsSince(start);
+    };
+    const auto runRaw = [&rawSeconds]
+    {
+        RawScene raw(kBodies);
+        const auto start = std::chrono::steady_clock::now();
+        for (int step = 0; step < kSteps; ++step)
+            raw.world.stepSimulation(0.02F, 0, 0.02F);
+        rawSeconds += SecondsSince(start);
+    };
+    // The side that runs second finds the machine warmer: each side goes first in half the
+    // iterations.
+    int64_t iteration = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        if (iteration++ % 2 == 0)
         {
-            EngineScene scene(kBodies);
-            const auto start = std::chrono::steady_clock::now();
-            for (int step = 0; step < kSteps; ++step)
-                PhysicsFixedStep();
-            engineSeconds += SecondsSince(start);
+            runEngine();
+            runRaw();
         }
+        else
         {
-            RawScene raw(kBodies);
-            const auto start = std::chrono::steady_clock::now();
-            for (int step = 0; step < kSteps; ++step)
-                raw.world.stepSimulation(0.02F, 0, 0.02F);
-            rawSeconds += SecondsSince(start);
+            runRaw();
+            runEngine();
         }
         state.ResumeTiming();
     }

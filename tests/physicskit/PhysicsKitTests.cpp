@@ -503,6 +503,76 @@ TEST_F(PhysicsKitTest, TouchingPairsReportStartWithTouchThenTouchThenEndByTheirG
     scene->setUserContactReport(nullptr);
 }
 
+namespace
+{
+struct PairRecord
+{
+    NxActor* actors[2];
+    uint32_t events;
+    size_t points;
+    float normalForceY;
+};
+
+struct PairRecordLog : NxUserContactReport
+{
+    std::vector<PairRecord> records;
+    void onContactNotify(NxContactPair& pair, uint32_t events) override
+    {
+        records.push_back({{pair.actors[0], pair.actors[1]}, events, pair.points.size(), pair.sumNormalForce.y});
+    }
+};
+} // namespace
+
+TEST_F(PhysicsKitTest, EachStepsPairReportHoldsOnlyThatStepsPointsAndForces)
+{
+    PairRecordLog log;
+    scene->setUserContactReport(&log);
+    const uint32_t all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+    scene->setActorGroupPairFlags(1, 0, all);
+    scene->setActorGroupPairFlags(0, 1, all);
+    NxActor* floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* left = DynamicSphere(NxVec3(-2, 0.49F, 0), 0.5F);
+    NxActor* right = DynamicSphere(NxVec3(2, 0.49F, 0), 0.5F);
+    left->setGroup(1);
+    right->setGroup(1);
+    std::vector<std::vector<PairRecord>> steps;
+    for (int step = 0; step < 10; ++step)
+    {
+        log.records.clear();
+        scene->simulate(0.02F);
+        steps.push_back(log.records);
+    }
+    // Resting balls: the same points and about the same support force at every step, never the
+    // sum over the steps.
+    for (size_t step = 1; step < steps.size(); ++step)
+    {
+        ASSERT_EQ(steps[step].size(), 2u) << step;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(steps[step][i].points, steps[1][i].points) << step;
+            EXPECT_GT(std::fabs(steps[step][i].normalForceY), 0.0F) << step;
+            EXPECT_LT(std::fabs(steps[step][i].normalForceY), 2.0F * std::fabs(steps[1][i].normalForceY) + 1.0F)
+                << step;
+        }
+    }
+    // The right ball leaves: its end report names its own pair and carries nothing of the left's.
+    right->setGlobalPosition(NxVec3(2, 5, 0));
+    right->setLinearVelocity(NxVec3(0, 0, 0));
+    log.records.clear();
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.records.size(), 2u);
+    const PairRecord& touch = log.records[0];
+    const PairRecord& end = log.records[1];
+    EXPECT_EQ(touch.events, uint32_t(NX_NOTIFY_ON_TOUCH));
+    EXPECT_TRUE(touch.actors[0] == left || touch.actors[1] == left);
+    EXPECT_EQ(end.events, uint32_t(NX_NOTIFY_ON_END_TOUCH));
+    EXPECT_TRUE((end.actors[0] == right && end.actors[1] == floor) ||
+                (end.actors[0] == floor && end.actors[1] == right));
+    EXPECT_EQ(end.points, 0u);
+    EXPECT_EQ(end.normalForceY, 0.0F);
+    scene->setUserContactReport(nullptr);
+}
+
 TEST_F(PhysicsKitTest, TriggersReportEnterStayAndLeaveAndNothingForAReleasedShape)
 {
     ReportLog log;

@@ -70,7 +70,13 @@ public:
     // True when count elements of at least elementBytes each can still follow in the range.
     // Otherwise logs the corruption message and leaves the reader out of bounds. A negative
     // count read from a stream arrives here as a huge one.
-    bool CheckArrayCount(int32_t count, size_t elementBytes);
+    bool CheckArrayCount(int32_t count, size_t elementBytes)
+    {
+        // Inside the locked block, which ends at the range's end, the array fits.
+        if (!m_OutOfBounds && count >= 0 && Fits(size_t(uint32_t(count)) * elementBytes))
+            return true;
+        return CheckArrayCountSlow(count, elementBytes);
+    }
 
     // True when byteCount bytes follow inside the locked block and the range: a read of them is
     // one copy.
@@ -101,6 +107,7 @@ private:
     // before a block is locked both are null, and Align may step up to 3 bytes past the end.
     bool Fits(size_t byteCount) const { return m_Current <= m_End && byteCount <= size_t(m_End - m_Current); }
     void ReadSlow(void* destination, size_t byteCount);
+    bool CheckArrayCountSlow(int32_t count, size_t elementBytes);
     // Copies from the blocks, relocking as needed; the range is already bounds-checked.
     void CopyFromBlocks(uint8_t* out, size_t position, size_t byteCount);
     // Logs and sets the out-of-bounds flag for each violated limit; true when still in bounds.
