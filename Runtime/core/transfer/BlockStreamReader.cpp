@@ -120,7 +120,7 @@ bool BlockStreamReader::CheckBounds(size_t position, size_t byteCount)
     return !m_OutOfBounds;
 }
 
-bool BlockStreamReader::CheckArrayCount(int32_t count, size_t elementBytes)
+bool BlockStreamReader::CheckArrayCountSlow(int32_t count, size_t elementBytes)
 {
     if (m_OutOfBounds)
         return count == 0;
