@@ -120,17 +120,18 @@ void DelayedCallManager::Update(int mask)
         VELTO_LOG_ERROR("DelayedCallManager::Update called recursively from a delayed call");
         return;
     }
-    // Most passes find nothing queued: they skip the clock.
-    if (m_CallQueue.empty())
-    {
-        ++m_PassCounter;
-        return;
-    }
+    // Most passes find nothing queued: they skip the clock, and the pass itself stays out of line.
+    ++m_PassCounter;
+    if (!m_CallQueue.empty())
+        RunPass(mask);
+}
+
+void DelayedCallManager::RunPass(int mask)
+{
     m_InPass = true;
 
     const float now = float(s_Clock.getCurrentTime());
     const int frame = s_Clock.getFrameCount();
-    ++m_PassCounter;
 
     Iterator position = m_CallQueue.begin();
     while (position != m_CallQueue.end())

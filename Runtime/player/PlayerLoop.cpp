@@ -71,30 +71,33 @@ uint64_t AddTicksSince(uint64_t& field, uint64_t start)
     return now;
 }
 
+DelayedCallManager* GetDelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot));
+}
+
 void UpdateDelayedCalls(int mask)
 {
-    if (Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot))
-        static_cast<DelayedCallManager*>(manager)->Update(mask);
+    if (DelayedCallManager* calls = GetDelayedCalls())
+        calls->Update(mask);
 }
 
-// A pass over an empty queue runs nothing: the frame leaves it untimed (two clock reads would be
-// most of an empty frame).
-bool HasDelayedCalls()
+// Runs the delayed-call pass, timed only when something is queued: a pass over an empty queue
+// runs nothing, and two clock reads would be most of an empty frame. With `start`, the pass's time
+// starts at that reading, taken as the step before it ended.
+void TimedDelayedCalls(int mask, const uint64_t* start = nullptr)
 {
-    Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot);
-    return manager != nullptr && static_cast<DelayedCallManager*>(manager)->HasQueuedCalls();
-}
-
-// Runs the delayed-call pass, timed only when something is queued.
-void TimedDelayedCalls(int mask)
-{
-    if (!HasDelayedCalls())
+    DelayedCallManager* calls = GetDelayedCalls();
+    if (calls == nullptr)
+        return;
+    if (!calls->HasQueuedCalls())
     {
-        UpdateDelayedCalls(mask);
+        calls->Update(mask);
         return;
     }
-    TimedScope timed(s_Timings.delayedCallTicks);
-    UpdateDelayedCalls(mask);
+    const uint64_t mark = start != nullptr ? *start : GetAbsoluteTime();
+    calls->Update(mask);
+    AddTicksSince(s_Timings.delayedCallTicks, mark);
 }
 
 // One behaviour phase (skipped when the manager has no behaviour) and the delayed-call pass after
@@ -102,23 +105,16 @@ void TimedDelayedCalls(int mask)
 // to do reads no clock.
 void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
 {
-    uint64_t mark = 0;
-    const bool behaviours = manager != nullptr && !manager->IsEmpty();
-    if (behaviours)
+    if (manager == nullptr || manager->IsEmpty())
     {
-        mark = GetAbsoluteTime();
-        manager->Update();
-        mark = AddTicksSince(s_Timings.updateTicks, mark);
-    }
-    if (!HasDelayedCalls())
-    {
-        UpdateDelayedCalls(kRunDynamicFrameRate);
+        TimedDelayedCalls(kRunDynamicFrameRate);
         return;
     }
-    if (!behaviours)
-        mark = GetAbsoluteTime();
-    UpdateDelayedCalls(kRunDynamicFrameRate);
-    AddTicksSince(s_Timings.delayedCallTicks, mark);
+    uint64_t mark = GetAbsoluteTime();
+    manager->Update();
+    mark = AddTicksSince(s_Timings.updateTicks, mark);
+    // The manager is looked up after the phase: its scripts may have changed the managers.
+    TimedDelayedCalls(kRunDynamicFrameRate, &mark);
 }
 
 void RunFrameUpdateHook(int slot)
@@ -173,38 +169,41 @@ PlayerLoopState& GetPlayerLoopState()
     return s_State;
 }
 
-void PlayerPresentFrame()
+namespace
 {
-    if (GfxDevice* device = GetGfxDeviceUnchecked())
+// The frame's steps with the device and interfaces it has already fetched.
+void PresentFrame(GfxDevice* device)
+{
+    if (device != nullptr)
         device->PresentFrame();
     s_State.framePendingPresent = false;
     s_Timings = PlayerLoopTimings();
 }
 
-void PlayerPresentIfNeeded(bool presentsAtFrameEnd)
+void PresentIfNeeded(GfxDevice* device, bool presentsAtFrameEnd)
 {
     if (presentsAtFrameEnd || !s_State.framePresented)
-        PlayerPresentFrame();
+        PresentFrame(device);
     s_State.framePresented = true;
 }
 
-void PlayerUpdateCursorInside()
+void UpdateCursorInside(IFrameInput& input, IPlayerLoopServices& services)
 {
     float x = 0.0F;
     float y = 0.0F;
-    GetFrameInput().GetMousePosition(x, y);
+    input.GetMousePosition(x, y);
     int width = 0;
     int height = 0;
-    IPlayerLoopServices& services = GetPlayerLoopServices();
     services.GetScreenSize(width, height);
     // Both limits inclusive; a NaN coordinate counts as off the screen.
     const bool inside = x >= 0.0F && x <= float(width) && y >= 0.0F && y <= float(height);
     services.SetMouseOnScreen(inside);
 }
 
-void PlayerRender()
+void Render(GfxDevice* device, IFrameRendering& rendering, IFrameGUI& gui,
+            const PlayerLoopCallbacks& callbacks)
 {
-    if (GfxDevice* device = GetGfxDeviceUnchecked())
+    if (device != nullptr)
     {
         for (int restores = 0;; ++restores)
         {
@@ -220,12 +219,32 @@ void PlayerRender()
             }
         }
     }
-    IFrameRendering& rendering = GetFrameRendering();
     rendering.RenderOffscreenCameras();
     rendering.RenderCameras();
-    Call(GetPlayerLoopCallbacks().spare16);
-    GetFrameGUI().Repaint();
+    Call(callbacks.spare16);
+    gui.Repaint();
     s_State.framePendingPresent = true;
+}
+} // namespace
+
+void PlayerPresentFrame()
+{
+    PresentFrame(GetGfxDeviceUnchecked());
+}
+
+void PlayerPresentIfNeeded(bool presentsAtFrameEnd)
+{
+    PresentIfNeeded(GetGfxDeviceUnchecked(), presentsAtFrameEnd);
+}
+
+void PlayerUpdateCursorInside()
+{
+    UpdateCursorInside(GetFrameInput(), GetPlayerLoopServices());
+}
+
+void PlayerRender()
+{
+    Render(GetGfxDeviceUnchecked(), GetFrameRendering(), GetFrameGUI(), GetPlayerLoopCallbacks());
 }
 
 bool PlayerLoop()
@@ -257,7 +276,7 @@ bool PlayerLoop()
     IFrameGUI& gui = GetFrameGUI();
 
     rendering.SubstanceUpdateMainThread();
-    PlayerUpdateCursorInside();
+    UpdateCursorInside(input, services);
 
     // Both hold for the whole frame.
     const bool presentsAtFrameEnd = device == nullptr || device->UsesEndOfFramePresent();
@@ -265,7 +284,7 @@ bool PlayerLoop()
     if (!presentsAtFrameEnd)
     {
         if (s_State.framePendingPresent)
-            PlayerPresentFrame();
+            PresentFrame(device);
         device->ResetFrameStats();
     }
 
@@ -360,11 +379,11 @@ bool PlayerLoop()
 
     {
         TimedScope timed(s_Timings.renderTicks);
-        PlayerRender();
+        Render(device, rendering, gui, callbacks);
         UpdateDelayedCalls(kEndOfFrame);
         if (device != nullptr)
             device->EndFrame();
-        PlayerPresentIfNeeded(presentsAtFrameEnd);
+        PresentIfNeeded(device, presentsAtFrameEnd);
     }
 
     rendering.RendererSceneEndFrame();

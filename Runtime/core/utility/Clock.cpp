@@ -1,14 +1,5 @@
 #include "Runtime/core/utility/Clock.h"
 
-#include <ctime>
-
-uint64_t GetAbsoluteTime()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
-}
-
 AbsoluteTimebase GetAbsoluteTimebase() { return AbsoluteTimebase{1, 1}; }
 
 uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
