@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/memory/MemoryPool.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/SerializeMacros.h"
 
 namespace
@@ -112,7 +113,7 @@ void DelayedCallManager::Schedule(DelayedCallFunction* callback, PPtr<Object> ta
     m_CallQueue.insert(call);
 }
 
-void DelayedCallManager::Update(int mask)
+VELTO_FRAME_CODE void DelayedCallManager::Update(int mask)
 {
     // A callback running a pass of its own would lose the outer pass's place in the queue.
     if (m_InPass)

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/core/utility/FrameCode.h"
+
 namespace
 {
 struct NativeEventMethod
@@ -37,7 +39,7 @@ void SetNativeEventScriptInvoker(NativeEventScriptInvoker invoker)
     s_Invoker = invoker;
 }
 
-void ProcessNativeEvents()
+VELTO_FRAME_CODE void ProcessNativeEvents()
 {
     if (s_NativeEventFlags.load(std::memory_order_relaxed) == 0)
         return;

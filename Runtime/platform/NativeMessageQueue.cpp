@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 
@@ -246,7 +247,7 @@ void DispatchPendingMessages()
 }
 } // namespace
 
-void DispatchQueuedMessages()
+VELTO_FRAME_CODE void DispatchQueuedMessages()
 {
     // A message queued meanwhile on another thread goes with the next frame's dispatch, as one
     // queued just after this dispatch would.

@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/FrameGUI.h"
 #include "Runtime/gui/FrameInput.h"
@@ -64,19 +65,19 @@ private:
 
 // For steps timed back to back: one clock read ends a step and starts the next (a clock read is a
 // large share of an otherwise empty frame).
-uint64_t AddTicksSince(uint64_t& field, uint64_t start)
+VELTO_FRAME_CODE uint64_t AddTicksSince(uint64_t& field, uint64_t start)
 {
     const uint64_t now = GetAbsoluteTime();
     field += now - start;
     return now;
 }
 
-DelayedCallManager* GetDelayedCalls()
+VELTO_FRAME_CODE DelayedCallManager* GetDelayedCalls()
 {
     return static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot));
 }
 
-void UpdateDelayedCalls(int mask)
+VELTO_FRAME_CODE void UpdateDelayedCalls(int mask)
 {
     if (DelayedCallManager* calls = GetDelayedCalls())
         calls->Update(mask);
@@ -85,7 +86,7 @@ void UpdateDelayedCalls(int mask)
 // Runs the delayed-call pass, timed only when something is queued: a pass over an empty queue
 // runs nothing, and two clock reads would be most of an empty frame. With `start`, the pass's time
 // starts at that reading, taken as the step before it ended.
-void TimedDelayedCalls(int mask, const uint64_t* start = nullptr)
+VELTO_FRAME_CODE void TimedDelayedCalls(int mask, const uint64_t* start = nullptr)
 {
     DelayedCallManager* calls = GetDelayedCalls();
     if (calls == nullptr)
@@ -103,7 +104,7 @@ void TimedDelayedCalls(int mask, const uint64_t* start = nullptr)
 // One behaviour phase (skipped when the manager has no behaviour) and the delayed-call pass after
 // it, timed back to back: one clock read ends the phase and starts the pass. A part with nothing
 // to do reads no clock.
-void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
+VELTO_FRAME_CODE void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
 {
     if (manager == nullptr || manager->IsEmpty())
     {
@@ -117,7 +118,7 @@ void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
     TimedDelayedCalls(kRunDynamicFrameRate, &mark);
 }
 
-void RunFrameUpdateHook(int slot)
+VELTO_FRAME_CODE void RunFrameUpdateHook(int slot)
 {
     if (Object* manager = GetGameManagerIfExists(slot))
         static_cast<GameManager*>(manager)->FrameUpdateHook();
@@ -125,7 +126,7 @@ void RunFrameUpdateHook(int slot)
 
 // No device (before graphics start-up) counts as a valid one that presents at frame end; the
 // device's own calls are then left out.
-bool IsDeviceValid(GfxDevice* device)
+VELTO_FRAME_CODE bool IsDeviceValid(GfxDevice* device)
 {
     return device == nullptr || device->IsValidState();
 }
@@ -172,7 +173,7 @@ PlayerLoopState& GetPlayerLoopState()
 namespace
 {
 // The frame's steps with the device and interfaces it has already fetched.
-void PresentFrame(GfxDevice* device)
+VELTO_FRAME_CODE void PresentFrame(GfxDevice* device)
 {
     if (device != nullptr)
         device->PresentFrame();
@@ -180,14 +181,14 @@ void PresentFrame(GfxDevice* device)
     s_Timings = PlayerLoopTimings();
 }
 
-void PresentIfNeeded(GfxDevice* device, bool presentsAtFrameEnd)
+VELTO_FRAME_CODE void PresentIfNeeded(GfxDevice* device, bool presentsAtFrameEnd)
 {
     if (presentsAtFrameEnd || !s_State.framePresented)
         PresentFrame(device);
     s_State.framePresented = true;
 }
 
-void UpdateCursorInside(IFrameInput& input, IPlayerLoopServices& services)
+VELTO_FRAME_CODE void UpdateCursorInside(IFrameInput& input, IPlayerLoopServices& services)
 {
     float x = 0.0F;
     float y = 0.0F;
@@ -200,8 +201,8 @@ void UpdateCursorInside(IFrameInput& input, IPlayerLoopServices& services)
     services.SetMouseOnScreen(inside);
 }
 
-void Render(GfxDevice* device, IFrameRendering& rendering, IFrameGUI& gui,
-            const PlayerLoopCallbacks& callbacks)
+VELTO_FRAME_CODE void Render(GfxDevice* device, IFrameRendering& rendering, IFrameGUI& gui,
+                             const PlayerLoopCallbacks& callbacks)
 {
     if (device != nullptr)
     {
@@ -247,7 +248,7 @@ void PlayerRender()
     Render(GetGfxDeviceUnchecked(), GetFrameRendering(), GetFrameGUI(), GetPlayerLoopCallbacks());
 }
 
-bool PlayerLoop()
+VELTO_FRAME_CODE bool PlayerLoop()
 {
     if (s_State.inPlayerLoop)
     {
