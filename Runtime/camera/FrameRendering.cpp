@@ -1,5 +1,6 @@
 #include "Runtime/camera/FrameRendering.h"
 
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/textures/TempBufferPool.h"
 
 uint32_t globalFrameCounter = 0;
@@ -16,19 +17,19 @@ void SetParticleFrameHooks(const ParticleFrameHooks* hooks)
     s_ParticleHooks = hooks;
 }
 
-void IFrameRendering::ParticleSystemUpdateAll()
+VELTO_FRAME_CODE void IFrameRendering::ParticleSystemUpdateAll()
 {
     if (s_ParticleHooks != nullptr && s_ParticleHooks->beginUpdateAll != nullptr)
         s_ParticleHooks->beginUpdateAll();
 }
 
-void IFrameRendering::ParticleSystemEndUpdateAll()
+VELTO_FRAME_CODE void IFrameRendering::ParticleSystemEndUpdateAll()
 {
     if (s_ParticleHooks != nullptr && s_ParticleHooks->endUpdateAll != nullptr)
         s_ParticleHooks->endUpdateAll();
 }
 
-void IFrameRendering::LegacyParticlesUpdateAll()
+VELTO_FRAME_CODE void IFrameRendering::LegacyParticlesUpdateAll()
 {
     if (s_ParticleHooks != nullptr && s_ParticleHooks->legacyUpdateAll != nullptr)
         s_ParticleHooks->legacyUpdateAll();
@@ -36,12 +37,12 @@ void IFrameRendering::LegacyParticlesUpdateAll()
 
 IFrameRendering::~IFrameRendering() {}
 
-void IFrameRendering::TempBufferPoolFrameTick(int maxAge)
+VELTO_FRAME_CODE void IFrameRendering::TempBufferPoolFrameTick(int maxAge)
 {
     GetTempBufferPool().Update(maxAge);
 }
 
-IFrameRendering& GetFrameRendering()
+VELTO_FRAME_CODE IFrameRendering& GetFrameRendering()
 {
     return *s_Rendering;
 }

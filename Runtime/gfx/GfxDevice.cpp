@@ -10,6 +10,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/AtomicOps.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GpuProgram.h"
 #include "Runtime/gfx/RenderPluginEvents.h"
 #include "Runtime/gfx/TextureIdMap.h"
@@ -306,7 +307,7 @@ SparseTextureInfo GfxDevice::CreateSparseTexture(int, int, int, int, int)
 
 void GfxDevice::UploadSparseTextureTile(int, int, int, int, const uint8_t*, int, int) {}
 
-bool GfxDevice::UsesEndOfFramePresent() const
+VELTO_FRAME_CODE bool GfxDevice::UsesEndOfFramePresent() const
 {
     return true;
 }
@@ -316,7 +317,7 @@ void GfxDevice::PresentFrameWithFlags(int)
     PresentFrame();
 }
 
-bool GfxDevice::HandleInvalidState()
+VELTO_FRAME_CODE bool GfxDevice::HandleInvalidState()
 {
     return true;
 }
@@ -343,7 +344,7 @@ void GfxDevice::ReservedB() {}
 
 void GfxDevice::ReservedC() {}
 
-void GfxDevice::ResetFrameStats()
+VELTO_FRAME_CODE void GfxDevice::ResetFrameStats()
 {
     m_Stats.ResetCounters();
 }
@@ -469,7 +470,7 @@ GfxDevice& GetGfxDevice()
     return *s_GfxDevice;
 }
 
-GfxDevice* GetGfxDeviceUnchecked()
+VELTO_FRAME_CODE GfxDevice* GetGfxDeviceUnchecked()
 {
     return s_GfxDevice;
 }

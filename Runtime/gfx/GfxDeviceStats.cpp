@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDeviceTypes.h"
 
 GfxDeviceStats::GfxDeviceStats() : frameStartTime(0.0), frameTime(0.0f), timing(false)
@@ -9,7 +10,7 @@ GfxDeviceStats::GfxDeviceStats() : frameStartTime(0.0), frameTime(0.0f), timing(
     ResetCounters();
 }
 
-void GfxDeviceStats::ResetCounters()
+VELTO_FRAME_CODE void GfxDeviceStats::ResetCounters()
 {
     std::memset(&counters, 0, sizeof(counters));
 }

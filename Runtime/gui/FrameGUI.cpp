@@ -1,5 +1,6 @@
 #include "Runtime/gui/FrameGUI.h"
 
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/text/TextMeshGenerator.h"
 
 namespace
@@ -10,12 +11,12 @@ IFrameGUI* s_GUI = &s_NoGUI;
 
 IFrameGUI::~IFrameGUI() {}
 
-void IFrameGUI::TrimTextCache()
+VELTO_FRAME_CODE void IFrameGUI::TrimTextCache()
 {
     AgeTextMeshCache();
 }
 
-IFrameGUI& GetFrameGUI()
+VELTO_FRAME_CODE IFrameGUI& GetFrameGUI()
 {
     return *s_GUI;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/gui/FrameInput.h"
 
+#include "Runtime/core/utility/FrameCode.h"
+
 namespace
 {
 IFrameInput s_NoInput;
@@ -8,7 +10,7 @@ IFrameInput* s_Input = &s_NoInput;
 
 IFrameInput::~IFrameInput() {}
 
-IFrameInput& GetFrameInput()
+VELTO_FRAME_CODE IFrameInput& GetFrameInput()
 {
     return *s_Input;
 }

@@ -1,5 +1,7 @@
 #include "Runtime/network/FrameNetwork.h"
 
+#include "Runtime/core/utility/FrameCode.h"
+
 namespace
 {
 IFrameNetwork s_NoNetwork;
@@ -8,7 +10,7 @@ IFrameNetwork* s_Network = &s_NoNetwork;
 
 IFrameNetwork::~IFrameNetwork() {}
 
-IFrameNetwork& GetFrameNetwork()
+VELTO_FRAME_CODE IFrameNetwork& GetFrameNetwork()
 {
     return *s_Network;
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/core/memory/MemoryManager.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/Behaviour.h"
 
 // One execution order's behaviours.
@@ -248,27 +249,27 @@ void UpdateManager::Update()
     CommonUpdate<&Behaviour::Update>();
 }
 
-BehaviourManager& GetBehaviourManager()
+VELTO_FRAME_CODE BehaviourManager& GetBehaviourManager()
 {
     return *s_BehaviourManager;
 }
 
-FixedBehaviourManager& GetFixedBehaviourManager()
+VELTO_FRAME_CODE FixedBehaviourManager& GetFixedBehaviourManager()
 {
     return *s_FixedBehaviourManager;
 }
 
-LateBehaviourManager& GetLateBehaviourManager()
+VELTO_FRAME_CODE LateBehaviourManager& GetLateBehaviourManager()
 {
     return *s_LateBehaviourManager;
 }
 
-UpdateManager& GetUpdateManager()
+VELTO_FRAME_CODE UpdateManager& GetUpdateManager()
 {
     return *s_UpdateManager;
 }
 
-bool BehaviourManagersExist()
+VELTO_FRAME_CODE bool BehaviourManagersExist()
 {
     return s_BehaviourManager != nullptr;
 }

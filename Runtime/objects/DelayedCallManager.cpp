@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/memory/MemoryPool.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/SerializeMacros.h"
 
 namespace
@@ -112,7 +113,7 @@ void DelayedCallManager::Schedule(DelayedCallFunction* callback, PPtr<Object> ta
     m_CallQueue.insert(call);
 }
 
-void DelayedCallManager::Update(int mask)
+VELTO_FRAME_CODE void DelayedCallManager::Update(int mask)
 {
     // A callback running a pass of its own would lose the outer pass's place in the queue.
     if (m_InPass)
@@ -120,17 +121,18 @@ void DelayedCallManager::Update(int mask)
         VELTO_LOG_ERROR("DelayedCallManager::Update called recursively from a delayed call");
         return;
     }
-    // Most passes find nothing queued: they skip the clock.
-    if (m_CallQueue.empty())
-    {
-        ++m_PassCounter;
-        return;
-    }
+    // Most passes find nothing queued: they skip the clock, and the pass itself stays out of line.
+    ++m_PassCounter;
+    if (!m_CallQueue.empty())
+        RunPass(mask);
+}
+
+void DelayedCallManager::RunPass(int mask)
+{
     m_InPass = true;
 
     const float now = float(s_Clock.getCurrentTime());
     const int frame = s_Clock.getFrameCount();
-    ++m_PassCounter;
 
     Iterator position = m_CallQueue.begin();
     while (position != m_CallQueue.end())

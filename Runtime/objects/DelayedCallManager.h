@@ -112,6 +112,8 @@ private:
     typedef Container::iterator Iterator;
     // Every removal goes through here: the running pass continues after a removed record.
     Iterator Remove(Iterator position);
+    // The pass over a queue that is not empty; the pass counter has already moved on.
+    void RunPass(int mask);
 
     template <class Predicate> void CancelMatching(Predicate predicate);
 

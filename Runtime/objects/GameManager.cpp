@@ -2,6 +2,7 @@
 
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/SerializeMacros.h"
 
@@ -50,12 +51,12 @@ Object& GetGameManagerByIndex(int slot)
     return *s_ManagerTable.managers[slot];
 }
 
-Object* GetGameManagerByIndexOrNull(int slot)
+VELTO_FRAME_CODE Object* GetGameManagerByIndexOrNull(int slot)
 {
     return IsValidSlot(slot) ? s_ManagerTable.managers[slot] : nullptr;
 }
 
-Object* GetGameManagerIfExists(int slot)
+VELTO_FRAME_CODE Object* GetGameManagerIfExists(int slot)
 {
     return GetGameManagerByIndexOrNull(slot);
 }

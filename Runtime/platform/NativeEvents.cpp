@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/core/utility/FrameCode.h"
+
 namespace
 {
 struct NativeEventMethod
@@ -18,7 +20,9 @@ const NativeEventMethod kNativeEventMethods[kNativeEventKindCount] = {
     {"ADInterstitialAd", "FireInterstitialWasLoaded"},
 };
 
-std::atomic<uint8_t> s_NativeEventFlags[kNativeEventKindCount] = {};
+// One bit per kind: a frame that raised nothing costs one load.
+std::atomic<uint32_t> s_NativeEventFlags{0};
+static_assert(kNativeEventKindCount <= 32, "one bit per event kind");
 
 NativeEventScriptInvoker s_Invoker = nullptr;
 } // namespace
@@ -27,7 +31,7 @@ void RaiseNativeEvent(int kind)
 {
     if (kind < 0 || kind >= kNativeEventKindCount)
         return;
-    s_NativeEventFlags[kind].store(1, std::memory_order_relaxed);
+    s_NativeEventFlags.fetch_or(1u << kind, std::memory_order_relaxed);
 }
 
 void SetNativeEventScriptInvoker(NativeEventScriptInvoker invoker)
@@ -35,15 +39,16 @@ void SetNativeEventScriptInvoker(NativeEventScriptInvoker invoker)
     s_Invoker = invoker;
 }
 
-void ProcessNativeEvents()
+VELTO_FRAME_CODE void ProcessNativeEvents()
 {
+    if (s_NativeEventFlags.load(std::memory_order_relaxed) == 0)
+        return;
     for (int kind = 0; kind < kNativeEventKindCount; ++kind)
     {
         // Cleared before the call, so an event raised again by its own handler is not lost but
-        // delivered next frame. A plain load first: nearly every frame raises nothing, and an
-        // exchange is a locked write.
-        if (s_NativeEventFlags[kind].load(std::memory_order_relaxed) == 0 ||
-            s_NativeEventFlags[kind].exchange(0, std::memory_order_relaxed) == 0)
+        // delivered next frame.
+        const uint32_t bit = 1u << kind;
+        if ((s_NativeEventFlags.fetch_and(~bit, std::memory_order_relaxed) & bit) == 0)
             continue;
         if (s_Invoker != nullptr)
             s_Invoker(kNativeEventMethods[kind].className, kNativeEventMethods[kind].methodName);

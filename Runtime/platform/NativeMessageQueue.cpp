@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Mutex.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/Transform.h"
 
@@ -21,10 +22,11 @@ struct NativeMessageQueue
     Mutex mutex;
     DynamicArray<QueuedMessage> messages;
     bool dispatching = false;
-    // Set under the lock while `messages` is not empty: the frame's dispatch of an empty queue
-    // then costs a load, not a lock.
-    std::atomic<bool> pending{false};
 };
+
+// Set under the queue's lock while its messages are not empty: the frame's dispatch of an empty
+// queue then costs a load, not a lock nor the queue's creation check.
+std::atomic<bool> s_Pending{false};
 
 // Any thread may send first, so creation must be one-time and thread-safe; the queue lives for the
 // whole process.
@@ -200,16 +202,14 @@ extern "C" void ShellSendMessage(const char* objectName, const char* methodName,
     if (!queue.messages.PushBack(queued))
         DestroyQueuedMessage(queued);
     else
-        queue.pending.store(true, std::memory_order_release);
+        s_Pending.store(true, std::memory_order_release);
 }
 
-void DispatchQueuedMessages()
+namespace
+{
+void DispatchPendingMessages()
 {
     NativeMessageQueue& queue = GetNativeMessageQueue();
-    // A message queued meanwhile on another thread goes with the next frame's dispatch, as one
-    // queued just after this dispatch would.
-    if (!queue.pending.load(std::memory_order_acquire))
-        return;
     Mutex::AutoLock lock(queue.mutex);
     // A nested dispatch would free the message the outer pass is delivering; the outer pass
     // delivers everything anyway.
@@ -242,6 +242,15 @@ void DispatchQueuedMessages()
     for (QueuedMessage& message : queue.messages)
         DestroyQueuedMessage(message);
     queue.messages.Clear();
-    queue.pending.store(false, std::memory_order_release);
+    s_Pending.store(false, std::memory_order_release);
     queue.dispatching = false;
+}
+} // namespace
+
+VELTO_FRAME_CODE void DispatchQueuedMessages()
+{
+    // A message queued meanwhile on another thread goes with the next frame's dispatch, as one
+    // queued just after this dispatch would.
+    if (s_Pending.load(std::memory_order_acquire))
+        DispatchPendingMessages();
 }

@@ -8,6 +8,7 @@
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gui/FrameGUI.h"
 #include "Runtime/gui/FrameInput.h"
@@ -64,64 +65,60 @@ private:
 
 // For steps timed back to back: one clock read ends a step and starts the next (a clock read is a
 // large share of an otherwise empty frame).
-uint64_t AddTicksSince(uint64_t& field, uint64_t start)
+VELTO_FRAME_CODE uint64_t AddTicksSince(uint64_t& field, uint64_t start)
 {
     const uint64_t now = GetAbsoluteTime();
     field += now - start;
     return now;
 }
 
-void UpdateDelayedCalls(int mask)
+VELTO_FRAME_CODE DelayedCallManager* GetDelayedCalls()
 {
-    if (Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot))
-        static_cast<DelayedCallManager*>(manager)->Update(mask);
+    return static_cast<DelayedCallManager*>(GetGameManagerIfExists(kDelayedCallManagerSlot));
 }
 
-// A pass over an empty queue runs nothing: the frame leaves it untimed (two clock reads would be
-// most of an empty frame).
-bool HasDelayedCalls()
+VELTO_FRAME_CODE void UpdateDelayedCalls(int mask)
 {
-    Object* manager = GetGameManagerIfExists(kDelayedCallManagerSlot);
-    return manager != nullptr && static_cast<DelayedCallManager*>(manager)->HasQueuedCalls();
+    if (DelayedCallManager* calls = GetDelayedCalls())
+        calls->Update(mask);
 }
 
-// Runs the delayed-call pass, timed only when something is queued.
-void TimedDelayedCalls(int mask)
+// Runs the delayed-call pass, timed only when something is queued: a pass over an empty queue
+// runs nothing, and two clock reads would be most of an empty frame. With `start`, the pass's time
+// starts at that reading, taken as the step before it ended.
+VELTO_FRAME_CODE void TimedDelayedCalls(int mask, const uint64_t* start = nullptr)
 {
-    if (!HasDelayedCalls())
+    DelayedCallManager* calls = GetDelayedCalls();
+    if (calls == nullptr)
+        return;
+    if (!calls->HasQueuedCalls())
     {
-        UpdateDelayedCalls(mask);
+        calls->Update(mask);
         return;
     }
-    TimedScope timed(s_Timings.delayedCallTicks);
-    UpdateDelayedCalls(mask);
+    const uint64_t mark = start != nullptr ? *start : GetAbsoluteTime();
+    calls->Update(mask);
+    AddTicksSince(s_Timings.delayedCallTicks, mark);
 }
 
 // One behaviour phase (skipped when the manager has no behaviour) and the delayed-call pass after
 // it, timed back to back: one clock read ends the phase and starts the pass. A part with nothing
 // to do reads no clock.
-void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
+VELTO_FRAME_CODE void BehaviourPhaseAndDelayedCalls(BaseBehaviourManager* manager)
 {
-    uint64_t mark = 0;
-    const bool behaviours = manager != nullptr && !manager->IsEmpty();
-    if (behaviours)
+    if (manager == nullptr || manager->IsEmpty())
     {
-        mark = GetAbsoluteTime();
-        manager->Update();
-        mark = AddTicksSince(s_Timings.updateTicks, mark);
-    }
-    if (!HasDelayedCalls())
-    {
-        UpdateDelayedCalls(kRunDynamicFrameRate);
+        TimedDelayedCalls(kRunDynamicFrameRate);
         return;
     }
-    if (!behaviours)
-        mark = GetAbsoluteTime();
-    UpdateDelayedCalls(kRunDynamicFrameRate);
-    AddTicksSince(s_Timings.delayedCallTicks, mark);
+    uint64_t mark = GetAbsoluteTime();
+    manager->Update();
+    mark = AddTicksSince(s_Timings.updateTicks, mark);
+    // The manager is looked up after the phase: its scripts may have changed the managers.
+    TimedDelayedCalls(kRunDynamicFrameRate, &mark);
 }
 
-void RunFrameUpdateHook(int slot)
+VELTO_FRAME_CODE void RunFrameUpdateHook(int slot)
 {
     if (Object* manager = GetGameManagerIfExists(slot))
         static_cast<GameManager*>(manager)->FrameUpdateHook();
@@ -129,7 +126,7 @@ void RunFrameUpdateHook(int slot)
 
 // No device (before graphics start-up) counts as a valid one that presents at frame end; the
 // device's own calls are then left out.
-bool IsDeviceValid(GfxDevice* device)
+VELTO_FRAME_CODE bool IsDeviceValid(GfxDevice* device)
 {
     return device == nullptr || device->IsValidState();
 }
@@ -173,38 +170,41 @@ PlayerLoopState& GetPlayerLoopState()
     return s_State;
 }
 
-void PlayerPresentFrame()
+namespace
 {
-    if (GfxDevice* device = GetGfxDeviceUnchecked())
+// The frame's steps with the device and interfaces it has already fetched.
+VELTO_FRAME_CODE void PresentFrame(GfxDevice* device)
+{
+    if (device != nullptr)
         device->PresentFrame();
     s_State.framePendingPresent = false;
     s_Timings = PlayerLoopTimings();
 }
 
-void PlayerPresentIfNeeded(bool presentsAtFrameEnd)
+VELTO_FRAME_CODE void PresentIfNeeded(GfxDevice* device, bool presentsAtFrameEnd)
 {
     if (presentsAtFrameEnd || !s_State.framePresented)
-        PlayerPresentFrame();
+        PresentFrame(device);
     s_State.framePresented = true;
 }
 
-void PlayerUpdateCursorInside()
+VELTO_FRAME_CODE void UpdateCursorInside(IFrameInput& input, IPlayerLoopServices& services)
 {
     float x = 0.0F;
     float y = 0.0F;
-    GetFrameInput().GetMousePosition(x, y);
+    input.GetMousePosition(x, y);
     int width = 0;
     int height = 0;
-    IPlayerLoopServices& services = GetPlayerLoopServices();
     services.GetScreenSize(width, height);
     // Both limits inclusive; a NaN coordinate counts as off the screen.
     const bool inside = x >= 0.0F && x <= float(width) && y >= 0.0F && y <= float(height);
     services.SetMouseOnScreen(inside);
 }
 
-void PlayerRender()
+VELTO_FRAME_CODE void Render(GfxDevice* device, IFrameRendering& rendering, IFrameGUI& gui,
+                             const PlayerLoopCallbacks& callbacks)
 {
-    if (GfxDevice* device = GetGfxDeviceUnchecked())
+    if (device != nullptr)
     {
         for (int restores = 0;; ++restores)
         {
@@ -220,15 +220,35 @@ void PlayerRender()
             }
         }
     }
-    IFrameRendering& rendering = GetFrameRendering();
     rendering.RenderOffscreenCameras();
     rendering.RenderCameras();
-    Call(GetPlayerLoopCallbacks().spare16);
-    GetFrameGUI().Repaint();
+    Call(callbacks.spare16);
+    gui.Repaint();
     s_State.framePendingPresent = true;
 }
+} // namespace
 
-bool PlayerLoop()
+void PlayerPresentFrame()
+{
+    PresentFrame(GetGfxDeviceUnchecked());
+}
+
+void PlayerPresentIfNeeded(bool presentsAtFrameEnd)
+{
+    PresentIfNeeded(GetGfxDeviceUnchecked(), presentsAtFrameEnd);
+}
+
+void PlayerUpdateCursorInside()
+{
+    UpdateCursorInside(GetFrameInput(), GetPlayerLoopServices());
+}
+
+void PlayerRender()
+{
+    Render(GetGfxDeviceUnchecked(), GetFrameRendering(), GetFrameGUI(), GetPlayerLoopCallbacks());
+}
+
+VELTO_FRAME_CODE bool PlayerLoop()
 {
     if (s_State.inPlayerLoop)
     {
@@ -257,7 +277,7 @@ bool PlayerLoop()
     IFrameGUI& gui = GetFrameGUI();
 
     rendering.SubstanceUpdateMainThread();
-    PlayerUpdateCursorInside();
+    UpdateCursorInside(input, services);
 
     // Both hold for the whole frame.
     const bool presentsAtFrameEnd = device == nullptr || device->UsesEndOfFramePresent();
@@ -265,7 +285,7 @@ bool PlayerLoop()
     if (!presentsAtFrameEnd)
     {
         if (s_State.framePendingPresent)
-            PlayerPresentFrame();
+            PresentFrame(device);
         device->ResetFrameStats();
     }
 
@@ -360,11 +380,11 @@ bool PlayerLoop()
 
     {
         TimedScope timed(s_Timings.renderTicks);
-        PlayerRender();
+        Render(device, rendering, gui, callbacks);
         UpdateDelayedCalls(kEndOfFrame);
         if (device != nullptr)
             device->EndFrame();
-        PlayerPresentIfNeeded(presentsAtFrameEnd);
+        PresentIfNeeded(device, presentsAtFrameEnd);
     }
 
     rendering.RendererSceneEndFrame();

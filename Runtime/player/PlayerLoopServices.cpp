@@ -1,5 +1,7 @@
 #include "Runtime/player/PlayerLoopServices.h"
 
+#include "Runtime/core/utility/FrameCode.h"
+
 namespace
 {
 IPlayerLoopServices s_DefaultServices;
@@ -8,7 +10,7 @@ IPlayerLoopServices* s_Services = &s_DefaultServices;
 
 IPlayerLoopServices::~IPlayerLoopServices() {}
 
-IPlayerLoopServices& GetPlayerLoopServices()
+VELTO_FRAME_CODE IPlayerLoopServices& GetPlayerLoopServices()
 {
     return *s_Services;
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/Clock.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/objects/SerializeMacros.h"
 
 namespace
@@ -19,13 +20,13 @@ const float kNominalStep = 0.02f;
 const float kMinimumFrameAdvance = 0.00001f;
 
 // Seconds since the first reading.
-double MonotonicSecondsSinceStartup(void*)
+VELTO_FRAME_CODE double MonotonicSecondsSinceStartup(void*)
 {
     static const uint64_t s_Start = GetAbsoluteTime();
     return double(AbsoluteTimeToNanoseconds(GetAbsoluteTime() - s_Start)) * 1e-9;
 }
 
-float InverseOf(float deltaTime)
+VELTO_FRAME_CODE float InverseOf(float deltaTime)
 {
     return deltaTime > kMinimumFrameAdvance ? 1.0f / deltaTime : 1.0f;
 }
@@ -142,7 +143,7 @@ void TimeManager::RestartClocks()
     m_UnscaledDeltaTime = 0.0;
 }
 
-void TimeManager::FinishFrameAdvance()
+VELTO_FRAME_CODE void TimeManager::FinishFrameAdvance()
 {
     TimeTrack& frame = m_FrameTrack;
     frame.inverseDeltaTime = InverseOf(frame.deltaTime);
@@ -155,7 +156,7 @@ void TimeManager::FinishFrameAdvance()
     m_ActiveIsFixed = false;
 }
 
-void TimeManager::AdvanceFrameTo(double t, double now)
+VELTO_FRAME_CODE void TimeManager::AdvanceFrameTo(double t, double now)
 {
     TimeTrack& frame = m_FrameTrack;
     frame.previousTime = frame.time;
@@ -166,7 +167,7 @@ void TimeManager::AdvanceFrameTo(double t, double now)
     m_ClockOrigin = now - frame.time;
 }
 
-void TimeManager::Update()
+VELTO_FRAME_CODE void TimeManager::Update()
 {
     ++m_FrameCounter;
     ++m_RenderedFrameCounter;
@@ -241,7 +242,7 @@ void TimeManager::Update()
     }
 }
 
-bool TimeManager::NextFixedStep()
+VELTO_FRAME_CODE bool TimeManager::NextFixedStep()
 {
     const double next = m_FixedTrack.time + double(m_FixedTrack.deltaTime);
     if (next > m_FrameTrack.time)
@@ -313,7 +314,7 @@ TimeManager& GetTimeManager()
     return static_cast<TimeManager&>(GetGameManagerByIndex(kTimeManagerSlot));
 }
 
-TimeManager* GetTimeManagerOrNull()
+VELTO_FRAME_CODE TimeManager* GetTimeManagerOrNull()
 {
     // Manager slots hold their class by contract; an empty slot means the manager is not there.
     return static_cast<TimeManager*>(GetGameManagerIfExists(kTimeManagerSlot));

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
 #include "Runtime/objects/Object.h"
@@ -1042,7 +1043,7 @@ TextMeshCacheEntry* GetTextMesh(const UTF16String& text, Font* font, int anchor,
     return entry;
 }
 
-void AgeTextMeshCache()
+VELTO_FRAME_CODE void AgeTextMeshCache()
 {
     ++s_CacheFrame;
     std::vector<TextMeshCacheEntry*>& cache = Cache();

@@ -8,6 +8,7 @@
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/memory/MemoryPool.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/textures/RenderTexture.h"
@@ -201,7 +202,7 @@ void TempBufferPool::ReleaseTempBuffer(RenderTexture* texture)
     m_FreeTail = entry;
 }
 
-void TempBufferPool::Update(int maximumAge)
+VELTO_FRAME_CODE void TempBufferPool::Update(int maximumAge)
 {
     ++m_FrameCounter;
     FreeEntry* entry = m_FreeHead;
@@ -235,7 +236,7 @@ void TempBufferPool::ReleaseAll()
         DeleteObject(Object::IDToPointer(id));
 }
 
-TempBufferPool& GetTempBufferPool()
+VELTO_FRAME_CODE TempBufferPool& GetTempBufferPool()
 {
     if (!s_Pool)
         CreateTempBufferPool();

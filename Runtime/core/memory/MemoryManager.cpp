@@ -17,6 +17,7 @@
 #include "Runtime/core/memory/StackAllocator.h"
 #include "Runtime/core/memory/TLSAllocator.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/core/utility/FrameCode.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ thread_local bool t_InReport = false;
 
 } // namespace
 
-MemoryManager& GetMemoryManager()
+VELTO_FRAME_CODE MemoryManager& GetMemoryManager()
 {
     MemoryManager* manager = __atomic_load_n(&s_MemoryManager, __ATOMIC_ACQUIRE);
     if (manager != nullptr)
@@ -368,7 +369,7 @@ void MemoryManager::SetTempAllocatorSize(size_t size)
         own->SetBlockSize(size);
 }
 
-void MemoryManager::FrameMaintenance(bool cleanup)
+VELTO_FRAME_CODE void MemoryManager::FrameMaintenance(bool cleanup)
 {
     if (m_ThreadTempAllocator != nullptr)
         m_ThreadTempAllocator->FrameMaintenance(cleanup);

@@ -1,17 +1,10 @@
 #include "Runtime/core/utility/Clock.h"
 
-#include <ctime>
-
-uint64_t GetAbsoluteTime()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
-}
+#include "Runtime/core/utility/FrameCode.h"
 
 AbsoluteTimebase GetAbsoluteTimebase() { return AbsoluteTimebase{1, 1}; }
 
-uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
+VELTO_FRAME_CODE uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
 {
     static const AbsoluteTimebase timebase = GetAbsoluteTimebase();
     // Ticks are nanoseconds here: skip the 64-bit division (a share of every timed frame step).
