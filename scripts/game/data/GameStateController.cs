@@ -128,20 +128,16 @@ public class GameStateController : SceneSingleton<GameStateController>
         SlotRegistry slots = SlotRegistry.Instance;
         timeSlot = slots != null ? slots.AcquireFor(gameObject) : null;
         FindSceneObjects();
-        ProfileStore store = ProfileStore.Instance;
-        if (store != null && !store.initialised)
-            store.Initialise();
-        GameCenterService reporter = GameCenterService.Instance;
-        if (reporter != null)
-            reporter.StartSignIn();
         // The copy of a reloaded scene finishes the reload that unloaded the one before it.
         if (s_ReloadPending)
         {
+            LoadProfileAndSignIn();
             s_ReloadPending = false;
             StartCoroutine(FinishReload(s_ReloadFadeTime, s_ReloadNext));
         }
         else
         {
+            StartCoroutine(LoadProfileAfterFirstFrames());
             StartCoroutine(EnterIntroOnceLoaded(0.1F));
         }
         HudController hud = HudController.Instance;
@@ -508,6 +504,8 @@ public class GameStateController : SceneSingleton<GameStateController>
     private static bool s_ReloadPending;
     private static float s_ReloadFadeTime;
     private static GameState s_ReloadNext;
+    // The scene's profile load has been asked for.
+    private bool profileRequested;
 
     // Waits `delay` seconds of unscaled time, then switches.
     public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
@@ -519,6 +517,29 @@ public class GameStateController : SceneSingleton<GameStateController>
         SetState(next);
     }
 
+    // Once a scene: the profile's load and the sign-in that reads it.
+    private void LoadProfileAndSignIn()
+    {
+        if (profileRequested)
+            return;
+        profileRequested = true;
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null && !store.initialised)
+            store.Initialise();
+        GameCenterService reporter = GameCenterService.Instance;
+        if (reporter != null)
+            reporter.StartSignIn();
+    }
+
+    // A start's first two frames (the second is the first shown) go without the profile: it loads in
+    // the third, or as the intro comes in if that is sooner.
+    public IEnumerator LoadProfileAfterFirstFrames()
+    {
+        yield return null;
+        yield return null;
+        LoadProfileAndSignIn();
+    }
+
     // The first state, once `delay` seconds have passed and the levels the first scene adds are in,
     // however long their frames take.
     public IEnumerator EnterIntroOnceLoaded(float delay)
@@ -526,6 +547,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         float end = Time.realtimeSinceStartup + delay;
         while (Time.realtimeSinceStartup < end || LevelStack.Adding)
             yield return null;
+        LoadProfileAndSignIn();
         SetState(GameState.Intro);
     }
 
