@@ -128,16 +128,21 @@ public class GameStateController : SceneSingleton<GameStateController>
         SlotRegistry slots = SlotRegistry.Instance;
         timeSlot = slots != null ? slots.AcquireFor(gameObject) : null;
         FindSceneObjects();
+        ProfileStore store = ProfileStore.Instance;
         // The copy of a reloaded scene finishes the reload that unloaded the one before it.
         if (s_ReloadPending)
         {
-            LoadProfileAndSignIn();
+            if (store != null && !store.initialised)
+                store.Initialise();
+            SignIn();
             s_ReloadPending = false;
             StartCoroutine(FinishReload(s_ReloadFadeTime, s_ReloadNext));
         }
         else
         {
-            StartCoroutine(LoadProfileAfterFirstFrames());
+            if (store != null && !store.initialised)
+                store.Initialise(false);
+            StartCoroutine(LoadProfileAfterFirstFrames(store));
             StartCoroutine(EnterIntroOnceLoaded(0.1F));
         }
         HudController hud = HudController.Instance;
@@ -504,7 +509,7 @@ public class GameStateController : SceneSingleton<GameStateController>
     private static bool s_ReloadPending;
     private static float s_ReloadFadeTime;
     private static GameState s_ReloadNext;
-    // The scene's profile load has been asked for.
+    // The start's profile load and sign-in have run.
     private bool profileRequested;
 
     // Waits `delay` seconds of unscaled time, then switches.
@@ -517,27 +522,23 @@ public class GameStateController : SceneSingleton<GameStateController>
         SetState(next);
     }
 
-    // Once a scene: the profile's load and the sign-in that reads it.
-    private void LoadProfileAndSignIn()
+    private static void SignIn()
     {
-        if (profileRequested)
-            return;
-        profileRequested = true;
-        ProfileStore store = ProfileStore.Instance;
-        if (store != null && !store.initialised)
-            store.Initialise();
         GameCenterService reporter = GameCenterService.Instance;
         if (reporter != null)
             reporter.StartSignIn();
     }
 
-    // A start's first two frames (the second is the first shown) go without the profile: it loads in
-    // the third, or as the intro comes in if that is sooner.
-    public IEnumerator LoadProfileAfterFirstFrames()
+    // A start's first two frames (the second is the first shown) go without the profile: its files
+    // are read in the third, then the sign-in that reads it starts. The intro waits for both.
+    public IEnumerator LoadProfileAfterFirstFrames(ProfileStore store)
     {
         yield return null;
         yield return null;
-        LoadProfileAndSignIn();
+        if (store != null)
+            store.StartAutomaticSync();
+        SignIn();
+        profileRequested = true;
     }
 
     // The first state, once `delay` seconds have passed and the levels the first scene adds are in,
@@ -545,9 +546,8 @@ public class GameStateController : SceneSingleton<GameStateController>
     public IEnumerator EnterIntroOnceLoaded(float delay)
     {
         float end = Time.realtimeSinceStartup + delay;
-        while (Time.realtimeSinceStartup < end || LevelStack.Adding)
+        while (Time.realtimeSinceStartup < end || LevelStack.Adding || !profileRequested)
             yield return null;
-        LoadProfileAndSignIn();
         SetState(GameState.Intro);
     }
 
