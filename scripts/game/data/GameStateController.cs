@@ -537,6 +537,10 @@ public class GameStateController : SceneSingleton<GameStateController>
         yield return null;
         if (store != null)
             store.StartAutomaticSync();
+        // The character's look was restored from the profile as the scene started.
+        CharacterAppearance appearance = CharacterAppearance.Instance;
+        if (appearance != null)
+            appearance.RestoreSelection();
         SignIn();
         profileRequested = true;
     }
