@@ -129,19 +129,20 @@ public class GameStateController : SceneSingleton<GameStateController>
         timeSlot = slots != null ? slots.AcquireFor(gameObject) : null;
         FindSceneObjects();
         ProfileStore store = ProfileStore.Instance;
-        if (store != null && !store.initialised)
-            store.Initialise();
-        GameCenterService reporter = GameCenterService.Instance;
-        if (reporter != null)
-            reporter.StartSignIn();
         // The copy of a reloaded scene finishes the reload that unloaded the one before it.
         if (s_ReloadPending)
         {
+            if (store != null && !store.initialised)
+                store.Initialise();
+            SignIn();
             s_ReloadPending = false;
             StartCoroutine(FinishReload(s_ReloadFadeTime, s_ReloadNext));
         }
         else
         {
+            if (store != null && !store.initialised)
+                store.Initialise(false);
+            StartCoroutine(LoadProfileAfterFirstFrames(store));
             StartCoroutine(EnterIntroOnceLoaded(0.1F));
         }
         HudController hud = HudController.Instance;
@@ -508,6 +509,8 @@ public class GameStateController : SceneSingleton<GameStateController>
     private static bool s_ReloadPending;
     private static float s_ReloadFadeTime;
     private static GameState s_ReloadNext;
+    // The start's profile load and sign-in have run.
+    private bool profileRequested;
 
     // Waits `delay` seconds of unscaled time, then switches.
     public IEnumerator SetStateAfterRealtimeDelay(GameState next, float delay)
@@ -519,12 +522,35 @@ public class GameStateController : SceneSingleton<GameStateController>
         SetState(next);
     }
 
+    private static void SignIn()
+    {
+        GameCenterService reporter = GameCenterService.Instance;
+        if (reporter != null)
+            reporter.StartSignIn();
+    }
+
+    // A start's first two frames (the second is the first shown) go without the profile: its files
+    // are read in the third, then the sign-in that reads it starts. The intro waits for both.
+    public IEnumerator LoadProfileAfterFirstFrames(ProfileStore store)
+    {
+        yield return null;
+        yield return null;
+        if (store != null)
+            store.StartAutomaticSync();
+        // The character's look was restored from the profile as the scene started.
+        CharacterAppearance appearance = CharacterAppearance.Instance;
+        if (appearance != null)
+            appearance.RestoreSelection();
+        SignIn();
+        profileRequested = true;
+    }
+
     // The first state, once `delay` seconds have passed and the levels the first scene adds are in,
     // however long their frames take.
     public IEnumerator EnterIntroOnceLoaded(float delay)
     {
         float end = Time.realtimeSinceStartup + delay;
-        while (Time.realtimeSinceStartup < end || LevelStack.Adding)
+        while (Time.realtimeSinceStartup < end || LevelStack.Adding || !profileRequested)
             yield return null;
         SetState(GameState.Intro);
     }

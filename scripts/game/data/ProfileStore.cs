@@ -153,16 +153,27 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     public void Initialise()
     {
+        Initialise(true);
+    }
+
+    // Without `syncNow` the automatic sync waits for StartAutomaticSync.
+    public void Initialise(bool syncNow)
+    {
         if (initialised)
             return;
         initialised = true;
         Log("Cloud documents " + (CloudStoreAvailable() ? "available" : "not available") + ", cloud " +
             (cloudEnabled ? "on" : "off") + LineEnd);
-        if (autoSync)
-        {
-            Log("Automatic sync" + LineEnd);
-            Sync();
-        }
+        if (syncNow)
+            StartAutomaticSync();
+    }
+
+    public void StartAutomaticSync()
+    {
+        if (!autoSync || loaded)
+            return;
+        Log("Automatic sync" + LineEnd);
+        Sync();
     }
 
     public void Save()
@@ -832,6 +843,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (!(autoSync && cloudEnabled))
         {
             Log("Ignored: automatic sync or cloud off" + LineEnd);
+            return;
+        }
+        // The start's sync, still to come, reads every document.
+        if (!loaded)
+        {
+            Log("Ignored: the profile is not loaded yet" + LineEnd);
             return;
         }
         bool changed = false;

@@ -164,6 +164,13 @@ namespace GameChecks
             StatProfile empty = new StatProfile();
             File.WriteAllText(s.Cloud("cloudempty.xml"), s.store.ToText(empty));
             File.WriteAllText(s.Local("localempty.xml"), s.store.ToText(empty));
+            // A document notice ahead of the start's sync is left to it: the sync reads every document.
+            s.store.autoSync = true;
+            s.store.OnDocumentStoreUpdated(
+                iCloudDocument.parseList("[{\"filename\":\"" + Path.GetFileName(other) + "\",\"isDownloaded\":true}]"));
+            table.Equal("a notice before the first sync takes nothing over",
+                        s.store.otherDevices.Count + " " + File.Exists(s.Local(Path.GetFileName(other))), "0 False");
+            s.store.autoSync = false;
             s.store.Sync();
 
             table.Bool("the newer cloud copy replaces the local file",
