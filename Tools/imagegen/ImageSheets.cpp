@@ -12,6 +12,8 @@ namespace imagegen
 namespace
 {
 const float kPi = 3.14159265f;
+// The sprite render-data bit that has the content builder trace a tight mesh.
+const int kSpriteTightMeshBit = 1 << 6;
 
 // --- Geometry: points and signed distances (negative inside), in a cell's design units, y up.
 struct V
@@ -1188,6 +1190,7 @@ std::vector<SheetPlan> GameSheetPlans()
 
     SheetPlan background = MakeSheet("Background", 128, 80, 4);
     background.gutter = 2;
+    background.tightMeshes = true;
     background.cells = {
         MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4), MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),
         MakeCell("Dunes", Look::Dunes, 0xF4D898, 0xC89A58),       MakeCell("Peaks", Look::Peaks, 0xB8C4D8, 0x6A7890),
@@ -1258,6 +1261,7 @@ std::vector<Sheet> DrawSheets(const std::vector<SheetPlan>& plans)
         Sheet sheet;
         sheet.name = plan.name;
         sheet.repeat = plan.repeat;
+        sheet.tightMeshes = plan.tightMeshes;
         const int rows = (int(plan.cells.size()) + plan.columns - 1) / plan.columns;
         const int g = plan.gutter;
         sheet.width = (plan.cellWidth + 2 * g) * plan.columns;
@@ -1330,7 +1334,9 @@ std::string SheetRecords(const std::vector<Sheet>& sheets)
             const std::string b = std::to_string(cell.border);
             if (cell.border > 0)
                 out += "    m_Border = { x = " + b + ", y = " + b + ", z = " + b + ", w = " + b + " }\n";
-            out += "    m_RD = { texture = @" + std::to_string(textureID) + " }\n}\n";
+            out += "    m_RD = { texture = @" + std::to_string(textureID) +
+                   (sheet.tightMeshes ? ", settingsRaw = " + std::to_string(kSpriteTightMeshBit) : std::string()) +
+                   " }\n}\n";
         }
     }
     return out;

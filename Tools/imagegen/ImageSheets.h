@@ -87,6 +87,8 @@ struct SheetPlan
     bool repeat = false;           // the texture wraps (ground surfaces) rather than clamps
     int gutter = 0;                // pixels around each cell that continue its picture, so that the
                                    // filtered edges of pieces laid side by side meet without seams
+    bool tightMeshes = false;      // the sprites' meshes follow their cells' opaque outlines, so that
+                                   // the transparent rest of a large cell is not drawn
     std::vector<CellPlan> cells;   // row by row from the top left
 };
 
@@ -105,6 +107,7 @@ struct Sheet
     std::string name;
     int width = 0, height = 0;
     bool repeat = false;
+    bool tightMeshes = false;
     std::vector<uint8_t> pixels;
     std::vector<Cell> cells;
 };
