@@ -376,7 +376,7 @@ int PumpUrlConnectionsUntilIdle(double timeout)
         const auto left = deadline - std::chrono::steady_clock::now();
         if (running == 0 || left <= std::chrono::steady_clock::duration::zero())
             break;
-        // Never past the deadline: a short pump waits no longer than it was given.
+        // A short pump polls for what is left of its time, rounded up to the poll's milliseconds.
         const int64_t leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    left + std::chrono::milliseconds(1) - std::chrono::nanoseconds(1))
                                    .count();

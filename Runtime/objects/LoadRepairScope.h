@@ -34,7 +34,6 @@ public:
 
     // Queued in the open batch (this one or an outer one). Null is ignored.
     static void Add(Object* object, int loadMode);
-
     static bool IsOpen();
 
     // Closes the batch: repairs what it queued (and whatever those repairs load), then wakes it
