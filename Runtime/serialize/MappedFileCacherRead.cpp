@@ -38,6 +38,8 @@ MappedFileCacherRead* MappedFileCacherRead::Map(const core::string& path)
 MappedFileCacherRead::MappedFileCacherRead(const core::string& path, const uint8_t* data, size_t size)
     : m_Path(path), m_Data(data), m_Size(size)
 {
+    m_WholeFileBlock = data;
+    m_WholeFileSize = size;
 }
 
 MappedFileCacherRead::~MappedFileCacherRead()

@@ -403,6 +403,25 @@ TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
     EXPECT_EQ(value, 0u);
     EXPECT_TRUE(reader.IsOutOfBounds());
     reader.EndReading();
+    // A range inside the file ends where the range does, and a start past the file reads nothing.
+    const size_t logged = log.Count();
+    reader.Init(cacher.get(), 20, 4);
+    reader.Read(&value, 4);
+    EXPECT_EQ(value, 0x17161514u);
+    EXPECT_FALSE(reader.IsOutOfBounds());
+    uint8_t byte = 0xFF;
+    reader.Read(&byte, 1);
+    EXPECT_EQ(byte, 0);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    EXPECT_EQ(log.Count(), logged + 1);
+    EXPECT_TRUE(log.Contains("[Position out of bounds! 25 > 24]"));
+    reader.EndReading();
+    reader.Init(cacher.get(), 120, 4);
+    EXPECT_TRUE(reader.IsOutOfBounds());
+    value = 0xFFFFFFFFu;
+    reader.Read(&value, 4);
+    EXPECT_EQ(value, 0u);
+    reader.EndReading();
 }
 
 TEST(MappedFileCacherRead, MissingOrEmptyFileIsNotMapped)

@@ -46,7 +46,7 @@ void BlockStreamReader::LockBlock(size_t index)
 
 void BlockStreamReader::UnlockBlock()
 {
-    if (m_Block != kNoBlock && m_Cacher != nullptr)
+    if (m_Block != kNoBlock && m_Cacher != nullptr && m_Cacher->GetWholeFileBlock() == nullptr)
         m_Cacher->UnlockCacheBlock(m_Block);
     m_Block = kNoBlock;
 }
@@ -55,12 +55,30 @@ void BlockStreamReader::Init(CacheReaderBase* cacher, size_t position, size_t si
 {
     UnlockBlock();
     m_Cacher = cacher;
-    m_BlockSize = cacher->GetCacheSize();
     m_MinimumPosition = position;
     m_MaximumPosition = position + size;
-    m_FileLength = cacher->GetFileLength();
     m_OutOfBounds = false;
     m_ActiveResourceImage = nullptr;
+    // A whole-file block needs no lock: a start inside it is addressed directly, cut at the range.
+    if (const uint8_t* whole = cacher->GetWholeFileBlock())
+    {
+        const size_t length = cacher->GetWholeFileSize();
+        m_BlockSize = length;
+        m_FileLength = length;
+        if (position <= length && m_MaximumPosition >= position)
+        {
+            m_Block = 0;
+            m_Begin = const_cast<uint8_t*>(whole);
+            m_End = m_Begin + std::min(length, m_MaximumPosition);
+            m_Current = m_Begin + position;
+            return;
+        }
+    }
+    else
+    {
+        m_BlockSize = cacher->GetCacheSize();
+        m_FileLength = cacher->GetFileLength();
+    }
     LockBlock(position / m_BlockSize);
     // A start inside the file lies in the block just locked (at its very end at most): the
     // bounds hold and no relock is needed. Anything else takes the checked path.

@@ -21,6 +21,15 @@ public:
     virtual size_t GetFileLength() const = 0;
     // The whole content, where the back end holds it in one piece; null otherwise.
     virtual const uint8_t* GetAddressOfMemory() = 0;
+
+    // Set by a back end whose block 0 is the whole file and needs no lock: the streams then
+    // address it without a call for each object.
+    const uint8_t* GetWholeFileBlock() const { return m_WholeFileBlock; }
+    size_t GetWholeFileSize() const { return m_WholeFileSize; }
+
+protected:
+    const uint8_t* m_WholeFileBlock = nullptr;
+    size_t m_WholeFileSize = 0;
 };
 
 class CacheWriterBase
