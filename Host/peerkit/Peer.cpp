@@ -9,6 +9,7 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <sys/random.h>
 
 #include "Host/peerkit/StringCompressor.h"
 
@@ -147,7 +148,9 @@ std::string GuidToString(uint64_t guid)
 
 Peer::Peer()
 {
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&m_Guid), sizeof m_Guid) != 1 || m_Guid == 0)
+    // Straight from the kernel: the crypto library's generator would load its configuration at
+    // start for an id that is no secret (the handshake's nonces still come from it).
+    if (getrandom(&m_Guid, sizeof m_Guid, GRND_NONBLOCK) != ssize_t(sizeof m_Guid) || m_Guid == 0)
         m_Guid = PeerTimeMs() ^ reinterpret_cast<uintptr_t>(this);
 }
 

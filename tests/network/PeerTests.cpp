@@ -67,6 +67,20 @@ struct Pair
 };
 } // namespace
 
+// Ids are random per peer: none is 0 (no id) and peers made in a row differ.
+TEST(Peer, IdsAreNonZeroAndDistinct)
+{
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 16; ++i)
+    {
+        Peer peer;
+        ASSERT_NE(0u, peer.GetGuid());
+        for (uint64_t other : ids)
+            EXPECT_NE(other, peer.GetGuid());
+        ids.push_back(peer.GetGuid());
+    }
+}
+
 TEST(Peer, HandshakeReplies)
 {
     struct Case
