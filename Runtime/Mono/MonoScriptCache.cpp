@@ -193,7 +193,8 @@ void MonoScriptCache::Release()
 MonoScriptCache::ConstructorThunk MonoScriptCache::GetConstructorThunk() const
 {
     ConstructorThunk thunk = m_ConstructorThunk.load(std::memory_order_acquire);
-    if (thunk == nullptr && m_Constructor != nullptr)
+    if (thunk == nullptr && m_Constructor != nullptr &&
+        m_ConstructorAsks.fetch_add(1, std::memory_order_relaxed) >= kInvokesBeforeThunk)
     {
         // Two threads may both make one: the runtime hands out the same kind of entry.
         thunk = reinterpret_cast<ConstructorThunk>(mono_method_get_unmanaged_thunk(m_Constructor));

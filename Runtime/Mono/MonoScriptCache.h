@@ -100,10 +100,14 @@ public:
     // The class's own first ".ctor" without parameters, found when the cache is built so that
     // every new instance runs it without a walk over the class's methods; null when it has none.
     ScriptingRuntimeMethodPtr GetParameterlessConstructor() const { return m_Constructor; }
-    // A direct native entry of that constructor, made at its first use: calling it skips the
-    // runtime's invoke path (a wrapper look-up per call), which is most of making an instance.
-    // Null when there is no constructor or the runtime gives no entry.
+    // A direct native entry of that constructor: calling it skips the runtime's invoke path (a
+    // wrapper look-up per call), which is most of making an instance. Making the entry compiles a
+    // wrapper of its own, which costs more than many invokes: a scene load binds a hundred classes
+    // with a few instances each. So the first kInvokesBeforeThunk asks of a class answer null and
+    // the caller invokes through the runtime; later ones make the entry once and keep it. Null
+    // also when there is no constructor or the runtime gives no entry.
     typedef void (*ConstructorThunk)(ScriptingObjectPtr instance, ScriptingObjectPtr* exception);
+    static const int kInvokesBeforeThunk = 16;
     ConstructorThunk GetConstructorThunk() const;
     // The class's vtable in the current domain, looked up at the first instance: a new instance is
     // then made from it without the runtime's look-up by class. Null when the class cannot load.
@@ -148,6 +152,7 @@ private:
     MethodsByName m_MethodsByName;
     ScriptingRuntimeMethodPtr m_Constructor;
     mutable std::atomic<ConstructorThunk> m_ConstructorThunk{nullptr};
+    mutable std::atomic<int> m_ConstructorAsks{0};
     mutable std::atomic<ScriptingVTablePtr> m_VTable{nullptr};
     int m_ScriptKind;
     uint32_t m_KeyHash;
