@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -58,19 +59,14 @@ enum ScriptMethodSlot
     kScriptSlotFirstMessage = 21,
 };
 
-struct MethodNameLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
 // Built on demand by script field serialization; the cache destroys it with the function given.
 typedef void (*ScriptSerializationInfoDestroy)(void* info);
 
 class MonoScriptCache
 {
 public:
-    // Owned copies of the names, ordered by strcmp.
-    typedef std::map<const char*, ScriptingMethodPtr, MethodNameLess> MethodsByName;
+    // Ordered by strcmp, one entry per name; the names are copies in one block the cache owns.
+    typedef std::vector<std::pair<const char*, ScriptingMethodPtr>> MethodsByName;
     typedef DynamicArray<ScriptingMethodPtr> Methods;
 
     // Count 1 (the table's reference), kind -1, empty tables.
@@ -150,6 +146,7 @@ private:
     ScriptingClassPtr m_Class;
     Methods m_Methods;
     MethodsByName m_MethodsByName;
+    std::vector<char> m_MethodNames;
     ScriptingRuntimeMethodPtr m_Constructor;
     mutable std::atomic<ConstructorThunk> m_ConstructorThunk{nullptr};
     mutable std::atomic<int> m_ConstructorAsks{0};
