@@ -8,6 +8,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -94,6 +95,11 @@ std::vector<MonoType*> ParameterTypes(ScriptingMethodPtr method)
     return types;
 }
 
+bool NameBefore(const MonoScriptCache::MethodsByName::value_type& entry, const char* name)
+{
+    return std::strcmp(entry.first, name) < 0;
+}
+
 const char* NameOf(MonoClass* klass)
 {
     return klass != nullptr ? mono_class_get_name(klass) : "";
@@ -137,9 +143,8 @@ MonoScriptCache::~MonoScriptCache()
 
 void MonoScriptCache::Destroy()
 {
-    for (auto& entry : m_MethodsByName)
-        delete[] entry.first;
     m_MethodsByName.clear();
+    m_MethodNames.clear();
     void* info = m_SerializationInfo.exchange(nullptr);
     if (info != nullptr && m_DestroySerializationInfo != nullptr)
         m_DestroySerializationInfo(info);
@@ -193,7 +198,8 @@ void MonoScriptCache::Release()
 MonoScriptCache::ConstructorThunk MonoScriptCache::GetConstructorThunk() const
 {
     ConstructorThunk thunk = m_ConstructorThunk.load(std::memory_order_acquire);
-    if (thunk == nullptr && m_Constructor != nullptr)
+    if (thunk == nullptr && m_Constructor != nullptr &&
+        m_ConstructorAsks.fetch_add(1, std::memory_order_relaxed) >= kInvokesBeforeThunk)
     {
         // Two threads may both make one: the runtime hands out the same kind of entry.
         thunk = reinterpret_cast<ConstructorThunk>(mono_method_get_unmanaged_thunk(m_Constructor));
@@ -218,8 +224,8 @@ ScriptingMethodPtr MonoScriptCache::FindMethod(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    auto it = m_MethodsByName.find(name);
-    return it != m_MethodsByName.end() ? it->second : nullptr;
+    auto it = std::lower_bound(m_MethodsByName.begin(), m_MethodsByName.end(), name, NameBefore);
+    return it != m_MethodsByName.end() && std::strcmp(it->first, name) == 0 ? it->second : nullptr;
 }
 
 void MonoScriptCache::SetSerializationInfo(void* info, ScriptSerializationInfoDestroy destroy)
@@ -397,20 +403,38 @@ void MonoScriptCache::Build(const Object* owner)
         return;
     m_Constructor = FindParameterlessConstructor(m_Class);
 
-    // Derived methods come first, so they hide base methods of the same name.
+    // Derived methods come first, so they hide base methods of the same name: the stable sort
+    // keeps the first of each name first. One sorted array rather than a node per method: a
+    // script class sees a few hundred methods with its engine base classes.
     std::vector<ScriptingMethodPtr> methods;
     manager->GetMethodRegistry().GetMethods(m_Class, kScriptingMethodInstanceOnly, methods);
+    m_MethodsByName.clear();
+    m_MethodsByName.reserve(methods.size());
+    size_t namesSize = 0;
     for (ScriptingMethodPtr method : methods)
     {
         if (method == nullptr || method->method == nullptr)
             continue;
         const char* name = mono_method_get_name(method->method);
-        if (m_MethodsByName.find(name) != m_MethodsByName.end())
-            continue;
-        const size_t length = std::strlen(name);
-        char* copy = new char[length + 1];
-        std::memcpy(copy, name, length + 1);
-        m_MethodsByName.insert(std::make_pair(copy, method));
+        m_MethodsByName.emplace_back(name, method);
+        namesSize += std::strlen(name) + 1;
+    }
+    std::stable_sort(m_MethodsByName.begin(), m_MethodsByName.end(),
+                     [](const MethodsByName::value_type& a, const MethodsByName::value_type& b)
+                     { return std::strcmp(a.first, b.first) < 0; });
+    m_MethodsByName.erase(std::unique(m_MethodsByName.begin(), m_MethodsByName.end(),
+                                      [](const MethodsByName::value_type& a, const MethodsByName::value_type& b)
+                                      { return std::strcmp(a.first, b.first) == 0; }),
+                          m_MethodsByName.end());
+    // The cache keeps its own copies of the names.
+    m_MethodNames.resize(namesSize);
+    char* copy = m_MethodNames.data();
+    for (MethodsByName::value_type& entry : m_MethodsByName)
+    {
+        const size_t length = std::strlen(entry.first) + 1;
+        std::memcpy(copy, entry.first, length);
+        entry.first = copy;
+        copy += length;
     }
 
     const MessageDispatchTable* messages = GetMessageDispatchTablePtr();

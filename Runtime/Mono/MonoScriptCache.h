@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Mono/ScriptingTypes.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -58,19 +59,14 @@ enum ScriptMethodSlot
     kScriptSlotFirstMessage = 21,
 };
 
-struct MethodNameLess
-{
-    bool operator()(const char* a, const char* b) const { return std::strcmp(a, b) < 0; }
-};
-
 // Built on demand by script field serialization; the cache destroys it with the function given.
 typedef void (*ScriptSerializationInfoDestroy)(void* info);
 
 class MonoScriptCache
 {
 public:
-    // Owned copies of the names, ordered by strcmp.
-    typedef std::map<const char*, ScriptingMethodPtr, MethodNameLess> MethodsByName;
+    // Ordered by strcmp, one entry per name; the names are copies in one block the cache owns.
+    typedef std::vector<std::pair<const char*, ScriptingMethodPtr>> MethodsByName;
     typedef DynamicArray<ScriptingMethodPtr> Methods;
 
     // Count 1 (the table's reference), kind -1, empty tables.
@@ -100,10 +96,14 @@ public:
     // The class's own first ".ctor" without parameters, found when the cache is built so that
     // every new instance runs it without a walk over the class's methods; null when it has none.
     ScriptingRuntimeMethodPtr GetParameterlessConstructor() const { return m_Constructor; }
-    // A direct native entry of that constructor, made at its first use: calling it skips the
-    // runtime's invoke path (a wrapper look-up per call), which is most of making an instance.
-    // Null when there is no constructor or the runtime gives no entry.
+    // A direct native entry of that constructor: calling it skips the runtime's invoke path (a
+    // wrapper look-up per call), which is most of making an instance. Making the entry compiles a
+    // wrapper of its own, which costs more than many invokes: a scene load binds a hundred classes
+    // with a few instances each. So the first kInvokesBeforeThunk asks of a class answer null and
+    // the caller invokes through the runtime; later ones make the entry once and keep it. Null
+    // also when there is no constructor or the runtime gives no entry.
     typedef void (*ConstructorThunk)(ScriptingObjectPtr instance, ScriptingObjectPtr* exception);
+    static const int kInvokesBeforeThunk = 16;
     ConstructorThunk GetConstructorThunk() const;
     // The class's vtable in the current domain, looked up at the first instance: a new instance is
     // then made from it without the runtime's look-up by class. Null when the class cannot load.
@@ -146,8 +146,10 @@ private:
     ScriptingClassPtr m_Class;
     Methods m_Methods;
     MethodsByName m_MethodsByName;
+    std::vector<char> m_MethodNames;
     ScriptingRuntimeMethodPtr m_Constructor;
     mutable std::atomic<ConstructorThunk> m_ConstructorThunk{nullptr};
+    mutable std::atomic<int> m_ConstructorAsks{0};
     mutable std::atomic<ScriptingVTablePtr> m_VTable{nullptr};
     int m_ScriptKind;
     uint32_t m_KeyHash;

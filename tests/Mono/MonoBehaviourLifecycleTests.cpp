@@ -251,22 +251,30 @@ TEST(MonoBehaviourLifecycle, NewInstanceRunsItsParameterlessConstructor)
         const char* recorded;
         bool throws;
     } cases[] = {{"TwoConstructors", "ctor@0", false}, {"ThrowingConstructor", "ctor@0", true}};
+    // The first instances of a class run the constructor through the runtime's invoke, later ones
+    // through its direct entry: the same on both sides of the switch.
+    const int instances = MonoScriptCache::kInvokesBeforeThunk + 2;
     for (const auto& c : cases)
     {
-        LogListenerCapture log;
-        ScriptedObject object(c.className);
-        EXPECT_EQ(TakeRecorded(), c.recorded) << c.className;
-        EXPECT_EQ(log.Contains("ctor failed"), c.throws) << c.className;
-        // A constructor that throws leaves the instance bound with what it set before throwing.
-        ASSERT_NE(object.behaviour->GetInstance(), nullptr) << c.className;
-        EXPECT_EQ(ScriptingObjectCachedPtrOrNull(object.behaviour->GetInstance()), object.behaviour);
+        for (int i = 0; i < instances; ++i)
+        {
+            LogListenerCapture log;
+            ScriptedObject object(c.className);
+            EXPECT_EQ(TakeRecorded(), c.recorded) << c.className << " instance " << i;
+            EXPECT_EQ(log.Contains("ctor failed"), c.throws) << c.className << " instance " << i;
+            // A constructor that throws leaves the instance bound with what it set before throwing.
+            MonoObject* instance = object.behaviour->GetInstance();
+            ASSERT_NE(instance, nullptr) << c.className;
+            EXPECT_EQ(ScriptingObjectCachedPtrOrNull(instance), object.behaviour);
+            if (c.throws)
+            {
+                int32_t kept = 0;
+                mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "kept"),
+                                     &kept);
+                EXPECT_EQ(kept, 7) << "instance " << i;
+            }
+        }
     }
-    ScriptedObject throwing("ThrowingConstructor");
-    TakeRecorded();
-    MonoObject* instance = throwing.behaviour->GetInstance();
-    int32_t kept = 0;
-    mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "kept"), &kept);
-    EXPECT_EQ(kept, 7);
 }
 
 TEST(MonoBehaviourLifecycle, BehavioursShareTheirScriptsCache)
