@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 
 #include <cstring>
+#include <vector>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -211,23 +212,38 @@ MonoClass* ScriptingObjectGetClass(MonoObject* object)
 
 MonoMethod* FindParameterlessConstructor(MonoClass* klass)
 {
-    void* iterator = nullptr;
-    while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
-    {
-        if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
-            continue;
-        MonoMethodSignature* signature = mono_method_signature(method);
-        if (signature == nullptr)
+    // The class's methods and their signatures are read under a runtime lock, which must not be
+    // waited for from the GC-safe state; the errors are logged once the walk is back out of it.
+    MonoMethod* found = nullptr;
+    std::vector<MonoMethod*> unreadable;
+    RunInGCUnsafeState(
+        [&]
         {
-            std::string message = FormatString("Error looking up signature for method %s.%s",
-                                                mono_class_get_name(klass), mono_method_get_name(method));
-            VELTO_LOG_ERROR(message.c_str());
-            continue;
-        }
-        if (mono_signature_get_param_count(signature) == 0)
-            return method;
+            void* iterator = nullptr;
+            while (MonoMethod* method = mono_class_get_methods(klass, &iterator))
+            {
+                if (std::strcmp(mono_method_get_name(method), ".ctor") != 0)
+                    continue;
+                MonoMethodSignature* signature = mono_method_signature(method);
+                if (signature == nullptr)
+                {
+                    unreadable.push_back(method);
+                    continue;
+                }
+                if (mono_signature_get_param_count(signature) == 0)
+                {
+                    found = method;
+                    return;
+                }
+            }
+        });
+    for (MonoMethod* method : unreadable)
+    {
+        std::string message = FormatString("Error looking up signature for method %s.%s",
+                                            mono_class_get_name(klass), mono_method_get_name(method));
+        VELTO_LOG_ERROR(message.c_str());
     }
-    return nullptr;
+    return found;
 }
 
 void RunParameterlessConstructor(MonoObject* object, MonoException** exception)

@@ -28,10 +28,21 @@ namespace
 int s_InstanceIDCounter = -10;
 int s_ImmediateDestroyForbidden = 0;
 
-Mutex& GetObjectTableMutex()
+// Made at its first use (objects can be made during static initialisation); later uses read the
+// pointer instead of passing the function-local static's guard each time.
+Mutex* s_ObjectTableMutex = nullptr;
+
+Mutex& MakeObjectTableMutex()
 {
     static Mutex s_Mutex;
+    __atomic_store_n(&s_ObjectTableMutex, &s_Mutex, __ATOMIC_RELEASE);
     return s_Mutex;
+}
+
+inline Mutex& GetObjectTableMutex()
+{
+    Mutex* mutex = __atomic_load_n(&s_ObjectTableMutex, __ATOMIC_ACQUIRE);
+    return mutex != nullptr ? *mutex : MakeObjectTableMutex();
 }
 
 // The map object lives under "BaseObject"; freed at static destruction.

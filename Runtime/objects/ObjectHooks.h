@@ -12,7 +12,8 @@ struct PersistentManagerHooks
     // The same from a thread other than the main thread.
     Object* (*loadObjectThreaded)(int instanceID);
     bool (*isObjectAvailable)(int instanceID);
-    // isObjectAvailable and, when it holds, loadObject, through one lookup of the id.
+    // isObjectAvailable and, when it holds, loadObject, through one lookup of the id; main thread,
+    // for an id just found missing from the id map.
     Object* (*loadAvailableObject)(int instanceID, bool& available);
     // Mode 1: the object is being deleted; mode 0: detach the id only.
     void (*detachObjectFromFile)(int instanceID, int mode);

@@ -599,7 +599,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
 
 Object* PersistentManager::LoadObject(int instanceID)
 {
-    return LoadObjectChecked(instanceID, nullptr);
+    return LoadObjectChecked(instanceID, nullptr, false);
 }
 
 Object* PersistentManager::LoadAvailableObject(int instanceID, bool& available)
@@ -608,20 +608,21 @@ Object* PersistentManager::LoadAvailableObject(int instanceID, bool& available)
     if (IsThreadLoadingObject(instanceID))
     {
         available = true;
-        return LoadObjectChecked(instanceID, nullptr);
+        return LoadObjectChecked(instanceID, nullptr, true);
     }
-    return LoadObjectChecked(instanceID, &available);
+    return LoadObjectChecked(instanceID, &available, true);
 }
 
-Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available)
+Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available, bool absentFromMap)
 {
     if (available != nullptr)
         *available = false;
     if (instanceID == 0)
         return nullptr;
     ManagerLock lock(*this, m_Mutex);
-    // A second read would make a second object with the same id.
-    if (Object* loaded = Object::IDToPointer(instanceID))
+    // A second read would make a second object with the same id. File objects enter the id map on
+    // the main thread only, so an id the main thread has just missed there is still missing.
+    if (Object* loaded = absentFromMap ? nullptr : Object::IDToPointer(instanceID))
     {
         if (available != nullptr)
             *available = true;

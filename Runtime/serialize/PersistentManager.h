@@ -122,7 +122,8 @@ public:
     bool IsObjectAvailable(int instanceID);
     // Main thread: the object, read and woken (load mode 1) when it was not in memory.
     Object* LoadObject(int instanceID);
-    // IsObjectAvailable, then LoadObject when it holds, through one lookup.
+    // IsObjectAvailable, then LoadObject when it holds, through one lookup; for an id the main
+    // thread has just found missing from the id map.
     Object* LoadAvailableObject(int instanceID, bool& available);
     bool ReloadFromDisk(Object* object);
     // Mode 1: the object is being deleted and its entry in the file is marked destroyed.
@@ -228,7 +229,8 @@ private:
     // A file holds the object in a class that can be made.
     static bool CanReadObject(SerializedFile& file, int32_t localID);
     // LoadObject; with `available`, only when IsObjectAvailable would hold (it is set to that).
-    Object* LoadObjectChecked(int instanceID, bool* available);
+    // absentFromMap: the caller, on the main thread, has just missed the id in the id map.
+    Object* LoadObjectChecked(int instanceID, bool* available, bool absentFromMap);
     void SetThreadLoadedObject(ThreadLoadedList::iterator entry, Object* object);
     void ZeroThreadLoadedAndLoadedIDs(int* instanceIDs, int count);
     void ReadThreadedObject(SerializedFile& file, int fileIndex, int32_t localID, int instanceID,

@@ -48,7 +48,7 @@ template <class LLAllocator> void* VeltoDefaultAllocator<LLAllocator>::Allocate(
         return nullptr;
     void* block = AllocationHeader::Write(raw, AllocationHeader::GetPad(raw, alignment), size);
 
-    Mutex::AutoLock lock(m_Mutex);
+    LightweightLock::AutoLock lock(m_Lock);
     if (!RegisterBlock(block, size))
     {
         LLAllocator::Free(raw);
@@ -69,9 +69,9 @@ void* VeltoDefaultAllocator<LLAllocator>::Reallocate(void* block, size_t size, s
     const size_t oldPad = AllocationHeader::GetPadOf(block);
     void* oldRaw = AllocationHeader::GetRaw(block);
 
-    // The system call runs under the mutex here: once it has moved the area, another thread may
+    // The system call runs under the lock here: once it has moved the area, another thread may
     // be handed the old address, and its bit must not be cleared on our behalf.
-    Mutex::AutoLock lock(m_Mutex);
+    LightweightLock::AutoLock lock(m_Lock);
     void* raw = LLAllocator::Realloc(oldRaw, AllocationHeader::GetNeededSize(size, alignment));
     if (raw == nullptr)
         return nullptr;
@@ -95,7 +95,7 @@ template <class LLAllocator> void VeltoDefaultAllocator<LLAllocator>::Deallocate
     const size_t size = AllocationHeader::GetSize(block);
     void* raw = AllocationHeader::GetRaw(block);
     {
-        Mutex::AutoLock lock(m_Mutex);
+        LightweightLock::AutoLock lock(m_Lock);
         UnregisterBlock(block, size);
     }
     LLAllocator::Free(raw);
@@ -103,7 +103,7 @@ template <class LLAllocator> void VeltoDefaultAllocator<LLAllocator>::Deallocate
 
 template <class LLAllocator> bool VeltoDefaultAllocator<LLAllocator>::Contains(const void* pointer)
 {
-    Mutex::AutoLock lock(m_Mutex);
+    LightweightLock::AutoLock lock(m_Lock);
     return m_Table.Test(pointer);
 }
 

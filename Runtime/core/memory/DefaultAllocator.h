@@ -1,10 +1,12 @@
 #pragma once
 // General-purpose allocator: each block is its own system-layer block with a header word, and
 // a pointer-owner table answers whether a pointer is one of its live blocks.
-// Any thread may use it: counters and table change under the mutex, system calls outside it.
+// Any thread may use it: counters and table change under the lock, system calls outside it.
+// The lock is never taken twice by one thread: nothing done under it calls back into the allocator
+// (the table takes its levels from the C library), so it is a lightweight, not a recursive, one.
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/PointerOwnerTable.h"
-#include "Runtime/core/threads/Mutex.h"
+#include "Runtime/core/threads/LightweightLock.h"
 
 template <class LLAllocator> class VeltoDefaultAllocator : public BaseAllocator
 {
@@ -22,12 +24,12 @@ public:
     void* GetRealPointer(void* block) override { return block; }
 
 private:
-    // Both with the mutex held.
+    // All three with the lock held.
     bool RegisterBlock(const void* block, size_t size);
     void UnregisterBlock(const void* block, size_t size);
     void SyncTableBookKeeping();
 
     PointerOwnerTable m_Table;
     size_t m_TableBookKeeping;
-    Mutex m_Mutex;
+    LightweightLock m_Lock;
 };

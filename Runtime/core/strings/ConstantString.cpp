@@ -130,9 +130,10 @@ const char* ConstantStringPool::Add(const char* text)
 
 const char* ConstantStringPool::Find(const char* text) const
 {
+    // Most texts asked about are names that no pooled text shares even the first byte with.
     for (const char* pooled : m_Texts)
     {
-        if (strcmp(pooled, text) == 0)
+        if (pooled[0] == text[0] && strcmp(pooled, text) == 0)
             return pooled;
     }
     return nullptr;

@@ -79,7 +79,8 @@ void BlockStreamReader::Init(CacheReaderBase* cacher, size_t position, size_t si
         m_BlockSize = cacher->GetCacheSize();
         m_FileLength = cacher->GetFileLength();
     }
-    LockBlock(position / m_BlockSize);
+    // Most readers start in the first block: no division then.
+    LockBlock(position < m_BlockSize ? 0 : position / m_BlockSize);
     // A start inside the file lies in the block just locked (at its very end at most): the
     // bounds hold and no relock is needed. Anything else takes the checked path.
     const size_t offsetInBlock = position - m_Block * m_BlockSize;
