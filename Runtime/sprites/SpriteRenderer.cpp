@@ -86,14 +86,21 @@ private:
 };
 
 // The default sprite shader multiplies the sprite's colour by the tint's alpha and blends it over
-// what is there: with a tint of alpha 0 it leaves every pixel as it was, so the sprite is not drawn.
+// what is there: with a tint of alpha 0 it leaves every pixel as it was, so a sprite drawn only
+// through that shader is not drawn.
 bool DrawsNothing(const SpriteRenderer& renderer)
 {
-    if (ToByte(renderer.GetColor().a) != 0 || renderer.GetMaterialCount() == 0)
-        return false;
-    const Velto::Material* material = renderer.GetMaterial(0);
     const Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
-    return material != nullptr && sprites != nullptr && material->GetShader() == sprites->GetShader();
+    const int count = renderer.GetMaterialCount();
+    if (ToByte(renderer.GetColor().a) != 0 || count == 0 || sprites == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const Velto::Material* material = renderer.GetMaterial(i);
+        if (material == nullptr || material->GetShader() != sprites->GetShader())
+            return false;
+    }
+    return true;
 }
 
 // The sprite's counts, none for a sprite that draws nothing.

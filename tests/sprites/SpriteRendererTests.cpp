@@ -264,6 +264,16 @@ TEST_P(SpriteRendererGLTest, ATintOfAlphaZeroThroughTheDefaultSpriteShaderDrawsN
         EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().counters.drawCalls);
     }
 
+    // A second material through another shader draws it.
+    SpriteRenderer* mixed = NewRenderer(NewSprite(6));
+    mixed->SetMaterialCount(2);
+    mixed->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
+    mixed->SetMaterialSlot(PPtr<Velto::Material>(other), 1);
+    mixed->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, 0.0F));
+    m_Device->ResetFrameStats();
+    mixed->Render(0, PositionBindings());
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+
     // In a batch the transparent sprite adds no triangles; a batch of such sprites alone is no draw.
     BatchInstanceData entries[3];
     for (int i = 0; i < 3; ++i)
