@@ -3,14 +3,13 @@
 // larger sprite drawn alone, and sprites of tint alpha 0 through the default sprite shader left out.
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
-#include "Runtime/serialize/BuiltinResources.h"
-#include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "tests/gfx/TestGfxDevice.h"
 #include "tests/gfx/draw/DrawTestSupport.h"
 #include "tests/sprites/SpriteTestSupport.h"
+#include "tests/support/BuiltinResourcesFile.h"
 
 namespace
 {
@@ -225,11 +224,8 @@ bool EnsureDefaultSpriteMaterial()
     static const bool s_Ready = []
     {
         EnsureSpriteClassesRegistered();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPersistentManager();
-        GetPersistentManagerPtr()->SetPathRemap("library/velto default resources",
-                                                VELTO_SPRITES_BUILTIN_RESOURCES);
-        RegisterBuiltinResources();
+        if (!RegisterBuiltinResourcesFile(VELTO_SPRITES_BUILTIN_RESOURCES))
+            return false;
         SpriteRenderer::LoadDefaultSpriteMaterial();
         return SpriteRenderer::GetDefaultSpriteMaterial() != nullptr;
     }();
