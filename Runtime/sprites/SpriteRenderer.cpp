@@ -85,6 +85,32 @@ private:
     Sprite* m_Sprite = nullptr;
 };
 
+// The default sprite shader multiplies the sprite's colour by the tint's alpha and blends it over
+// what is there: with a tint of alpha 0 it leaves every pixel as it was, so a sprite drawn only
+// through that shader is not drawn.
+bool DrawsNothing(const SpriteRenderer& renderer)
+{
+    const Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
+    const int count = renderer.GetMaterialCount();
+    if (ToByte(renderer.GetColor().a) != 0 || count == 0 || sprites == nullptr)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        const Velto::Material* material = renderer.GetMaterial(i);
+        if (material == nullptr || material->GetShader() != sprites->GetShader())
+            return false;
+    }
+    return true;
+}
+
+// The sprite's counts, none for a sprite that draws nothing.
+void DrawnCounts(const SpriteRenderer& renderer, const Sprite* sprite, int& indexCount, int& vertexCount)
+{
+    SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
+    if (indexCount != 0 && DrawsNothing(renderer))
+        indexCount = vertexCount = 0;
+}
+
 // The renderers of a batch are visited out of memory order: each is asked for a few ahead.
 const int kBatchPrefetchAhead = 4;
 
@@ -120,7 +146,7 @@ void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTot
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(instances[i].renderer);
         Sprite* sprite = sprites.Get(instances[i]);
         int indexCount = 0, vertexCount = 0;
-        SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
+        DrawnCounts(*renderer, sprite, indexCount, vertexCount);
         if (indexCount == 0)
             continue;
         const ColorRGBAf& tint = renderer->GetColor();
@@ -269,7 +295,7 @@ void SpriteRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& ch
 {
     Sprite* sprite = m_Sprite;
     int indexCount = 0, vertexCount = 0;
-    GetSpriteCounts(sprite, indexCount, vertexCount);
+    DrawnCounts(*this, sprite, indexCount, vertexCount);
     if (indexCount == 0)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -304,7 +330,8 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count,
     {
         PrefetchBatchRenderer(instances, i, count);
         int indexCount = 0, vertexCount = 0;
-        GetSpriteCounts(sprites.Get(instances[i]), indexCount, vertexCount);
+        DrawnCounts(*static_cast<const SpriteRenderer*>(instances[i].renderer), sprites.Get(instances[i]),
+                    indexCount, vertexCount);
         if (indexTotal + indexCount <= kMaxSpriteBatchIndices)
         {
             indexTotal += indexCount;

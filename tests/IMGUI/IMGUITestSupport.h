@@ -21,6 +21,7 @@
 #include "tests/core/log/LogCapture.h"
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gui/GUITestSupport.h"
+#include "tests/support/BuiltinResourcesFile.h"
 #include "tests/support/ObjectsMadeDuringTest.h"
 
 class TestGUIBehaviour : public GUIBehaviour
@@ -107,12 +108,7 @@ inline bool EnsureBuiltinResources()
     static const bool s_Ready = []
     {
         EnsureGUIClassesInitialized();
-        if (GetPersistentManagerPtr() == nullptr)
-            InitPersistentManager();
-        GetPersistentManagerPtr()->SetPathRemap("library/velto default resources",
-                                                VELTO_IMGUI_BUILTIN_RESOURCES);
-        RegisterBuiltinResources();
-        return AreBuiltinResourcesRegistered();
+        return RegisterBuiltinResourcesFile(VELTO_IMGUI_BUILTIN_RESOURCES);
     }();
     return s_Ready;
 }

@@ -1,13 +1,15 @@
 // The sprite renderer: tint bytes, sprite changes and the texture properties, and its draws on
-// both OpenGL ES levels, counted in draw calls: one sprite, and batches of at most 2048 indices
-// with a larger sprite drawn alone.
+// both OpenGL ES levels, counted in draw calls: one sprite, batches of at most 2048 indices with a
+// larger sprite drawn alone, and sprites of tint alpha 0 through the default sprite shader left out.
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 #include "Runtime/sprites/SpriteRenderer.h"
 #include "tests/gfx/TestGfxDevice.h"
 #include "tests/gfx/draw/DrawTestSupport.h"
 #include "tests/sprites/SpriteTestSupport.h"
+#include "tests/support/BuiltinResourcesFile.h"
 
 namespace
 {
@@ -213,6 +215,79 @@ TEST_P(SpriteRendererGLTest, OneSpriteDrawsOnceAndAnEmptyOneNotAtAll)
     renderer->SetSprite(PPtr<Sprite>(NewSprite(0)));
     m_Device->ResetFrameStats();
     renderer->Render(0, PositionBindings());
+    EXPECT_EQ(0, m_Device->GetFrameStats().counters.drawCalls);
+}
+
+// The built Data folder's built-in resources, with the default sprite material, once for the process.
+bool EnsureDefaultSpriteMaterial()
+{
+    static const bool s_Ready = []
+    {
+        EnsureSpriteClassesRegistered();
+        if (!RegisterBuiltinResourcesFile(VELTO_SPRITES_BUILTIN_RESOURCES))
+            return false;
+        SpriteRenderer::LoadDefaultSpriteMaterial();
+        return SpriteRenderer::GetDefaultSpriteMaterial() != nullptr;
+    }();
+    return s_Ready;
+}
+
+TEST_P(SpriteRendererGLTest, ATintOfAlphaZeroThroughTheDefaultSpriteShaderDrawsNothing)
+{
+    ASSERT_TRUE(EnsureDefaultSpriteMaterial());
+    Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
+    Velto::Material* other = static_cast<Velto::Material*>(Object::CreateByClassID(kClassIDMaterial));
+    m_Objects.push_back(other);
+    struct Case
+    {
+        Velto::Material* material;
+        float alpha;
+        int drawCalls;
+    };
+    // Alpha 0.001 rounds to the byte 0; 0.002 to 1, which the shader blends.
+    const Case cases[] = {{sprites, 0.0F, 0}, {sprites, 0.001F, 0}, {sprites, 0.002F, 1},
+                          {sprites, 1.0F, 1}, {other, 0.0F, 1},     {nullptr, 0.0F, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.material == sprites ? "default" : c.material ? "other" : "none")
+                                        << " alpha " << c.alpha);
+        SpriteRenderer* renderer = NewRenderer(NewSprite(6));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(PPtr<Velto::Material>(c.material), 0);
+        renderer->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, c.alpha));
+        m_Device->ResetFrameStats();
+        renderer->Render(0, PositionBindings());
+        EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().counters.drawCalls);
+    }
+
+    // A second material through another shader draws it.
+    SpriteRenderer* mixed = NewRenderer(NewSprite(6));
+    mixed->SetMaterialCount(2);
+    mixed->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
+    mixed->SetMaterialSlot(PPtr<Velto::Material>(other), 1);
+    mixed->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, 0.0F));
+    m_Device->ResetFrameStats();
+    mixed->Render(0, PositionBindings());
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+
+    // In a batch the transparent sprite adds no triangles; a batch of such sprites alone is no draw.
+    BatchInstanceData entries[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        SpriteRenderer* renderer = NewRenderer(NewSprite(6));
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
+        renderer->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, i == 1 ? 1.0F : 0.0F));
+        entries[i].xform.SetIdentity();
+        entries[i].renderer = renderer;
+        entries[i].subsetIndex = entries[i].xformType = 0;
+    }
+    m_Device->ResetFrameStats();
+    SpriteRenderer::RenderBatch(entries, 3, PositionBindings());
+    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
+    EXPECT_EQ(2, m_Device->GetFrameStats().counters.primitives);
+    m_Device->ResetFrameStats();
+    SpriteRenderer::RenderBatch(entries, 1, PositionBindings());
     EXPECT_EQ(0, m_Device->GetFrameStats().counters.drawCalls);
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/shaders/ShaderClasses.h"
 #include "Runtime/sprites/Sprite.h"
 #include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/images/TextureFormat.h"
@@ -25,6 +26,8 @@ inline void EnsureSpriteClassesRegistered()
         RegisterTextureClasses();
         // Sprite renderers derive from the meshes library's renderer base.
         RegisterMeshClasses();
+        // Sprite renderers draw through materials and shaders.
+        RegisterShaderClasses();
         RegisterSpriteClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();
