@@ -123,6 +123,18 @@ function(velto_add_test_binary name)
     endif()
 endfunction()
 
+# Gives an existing test or benchmark target the built Data folder's built-in resources file as
+# the compile definition DEFINE, and builds that folder before it.
+function(velto_use_builtin_resources target define)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    target_compile_definitions(${target} PRIVATE ${define}="${CMAKE_BINARY_DIR}/app/Data/velto default resources")
+    if(TARGET content_data)
+        add_dependencies(${target} content_data)
+    endif()
+endfunction()
+
 # velto_add_bench_binary(<name> SOURCES <files...> LIBS <libs...>): one benchmark binary per subsystem,
 # built by the "benchmarks" target (make bench), not by the default build.
 function(velto_add_bench_binary name)
