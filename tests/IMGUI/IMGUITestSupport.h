@@ -113,24 +113,6 @@ inline bool EnsureBuiltinResources()
     return s_Ready;
 }
 
-// What the cases loaded from the built-in resources file (shaders, font, skin) stays loaded from one
-// case and device to the next, as in the player; it goes when the process's tests end.
-class BuiltinResourcesCleanup : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        if (!AreBuiltinResourcesRegistered() || GetPersistentManagerPtr() == nullptr)
-            return;
-        std::set<int> loaded;
-        GetPersistentManager().CollectLoadedInstanceIDs(GetBuiltinResourceTable().GetPath(), loaded);
-        for (int instanceID : loaded)
-            DestroyObjectByInstanceID(instanceID);
-    }
-};
-inline ::testing::Environment* const s_BuiltinResourcesCleanup =
-    ::testing::AddGlobalTestEnvironment(new BuiltinResourcesCleanup);
-
 inline GUIContent TextContent(const char* text)
 {
     GUIContent content;
