@@ -286,9 +286,9 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     // bytes. A mapped file is parsed where it lies.
     DynamicArray<uint8_t> metadata(kMemSerialization);
     const uint8_t* metadataBytes = nullptr;
-    if (MappedFileCacherRead* mapped = dynamic_cast<MappedFileCacherRead*>(m_Cacher))
+    if (const uint8_t* whole = m_Cacher->GetWholeFileBlock())
     {
-        metadataBytes = mapped->GetAddressOfMemory() + size_t(start + metadataPosition);
+        metadataBytes = whole + size_t(start + metadataPosition);
     }
     else
     {

@@ -90,9 +90,12 @@ private:
 // through that shader is not drawn.
 bool DrawsNothing(const SpriteRenderer& renderer)
 {
+    // The tint first: every visible sprite stops there, before the material's look-up.
+    if (ToByte(renderer.GetColor().a) != 0)
+        return false;
     const Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
     const int count = renderer.GetMaterialCount();
-    if (ToByte(renderer.GetColor().a) != 0 || count == 0 || sprites == nullptr)
+    if (count == 0 || sprites == nullptr)
         return false;
     for (int i = 0; i < count; ++i)
     {
