@@ -52,7 +52,7 @@ TEST_P(UIKitTextGLTest, KitFontGivesTheExpectedTable)
 
 TEST_P(UIKitTextGLTest, LabelsFieldsAndLocalisedTextGiveTheExpectedTables)
 {
-    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSaving", "InputDisplay", "LocalizedText", "TextLog"})
+    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSurrogates", "InputSaving", "InputDisplay", "LocalizedText", "TextLog"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

@@ -168,6 +168,35 @@ public class UITextInput : MonoBehaviour
         get { return caretWidget; }
     }
 
+    // A selection end inside a surrogate pair takes in the whole pair.
+    int SelectionLow
+    {
+        get
+        {
+            int a = Clamp(Mathf.Min(selStart, selEnd));
+            return InsidePair(fieldValue, a) ? a - 1 : a;
+        }
+    }
+
+    int SelectionHigh
+    {
+        get
+        {
+            int b = Clamp(Mathf.Max(selStart, selEnd));
+            return InsidePair(fieldValue, b) ? b + 1 : b;
+        }
+    }
+
+    static bool PairAt(string s, int i)
+    {
+        return i >= 0 && i + 1 < s.Length && char.IsHighSurrogate(s[i]) && char.IsLowSurrogate(s[i + 1]);
+    }
+
+    static bool InsidePair(string s, int i)
+    {
+        return PairAt(s, i - 1);
+    }
+
     public string TextBeforeSelection
     {
         get
@@ -175,8 +204,7 @@ public class UITextInput : MonoBehaviour
             string v = value;
             if (string.IsNullOrEmpty(v))
                 return "";
-            int a = Clamp(Mathf.Min(selStart, selEnd));
-            return v.Substring(0, a);
+            return v.Substring(0, SelectionLow);
         }
     }
 
@@ -187,8 +215,7 @@ public class UITextInput : MonoBehaviour
             string v = value;
             if (string.IsNullOrEmpty(v))
                 return "";
-            int b = Clamp(Mathf.Max(selStart, selEnd));
-            return v.Substring(b);
+            return v.Substring(SelectionHigh);
         }
     }
 
@@ -199,9 +226,8 @@ public class UITextInput : MonoBehaviour
             string v = value;
             if (string.IsNullOrEmpty(v) || selStart == selEnd)
                 return "";
-            int a = Clamp(Mathf.Min(selStart, selEnd));
-            int b = Clamp(Mathf.Max(selStart, selEnd));
-            return v.Substring(a, b - a);
+            int a = SelectionLow;
+            return v.Substring(a, SelectionHigh - a);
         }
     }
 
@@ -293,15 +319,41 @@ public class UITextInput : MonoBehaviour
         if (string.IsNullOrEmpty(s))
             return "";
         StringBuilder b = new StringBuilder(s.Length);
-        for (int i = 0; i < s.Length; i++)
-        {
-            char c = ValidateOne(b.ToString(), b.Length, s[i]);
-            if (c != 0)
-                b.Append(c);
-        }
+        for (int i = 0; i < s.Length; i += UnitLength(s, i))
+            AppendValidated(b, s, i);
         if (characterLimit > 0 && b.Length > characterLimit)
-            b.Length = characterLimit;
+            b.Length = PairAt(b.ToString(), characterLimit - 1) ? characterLimit - 1 : characterLimit;
         return b.ToString();
+    }
+
+    // A surrogate pair is one character of two code units; any other code unit is one.
+    static int UnitLength(string s, int i)
+    {
+        return PairAt(s, i) ? 2 : 1;
+    }
+
+    // Validates the character at i (both halves of a pair) and appends what is kept. A pair is kept
+    // whole or not at all, and a lone surrogate never.
+    void AppendValidated(StringBuilder b, string s, int i)
+    {
+        char c = s[i];
+        if (PairAt(s, i))
+        {
+            char high = ValidateOne(b.ToString(), b.Length, c);
+            if (!char.IsHighSurrogate(high))
+                return;
+            char low = ValidateOne(b.ToString() + high, b.Length + 1, s[i + 1]);
+            if (!char.IsLowSurrogate(low))
+                return;
+            b.Append(high);
+            b.Append(low);
+            return;
+        }
+        if (char.IsSurrogate(c))
+            return;
+        char v = ValidateOne(b.ToString(), b.Length, c);
+        if (v != 0 && !char.IsSurrogate(v))
+            b.Append(v);
     }
 
     char ValidateOne(string text, int position, char c)
@@ -379,32 +431,25 @@ public class UITextInput : MonoBehaviour
         StringBuilder b = new StringBuilder(left);
         if (text != null)
         {
-            for (int i = 0; i < text.Length; i++)
+            for (int i = 0; i < text.Length; i += UnitLength(text, i))
             {
-                char c = text[i];
-                if (c == '\b')
+                if (text[i] == '\b')
                 {
                     // The final value is built from the captured parts, so a backspace here takes back
                     // the last character built so far.
                     if (b.Length > 0)
-                        b.Length = b.Length - 1;
+                        b.Length = b.Length - (InsidePair(b.ToString(), b.Length - 1) ? 2 : 1);
                     continue;
                 }
-                if (characterLimit > 0 && b.Length + right.Length >= characterLimit)
+                if (characterLimit > 0 && b.Length + right.Length + UnitLength(text, i) > characterLimit)
                     break;
-                char v = ValidateOne(b.ToString(), b.Length, c);
-                if (v != 0)
-                    b.Append(v);
+                AppendValidated(b, text, i);
             }
         }
         selStart = b.Length;
         selEnd = b.Length;
-        for (int i = 0; i < right.Length; i++)
-        {
-            char v = ValidateOne(b.ToString(), b.Length, right[i]);
-            if (v != 0)
-                b.Append(v);
-        }
+        for (int i = 0; i < right.Length; i += UnitLength(right, i))
+            AppendValidated(b, right, i);
         fieldValue = b.ToString();
         UpdateLabel();
         NotifyChange();
@@ -421,7 +466,8 @@ public class UITextInput : MonoBehaviour
         {
             if (selEnd == 0)
                 return;
-            selEnd = selEnd - 1;
+            // A pair before the caret goes as one; a caret inside a pair takes the whole pair.
+            selEnd = selEnd - (InsidePair(v, selEnd - 1) ? 2 : 1);
         }
         Insert("");
     }
@@ -533,11 +579,29 @@ public class UITextInput : MonoBehaviour
             if (c.Length == 0)
             {
                 string typed = Input.inputString ?? "";
-                for (int i = 0; i < typed.Length; i++)
+                for (int i = 0; i < typed.Length; i += UnitLength(typed, i))
                 {
                     char ch = typed[i];
-                    if (ch >= ' ' && (ch < '\uF700' || ch > '\uF703'))
-                        Insert(ch.ToString());
+                    if (ch == '\b')
+                    {
+                        Backspace();
+                    }
+                    else if (ch == '\n' || ch == '\r')
+                    {
+                        // Return submits; a one-line field also lets go of the focus and takes no more keys.
+                        if (ch == '\r' && i + 1 < typed.Length && typed[i + 1] == '\n')
+                            i++;
+                        Submit();
+                        if (!label || label.lineLimit == 1)
+                        {
+                            isSelected = false;
+                            return;
+                        }
+                    }
+                    else if (ch >= ' ' && (ch < '\uF700' || ch > '\uF703'))
+                    {
+                        Insert(typed.Substring(i, UnitLength(typed, i)));
+                    }
                 }
             }
             if (c != lastComposition)

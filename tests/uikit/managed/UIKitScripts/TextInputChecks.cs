@@ -76,6 +76,71 @@ namespace UIKitScripts
             UIScene.Clear();
         }
 
+        // Code units in hex, so that a lone surrogate shows.
+        static string Units(string s)
+        {
+            System.Text.StringBuilder b = new System.Text.StringBuilder();
+            foreach (char c in s)
+                b.Append(b.Length > 0 ? " " : "").Append(((int)c).ToString("X4"));
+            return b.ToString();
+        }
+
+        // A surrogate pair is one character to validation, the limit, Insert and Backspace. Each row:
+        // value, limit, selection start and end, what is done, value after.
+        public static void Surrogates(CheckTable table)
+        {
+            const string smile = "\uD83D\uDE00";
+            object[,] cases = {
+                {"", 4, 0, 0, "validate ab" + smile + "c", "ab" + smile},
+                {"", 3, 0, 0, "validate ab" + smile + "c", "ab"},
+                {"", 0, 0, 0, "validate x\uD83Dy\uDE00z", "xyz"},
+                {"", 0, 0, 0, "validate \u00E9\u00C4\u65E5\u672C" + smile, "\u00E9\u00C4\u65E5\u672C" + smile},
+                {"", 8, 0, 0, "insert \u00C4\u00D6\u00DC" + smile + smile + smile, "\u00C4\u00D6\u00DC" + smile + smile},
+                {"ab", 3, 2, 2, "insert " + smile + "c", "ab"},
+                {"ab", 3, 2, 2, "insert \u65E5\u672C", "ab\u65E5"},
+                {"ab", 0, 2, 2, "insert \uDE00c\uD83D", "abc"},
+                {"a" + smile, 0, 3, 3, "backspace", "a"},
+                {"a" + smile + "b", 0, 2, 2, "backspace", "ab"},
+                {"x" + smile + "y", 0, 2, 4, "backspace", "x"},
+                {"x" + smile + "y", 0, 0, 2, "insert z", "zy"},
+                {"a", 0, 1, 1, "insert " + smile + "\b", "a"},
+            };
+            UITextInput field = Field("pairs");
+            for (int i = 0; i < cases.GetLength(0); i++)
+            {
+                string action = (string)cases[i, 4];
+                field.characterLimit = 0;
+                field.value = (string)cases[i, 0];
+                field.characterLimit = (int)cases[i, 1];
+                field.OnSelectChange(true);
+                field.selectionStart = (int)cases[i, 2];
+                field.selectionEnd = (int)cases[i, 3];
+                string after;
+                if (action.StartsWith("validate "))
+                {
+                    after = field.ValidateText(action.Substring(9));
+                }
+                else
+                {
+                    if (action == "backspace")
+                        field.Backspace();
+                    else
+                        field.Insert(action.Substring(7));
+                    after = field.value;
+                }
+                field.OnSelectChange(false);
+                table.Equal(Units((string)cases[i, 0]) + " limit " + cases[i, 1] + " at " + cases[i, 2] + "," + cases[i, 3] +
+                            " " + Units(action), Units(after), Units((string)cases[i, 5]));
+            }
+            field.validation = UITextValidation.Alphanumeric;
+            table.Equal("validation drops a pair whole", Units(field.ValidateText("a" + smile + "b")), Units("ab"));
+            field.validation = UITextValidation.NoValidation;
+            field.validator = (text, position, ch) => char.IsLowSurrogate(ch) ? (char)0 : ch;
+            table.Equal("as does a validator that refuses one half", Units(field.ValidateText("a" + smile + "b")), Units("ab"));
+            field.validator = null;
+            UIScene.Clear();
+        }
+
         public static void Saving(CheckTable table)
         {
             const string key = "uikit.checks.name";

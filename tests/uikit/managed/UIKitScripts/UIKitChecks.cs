@@ -41,6 +41,7 @@ namespace UIKitScripts
                 case "LabelEffects": LabelChecks.Effects(table); break;
                 case "LabelQueries": LabelChecks.Queries(table); break;
                 case "InputEditing": TextInputChecks.Editing(table); break;
+                case "InputSurrogates": TextInputChecks.Surrogates(table); break;
                 case "InputSaving": TextInputChecks.Saving(table); break;
                 case "InputDisplay": TextInputChecks.Display(table); break;
                 case "LocalizedText": TextInputChecks.Localised(table); break;
