@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
                                            "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
                                            "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation",
                                            "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane", "TextGraphic", "TextRules", "TextEditing",
-                                           "TextKeys"),
+                                           "TextKeys", "TextSurrogates"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 

@@ -589,15 +589,41 @@ namespace VeltoEngine.UI
         {
             if (!HasSelection)
                 return false;
+            string text = enteredText;
             int a = anchorPos;
             int c = caretPos;
+            // An end inside a surrogate pair takes in the whole pair.
             int from = Mathf.Min(a, c);
-            m_StoredText = enteredText.Remove(from, Mathf.Max(a, c) - from);
-            if (a > c)
+            int to = Mathf.Max(a, c);
+            if (InsidePair(text, from))
+                from--;
+            if (InsidePair(text, to))
+                to++;
+            m_StoredText = text.Remove(from, to - from);
+            if (from != Mathf.Min(a, c) || to != Mathf.Max(a, c))
+            {
+                anchorPos = from;
+                caretPos = from;
+            }
+            else if (a > c)
+            {
                 anchorPos = c;
+            }
             else
+            {
                 caretPos = a;
+            }
             return true;
+        }
+
+        private static bool PairAt(string text, int i)
+        {
+            return i >= 0 && i + 1 < text.Length && char.IsHighSurrogate(text[i]) && char.IsLowSurrogate(text[i + 1]);
+        }
+
+        private static bool InsidePair(string text, int i)
+        {
+            return PairAt(text, i - 1);
         }
 
         protected void EraseAfter()
@@ -609,9 +635,15 @@ namespace VeltoEngine.UI
             }
             int at = anchorPos;
             string text = enteredText;
+            if (InsidePair(text, at))
+            {
+                at--;
+                anchorPos = at;
+                caretPos = at;
+            }
             if (at < text.Length)
             {
-                m_StoredText = text.Remove(at, 1);
+                m_StoredText = text.Remove(at, PairAt(text, at) ? 2 : 1);
                 RaiseTextChangedAndRefresh();
             }
         }
@@ -624,42 +656,77 @@ namespace VeltoEngine.UI
                 return;
             }
             int at = anchorPos;
+            string text = enteredText;
+            if (InsidePair(text, at))
+                at++;
             if (at > 0)
             {
-                m_StoredText = enteredText.Remove(at - 1, 1);
-                anchorPos = at - 1;
-                caretPos = at - 1;
+                // A surrogate pair goes as one character.
+                int from = InsidePair(text, at - 1) ? at - 2 : at - 1;
+                m_StoredText = text.Remove(from, at - from);
+                anchorPos = from;
+                caretPos = from;
                 RaiseTextChangedAndRefresh();
             }
         }
 
         protected void InsertCharacter(char c)
         {
+            InsertUnits(c.ToString());
+        }
+
+        // Inserts one character: one code unit or a surrogate pair. A pair is taken whole or not at
+        // all; a high surrogate typed alone needs room for its low half, and a low one typed alone only
+        // completes a high one right before the caret.
+        private void InsertUnits(string units)
+        {
             // Typing over a selection is one edit: one change event.
             bool erased = RemoveSelection();
             string text = enteredText;
-            if (m_MaxLength > 0 && text.Length >= m_MaxLength)
+            int at = Mathf.Clamp(m_AnchorIndex, 0, text.Length);
+            int step = 0;
+            if (InsidePair(text, at))
+            {
+                at++;
+                step = 1;
+            }
+            int room = units.Length;
+            if (units.Length == 1 && char.IsHighSurrogate(units[0]))
+                room = 2;
+            bool completes = false;
+            if (units.Length == 1 && char.IsLowSurrogate(units[0]))
+            {
+                completes = at > 0 && char.IsHighSurrogate(text[at - 1]);
+                room = 0;
+            }
+            bool dropped = units.Length == 1 && char.IsLowSurrogate(units[0]) && !completes;
+            if (dropped || (m_MaxLength > 0 && text.Length + room > m_MaxLength))
             {
                 if (erased)
                     RaiseTextChangedAndRefresh();
                 return;
             }
-            int at = Mathf.Clamp(m_AnchorIndex, 0, text.Length);
-            m_StoredText = text.Insert(at, c.ToString());
-            int next = anchorPos + 1;
+            m_StoredText = text.Insert(at, units);
+            int next = anchorPos + step + units.Length;
             anchorPos = next;
             caretPos = next;
             RaiseTextChanged();
+        }
+
+        private char Filtered(string text, int index, char c)
+        {
+            if (m_CharacterFilter != null)
+                return m_CharacterFilter(text, index, c);
+            if (m_CharacterRule != CharacterRule.Unchecked)
+                return FilterCharacter(text, index, c);
+            return c;
         }
 
         public virtual void TypeCharacter(char c)
         {
             if (KeyboardSupported)
                 return;
-            if (m_CharacterFilter != null)
-                c = m_CharacterFilter(enteredText, anchorPos, c);
-            else if (m_CharacterRule != CharacterRule.Unchecked)
-                c = FilterCharacter(enteredText, anchorPos, c);
+            c = Filtered(enteredText, anchorPos, c);
             if (c != 0)
                 InsertCharacter(c);
         }
@@ -670,9 +737,29 @@ namespace VeltoEngine.UI
                 return;
             for (int i = 0; i < s.Length; i++)
             {
-                if (s[i] > 31)
+                if (PairAt(s, i))
+                {
+                    TypePair(s[i], s[i + 1]);
+                    i++;
+                }
+                else if (s[i] > 31 && !char.IsSurrogate(s[i]))
+                {
                     TypeCharacter(s[i]);
+                }
             }
+        }
+
+        // Both halves go through the filter; the pair is typed when both come back as a pair.
+        private void TypePair(char high, char low)
+        {
+            string text = enteredText;
+            int at = anchorPos;
+            high = Filtered(text, at, high);
+            if (!char.IsHighSurrogate(high))
+                return;
+            low = Filtered(text.Insert(Mathf.Clamp(at, 0, text.Length), high.ToString()), at + 1, low);
+            if (char.IsLowSurrogate(low))
+                InsertUnits(new string(new[] {high, low}));
         }
 
         protected void RaiseTextChanged()

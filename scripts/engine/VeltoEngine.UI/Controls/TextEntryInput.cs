@@ -385,24 +385,32 @@ namespace VeltoEngine.UI
                 m_StoredText = string.Empty;
                 for (int i = 0; i < keyboardText.Length; i++)
                 {
+                    if (PairAt(keyboardText, i))
+                    {
+                        char high = Filtered(m_StoredText, m_StoredText.Length, keyboardText[i]);
+                        char low = Filtered(m_StoredText + high, m_StoredText.Length + 1, keyboardText[i + 1]);
+                        if (char.IsHighSurrogate(high) && char.IsLowSurrogate(low))
+                            m_StoredText += new string(new[] {high, low});
+                        i++;
+                        continue;
+                    }
                     char c = keyboardText[i];
                     if (c == '\r' || c == (char)3)
                         c = '\n';
-                    if (m_CharacterFilter != null)
-                        c = m_CharacterFilter(m_StoredText, m_StoredText.Length, c);
-                    else if (m_CharacterRule != CharacterRule.Unchecked)
-                        c = FilterCharacter(m_StoredText, m_StoredText.Length, c);
+                    c = Filtered(m_StoredText, m_StoredText.Length, c);
                     if (m_LineMode == LineMode.MultiLineEnterCommits && c == '\n')
                     {
                         s_DeviceKeyboard.text = m_StoredText;
                         HandleDeselect(null);
                         return;
                     }
-                    if (c != 0)
+                    // A lone surrogate is no character.
+                    if (c != 0 && !char.IsSurrogate(c))
                         m_StoredText += c;
                 }
+                // The cut keeps a surrogate pair whole.
                 if (m_MaxLength > 0 && m_StoredText.Length > m_MaxLength)
-                    m_StoredText = m_StoredText.Substring(0, m_MaxLength);
+                    m_StoredText = m_StoredText.Substring(0, PairAt(m_StoredText, m_MaxLength - 1) ? m_MaxLength - 1 : m_MaxLength);
                 int length = m_StoredText.Length;
                 m_CaretIndex = length;
                 m_AnchorIndex = length;

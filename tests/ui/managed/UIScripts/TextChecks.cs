@@ -248,6 +248,59 @@ namespace UIScripts
             field.maxLength = 0;
         }
 
+        // Code units in hex, so that a lone surrogate shows.
+        private static string Units(string s)
+        {
+            List<string> units = new List<string>();
+            foreach (char c in s)
+                units.Add(((int)c).ToString("X4"));
+            return string.Join(" ", units.ToArray());
+        }
+
+        // A surrogate pair is one character to erasing, the length limit and pasting. Each row: text,
+        // maxLength, anchor, caret, what is done, text after.
+        public static void Surrogates(CheckTable table, List<GameObject> made)
+        {
+            TextEntryField field = AddField(made, "pairs", TextEntryField.LineMode.OneLine);
+            const string smile = "\uD83D\uDE00";
+            object[][] cases = {
+                new object[] {"", 8, 0, 0, "type \u00C4\u00D6\u00DC" + smile + smile + smile, "\u00C4\u00D6\u00DC" + smile + smile},
+                new object[] {"abc", 4, 3, 3, "type " + smile, "abc"},
+                new object[] {"abc", 5, 3, 3, "type " + smile + "d", "abc" + smile},
+                new object[] {"ab", 3, 2, 2, "type \u65E5\u672C", "ab\u65E5"},
+                new object[] {"", 0, 0, 0, "type \u00E9\u65E5\u672C" + smile, "\u00E9\u65E5\u672C" + smile},
+                new object[] {"x\uD83Dy\uDE00", 0, 4, 4, "type \uDE00z\uD83D", "x\uD83Dy\uDE00z"},
+                new object[] {"a" + smile, 0, 3, 3, "backspace", "a"},
+                new object[] {"a" + smile + "b", 0, 2, 2, "backspace", "ab"},
+                new object[] {smile + "b", 0, 0, 0, "delete", "b"},
+                new object[] {"a" + smile + "b", 0, 2, 2, "delete", "ab"},
+                new object[] {"x" + smile + "y", 0, 0, 2, "type z", "zy"},
+                new object[] {"x" + smile + "y", 0, 2, 4, "backspace", "x"},
+                new object[] {"ab", 4, 2, 2, "key \uD83D", "ab\uD83D"},
+                new object[] {"ab\uD83D", 4, 3, 3, "key \uDE00", "ab" + smile},
+                new object[] {"abc", 4, 3, 3, "key \uD83D", "abc"},
+                new object[] {"ab", 0, 2, 2, "key \uDE00", "ab"},
+            };
+            foreach (object[] row in cases)
+            {
+                field.maxLength = (int)row[1];
+                Begin(field, (string)row[0]);
+                field.anchorPos = (int)row[2];
+                field.caretPos = (int)row[3];
+                string action = (string)row[4];
+                if (action.StartsWith("type "))
+                    field.TypeText(action.Substring(5));
+                else if (action.StartsWith("key "))
+                    field.TypeCharacter(action[4]);
+                else
+                    field.FeedKeyEvent(Key(action == "backspace" ? 8 : 127, '\0', 0));
+                table.Equal(Units((string)row[0]) + " limit " + row[1] + " at " + row[2] + "," + row[3] + " " +
+                            Units(action), Units(field.enteredText), Units((string)row[5]));
+                Call(field, "EndEditing");
+            }
+            field.maxLength = 0;
+        }
+
         public static void Keys(CheckTable table, List<GameObject> made)
         {
             TextEntryField single = AddField(made, "single", TextEntryField.LineMode.OneLine);

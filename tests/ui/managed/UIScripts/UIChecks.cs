@@ -64,6 +64,7 @@ namespace UIScripts
                 case "TextRules": GraphicsChecks.Run(table, TextChecks.Rules); break;
                 case "TextEditing": GraphicsChecks.Run(table, TextChecks.Editing); break;
                 case "TextKeys": GraphicsChecks.Run(table, TextChecks.Keys); break;
+                case "TextSurrogates": GraphicsChecks.Run(table, TextChecks.Surrogates); break;
                 case "TextRebuildFailure": GraphicsChecks.Run(table, TextChecks.RebuildFailure); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
