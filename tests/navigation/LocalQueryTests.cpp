@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -343,6 +344,78 @@ TEST(CastRay, BothWalksStopAtTheWallBesideANarrowerNeighbourAtATileBorder)
         EXPECT_EQ(StatusSuccess, query->castRayCollect(room, a, b, &filter, &t, hit, normal, polys, &count, 4));
         EXPECT_EQ(c.t == 1.0F ? 2 : 1, count);
     }
+}
+
+// A room whose side at a tile border opens only through slots 0.2, 0.05 and 0.01 wide into a 1 m
+// thick wall: rays crossing the border a millimetre or more beside a slot, level or slanted, stop at
+// the border; rays just inside a linked slot run on to its far end. The border's link ranges are stored in
+// steps of 1/255 of the 10 m edge, coarser than the slots' ends.
+TEST(CastRay, BothWalksStopBesideANarrowSlotAtATileBorder)
+{
+    const dtMeshParams params = Params(16, 64);
+    const float slots[3][2] = {{2.0F, 2.2F}, {5.0F, 5.05F}, {8.0F, 8.01F}};
+    NavTileSource wall;
+    wall.x = 1;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float lo = slots[i][0], hi = slots[i][1];
+        const float verts[12] = {10, 0, lo, 10, 0, hi, 11, 0, hi, 11, 0, lo};
+        wall.verts.insert(wall.verts.end(), verts, verts + 12);
+        NavTileSource::Polygon poly;
+        poly.verts = {uint16_t(i * 4), uint16_t(i * 4 + 1), uint16_t(i * 4 + 2), uint16_t(i * 4 + 3)};
+        wall.polys.push_back(poly);
+    }
+    NavTileBounds(params, wall);
+    Mesh mesh(params);
+    dtPolygonRef room = 0, slot = 0;
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, GridTile(params, 0, 0, 1, 1), &room));
+    ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, wall, &slot));
+    std::unique_ptr<dtNavMeshQuery, QueryDeleter> query(createNavMeshQuery(mesh.mesh, 256));
+    const dtQueryFilter filter;
+
+    // Each ray runs from x = 7 to x = 12 and crosses the border (x = 10) at z; the border is at
+    // t = 0.6, a slot's far end at t = 0.8.
+    std::vector<std::string> wrong;
+    int rays = 0;
+    auto cast = [&](float z, float slope, float expected)
+    {
+        ++rays;
+        const float a[3] = {7, 0, z - 3.0F * slope}, b[3] = {12, 0, z + 2.0F * slope};
+        float t = -1, normal[3], hit[3];
+        uint32_t mask = 99;
+        query->castRay(room, a, b, &filter, &t, normal, &mask, nullptr, nullptr);
+        float tc = -1;
+        dtPolygonRef polys[4];
+        int count = 0;
+        query->castRayCollect(room, a, b, &filter, &tc, hit, normal, polys, &count, 4);
+        if (std::fabs(t - expected) > 1e-4F || std::fabs(tc - expected) > 1e-4F || mask != 0 ||
+            count != (expected < 0.7F ? 1 : 2))
+            wrong.push_back("z " + std::to_string(z) + " slope " + std::to_string(slope) + ": t " +
+                            std::to_string(t) + " collected t " + std::to_string(tc) + " over " +
+                            std::to_string(count) + " polygons, mask " + std::to_string(mask));
+    };
+    for (const auto& s : slots)
+    {
+        for (int mm = 1; mm <= 33; ++mm)
+        {
+            const float off = float(mm) * 0.001F;
+            for (float slope : {-0.5F, 0.0F, 0.5F})
+            {
+                cast(s[0] - off, slope, 0.6F);
+                cast(s[1] + off, slope, 0.6F);
+            }
+        }
+        // Tiles link only openings wider than 2 cm: the narrowest slot is a wall.
+        for (int mm = 1; s[1] - s[0] > 0.02F && mm <= 5; ++mm)
+        {
+            cast(s[0] + float(mm) * 0.001F, 0.0F, 0.8F);
+            cast(s[1] - float(mm) * 0.001F, 0.0F, 0.8F);
+        }
+    }
+    std::string listed;
+    for (size_t i = 0; i < wrong.size() && i < 5; ++i)
+        listed += "\n" + wrong[i];
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << rays << " rays:" << listed;
 }
 
 TEST(SlideAlongSurface, ReachesATargetOrTheNearestEdge)

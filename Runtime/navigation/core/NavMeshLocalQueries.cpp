@@ -17,6 +17,7 @@ const int kMaxSlideNeighbours = 8;
 const float kByteToUnit = 0.003921569F; // 1 / 255
 // Convex polygons never send a ray back; polygons from damaged data can, and would do so forever.
 const int kMaxRayWalkSteps = 65536;
+const float kNoOffset[3] = {0.0F, 0.0F, 0.0F};
 
 float TriArea2D(const float* a, const float* b, const float* c)
 {
@@ -102,9 +103,44 @@ struct SegmentWriter
         ++count;
     }
 };
+// The part of edge a-b that a border link opens, along the border: the overlap of the edge with
+// the neighbour's edge on the other side, from the vertices themselves rather than the link's range
+// stored in steps of 1/255 of the edge. `origin` is subtracted from the neighbour's vertices, so
+// they are in the frame of a and b. False when the neighbour has no such edge.
+bool BorderPortalRange(const dtNavMesh* mesh, const dtPolyLink& link, int axis, const float* a, const float* b,
+                       const float* origin, float& lo, float& hi)
+{
+    const dtMeshTile* tile;
+    const dtPolygon* poly;
+    if (dtStatusFailed(mesh->getTileAndPolyByRef(link.ref, &tile, &poly)))
+        return false;
+    const int across = axis == 2 ? 0 : 2;
+    const uint16_t code = uint16_t(ExternalEdge | dtOppositeSide(link.side));
+    const float amin = std::fmin(a[axis], b[axis]);
+    const float amax = std::fmax(a[axis], b[axis]);
+    for (int k = 0; k < poly->vertCount; ++k)
+    {
+        if (poly->neis[k] != code)
+            continue;
+        const float* c = &tile->verts[poly->verts[k] * 3];
+        const float* d = &tile->verts[poly->verts[(k + 1) % poly->vertCount] * 3];
+        if (std::fabs(a[across] - (c[across] - origin[across])) > 0.01F)
+            continue;
+        const float cmin = std::fmin(c[axis], d[axis]) - origin[axis];
+        const float cmax = std::fmax(c[axis], d[axis]) - origin[axis];
+        if (cmax < amin || cmin > amax)
+            continue;
+        lo = std::fmax(amin, cmin);
+        hi = std::fmin(amax, cmax);
+        return true;
+    }
+    return false;
+}
+
 // True when a ray crossing edge a-b at `crossing` enters the link: a border link covers only
-// its part of the edge.
-bool CrossesInsidePortal(const dtPolyLink& link, const float* a, const float* b, const float* crossing)
+// its part of the edge. `origin` is where the frame of a, b and the crossing lies in the mesh.
+bool CrossesInsidePortal(const dtNavMesh* mesh, const dtPolyLink& link, const float* a, const float* b,
+                         const float* crossing, const float* origin)
 {
     if (link.side == 0xff || (link.bmin == 0 && link.bmax == 255))
         return true;
@@ -115,13 +151,17 @@ bool CrossesInsidePortal(const dtPolyLink& link, const float* a, const float* b,
         axis = 0;
     else
         return false;
-    float lo = a[axis] + (b[axis] - a[axis]) * (float(link.bmin) * kByteToUnit);
-    float hi = a[axis] + (b[axis] - a[axis]) * (float(link.bmax) * kByteToUnit);
-    if (lo > hi)
+    float lo, hi;
+    if (!BorderPortalRange(mesh, link, axis, a, b, origin, lo, hi))
     {
-        const float swap = lo;
-        lo = hi;
-        hi = swap;
+        lo = a[axis] + (b[axis] - a[axis]) * (float(link.bmin) * kByteToUnit);
+        hi = a[axis] + (b[axis] - a[axis]) * (float(link.bmax) * kByteToUnit);
+        if (lo > hi)
+        {
+            const float swap = lo;
+            lo = hi;
+            hi = swap;
+        }
     }
     return crossing[axis] >= lo && crossing[axis] <= hi;
 }
@@ -453,7 +493,7 @@ dtResult dtNavMeshQuery::castRay(dtPolygonRef startRef, const float* startPos, c
                 for (uint32_t l = poly->firstLink; l != NullIndex; l = tile->links[l].next)
                 {
                     const dtPolyLink& link = tile->links[l];
-                    if (link.edge == j && CrossesInsidePortal(link, vj, vi, crossing))
+                    if (link.edge == j && CrossesInsidePortal(m_Mesh, link, vj, vi, crossing, startPos))
                     {
                         next = link.ref;
                         break;
@@ -563,7 +603,8 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
                 continue;
             float crossing[3];
             Lerp3(crossing, startPos, endPos, tmax);
-            if (CrossesInsidePortal(link, &verts[segMax * 3], &verts[((segMax + 1) % n) * 3], crossing))
+            if (CrossesInsidePortal(m_Mesh, link, &verts[segMax * 3], &verts[((segMax + 1) % n) * 3], crossing,
+                                    kNoOffset))
                 next = link.ref;
         }
         if (next == 0)
