@@ -250,8 +250,8 @@ uint16_t CharacterOfKey(const std::string& name, bool shift)
 // The host's keys by name into the input manager's key state; a key going down is also a GUI key
 // event and its character goes into the frame's input string and into the on-screen keyboard when
 // one is taking input, so every text entry sees what is typed. Shift and control held at the time
-// are its modifiers.
-void OnHostKey(const std::string& name, bool down)
+// are its modifiers. A key whose character comes separately as text types nothing itself.
+void OnHostKey(const std::string& name, bool down, bool typesText)
 {
     InputManager* input = GetInputManagerPtr();
     const int code = KeyCodeFromName(name.c_str());
@@ -265,7 +265,7 @@ void OnHostKey(const std::string& name, bool down)
     event.keyCode = uint16_t(code);
     const bool shift = input->GetKey(KeyCodeFromName("left shift")) || input->GetKey(KeyCodeFromName("right shift"));
     const bool control = input->GetKey(KeyCodeFromName("left ctrl")) || input->GetKey(KeyCodeFromName("right ctrl"));
-    const uint16_t typed = CharacterOfKey(name, shift);
+    const uint16_t typed = typesText ? CharacterOfKey(name, shift) : 0;
     // The GUI event's backspace is its key code alone.
     event.character = typed == '\b' ? 0 : typed;
     event.modifiers = (shift ? 1 : 0) | (control ? 2 : 0);
@@ -275,6 +275,28 @@ void OnHostKey(const std::string& name, bool down)
     const char text[2] = {char(typed == '\r' ? '\n' : typed), 0};
     input->AppendInputString(text);
     KeyboardBackendTypeCharacter(text[0]);
+}
+
+// Typed text takes the path of a typed key's character: the frame's input string, the on-screen
+// keyboard when one is taking input, and a GUI key event without a key code per UTF-16 unit.
+void OnHostText(const std::string& utf8)
+{
+    InputManager* input = GetInputManagerPtr();
+    std::vector<uint16_t> units;
+    if (input == nullptr || !HostInput::TextUnits(utf8, units))
+        return;
+    input->AppendInputString(utf8.c_str());
+    for (char c : utf8)
+        KeyboardBackendTypeCharacter(c);
+    for (uint16_t unit : units)
+    {
+        InputEvent event;
+        event.type = kInputEventKeyDown;
+        event.keyCode = 0;
+        event.character = unit;
+        event.modifiers = 0;
+        GetInputEventQueue().Push(event);
+    }
 }
 
 // The graphics device's view of the main display: its context, size and framebuffer, and the
@@ -329,6 +351,7 @@ void InstallShellEngineServices()
     HostInput& host = HostInput::Shared();
     host.SetTouchReceiver(&DeliverHostTouchEvent);
     host.SetKeyReceiver(&OnHostKey);
+    host.SetTextReceiver(&OnHostText);
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();

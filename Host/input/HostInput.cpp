@@ -38,6 +38,7 @@ enum ScriptArgument
     kArgLongitude,
     kArgIndex,  // an integer 0..31
     kArgScroll, // a scroll amount within kMaxScrollValue
+    kArgText,   // UTF-8 text without control characters
 };
 
 struct ScriptCommand
@@ -61,6 +62,7 @@ const ScriptCommand kScriptCommands[] = {
     {"controller", 1, {kArgName}},
     {"pause", 1, {kArgIndex}},
     {"wheel", 2, {kArgScroll, kArgScroll}},
+    {"text", 1, {kArgText}},
 };
 
 const double kMaxCoordinate = 100000.0;
@@ -140,6 +142,16 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
         return true;
     case kArgName:
         return true;
+    case kArgText:
+    {
+        std::vector<uint16_t> units;
+        if (text.empty() || !HostInput::TextUnits(text, units))
+        {
+            reason = "text is UTF-8 without control characters: '" + text + "'";
+            return false;
+        }
+        return true;
+    }
     case kArgKeyState:
         if (text != "down" && text != "up")
         {
@@ -362,10 +374,62 @@ void HostInput::ForgetTouch(int finger)
     }
 }
 
-void HostInput::Key(const std::string& name, bool down)
+void HostInput::Key(const std::string& name, bool down, bool typesText)
 {
     if (m_KeyReceiver && !name.empty())
-        m_KeyReceiver(name, down);
+        m_KeyReceiver(name, down, typesText);
+}
+
+void HostInput::Text(const std::string& utf8)
+{
+    if (m_TextReceiver && !utf8.empty())
+        m_TextReceiver(utf8);
+}
+
+bool HostInput::TextUnits(const std::string& utf8, std::vector<uint16_t>& units)
+{
+    units.clear();
+    size_t i = 0;
+    while (i < utf8.size())
+    {
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        int extra;
+        uint32_t code;
+        if (lead < 0x80)
+            extra = 0, code = lead;
+        else if (lead >= 0xC2 && lead < 0xE0)
+            extra = 1, code = lead & 0x1Fu;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            extra = 2, code = lead & 0x0Fu;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            extra = 3, code = lead & 0x07u;
+        else
+            return false;
+        if (i + size_t(extra) >= utf8.size())
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + size_t(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        // Overlong forms, surrogates and code points beyond the last plane are no text.
+        const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
+        if (code < least[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return false;
+        if (code < 0x20 || code == 0x7F)
+            return false;
+        if (code >= 0x10000)
+        {
+            units.push_back(uint16_t(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(uint16_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+        else
+            units.push_back(uint16_t(code));
+        i += size_t(extra) + 1;
+    }
+    return true;
 }
 
 void HostInput::StartAccelerometerUpdates(double, HostAccelerometerHandler handler)
@@ -518,6 +582,8 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
     }
     else if (c == "key")
         Key(a[0], a[1] == "down");
+    else if (c == "text")
+        Text(a[0]);
     else if (c == "accel")
     {
         HostVector3 sample;

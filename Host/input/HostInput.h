@@ -107,7 +107,9 @@ struct HostGameController
 
 // Receivers the shell installs.
 typedef std::function<void(const HostTouchEvent&)> HostTouchReceiver;
-typedef std::function<void(const std::string& keyName, bool down)> HostKeyReceiver;
+// `typesText` is false where the key's character comes on its own as text (the window's text input).
+typedef std::function<void(const std::string& keyName, bool down, bool typesText)> HostKeyReceiver;
+typedef std::function<void(const std::string& utf8)> HostTextReceiver;
 typedef std::function<void(const HostVector3& acceleration, double timestamp)> HostAccelerometerHandler;
 typedef std::function<void(const HostLocation&)> HostLocationHandler;
 typedef std::function<void(const HostHeading&)> HostHeadingHandler;
@@ -140,7 +142,12 @@ public:
 
     // Keys by the engine's key names ("d", "left", "space").
     void SetKeyReceiver(HostKeyReceiver receiver) { m_KeyReceiver = std::move(receiver); }
-    void Key(const std::string& name, bool down);
+    void Key(const std::string& name, bool down, bool typesText = true);
+    // Typed text as UTF-8, beyond what single keys type ("é", "日本").
+    void SetTextReceiver(HostTextReceiver receiver) { m_TextReceiver = std::move(receiver); }
+    void Text(const std::string& utf8);
+    // The UTF-16 code units of UTF-8 text; false for malformed text or a control character.
+    static bool TextUnits(const std::string& utf8, std::vector<uint16_t>& units);
 
     // Motion manager. Availability is false until a test or script says otherwise.
     void SetAccelerometerAvailable(bool available) { m_AccelerometerAvailable = available; }
@@ -249,6 +256,7 @@ private:
 
     HostTouchReceiver m_TouchReceiver;
     HostKeyReceiver m_KeyReceiver;
+    HostTextReceiver m_TextReceiver;
     View* m_DefaultView = nullptr;
     std::vector<HostTouch> m_Live;
     double m_Clock = 0.0;

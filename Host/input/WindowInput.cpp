@@ -1,5 +1,6 @@
-// The SDL2 window's mouse as touch 0 and its keyboard as named keys. Only mouse and keyboard
-// events are taken from SDL's queue; the window's own events stay for the application host.
+// The SDL2 window's mouse as touch 0, its keyboard as named keys and its text input as text. Only
+// mouse, keyboard and text events are taken from SDL's queue; the window's own events stay for the
+// application host.
 #include "Host/input/HostInput.h"
 
 #include "Host/app/Views.h"
@@ -104,10 +105,20 @@ void HostInput::PollWindow()
             TouchEnded(0, x, y);
         }
     }
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYUP) > 0)
+    // Keys and the window's text input in their order. A printable key's character comes again as
+    // text (in the keyboard layout, beyond ASCII), so the key itself types nothing.
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0)
     {
-        if (event.key.repeat == 0)
-            Key(KeyName(event.key.keysym.sym), event.type == SDL_KEYDOWN);
+        if (event.type == SDL_TEXTINPUT)
+        {
+            Text(event.text.text);
+        }
+        else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0)
+        {
+            const std::string name = KeyName(event.key.keysym.sym);
+            const bool printable = name.size() == 1 || name == "space";
+            Key(name, event.type == SDL_KEYDOWN, !(printable && SDL_IsTextInputActive()));
+        }
     }
 }
 #else

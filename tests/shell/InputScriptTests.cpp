@@ -91,6 +91,15 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
         {"5 key \"no such key\" down", "unknown key name 'no such key'"},
         {"5 key \"left ctrl down", "unterminated quote"},
         {"5 controller \"\"", "a controller needs a vendor name"},
+        // Text: UTF-8 without control characters.
+        {"5 text", "'text' takes 1 arguments"},
+        {"5 text \"\"", "text is UTF-8 without control characters"},
+        {"5 text \"a\xC3\"", "text is UTF-8 without control characters"},
+        {"5 text \"\xC0\xA9\"", "text is UTF-8"},
+        {"5 text \"\xED\xA0\xBD\"", "text is UTF-8"},
+        {"5 text \"\xF4\x90\x80\x80\"", "text is UTF-8"},
+        {"5 text \"a\x7F\"", "text is UTF-8"},
+        {"5 text \"a\tb\"", "text is UTF-8"},
         // Fingers that never went down, and a pause before any controller.
         {"5 move 0 1 2", "finger 0 is not down"},
         {"5 up 3 1 2", "finger 3 is not down"},
@@ -255,3 +264,71 @@ TEST_F(InputScriptTest, WheelLinesAddUpWithinTheirFrameAndEndWithIt)
         EXPECT_FLOAT_EQ(frame[1], dy) << "frame " << input.GetFrame();
     }
 }
+
+// Text lines reach the text receiver whole, in their order among the keys; a key of a script types
+// its own character.
+TEST_F(InputScriptTest, TextLinesPlayInOrderWithTheKeys)
+{
+    HostInput& input = HostInput::Shared();
+    std::vector<std::string> played;
+    input.SetKeyReceiver([&](const std::string& name, bool down, bool typesText)
+                         { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
+    input.SetTextReceiver([&](const std::string& text) { played.push_back("text " + text); });
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("2 key a down\n2 text \"\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\"\n2 key a up\n"
+                                 "3 text \xF0\x9F\x98\x80\n",
+                                 error))
+        << error;
+    for (int i = 0; i < 3; ++i)
+        input.BeginFrame();
+    EXPECT_EQ((std::vector<std::string>{"key a down", "text \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC", "key a up",
+                                        "text \xF0\x9F\x98\x80"}),
+              played);
+
+    std::vector<uint16_t> units;
+    ASSERT_TRUE(HostInput::TextUnits("\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", units));
+    EXPECT_EQ((std::vector<uint16_t>{0xE9, 0x65E5, 0xD83D, 0xDE00}), units);
+}
+
+#if VELTO_HAVE_SDL2
+#include <SDL.h>
+
+// The window's printable keys leave their character to the text input that follows them, which
+// carries it in the keyboard's layout; other keys type their own.
+TEST_F(InputScriptTest, TheWindowsTextInputTypesAndItsPrintableKeysDoNot)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ASSERT_EQ(0, SDL_InitSubSystem(SDL_INIT_VIDEO)) << SDL_GetError();
+    SDL_StartTextInput();
+    HostInput& input = HostInput::Shared();
+    input.SetWindowEventsEnabled(true);
+    std::vector<std::string> played;
+    input.SetKeyReceiver([&](const std::string& name, bool down, bool typesText)
+                         { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
+    input.SetTextReceiver([&](const std::string& text) { played.push_back("text " + text); });
+    auto key = [](Uint32 type, SDL_Keycode sym)
+    {
+        SDL_Event event = {};
+        event.type = type;
+        event.key.keysym.sym = sym;
+        SDL_PushEvent(&event);
+    };
+    auto text = [](const char* utf8)
+    {
+        SDL_Event event = {};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
+        SDL_PushEvent(&event);
+    };
+    key(SDL_KEYDOWN, 'e');
+    text("\xC3\xA9");
+    key(SDL_KEYUP, 'e');
+    key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    text("\xE6\x97\xA5");
+    input.BeginFrame();
+    EXPECT_EQ((std::vector<std::string>{"key e down silent", "text \xC3\xA9", "key e up silent", "key backspace down",
+                                        "text \xE6\x97\xA5"}),
+              played);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+#endif

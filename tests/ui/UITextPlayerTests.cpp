@@ -59,7 +59,8 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "22", "--fixed-dt", "0.02", "--screen", "200x200@1",
                                     "--no-onscreen-keyboard", "--input",
                                     WriteInput(keys + "12 key return down\n12 key return up\n"
-                                                      "14 down 0 28 150\n15 up 0 28 150\n18 down 0 28 150\n19 up 0 28 150\n")});
+                                                      "14 down 0 28 150\n15 up 0 28 150\n18 down 0 28 150\n19 up 0 28 150\n"
+                                                      "20 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
@@ -78,6 +79,15 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 15, "field"));
     EXPECT_EQ("field 'ho' caret 0 editing True keyboard none quad 0,9 22,9 22,32 0,32", At(lines, 16, "field"));
     EXPECT_EQ("field 'ho' caret 1 editing True keyboard none quad 11,12 12,12 12,32 11,32", At(lines, 19, "field"));
+    // Text beyond ASCII from a text line goes in at the caret, a character at a time.
+    std::vector<std::string> typed;
+    for (const std::string& line : lines)
+        if (line.compare(0, 11, "21 changed ") == 0)
+            typed.push_back(line.substr(11));
+    EXPECT_EQ((std::vector<std::string>{"'h\xC3\xA9o'", "'h\xC3\xA9\xE6\x97\xA5o'",
+                                        "'h\xC3\xA9\xE6\x97\xA5\xE6\x9C\xACo'"}),
+              typed)
+        << run.output;
 
     // Before the return key, on both API levels: the text in white on the field's blue and the caret
     // after it.
@@ -109,14 +119,14 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     }
 }
 
-// With the on-screen keyboard the same keys type into the keyboard, whose text the field takes over;
-// the return key ends the keyboard's one-line edit.
+// With the on-screen keyboard the same keys and a text line type into the keyboard, whose text the
+// field takes over; the return key ends the keyboard's one-line edit.
 TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
 {
     Build(5);
     const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
                              "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n"
-                             "12 key return down\n12 key return up\n";
+                             "11 text \"\xC3\xA9\xE6\x97\xA5\"\n12 key return down\n12 key return up\n";
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen", "200x200@1",
                                     "--input", WriteInput(keys)});
     ASSERT_EQ(0, run.status) << run.output;
@@ -127,7 +137,8 @@ TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
     EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
     EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
     EXPECT_EQ(0u, At(lines, 11, "field").find("field 'ho' caret 2 editing True keyboard 'ho' ")) << At(lines, 11, "field");
-    EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted")) << run.output;
+    EXPECT_EQ("changed 'ho\xC3\xA9\xE6\x97\xA5'", At(lines, 12, "changed"));
+    EXPECT_EQ("submitted 'ho\xC3\xA9\xE6\x97\xA5'", At(lines, 13, "submitted")) << run.output;
 }
 
 // The scene writes the keyboard's text at frames 6 and 10 as if typed on it; the field takes it over

@@ -29,20 +29,23 @@ protected:
 
 // Without the on-screen keyboard the field takes the typed keys from the frame's input string: a
 // shifted letter is upper case, the first key replaces the value selected on focus, a backspace
-// takes back the last letter, and return submits and lets go of the one-line field. An input line
+// takes back the last letter, a text line types beyond ASCII, and return submits and lets go of
+// the one-line field. An input line
 // of frame N reaches the scripts in frame N + 1.
 TEST_F(UIKitTextPlayerRun, TypedKeysReachTheFieldWithoutTheOnScreenKeyboard)
 {
     const std::string input = WriteInput("3 key \"left shift\" down\n3 key z down\n3 key z up\n"
                                          "3 key \"left shift\" up\n4 key o down\n4 key o up\n4 key x down\n"
                                          "4 key x up\n4 key backspace down\n4 key backspace up\n4 key e down\n"
-                                         "4 key e up\n6 key return down\n6 key return up\n");
+                                         "4 key e up\n4 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n6 key return down\n"
+                                         "6 key return up\n");
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.05", "--screen", "320x480@1",
                                     "--no-onscreen-keyboard", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("uikit text 4 field selected=True keyboard=False\n")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("uikit text 6 field value=\"Zoe\" label=\"Zoe\"\n")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("uikit text 8 field after done: selected=False submits=1 value=\"Zoe\"\n"))
+    EXPECT_NE(std::string::npos, run.output.find("uikit text 6 field value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\" label=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(
+                  "uikit text 8 field after done: selected=False submits=1 value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n"))
         << run.output;
 }
 
