@@ -434,17 +434,11 @@ struct RawHost
 template <class Done>
 bool PumpRaw(masterserver::MasterServer& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        master.Pump();
+    return PumpUntil(master, {}, [&] {
         for (RawHost* h : hosts)
             h->Drain();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+        return done();
+    }, timeoutMs);
 }
 
 std::vector<std::string> Fields(const std::vector<uint8_t>& cell)
