@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
@@ -167,9 +168,10 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    m_Host = enet_host_create(&address, static_cast<size_t>(slots), kChannels, 0, 0);
+    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots), kChannels, 0, 0);
     if (!m_Host)
         return false;
+    m_Slots = slots;
     m_Host->intercept = &Peer::Intercept;
     Hosts()[m_Host] = this;
     return true;
@@ -235,7 +237,7 @@ uint16_t Peer::GetBoundPort() const
 
 int Peer::GetSlotCount() const
 {
-    return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+    return m_Host ? m_Slots : 0;
 }
 
 SystemAddress Peer::GetInternalID() const
@@ -375,6 +377,56 @@ void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
     m_Queue.push_back(std::move(packet));
 }
 
+bool Peer::AdmitIncoming(const SystemAddress& address)
+{
+    int unanswered = 0;
+    for (const auto& entry : m_Connections)
+    {
+        const Connection& c = *entry.second;
+        unanswered += !c.outgoing && !c.accepted && !c.rejected && c.address.binaryAddress == address.binaryAddress;
+    }
+    if (unanswered < kUnansweredLinksPerAddress)
+        return true;
+    if (m_Log)
+        m_Log("Refused a link from " + address.ToString() + ": " + std::to_string(unanswered) +
+              " links from its address have not answered the challenge");
+    return false;
+}
+
+bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
+{
+    auto found = m_PasswordFailures.find(address);
+    return found != m_PasswordFailures.end() && now < found->second.blockedUntil;
+}
+
+void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
+{
+    // Addresses whose window and block have passed are forgotten.
+    for (auto it = m_PasswordFailures.begin(); it != m_PasswordFailures.end();)
+        it = now >= it->second.blockedUntil && now - it->second.windowStart >= kPasswordFailureWindowMs
+                 ? m_PasswordFailures.erase(it)
+                 : std::next(it);
+    PasswordFailures& f = m_PasswordFailures[address.binaryAddress];
+    if (f.count == 0 || now - f.windowStart >= kPasswordFailureWindowMs)
+    {
+        f.count = 0;
+        f.windowStart = now;
+    }
+    ++f.count;
+    if (m_Log)
+        m_Log("Refused the connection from " + address.ToString() + ": wrong password");
+    if (f.count >= kPasswordFailuresAllowed)
+    {
+        f.blockedUntil = now + kPasswordBlockMs;
+        f.count = 0;
+        f.windowStart = now;
+        if (m_Log)
+            m_Log("Refusing connections from " + address.ToString(false) + " for " +
+                  std::to_string(kPasswordBlockMs / 1000) + " s after " + std::to_string(kPasswordFailuresAllowed) +
+                  " wrong passwords");
+    }
+}
+
 void Peer::DropStalledHandshakes()
 {
     const uint64_t now = PeerTimeMs();
@@ -388,7 +440,9 @@ void Peer::DropStalledHandshakes()
         }
         if (m_Log)
             m_Log("Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
-                  std::to_string(m_HandshakeTimeoutMs) + " ms");
+                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs
+                                            : std::min(m_HandshakeTimeoutMs, kIncomingHandshakeTimeoutMs)) +
+                  " ms");
         const bool outgoing = c.outgoing;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
@@ -403,7 +457,6 @@ void Peer::Service(int timeoutMs)
 {
     if (!m_Host)
         return;
-    DropStalledHandshakes();
     ENetEvent event;
     int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(timeoutMs));
     while (got > 0 && m_Host)
@@ -413,6 +466,9 @@ void Peer::Service(int timeoutMs)
             break;
         got = enet_host_check_events(m_Host, &event);
     }
+    // After the events: an answer that came during a long frame still counts.
+    if (m_Host)
+        DropStalledHandshakes();
 }
 
 void Peer::HandleEvent(void* raw)
@@ -426,10 +482,16 @@ void Peer::HandleEvent(void* raw)
         if (found == m_Connections.end())
         {
             // A new incoming link: it must pass the challenge before anything it sends is used.
+            const SystemAddress from = FromEnet(event.peer->address);
+            if (!AdmitIncoming(from))
+            {
+                enet_peer_disconnect_now(event.peer, 0);
+                break;
+            }
             std::unique_ptr<Connection> c(new Connection);
             c->peer = event.peer;
-            c->address = FromEnet(event.peer->address);
-            c->deadline = PeerTimeMs() + static_cast<uint64_t>(m_HandshakeTimeoutMs);
+            c->address = from;
+            c->deadline = PeerTimeMs() + static_cast<uint64_t>(std::min(m_HandshakeTimeoutMs, kIncomingHandshakeTimeoutMs));
             RAND_bytes(c->nonce, kNonceSize);
             uint8_t challenge[2 + kNonceSize + 8];
             challenge[0] = kInternal;
@@ -520,10 +582,17 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
         uint8_t verdict = kIDConnectionRequestAccepted;
         if (!m_IncomingKey.empty())
         {
+            const uint64_t now = PeerTimeMs();
             uint8_t expected[kMacSize];
             Mac(m_IncomingKey, c.nonce, guid, expected);
-            if (CRYPTO_memcmp(expected, bytes + 10, kMacSize) != 0)
+            // A blocked address is answered as wrong whatever it sends, so guessing gains nothing.
+            if (PasswordBlocked(c.address.binaryAddress, now))
                 verdict = kIDInvalidPassword;
+            else if (CRYPTO_memcmp(expected, bytes + 10, kMacSize) != 0)
+            {
+                verdict = kIDInvalidPassword;
+                CountWrongPassword(c.address, now);
+            }
         }
         if (verdict == kIDConnectionRequestAccepted)
         {

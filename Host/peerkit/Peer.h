@@ -78,6 +78,16 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
+// An incoming link must answer the challenge within this (a link that does not is dropped), and
+// its address may hold only a few unanswered links at once; links still in their handshake use
+// connections of their own beyond the slots asked for, so they never hold a player's place.
+const int kIncomingHandshakeTimeoutMs = 5000;
+const int kUnansweredLinksPerAddress = 4;
+const int kHandshakeSlots = 16;
+// After this many wrong passwords within the window, an address is refused for the block time.
+const int kPasswordFailuresAllowed = 5;
+const int kPasswordFailureWindowMs = 60000;
+const int kPasswordBlockMs = 30000;
 
 uint64_t PeerTimeMs();
 std::string GuidToString(uint64_t guid);
@@ -138,7 +148,7 @@ public:
              bool timestamp, uint64_t time, const BitStream* prefix);
 
     void SetHandshakeTimeout(int ms) { m_HandshakeTimeoutMs = ms; }
-    // Receives the peer's own log lines (a dropped half-open link); none by default.
+    // Receives the peer's own log lines (a dropped half-open link, a refused password); none by default.
     void SetLogHook(std::function<void(const std::string& line)> hook) { m_Log = std::move(hook); }
 
     void SetNatPunchthroughAttached(bool attached) { m_NatAttached = attached; }
@@ -157,7 +167,18 @@ private:
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
     void DropStalledHandshakes();
+    bool AdmitIncoming(const SystemAddress& address);
+    // True while the address is refused for wrong passwords.
+    bool PasswordBlocked(uint32_t address, uint64_t now);
+    void CountWrongPassword(const SystemAddress& address, uint64_t now);
     static int Intercept(struct _ENetHost* host, struct _ENetEvent* event);
+
+    struct PasswordFailures
+    {
+        int count = 0;
+        uint64_t windowStart = 0;
+        uint64_t blockedUntil = 0;
+    };
 
     struct _ENetHost* m_Host = nullptr;
     uint64_t m_Guid = 0;
@@ -169,4 +190,6 @@ private:
     std::map<std::string, RPCHandler> m_RPCs;
     std::function<void(const std::string& line)> m_Log;
     int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
+    int m_Slots = 0;
+    std::map<uint32_t, PasswordFailures> m_PasswordFailures;
 };

@@ -288,6 +288,9 @@ void NetworkManagerCore::Broadcast(const std::string& name, const BitStream& str
     {
         if (p.address == except || !HasGroup(p.sendingGroups, group) || p.disconnected)
             continue;
+        // A link that is already gone has its leave queued; it needs nothing more.
+        if (!p.relayed && !m_Peer.IsConnected(p.address))
+            continue;
         if (p.relayed)
         {
             if (!SendProxied(name, stream, &p.address, timestamp, time))

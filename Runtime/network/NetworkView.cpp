@@ -133,6 +133,7 @@ bool NetworkView::SetViewID(const NetworkViewID& id)
 
 bool NetworkView::SerializeState(StatePacker& packer, const NetworkMessageInfo& info)
 {
+    packer.SetCutStringWarnings(&m_CutStringWarnings);
     Velto::Component* observed = m_Observed;
     if (!observed)
     {

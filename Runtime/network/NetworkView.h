@@ -52,6 +52,7 @@ public:
 
 private:
     PPtr<Velto::Component> m_Observed;
+    uint64_t m_CutStringWarnings = 0;
 };
 
 // The views of a hierarchy, depth first: a game object's components in order, then its children.

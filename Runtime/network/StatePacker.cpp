@@ -195,21 +195,23 @@ void StatePacker::Serialize(NetworkViewID& value)
         [this](NetworkViewID& v) { return ReadViewID(m_Stream, v); });
 }
 
-namespace
+// The wire keeps the first kMaxSerializedStringCharacters; a longer string is cut, with a warning
+// (once per string value of a view that keeps its warnings).
+void StatePacker::WriteSerializedString(const std::string& value)
 {
-// The wire keeps the first kMaxSerializedStringCharacters; a longer string is cut, with a warning.
-void EncodeSerializedString(const std::string& value, BitStream& stream)
-{
-    if (value.size() > kMaxSerializedStringCharacters)
+    const uint64_t bit = uint64_t(1) << (m_StringIndex < 63 ? m_StringIndex : 63);
+    ++m_StringIndex;
+    if (value.size() > kMaxSerializedStringCharacters && !(m_CutStringWarnings && (*m_CutStringWarnings & bit)))
     {
+        if (m_CutStringWarnings)
+            *m_CutStringWarnings |= bit;
         char text[160];
         snprintf(text, sizeof text, "A serialized string of %zu characters was cut to the %zu a network stream carries",
                  value.size(), kMaxSerializedStringCharacters);
         LogMessage(text, 0, "", __LINE__, 0x200);
     }
-    EncodeString(value, kMaxSerializedStringCharacters, stream);
+    EncodeString(value, kMaxSerializedStringCharacters, m_Stream);
 }
-} // namespace
 
 void StatePacker::Serialize(std::string& value)
 {
@@ -219,7 +221,7 @@ void StatePacker::Serialize(std::string& value)
             DecodeString(value, kMaxSerializedStringCharacters, m_Stream);
         else
         {
-            EncodeSerializedString(value, m_Stream);
+            WriteSerializedString(value);
             m_Changed = true;
         }
         return;
@@ -238,7 +240,7 @@ void StatePacker::Serialize(std::string& value)
         if (value != previous)
         {
             m_Stream.WriteBit(true);
-            EncodeSerializedString(value, m_Stream);
+            WriteSerializedString(value);
             m_Changed = true;
         }
         else

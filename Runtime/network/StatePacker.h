@@ -37,6 +37,9 @@ public:
     void Serialize(std::string& value);
     // Without delta coding only.
     void Serialize(void* bytes, size_t length);
+    // Where the caller keeps which of its string values (one bit each, in call order) were already
+    // reported cut, so a view that sends the same long string every frame warns once.
+    void SetCutStringWarnings(uint64_t* warned) { m_CutStringWarnings = warned; }
 
 private:
     template <class T, class Equal, class Write, class Read>
@@ -46,6 +49,7 @@ private:
     template <class T>
     void Store(const T& value);
     void StoreBytes(const void* bytes, size_t length);
+    void WriteSerializedString(const std::string& value);
 
     BitStream& m_Stream;
     const uint8_t* m_OldState;
@@ -56,4 +60,6 @@ private:
     bool m_Reading;
     bool m_Changed = false;
     bool m_Ok = true;
+    uint64_t* m_CutStringWarnings = nullptr;
+    uint32_t m_StringIndex = 0;
 };

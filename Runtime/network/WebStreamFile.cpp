@@ -118,6 +118,13 @@ int ParseWebStreamHeader(const uint8_t* begin, const uint8_t* end, WebStreamHead
     header = WebStreamHeader();
     if (begin == nullptr || end < begin)
         return kWebStreamHeaderIncomplete;
+    // Bytes that cannot begin either signature (with its NUL) are no stream, however many follow:
+    // a plain body is told apart at its first bytes, not re-read at every chunk.
+    static const char kCompressedSignature[] = "VeltoWeb";
+    static const char kRawSignature[] = "VeltoRaw";
+    const size_t have = std::min(size_t(end - begin), sizeof kCompressedSignature);
+    if (std::memcmp(begin, kCompressedSignature, have) != 0 && std::memcmp(begin, kRawSignature, have) != 0)
+        return kWebStreamHeaderInvalid;
     ByteReader reader(begin, end);
     std::string signature;
     if (!reader.ReadText(signature))

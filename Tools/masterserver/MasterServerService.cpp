@@ -1,7 +1,14 @@
 #include "Tools/masterserver/MasterServerService.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/ConnectionTest.h"
+#include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/NetworkMessages.h"
 
 namespace masterserver
@@ -9,6 +16,8 @@ namespace masterserver
 namespace
 {
 const size_t kMaxNameCharacters = 1024;
+// The host's cell that lists the addresses clients connect to.
+const int kHostAddressCell = 5;
 }
 
 Service::Service(const std::string& bindAddress, uint16_t port)
@@ -29,6 +38,7 @@ int Service::Count(int id) const
 
 void MasterServer::Pump()
 {
+    const uint64_t now = PeerTimeMs();
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
     {
         seen.push_back(*p);
@@ -37,8 +47,15 @@ void MasterServer::Pump()
         std::string table;
         in.ReadU8(id);
         if (p->local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
+        {
             RemoveRowsOf(p->sender);
-        else if (p->local)
+            m_Links.erase(p->sender);
+            continue;
+        }
+        if (p->local && id != kIDNewIncomingConnection)
+            continue;
+        m_Links[p->sender].lastHeard = now;
+        if (p->local)
             continue;
         else if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
             UpdateRow(table, in, p->sender);
@@ -53,6 +70,52 @@ void MasterServer::Pump()
         else
             Log("unknown request " + std::to_string(id) + " from " + p->sender.ToString());
     }
+    CloseIdleLinks(now);
+}
+
+void MasterServer::CloseIdleLinks(uint64_t now)
+{
+    for (auto it = m_Links.begin(); it != m_Links.end();)
+    {
+        if (it->second.rows > 0 || now - it->second.lastHeard < limits.idleLinkMs)
+        {
+            ++it;
+            continue;
+        }
+        Log("closed the link with " + it->first.ToString() + ": silent for " + std::to_string(limits.idleLinkMs) +
+            " ms with no host row");
+        peer.CloseConnection(it->first, true);
+        it = m_Links.erase(it);
+    }
+}
+
+namespace
+{
+bool IsPrivateOrLoopback(uint32_t hostOrder)
+{
+    const uint32_t a = hostOrder >> 24, b = (hostOrder >> 16) & 0xFF;
+    return a == 127 || a == 10 || (a == 172 && b >= 16 && b < 32) || (a == 192 && b == 168);
+}
+} // namespace
+
+std::vector<uint8_t> MasterServer::PublishedAddresses(const std::vector<uint8_t>& claimed, const SystemAddress& link)
+{
+    std::vector<uint8_t> published(kInterfaceAddressSize, 0);
+    const std::string seen = link.ToString(false);
+    std::copy(seen.begin(), seen.begin() + std::min<size_t>(seen.size(), kInterfaceAddressSize - 1),
+              published.begin());
+    for (size_t at = 0; at + kInterfaceAddressSize <= claimed.size(); at += kInterfaceAddressSize)
+    {
+        const char* field = reinterpret_cast<const char*>(claimed.data() + at);
+        const std::string text(field, strnlen(field, kInterfaceAddressSize));
+        SystemAddress named;
+        if (text == seen || !SystemAddress::FromText(text, 0, named) ||
+            !IsPrivateOrLoopback(ntohl(named.binaryAddress)))
+            continue;
+        published.insert(published.end(), claimed.begin() + static_cast<long>(at),
+                         claimed.begin() + static_cast<long>(at + kInterfaceAddressSize));
+    }
+    return published;
 }
 
 void MasterServer::UpdateRow(const std::string& table, BitStream& in, const SystemAddress& from)
@@ -75,7 +138,22 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
             Log("malformed host row from " + from.ToString());
             return;
         }
+        // A host cannot send players elsewhere: the addresses it names are checked against its link.
+        if (i == kHostAddressCell && cell.type == kCellBinary)
+            cell.binary = PublishedAddresses(cell.binary, from);
         row.cells.push_back(cell);
+    }
+    if (tables.find(table) == tables.end() && tables.size() >= limits.gameTypes)
+    {
+        // Game types whose hosts have all gone make room first.
+        for (auto it = tables.begin(); it != tables.end();)
+            it = it->second.empty() ? tables.erase(it) : std::next(it);
+        if (tables.size() >= limits.gameTypes)
+        {
+            Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": " +
+                std::to_string(tables.size()) + " game types are listed, the most the server keeps");
+            return;
+        }
     }
     std::vector<Row>& rows = tables[table];
     // A host updates only its own row.
@@ -86,6 +164,22 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
             Log("updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
             return;
         }
+    Link& link = m_Links[from];
+    if (link.rows >= limits.rowsPerLink)
+    {
+        Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": its link holds " +
+            std::to_string(link.rows) + " rows, the most one link may hold");
+        if (rows.empty())
+            tables.erase(table);
+        return;
+    }
+    if (rows.size() >= limits.rowsPerGameType)
+    {
+        Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": the game type holds " +
+            std::to_string(rows.size()) + " rows, the most it may hold");
+        return;
+    }
+    ++link.rows;
     row.id = nextID++;
     rows.push_back(row);
     Log("registered host " + std::to_string(row.id) + " in \"" + table + "\" from " + from.ToString());
@@ -97,12 +191,18 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
 
 void MasterServer::RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from)
 {
-    std::vector<Row>& rows = tables[table];
+    auto found = tables.find(table);
+    if (found == tables.end())
+        return;
+    std::vector<Row>& rows = found->second;
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].id == row && rows[i].owner == from)
         {
             rows.erase(rows.begin() + static_cast<long>(i));
             Log("removed host " + std::to_string(row) + " from \"" + table + "\"");
+            auto link = m_Links.find(from);
+            if (link != m_Links.end() && link->second.rows > 0)
+                --link->second.rows;
             return;
         }
 }

@@ -44,20 +44,40 @@ struct MasterServer : Service
         SystemAddress owner;
         std::vector<DatabaseCell> cells;
     };
+    // What one link or one game type may hold, and how long a link that holds no row may stay silent.
+    struct Limits
+    {
+        size_t rowsPerLink = 16;
+        size_t rowsPerGameType = 1000;
+        size_t gameTypes = 1000;
+        uint64_t idleLinkMs = 30000;
+    };
     std::map<std::string, std::vector<Row>> tables;
     uint32_t nextID = 1;
+    Limits limits;
 
     using Service::Service;
-    // Handles every waiting request.
+    // Handles every waiting request, then closes the links idle past the limit.
     void Pump();
     // Cells 0-3 are the master server's own, 4-11 the host's, 12 the owner's address.
     static void WriteRow(BitStream& out, const std::vector<DatabaseCell>& cells);
 
+    // The address cell a row publishes: the address the host's link comes from, then those the host
+    // named that are private or loopback ones (for clients on its own network).
+    static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed, const SystemAddress& link);
+
 private:
+    struct Link
+    {
+        uint64_t lastHeard = 0;
+        size_t rows = 0;
+    };
     void UpdateRow(const std::string& table, BitStream& in, const SystemAddress& from);
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
     void RemoveRowsOf(const SystemAddress& owner);
     void Reply(const std::string& table, const SystemAddress& to);
+    void CloseIdleLinks(uint64_t now);
+    std::map<SystemAddress, Link> m_Links;
 };
 
 struct ConnectionTester : Service

@@ -1,4 +1,5 @@
-// masterserver [--address A] [--port P] [--tester-port T]
+// masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N] [--rows-per-game-type N]
+//              [--game-types N] [--idle-seconds S]
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
 // network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Every
@@ -23,10 +24,23 @@ void Stop(int)
     g_Stop = true;
 }
 
+const char kUsage[] = "usage: masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N]\n"
+                      "                    [--rows-per-game-type N] [--game-types N] [--idle-seconds S]\n";
+
 int Usage()
 {
-    fprintf(stderr, "usage: masterserver [--address A] [--port P] [--tester-port T]\n");
+    fputs(kUsage, stderr);
     return 2;
+}
+
+bool ParseCount(const char* text, size_t& count)
+{
+    char* end = nullptr;
+    const unsigned long long value = strtoull(text, &end, 10);
+    if (end == text || *end != 0 || text[0] == '-' || value < 1 || value > 1000000)
+        return false;
+    count = static_cast<size_t>(value);
+    return true;
 }
 
 bool ParsePort(const char* text, uint16_t& port)
@@ -50,16 +64,28 @@ int main(int argc, char** argv)
     std::string address = "127.0.0.1";
     uint16_t port = kDefaultMasterServerPort;
     uint16_t testerPort = GetServiceEndpoint(kConnectionTesterService).port;
+    masterserver::MasterServer::Limits limits;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (option == "--help")
+        {
+            fputs(kUsage, stdout);
+            return 0;
+        }
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
+        size_t idleSeconds = 0;
         if (option == "--address")
             address = value;
+        else if (option == "--idle-seconds" && ParseCount(value, idleSeconds))
+            limits.idleLinkMs = idleSeconds * 1000;
         else if ((option != "--port" || !ParsePort(value, port)) &&
-                 (option != "--tester-port" || !ParsePort(value, testerPort)))
+                 (option != "--tester-port" || !ParsePort(value, testerPort)) &&
+                 (option != "--rows-per-link" || !ParseCount(value, limits.rowsPerLink)) &&
+                 (option != "--rows-per-game-type" || !ParseCount(value, limits.rowsPerGameType)) &&
+                 (option != "--game-types" || !ParseCount(value, limits.gameTypes)))
             return Usage();
     }
     if (port == testerPort)
@@ -74,6 +100,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port, testerPort);
         return 1;
     }
+    master.limits = limits;
     master.log = &Print;
     tester.log = &Print;
     signal(SIGINT, &Stop);

@@ -352,6 +352,17 @@ TEST_F(NetworkViewScriptTest, ScriptStateThroughOnSerializeNetworkView)
     mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard, &text);
     EXPECT_EQ(ScriptingStringToStdString(text), "wrote 7;read 7;");
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u);
+
+    // A state that carries a string past the stream's limit every send warns once for the view.
+    Call("longName");
+    mono_test::MonoLogCapture log;
+    for (int send = 0; send < 3; ++send)
+    {
+        BitStream out;
+        StatePacker packer(out, false);
+        ASSERT_TRUE(view->SerializeState(packer, info));
+    }
+    EXPECT_EQ(log.CountLog(kLogTypeWarning, "A serialized string of 5001 characters was cut to the 4096"), 1);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Host/peerkit/StringCompressor.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/NetworkManagerCore.h"
@@ -381,4 +382,133 @@ TEST_F(MasterServerTest, ConnectionTestTimesOutAndRetriesOnlyAfterAMinute)
     // A forced call: 61 seconds have passed since the failed test started, so a new one runs.
     EXPECT_EQ(host.core.TestConnection(true, true), -1);
     EXPECT_EQ(host.core.GetConnectionTest()->GetState(), 1);
+}
+
+namespace
+{
+// A host that speaks the master server's wire itself over a real link, saying what it likes.
+struct RawHost
+{
+    Peer peer;
+    SystemAddress master;
+    explicit RawHost(const SystemAddress& to) : master(to)
+    {
+        peer.Startup(1, 0, "127.0.0.1");
+        peer.Connect(to.ToString(false), to.port, "");
+    }
+    bool Connected() const { return peer.IsConnected(master); }
+    void Drain()
+    {
+        while (peer.Receive())
+        {
+        }
+    }
+    void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22)
+    {
+        const std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),          Cell(kCellString, 0, "g"),
+                                                 Cell(kCellNumeric, 1),          Cell(kCellNumeric, 4),
+                                                 Cell(kCellNumeric, 0),          Cell(kCellBinary, 0, "", addresses),
+                                                 Cell(kCellNumeric, port),       Cell(kCellString, 0, "")};
+        BitStream out;
+        out.WriteU8(kIDDatabaseUpdateRow);
+        EncodeString(table, 1024, out);
+        out.WriteBit(false);
+        out.WriteU8(static_cast<uint8_t>(cells.size()));
+        for (const DatabaseCell& c : cells)
+        {
+            EncodeString("cell", 1024, out);
+            WriteDatabaseCell(out, c);
+        }
+        peer.Send(out, kReliableOrdered, master, false);
+    }
+    void Remove(const std::string& table, uint32_t row)
+    {
+        BitStream out;
+        out.WriteU8(kIDDatabaseRemoveRow);
+        EncodeString(table, 1024, out);
+        out.WriteU32(row);
+        peer.Send(out, kReliableOrdered, master, false);
+    }
+};
+
+template <class Done>
+bool PumpRaw(masterserver::MasterServer& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
+{
+    return PumpUntil(master, {}, [&] {
+        for (RawHost* h : hosts)
+            h->Drain();
+        return done();
+    }, timeoutMs);
+}
+
+std::vector<std::string> Fields(const std::vector<uint8_t>& cell)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; at + 16 <= cell.size(); at += 16)
+        out.emplace_back(reinterpret_cast<const char*>(cell.data() + at), strnlen(reinterpret_cast<const char*>(cell.data() + at), 16));
+    return out;
+}
+} // namespace
+
+// The row publishes the address the link came from first; a named public address is dropped, so a
+// host cannot send the game type's players to a third party.
+TEST_F(MasterServerTest, ARowListsTheLinksAddressNotAClaimedOne)
+{
+    masterserver::MasterServer master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    RawHost liar(master.address);
+    std::vector<uint8_t> claimed = IPField("93.184.216.34");
+    for (const char* text : {"10.66.66.66", "127.0.0.1", "8.8.8.8", "192.168.4.2"})
+    {
+        const std::vector<uint8_t> field = IPField(text);
+        claimed.insert(claimed.end(), field.begin(), field.end());
+    }
+    ASSERT_TRUE(PumpRaw(master, {&liar}, [&] { return liar.Connected(); }));
+    liar.Register("shooter", claimed);
+    ASSERT_TRUE(PumpRaw(master, {&liar}, [&] { return !master.tables["shooter"].empty(); }));
+    const DatabaseCell& addresses = master.tables["shooter"][0].cells[5];
+    EXPECT_EQ(Fields(addresses.binary), (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
+}
+
+// One link holds a bounded number of rows, a game type too, and the server a bounded number of
+// types; a remove of an unknown type makes no table; a silent link with no row is closed.
+TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
+{
+    masterserver::MasterServer master;
+    master.limits.rowsPerLink = 3;
+    master.limits.rowsPerGameType = 4;
+    master.limits.gameTypes = 2;
+    master.limits.idleLinkMs = 300;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    auto logged = [&](const std::string& part) {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.find(part) != std::string::npos;
+        return n;
+    };
+    RawHost flood(master.address), second(master.address), silent(master.address);
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second, &silent},
+                        [&] { return flood.Connected() && second.Connected() && silent.Connected(); }));
+    for (int i = 0; i < 5; ++i)
+        flood.Register("a", IPField("127.0.0.1"));
+    flood.Remove("never-seen", 1);
+    ASSERT_TRUE(PumpRaw(master, {&flood}, [&] { return logged("the most one link may hold") == 2; }));
+    EXPECT_EQ(master.tables["a"].size(), 3u);
+    EXPECT_EQ(master.tables.count("never-seen"), 0u);
+    for (int i = 0; i < 3; ++i)
+        second.Register("a", IPField("127.0.0.1"));
+    second.Register("b", IPField("127.0.0.1"));
+    second.Register("c", IPField("127.0.0.1"));
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second}, [&] { return logged("the most it may hold") == 2; }));
+    EXPECT_EQ(master.tables["a"].size(), 4u);
+    EXPECT_EQ(logged("game types are listed"), 1);
+    EXPECT_EQ(master.tables.size(), 2u);
+
+    // The silent link goes; the hosts that hold rows stay.
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second, &silent}, [&] { return !silent.Connected(); }));
+    EXPECT_EQ(logged("with no host row"), 1);
+    EXPECT_TRUE(flood.Connected());
+    EXPECT_TRUE(second.Connected());
 }

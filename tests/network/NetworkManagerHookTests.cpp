@@ -307,3 +307,4 @@ TEST(NetworkViewComponent, ViewsOutlivingTheManagerLeaveNothingBehind)
     EXPECT_EQ(GetNetworkManagerPtr(), nullptr);
     DestroyGameObjectHierarchy(*holder);
 }
+

@@ -771,3 +771,31 @@ TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
     EXPECT_EQ(LoggedCount("Refused message 131 (NetMsgRequestClientInit)"), 2);
     EXPECT_FALSE(LoggedContains("Failed to send state update"));
 }
+
+// Clients that leave together: the destroys a leave sets off are not sent to players whose links
+// are already gone, so the leave logs no send error.
+TEST_F(ViewSession, DestroysOnLeaveSkipPlayersWhoseLinksAreGone)
+{
+    Start();
+    Join(second);
+    const NetworkViewID a = server.core.AllocateViewID(), b = server.core.AllocateViewID();
+    server.View(a);
+    server.View(b);
+    first.View(a);
+    first.View(b);
+    second.View(a);
+    second.View(b);
+    std::vector<NetworkViewID> left = {a, b};
+    server.core.SetNotifyHook([&](const char* message, bool, int) {
+        if (std::string(message) == "OnPlayerDisconnected" && !left.empty())
+        {
+            server.core.Destroy(left.back());
+            left.pop_back();
+        }
+    });
+    first.core.Disconnect(200, true);
+    second.core.Disconnect(200, true);
+    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.core.GetPlayers().empty(); }));
+    EXPECT_TRUE(left.empty());
+    EXPECT_FALSE(LoggedContains("Couldn't send RPC function"));
+}

@@ -219,6 +219,102 @@ TEST(Peer, LinkWithoutHandshakeIsIgnoredThenDropped)
     enet_host_destroy(raw);
 }
 
+// Wrong passwords are logged with the address (never the password); after a few the address is
+// refused for a while, even with the right one, and other addresses are not.
+TEST(Peer, WrongPasswordsAreLoggedThenTheAddressIsRefused)
+{
+    Pair pair(4, "secret");
+    std::vector<std::string> lines;
+    pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    auto attempt = [&](const char* from, const char* password) {
+        Peer client;
+        Seen seen;
+        EXPECT_TRUE(client.Startup(1, 0, from));
+        EXPECT_TRUE(client.Connect("127.0.0.1", pair.port, password));
+        Pump(pair.server, pair.serverSeen, client, seen, [&] {
+            return seen.Has(kIDInvalidPassword) || seen.Has(kIDConnectionRequestAccepted) ||
+                   seen.Has(kIDConnectionAttemptFailed);
+        });
+        return seen.Has(kIDConnectionRequestAccepted) ? kIDConnectionRequestAccepted
+                                                      : seen.Has(kIDInvalidPassword) ? kIDInvalidPassword : -1;
+    };
+    for (int i = 0; i < kPasswordFailuresAllowed; ++i)
+        EXPECT_EQ(attempt("127.0.0.1", "guess-word"), kIDInvalidPassword);
+    int refusals = 0;
+    for (const std::string& line : lines)
+    {
+        refusals += line.find("Refused the connection from 127.0.0.1:") == 0 &&
+                    line.find(": wrong password") != std::string::npos;
+        EXPECT_EQ(line.find("guess"), std::string::npos) << line;
+    }
+    EXPECT_EQ(refusals, kPasswordFailuresAllowed);
+    EXPECT_EQ(lines.back(), "Refusing connections from 127.0.0.1 for 30 s after 5 wrong passwords");
+    // Blocked: the right password is refused too, and the refusal is not counted again.
+    const size_t before = lines.size();
+    EXPECT_EQ(attempt("127.0.0.1", "secret"), kIDInvalidPassword);
+    EXPECT_EQ(lines.size(), before);
+    EXPECT_EQ(attempt("127.0.0.2", "secret"), kIDConnectionRequestAccepted);
+}
+
+// Links that never answer the challenge use handshake connections of their own, a few per address:
+// they keep no good client out of the player slots.
+TEST(Peer, UnansweredLinksHoldNoPlayerSlot)
+{
+    Pair pair(1);
+    std::vector<std::string> lines;
+    pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    ENetAddress bind;
+    enet_address_set_host_ip(&bind, "127.0.0.2");
+    bind.port = 0;
+    ENetAddress server;
+    enet_address_set_host_ip(&server, "127.0.0.1");
+    server.port = pair.port;
+    std::vector<ENetHost*> raws;
+    for (int i = 0; i < 8; ++i)
+    {
+        raws.push_back(enet_host_create(&bind, 1, 2, 0, 0));
+        ASSERT_NE(raws.back(), nullptr);
+        enet_host_connect(raws.back(), &server, 2, 0);
+    }
+    int refused = 0;
+    auto serviceRaws = [&] {
+        for (ENetHost* raw : raws)
+        {
+            ENetEvent event;
+            while (enet_host_service(raw, &event, 0) > 0)
+            {
+                refused += event.type == ENET_EVENT_TYPE_DISCONNECT;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet_packet_destroy(event.packet);
+            }
+        }
+    };
+    const uint64_t end = PeerTimeMs() + 2000;
+    while (PeerTimeMs() < end && refused < 8 - kUnansweredLinksPerAddress)
+    {
+        serviceRaws();
+        while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
+            pair.serverSeen.packets.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(refused, 8 - kUnansweredLinksPerAddress);
+    int logged = 0;
+    for (const std::string& line : lines)
+        logged += line.find("Refused a link from 127.0.0.2:") == 0;
+    EXPECT_EQ(logged, 8 - kUnansweredLinksPerAddress);
+
+    // The good client joins while the unanswered links are still open.
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(pair.PumpUntil([&] {
+        serviceRaws();
+        return pair.clientSeen.Has(kIDConnectionRequestAccepted) || pair.clientSeen.Has(kIDNoFreeIncomingConnections);
+    }));
+    EXPECT_TRUE(pair.clientSeen.Has(kIDConnectionRequestAccepted));
+    EXPECT_EQ(refused, 8 - kUnansweredLinksPerAddress);
+    for (ENetHost* raw : raws)
+        enet_host_destroy(raw);
+}
+
 TEST(Peer, RemoteProcedureCallPackets)
 {
     Peer peer;

@@ -226,6 +226,24 @@ TEST(StatePacker, AStringPastTheWireLimitIsCutWithOneWarning)
     ASSERT_EQ(Warnings().size(), 2u);
     EXPECT_NE(Warnings()[0].find("5000 characters"), std::string::npos) << Warnings()[0];
 
+    // A sender that keeps its warnings reports each cut string value once, however often it goes out.
+    Warnings().clear();
+    AddLogListener(&ListenForWarnings);
+    uint64_t warned = 0;
+    for (int send = 0; send < 3; ++send)
+    {
+        BitStream stream;
+        StatePacker keeping(stream, false);
+        keeping.SetCutStringWarnings(&warned);
+        std::string first = tooLong, short_ = fits, second(6000, 'c');
+        keeping.Serialize(first);
+        keeping.Serialize(short_);
+        keeping.Serialize(second);
+    }
+    ClearLogListeners();
+    ASSERT_EQ(Warnings().size(), 2u);
+    EXPECT_NE(Warnings()[1].find("6000 characters"), std::string::npos) << Warnings()[1];
+
     // What arrives is the first part.
     StatePacker reader(plain, true);
     std::string got;

@@ -47,6 +47,12 @@ TEST(WebStreamHeader, ParseResultsTable)
     EXPECT_TRUE(header.complete);
     EXPECT_FALSE(header.compressed);
     EXPECT_EQ(1, Parse(whole, 5, header)) << "a range ending inside the signature is incomplete";
+    // A plain body is no stream at its first bytes, NUL or not, so it is not read again at each chunk.
+    for (const char* plain : {"{\"a\": 1", "<html>", "Velto", "VeltoWebX", "VeltoRa\x01"})
+    {
+        const Bytes text(plain, plain + strlen(plain));
+        EXPECT_EQ(strcmp(plain, "Velto") == 0 ? 1 : 2, Parse(text, text.size(), header)) << plain;
+    }
 
     HeaderOptions xyz;
     xyz.signature = "VeltoXyz";

@@ -60,7 +60,7 @@ TEST(RestKitReferenceTest, WhatTheKitWritesIsWhatPythonsJsonReads)
     mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "JsonReference"));
     const ChildRun checked = Python({script, "check", cases, results});
     EXPECT_EQ(0, checked.status);
-    EXPECT_EQ("checked 331\n", checked.output);
+    EXPECT_EQ("checked 332\n", checked.output);
 }
 
 TEST(RestKitReferenceTest, SignaturesMatchAnRfcSigner)

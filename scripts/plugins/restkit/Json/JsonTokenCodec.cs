@@ -384,6 +384,8 @@ public static class JsonTokenCodec
             if (!double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out number) ||
                 double.IsInfinity(number))
                 fail(ref success, RestKitConstants.MalformedNumber, index);
+            else
+                number = JsonDoubleRounding.Correct(text, number);
             // The parse drops the sign of a negative zero.
             if (number == 0 && text[0] == '-')
                 number = BitConverter.Int64BitsToDouble(long.MinValue);

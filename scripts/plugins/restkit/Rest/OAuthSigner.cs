@@ -149,6 +149,22 @@ public class OAuthSigner
         return signatureBaseString(url, method, null);
     }
 
+    // The path as the request sends it: Uri.AbsolutePath unescapes %7E and the like, and the server
+    // signs the bytes it received. A path that is not sendable as written goes as Uri escapes it.
+    private static string requestPath(Uri uri, string url)
+    {
+        int scheme = url.IndexOf("://", StringComparison.Ordinal);
+        int start = url.IndexOfAny(new char[] {'/', '?', '#'}, scheme < 0 ? 0 : scheme + 3);
+        if (start < 0 || url[start] != '/')
+            return uri.AbsolutePath;
+        int end = url.IndexOfAny(new char[] {'?', '#'}, start);
+        string path = end < 0 ? url.Substring(start) : url.Substring(start, end - start);
+        foreach (char c in path)
+            if (c <= ' ' || c >= 0x7F || "\"<>\\^`{|}".IndexOf(c) >= 0)
+                return uri.AbsolutePath;
+        return path;
+    }
+
     public string signatureBaseString(string url, string method, string formBody)
     {
         Uri uri = new Uri(url);
@@ -157,7 +173,7 @@ public class OAuthSigner
         bool defaultPort = (uri.Scheme == "http" && uri.Port == 80) || (uri.Scheme == "https" && uri.Port == 443);
         if (!defaultPort)
             normalized.Append(':').Append(uri.Port);
-        normalized.Append(uri.AbsolutePath);
+        normalized.Append(requestPath(uri, url));
 
         // Each name and value is decoded, then encoded on its own, and the pairs sorted by encoded
         // name, then value: reserved characters and repeated names sign as the server checks them.

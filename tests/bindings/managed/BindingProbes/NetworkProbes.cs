@@ -197,6 +197,8 @@ public static class BitStreamProbes
 public class RPCTarget : MonoBehaviour
 {
     public static string heard = "";
+    // Its state also carries a string longer than a network stream takes.
+    bool longName;
 
     [RPC]
     void Hit(int damage, NetworkMessageInfo info)
@@ -220,6 +222,11 @@ public class RPCTarget : MonoBehaviour
         int hp = 7;
         stream.Serialize(ref hp);
         heard += (stream.isWriting ? "wrote " : "read ") + hp + ";";
+        if (longName)
+        {
+            string name = new string('n', 5001);
+            stream.Serialize(ref name);
+        }
     }
 
     // A network-instantiated clone has its view id before the scripts hear of it; the message
@@ -235,6 +242,7 @@ public class RPCTarget : MonoBehaviour
         heard = "";
         switch (what)
         {
+        case "longName": longName = true; break;
         case "hit": networkView.RPC("Hit", RPCMode.All, 5); break;
         case "hitTwo": networkView.RPC("Hit", RPCMode.All, 5, 6); break;
         case "hitText": networkView.RPC("Hit", RPCMode.All, "5"); break;

@@ -72,6 +72,10 @@ namespace RestKitScripts
                 new[] { "http://h:8080/p", "GET&http%3A%2F%2Fh%3A8080%2Fp&" },
                 new[] { "https://h:80/p", "GET&https%3A%2F%2Fh%3A80%2Fp&" },
                 new[] { "HTTP://H.Example/P", "GET&http%3A%2F%2Fh.example%2FP&" },
+                // The path signs as sent: an escaped unreserved character stays escaped.
+                new[] { "http://h/%7Euser/a%2Fb?x=1", "GET&http%3A%2F%2Fh%2F%257Euser%2Fa%252Fb&" },
+                new[] { "http://h", "GET&http%3A%2F%2Fh%2F&" },
+                new[] { "http://h?next=/x", "GET&http%3A%2F%2Fh%2F&" },
             };
             OAuthSigner plain = Signer("k", "", "", "", "n", "1");
             foreach (string[] port in ports)
