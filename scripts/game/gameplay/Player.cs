@@ -87,6 +87,8 @@ public class Player : SceneSingleton<Player>
     public float jitterTarget;
     public Vector3 position;
     public Vector3 lastPosition;
+    // The last frame's time step: a kinematic body is moved once a frame.
+    private float m_FrameStep;
     public bool overPit;
     public bool wasOverPit;
     public bool leftPit;
@@ -209,6 +211,7 @@ public class Player : SceneSingleton<Player>
 
     private void Update()
     {
+        m_FrameStep = Time.deltaTime;
         if (Time.timeScale <= 0F)
             return;
         Step(Time.deltaTime);
@@ -356,10 +359,17 @@ public class Player : SceneSingleton<Player>
         position = cachedTransform.position;
         if (Time.timeScale > 0F && position != lastPosition)
         {
+            // A frame longer than a physics step runs several steps, and only the first sees the
+            // frame's move: that move took the frame's time, not one step's.
             if (rigidBody == null || rigidBody.isKinematic)
+            {
+                dt = Mathf.Max(dt, m_FrameStep);
                 velocity = (position - lastPosition) / dt;
+            }
             else
+            {
                 velocity = rigidBody.velocity;
+            }
             speed = velocity.length;
             if (!float.IsNaN(speed))
             {

@@ -177,8 +177,12 @@ public partial class RideController
         groundBelow = ProbeDown(b, player.groundMask.value, 15F);
         if (!groundBelow.hit)
         {
-            Debug.Log(LostGroundText + Time.time);
-            Vector2 back = lastSurface.point + lastSurface.normal * Lift;
+            // Below the ground, or its ground is gone: back onto the ground's height at its x where
+            // the track still has it, else onto the last surface seen ahead.
+            Debug.LogWarning(LostGroundText + Time.time);
+            GroundSample track = GameWorld.SampleGround(b);
+            GroundSample onto = track.hit ? track : lastSurface;
+            Vector2 back = onto.point + onto.normal * Lift;
             cachedTransform.position = new Vector3(back.x, back.y, cachedTransform.position.z);
         }
         GroundSample rail = ProbeDown(b, player.railMask.value, 14F);
