@@ -13,6 +13,7 @@
 #include <plist/plist.h>
 
 #include "Host/app/AtomicFile.h"
+#include "Host/app/PropertyListText.h"
 
 namespace
 {
@@ -163,15 +164,9 @@ UserDefaultsValue ValueFromNode(plist_t node)
         plist_get_real_val(node, &value.real);
         break;
     case PLIST_STRING:
-    {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
         value.kind = UserDefaultsValue::kString;
-        if (text)
-            value.text = text;
-        free(text);
+        ReadPropertyListString(node, &value.text);
         break;
-    }
     default:
         value.kind = UserDefaultsValue::kOther;
         value.object = OwnNode(plist_copy(node));
@@ -248,6 +243,12 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
         if (root)
             plist_free(root);
         error = "Preferences file \"" + path + "\" is not a property-list dictionary";
+        return kLoadUnreadable;
+    }
+    if (PropertyListHoldsNul(root))
+    {
+        plist_free(root);
+        error = "Preferences file \"" + path + "\" holds a key or string with a NUL byte";
         return kLoadUnreadable;
     }
 

@@ -69,9 +69,12 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
     EXPECT_TRUE(service.IsAvailable());
     EXPECT_FALSE(service.IsAuthenticated());
     EXPECT_FALSE(service.LocalPlayer().playerID.empty());
-    // A file that is not a property list (or is empty, or is a folder): said so, naming the file,
-    // moved aside, and the service starts from a fresh, available state that it can save again.
-    for (const char* damaged : {"not a property list", "", "<?xml version=\"1.0\"?><plist><array/></plist>"})
+    // A file that is not a property list (or is empty, or is a folder, or holds a NUL byte in a
+    // string): said so, naming the file, moved aside, and the service starts from a fresh, available
+    // state that it can save again.
+    for (const std::string& damaged :
+         {std::string("not a property list"), std::string(), std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
+          Plist("<key>friends</key><array><string>G:" + std::string(1, '\0') + "1</string></array>")})
     {
         SCOPED_TRACE(damaged);
         Write(damaged);

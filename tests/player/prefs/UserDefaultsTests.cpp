@@ -38,6 +38,33 @@ std::string ItemAsXml(plist_t dict, const char* key)
     return text;
 }
 
+// A binary property list of one dictionary entry, its key and value UTF-16 strings of fewer than
+// fifteen units each.
+std::string BinaryPlistOfOne(const std::u16string& key, const std::u16string& value)
+{
+    std::string bytes = "bplist00";
+    std::vector<size_t> offsets{bytes.size()};
+    bytes += "\xD1\x01\x02";
+    for (const std::u16string& text : {key, value})
+    {
+        offsets.push_back(bytes.size());
+        bytes += char(0x60 | text.size());
+        for (char16_t unit : text)
+        {
+            bytes += char(unit >> 8);
+            bytes += char(unit & 0xFF);
+        }
+    }
+    const size_t table = bytes.size();
+    for (size_t offset : offsets)
+        bytes += char(offset);
+    bytes += std::string(6, '\0') + "\x01\x01";
+    bytes += std::string(7, '\0') + char(offsets.size());
+    bytes += std::string(8, '\0');
+    bytes += std::string(7, '\0') + char(table);
+    return bytes;
+}
+
 class UserDefaultsFileTest : public PrefsSandboxTest
 {
 protected:
@@ -238,5 +265,49 @@ TEST_F(UserDefaultsFileTest, KilledSavesLeaveNoTemporaryFilesOnceTheStoreOpensAn
     for (int i = 0; i < kKills; ++i)
         expected += "whole\n";
     EXPECT_EQ(output, expected);
+}
+
+// A key or a string anywhere in the file that holds a NUL byte makes the whole file unreadable:
+// reported by name, the store starts empty, the first sync sets the file aside, and the file it
+// writes reads back without a word. Text around the NUL-free strings is read whole.
+TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
+{
+    const std::u16string nul(1, u'\0');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"binary string", BinaryPlistOfOne(u"name", u"a" + nul + u"b")},
+        {"binary key", BinaryPlistOfOne(u"na" + nul + u"me", u"value")},
+        {"xml string", XmlPlist("<key>name</key><string>a" + std::string(1, '\0') + "b</string>\n")},
+        {"xml string in an array",
+         XmlPlist("<key>list</key><array><string>a" + std::string(1, '\0') + "b</string></array>\n")},
+    };
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.name);
+        std::filesystem::remove(DomainFile() + ".unreadable");
+        WriteWholeFile(DomainFile(), damaged.bytes);
+        {
+            UserDefaults store(DomainFile());
+            EXPECT_EQ(store.TakeLoadError(),
+                      "Preferences file \"" + DomainFile() + "\" holds a key or string with a NUL byte");
+            EXPECT_TRUE(store.DictionaryRepresentationKeys().empty());
+            store.SetString("name", "caf\xC3\xA9");
+            ASSERT_TRUE(store.Synchronize());
+        }
+        EXPECT_EQ(ReadWholeFile(DomainFile() + ".unreadable"), damaged.bytes);
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        ASSERT_TRUE(store.ValueForKey("name").has_value());
+        EXPECT_EQ(store.ValueForKey("name")->text, "caf\xC3\xA9");
+    }
+    // The same text without the NUL, in the binary form's UTF-16, reads whole.
+    WriteWholeFile(DomainFile(), BinaryPlistOfOne(u"name", u"a\u00E9b"));
+    UserDefaults store(DomainFile());
+    EXPECT_EQ(store.TakeLoadError(), "");
+    ASSERT_TRUE(store.ValueForKey("name").has_value());
+    EXPECT_EQ(store.ValueForKey("name")->text, "a\xC3\xA9" "b");
 }
 } // namespace
