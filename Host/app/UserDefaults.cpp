@@ -166,6 +166,7 @@ UserDefaultsValue ValueFromNode(plist_t node)
     case PLIST_STRING:
         value.kind = UserDefaultsValue::kString;
         ReadPropertyListString(node, &value.text);
+        value.text = ToPropertyListText(value.text);
         break;
     default:
         value.kind = UserDefaultsValue::kOther;
@@ -264,8 +265,9 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
             free(key);
             break;
         }
+        // Kept as a key set in this run would be, so that it is found and written back readable.
         if (key)
-            domain[key] = ValueFromNode(item);
+            domain[ToPropertyListText(key)] = ValueFromNode(item);
         free(key);
     }
     free(iter);

@@ -38,22 +38,34 @@ std::string ItemAsXml(plist_t dict, const char* key)
     return text;
 }
 
-// A binary property list of one dictionary entry, its key and value UTF-16 strings of fewer than
-// fifteen units each.
-std::string BinaryPlistOfOne(const std::u16string& key, const std::u16string& value)
+// String objects of the binary property-list form, of fewer than fifteen units: UTF-16 ones, and
+// "ASCII" ones whose bytes are taken as they are.
+std::string Utf16Object(const std::u16string& text)
+{
+    std::string object(1, char(0x60 | text.size()));
+    for (char16_t unit : text)
+    {
+        object += char(unit >> 8);
+        object += char(unit & 0xFF);
+    }
+    return object;
+}
+
+std::string AsciiObject(const std::string& bytes)
+{
+    return char(0x50 | bytes.size()) + bytes;
+}
+
+// A binary property list of one dictionary entry, its key and value given as encoded objects.
+std::string BinaryPlistOfOne(const std::string& keyObject, const std::string& valueObject)
 {
     std::string bytes = "bplist00";
     std::vector<size_t> offsets{bytes.size()};
     bytes += "\xD1\x01\x02";
-    for (const std::u16string& text : {key, value})
+    for (const std::string& object : {keyObject, valueObject})
     {
         offsets.push_back(bytes.size());
-        bytes += char(0x60 | text.size());
-        for (char16_t unit : text)
-        {
-            bytes += char(unit >> 8);
-            bytes += char(unit & 0xFF);
-        }
+        bytes += object;
     }
     const size_t table = bytes.size();
     for (size_t offset : offsets)
@@ -278,8 +290,8 @@ TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"binary string", BinaryPlistOfOne(u"name", u"a" + nul + u"b")},
-        {"binary key", BinaryPlistOfOne(u"na" + nul + u"me", u"value")},
+        {"binary string", BinaryPlistOfOne(Utf16Object(u"name"), Utf16Object(u"a" + nul + u"b"))},
+        {"binary key", BinaryPlistOfOne(Utf16Object(u"na" + nul + u"me"), Utf16Object(u"value"))},
         {"xml string", XmlPlist("<key>name</key><string>a" + std::string(1, '\0') + "b</string>\n")},
         {"xml string in an array",
          XmlPlist("<key>list</key><array><string>a" + std::string(1, '\0') + "b</string></array>\n")},
@@ -304,10 +316,32 @@ TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
         EXPECT_EQ(store.ValueForKey("name")->text, "caf\xC3\xA9");
     }
     // The same text without the NUL, in the binary form's UTF-16, reads whole.
-    WriteWholeFile(DomainFile(), BinaryPlistOfOne(u"name", u"a\u00E9b"));
+    WriteWholeFile(DomainFile(), BinaryPlistOfOne(Utf16Object(u"name"), Utf16Object(u"a\u00E9b")));
     UserDefaults store(DomainFile());
     EXPECT_EQ(store.TakeLoadError(), "");
     ASSERT_TRUE(store.ValueForKey("name").has_value());
     EXPECT_EQ(store.ValueForKey("name")->text, "a\xC3\xA9" "b");
+}
+
+// Keys and strings of the file that are not well-formed UTF-8 are kept as a key or string set in
+// this run is: every such byte U+FFFD. The key is found by that name, and a sync writes a file that
+// reads back with everything in it.
+TEST_F(UserDefaultsFileTest, MalformedTextOfTheFileIsKeptAsTheStoreKeepsText)
+{
+    WriteWholeFile(DomainFile(), BinaryPlistOfOne(AsciiObject("K\xFFy"), AsciiObject("v\xC3")));
+    {
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        EXPECT_EQ(store.DictionaryRepresentationKeys(), std::vector<std::string>{"K\xEF\xBF\xBDy"});
+        ASSERT_TRUE(store.ValueForKey("K\xFFy").has_value());
+        EXPECT_EQ(store.ValueForKey("K\xFFy")->text, "v\xEF\xBF\xBD");
+        store.SetInteger("added", 1);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    UserDefaults store(DomainFile());
+    EXPECT_EQ(store.TakeLoadError(), "");
+    ASSERT_TRUE(store.ValueForKey("K\xEF\xBF\xBDy").has_value());
+    EXPECT_EQ(store.ValueForKey("K\xEF\xBF\xBDy")->text, "v\xEF\xBF\xBD");
+    ASSERT_TRUE(store.ValueForKey("added").has_value());
 }
 } // namespace
