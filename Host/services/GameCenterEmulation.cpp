@@ -109,7 +109,7 @@ plist_t NewStringArray(const std::vector<std::string>& values)
 }
 
 // The text of the first <string> after <key>name</key> in an XML property list, from `from` on;
-// entities decoded. Empty when there is none.
+// entities decoded. Empty when there is none, or when it holds a NUL byte (no reader keeps one).
 std::string XmlStringAfterKey(const std::string& xml, size_t from, const char* name)
 {
     const std::string key = std::string("<key>") + name + "</key>";
@@ -123,7 +123,7 @@ std::string XmlStringAfterKey(const std::string& xml, size_t from, const char* n
         return std::string();
     open += 8;
     const size_t close = xml.find("</string>", open);
-    if (close == std::string::npos)
+    if (close == std::string::npos || xml.find('\0', open) < close)
         return std::string();
     std::string text;
     for (size_t i = open; i < close; ++i)
