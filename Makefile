@@ -35,10 +35,13 @@ sanitize: deps
 
 # libFuzzer targets under the address and undefined-behaviour sanitizers (clang).
 FUZZ_BUILD ?= build-fuzz
+# Each target runs briefly from its seed corpus (VELTO_FUZZ_RUNS inputs) after the build.
+FUZZ_RUN_JOBS ?= 4
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DVELTO_FUZZ=ON -DVELTO_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@cd $(FUZZ_BUILD) && ctest -L fuzz_run -j $(FUZZ_RUN_JOBS) --output-on-failure
 	@echo "Fuzz targets are in $(FUZZ_BUILD); run one with its corpus folder, e.g. -max_total_time=600."
 
 clean:

@@ -150,13 +150,16 @@ function(velto_add_bench_binary name)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
-# velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dirs...> LABEL <label>)
+# velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dirs...> LABEL <label>
+#                       [RUN_ARGS <libFuzzer options...>])
 # The target defines LLVMFuzzerTestOneInput. Every build links it with a replay main and
 # registers a CTest case that feeds it the seed corpus folders (made by the build, or committed
 # like the inputs that once failed); with VELTO_FUZZ on (clang) a real libFuzzer binary <name> is
-# built beside it.
+# built beside it, with a short run of it from the corpus (CTest case fuzz_run.<name>, label
+# fuzz_run, which `make fuzz` runs) so that a target that cannot fuzz fails there.
+set(VELTO_FUZZ_RUNS 1000 CACHE STRING "Inputs each short libFuzzer run of `make fuzz` executes")
 function(velto_add_fuzz_target name)
-    cmake_parse_arguments(F "" "LABEL" "SOURCES;LIBS;CORPUS" ${ARGN})
+    cmake_parse_arguments(F "" "LABEL" "SOURCES;LIBS;CORPUS;RUN_ARGS" ${ARGN})
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS})
     add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
@@ -166,6 +169,10 @@ function(velto_add_fuzz_target name)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(${name} PRIVATE ${F_LIBS})
+        add_test(NAME fuzz_run.${name}
+                 COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/fuzz-run.sh ${CMAKE_CURRENT_BINARY_DIR}/${name}-found
+                         $<TARGET_FILE:${name}> -runs=${VELTO_FUZZ_RUNS} ${F_RUN_ARGS} ${F_CORPUS})
+        set_tests_properties(fuzz_run.${name} PROPERTIES LABELS fuzz_run)
     endif()
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "Host/app/Bundle.h"
 
+#include "Host/app/PropertyListText.h"
+
 #include <plist/plist.h>
 #include <unistd.h>
 
@@ -58,6 +60,13 @@ bool Bundle::Load(const std::string& folder, std::string* error)
             *error = path + ": not a property-list dictionary";
         return false;
     }
+    if (PropertyListHoldsNul(root))
+    {
+        plist_free(root);
+        if (error)
+            *error = path + ": a key or string holds a NUL byte";
+        return false;
+    }
     m_Info = root;
     return true;
 }
@@ -74,13 +83,9 @@ std::optional<bool> Bundle::GetBool(const std::string& key) const
 
 std::optional<std::string> Bundle::GetString(const std::string& key) const
 {
-    plist_t node = Lookup(m_Info, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING)
+    std::string value;
+    if (!ReadPropertyListString(Lookup(m_Info, key), &value))
         return std::nullopt;
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value = text != nullptr ? text : "";
-    free(text);
     return value;
 }
 
@@ -100,14 +105,9 @@ std::vector<std::string> Bundle::GetURLSchemes() const
             continue;
         for (uint32_t j = 0; j < plist_array_get_size(list); ++j)
         {
-            plist_t item = plist_array_get_item(list, j);
-            if (item == nullptr || plist_get_node_type(item) != PLIST_STRING)
-                continue;
-            char* text = nullptr;
-            plist_get_string_val(item, &text);
-            if (text != nullptr && text[0] != '\0')
+            std::string text;
+            if (ReadPropertyListString(plist_array_get_item(list, j), &text) && !text.empty())
                 schemes.push_back(text);
-            free(text);
         }
     }
     return schemes;

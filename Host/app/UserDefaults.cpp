@@ -13,6 +13,7 @@
 #include <plist/plist.h>
 
 #include "Host/app/AtomicFile.h"
+#include "Host/app/PropertyListText.h"
 
 namespace
 {
@@ -163,15 +164,10 @@ UserDefaultsValue ValueFromNode(plist_t node)
         plist_get_real_val(node, &value.real);
         break;
     case PLIST_STRING:
-    {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
         value.kind = UserDefaultsValue::kString;
-        if (text)
-            value.text = text;
-        free(text);
+        ReadPropertyListString(node, &value.text);
+        value.text = ToPropertyListText(value.text);
         break;
-    }
     default:
         value.kind = UserDefaultsValue::kOther;
         value.object = OwnNode(plist_copy(node));
@@ -250,6 +246,12 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
         error = "Preferences file \"" + path + "\" is not a property-list dictionary";
         return kLoadUnreadable;
     }
+    if (PropertyListHoldsNul(root))
+    {
+        plist_free(root);
+        error = "Preferences file \"" + path + "\" holds a key or string with a NUL byte";
+        return kLoadUnreadable;
+    }
 
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(root, &iter);
@@ -263,8 +265,9 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
             free(key);
             break;
         }
+        // Kept as a key set in this run would be, so that it is found and written back readable.
         if (key)
-            domain[key] = ValueFromNode(item);
+            domain[ToPropertyListText(key)] = ValueFromNode(item);
         free(key);
     }
     free(iter);

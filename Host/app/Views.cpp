@@ -12,6 +12,7 @@
 #include "Host/app/Bundle.h"
 #include "Host/app/Device.h"
 #include "Host/app/NotificationCenter.h"
+#include "Host/app/PropertyListText.h"
 
 // Transforms.
 
@@ -579,7 +580,7 @@ std::vector<std::string> GetBundleStringArray(const std::string& key)
         plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
     if (!root)
         return values;
-    if (plist_get_node_type(root) == PLIST_DICT)
+    if (plist_get_node_type(root) == PLIST_DICT && !PropertyListHoldsNul(root))
     {
         plist_t array = plist_dict_get_item(root, key.c_str());
         if (array && plist_get_node_type(array) == PLIST_ARRAY)
@@ -587,16 +588,9 @@ std::vector<std::string> GetBundleStringArray(const std::string& key)
             const uint32_t count = plist_array_get_size(array);
             for (uint32_t i = 0; i < count; ++i)
             {
-                plist_t item = plist_array_get_item(array, i);
-                if (!item || plist_get_node_type(item) != PLIST_STRING)
-                    continue;
-                char* text = nullptr;
-                plist_get_string_val(item, &text);
-                if (text)
-                {
+                std::string text;
+                if (ReadPropertyListString(plist_array_get_item(array, i), &text))
                     values.push_back(text);
-                    free(text);
-                }
             }
         }
     }

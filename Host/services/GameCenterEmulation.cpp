@@ -15,20 +15,16 @@
 #include <utility>
 
 #include "Host/app/AtomicFile.h"
+#include "Host/app/PropertyListText.h"
 #include "Host/app/Sandbox.h"
 
 namespace
 {
 std::string StringEntry(plist_t dict, const char* key, const std::string& fallback = "")
 {
-    plist_t node = dict != nullptr ? plist_dict_get_item(dict, key) : nullptr;
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING)
-        return fallback;
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string result = text != nullptr ? text : "";
-    free(text);
-    return result;
+    std::string text;
+    return ReadPropertyListString(dict != nullptr ? plist_dict_get_item(dict, key) : nullptr, &text) ? text
+                                                                                                      : fallback;
 }
 
 bool BoolEntry(plist_t dict, const char* key, bool fallback)
@@ -97,13 +93,9 @@ std::vector<std::string> StringArray(plist_t dict, const char* key)
     const uint32_t count = plist_array_get_size(array);
     for (uint32_t i = 0; i < count; ++i)
     {
-        plist_t item = plist_array_get_item(array, i);
-        if (plist_get_node_type(item) != PLIST_STRING)
-            continue;
-        char* text = nullptr;
-        plist_get_string_val(item, &text);
-        result.push_back(text != nullptr ? text : "");
-        free(text);
+        std::string text;
+        if (ReadPropertyListString(plist_array_get_item(array, i), &text))
+            result.push_back(text);
     }
     return result;
 }
@@ -117,7 +109,7 @@ plist_t NewStringArray(const std::vector<std::string>& values)
 }
 
 // The text of the first <string> after <key>name</key> in an XML property list, from `from` on;
-// entities decoded. Empty when there is none.
+// entities decoded. Empty when there is none, or when it holds a NUL byte (no reader keeps one).
 std::string XmlStringAfterKey(const std::string& xml, size_t from, const char* name)
 {
     const std::string key = std::string("<key>") + name + "</key>";
@@ -131,7 +123,7 @@ std::string XmlStringAfterKey(const std::string& xml, size_t from, const char* n
         return std::string();
     open += 8;
     const size_t close = xml.find("</string>", open);
-    if (close == std::string::npos)
+    if (close == std::string::npos || xml.find('\0', open) < close)
         return std::string();
     std::string text;
     for (size_t i = open; i < close; ++i)
@@ -209,7 +201,7 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
     plist_t root = nullptr;
     if (!bytes.empty())
         plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT || PropertyListHoldsNul(root))
     {
         if (root != nullptr)
             plist_free(root);

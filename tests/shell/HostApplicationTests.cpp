@@ -271,10 +271,20 @@ TEST(BundleTest, InfoPlistValuesByTypeAndMissingOrBrokenFiles)
     EXPECT_FALSE(bundle.GetString("Count").has_value());
     EXPECT_FALSE(bundle.GetBool("Missing").has_value());
 
-    std::ofstream(folder + "/Info.plist") << "not a property list";
-    EXPECT_FALSE(bundle.Load(folder, &error));
-    EXPECT_NE(std::string::npos, error.find("Info.plist")) << error;
-    EXPECT_FALSE(bundle.HasKey("UIStatusBarStyle"));
+    const char* const kHeader = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    // A string holding a NUL byte makes the file unreadable as a whole.
+    for (const std::string& broken :
+         {std::string("not a property list"),
+          std::string(kHeader) + "<dict><key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>"
+                      "<string>a" + '\0' + "b</string></array></dict></array></dict></plist>"})
+    {
+        std::ofstream(folder + "/Info.plist", std::ios::binary | std::ios::trunc) << broken;
+        error.clear();
+        EXPECT_FALSE(bundle.Load(folder, &error));
+        EXPECT_NE(std::string::npos, error.find("Info.plist")) << error;
+        EXPECT_FALSE(bundle.HasKey("UIStatusBarStyle"));
+        EXPECT_TRUE(bundle.GetURLSchemes().empty());
+    }
     RemoveTree(folder);
 }
 

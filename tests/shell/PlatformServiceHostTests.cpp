@@ -69,9 +69,14 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
     EXPECT_TRUE(service.IsAvailable());
     EXPECT_FALSE(service.IsAuthenticated());
     EXPECT_FALSE(service.LocalPlayer().playerID.empty());
-    // A file that is not a property list (or is empty, or is a folder): said so, naming the file,
-    // moved aside, and the service starts from a fresh, available state that it can save again.
-    for (const char* damaged : {"not a property list", "", "<?xml version=\"1.0\"?><plist><array/></plist>"})
+    // A file that is not a property list (or is empty, or is a folder, or holds a NUL byte in a
+    // string): said so, naming the file, moved aside, and the service starts from a fresh, available
+    // state that it can save again.
+    for (const std::string& damaged :
+         {std::string("not a property list"), std::string(), std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
+          Plist("<key>friends</key><array><string>G:" + std::string(1, '\0') + "1</string></array>"),
+          Plist("<key>localPlayer</key><dict><key>playerID</key><string>G:1" + std::string(1, '\0') +
+                "</string></dict>")})
     {
         SCOPED_TRACE(damaged);
         Write(damaged);
@@ -82,6 +87,7 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
                   error);
         EXPECT_TRUE(service.IsAvailable());
         EXPECT_TRUE(service.IsLoaded());
+        EXPECT_EQ(std::string::npos, service.LocalPlayer().playerID.find('\0'));
         std::ifstream aside(Path() + ".unreadable");
         EXPECT_EQ(damaged,
                   std::string((std::istreambuf_iterator<char>(aside)), std::istreambuf_iterator<char>()));

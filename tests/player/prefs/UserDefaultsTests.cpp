@@ -38,6 +38,45 @@ std::string ItemAsXml(plist_t dict, const char* key)
     return text;
 }
 
+// String objects of the binary property-list form, of fewer than fifteen units: UTF-16 ones, and
+// "ASCII" ones whose bytes are taken as they are.
+std::string Utf16Object(const std::u16string& text)
+{
+    std::string object(1, char(0x60 | text.size()));
+    for (char16_t unit : text)
+    {
+        object += char(unit >> 8);
+        object += char(unit & 0xFF);
+    }
+    return object;
+}
+
+std::string AsciiObject(const std::string& bytes)
+{
+    return char(0x50 | bytes.size()) + bytes;
+}
+
+// A binary property list of one dictionary entry, its key and value given as encoded objects.
+std::string BinaryPlistOfOne(const std::string& keyObject, const std::string& valueObject)
+{
+    std::string bytes = "bplist00";
+    std::vector<size_t> offsets{bytes.size()};
+    bytes += "\xD1\x01\x02";
+    for (const std::string& object : {keyObject, valueObject})
+    {
+        offsets.push_back(bytes.size());
+        bytes += object;
+    }
+    const size_t table = bytes.size();
+    for (size_t offset : offsets)
+        bytes += char(offset);
+    bytes += std::string(6, '\0') + "\x01\x01";
+    bytes += std::string(7, '\0') + char(offsets.size());
+    bytes += std::string(8, '\0');
+    bytes += std::string(7, '\0') + char(table);
+    return bytes;
+}
+
 class UserDefaultsFileTest : public PrefsSandboxTest
 {
 protected:
@@ -238,5 +277,71 @@ TEST_F(UserDefaultsFileTest, KilledSavesLeaveNoTemporaryFilesOnceTheStoreOpensAn
     for (int i = 0; i < kKills; ++i)
         expected += "whole\n";
     EXPECT_EQ(output, expected);
+}
+
+// A key or a string anywhere in the file that holds a NUL byte makes the whole file unreadable:
+// reported by name, the store starts empty, the first sync sets the file aside, and the file it
+// writes reads back without a word. Text around the NUL-free strings is read whole.
+TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
+{
+    const std::u16string nul(1, u'\0');
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"binary string", BinaryPlistOfOne(Utf16Object(u"name"), Utf16Object(u"a" + nul + u"b"))},
+        {"binary key", BinaryPlistOfOne(Utf16Object(u"na" + nul + u"me"), Utf16Object(u"value"))},
+        {"xml string", XmlPlist("<key>name</key><string>a" + std::string(1, '\0') + "b</string>\n")},
+        {"xml string in an array",
+         XmlPlist("<key>list</key><array><string>a" + std::string(1, '\0') + "b</string></array>\n")},
+    };
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.name);
+        std::filesystem::remove(DomainFile() + ".unreadable");
+        WriteWholeFile(DomainFile(), damaged.bytes);
+        {
+            UserDefaults store(DomainFile());
+            EXPECT_EQ(store.TakeLoadError(),
+                      "Preferences file \"" + DomainFile() + "\" holds a key or string with a NUL byte");
+            EXPECT_TRUE(store.DictionaryRepresentationKeys().empty());
+            store.SetString("name", "caf\xC3\xA9");
+            ASSERT_TRUE(store.Synchronize());
+        }
+        EXPECT_EQ(ReadWholeFile(DomainFile() + ".unreadable"), damaged.bytes);
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        ASSERT_TRUE(store.ValueForKey("name").has_value());
+        EXPECT_EQ(store.ValueForKey("name")->text, "caf\xC3\xA9");
+    }
+    // The same text without the NUL, in the binary form's UTF-16, reads whole.
+    WriteWholeFile(DomainFile(), BinaryPlistOfOne(Utf16Object(u"name"), Utf16Object(u"a\u00E9b")));
+    UserDefaults store(DomainFile());
+    EXPECT_EQ(store.TakeLoadError(), "");
+    ASSERT_TRUE(store.ValueForKey("name").has_value());
+    EXPECT_EQ(store.ValueForKey("name")->text, "a\xC3\xA9" "b");
+}
+
+// Keys and strings of the file that are not well-formed UTF-8 are kept as a key or string set in
+// this run is: every such byte U+FFFD. The key is found by that name, and a sync writes a file that
+// reads back with everything in it.
+TEST_F(UserDefaultsFileTest, MalformedTextOfTheFileIsKeptAsTheStoreKeepsText)
+{
+    WriteWholeFile(DomainFile(), BinaryPlistOfOne(AsciiObject("K\xFFy"), AsciiObject("v\xC3")));
+    {
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        EXPECT_EQ(store.DictionaryRepresentationKeys(), std::vector<std::string>{"K\xEF\xBF\xBDy"});
+        ASSERT_TRUE(store.ValueForKey("K\xFFy").has_value());
+        EXPECT_EQ(store.ValueForKey("K\xFFy")->text, "v\xEF\xBF\xBD");
+        store.SetInteger("added", 1);
+        ASSERT_TRUE(store.Synchronize());
+    }
+    UserDefaults store(DomainFile());
+    EXPECT_EQ(store.TakeLoadError(), "");
+    ASSERT_TRUE(store.ValueForKey("K\xEF\xBF\xBDy").has_value());
+    EXPECT_EQ(store.ValueForKey("K\xEF\xBF\xBDy")->text, "v\xEF\xBF\xBD");
+    ASSERT_TRUE(store.ValueForKey("added").has_value());
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 // Sanitizer builds: the runtime lives until the process ends (it cannot start twice); what its own
@@ -24,6 +25,25 @@ namespace
 {
 MonoDomain* s_Domain = nullptr;
 MonoMethod* s_Check = nullptr;
+
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+
+// Runtime calls from native code run in the GC-unsafe state, as the engine makes them. The runtime
+// copies the stack between its state changes and `stackData`: this frame keeps that range free of
+// the address sanitizer's guard zones.
+__attribute__((noinline, no_sanitize("address"))) void RunInGCUnsafeState(void (*call)(void*), void* argument)
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    call(argument);
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
+template <class Call> void RunInGCUnsafeState(Call&& call)
+{
+    RunInGCUnsafeState([](void* target) { (*static_cast<std::remove_reference_t<Call>*>(target))(); }, &call);
+}
 
 // The engine's log is not here: script log lines are dropped.
 void DropLog(int, MonoString*, MonoObject*) {}
@@ -65,13 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Every byte one character, so that any input is a text.
     std::vector<mono_unichar2> chars(data, data + size);
-    MonoString* text = mono_string_new_utf16(s_Domain, chars.data(), int32_t(chars.size()));
-    void* arguments[] = {text};
     MonoObject* exception = nullptr;
-    MonoObject* fault = mono_runtime_invoke(s_Check, nullptr, arguments, &exception);
+    MonoObject* fault = nullptr;
+    char* message = nullptr;
+    RunInGCUnsafeState(
+        [&]
+        {
+            MonoString* text = mono_string_new_utf16(s_Domain, chars.data(), int32_t(chars.size()));
+            void* arguments[] = {text};
+            fault = mono_runtime_invoke(s_Check, nullptr, arguments, &exception);
+            if (fault != nullptr)
+                message = mono_string_to_utf8(reinterpret_cast<MonoString*>(fault));
+        });
     if (exception != nullptr || fault != nullptr)
     {
-        char* message = fault != nullptr ? mono_string_to_utf8(reinterpret_cast<MonoString*>(fault)) : nullptr;
         std::fprintf(stderr, "JSON readers failed on a %zu-byte input: %s\n", size,
                      message != nullptr ? message : "the harness raised");
         std::abort();

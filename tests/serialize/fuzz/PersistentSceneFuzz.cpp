@@ -1,12 +1,13 @@
-// Any bytes as a scene file opened through the persistent manager: every object is loaded by its
-// instance id as a reference would load it (other objects of the file follow through their
-// references, each is repaired and woken), the hierarchy walks run over the loaded game objects,
-// then everything is destroyed the way a scene change destroys it and the stream is closed.
+// Any bytes as a scene file opened through the persistent manager: its first objects are loaded by
+// their instance ids as a reference would load them (other objects follow through their references,
+// each is repaired and woken), the hierarchy walks run over the loaded game objects, then everything
+// the load made is destroyed the way a scene change destroys it and the stream is closed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
@@ -27,7 +28,7 @@ namespace
 const uint32_t kMaxObjectsPerInput = 64;
 const char* const kStreamName = "fuzz-scene.assets";
 // Objects alive before the first input (none of the scene's).
-uint32_t s_ObjectsAtStart = 0;
+std::unordered_set<int> s_ObjectsAtStart;
 
 // Corrupt inputs log on nearly every run; printing them would be most of the work.
 int SwallowConsole(int, const char*, va_list)
@@ -45,6 +46,20 @@ void CollectInstanceIDs(PersistentManager& manager, DynamicArray<int>& instanceI
     for (uint32_t i = 0; i < localIDs.Size() && i < kMaxObjectsPerInput; ++i)
         instanceIDs.PushBack(manager.GetInstanceIDFromPathAndLocalID(kStreamName, localIDs[i]));
 }
+
+// Every object alive now that was not before the first input.
+DynamicArray<Object*> ObjectsSinceStart()
+{
+    DynamicArray<Object*> alive;
+    Object::FindAllDerivedObjectPointers(kClassIDObject, alive, false);
+    DynamicArray<Object*> made;
+    for (Object* object : alive)
+    {
+        if (s_ObjectsAtStart.count(object->GetInstanceID()) == 0)
+            made.PushBack(object);
+    }
+    return made;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -60,7 +75,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsolePrintCallback(&SwallowConsole);
     DynamicArray<Object*> alive;
     Object::FindAllDerivedObjectPointers(kClassIDObject, alive, false);
-    s_ObjectsAtStart = alive.Size();
+    for (Object* object : alive)
+        s_ObjectsAtStart.insert(object->GetInstanceID());
     return 0;
 }
 
@@ -110,32 +126,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gameObject->SetActiveRecursively(!gameObject->IsSelfActive());
     }
 
-    // Game objects with their hierarchies first, then whatever is left (assets, orphaned parts).
-    for (int instanceID : instanceIDs)
+    // Whatever the load made (the objects loaded first, all they pulled in by reference, the repairs'
+    // own): game objects with their hierarchies first, then whatever is left (assets, orphaned parts).
+    DynamicArray<int> madeIDs;
+    for (Object* object : ObjectsSinceStart())
+        madeIDs.PushBack(object->GetInstanceID());
+    for (int instanceID : madeIDs)
     {
         Velto::GameObject* gameObject = DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(instanceID));
         if (gameObject != nullptr && !gameObject->IsDestroying())
             DestroyObjectChecked(gameObject, true);
     }
-    for (int instanceID : instanceIDs)
+    for (int instanceID : madeIDs)
     {
         if (Object* object = Object::IDToPointer(instanceID))
             DestroyObjectChecked(object, true);
     }
-    for (int instanceID : instanceIDs)
+    for (int instanceID : madeIDs)
         DeleteObject(Object::IDToPointer(instanceID));
 
     manager.UnloadStream(kStreamName);
     manager.ForgetFileObjects(kStreamName);
 
-    // Repairs make objects of their own (a missing transform); a destroyed scene takes them along.
-    // What is still alive leaked, and would carry links into freed objects to the next input.
-    DynamicArray<Object*> alive;
-    Object::FindAllDerivedObjectPointers(kClassIDObject, alive, false);
-    if (alive.Size() > s_ObjectsAtStart)
+    // What is still alive was made while the scene was destroyed, or would not go; it would carry
+    // links into freed objects to the next input.
+    const DynamicArray<Object*> left = ObjectsSinceStart();
+    if (!left.Empty())
     {
-        std::fprintf(stderr, "%u objects outlived the scene:", unsigned(alive.Size() - s_ObjectsAtStart));
-        for (Object* object : alive)
+        std::fprintf(stderr, "%u objects outlived the scene:", unsigned(left.Size()));
+        for (Object* object : left)
             std::fprintf(stderr, " %s(%d)", object->GetClassName(), object->GetInstanceID());
         std::fprintf(stderr, "\n");
         std::abort();
