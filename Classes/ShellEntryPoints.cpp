@@ -464,7 +464,7 @@ int ShellPlayerLoop()
         SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();
-        HostExit(0);
+        HostExit(PlayerGetExitStatus());
     }
     return 0;
 }

@@ -107,6 +107,12 @@ void WebStream::Release()
         delete this;
 }
 
+std::string WebStream::GetCacheUrl() const
+{
+    std::lock_guard<std::recursive_mutex> lock(ListLock());
+    return m_CacheUrl;
+}
+
 std::string WebStream::GetErrorText()
 {
     std::lock_guard<std::mutex> lock(m_ErrorMutex);
@@ -320,7 +326,47 @@ bool WebStream::ProcessChunk(const uint8_t* bytes, size_t length)
         }
     }
     m_DataBytesFed += int(length);
+    PublishCompletedLevels();
     return true;
+}
+
+void WebStream::PublishCompletedLevels()
+{
+    const int published = m_LevelsAvailable.load(std::memory_order_relaxed);
+    const int levelCount = int(m_Header.levels.size());
+    const uint32_t processed = m_FileStream->GetProcessedSize();
+    int completed = published;
+    while (completed < levelCount && m_Header.levels[size_t(completed)].dataEnd <= processed)
+        ++completed;
+    if (completed == published)
+        return;
+    switch (m_FileStream->GetKind())
+    {
+    case kCompressedDiskCache:
+    case kUncompressedDiskCache:
+        // Their levels are in once the files are committed, at the end.
+        return;
+    case kCompressedMemory:
+    case kUncompressedMemory:
+    {
+        // A directory not wholly in yet is read again with the next data.
+        const bool hadError = !m_FileStream->GetError().empty();
+        const bool read = m_FileStream->GetKind() == kCompressedMemory
+                              ? static_cast<CompressedFileStreamMemory*>(m_FileStream)->RefreshDirectory()
+                              : static_cast<UncompressedFileStream*>(m_FileStream)->RefreshDirectory();
+        if (!read)
+        {
+            if (!hadError)
+                m_FileStream->SetError("");
+            return;
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    // The level's bytes and the directory are written before the count that hands them over.
+    m_LevelsAvailable.store(completed, std::memory_order_release);
 }
 
 void WebStream::CreateFileStream()
@@ -355,9 +401,9 @@ void WebStream::CheckFileLength()
     if (m_FileStream != nullptr && m_FileStream->GetProcessedSize() == m_FileStream->GetTotalSize())
         return;
     SetStreamError("Bad file length.");
-    m_Finished = true;
     if (m_FileStream != nullptr)
         m_FileStream->Finish();
+    m_Finished.store(true, std::memory_order_release);
 }
 
 void WebStream::Finish()
@@ -365,53 +411,22 @@ void WebStream::Finish()
     m_FileStream->Finish();
     if (!m_FileStream->GetError().empty())
         SetStreamError(m_FileStream->GetError());
-    m_Finished = true;
+    // The reader is the main thread's from here on.
+    m_Finished.store(true, std::memory_order_release);
 }
 
 void WebStream::Update()
 {
-    if (m_Error || m_FileStream == nullptr)
+    // Only counts the worker handed over are read here: the reader stays the worker's until the
+    // stream is finished.
+    const bool finished = m_Finished.load(std::memory_order_acquire);
+    if (m_Error || !m_HeaderRead)
         return;
-    const uint32_t processed = m_FileStream->GetProcessedSize();
-    int completed = m_LevelsCompleted;
     const int levelCount = int(m_Header.levels.size());
-    while (completed < levelCount && m_Header.levels[size_t(completed)].dataEnd <= processed)
-        ++completed;
     // Once transfer and reader finished, every level is in, whatever the level ends claim.
-    if (m_Finished)
-        completed = levelCount;
-    if (completed == m_LevelsCompleted && !(m_Finished && !m_Ready))
+    const int completed = finished ? levelCount : m_LevelsAvailable.load(std::memory_order_acquire);
+    if (completed == m_LevelsCompleted && !(finished && !m_Ready))
         return;
-    switch (m_FileStream->GetKind())
-    {
-    case kCompressedDiskCache:
-    case kUncompressedDiskCache:
-        if (!m_Finished)
-            return;
-        break;
-    case kCompressedMemory:
-    {
-        std::string before = m_FileStream->GetError();
-        if (!static_cast<CompressedFileStreamMemory*>(m_FileStream)->RefreshDirectory())
-        {
-            if (before.empty())
-                m_FileStream->SetError("");
-            return;
-        }
-        break;
-    }
-    default:
-    {
-        std::string before = m_FileStream->GetError();
-        if (!static_cast<UncompressedFileStream*>(m_FileStream)->RefreshDirectory())
-        {
-            if (before.empty())
-                m_FileStream->SetError("");
-            return;
-        }
-        break;
-    }
-    }
     m_LevelsCompleted = completed;
     m_Ready = m_LevelsCompleted >= int(m_Header.levelsBeforeStreaming);
     if (completed == levelCount)
@@ -428,6 +443,12 @@ void WebStream::Complete()
 
 float GetProgressForLevel(WebStream& stream, int index)
 {
+    // The header is the worker's until it is marked read.
+    if (!stream.m_HeaderRead)
+    {
+        VELTO_LOG_ERROR("GetProgressForLevel level index is out of range");
+        return 0.0F;
+    }
     if (index < 0 || index >= int(stream.m_Header.levels.size()))
     {
         VELTO_LOG_ERROR("GetProgressForLevel level index is out of range");

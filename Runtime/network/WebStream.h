@@ -39,10 +39,11 @@ public:
     bool IsHeaderRead() const { return m_HeaderRead.load(); }
     bool IsReady() const { return m_Ready.load(); }
     const WebStreamHeader& GetHeader() const { return m_Header; }
-    const std::string& GetCacheUrl() const { return m_CacheUrl; }
+    // Empty once a disk-cache reader was replaced by a memory one.
+    std::string GetCacheUrl() const;
     int GetLevelsCompleted() const { return m_LevelsCompleted.load(); }
     int GetDataBytesFed() const { return m_DataBytesFed.load(); }
-    // Null until the header was read.
+    // Null until the header was read; the worker's until the stream is finished.
     FileStream* GetFileStream() { return m_FileStream; }
     float GetProgress();
     void SetThreadPriority(int) {}
@@ -54,6 +55,8 @@ private:
     ~WebStream();
     void DecompressionThread();
     bool ProcessChunk(const uint8_t* bytes, size_t length);
+    // Worker: hands the levels whose bytes (and, in memory, the directory) are in to the frame step.
+    void PublishCompletedLevels();
     void CreateFileStream();
     void CheckFileLength();
     void Finish();
@@ -70,6 +73,8 @@ private:
     std::string m_CacheUrl;
     int m_CacheVersion;
     std::atomic<int> m_LevelsCompleted{0};
+    // Written by the worker with release order, read by the frame step with acquire order.
+    std::atomic<int> m_LevelsAvailable{0};
     std::atomic<int> m_DataBytesFed{0};
     int m_AssetBundle = 0;
     uint32_t m_ExpectedCRC;

@@ -17,6 +17,7 @@
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/player/PlayerClasses.h"
+#include "Runtime/player/PlayerState.h"
 #include "Runtime/player/PlayerStartupServices.h"
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/serialize/BuiltinResources.h"
@@ -194,9 +195,14 @@ void LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)
         VELTO_LOG_ERROR("A scene was loaded before the persistent manager exists");
         return;
     }
-    // The loading thread usually opened the file already, on demand.
-    if (!persistentManager->IsStreamLoaded(path) && !persistentManager->IsFileOpen(path))
-        persistentManager->LoadExternalStream(path, path);
+    // The loading thread usually opened the file already, on demand. A scene of the data folder
+    // that opens neither way cannot be played: the file's refusal said why.
+    if (!persistentManager->IsStreamLoaded(path) && !persistentManager->IsFileOpen(path) &&
+        !persistentManager->LoadExternalStream(path, path))
+    {
+        VELTO_LOG_ERROR(FormatString("The scene '%s' could not be read; the player quits.", path.c_str()).c_str());
+        PlayerQuitOnUnreadableData();
+    }
 }
 
 void LoadFirstSceneObjects(ObjectAwakeQueue& queue)

@@ -236,6 +236,22 @@ bool PlayerInitEngineGraphics()
                       scripting->GetAssemblyPath(0).c_str());
         return false;
     }
+    // Nor can it run with a script assembly of its data folder that is there and did not load.
+    if (scripting != nullptr && scripting->GetEngineImage() != nullptr)
+    {
+        const std::vector<ScriptingImagePtr>& images = scripting->GetImages();
+        for (size_t i = MonoManager::kFirstScriptAssemblyIndex; i < scripting->GetAssemblyNames().size(); ++i)
+        {
+            const core::string path = scripting->GetAssemblyPath(int(i));
+            if (!scripting->GetAssemblyNames()[i].empty() && (i >= images.size() || images[i] == nullptr) &&
+                FileExists(path))
+            {
+                ConsolePrintf("PlayerInitEngineGraphics: the script assembly \"%s\" could not be loaded\n",
+                              path.c_str());
+                return false;
+            }
+        }
+    }
 
     services.SetDefaultGUIFont();
     return true;

@@ -25,6 +25,7 @@ int s_PauseState = kPlayerRunning;
 int s_TargetFrameRate = -1;
 // 0 not decided yet, 1 no, 2 yes: decided at the first focus change.
 int s_ContentSendsFocusMessages = 0;
+int s_ExitStatus = 0;
 
 typedef void (*PluginEventFunction)(int eventID);
 // Three words per entry, the function last; nothing registers in this player.
@@ -161,6 +162,17 @@ int PlayerSetFocus(bool hasFocus)
     return 0;
 }
 
+void PlayerQuitOnUnreadableData()
+{
+    s_ExitStatus = 1;
+    GetPlayerStartupServices().SetQuitRequested(true);
+}
+
+int PlayerGetExitStatus()
+{
+    return s_ExitStatus;
+}
+
 bool PlayerRequestQuit(bool force)
 {
     if (GetPlayerSettingsOrNull() == nullptr)
@@ -246,4 +258,5 @@ void ResetPlayerStateForTests()
     s_PauseState = kPlayerRunning;
     s_TargetFrameRate = -1;
     s_ContentSendsFocusMessages = 0;
+    s_ExitStatus = 0;
 }

@@ -51,6 +51,11 @@ int PlayerSetFocus(bool hasFocus);
 // False when a script cancelled the quit (it cleared the quit-requested flag during
 // "OnApplicationQuit") and the quit was not forced.
 bool PlayerRequestQuit(bool force);
+// A scene or script assembly of the player's own data that cannot be read: the quit is asked for
+// and the run ends with status 1.
+void PlayerQuitOnUnreadableData();
+// 1 after PlayerQuitOnUnreadableData, else 0.
+int PlayerGetExitStatus();
 
 bool PlayerGetRunInBackground();
 void PlayerSetRunInBackground(bool value);

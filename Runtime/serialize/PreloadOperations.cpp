@@ -79,11 +79,13 @@ void PreloadLevelOperation::Perform()
     }
 
     DynamicArray<int32_t> sceneLocalIDs(kMemSerialization);
+    bool levelOpened = false;
     if (!m_LevelPath.empty())
     {
         persistentManager.Lock();
         if (SerializedFile* file = persistentManager.GetSerializedFileByPath(m_LevelPath))
         {
+            levelOpened = true;
             DynamicArray<int32_t> allLocalIDs(kMemSerialization);
             file->GetAllLocalIDs(allLocalIDs);
             sceneLocalIDs.Reserve(allLocalIDs.Size());
@@ -117,8 +119,10 @@ void PreloadLevelOperation::Perform()
         persistentManager.Lock();
         DynamicArray<int32_t> sceneInstanceIDs(kMemSerialization);
         sceneInstanceIDs.ResizeFill(sceneLocalIDs.Size(), 0);
-        persistentManager.LoadFileCompletelyThreaded(m_LevelPath, sceneLocalIDs, sceneInstanceIDs,
-                                                     static_cast<int>(sceneLocalIDs.Size()), true, &progress);
+        // A scene file that did not open is not tried again here (the activation reports it).
+        if (levelOpened)
+            persistentManager.LoadFileCompletelyThreaded(m_LevelPath, sceneLocalIDs, sceneInstanceIDs,
+                                                         static_cast<int>(sceneLocalIDs.Size()), true, &progress);
         persistentManager.ExtractThreadLoadedObjects(m_AwakeQueue);
         persistentManager.Unlock();
 

@@ -231,7 +231,7 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     const uint64_t length = m_Cacher->GetFileLength();
     const uint64_t start = m_StartOffset;
     if (start + kSerializedFileHeaderSize > length)
-        return false;
+        return RefuseFile("truncated");
 
     uint8_t headerBytes[kSerializedFileHeaderSize];
     ReadRange(*m_Cacher, size_t(start), headerBytes, sizeof(headerBytes));
@@ -240,7 +240,7 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
 
     if (header.metadataSize == kInvalidMetadataSize || header.version == 1 ||
         header.version > uint32_t(kSerializedFileFormatVersion))
-        return false;
+        return RefuseFile("corrupted");
 
     uint64_t metadataPosition = 0;
     uint64_t metadataLength = 0;
@@ -248,11 +248,12 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     uint8_t endianness = 0;
     if (header.version == uint32_t(kSerializedFileFormatVersion))
     {
-        if (start + header.fileSize > length || header.dataOffset > header.fileSize)
-            return false;
-        // The metadata follows the header and must lie inside the file.
-        if (kSerializedFileHeaderSize + uint64_t(header.metadataSize) > header.fileSize)
-            return false;
+        if (start + header.fileSize > length)
+            return RefuseFile("truncated");
+        // The data and the metadata, which follows the header, lie inside the file.
+        if (header.dataOffset > header.fileSize ||
+            kSerializedFileHeaderSize + uint64_t(header.metadataSize) > header.fileSize)
+            return RefuseFile("corrupted");
         endianness = header.endianness;
         metadataPosition = kSerializedFileHeaderSize;
         metadataLength = header.metadataSize;
@@ -260,9 +261,10 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     }
     else
     {
-        if (header.metadataSize == 0 || start + header.fileSize > length ||
-            header.metadataSize > header.fileSize)
-            return false;
+        if (start + header.fileSize > length)
+            return RefuseFile("truncated");
+        if (header.metadataSize == 0 || header.metadataSize > header.fileSize)
+            return RefuseFile("corrupted");
         const uint64_t endiannessPosition = uint64_t(header.fileSize) - header.metadataSize;
         ReadRange(*m_Cacher, size_t(start + endiannessPosition), &endianness, 1);
         metadataPosition = endiannessPosition + 1;
@@ -270,7 +272,7 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
     }
 
     if (endianness > 1)
-        return false;
+        return RefuseFile("corrupted");
     m_SwapEndianess = endianness != 0;
     // This player has no byte-swapping read: such a file would only look loaded.
     if (m_SwapEndianess)
@@ -307,6 +309,12 @@ bool SerializedFile::ReadHeaderAndMetadata(uint32_t options)
         return false;
     }
     return result == kParseSucceeded;
+}
+
+bool SerializedFile::RefuseFile(const char* reason) const
+{
+    LogError(FormatString("Failed to read file '%s' because it is %s.", m_PathName.c_str(), reason));
+    return false;
 }
 
 int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dataOffset)

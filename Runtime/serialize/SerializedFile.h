@@ -119,6 +119,8 @@ public:
 private:
     // A ParseResult of the .cpp.
     int ParseMetadata(const uint8_t* metadata, size_t size, uint32_t dataOffset);
+    // Logs why the file cannot be opened ("truncated", "corrupted"); false.
+    bool RefuseFile(const char* reason) const;
     const ObjectTableEntry* FindEntry(int32_t localID) const;
     void ReleaseResourceImages();
 

@@ -33,8 +33,16 @@ int LevelsForResolution(int resolution)
     return std::max(levels, 1);
 }
 
+// Shifts by a level count are defined only for the counts a map can have.
+bool LevelCountUsable(int levels)
+{
+    return levels >= 0 && levels <= Heightmap::kMaxLevels;
+}
+
 int64_t PatchCountForLevels(int levels)
 {
+    if (!LevelCountUsable(levels))
+        return 0;
     int64_t count = 0;
     for (int l = 0; l <= levels; ++l)
         count += int64_t(1) << (2 * (levels - l));
@@ -258,6 +266,8 @@ int Heightmap::GetPatchCount() const
 
 int Heightmap::GetPatchIndex(int px, int py, int level) const
 {
+    if (!LevelCountUsable(m_Levels) || level < 0 || level > m_Levels)
+        return -1;
     int offset = 0;
     for (int l = 0; l < level; ++l)
         offset += 1 << (2 * (m_Levels - l));
@@ -356,6 +366,8 @@ void Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
 
 void Heightmap::RecomputePatches(int x, int y, int w, int h, bool delayLod)
 {
+    if (!LevelCountUsable(m_Levels))
+        return;
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int perSide = 1 << (m_Levels - level);
@@ -448,6 +460,8 @@ void Heightmap::ComputePatchMinMax(int px, int py, int level)
 void Heightmap::RecomputeDeferredPatches(std::vector<int>& out)
 {
     out.clear();
+    if (!LevelCountUsable(m_Levels))
+        return;
     for (int level = 0; level <= m_Levels; ++level)
     {
         const int perSide = 1 << (m_Levels - level);
@@ -480,13 +494,15 @@ bool Heightmap::CheckConsistency()
         m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
         consistent = false;
     }
-    // A stored map with nothing in it is a valid empty map.
-    if (m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
-        m_MinMaxPatchHeights.empty())
-        return consistent;
+    // The level count first: every later check shifts by it. A stored map with nothing in it is a
+    // valid empty map when it has no levels either.
+    const bool empty = m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
+                       m_MinMaxPatchHeights.empty();
     const char* problem = nullptr;
-    if (m_Levels < 0 || m_Levels > kMaxLevels)
+    if (!LevelCountUsable(m_Levels) || (empty && m_Levels != 0))
         problem = "its level count is out of range";
+    else if (empty)
+        return consistent;
     else if (m_Width < (kPatchSize << m_Levels) + 1 || m_Height < (kPatchSize << m_Levels) + 1 ||
              m_Width > (kPatchSize << kMaxLevels) + 1 || m_Height > (kPatchSize << kMaxLevels) + 1)
         problem = "its size does not hold its patch levels";

@@ -2,7 +2,9 @@
 // gives, CRCs agree with zlib's, and malformed streams fail with their texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "Runtime/core/strings/String.h"
@@ -330,5 +332,87 @@ TEST(WebStreamReaders, FinishedStreamIsReadyWhateverItsLevelEndsSay)
             ASSERT_EQ(1u, stream->GetFileStream()->GetFiles().size());
             stream->Release();
         }
+    }
+}
+
+// A stream of two levels fed piece by piece with the frame step between pieces, as a download
+// arrives: the first level reaches the frame step (ready) with its file's bytes in, while the
+// worker still decodes the rest; at the end both levels are in.
+TEST(WebStreamReaders, ALevelReachesTheFrameStepWithItsBytesWhileTheRestStreams)
+{
+    // Bytes that do not compress, so that the compressed stream is as long as the raw one.
+    std::mt19937 random(21);
+    const auto randomBytes = [&random](size_t size)
+    {
+        std::string bytes(size, '\0');
+        for (char& byte : bytes)
+            byte = char(random() & 0xFF);
+        return bytes;
+    };
+    const std::vector<File> files = {{"CAB-a", randomBytes(300000)}, {"CAB-b", randomBytes(1500000)}};
+    const Bytes data = MakeData(files);
+    const uint32_t firstEnd = uint32_t(data.size() - files[1].bytes.size());
+    for (bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "raw");
+        const Bytes section = compressed ? MakeLzma(data) : data;
+        Bytes file;
+        PutText(file, compressed ? "VeltoWeb" : "VeltoRaw");
+        PutWord(file, 3);
+        PutText(file, "3.x.x");
+        PutText(file, "4.6.1f1");
+        PutWord(file, 0);
+        const size_t headerSizeAt = file.size();
+        PutWord(file, 0);
+        PutWord(file, 1); // levels before streaming
+        PutWord(file, 2);
+        PutWord(file, compressed ? uint32_t(section.size() / 2) : firstEnd);
+        PutWord(file, firstEnd);
+        PutWord(file, uint32_t(section.size()));
+        PutWord(file, uint32_t(data.size()));
+        const size_t completeAt = file.size();
+        PutWord(file, 0);
+        PutWord(file, 0);
+        const uint32_t headerSize = uint32_t(file.size());
+        const uint32_t complete = uint32_t(headerSize + section.size());
+        for (int i = 0; i < 4; ++i)
+        {
+            file[headerSizeAt + size_t(i)] = uint8_t(headerSize >> (24 - 8 * i));
+            file[completeAt + size_t(i)] = uint8_t(complete >> (24 - 8 * i));
+        }
+        file.insert(file.end(), section.begin(), section.end());
+
+        WebStream* stream = new WebStream("", 0, 0);
+        stream->Retain();
+        bool sawReady = false;
+        const size_t piece = 65536;
+        for (size_t at = 0; at < file.size(); at += piece)
+        {
+            const size_t length = std::min(piece, file.size() - at);
+            stream->AppendData(file.data() + at, length, at + length == file.size() ? 1 : 0);
+            UpdateWebStreams();
+            if (!sawReady && stream->IsReady())
+            {
+                sawReady = true;
+                EXPECT_GE(stream->GetLevelsCompleted(), 1);
+                FileStream* reader = stream->GetFileStream();
+                ASSERT_NE(nullptr, reader);
+                const std::vector<WebStreamFile> listed = reader->GetFiles();
+                ASSERT_FALSE(listed.empty());
+                EXPECT_EQ("CAB-a", listed[0].name);
+                EXPECT_EQ(files[0].bytes, Contents(*reader, listed[0]));
+            }
+        }
+        // At most 9 chunks wait for the worker: before the last piece goes in, it has decoded
+        // more than the first level.
+        EXPECT_TRUE(sawReady);
+        stream->Complete();
+        ASSERT_FALSE(stream->HasError()) << stream->GetErrorText();
+        EXPECT_TRUE(stream->IsReady());
+        EXPECT_EQ(2, stream->GetLevelsCompleted());
+        const std::vector<WebStreamFile> listed = stream->GetFileStream()->GetFiles();
+        ASSERT_EQ(2u, listed.size());
+        EXPECT_EQ(files[1].bytes, Contents(*stream->GetFileStream(), listed[1]));
+        stream->Release();
     }
 }

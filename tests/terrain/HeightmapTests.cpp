@@ -277,6 +277,9 @@ TEST(HeightmapTest, StoredMapsWhoseCountsDoNotFitAreReset)
         {"negative levels", 33, 33, -1, 33 * 33, 5, 10},
         {"huge levels", 33, 33, 40, 33 * 33, 5, 10},
         {"negative size", -33, -33, 1, 0, 5, 10},
+        // An empty map has no levels: a count on it is checked before anything shifts by it.
+        {"empty with levels", 0, 0, 3, 0, 0, 0},
+        {"empty with a damaged level count", 0, 0, 0x7FFFFFFF, 0, 0, 0},
     };
     for (const Case& c : cases)
     {

@@ -73,40 +73,49 @@ protected:
 };
 } // namespace
 
-TEST_F(SerializedFileReadTest, FilesShorterThanTheHeaderFailSilently)
+TEST_F(SerializedFileReadTest, FilesShorterThanTheHeaderAreRefusedAsTruncated)
 {
     const std::vector<uint8_t> bytes = OneObjectFile().Build();
-    TempFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 19));
-    TransferLogCapture log;
-    SerializedFile file;
-    EXPECT_FALSE(file.InitializeRead(shortFile.Path(), ResourceImageGroup(), 7168, 2, 0, 0));
-    EXPECT_TRUE(log.messages().empty());
+    for (size_t size : {size_t(0), size_t(19)})
+    {
+        TempFile shortFile(std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(size)));
+        TransferLogCapture log;
+        SerializedFile file;
+        EXPECT_FALSE(file.InitializeRead(shortFile.Path(), ResourceImageGroup(), 7168, 2, 0, 0)) << size;
+        ASSERT_EQ(log.messages().size(), 1u) << size;
+        EXPECT_EQ(log.messages()[0], "Failed to read file '" + std::string(shortFile.Path().c_str()) + "' because it is truncated.");
+    }
 
     // A full header but a start offset that leaves fewer than 20 bytes.
+    TransferLogCapture log;
     MemorySource source(bytes);
     SerializedFile offsetFile;
     EXPECT_FALSE(source.Open(offsetFile, 0, bytes.size() - 19));
-    EXPECT_TRUE(log.messages().empty());
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Failed to read file 'memory.assets' because it is truncated.");
 }
 
-TEST_F(SerializedFileReadTest, HeaderProblemsFailWithoutMessage)
+TEST_F(SerializedFileReadTest, HeaderProblemsNameTheFileAndWhy)
 {
     struct Case
     {
         const char* what;
         void (*change)(RawFile&);
+        const char* reason;
     };
     const Case cases[] = {
-        {"metadata size all ones", [](RawFile& f) { f.metadataSize = 0xFFFFFFFF; }},
-        {"version 1", [](RawFile& f) { f.version = 1; }},
-        {"version 10", [](RawFile& f) { f.version = 10; }},
-        {"data offset beyond the file", [](RawFile& f) { f.dataOffset = 100000; }},
-        {"file size beyond the bytes", [](RawFile& f) { f.fileSize = 100000; }},
-        {"metadata beyond the file", [](RawFile& f) { f.metadataSize = 90000; }},
-        {"endianness byte 2", [](RawFile& f) { f.endianness = 2; }},
-        {"version 8 with metadata size 0", [](RawFile& f) { f.version = 8, f.metadataSize = 0; }},
+        {"metadata size all ones", [](RawFile& f) { f.metadataSize = 0xFFFFFFFF; }, "corrupted"},
+        {"version 1", [](RawFile& f) { f.version = 1; }, "corrupted"},
+        {"version 10", [](RawFile& f) { f.version = 10; }, "corrupted"},
+        {"data offset beyond the file", [](RawFile& f) { f.dataOffset = 100000; }, "corrupted"},
+        {"file size beyond the bytes", [](RawFile& f) { f.fileSize = 100000; }, "truncated"},
+        {"metadata beyond the file", [](RawFile& f) { f.metadataSize = 90000; }, "corrupted"},
+        {"endianness byte 2", [](RawFile& f) { f.endianness = 2; }, "corrupted"},
+        {"version 8 with metadata size 0", [](RawFile& f) { f.version = 8, f.metadataSize = 0; }, "corrupted"},
         {"version 8 with metadata larger than the file",
-         [](RawFile& f) { f.version = 8, f.metadataSize = 5000; }},
+         [](RawFile& f) { f.version = 8, f.metadataSize = 5000; }, "corrupted"},
+        {"version 8 with a file size beyond the bytes", [](RawFile& f) { f.version = 8, f.fileSize = 100000; },
+         "truncated"},
     };
     for (const Case& c : cases)
     {
@@ -114,9 +123,20 @@ TEST_F(SerializedFileReadTest, HeaderProblemsFailWithoutMessage)
         c.change(raw);
         TransferLogCapture log;
         EXPECT_FALSE(Open(raw)) << c.what;
-        EXPECT_TRUE(log.messages().empty())
-            << c.what << ": " << (log.messages().empty() ? "" : log.messages()[0]);
+        ASSERT_EQ(log.messages().size(), 1u) << c.what;
+        EXPECT_EQ(log.messages()[0],
+                  std::string("Failed to read file 'memory.assets' because it is ") + c.reason + ".")
+            << c.what;
     }
+
+    // A file on disk cut short of the size its header gives.
+    const std::vector<uint8_t> bytes = OneObjectFile().Build();
+    TempFile cut(std::vector<uint8_t>(bytes.begin(), bytes.end() - 1));
+    TransferLogCapture log;
+    SerializedFile file;
+    EXPECT_FALSE(file.InitializeRead(cut.Path(), ResourceImageGroup(), 7168, 2, 0, 0));
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0], "Failed to read file '" + std::string(cut.Path().c_str()) + "' because it is truncated.");
 }
 
 TEST_F(SerializedFileReadTest, BigEndianFilesAreRefusedWithAnError)
