@@ -1,6 +1,7 @@
 // Each fatal signal sent to a running Player's main thread, while it spins in script code, sleeps
 // in the runtime's native code or waits between frames, leaves one crash report naming the signal
-// and ends the process by it. The seven Players of a state run side by side, each in its own home.
+// and ends the process by it; a null reference and a division by zero in script code stay script
+// exceptions. The seven Players of a state run side by side, each in its own home.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -149,7 +150,11 @@ TEST_P(PlayerFatalSignalRun, EachSentFatalSignalLeavesAReportAndEndsThePlayerByI
         ASSERT_TRUE(child.sent) << child.output;
         ASSERT_TRUE(WIFSIGNALED(child.status)) << child.output;
         EXPECT_EQ(child.signalNumber, WTERMSIG(child.status)) << child.output;
-        EXPECT_EQ(std::string::npos, child.output.find("Exception")) << child.output;
+        // The faults the processor raised in script code before.
+        EXPECT_EQ(2u, test_support::CountOf(child.output, "Exception")) << child.output;
+        EXPECT_NE(std::string::npos,
+                  child.output.find("signals: caught NullReferenceException DivideByZeroException\n"))
+            << child.output;
         const std::vector<std::string> reports = Reports(child.home);
         ASSERT_EQ(1u, reports.size()) << child.output;
         const std::string text =
