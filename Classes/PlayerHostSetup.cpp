@@ -63,6 +63,8 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
         exitStatus = 0;
         return false;
     }
+    // A start that fails past the command line fails as the engine's own start-up does.
+    exitStatus = 1;
     // The audio kit's device: SDL2 playback when asked and present, else the null device.
     audiokit::DeviceConfig audio;
     audio.useSDL = options.audioSDL;
@@ -109,6 +111,11 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
         fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());
         return false;
     }
+    if (!LockSandbox(&error))
+    {
+        fprintf(stderr, "Player: %s\n", error.c_str());
+        return false;
+    }
     Bundle& bundle = Bundle::Main();
     if (!bundle.Load(bundleFolder.empty() ? GetExecutableFolder() : bundleFolder, &error))
         fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());
@@ -142,5 +149,7 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
     InstallCrashReporter();
 #endif
     AddHostExitObserver(&WriteExitScreenshot);
+    // A mix asked for and not written fails the run as a screenshot does.
+    AddHostExitObserver(&audiokit::OutputFileWritten);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "Classes/ShellStartup.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
+#include "Host/audiokit/AudioKit.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds when the process ends is
 // the runtime's, not a leak of the player's.
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
 
     VeltoAppController controller;
     const int status = Application::Shared().Run(controller);
-    // A screenshot asked for and not written fails the run.
-    return !WriteExitScreenshot() && status == 0 ? 1 : status;
+    // A screenshot or a mix asked for and not written fails the run.
+    const bool written = WriteExitScreenshot() && audiokit::OutputFileWritten();
+    return !written && status == 0 ? 1 : status;
 }

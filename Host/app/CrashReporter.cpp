@@ -19,8 +19,11 @@
 namespace
 {
 const char kMagic[] = "VeltoCrashReport 1";
-const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+const int kSignalCount = int(sizeof(kSignals) / sizeof(kSignals[0]));
 bool s_Installed = false;
+// Set by the first fatal signal: another thread's waits for its report and its end.
+volatile sig_atomic_t s_Reporting = 0;
 // Prepared before any crash: the handler only formats numbers and writes.
 char s_FolderPath[4096];
 char s_AlternateStack[65536];
@@ -60,6 +63,10 @@ const char* SignalName(int number)
         return "SIGFPE";
     case SIGABRT:
         return "SIGABRT";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGSYS:
+        return "SIGSYS";
     default:
         return "signal";
     }
@@ -67,6 +74,11 @@ const char* SignalName(int number)
 
 void OnFatalSignal(int number)
 {
+    if (__atomic_exchange_n(&s_Reporting, 1, __ATOMIC_SEQ_CST) != 0)
+    {
+        for (;;)
+            pause();
+    }
     // "<folder>/crash-<time>-<pid>.crash"
     char path[sizeof(s_FolderPath) + 64];
     size_t length = strlen(s_FolderPath);
@@ -107,9 +119,10 @@ void OnFatalSignal(int number)
     raise(number);
 }
 
-// The signals a scripting runtime keeps for its own faults, with the runtime's handlers.
-const int kReclaimedSignals[] = {SIGFPE, SIGILL};
-struct sigaction s_RuntimeActions[2];
+// The actions a scripting runtime installed over the collector's, by kSignals slot; unused where
+// it took none.
+struct sigaction s_RuntimeActions[kSignalCount];
+bool s_RuntimeTook[kSignalCount] = {};
 bool (*s_IsRuntimeCode)(void*) = nullptr;
 
 void* FaultAddress(void* context)
@@ -125,23 +138,49 @@ void* FaultAddress(void* context)
 #endif
 }
 
-void OnReclaimedSignal(int number, siginfo_t* info, void* context)
+int SlotOf(int number)
 {
-    // Raised by the processor (si_code above 0; a sent signal has 0 or less) in the runtime's code.
-    if (info != nullptr && info->si_code > 0 && context != nullptr && s_IsRuntimeCode != nullptr)
+    for (int i = 0; i < kSignalCount; ++i)
+        if (kSignals[i] == number)
+            return i;
+    return -1;
+}
+
+void OnCrashSignal(int number, siginfo_t* info, void* context)
+{
+    // Only a fault the processor raised (si_code above 0; a sent signal has 0 or less) in the
+    // runtime's compiled code is the runtime's: it becomes a script exception there.
+    const int slot = SlotOf(number);
+    if (slot >= 0 && s_RuntimeTook[slot] && info != nullptr && info->si_code > 0 && context != nullptr &&
+        s_IsRuntimeCode != nullptr)
     {
         void* address = FaultAddress(context);
-        const struct sigaction& runtime = s_RuntimeActions[number == SIGFPE ? 0 : 1];
+        const struct sigaction& runtime = s_RuntimeActions[slot];
         if (address != nullptr && s_IsRuntimeCode(address))
         {
-            if ((runtime.sa_flags & SA_SIGINFO) != 0 && runtime.sa_sigaction != nullptr)
+            if ((runtime.sa_flags & SA_SIGINFO) != 0)
                 return runtime.sa_sigaction(number, info, context);
-            if ((runtime.sa_flags & SA_SIGINFO) == 0 && runtime.sa_handler != SIG_DFL &&
-                runtime.sa_handler != SIG_IGN)
-                return runtime.sa_handler(number);
+            return runtime.sa_handler(number);
         }
     }
     OnFatalSignal(number);
+}
+
+void SetCrashAction(int number, const sigset_t* runtimeMask)
+{
+    struct sigaction action = {};
+    action.sa_sigaction = &OnCrashSignal;
+    // Kept for every later fault: the runtime's own are not the last.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    if (runtimeMask != nullptr)
+        action.sa_mask = *runtimeMask;
+    else
+        sigemptyset(&action.sa_mask);
+    // A fault inside the handler ends the process at once; a second fatal signal sent meanwhile
+    // waits for the report.
+    for (int other : kSignals)
+        sigaddset(&action.sa_mask, other);
+    sigaction(number, &action, nullptr);
 }
 } // namespace
 
@@ -149,18 +188,22 @@ void ReclaimCrashSignalsFromRuntime(bool (*isRuntimeCode)(void* address))
 {
     if (!s_Installed || s_IsRuntimeCode != nullptr)
         return;
-    s_IsRuntimeCode = isRuntimeCode;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
     {
-        struct sigaction action = {};
-        if (sigaction(kReclaimedSignals[i], nullptr, &s_RuntimeActions[i]) != 0)
+        struct sigaction current = {};
+        if (sigaction(kSignals[i], nullptr, &current) != 0)
             continue;
-        // Kept for every later fault: the runtime's own are not the last.
-        action.sa_sigaction = &OnReclaimedSignal;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        action.sa_mask = s_RuntimeActions[i].sa_mask;
-        sigaction(kReclaimedSignals[i], &action, nullptr);
+        const bool ours = (current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == &OnCrashSignal;
+        const bool handled = (current.sa_flags & SA_SIGINFO) != 0
+                                 ? current.sa_sigaction != nullptr
+                                 : current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+        if (ours)
+            continue;
+        s_RuntimeActions[i] = current;
+        s_RuntimeTook[i] = handled;
+        SetCrashAction(kSignals[i], handled ? &current.sa_mask : nullptr);
     }
+    s_IsRuntimeCode = isRuntimeCode;
 }
 
 void InstallCrashReporter()
@@ -179,13 +222,7 @@ void InstallCrashReporter()
     stack.ss_size = sizeof(s_AlternateStack);
     sigaltstack(&stack, nullptr);
     for (int number : kSignals)
-    {
-        struct sigaction action = {};
-        action.sa_handler = &OnFatalSignal;
-        action.sa_flags = SA_ONSTACK | SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(number, &action, nullptr);
-    }
+        SetCrashAction(number, nullptr);
     s_Installed = true;
 }
 

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string>
 
-// Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT (once, after the sandbox
-// exists).
+// Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP and SIGSYS (once,
+// after the sandbox exists).
 void InstallCrashReporter();
 bool IsCrashReporterInstalled();
 
-// A scripting runtime started after the collector takes SIGFPE and SIGILL for itself and ends the
-// process on those of native code without a report. Called once it has started: the two signals
-// come back to the collector, which hands a fault raised in code that isRuntimeCode accepts (a
-// division by zero in a script) on to the runtime's handler and reports every other one.
+// A scripting runtime started after the collector takes fatal signals for itself: it turns those of
+// script code into exceptions, sent ones included, and ends the process on those of native code
+// without a report. Called once it has started: every signal comes back to the collector, which
+// hands a fault the processor raised in code that isRuntimeCode accepts (a null reference or a
+// division by zero in a script) on to the runtime's handler and reports every other one, every
+// sent signal included.
 void ReclaimCrashSignalsFromRuntime(bool (*isRuntimeCode)(void* address));
 
 // Writes a report as the signal handler does, to a temporary name renamed into place.

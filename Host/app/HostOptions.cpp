@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "Host/app/Device.h"
 #include "Host/peerkit/ServiceEndpoints.h"
 
@@ -155,12 +157,27 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
 {
     HostOptions parsed = options;
     DeviceSettings device = GetDeviceSettings();
+    // Words after an engine flag are its values ("-fmoddebuglevel 3").
+    bool engineFlagValues = false;
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
         const char* value = nullptr;
         if (option == nullptr)
             continue;
+        if (option[0] == '-' && option[1] != '-')
+        {
+            engineFlagValues = true;
+            continue;
+        }
+        if (option[0] != '-')
+        {
+            if (engineFlagValues)
+                continue;
+            error = std::string("unknown argument '") + option + "'";
+            return false;
+        }
+        engineFlagValues = false;
         if (strcmp(option, "--window") == 0)
         {
             parsed.window = true;
@@ -242,7 +259,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         }
         else if (MatchOption(argc, argv, i, "--font-root", value))
         {
-            bad = value == nullptr || value[0] == '\0';
+            struct stat info;
+            bad = value == nullptr || value[0] == '\0' || stat(value, &info) != 0 || !S_ISDIR(info.st_mode);
             if (!bad)
                 parsed.fontRoot = value;
         }
@@ -358,15 +376,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
         {
             bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
         }
-        else if (strncmp(option, "--", 2) == 0)
+        else
         {
             error = std::string("unknown option '") + option + "'";
             return false;
         }
-        else
-        {
-            continue;
-        }
+        // The next option is never a value: "--home --frames 5" lacks the home.
+        bad = bad || (value != nullptr && strncmp(value, "--", 2) == 0);
         if (bad)
         {
             error = std::string("bad value for ") + option +

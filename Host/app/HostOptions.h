@@ -16,7 +16,8 @@
 //                         and with --screenshot FILE.png frame K is also written as FILE-K.png:
 //                         one run serves the checks of several frames
 //   --input FILE          a script of timed touches, keys and sensor samples (Host/input)
-//   --font-root DIR       the folder holding System/Library/Fonts (default: the application bundle)
+//   --font-root DIR       the folder holding System/Library/Fonts (default: the application
+//                         bundle); it must exist
 //   --audio sdl|null      the audio output (default null: no device, mixed by elapsed time)
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --survey-url URL      where the hardware survey is posted
@@ -40,8 +41,9 @@
 //   --reported-platform N  scripts read N from Application.platform instead of 8, the iPhone
 //                         player (tests of the code written for other platforms; 0 <= N <= 1000)
 //   --help                the usage
-// Options take their value as the next argument or after "=". Any other argument that starts
-// with "--" is refused; single-dash arguments belong to the engine.
+// Options take their value as the next argument or after "=", never one that starts with "--".
+// Single-dash arguments and the words after them belong to the engine; any other argument is
+// refused.
 #include <string>
 #include <vector>
 
@@ -82,9 +84,10 @@ struct HostOptions
 
 HostOptions& GetHostOptions();
 
-// Fills options and the device settings from the arguments; arguments that do not start with
-// "--" are skipped. False with the reason in error on an unknown option or a bad or missing
-// value; nothing is changed then.
+// Fills options and the device settings from the arguments; single-dash arguments and the words
+// after them (their values) are the engine's and skipped. False with the reason in error on an
+// unknown option, any other word, or a bad or missing value (a value never starts with "--");
+// nothing is changed then.
 bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, std::string& error);
 
 // The options above, as printed with --help or after a refused command line.

@@ -1,8 +1,11 @@
 #include "Host/app/Sandbox.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -11,6 +14,8 @@
 namespace
 {
 std::string s_Home;
+// The held lock's file; open until the process ends.
+int s_LockFd = -1;
 
 // mkdir -p; false with the reason when a part exists as something else or cannot be made.
 bool MakeFolders(const std::string& path, std::string* error)
@@ -89,6 +94,51 @@ bool SetupSandbox(const std::string& home, std::string* error)
     for (const char* part : {"Documents", "Library", "Library/Caches", "Library/Caches/CrashReports",
                              "Library/Preferences", "tmp"})
         SweepAtomicWriteLeftovers(folder + "/" + part);
+    return true;
+}
+
+bool LockSandbox(std::string* error)
+{
+    if (s_LockFd >= 0)
+        return true;
+    if (s_Home.empty())
+    {
+        if (error)
+            *error = "there is no sandbox to lock";
+        return false;
+    }
+    const std::string path = s_Home + "/Library/Player.lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+    {
+        if (error)
+            *error = path + ": " + strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int reason = errno;
+        char text[32] = {};
+        const ssize_t got = pread(fd, text, sizeof(text) - 1, 0);
+        close(fd);
+        std::string holder = got > 0 ? std::string(text, size_t(got)) : std::string();
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
+            holder.pop_back();
+        if (error && reason == EWOULDBLOCK)
+            *error = "the sandbox " + s_Home + " is in use by " +
+                     (holder.empty() ? std::string("another process") : "process " + holder);
+        else if (error)
+            *error = path + ": " + strerror(reason);
+        return false;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    // Held all the same when the id cannot be written: a second Player then names no process.
+    if (ftruncate(fd, 0) == 0)
+    {
+        const ssize_t ignored = pwrite(fd, pid.data(), pid.size(), 0);
+        (void)ignored;
+    }
+    s_LockFd = fd;
     return true;
 }
 

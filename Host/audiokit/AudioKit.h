@@ -257,6 +257,9 @@ struct DeviceConfig
 int AddSDLRecordDrivers(DeviceConfig& config);
 void SetDeviceConfig(const DeviceConfig& config);
 const DeviceConfig& GetDeviceConfig();
+// False once the configured output file could not be opened or put in place ("audio: cannot
+// write the mix to ..." has been printed then).
+bool OutputFileWritten();
 // The null device's clock in seconds; null restores the monotonic clock. With fromInit the
 // device mixes from the clock's reading at Init (a frame-exact clock that starts with the run),
 // else from its first update.

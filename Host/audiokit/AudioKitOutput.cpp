@@ -1,5 +1,6 @@
 // The null device's WAV file and the SDL2 output.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,8 @@ public:
 
 namespace
 {
+std::atomic<bool> s_OutputFileFailed{false};
+
 void PutU32(uint8_t* at, uint32_t v)
 {
     at[0] = uint8_t(v);
@@ -87,6 +90,7 @@ WavFileWriter* OpenWavFile(const std::string& path, int rate)
     if (!writer->atomic.Open(path, &error))
     {
         fprintf(stderr, "audio: cannot write the mix to %s: %s\n", path.c_str(), error.c_str());
+        s_OutputFileFailed = true;
         delete writer;
         return nullptr;
     }
@@ -148,8 +152,16 @@ void CloseWavFile(WavFileWriter* writer)
     WriteHeader(writer);
     std::string error;
     if (!writer->atomic.Commit(&error))
+    {
         fprintf(stderr, "audio: cannot write the mix to %s: %s\n", writer->path.c_str(), error.c_str());
+        s_OutputFileFailed = true;
+    }
     delete writer;
+}
+
+bool OutputFileWritten()
+{
+    return !s_OutputFileFailed;
 }
 
 #if VELTO_HAVE_SDL2

@@ -459,6 +459,44 @@ TEST(HostOptionsTest, UnknownDoubleDashOptionsAreRefusedAndHelpIsNoted)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--screenshot FILE"));
 }
 
+// An option never takes the next option as its value, a word is only an engine flag's value, and the
+// font root must be a folder.
+TEST(HostOptionsTest, OptionsAsValuesBareWordsAndAMissingFontRootAreRefused)
+{
+    const struct
+    {
+        std::vector<const char*> args;
+        const char* error; // null: accepted
+    } cases[] = {
+        {{"--home", "--frames", "5"}, "bad value for --home: '--frames'"},
+        {{"--home=--frames"}, "bad value for --home=--frames: '--frames'"},
+        {{"--screenshot", "--window"}, "bad value for --screenshot: '--window'"},
+        {{"600"}, "unknown argument '600'"},
+        {{"--frames", "5", "extra"}, "unknown argument 'extra'"},
+        {{"-batchmode", "--window", "word"}, "unknown argument 'word'"},
+        {{"--font-root", "/nonexistent-velto-fonts"}, "bad value for --font-root: '/nonexistent-velto-fonts'"},
+        {{"--font-root", "/dev/null"}, "bad value for --font-root: '/dev/null'"},
+        {{"-fmoddebuglevel", "3", "4", "--frames", "5"}, nullptr},
+        {{"--font-root", "/tmp", "-automated"}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<const char*> argv = {"Player"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        HostOptions options;
+        std::string error;
+        const bool parsed = ParseHostOptions(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(c.error == nullptr, parsed) << c.args[0] << " " << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(c.error, error);
+            EXPECT_TRUE(options.home.empty());
+            EXPECT_EQ(0, options.frames);
+        }
+    }
+    ResetDeviceSettings();
+}
+
 TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
 {
     struct Case

@@ -99,6 +99,7 @@ public:
     }
 
     void Signal(int signal) { kill(m_Pid, signal); }
+    pid_t Pid() const { return m_Pid; }
 
     // Reads to the end of the output and reaps the child (killed when the time is up).
     PlayerRun Finish(double seconds)
@@ -433,6 +434,10 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
         EXPECT_NE(std::string::npos, run.output.find("Usage: Player")) << run.output;
         EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
     }
+    // A word that is no option's value nor an engine flag's.
+    const PlayerRun word = Run({"600"});
+    EXPECT_EQ(255, word.status) << word.output;
+    EXPECT_NE(std::string::npos, word.output.find("Player: unknown argument '600'\nUsage: Player")) << word.output;
     const PlayerRun help = Run({"--help"});
     EXPECT_EQ(0, help.status) << help.output;
     EXPECT_NE(std::string::npos, help.output.find("Usage: Player")) << help.output;
@@ -462,14 +467,52 @@ TEST_F(PlayerProcessTest, AWindowWithoutADisplaySaysItRunsHeadless)
     EXPECT_EQ(1u, CountOf(run.output, "running headless")) << run.output;
 }
 
-TEST_F(PlayerProcessTest, AScreenshotThatCannotBeWrittenFailsTheRunAndNamesItsFile)
+TEST_F(PlayerProcessTest, AScreenshotOrMixThatCannotBeWrittenFailsTheRunAndNamesItsFile)
 {
-    const std::string shot = m_Temp + "/missing-folder/last.png";
-    const PlayerRun run = Run({"--frames", "2", "--screenshot", shot});
-    EXPECT_NE(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("The screenshot could not be written: " + shot + ": "))
-        << run.output;
-    EXPECT_EQ(std::string::npos, run.output.find(".tmp")) << run.output;
+    const struct
+    {
+        const char* option;
+        const char* file;
+        const char* message;
+    } cases[] = {{"--screenshot", "last.png", "The screenshot could not be written: "},
+                 {"--audio-out", "mix.wav", "audio: cannot write the mix to "}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        const std::string path = m_Temp + "/missing-folder/" + c.file;
+        const PlayerRun run = Run({"--frames", "2", c.option, path});
+        EXPECT_EQ(1, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message + path + ": ")) << run.output;
+        EXPECT_EQ(std::string::npos, run.output.find(".tmp")) << run.output;
+    }
+}
+
+// A sandbox that cannot be made, or that another Player holds, fails the start with status 1
+// before the engine starts; the holder is named, and its sandbox is free again once it has ended.
+TEST_F(PlayerProcessTest, ASandboxThatCannotBeMadeOrIsInUseFailsTheStartWithStatusOne)
+{
+    const std::string blocked = m_Temp + "/blocked";
+    ASSERT_EQ(0, mkdir(blocked.c_str(), 0755));
+    std::ofstream(blocked + "/Documents") << "a file";
+    const PlayerRun unmade = PlayerProcess(VELTO_PLAYER_PATH, {"--home", blocked, "--frames", "1"}).Finish(120.0);
+    EXPECT_EQ(1, unmade.status) << unmade.output;
+    EXPECT_NE(std::string::npos,
+              unmade.output.find("Player: the sandbox could not be made: " + blocked + "/Documents: not a folder"))
+        << unmade.output;
+
+    const std::string home = m_Temp + "/home";
+    PlayerProcess first(VELTO_PLAYER_PATH, {"--home", home});
+    ASSERT_TRUE(first.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    const PlayerRun second = Run({"--frames", "1"});
+    EXPECT_EQ(1, second.status) << second.output;
+    EXPECT_NE(std::string::npos, second.output.find("Player: the sandbox " + home + " is in use by process " +
+                                                    std::to_string(first.Pid()) + "\n"))
+        << second.output;
+    EXPECT_EQ(std::string::npos, second.output.find("applicationDidFinishLaunching")) << second.output;
+    first.Signal(SIGTERM);
+    EXPECT_EQ(0, first.Finish(60.0).status);
+    const PlayerRun after = Run({"--frames", "1"});
+    EXPECT_EQ(0, after.status) << after.output;
 }
 
 // What writers killed in an earlier run left beside their files is gone after the next start-up:
