@@ -1,11 +1,14 @@
 // The shipped game with a damaged saved profile: the start says so on the log, keeps the damaged file
 // under a ".bad" name, goes on from what was read before the damage, and never lets a damaged copy
-// replace a whole one in the cloud mirror. A folder in the profile's place is named in the error.
+// replace a whole one in the cloud mirror. A record that reads whole but names no or another device is
+// damaged too, and a saved file's checksum catches a flipped bit in a value. A folder in the profile's
+// place is named in the error.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +72,18 @@ protected:
             .output;
     }
 
+    // The seeded record of another device (or of no model) under this device's name: its bytes.
+    std::string SeedAs(const char* model, const char* device, const std::string& fields)
+    {
+        EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+        std::string error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, model, device, fields, error)) << error;
+        const std::string seeded = Home() + "/Documents/" + game_test::ProfileFileName(model, device);
+        const std::string bytes = ReadAll(seeded);
+        fs::remove(seeded);
+        return bytes;
+    }
+
     std::string m_Name;
 };
 } // namespace
@@ -115,6 +130,79 @@ TEST_F(ProfileDamagePlayerRun, ADamagedProfileIsSetAsideWithAWarningAndWhatWasRe
         // The save on quit writes a whole record again.
         EXPECT_NE(std::string::npos, Decoded(Local()).find("DeviceId: \"damage-device\"")) << Decoded(Local());
     }
+}
+
+// Records that still read to their end but are not this device's whole record. The identifier's length
+// byte with one bit flipped (13 to 29) swallows the model, the currency and the best distance; what is
+// left (the finished tutorial) is kept.
+TEST_F(ProfileDamagePlayerRun, AnOwnFileNamingNoOrAnotherDeviceOrNoModelIsSetAsideWithAWarning)
+{
+    std::string grown = Seed();
+    ASSERT_EQ(char(13), grown[1]);
+    grown[1] = char(13 ^ 0x10);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+        const char* loaded;
+        bool kept;
+    } cases[] = {
+        {"the identifier's length byte grown", grown, " (it names another device)",
+         "Profile currency 0 best distance 0 ", true},
+        {"an empty file", "", " (it names no device)", "Profile currency 0 best distance 0 ", false},
+        {"no model", SeedAs("", kDevice, kFields), " (it names no device model)",
+         "Profile currency 300 best distance 42 ", true},
+        {"another device's record", SeedAs(kModel, "other-device", kFields), " (it names another device)",
+         "Profile currency 300 best distance 42 ", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Seed();
+        Write(Local(), c.bytes);
+        const ChildRun run = Start();
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<std::string> loaded = LinesWith(run.output, "Profile currency ");
+        ASSERT_EQ(1u, loaded.size()) << run.output;
+        EXPECT_EQ(0u, ("Profile currency " + loaded[0]).find(c.loaded)) << loaded[0];
+        const std::string warning = "[warning] ProfileStore: the profile " + Local() + " is damaged" + c.reason +
+                                    (c.kept ? "; going on from the values it still reads" : "") +
+                                    "; it is kept as " + Local() + ".bad";
+        EXPECT_EQ(std::vector<std::string>{warning}, game_test::FaultLines(run.output)) << run.output;
+        EXPECT_EQ(c.bytes, ReadAll(Local() + ".bad")) << "the damaged file is kept as it was";
+        std::map<std::string, std::string> saved = game_test::DecodeProfile(Local(), VELTO_GAME_PROTO_DIR);
+        EXPECT_EQ("\"damage-device\"", saved["DeviceId"]);
+        EXPECT_EQ("\"iPhone7,2\"", saved["DeviceModel"]);
+        EXPECT_EQ(c.kept ? "1" : "", saved["Stat44"]) << "the finished tutorial is what it still read";
+    }
+}
+
+// The game's own save carries a checksum: one bit flipped inside the currency (300 to 301) still reads
+// as a whole record of this device, and only the checksum tells.
+TEST_F(ProfileDamagePlayerRun, TheChecksumOfASavedProfileCatchesAFlippedBitInAValue)
+{
+    Seed();
+    const ChildRun first = Start();
+    ASSERT_EQ(0, first.status) << first.output;
+    ASSERT_EQ(std::vector<std::string>(), game_test::FaultLines(first.output)) << first.output;
+    std::string saved = ReadAll(Local());
+    ASSERT_NE(std::string::npos, Decoded(Local()).find("Checksum: ")) << Decoded(Local());
+    const size_t at = saved.find(std::string("\x20\xac\x02", 3));
+    ASSERT_NE(std::string::npos, at) << "the currency, 300";
+    saved[at + 1] = char(saved[at + 1] ^ 1);
+    Write(Local(), saved);
+    fs::remove(Cloud()); // else the whole cloud copy is taken
+
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>{"[warning] ProfileStore: the profile " + Local() +
+                                       " is damaged (its checksum does not match); going on from the values it "
+                                       "still reads; it is kept as " + Local() + ".bad"},
+              game_test::FaultLines(run.output))
+        << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "Profile currency 301 best distance 42 ").size()) << run.output;
+    EXPECT_EQ(saved, ReadAll(Local() + ".bad"));
 }
 
 // The cloud holds a whole copy; the local one is damaged and newer. The whole copy wins and stays.

@@ -15,6 +15,17 @@ public enum SaveFormat
     Binary = 1,
 }
 
+// Why a profile file does not read as a whole record of its device.
+public enum ProfileDamage
+{
+    None,
+    Unreadable,
+    Checksum,
+    NoDevice,
+    OtherDevice,
+    NoModel,
+}
+
 // A string writer whose reported encoding is UTF-8, so the XML declaration names UTF-8.
 public class Utf8StringWriter : StringWriter
 {
@@ -214,7 +225,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 using (MemoryStream memory = new MemoryStream())
                 {
                     binarySerializer.Serialize(memory, record);
-                    bytes = memory.ToArray();
+                    bytes = MySerializer.Seal(memory.ToArray());
                 }
             }
             else
@@ -558,31 +569,69 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string file in files)
         {
             StatProfile partial;
-            if (LoadFile(file, out partial) != null || !File.Exists(file))
+            ProfileDamage damage;
+            if (LoadFile(file, out partial, out damage) != null || damage == ProfileDamage.None)
             {
-                whole.Add(file);
+                if (File.Exists(file))
+                    whole.Add(file);
                 continue;
             }
-            bool kept = partial != null && partial.DeviceId == DeviceIdentifier();
+            // A record cut short is trusted only when it names this device; one that reads to its end
+            // is this device's file and keeps what it holds.
+            bool kept = partial != null &&
+                        (partial.DeviceId == DeviceIdentifier() ||
+                         (damage != ProfileDamage.Unreadable && HoldsStatistics(partial)));
             if (kept && recovered == null)
             {
-                if (string.IsNullOrEmpty(partial.DeviceModel))
+                if (damage != ProfileDamage.Unreadable || string.IsNullOrEmpty(partial.DeviceModel))
                     partial.DeviceModel = DeviceModel();
+                partial.DeviceId = DeviceIdentifier();
                 recovered = partial;
             }
             string bad = SetAside(file);
-            Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" +
-                             (kept ? "; going on from the values read before the damage" : "") +
+            string going = damage == ProfileDamage.Unreadable ? "; going on from the values read before the damage"
+                                                              : "; going on from the values it still reads";
+            Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" + DamageText(damage) +
+                             (kept ? going : "") +
                              (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
         }
         return whole;
     }
 
+    private static string DamageText(ProfileDamage damage)
+    {
+        switch (damage)
+        {
+            case ProfileDamage.Checksum: return " (its checksum does not match)";
+            case ProfileDamage.NoDevice: return " (it names no device)";
+            case ProfileDamage.OtherDevice: return " (it names another device)";
+            case ProfileDamage.NoModel: return " (it names no device model)";
+            default: return "";
+        }
+    }
+
+    private static bool HoldsStatistics(StatProfile record)
+    {
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.getOwn(record) != 0)
+                return true;
+        }
+        return false;
+    }
+
     // A damaged copy never replaces a whole one.
     private bool IsWhole(string path)
     {
+        return LoadFile(path) != null;
+    }
+
+    // There and readable, but not a whole record of its device.
+    private bool IsDamaged(string path)
+    {
         StatProfile partial;
-        return LoadFile(path, out partial) != null;
+        ProfileDamage damage;
+        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None;
     }
 
     public List<string> FindFiles(string folder, bool own)
@@ -633,6 +682,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             if (!seen && !IsWhole(c))
             {
                 Log("Not taken, unreadable in the cloud: " + name + LineEnd);
+                if (name == OwnFileName() && IsDamaged(c))
+                    Debug.LogWarning("ProfileStore: the cloud copy " + c + " is damaged; it is not taken");
             }
             else if (!seen)
             {
@@ -655,8 +706,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     continue;
                 seen = true;
                 bool newer = File.GetLastWriteTimeUtc(l) - File.GetLastWriteTimeUtc(c) > SameTimeTolerance;
-                if ((newer || !IsWhole(c)) && IsWhole(l))
+                bool damaged = !IsWhole(c);
+                if ((newer || damaged) && IsWhole(l))
                 {
+                    if (damaged && name == OwnFileName() && IsDamaged(c))
+                        Debug.LogWarning("ProfileStore: the cloud copy " + c + " is damaged; the local copy replaces it");
                     Log((newer ? "Newer locally: " : "Unreadable in the cloud: ") + name + LineEnd);
                     CopyFile(l, Path.Combine(cloudFolder, name));
                 }
@@ -725,7 +779,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 Log("Skipped empty profile " + file + LineEnd);
                 if (SameFolder(Path.GetDirectoryName(file), LocalFolder()))
-                    SetAside(file);
+                {
+                    string bad = SetAside(file);
+                    Debug.LogWarning("ProfileStore: the profile " + file + " names no device and holds no distance" +
+                                     (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
+                }
                 continue;
             }
             if (!own && record.DeviceId == ownId)
@@ -759,14 +817,18 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public StatProfile LoadFile(string path)
     {
         StatProfile partial;
-        return LoadFile(path, out partial);
+        ProfileDamage damage;
+        return LoadFile(path, out partial, out damage);
     }
 
-    // The record, or null when the file is missing or cannot be read whole; `partial` then holds the
-    // fields read before the damage where the format gives them (the binary form reads in order).
-    public StatProfile LoadFile(string path, out StatProfile partial)
+    // The record, or null when the file is missing (`damage` None) or is not a whole record of its
+    // device; `partial` then holds what was read: the fields before the damage where the format gives
+    // them (the binary form reads in order), or the whole record when only its checksum or its device
+    // is wrong. The own file must name this device and its model.
+    public StatProfile LoadFile(string path, out StatProfile partial, out ProfileDamage damage)
     {
         partial = null;
+        damage = ProfileDamage.None;
         StatProfile seed = null;
         Log("Reading " + path + LineEnd);
         string folder = Path.GetDirectoryName(path);
@@ -782,10 +844,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             if (length > MaxFileBytes)
             {
                 Log("Too large to be a profile (" + length + " bytes): " + path + LineEnd);
+                damage = ProfileDamage.Unreadable;
                 return null;
             }
             StatProfile record;
-            using (MemoryStream memory = new MemoryStream(File.ReadAllBytes(path), false))
+            byte[] bytes = File.ReadAllBytes(path);
+            int start = 0;
+            MySerializer.SealState seal = MySerializer.SealState.Unsealed;
+            if (format != SaveFormat.Text)
+                seal = MySerializer.CheckSeal(bytes, out start);
+            using (MemoryStream memory = new MemoryStream(bytes, start, bytes.Length - start, false))
             {
                 if (format != SaveFormat.Text)
                 {
@@ -802,13 +870,32 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 }
             }
             if (record == null || record.GetType() != typeof(StatProfile))
+            {
+                damage = ProfileDamage.Unreadable;
                 return null;
+            }
+            bool ownFile = Path.GetFileName(path) == OwnFileName();
+            if (seal == MySerializer.SealState.Damaged)
+                damage = ProfileDamage.Checksum;
+            else if (ownFile && string.IsNullOrEmpty(record.DeviceId))
+                damage = ProfileDamage.NoDevice;
+            else if (ownFile && record.DeviceId != DeviceIdentifier())
+                damage = ProfileDamage.OtherDevice;
+            else if (ownFile && string.IsNullOrEmpty(record.DeviceModel))
+                damage = ProfileDamage.NoModel;
+            if (damage != ProfileDamage.None)
+            {
+                Log("Damaged" + DamageText(damage) + ": " + path + LineEnd);
+                partial = record;
+                return null;
+            }
             Log("Read the profile of " + record.DeviceModel + LineEnd);
             return record;
         }
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            damage = ProfileDamage.Unreadable;
             if (seed != null && (seed.DeviceId != null || seed.DeviceModel != null))
                 partial = seed;
             return null;
