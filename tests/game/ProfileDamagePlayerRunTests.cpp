@@ -205,6 +205,28 @@ TEST_F(ProfileDamagePlayerRun, TheChecksumOfASavedProfileCatchesAFlippedBitInAVa
     EXPECT_EQ(saved, ReadAll(Local() + ".bad"));
 }
 
+// Fields a newer game writes, under tags this one does not know, stay in the file through a save.
+TEST_F(ProfileDamagePlayerRun, FieldsOfANewerGameAreKeptThroughASave)
+{
+    // Tag 80 a varint (7), tag 90 a string ("new"), tag 95 a fixed32.
+    const std::string newer("\x80\x05\x07"
+                            "\xd2\x05\x03new"
+                            "\xfd\x05\x01\x02\x03\x04",
+                            15);
+    Write(Local(), Seed() + newer);
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "Profile currency 300 best distance 42 ").size()) << run.output;
+    for (const std::string& copy : {Local(), Cloud()})
+    {
+        SCOPED_TRACE(copy);
+        const std::string decoded = Decoded(copy);
+        for (const char* field : {"Currency: 300\n", "80: 7\n", "90: \"new\"\n", "95: 0x04030201\n"})
+            EXPECT_NE(std::string::npos, decoded.find(field)) << field << "\n" << decoded;
+    }
+}
+
 // The cloud holds a whole copy; the local one is damaged and newer. The whole copy wins and stays.
 TEST_F(ProfileDamagePlayerRun, ADamagedLocalCopyNeverReplacesTheWholeCloudCopy)
 {

@@ -288,6 +288,20 @@ namespace GameChecks
             table.Equal("the binary file reads back", back != null ? back.DeviceModel + " " + back.Currency : "none",
                         "iPhone7,2 31");
             s.Clear();
+
+            // Elements a newer game writes stay in the text form through a save.
+            ProfileScene t = new ProfileScene(false);
+            string own = t.Put(t.store.local, "iPhone7,2", "abc", 5, Older);
+            File.WriteAllText(own, File.ReadAllText(own).Replace("</StatProfile>",
+                                                                 "<Stat99>8</Stat99><Box a=\"1\"><In /></Box></StatProfile>"));
+            t.store.Sync();
+            t.Own.Currency = 6;
+            t.store.Save();
+            string saved = File.ReadAllText(own);
+            table.Equal("a newer game's elements kept through a save",
+                        saved.Contains("<Currency>6</Currency>") + " " + saved.Contains("<Stat99>8</Stat99>") + " " +
+                        saved.Contains("<Box a=\"1\">"), "True True True");
+            t.Clear();
         }
 
         private static bool Equal(byte[] a, byte[] b)
