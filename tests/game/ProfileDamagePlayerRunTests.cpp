@@ -46,12 +46,27 @@ protected:
     std::string Cloud() const { return Home() + "/Library/iCloud/Documents/" + m_Name; }
 
     // A fresh home holding the seeded profile; its bytes.
-    std::string Seed()
+    std::string Seed(const char* fields = kFields)
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, kModel, kDevice, kFields, error)) << error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, kModel, kDevice, fields, error)) << error;
         return ReadAll(Local());
+    }
+
+    // This device's record with the given fields (protoc's text form, tutorial finished), as bytes.
+    std::string Encoded(const std::string& fields) const
+    {
+        const std::string text = m_Folder + "/record.txt";
+        const std::string bytes = m_Folder + "/record.bin";
+        std::ofstream(text) << "DeviceId: \"" << kDevice << "\"\nDeviceModel: \"" << kModel << "\"\n"
+                            << game_test::kTutorialDone << fields;
+        const test_support::ChildRun run = test_support::RunChild(
+            {"/bin/sh", "-c",
+             "/usr/bin/protoc --encode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + text +
+                 "' > '" + bytes + "'"});
+        EXPECT_EQ(0, run.status) << run.output;
+        return ReadAll(bytes);
     }
 
     static void Write(const std::string& path, const std::string& bytes)
@@ -224,6 +239,33 @@ TEST_F(ProfileDamagePlayerRun, FieldsOfANewerGameAreKeptThroughASave)
         const std::string decoded = Decoded(copy);
         for (const char* field : {"Currency: 300\n", "80: 7\n", "90: \"new\"\n", "95: 0x04030201\n"})
             EXPECT_NE(std::string::npos, decoded.find(field)) << field << "\n" << decoded;
+    }
+}
+
+// The own file changed on two devices since the copies last agreed: here the best distance went to 80,
+// in the cloud (saved later by another device playing as this one) the coins from 100 to 400. Both
+// gains stay, in both copies.
+TEST_F(ProfileDamagePlayerRun, TwoChangedCopiesOfTheOwnFileAreMergedFieldByField)
+{
+    Seed("Currency: 100\n");
+    const ChildRun first = Start();
+    ASSERT_EQ(0, first.status) << first.output;
+    ASSERT_EQ(ReadAll(Local()), ReadAll(Cloud())) << "the copies agree after a save";
+
+    Write(Local(), Encoded("Currency: 100\nStat15: 80\n"));
+    Write(Cloud(), Encoded("Currency: 400\n"));
+    fs::last_write_time(Cloud(), fs::last_write_time(Local()) + std::chrono::minutes(1));
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "Profile currency 400 best distance 80 ").size()) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "the two copies are merged")) << run.output;
+    for (const std::string& copy : {Local(), Cloud()})
+    {
+        SCOPED_TRACE(copy);
+        std::map<std::string, std::string> saved = game_test::DecodeProfile(copy, VELTO_GAME_PROTO_DIR);
+        EXPECT_EQ("400", saved["Currency"]);
+        EXPECT_EQ("80", saved["Stat15"]);
     }
 }
 

@@ -48,6 +48,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string NameSeparator = "_";
     public const string BadSuffix = ".bad";
     public const string TemporarySuffix = ".tmp";
+    public const string BaseSuffix = ".synced";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -217,6 +218,33 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
+        byte[] bytes = Encode(record);
+        if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+            return false;
+        if (IsCloudAvailable())
+        {
+            string local = Path.Combine(LocalFolder(), name);
+            StatProfile cloud = ChangedCloudCopy(record);
+            if (cloud != null)
+            {
+                // The cloud copy changed elsewhere since the two copies last agreed: both changes are kept.
+                CopyValues(Merge(record, cloud, ReadBase(), false), record);
+                Debug.Log("ProfileStore: the profile changed in the cloud since the last save; the two copies are merged");
+                bytes = Encode(record);
+                if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+                    return false;
+            }
+            Log("Copying the profile to the cloud" + LineEnd);
+            if (CopyFile(local, Path.Combine(CloudFolder(), name)))
+                RememberBase(local);
+        }
+        return true;
+    }
+
+    // The file's bytes, or null when the record cannot be serialized.
+    private byte[] Encode(StatProfile record)
+    {
+        string name = OwnFileName();
         byte[] bytes;
         try
         {
@@ -232,7 +260,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 string text = ToText(record);
                 if (string.IsNullOrEmpty(text))
-                    return false;
+                    return null;
                 bytes = fileEncoding.GetBytes(text);
             }
         }
@@ -240,16 +268,170 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             Log("Could not serialize the profile: " + error.Message + LineEnd);
             Debug.LogError("ProfileStore: could not serialize the profile " + name + ": " + error.Message);
-            return false;
+            return null;
         }
-        if (!WriteFile(LocalFolder(), name, bytes))
-            return false;
-        if (IsCloudAvailable())
+        return bytes;
+    }
+
+    // Where the own record as this device and the cloud last agreed on it is kept: the base against which
+    // two copies that both changed since are merged. Without it the newer copy wins whole.
+    protected virtual string BaseFolder()
+    {
+        return Application.temporaryCachePath;
+    }
+
+    private string BasePath()
+    {
+        string folder = BaseFolder();
+        return string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + BaseSuffix);
+    }
+
+    private StatProfile ReadBase()
+    {
+        string path = BasePath();
+        return path != null && File.Exists(path) ? LoadFile(path) : null;
+    }
+
+    private void RememberBase(string agreed)
+    {
+        string path = BasePath();
+        if (path == null)
+            return;
+        try
         {
-            Log("Copying the profile to the cloud" + LineEnd);
-            CopyFile(Path.Combine(LocalFolder(), name), Path.Combine(CloudFolder(), name));
+            Directory.CreateDirectory(BaseFolder());
+            File.Copy(agreed, path, true);
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the synced copy " + path + ": " + error.Message + LineEnd);
+        }
+    }
+
+    // The cloud copy of the own file when it differs from both the saved record and the last agreed copy.
+    private StatProfile ChangedCloudCopy(StatProfile saved)
+    {
+        string name = OwnFileName();
+        string path = Path.Combine(CloudFolder(), name);
+        StatProfile agreed = ReadBase();
+        if (agreed == null || !File.Exists(path) || !IsCloudFileDownloaded(name))
+            return null;
+        StatProfile cloud = LoadFile(path);
+        return cloud != null && !SameValues(cloud, agreed) && !SameValues(cloud, saved) ? cloud : null;
+    }
+
+    private static bool SameValues(StatProfile a, StatProfile b)
+    {
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.getOwn(a) != field.getOwn(b))
+                return false;
         }
         return true;
+    }
+
+    // Two copies of the own record that both changed since `agreed`, field by field: a value changed on
+    // one side only is taken from it; changed on both, totals add both gains, bests take the larger,
+    // the mission slots go with the higher progress, and per-device values come from the newer copy.
+    public static StatProfile Merge(StatProfile mine, StatProfile theirs, StatProfile agreed, bool theirsNewer)
+    {
+        StatProfile merged = new StatProfile(mine.DeviceModel, mine.DeviceId);
+        StatProfile newer = theirsNewer ? theirs : mine;
+        merged.UnknownFields = newer.UnknownFields;
+        merged.UnknownElements = newer.UnknownElements;
+        foreach (StatField field in StatProfile.Fields)
+        {
+            int m = field.getOwn(mine);
+            int t = field.getOwn(theirs);
+            int a = agreed != null ? field.getOwn(agreed) : m;
+            int v;
+            if (field.rule == StatReadRule.AtHighestProgress)
+                v = SlotOfHigherProgress(mine.ownProgress, m, theirs.ownProgress, t);
+            else if (m == t || t == a)
+                v = m;
+            else if (m == a)
+                v = t;
+            else if (field.rule == StatReadRule.Sum)
+            {
+                v = unchecked(m + t - a);
+                if (v < 0 && m >= 0 && t >= 0)
+                    v = 0;
+            }
+            else if (field.rule == StatReadRule.Max)
+                v = m > t ? m : t;
+            else
+                v = field.getOwn(newer);
+            field.setOwn(merged, v);
+        }
+        return merged;
+    }
+
+    private static int SlotOfHigherProgress(int progressA, int a, int progressB, int b)
+    {
+        if (progressA != progressB)
+            return progressA > progressB ? a : b;
+        if (a == -2 || b == -2)
+            return -2;
+        if (a == -1 || b == -1)
+            return -1;
+        return a > b ? a : b;
+    }
+
+    // The own values only; the other devices stay attached.
+    private static void CopyValues(StatProfile from, StatProfile to)
+    {
+        foreach (StatField field in StatProfile.Fields)
+            field.setOwn(to, field.getOwn(from));
+        to.UnknownFields = from.UnknownFields;
+        to.UnknownElements = from.UnknownElements;
+    }
+
+    // At the start, before the folders are mirrored: when the local and the cloud copy of the own file
+    // differ, the last agreed copy tells which side changed; when both did, they are merged and the
+    // merge written to both. Without an agreed copy the mirror's newer-wins rule applies.
+    private void ReconcileOwnCopies(List<string> local)
+    {
+        string name = OwnFileName();
+        string cloudPath = Path.Combine(CloudFolder(), name);
+        if (local.Count != 1 || !File.Exists(cloudPath) || !IsCloudFileDownloaded(name))
+            return;
+        StatProfile mine = LoadFile(local[0]);
+        StatProfile theirs = LoadFile(cloudPath);
+        StatProfile agreed = ReadBase();
+        if (mine == null || theirs == null || agreed == null || SameValues(mine, theirs))
+            return;
+        if (SameValues(mine, agreed))
+        {
+            Log("Changed only in the cloud: " + name + LineEnd);
+            CopyFile(cloudPath, local[0]);
+            return;
+        }
+        if (SameValues(theirs, agreed))
+        {
+            Log("Changed only locally: " + name + LineEnd);
+            CopyFile(local[0], cloudPath);
+            return;
+        }
+        bool theirsNewer = File.GetLastWriteTimeUtc(cloudPath) > File.GetLastWriteTimeUtc(local[0]);
+        byte[] bytes = Encode(Merge(mine, theirs, agreed, theirsNewer));
+        if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+            return;
+        CopyFile(local[0], cloudPath);
+        Debug.Log("ProfileStore: the profile changed here and in the cloud since they last agreed; the two copies " +
+                  "are merged");
+    }
+
+    // Once both copies of the own file hold the same record, it is the base of the next merge.
+    private void RememberAgreedCopy(List<string> local)
+    {
+        string name = OwnFileName();
+        string cloudPath = Path.Combine(CloudFolder(), name);
+        if (local.Count != 1 || !File.Exists(cloudPath) || !IsCloudFileDownloaded(name))
+            return;
+        StatProfile mine = LoadFile(local[0]);
+        StatProfile theirs = LoadFile(cloudPath);
+        if (mine != null && theirs != null && SameValues(mine, theirs))
+            RememberBase(local[0]);
     }
 
     private XmlSerializer TextSerializer()
@@ -553,8 +735,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             list = SetAsideDamaged(list);
         if (IsCloudAvailable())
         {
+            if (own)
+                ReconcileOwnCopies(list);
             List<string> cloud = FindFiles(CloudFolder(), own);
             list = MergeFolders(list, cloud, ref copied);
+            if (own)
+                RememberAgreedCopy(list);
         }
         return list;
     }
