@@ -253,6 +253,7 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedSaveWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "ProfileStore: not saved, no profile has been loaded yet"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ProfileStore: the last save of ")) << "said at the next start";
     EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }

@@ -293,7 +293,8 @@ TEST_F(ProfileDamagePlayerRun, ADamagedLocalCopyNeverReplacesTheWholeCloudCopy)
     }
 }
 
-TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheError)
+// The run's saves fail; the next start says that what they held is lost, and the one after says nothing.
+TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheErrorAndTheNextStartSaysTheSaveFailed)
 {
     Seed();
     fs::remove(Local());
@@ -306,5 +307,15 @@ TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheError)
         << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("already exists")) << run.output;
     EXPECT_TRUE(fs::is_directory(Local()));
+
+    fs::remove_all(Local());
+    const ChildRun next = Start();
+    ASSERT_EQ(0, next.status) << next.output;
+    EXPECT_EQ(std::vector<std::string>{"[warning] ProfileStore: the last save of " + Local() +
+                                       " failed; what was gained after the save before it is lost"},
+              game_test::FaultLines(next.output))
+        << next.output;
+    const ChildRun after = Start();
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(after.output)) << after.output;
 }
 #endif

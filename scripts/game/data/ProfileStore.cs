@@ -49,6 +49,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string BadSuffix = ".bad";
     public const string TemporarySuffix = ".tmp";
     public const string BaseSuffix = ".synced";
+    // Left beside the profile while its last save failed; where even that cannot be written, the
+    // preference key below stands for it.
+    public const string UnsavedSuffix = ".unsaved";
+    public const string UnsavedPreferenceKey = "ProfileSaveFailed";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -220,7 +224,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         string name = OwnFileName();
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+        {
+            NoteFailedSave(true);
             return false;
+        }
+        NoteFailedSave(false);
         if (IsCloudAvailable())
         {
             string local = Path.Combine(LocalFolder(), name);
@@ -232,7 +240,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Debug.Log("ProfileStore: the profile changed in the cloud since the last save; the two copies are merged");
                 bytes = Encode(record);
                 if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+                {
+                    NoteFailedSave(true);
                     return false;
+                }
             }
             Log("Copying the profile to the cloud" + LineEnd);
             if (CopyFile(local, Path.Combine(CloudFolder(), name)))
@@ -271,6 +282,50 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return null;
         }
         return bytes;
+    }
+
+    // A failed save is remembered until a save succeeds, so the next start can say that the run's gains
+    // since the save before are lost.
+    private void NoteFailedSave(bool failed)
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + UnsavedSuffix);
+        if (!failed)
+        {
+            DeleteQuietly(marker);
+            if (PlayerPrefs.HasKey(UnsavedPreferenceKey))
+                PlayerPrefs.DeleteKey(UnsavedPreferenceKey);
+            return;
+        }
+        try
+        {
+            using (new FileStream(marker, FileMode.Create, FileAccess.Write))
+            {
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not note the failed save in " + marker + ": " + error.Message + LineEnd);
+            try
+            {
+                PlayerPrefs.SetInt(UnsavedPreferenceKey, 1);
+            }
+            catch (Exception)
+            {
+            }
+        }
+    }
+
+    private void ReportFailedSave()
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + UnsavedSuffix);
+        bool noted = File.Exists(marker) || PlayerPrefs.HasKey(UnsavedPreferenceKey);
+        if (!noted)
+            return;
+        Debug.LogWarning("ProfileStore: the last save of " + Path.Combine(LocalFolder(), OwnFileName()) +
+                         " failed; what was gained after the save before it is lost");
+        DeleteQuietly(marker);
+        if (PlayerPrefs.HasKey(UnsavedPreferenceKey))
+            PlayerPrefs.DeleteKey(UnsavedPreferenceKey);
     }
 
     // Where the own record as this device and the cloud last agreed on it is kept: the base against which
@@ -498,6 +553,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         int copied;
         if (!loaded)
         {
+            ReportFailedSave();
             RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
             if (own.Count == 1)
