@@ -293,6 +293,26 @@ TEST_F(ProfileDamagePlayerRun, ADamagedLocalCopyNeverReplacesTheWholeCloudCopy)
     }
 }
 
+// The other way round: the cloud copy names another device (its identifier's length byte grown) and is
+// newer. The start says so, and the whole local copy replaces it.
+TEST_F(ProfileDamagePlayerRun, ADamagedCloudCopyIsNamedAndReplacedByTheWholeLocalCopy)
+{
+    const std::string whole = Seed();
+    std::string grown = whole;
+    grown[1] = char(13 ^ 0x10);
+    fs::create_directories(fs::path(Cloud()).parent_path());
+    Write(Cloud(), grown);
+    fs::last_write_time(Cloud(), fs::last_write_time(Local()) + std::chrono::minutes(5));
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>{"[warning] ProfileStore: the cloud copy " + Cloud() +
+                                       " is damaged; the local copy replaces it"},
+              game_test::FaultLines(run.output))
+        << run.output;
+    EXPECT_EQ(1u, LinesWith(run.output, "Profile currency 300 best distance 42 ").size()) << run.output;
+    EXPECT_NE(std::string::npos, Decoded(Cloud()).find("Currency: 300")) << Decoded(Cloud());
+}
+
 // The run's saves fail; the next start says that what they held is lost, and the one after says nothing.
 TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheErrorAndTheNextStartSaysTheSaveFailed)
 {
