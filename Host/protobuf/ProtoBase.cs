@@ -48,6 +48,13 @@ namespace VeltoProtobuf
             WriteVarint((ulong)(long)value);
         }
 
+        // Bytes that already hold whole fields, headers included (fields read and kept unparsed).
+        public void WriteRawFields(byte[] fields)
+        {
+            if (fields != null)
+                m_Stream.Write(fields, 0, fields.Length);
+        }
+
         public void WriteString(string value)
         {
             if (value == null)
@@ -89,6 +96,7 @@ namespace VeltoProtobuf
         private int m_Field;
         private WireType m_WireType;
         private object m_Root;
+        private long m_FieldStart = -1;
 
         public ProtoReader(Stream stream, TypeModel model)
         {
@@ -128,6 +136,7 @@ namespace VeltoProtobuf
         // The next field's number, or 0 at the end of the data.
         public int ReadFieldHeader()
         {
+            m_FieldStart = m_Stream.CanSeek ? m_Stream.Position : -1;
             int first = m_Stream.ReadByte();
             if (first < 0)
             {
@@ -184,6 +193,20 @@ namespace VeltoProtobuf
                 default:
                     throw new ProtoException("Unexpected end of group for field " + m_Field);
             }
+        }
+
+        // Skips the current field and answers its bytes, header included, so that a field this reader
+        // does not know can be written back unchanged; null when the stream cannot seek.
+        public byte[] SkipFieldKeepingBytes()
+        {
+            long start = m_FieldStart;
+            SkipField();
+            if (start < 0 || !m_Stream.CanSeek)
+                return null;
+            long end = m_Stream.Position;
+            m_Stream.Position = start;
+            byte[] bytes = ReadBytes((int)(end - start));
+            return bytes;
         }
 
         private void SkipGroup(int group)

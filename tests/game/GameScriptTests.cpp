@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
                          ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
                                            "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
                                            "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
-                                           "ProfileNames", "ProfileCloudMerge", "ProfileReads", "Shop",
+                                           "ProfileNames", "ProfileReads", "ProfileMerges", "Shop",
                                            "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TerrainStyles",
                                            "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
                                            "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
@@ -253,8 +253,23 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedSaveWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "ProfileStore: not saved, no profile has been loaded yet"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ProfileStore: the last save of ")) << "said at the next start";
     EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
         << capture.console();
+}
+
+// Empty records in the local folder (one of them copied in from the cloud) are set aside with a
+// warning each; the cloud's own copy is left alone.
+TEST(GameLoggingTest, TheProfileStoreWarnsOfTheEmptyRecordsItSetsAside)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileCloudMerge"));
+    for (const char* name : {"localempty.xml", "cloudempty.xml"})
+        EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, std::string("/local/") + name +
+                                                           " names no device and holds no distance; it is kept as "))
+            << name;
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, ""));
+    EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
 TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)

@@ -73,11 +73,13 @@ protected:
         return names;
     }
 
+    // The record's fields as protoc prints them, the checksum line left out.
     static ChildRun Decode(const std::string& record)
     {
         return test_support::RunChild({"/bin/sh", "-c",
-                                       std::string(kProtoc) + " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
-                                                              "' stat_profile.proto < '" + record + "'"});
+                                       "d=$(" + std::string(kProtoc) + " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
+                                       "' stat_profile.proto < '" + record +
+                                           "') || exit $?; printf '%s\\n' \"$d\" | grep -v '^Checksum: '; exit 0"});
     }
 
     static ChildRun Encode(const std::string& text, const std::string& record)

@@ -15,6 +15,17 @@ public enum SaveFormat
     Binary = 1,
 }
 
+// Why a profile file does not read as a whole record of its device.
+public enum ProfileDamage
+{
+    None,
+    Unreadable,
+    Checksum,
+    NoDevice,
+    OtherDevice,
+    NoModel,
+}
+
 // A string writer whose reported encoding is UTF-8, so the XML declaration names UTF-8.
 public class Utf8StringWriter : StringWriter
 {
@@ -37,6 +48,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string NameSeparator = "_";
     public const string BadSuffix = ".bad";
     public const string TemporarySuffix = ".tmp";
+    public const string BaseSuffix = ".synced";
+    // Left beside the profile while its last save failed; where even that cannot be written, the
+    // preference key below stands for it.
+    public const string UnsavedSuffix = ".unsaved";
+    public const string UnsavedPreferenceKey = "ProfileSaveFailed";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -206,6 +222,40 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
+        byte[] bytes = Encode(record);
+        if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+        {
+            NoteFailedSave(true);
+            return false;
+        }
+        NoteFailedSave(false);
+        if (IsCloudAvailable())
+        {
+            string local = Path.Combine(LocalFolder(), name);
+            StatProfile cloud = ChangedCloudCopy(record);
+            if (cloud != null)
+            {
+                // The cloud copy changed elsewhere since the two copies last agreed: both changes are kept.
+                CopyValues(Merge(record, cloud, ReadBase(), false), record);
+                Debug.Log("ProfileStore: the profile changed in the cloud since the last save; the two copies are merged");
+                bytes = Encode(record);
+                if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+                {
+                    NoteFailedSave(true);
+                    return false;
+                }
+            }
+            Log("Copying the profile to the cloud" + LineEnd);
+            if (CopyFile(local, Path.Combine(CloudFolder(), name)))
+                RememberBase(local);
+        }
+        return true;
+    }
+
+    // The file's bytes, or null when the record cannot be serialized.
+    private byte[] Encode(StatProfile record)
+    {
+        string name = OwnFileName();
         byte[] bytes;
         try
         {
@@ -214,14 +264,14 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 using (MemoryStream memory = new MemoryStream())
                 {
                     binarySerializer.Serialize(memory, record);
-                    bytes = memory.ToArray();
+                    bytes = MySerializer.Seal(memory.ToArray());
                 }
             }
             else
             {
                 string text = ToText(record);
                 if (string.IsNullOrEmpty(text))
-                    return false;
+                    return null;
                 bytes = fileEncoding.GetBytes(text);
             }
         }
@@ -229,16 +279,214 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             Log("Could not serialize the profile: " + error.Message + LineEnd);
             Debug.LogError("ProfileStore: could not serialize the profile " + name + ": " + error.Message);
-            return false;
+            return null;
         }
-        if (!WriteFile(LocalFolder(), name, bytes))
-            return false;
-        if (IsCloudAvailable())
+        return bytes;
+    }
+
+    // A failed save is remembered until a save succeeds, so the next start can say that the run's gains
+    // since the save before are lost.
+    private void NoteFailedSave(bool failed)
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + UnsavedSuffix);
+        if (!failed)
         {
-            Log("Copying the profile to the cloud" + LineEnd);
-            CopyFile(Path.Combine(LocalFolder(), name), Path.Combine(CloudFolder(), name));
+            DeleteQuietly(marker);
+            if (PlayerPrefs.HasKey(UnsavedPreferenceKey))
+                PlayerPrefs.DeleteKey(UnsavedPreferenceKey);
+            return;
+        }
+        try
+        {
+            using (new FileStream(marker, FileMode.Create, FileAccess.Write))
+            {
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not note the failed save in " + marker + ": " + error.Message + LineEnd);
+            try
+            {
+                PlayerPrefs.SetInt(UnsavedPreferenceKey, 1);
+            }
+            catch (Exception)
+            {
+            }
+        }
+    }
+
+    private void ReportFailedSave()
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + UnsavedSuffix);
+        bool noted = File.Exists(marker) || PlayerPrefs.HasKey(UnsavedPreferenceKey);
+        if (!noted)
+            return;
+        Debug.LogWarning("ProfileStore: the last save of " + Path.Combine(LocalFolder(), OwnFileName()) +
+                         " failed; what was gained after the save before it is lost");
+        DeleteQuietly(marker);
+        if (PlayerPrefs.HasKey(UnsavedPreferenceKey))
+            PlayerPrefs.DeleteKey(UnsavedPreferenceKey);
+    }
+
+    // Where the own record as this device and the cloud last agreed on it is kept: the base against which
+    // two copies that both changed since are merged. Without it the newer copy wins whole.
+    protected virtual string BaseFolder()
+    {
+        return Application.temporaryCachePath;
+    }
+
+    private string BasePath()
+    {
+        string folder = BaseFolder();
+        return string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + BaseSuffix);
+    }
+
+    private StatProfile ReadBase()
+    {
+        string path = BasePath();
+        return path != null && File.Exists(path) ? LoadFile(path) : null;
+    }
+
+    private void RememberBase(string agreed)
+    {
+        string path = BasePath();
+        if (path == null)
+            return;
+        try
+        {
+            Directory.CreateDirectory(BaseFolder());
+            File.Copy(agreed, path, true);
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the synced copy " + path + ": " + error.Message + LineEnd);
+        }
+    }
+
+    // The cloud copy of the own file when it differs from both the saved record and the last agreed copy.
+    private StatProfile ChangedCloudCopy(StatProfile saved)
+    {
+        string name = OwnFileName();
+        string path = Path.Combine(CloudFolder(), name);
+        StatProfile agreed = ReadBase();
+        if (agreed == null || !File.Exists(path) || !IsCloudFileDownloaded(name))
+            return null;
+        StatProfile cloud = LoadFile(path);
+        return cloud != null && !SameValues(cloud, agreed) && !SameValues(cloud, saved) ? cloud : null;
+    }
+
+    private static bool SameValues(StatProfile a, StatProfile b)
+    {
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.getOwn(a) != field.getOwn(b))
+                return false;
         }
         return true;
+    }
+
+    // Two copies of the own record that both changed since `agreed`, field by field: a value changed on
+    // one side only is taken from it; changed on both, totals add both gains, bests take the larger,
+    // the mission slots go with the higher progress, and per-device values come from the newer copy.
+    public static StatProfile Merge(StatProfile mine, StatProfile theirs, StatProfile agreed, bool theirsNewer)
+    {
+        StatProfile merged = new StatProfile(mine.DeviceModel, mine.DeviceId);
+        StatProfile newer = theirsNewer ? theirs : mine;
+        merged.UnknownFields = newer.UnknownFields;
+        merged.UnknownElements = newer.UnknownElements;
+        foreach (StatField field in StatProfile.Fields)
+        {
+            int m = field.getOwn(mine);
+            int t = field.getOwn(theirs);
+            int a = agreed != null ? field.getOwn(agreed) : m;
+            int v;
+            if (field.rule == StatReadRule.AtHighestProgress)
+                v = SlotOfHigherProgress(mine.ownProgress, m, theirs.ownProgress, t);
+            else if (m == t || t == a)
+                v = m;
+            else if (m == a)
+                v = t;
+            else if (field.rule == StatReadRule.Sum)
+            {
+                v = unchecked(m + t - a);
+                if (v < 0 && m >= 0 && t >= 0)
+                    v = 0;
+            }
+            else if (field.rule == StatReadRule.Max)
+                v = m > t ? m : t;
+            else
+                v = field.getOwn(newer);
+            field.setOwn(merged, v);
+        }
+        return merged;
+    }
+
+    private static int SlotOfHigherProgress(int progressA, int a, int progressB, int b)
+    {
+        if (progressA != progressB)
+            return progressA > progressB ? a : b;
+        if (a == -2 || b == -2)
+            return -2;
+        if (a == -1 || b == -1)
+            return -1;
+        return a > b ? a : b;
+    }
+
+    // The own values only; the other devices stay attached.
+    private static void CopyValues(StatProfile from, StatProfile to)
+    {
+        foreach (StatField field in StatProfile.Fields)
+            field.setOwn(to, field.getOwn(from));
+        to.UnknownFields = from.UnknownFields;
+        to.UnknownElements = from.UnknownElements;
+    }
+
+    // At the start, before the folders are mirrored: when the local and the cloud copy of the own file
+    // differ, the last agreed copy tells which side changed; when both did, they are merged and the
+    // merge written to both. Without an agreed copy the mirror's newer-wins rule applies.
+    private void ReconcileOwnCopies(List<string> local)
+    {
+        string name = OwnFileName();
+        string cloudPath = Path.Combine(CloudFolder(), name);
+        if (local.Count != 1 || !File.Exists(cloudPath) || !IsCloudFileDownloaded(name))
+            return;
+        StatProfile mine = LoadFile(local[0]);
+        StatProfile theirs = LoadFile(cloudPath);
+        StatProfile agreed = ReadBase();
+        if (mine == null || theirs == null || agreed == null || SameValues(mine, theirs))
+            return;
+        if (SameValues(mine, agreed))
+        {
+            Log("Changed only in the cloud: " + name + LineEnd);
+            CopyFile(cloudPath, local[0]);
+            return;
+        }
+        if (SameValues(theirs, agreed))
+        {
+            Log("Changed only locally: " + name + LineEnd);
+            CopyFile(local[0], cloudPath);
+            return;
+        }
+        bool theirsNewer = File.GetLastWriteTimeUtc(cloudPath) > File.GetLastWriteTimeUtc(local[0]);
+        byte[] bytes = Encode(Merge(mine, theirs, agreed, theirsNewer));
+        if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
+            return;
+        CopyFile(local[0], cloudPath);
+        Debug.Log("ProfileStore: the profile changed here and in the cloud since they last agreed; the two copies " +
+                  "are merged");
+    }
+
+    // Once both copies of the own file hold the same record, it is the base of the next merge.
+    private void RememberAgreedCopy(List<string> local)
+    {
+        string name = OwnFileName();
+        string cloudPath = Path.Combine(CloudFolder(), name);
+        if (local.Count != 1 || !File.Exists(cloudPath) || !IsCloudFileDownloaded(name))
+            return;
+        StatProfile mine = LoadFile(local[0]);
+        StatProfile theirs = LoadFile(cloudPath);
+        if (mine != null && theirs != null && SameValues(mine, theirs))
+            RememberBase(local[0]);
     }
 
     private XmlSerializer TextSerializer()
@@ -305,6 +553,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         int copied;
         if (!loaded)
         {
+            ReportFailedSave();
             RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
             if (own.Count == 1)
@@ -542,8 +791,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             list = SetAsideDamaged(list);
         if (IsCloudAvailable())
         {
+            if (own)
+                ReconcileOwnCopies(list);
             List<string> cloud = FindFiles(CloudFolder(), own);
             list = MergeFolders(list, cloud, ref copied);
+            if (own)
+                RememberAgreedCopy(list);
         }
         return list;
     }
@@ -558,31 +811,69 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string file in files)
         {
             StatProfile partial;
-            if (LoadFile(file, out partial) != null || !File.Exists(file))
+            ProfileDamage damage;
+            if (LoadFile(file, out partial, out damage) != null || damage == ProfileDamage.None)
             {
-                whole.Add(file);
+                if (File.Exists(file))
+                    whole.Add(file);
                 continue;
             }
-            bool kept = partial != null && partial.DeviceId == DeviceIdentifier();
+            // A record cut short is trusted only when it names this device; one that reads to its end
+            // is this device's file and keeps what it holds.
+            bool kept = partial != null &&
+                        (partial.DeviceId == DeviceIdentifier() ||
+                         (damage != ProfileDamage.Unreadable && HoldsStatistics(partial)));
             if (kept && recovered == null)
             {
-                if (string.IsNullOrEmpty(partial.DeviceModel))
+                if (damage != ProfileDamage.Unreadable || string.IsNullOrEmpty(partial.DeviceModel))
                     partial.DeviceModel = DeviceModel();
+                partial.DeviceId = DeviceIdentifier();
                 recovered = partial;
             }
             string bad = SetAside(file);
-            Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" +
-                             (kept ? "; going on from the values read before the damage" : "") +
+            string going = damage == ProfileDamage.Unreadable ? "; going on from the values read before the damage"
+                                                              : "; going on from the values it still reads";
+            Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" + DamageText(damage) +
+                             (kept ? going : "") +
                              (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
         }
         return whole;
     }
 
+    private static string DamageText(ProfileDamage damage)
+    {
+        switch (damage)
+        {
+            case ProfileDamage.Checksum: return " (its checksum does not match)";
+            case ProfileDamage.NoDevice: return " (it names no device)";
+            case ProfileDamage.OtherDevice: return " (it names another device)";
+            case ProfileDamage.NoModel: return " (it names no device model)";
+            default: return "";
+        }
+    }
+
+    private static bool HoldsStatistics(StatProfile record)
+    {
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.getOwn(record) != 0)
+                return true;
+        }
+        return false;
+    }
+
     // A damaged copy never replaces a whole one.
     private bool IsWhole(string path)
     {
+        return LoadFile(path) != null;
+    }
+
+    // There and readable, but not a whole record of its device.
+    private bool IsDamaged(string path)
+    {
         StatProfile partial;
-        return LoadFile(path, out partial) != null;
+        ProfileDamage damage;
+        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None;
     }
 
     public List<string> FindFiles(string folder, bool own)
@@ -633,6 +924,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             if (!seen && !IsWhole(c))
             {
                 Log("Not taken, unreadable in the cloud: " + name + LineEnd);
+                if (name == OwnFileName() && IsDamaged(c))
+                    Debug.LogWarning("ProfileStore: the cloud copy " + c + " is damaged; it is not taken");
             }
             else if (!seen)
             {
@@ -655,8 +948,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     continue;
                 seen = true;
                 bool newer = File.GetLastWriteTimeUtc(l) - File.GetLastWriteTimeUtc(c) > SameTimeTolerance;
-                if ((newer || !IsWhole(c)) && IsWhole(l))
+                bool damaged = !IsWhole(c);
+                if ((newer || damaged) && IsWhole(l))
                 {
+                    if (damaged && name == OwnFileName() && IsDamaged(c))
+                        Debug.LogWarning("ProfileStore: the cloud copy " + c + " is damaged; the local copy replaces it");
                     Log((newer ? "Newer locally: " : "Unreadable in the cloud: ") + name + LineEnd);
                     CopyFile(l, Path.Combine(cloudFolder, name));
                 }
@@ -725,7 +1021,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 Log("Skipped empty profile " + file + LineEnd);
                 if (SameFolder(Path.GetDirectoryName(file), LocalFolder()))
-                    SetAside(file);
+                {
+                    string bad = SetAside(file);
+                    Debug.LogWarning("ProfileStore: the profile " + file + " names no device and holds no distance" +
+                                     (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
+                }
                 continue;
             }
             if (!own && record.DeviceId == ownId)
@@ -759,14 +1059,18 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public StatProfile LoadFile(string path)
     {
         StatProfile partial;
-        return LoadFile(path, out partial);
+        ProfileDamage damage;
+        return LoadFile(path, out partial, out damage);
     }
 
-    // The record, or null when the file is missing or cannot be read whole; `partial` then holds the
-    // fields read before the damage where the format gives them (the binary form reads in order).
-    public StatProfile LoadFile(string path, out StatProfile partial)
+    // The record, or null when the file is missing (`damage` None) or is not a whole record of its
+    // device; `partial` then holds what was read: the fields before the damage where the format gives
+    // them (the binary form reads in order), or the whole record when only its checksum or its device
+    // is wrong. The own file must name this device and its model.
+    public StatProfile LoadFile(string path, out StatProfile partial, out ProfileDamage damage)
     {
         partial = null;
+        damage = ProfileDamage.None;
         StatProfile seed = null;
         Log("Reading " + path + LineEnd);
         string folder = Path.GetDirectoryName(path);
@@ -782,10 +1086,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             if (length > MaxFileBytes)
             {
                 Log("Too large to be a profile (" + length + " bytes): " + path + LineEnd);
+                damage = ProfileDamage.Unreadable;
                 return null;
             }
             StatProfile record;
-            using (MemoryStream memory = new MemoryStream(File.ReadAllBytes(path), false))
+            byte[] bytes = File.ReadAllBytes(path);
+            int start = 0;
+            MySerializer.SealState seal = MySerializer.SealState.Unsealed;
+            if (format != SaveFormat.Text)
+                seal = MySerializer.CheckSeal(bytes, out start);
+            using (MemoryStream memory = new MemoryStream(bytes, start, bytes.Length - start, false))
             {
                 if (format != SaveFormat.Text)
                 {
@@ -802,13 +1112,32 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 }
             }
             if (record == null || record.GetType() != typeof(StatProfile))
+            {
+                damage = ProfileDamage.Unreadable;
                 return null;
+            }
+            bool ownFile = Path.GetFileName(path) == OwnFileName();
+            if (seal == MySerializer.SealState.Damaged)
+                damage = ProfileDamage.Checksum;
+            else if (ownFile && string.IsNullOrEmpty(record.DeviceId))
+                damage = ProfileDamage.NoDevice;
+            else if (ownFile && record.DeviceId != DeviceIdentifier())
+                damage = ProfileDamage.OtherDevice;
+            else if (ownFile && string.IsNullOrEmpty(record.DeviceModel))
+                damage = ProfileDamage.NoModel;
+            if (damage != ProfileDamage.None)
+            {
+                Log("Damaged" + DamageText(damage) + ": " + path + LineEnd);
+                partial = record;
+                return null;
+            }
             Log("Read the profile of " + record.DeviceModel + LineEnd);
             return record;
         }
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            damage = ProfileDamage.Unreadable;
             if (seed != null && (seed.DeviceId != null || seed.DeviceModel != null))
                 partial = seed;
             return null;

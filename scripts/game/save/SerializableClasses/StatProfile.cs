@@ -1,5 +1,6 @@
 using System;
 using System.Collections.Generic;
+using System.Xml;
 using System.Xml.Serialization;
 
 // How a statistic's read combines the own record with the records of the player's other devices.
@@ -180,6 +181,12 @@ public class StatProfile
     public int ownStat71;
     [XmlElement("Stat72")]
     public int ownStat72;
+    // What a newer game saved that this one does not know, written back unchanged: whole binary
+    // fields, and elements of the text form.
+    [XmlIgnore]
+    public byte[] UnknownFields;
+    [XmlAnyElement]
+    public XmlElement[] UnknownElements;
     [XmlIgnore]
     public int Unsaved1 = 5;
     [XmlIgnore]

@@ -71,6 +71,7 @@ namespace GameChecks
                 case "ProfileFirstStart": ProfileChecks.FirstStart(table); break;
                 case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
                 case "ProfileCopies": ProfileChecks.Copies(table); break;
+                case "ProfileMerges": ProfileChecks.Merges(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;

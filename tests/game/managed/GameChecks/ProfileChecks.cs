@@ -12,6 +12,7 @@ namespace GameChecks
     {
         public string local;
         public string cloud;
+        public string synced;
         public bool cloudStore = true;
         public string model = "iPhone7,2";
         public string id = "abc";
@@ -19,6 +20,7 @@ namespace GameChecks
 
         protected override string LocalFolder() { return local; }
         protected override string CloudFolder() { return cloud; }
+        protected override string BaseFolder() { return synced; }
         protected override bool CloudStoreAvailable() { return cloudStore; }
         protected override bool IsCloudFileDownloaded(string name) { return !notDownloaded.Contains(name); }
         protected override string DeviceModel() { return model; }
@@ -39,6 +41,7 @@ namespace GameChecks
             store = scene.Add<ScratchStore>("store");
             store.local = Path.Combine(root, "local");
             store.cloud = Path.Combine(root, "cloud");
+            store.synced = Path.Combine(root, "synced");
             store.cloudStore = cloudStore;
             store.cloudEnabled = true;
             scene.tracker.profile = null;
@@ -239,6 +242,64 @@ namespace GameChecks
             s.Clear();
         }
 
+        private static StatProfile Record(int currency, int best, int progress, int slot, int rating)
+        {
+            StatProfile record = new StatProfile("iPhone7,2", "abc");
+            record.ownCurrency = currency;
+            record.ownStat15 = best;
+            record.ownProgress = progress;
+            record.ownProgressSlot1 = slot;
+            record.ownStat49 = rating;
+            return record;
+        }
+
+        private static string Values(StatProfile r)
+        {
+            return r.ownCurrency + " " + r.ownStat15 + " " + r.ownProgress + " " + r.ownProgressSlot1 + " " + r.ownStat49;
+        }
+
+        // Two copies of the own record that both changed since they agreed, and a save that finds the
+        // cloud copy changed elsewhere.
+        public static void Merges(CheckTable table)
+        {
+            StatProfile agreed = Record(100, 10, 2, 3, 0);
+            var cases = new[]
+            {
+                new {what = "gains on both sides add, bests take the larger", mine = Record(150, 80, 2, 3, 0),
+                     theirs = Record(400, 20, 2, 3, 0), newer = false, merged = "450 80 2 3 0"},
+                new {what = "a value changed on one side only comes from it", mine = Record(100, 5, 2, 3, 0),
+                     theirs = Record(400, 10, 2, 3, 0), newer = false, merged = "400 5 2 3 0"},
+                new {what = "both spent it all: not below 0", mine = Record(0, 10, 2, 3, 1),
+                     theirs = Record(20, 10, 2, 3, -1), newer = true, merged = "0 10 2 3 -1"},
+                new {what = "the slots go with the higher progress", mine = Record(100, 10, 3, 0, 0),
+                     theirs = Record(100, 10, 2, -1, 0), newer = true, merged = "100 10 3 0 0"},
+                new {what = "on the same progress a completed slot wins", mine = Record(100, 10, 2, 5, 1),
+                     theirs = Record(100, 10, 2, -1, -1), newer = false, merged = "100 10 2 -1 1"},
+            };
+            foreach (var c in cases)
+                table.Equal(c.what, Values(ProfileStore.Merge(c.mine, c.theirs, agreed, c.newer)), c.merged);
+
+            ProfileScene s = new ProfileScene(true);
+            s.store.Sync();
+            s.Own.Currency = 100;
+            s.store.Save();
+            string cloud = s.Cloud(s.store.OwnFileName());
+            s.Put(s.store.cloud, "iPhone7,2", "abc", 400, Newer);
+            s.Own.Stat15 = 80;
+            s.store.Save();
+            StatProfile mirrored = s.store.LoadFile(cloud);
+            table.Equal("a save merges a cloud copy changed elsewhere: held, cloud",
+                        s.Own.ownCurrency + " " + s.Own.ownStat15 + ", " +
+                        (mirrored != null ? mirrored.ownCurrency + " " + mirrored.ownStat15 : "none"), "400 80, 400 80");
+            s.Own.Currency = 350;
+            s.store.Save();
+            mirrored = s.store.LoadFile(cloud);
+            table.Equal("the next save has nothing to merge",
+                        s.Own.ownCurrency + " " + (mirrored != null ? mirrored.ownCurrency.ToString() : "none"),
+                        "350 350");
+            s.Clear();
+        }
+
         // The tutorial counts as done when any device finished it; the score markers refresh each time.
         public static void Apply(CheckTable table)
         {
@@ -288,6 +349,20 @@ namespace GameChecks
             table.Equal("the binary file reads back", back != null ? back.DeviceModel + " " + back.Currency : "none",
                         "iPhone7,2 31");
             s.Clear();
+
+            // Elements a newer game writes stay in the text form through a save.
+            ProfileScene t = new ProfileScene(false);
+            string own = t.Put(t.store.local, "iPhone7,2", "abc", 5, Older);
+            File.WriteAllText(own, File.ReadAllText(own).Replace("</StatProfile>",
+                                                                 "<Stat99>8</Stat99><Box a=\"1\"><In /></Box></StatProfile>"));
+            t.store.Sync();
+            t.Own.Currency = 6;
+            t.store.Save();
+            string saved = File.ReadAllText(own);
+            table.Equal("a newer game's elements kept through a save",
+                        saved.Contains("<Currency>6</Currency>") + " " + saved.Contains("<Stat99>8</Stat99>") + " " +
+                        saved.Contains("<Box a=\"1\">"), "True True True");
+            t.Clear();
         }
 
         private static bool Equal(byte[] a, byte[] b)
