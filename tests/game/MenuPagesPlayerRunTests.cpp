@@ -4,10 +4,12 @@
 // sign-in button until the player consents, and the friends' scores with the leaderboard button once
 // signed in; the information page's rows open their links; the results' share button hands the share
 // sheet a screenshot with the run's score; and another device's copy arriving in the cloud folder
-// while the menu is up is taken over, its coins spendable in the shop.
+// while the menu is up is taken over, its coins spendable in the shop; the sound switches outlast a
+// kill.
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,9 +63,10 @@ protected:
         return test_support::RunChild(Arguments(tag, frames, extra));
     }
 
-    // As Run, calling `seen` with each whole line as the child prints it.
+    // As Run, calling `seen` with each whole line as the child prints it; the child is killed (SIGKILL)
+    // once `seen` answers true.
     ChildRun Watch(const std::string& tag, int frames, const std::vector<std::string>& extra,
-                   const std::function<void(const std::string&)>& seen) const
+                   const std::function<bool(const std::string&)>& seen) const
     {
         ChildRun run;
         pid_t pid = -1;
@@ -78,7 +81,8 @@ protected:
             run.output.append(buffer, size_t(got));
             for (size_t end = run.output.find('\n', done); end != std::string::npos; end = run.output.find('\n', done))
             {
-                seen(run.output.substr(done, end - done));
+                if (seen(run.output.substr(done, end - done)))
+                    kill(pid, SIGKILL);
                 done = end + 1;
             }
         }
@@ -241,7 +245,7 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
     const ChildRun run = Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
                                [&](const std::string& line) {
                                    if (dropped || line != "GameState Menu")
-                                       return;
+                                       return false;
                                    dropped = true;
                                    // Written aside, then moved into the folder in one step.
                                    const std::string aside = home + "/tmp/" + other;
@@ -251,6 +255,7 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
                                        << error;
                                    EXPECT_EQ(0, rename(aside.c_str(),
                                                        (home + "/Library/iCloud/Documents/" + other).c_str()));
+                                   return false;
                                });
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(dropped) << run.output;
@@ -267,5 +272,24 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
          "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + home +
              "/Documents/" + game_test::ProfileFileName(kModel, kDevice) + "'"});
     EXPECT_NE(std::string::npos, decoded.output.find("Stat09: 1\n")) << "the magnet is owned\n" << decoded.output;
+}
+// The settings' sound and music switches turned off, and the game killed as soon as the second is:
+// the next start keeps both off, so its fly-in plays no music and no sound.
+TEST_F(MenuPagesPlayerRun, TheSoundSwitchesAreKeptWhenTheGameIsKilledAfterwards)
+{
+    bool killed = false;
+    const ChildRun switched = Watch("switches", 300, {"--input", Input("menu-pages.txt")}, [&](const std::string& line) {
+        killed = killed || line == "Settings: music off";
+        return killed;
+    });
+    ASSERT_TRUE(killed) << switched.output;
+    ASSERT_EQ(-SIGKILL, switched.status) << switched.output;
+    EXPECT_NE(std::string::npos, switched.output.find("Settings: sound off")) << switched.output;
+
+    const ChildRun next = Run("switches", 120);
+    ASSERT_EQ(0, next.status) << next.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(next.output));
+    EXPECT_NE(std::string::npos, next.output.find("GameState Intro")) << next.output;
+    EXPECT_EQ(std::vector<std::string>(), LinesWith(next.output, "Sound ")) << next.output;
 }
 #endif
