@@ -3,9 +3,9 @@
 // (--language), English for a language the game has no texts for; the friends' scores page shows its
 // sign-in button until the player consents, and the friends' scores with the leaderboard button once
 // signed in; the information page's rows open their links; the results' share button hands the share
-// sheet a screenshot with the run's score; and another device's copy arriving in the cloud folder
-// while the menu is up is taken over, its coins spendable in the shop; the sound switches outlast a
-// kill.
+// sheet a screenshot with the score the run ended with, after a reload too; another device's copy
+// arriving in the cloud folder while the menu is up is taken over, its coins spendable in the shop;
+// and the sound switches outlast a kill.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -229,6 +229,28 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
               LinesWith(run.output, "Share sheet: "))
         << run.output;
     EXPECT_NE(0, access((documents + "/share_b.png").c_str(), F_OK)) << "the screenshot is removed";
+}
+// A share from the results of each of two runs, the level reloaded between them: the share sheet
+// posts the score each run ended with (the crashed rider slides on meanwhile), and its answer finds its
+// receiver both times.
+TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsReceived)
+{
+    const ChildRun run = Run("share-twice", 860, {"--input", Input("share-twice.txt")});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
+    std::vector<std::string> ends, posts;
+    for (const std::string& line : test_support::Lines(run.output))
+    {
+        int distance = 0, score = -1, pickups = 0, time = 0;
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
+                        &time) == 4)
+            ends.push_back(std::to_string(score));
+        const size_t scored = line.find(" scored ");
+        if (line.rfind("Share sheet: ", 0) == 0 && scored != std::string::npos)
+            posts.push_back(line.substr(scored + 8, line.find('"', scored) - scored - 8));
+    }
+    ASSERT_EQ(2u, ends.size()) << run.output;
+    EXPECT_EQ(ends, posts) << run.output;
 }
 // Another device's record lands in the cloud folder while the menu is up (the test writes it when the
 // menu's state line is out; the frames are slowed so the menu is still up when it lands): the game
