@@ -3,11 +3,13 @@
 // (--language), English for a language the game has no texts for; the friends' scores page shows its
 // sign-in button until the player consents, and the friends' scores with the leaderboard button once
 // signed in; the information page's rows open their links; the results' share button hands the share
-// sheet a screenshot with the run's score; and another device's copy arriving in the cloud folder
-// while the menu is up is taken over, its coins spendable in the shop.
+// sheet a screenshot with the score the run ended with, after a reload too; another device's copy
+// arriving in the cloud folder while the menu is up is taken over, its coins spendable in the shop;
+// and the sound switches outlast a kill.
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,9 +63,10 @@ protected:
         return test_support::RunChild(Arguments(tag, frames, extra));
     }
 
-    // As Run, calling `seen` with each whole line as the child prints it.
+    // As Run, calling `seen` with each whole line as the child prints it; the child is killed (SIGKILL)
+    // once `seen` answers true.
     ChildRun Watch(const std::string& tag, int frames, const std::vector<std::string>& extra,
-                   const std::function<void(const std::string&)>& seen) const
+                   const std::function<bool(const std::string&)>& seen) const
     {
         ChildRun run;
         pid_t pid = -1;
@@ -78,7 +81,8 @@ protected:
             run.output.append(buffer, size_t(got));
             for (size_t end = run.output.find('\n', done); end != std::string::npos; end = run.output.find('\n', done))
             {
-                seen(run.output.substr(done, end - done));
+                if (seen(run.output.substr(done, end - done)))
+                    kill(pid, SIGKILL);
                 done = end + 1;
             }
         }
@@ -226,6 +230,28 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
         << run.output;
     EXPECT_NE(0, access((documents + "/share_b.png").c_str(), F_OK)) << "the screenshot is removed";
 }
+// A share from the results of each of two runs, the level reloaded between them: the share sheet
+// posts the score each run ended with (the crashed rider slides on meanwhile), and its answer finds its
+// receiver both times.
+TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsReceived)
+{
+    const ChildRun run = Run("share-twice", 860, {"--input", Input("share-twice.txt")});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
+    std::vector<std::string> ends, posts;
+    for (const std::string& line : test_support::Lines(run.output))
+    {
+        int distance = 0, score = -1, pickups = 0, time = 0;
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
+                        &time) == 4)
+            ends.push_back(std::to_string(score));
+        const size_t scored = line.find(" scored ");
+        if (line.rfind("Share sheet: ", 0) == 0 && scored != std::string::npos)
+            posts.push_back(line.substr(scored + 8, line.find('"', scored) - scored - 8));
+    }
+    ASSERT_EQ(2u, ends.size()) << run.output;
+    EXPECT_EQ(ends, posts) << run.output;
+}
 // Another device's record lands in the cloud folder while the menu is up (the test writes it when the
 // menu's state line is out; the frames are slowed so the menu is still up when it lands): the game
 // copies it into its own folder once (the purchase's save changes the cloud folder again, and the kept
@@ -241,7 +267,7 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
     const ChildRun run = Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
                                [&](const std::string& line) {
                                    if (dropped || line != "GameState Menu")
-                                       return;
+                                       return false;
                                    dropped = true;
                                    // Written aside, then moved into the folder in one step.
                                    const std::string aside = home + "/tmp/" + other;
@@ -251,6 +277,7 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
                                        << error;
                                    EXPECT_EQ(0, rename(aside.c_str(),
                                                        (home + "/Library/iCloud/Documents/" + other).c_str()));
+                                   return false;
                                });
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(dropped) << run.output;
@@ -267,5 +294,24 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
          "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + home +
              "/Documents/" + game_test::ProfileFileName(kModel, kDevice) + "'"});
     EXPECT_NE(std::string::npos, decoded.output.find("Stat09: 1\n")) << "the magnet is owned\n" << decoded.output;
+}
+// The settings' sound and music switches turned off, and the game killed as soon as the second is:
+// the next start keeps both off, so its fly-in plays no music and no sound.
+TEST_F(MenuPagesPlayerRun, TheSoundSwitchesAreKeptWhenTheGameIsKilledAfterwards)
+{
+    bool killed = false;
+    const ChildRun switched = Watch("switches", 300, {"--input", Input("menu-pages.txt")}, [&](const std::string& line) {
+        killed = killed || line == "Settings: music off";
+        return killed;
+    });
+    ASSERT_TRUE(killed) << switched.output;
+    ASSERT_EQ(-SIGKILL, switched.status) << switched.output;
+    EXPECT_NE(std::string::npos, switched.output.find("Settings: sound off")) << switched.output;
+
+    const ChildRun next = Run("switches", 120);
+    ASSERT_EQ(0, next.status) << next.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(next.output));
+    EXPECT_NE(std::string::npos, next.output.find("GameState Intro")) << next.output;
+    EXPECT_EQ(std::vector<std::string>(), LinesWith(next.output, "Sound ")) << next.output;
 }
 #endif

@@ -19,12 +19,15 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
     public string unavailableKeyC;
     public bool useTextB;
 
-    // The sentence, the run's score in the game's number culture and the current mode's name, joined
-    // as they are. A mode without a name adds nothing: its number would run on into the score's digits.
+    // The sentence, the score the run ended with in the game's number culture and the current mode's
+    // name, joined as they are. A mode without a name adds nothing: its number would run on into the
+    // score's digits. The run's measures go on after its end, so its score is the one kept then.
     public string BuildShareText()
     {
+        LevelController level = LevelController.InstanceIfExists;
         RunTracker tracker = RunTracker.InstanceIfExists;
-        int score = tracker != null && tracker.run != null ? tracker.run.ComputeScore() : 0;
+        int score = level != null ? level.runScore
+                                  : tracker != null && tracker.run != null ? tracker.run.ComputeScore() : 0;
         CharacterAppearance appearance = CharacterAppearance.Instance;
         string mode = appearance != null && Enum.IsDefined(typeof(GameMode), appearance.currentMode)
                           ? appearance.currentMode.ToString()
@@ -65,6 +68,16 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
     public float Progress
     {
         get { return InProgress ? Mathf.Clamp01((Time.unscaledTime - m_WaitStart) / ScreenshotWait) : 0F; }
+    }
+
+    // The share sheets' receivers go with the first scene's services object on a reload; the scene
+    // that comes in makes them again.
+    private void OnEnable()
+    {
+        if (!Application.isPlaying)
+            return;
+        ServiceManagerBase.ensureManager(typeof(TwitterManager));
+        ServiceManagerBase.ensureManager(typeof(FacebookManager));
     }
 
     private void OnDisable()

@@ -101,15 +101,18 @@ public class GameDirector : SceneSingleton<GameDirector>
         AudioKitController.StopSound(soundId);
     }
 
+    // A switch is saved as it changes: a game ended without quitting keeps it.
     public void SetSoundOn(bool on)
     {
         soundOn = on;
         PlayerPrefs.SetInt(SoundKey, on ? 1 : 0);
+        PlayerPrefs.Save();
     }
 
     public void SetMusicOn(bool on)
     {
         PlayerPrefs.SetInt(MusicKey, on ? 1 : 0);
+        PlayerPrefs.Save();
         musicOn = on;
         if (on)
         {
