@@ -2,6 +2,7 @@
 // Data: the share's wait over the results, shown from the frame after the screenshot is taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct ShareWaitSeen
 {
     unsigned boxAlpha = 0;
     float barWidth = 0;
+    unsigned dimmerAlpha = 0;
 };
 
 ShareWaitSeen ShareWaitIn(const std::vector<game_test::TracedDraw>& draws)
@@ -42,6 +44,8 @@ ShareWaitSeen ShareWaitIn(const std::vector<game_test::TracedDraw>& draws)
             seen.boxAlpha = d.tint & 0xFF;
         if (game_test::IsCell(d, "UIAtlas/BarFull") && d.width < 750 && d.Overlaps(150, 600, 600, 740))
             seen.barWidth = d.width;
+        if (game_test::IsCell(d, "UIAtlas/BarFull") && d.width >= 750 && seen.dimmerAlpha < (d.tint & 0xFF))
+            seen.dimmerAlpha = d.tint & 0xFF;
     }
     return seen;
 }
@@ -72,7 +76,7 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
     const std::map<int, std::vector<game_test::TracedDraw>> traced = game_test::DrawsByFrame(run.output);
     int first = 0, fullest = 0;
     float lastWidth = 0;
-    unsigned strongest = 0;
+    unsigned strongest = 0, darkest = 0;
     for (const auto& frame : traced)
     {
         const ShareWaitSeen seen = ShareWaitIn(frame.second);
@@ -82,6 +86,7 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
             first = frame.first;
         EXPECT_GE(seen.barWidth, lastWidth) << "frame " << frame.first << ": the bar only fills";
         lastWidth = seen.barWidth;
+        darkest = std::max(darkest, seen.dimmerAlpha);
         if (seen.boxAlpha > strongest)
         {
             strongest = seen.boxAlpha;
@@ -91,6 +96,7 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
     // The tap (down at 620, up at 621) shares on its release; the frame after it is the first with the box.
     EXPECT_EQ(623, first) << "the wait's box first shows the frame after the screenshot's";
     EXPECT_GT(strongest, 0x40u) << "the box fades well in";
+    EXPECT_GT(darkest, 0x28u) << "the results are seen dimmed behind the box";
     EXPECT_NEAR(360, lastWidth, 0.5) << "the bar fills the box's width";
     EXPECT_LT(fullest, 640) << "the box fades out once the share sheet has the post";
     ASSERT_TRUE(traced.count(700));

@@ -99,6 +99,9 @@ public class GameStateController : SceneSingleton<GameStateController>
     {
         Instance = this;
         ValidateTables();
+#if VELTO_DEV_MENU
+        LabelBoundsProbe.AddIfAsked();
+#endif
     }
 
     // Scene data with fewer entries than states would throw on every switch; a missing entry counts

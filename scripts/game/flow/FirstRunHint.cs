@@ -9,6 +9,8 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
     public GameObject rewardObject;
     public PopupContent hintContent;
     public bool hintEnabled;
+    [System.NonSerialized] public PopupPanel hintPanel;
+    [System.NonSerialized] public bool hidePending;
 
     private void OnEnable()
     {
@@ -33,6 +35,36 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
     private void OnDisable()
     {
         CancelInvoke();
+        HideHint();
+    }
+
+    // The hint points into the page it came up on: it goes when that page moves away (once its
+    // popping up has ended, as a popup scaling in cannot hide).
+    public void HideHint()
+    {
+        hidePending = hintPanel != null;
+        TryHide();
+    }
+
+    private void Update()
+    {
+        if (hidePending)
+            TryHide();
+    }
+
+    private void TryHide()
+    {
+        if (hintPanel == null || !hintPanel.shown)
+        {
+            hintPanel = null;
+            hidePending = false;
+            return;
+        }
+        if (hintPanel.tweening || Time.timeScale == 0F)
+            return;
+        hintPanel.Hide(true);
+        hintPanel = null;
+        hidePending = false;
     }
 
     public void ShowHint()
@@ -45,7 +77,7 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
             profile.Stat72 = 1;
         PopupPool popups = PopupPool.Instance;
         if (popups != null && hintContent != null)
-            popups.ShowPooled(hintContent, false);
+            hintPanel = popups.ShowPooled(hintContent, false);
     }
 
     private static StatProfile Profile()

@@ -381,6 +381,9 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             // Without a page sizer the pages stand a page's width apart.
             if (pageSizer == null)
                 item.transform.localPosition = new Vector3((float)i * pw, 0F, 0F);
+            // Split, a page is drawn at the row's width, so that it fits beside the side panel.
+            float pageScale = w > 0F ? pw / w : 1F;
+            item.transform.localScale = new Vector3(pageScale, pageScale, 1F);
             if (item.element != null)
             {
                 item.element.width = (int)(w * 0.6666667F);
@@ -494,6 +497,13 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             x -= ui.x / 6F;
         if (!(pageWidth > 0F))
             return;
+        // The row moved since the last update (not a new layout): a page is coming in.
+        if (lastContentX != -1F)
+        {
+            FirstRunHint hint = FirstRunHint.Instance;
+            if (hint != null)
+                hint.HideHint();
+        }
         int idx = (int)(-x / pageWidth);
         index = appliedIndex = idx;
         float frac = (-x % pageWidth) / pageWidth;
@@ -512,7 +522,12 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                 acc += item.spacingToNext;
             if (item.label == null)
                 continue;
-            if (!fadeNeighbours)
+            if (splitMode)
+            {
+                // The split menu shows its one page: the neighbours' titles would run off the row.
+                item.label.opacity = i == idx ? 1F : 0F;
+            }
+            else if (!fadeNeighbours)
             {
                 item.label.opacity = 1F;
             }

@@ -15,6 +15,8 @@ public class ProgressOverlay : MonoBehaviour
     public GameObject dimmer;
     public GameObject panel;
     public GameObject caption;
+    // How dark the dimmer gets over what lies behind.
+    public float dimmerAlpha = 0.1F;
     public bool shown = true;
 
     private void Start()
@@ -40,7 +42,7 @@ public class ProgressOverlay : MonoBehaviour
     public void Show(float d)
     {
         shown = true;
-        ChangeFlash.FadeTo(dimmer, d, 0.1F);
+        ChangeFlash.FadeTo(dimmer, d, dimmerAlpha);
         ChangeFlash.FadeTo(panel, d, 1F);
         ChangeFlash.FadeTo(caption, d, 1F);
     }

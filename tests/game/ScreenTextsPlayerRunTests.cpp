@@ -1,0 +1,159 @@
+// The screens' texts fit their boxes in every language the game ships: one Player child a language
+// goes through the menu's pages, the shop, the split menu, a run, the run over screen, the results and
+// the share's wait box (tests/game/input/screen-texts.txt), and at each stop the development build's
+// label probe prints every label drawn with its printed text's rectangle, its box, its panel's clip
+// area and the sprite it sits on. Each printed text lies inside the screen, its box, its clip area and
+// its sprite, and reaches into no other sprite; the first-run hint is gone once the carousel moved on.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+using test_support::ChildRun;
+
+namespace
+{
+struct Box
+{
+    bool set = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    // Whether `inner` lies inside, give or take `slack` pixels across and `rise` pixels up and down.
+    bool Holds(const Box& inner, float slack, float rise) const
+    {
+        return inner.x0 >= x0 - slack && inner.y0 >= y0 - rise && inner.x1 <= x1 + slack && inner.y1 <= y1 + rise;
+    }
+    bool Meets(const Box& other) const
+    {
+        return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1;
+    }
+};
+
+struct Label
+{
+    std::string path, text, touches;
+    Box printed, box, clip, frame;
+};
+
+struct Report
+{
+    std::string state;
+    std::vector<Label> labels;
+};
+
+std::string Field(const std::string& line, const std::string& name)
+{
+    const std::string key = " | " + name + "=";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size(), to = line.find(" | ", from);
+    return line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+Box ReadBox(const std::string& text)
+{
+    Box box;
+    box.set = std::sscanf(text.c_str(), "%f,%f,%f,%f", &box.x0, &box.y0, &box.x1, &box.y1) == 4;
+    return box;
+}
+
+std::vector<Report> Reports(const std::string& output)
+{
+    std::vector<Report> reports;
+    for (const std::string& line : test_support::Lines(output))
+    {
+        if (line.rfind("Label report ", 0) == 0)
+        {
+            reports.emplace_back();
+            const size_t state = line.find(" state ");
+            reports.back().state = state == std::string::npos ? "" : line.substr(state + 7);
+            continue;
+        }
+        if (line.rfind("Label: ", 0) != 0 || reports.empty())
+            continue;
+        Label label;
+        label.path = line.substr(7, line.find(" | ") - 7);
+        label.text = Field(line, "text");
+        label.touches = Field(line, "touches");
+        label.printed = ReadBox(Field(line, "printed"));
+        label.box = ReadBox(Field(line, "box"));
+        label.clip = ReadBox(Field(line, "clip"));
+        label.frame = ReadBox(Field(line, "frame"));
+        reports.back().labels.push_back(label);
+    }
+    return reports;
+}
+
+class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    // The shipped bundle with the development build of the game's assembly in place of its own.
+    void SetUp() override
+    {
+        MakeSandbox("screen-texts");
+        const std::string bundle = m_Folder + "/bundle";
+        ASSERT_EQ(0, system(("cp -r '" VELTO_GAME_APP_DIR "' '" + bundle + "' && cp '" VELTO_DEV_GAME_DLL "' '" +
+                             bundle + "/Data/Managed/VeltoGame.dll'").c_str()));
+        m_Player = bundle + "/Player";
+    }
+};
+} // namespace
+
+TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
+{
+    const Box screen{true, 0, 0, 750, 1334};
+    const std::vector<std::string> states = {"Menu", "Menu",     "Menu",    "Menu",    "Menu",   "Menu",
+                                             "Screen6", "Playing", "RunOver", "Results", "Results"};
+    for (const char* language : {"en", "fr", "de", "it", "es"})
+    {
+        SCOPED_TRACE(language);
+        const std::string home = m_Folder + "/home-" + language;
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "Currency: 300\n", error))
+            << error;
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667", "--home",
+             home, "--device-id", game_test::kSeededDevice, "--language", language, "--input",
+             VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        const std::vector<Report> reports = Reports(run.output);
+        std::vector<std::string> seen;
+        for (const Report& report : reports)
+            seen.push_back(report.state);
+        ASSERT_EQ(states, seen) << run.output;
+        for (size_t r = 0; r < reports.size(); ++r)
+        {
+            size_t shown = 0;
+            for (const Label& label : reports[r].labels)
+            {
+                if (!label.printed.set || !label.printed.Meets(screen))
+                    continue;
+                ++shown;
+                const std::string where = "stop " + std::to_string(r + 1) + " (" + reports[r].state + "): " +
+                                          label.path + " \"" + label.text + "\"";
+                // The first-run hint pops up at the first stop's page; it goes once the row moves on.
+                if (r >= 3)
+                    EXPECT_NE(0u, label.path.rfind("Popups/", 0)) << where << " is still up";
+                EXPECT_TRUE(screen.Holds(label.printed, 1, 1)) << where << " passes the screen's edge";
+                // Accents and descenders may stand a little above and below a line's box.
+                EXPECT_TRUE(label.box.Holds(label.printed, 5, 8)) << where << " is wider or taller than its box";
+                if (label.clip.set)
+                    EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1)) << where << " is cut at its panel's edge";
+                if (label.frame.set)
+                    EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3)) << where << " runs past the sprite it is on";
+                EXPECT_EQ("", label.touches) << where << " runs into these sprites";
+            }
+            EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
+        }
+    }
+}
+#endif
