@@ -175,7 +175,18 @@ public partial class RideController
     {
         Vector3 b = BaseOf(body != null ? body.position : cachedTransform.position);
         groundBelow = ProbeDown(b, player.groundMask.value, 15F);
-        if (!groundBelow.hit)
+        GameState game = GameStateNow;
+        if (!groundBelow.hit && (game == GameState.Results || game == GameState.MissionReview))
+        {
+            // The run is decided and the world builds no more ground: the wreck stops where it ends.
+            if (rigidBody != null)
+            {
+                rigidBody.gravityScale = 0F;
+                rigidBody.velocity = Vector2.zero;
+                rigidBody.angularVelocity = 0F;
+            }
+        }
+        else if (!groundBelow.hit)
         {
             // Below the ground, or its ground is gone: back onto the ground's height at its x where
             // the track still has it, else onto the last surface seen ahead.
