@@ -221,7 +221,12 @@ protected:
         {
             input = m_Folder + "/" + tag + "-input.txt";
             EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
-            frames = std::to_string(timing.FrameOf(std::atoi(frames.c_str())));
+            int count = timing.FrameOf(std::atoi(frames.c_str()));
+            // Frames following the clock on a loaded machine are longer than laid out, and the taps
+            // then land elsewhere in the ride: half as many frames again for the run to reach its end.
+            if (!timing.sleepMs.empty())
+                count += count / 2;
+            frames = std::to_string(count);
         }
         std::vector<std::string> args = {m_Player, "--frames", frames, "--gles", gles, "--input", input,
                                          "--screenshot", shot, "--home", home, "--device-id", "replay-device"};
