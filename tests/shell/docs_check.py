@@ -11,6 +11,11 @@
       the source root (its entries linked in, `build` linked to BUILD_DIR), so files they write
       land there; Players get a sandbox --home there unless the command names one. Other commands
       (make, ctest, cmake, scripts that rewrite sources) are not run.
+
+      A command is followed by what its text claims, as comment lines of the same block:
+      `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
+      to the folder it ran in, is a file that is not empty, or a folder that is not empty). A claim
+      that does not hold fails the check as a failed status does.
 """
 import os
 import re
@@ -52,18 +57,46 @@ def check_options(player, doc):
     print('%d options, the same in --help and %s' % (len(shown), doc))
 
 
+CLAIM = re.compile(r'^#\s*(prints|writes):\s*(.+)$')
+
+
 def shell_lines(path):
-    """(line number, text) of each command in the doc's sh blocks."""
-    lines, inside = [], False
+    """(line number, text, claims) of each command in the doc's sh blocks; claims are the
+    (kind, value) pairs of the claim comments after it in its block."""
+    lines, inside, current = [], False, None
     with open(path, encoding='utf-8') as doc:
         for number, line in enumerate(doc, 1):
             stripped = line.strip()
             if stripped.startswith('```'):
                 inside = not inside and stripped[3:].strip() in ('sh', 'bash', 'shell')
+                current = None
                 continue
-            if inside and stripped and not stripped.startswith('#'):
-                lines.append((number, stripped))
+            if not inside or not stripped:
+                continue
+            claim = CLAIM.match(stripped)
+            if claim and current is not None:
+                current[2].append((claim.group(1), claim.group(2).strip()))
+            elif not stripped.startswith('#'):
+                current = (number, stripped, [])
+                lines.append(current)
     return lines
+
+
+def unmet_claims(claims, output, folder):
+    """The claims that do not hold for a run's output and the files in its folder."""
+    printed = set(output.splitlines())
+    unmet = []
+    for kind, value in claims:
+        if kind == 'prints' and value not in printed:
+            unmet.append('no line "%s" printed' % value)
+        elif kind == 'writes':
+            for name in shlex.split(value):
+                path = os.path.join(folder, name)
+                written = (os.path.isfile(path) and os.path.getsize(path) > 0) or \
+                    (os.path.isdir(path) and len(os.listdir(path)) > 0)
+                if not written:
+                    unmet.append('%s not written' % name)
+    return unmet
 
 
 def runnable(words):
@@ -94,9 +127,11 @@ def check_commands(source, build, docs):
                 if entry != 'build' and not entry.startswith('build-') and not entry.startswith('.'):
                     os.symlink(os.path.join(source, entry), os.path.join(folder, entry))
             os.symlink(build, os.path.join(folder, 'build'))
-            for number, text in shell_lines(doc):
+            for number, text, claims in shell_lines(doc):
                 command = runnable(shlex.split(text, comments=True))
                 if command is None:
+                    if claims:
+                        faults.append('%s line %d: "%s" claims what it does but is not run' % (doc, number, text))
                     continue
                 if os.path.basename(command[0]) == 'Player' and '--home' not in command and \
                         not any(a.startswith('--home=') for a in command):
@@ -110,6 +145,9 @@ def check_commands(source, build, docs):
                     status, output = 'a timeout after %d s' % TIMEOUT, ''
                 if status == 0 and not screenshot_written(command, folder):
                     status = 'no screenshot written'
+                unmet = unmet_claims(claims, output, folder) if status == 0 else []
+                if unmet:
+                    status = ', '.join(unmet)
                 print('%s:%d: %s -> %s' % (os.path.basename(doc), number, text, status))
                 if status != 0:
                     faults.append('%s line %d: "%s" ended with %s:\n%s' %
