@@ -1,8 +1,10 @@
 #pragma once
-// Managers whose subsystems are not built yet: each has its class id, its base and an empty
-// transfer, so that the manager table can hold it, a file can name it and the loaders can create
-// it from code. Each one's own subsystem replaces it (and turns its class-table row back into a
-// placeholder it attaches to). Where the class table expects class hooks, they do nothing yet.
+// Stand-ins for the managers of the subsystems above this layer, for the programs that link the
+// object layer without them (the lower layers' own test binaries): each has its class id, its
+// base and an empty transfer, so that the manager table can hold it, a file can name it and the
+// loaders can create it from code. Each subsystem's own manager replaces it where that subsystem
+// is linked (and turns its class-table row back into a placeholder it attaches to). Where the
+// class table expects class hooks, they do nothing.
 #include "Runtime/objects/GameManager.h"
 
 #define VELTO_PLACEHOLDER_MANAGER_BODY(Name, BaseType)                                                       \

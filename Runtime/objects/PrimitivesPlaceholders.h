@@ -1,8 +1,10 @@
 #pragma once
-// Stand-ins for the collider classes that primitive creation builds, until their own subsystem
-// lands: each has its class id, its base, the few fields a primitive sets and a transfer of those
-// fields, so that a game object can hold it, a file can name it and the unused-asset walk can
-// follow it. The mesh, the mesh filter and the renderers are the meshes library's.
+// Stand-ins for the collider classes that primitive creation builds, for the programs that link
+// the object layer without the physics module (the lower layers' own test binaries): each has its
+// class id, its base, the few fields a primitive sets and a transfer of those fields, so that a
+// game object can hold it, a file can name it and the unused-asset walk can follow it; the physics
+// module's colliders replace them where it is linked. The mesh, the mesh filter and the renderers
+// are the meshes library's.
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/Component.h"
 #include "Runtime/objects/MeshReference.h"
