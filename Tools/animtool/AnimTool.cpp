@@ -58,29 +58,30 @@
 #include "Tools/animtool/ControllerPrinter.h"
 #include "Tools/animtool/ControllerStepper.h"
 #include "Tools/animtool/SceneTool.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
+const char kUsage[] = "usage: animtool compile DESCRIPTION FILE\n"
+                      "       animtool dump FILE\n"
+                      "       animtool roundtrip FILE\n"
+                      "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
+                      "[--frames N]\n"
+                      "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
+                      "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
+                      "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
+                      "       animtool traits\n"
+                      "       animtool avatar FILE\n"
+                      "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
+                      "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n"
+                      "       animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] "
+                      "[--playback T]\n"
+                      "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
+                      "       animtool optimize HIERARCHY [--expose PATH]...\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: animtool compile DESCRIPTION FILE\n"
-                 "       animtool dump FILE\n"
-                 "       animtool roundtrip FILE\n"
-                 "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
-                 "[--frames N]\n"
-                 "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
-                 "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
-                 "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
-                 "       animtool traits\n"
-                 "       animtool avatar FILE\n"
-                 "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
-                 "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n"
-                 "       animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] "
-                 "[--playback T]\n"
-                 "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
-                 "       animtool optimize HIERARCHY [--expose PATH]...\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 void RegisterClasses()
@@ -531,6 +532,8 @@ int Evaluate(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     if (argc < 2)
         return Usage();
     RegisterClasses();

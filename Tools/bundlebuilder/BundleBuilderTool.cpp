@@ -16,16 +16,18 @@
 #include "Runtime/player/PlayerClasses.h"
 #include "Tools/bundlebuilder/BundleBuilder.h"
 #include "Tools/contentbuilder/SpriteMeshes.h"
+#include "Tools/ToolUsage.h"
+
+const char kUsage[] = "usage: bundlebuilder OUTPUT_FILE CONTENT...\n";
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc < 3)
-    {
-        std::fprintf(stderr, "usage: bundlebuilder OUTPUT_FILE CONTENT...\n");
-        return 2;
-    }
+        return tool_usage::Wrong(kUsage);
     // Records may name every class the player links.
     RegisterPlayerClasses();
     RegisterAllClassCallbacks();

@@ -17,6 +17,7 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "Tools/contentbuilder/SpriteMeshes.h"
 #include "Tools/contentbuilder/ToolScripting.h"
+#include "Tools/ToolUsage.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
 // runtime's, not a leak of the builder's; so are the native values of script value classes,
@@ -27,15 +28,16 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:ScriptValueBindings.cpp\n";
 }
 
+const char kUsage[] = "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]\n";
+
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc != 3 && argc != 4)
-    {
-        std::fprintf(stderr, "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]\n");
-        return 2;
-    }
+        return tool_usage::Wrong(kUsage);
     RegisterToolClasses();
 
     std::vector<std::string> errors;

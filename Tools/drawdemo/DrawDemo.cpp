@@ -12,6 +12,7 @@
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Tools/drawdemo/DrawDemoScene.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -20,15 +21,18 @@ int Quiet(int, const char*, va_list)
     return 0;
 }
 
+const char kUsage[] = "usage: drawdemo --gles 2|3 --out frame.png\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: drawdemo --gles 2|3 --out frame.png\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     int apiLevel = 3;
     std::string out;
     for (int i = 1; i < argc; ++i)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Tools/imagegen/ImageSheets.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -22,13 +23,14 @@ bool WriteText(const std::string& path, const std::string& text)
 }
 } // namespace
 
+const char kUsage[] = "usage: imagegen OUT_FOLDER\n";
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: imagegen OUT_FOLDER\n");
-        return 2;
-    }
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
+    if (argc != 2 || tool_usage::IsOption(argv[1]))
+        return tool_usage::Wrong(kUsage);
     const std::string folder = argv[1];
     const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetPlans());
     for (const imagegen::Sheet& sheet : sheets)

@@ -14,6 +14,7 @@
 
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Tools/masterserver/MasterServerService.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -29,8 +30,7 @@ const char kUsage[] = "usage: masterserver [--address A] [--port P] [--tester-po
 
 int Usage()
 {
-    fputs(kUsage, stderr);
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 bool ParseCount(const char* text, size_t& count)
@@ -61,6 +61,8 @@ void Print(const std::string& line)
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     std::string address = "127.0.0.1";
     uint16_t port = kDefaultMasterServerPort;
     uint16_t testerPort = GetServiceEndpoint(kConnectionTesterService).port;
@@ -68,11 +70,6 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
-        if (option == "--help")
-        {
-            fputs(kUsage, stdout);
-            return 0;
-        }
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];

@@ -28,16 +28,18 @@
 #include "Runtime/navigation/core/OffMeshLinks.h"
 #include "Runtime/navigation/crowd/CrowdSimulation.h"
 #include "Tools/navmesh/NavMeshDescription.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
+const char kUsage[] = "usage: navmesh build DESCRIPTION.txt OUT.mset\n"
+                      "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n"
+                      "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n"
+                      "       navmesh crowd FILE.mset [--agents N] [--steps S] [--jobs J]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: navmesh build DESCRIPTION.txt OUT.mset\n"
-                         "       navmesh dump FILE.mset [--link SX SY SZ EX EY EZ [--oneway]]...\n"
-                         "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n"
-                         "       navmesh crowd FILE.mset [--agents N] [--steps S] [--jobs J]\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 bool ReadFile(const char* path, std::string& bytes)
@@ -444,6 +446,8 @@ int Crowd(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
         return Build(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "dump") == 0)

@@ -32,14 +32,16 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
+const char kUsage[] = "usage: netprobe server|client --port P --home DIR --frames N [--password-file FILE] "
+                      "[--log-level 0|1|2] [--views] [--master-server HOST:PORT]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: netprobe server|client --port P --home DIR --frames N [--password-file FILE] "
-                         "[--log-level 0|1|2] [--views] [--master-server HOST:PORT]\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 // Stands in for a script's "Hit(int, NetworkMessageInfo)".
@@ -83,6 +85,8 @@ bool ReadFirstLine(const char* path, std::string& out)
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     if (argc < 2)
         return Usage();
     const std::string mode = argv[1];

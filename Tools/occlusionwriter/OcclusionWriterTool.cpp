@@ -10,19 +10,23 @@
 #include <string>
 
 #include "Tools/occlusionwriter/OcclusionWriter.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
+const char kUsage[] = "usage: occlusionwriter --objects U:G,... --gates U,... (-o FILE | --record)\n"
+                      "       occlusionwriter --print FILE\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: occlusionwriter --objects U:G,... --gates U,... (-o FILE | --record)\n"
-                         "       occlusionwriter --print FILE\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     std::string objects, gates, output, print;
     bool record = false;
     for (int i = 1; i < argc; ++i)

@@ -25,6 +25,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SpringJoint.h"
 #include "Runtime/physics/WheelCollider.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -83,18 +84,19 @@ Rigidbody* BoxBody(Velto::GameObject* gameObject, const Vector3f& size, float ma
 }
 } // namespace
 
+const char kUsage[] = "usage: physicsprobe [--steps N]\n";
+
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     int steps = 150;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc)
             steps = std::atoi(argv[++i]);
         else
-        {
-            std::fprintf(stderr, "usage: %s [--steps N]\n", argv[0]);
-            return 2;
-        }
+            return tool_usage::Wrong(kUsage);
     }
     if (!StartEngine())
     {

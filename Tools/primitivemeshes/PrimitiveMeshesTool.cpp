@@ -17,6 +17,7 @@
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/RegisteredClasses.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -396,8 +397,12 @@ const char kBegin[] = "# primitive meshes begin (made by Tools/primitivemeshes; 
 const char kEnd[] = "# primitive meshes end\n";
 } // namespace
 
+const char kUsage[] = "usage: primitivemeshes [--check FILE]\n";
+
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     RegisterMeshClasses();
@@ -426,6 +431,5 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    std::fprintf(stderr, "usage: primitivemeshes [--check FILE]\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }

@@ -25,15 +25,17 @@
 #include "Runtime/textures/procedural/ProceduralCache.h"
 #include "Runtime/textures/procedural/ProceduralMaterial.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
+#include "Tools/ToolUsage.h"
 
 void RegisterTextureClasses();
 
 namespace
 {
+const char kUsage[] = "usage: procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 // A stable 16-byte state hash of the package bytes and the graph name (two FNV-1a lanes).
@@ -57,6 +59,8 @@ void HashState(const std::vector<char>& bytes, const std::string& prototype, uin
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     int level = 0;
     std::string packagePath, outFolder = ".", cacheFolder = "procdemo-cache";
     for (int i = 1; i < argc; ++i)

@@ -32,6 +32,7 @@
 #include "Runtime/serialize/GenerateTypeTree.h"
 #include "Tools/contentbuilder/ToolScripting.h"
 #include "Tools/serializedfile/RecordPrinter.h"
+#include "Tools/ToolUsage.h"
 
 // Sanitizer builds: what the scripting runtime's own allocator still holds at exit is the
 // runtime's, not a leak of the tool's; so are the native values of script value classes,
@@ -44,12 +45,13 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
+const char kUsage[] = "usage: serializedfile write FILE [--gameobjects N] [--external PATH]\n"
+                      "       serializedfile dump FILE\n"
+                      "       serializedfile records FILE [--data DATA_FOLDER]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: serializedfile write FILE [--gameobjects N] [--external PATH]\n"
-                         "       serializedfile dump FILE\n"
-                         "       serializedfile records FILE [--data DATA_FOLDER]\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 
 void RegisterClasses()
@@ -362,6 +364,8 @@ int PrintRecords(const char* path, const char* dataFolderOption)
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc < 3)

@@ -17,6 +17,7 @@
 #include "Runtime/gfx/ShaderErrors.h"
 #include "Runtime/shaders/shaderlab/ShaderKeywords.h"
 #include "Runtime/shaders/shaderlab/ShaderParser.h"
+#include "Tools/ToolUsage.h"
 
 using namespace ShaderLab;
 
@@ -257,8 +258,12 @@ bool ReadFile(const char* path, std::string& text)
 }
 } // namespace
 
+const char kUsage[] = "usage: shaderdump [--renderer N] FILE...\n";
+
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
 
@@ -275,11 +280,8 @@ int main(int argc, char** argv)
         }
         firstFile = 3;
     }
-    if (firstFile >= argc)
-    {
-        std::fprintf(stderr, "usage: shaderdump [--renderer N] FILE...\n");
-        return 2;
-    }
+    if (firstFile >= argc || tool_usage::IsOption(argv[firstFile]))
+        return tool_usage::Wrong(kUsage);
 
     int status = 0;
     for (int i = firstFile; i < argc; ++i)

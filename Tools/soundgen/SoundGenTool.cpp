@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Tools/soundgen/SoundBank.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -21,13 +22,14 @@ bool WriteBytes(const std::string& path, const char* data, size_t size)
 }
 } // namespace
 
+const char kUsage[] = "usage: soundgen OUT_FOLDER\n";
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: soundgen OUT_FOLDER\n");
-        return 2;
-    }
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
+    if (argc != 2 || tool_usage::IsOption(argv[1]))
+        return tool_usage::Wrong(kUsage);
     const std::string folder = argv[1];
     const std::vector<soundgen::Sound> sounds = soundgen::GameSounds();
     std::vector<std::vector<uint8_t>> wavs(sounds.size());

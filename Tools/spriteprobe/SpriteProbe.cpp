@@ -19,18 +19,12 @@
 #include "Runtime/textures/ImageCodecs.h"
 #include "Runtime/textures/images/Image.h"
 #include "Runtime/textures/images/TextureFormat.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
-int Usage(const char* program)
-{
-    std::fprintf(
-        stderr,
-        "usage: %s PICTURE.png [--rect x,y,w,h] [--tight] [--detail D] [--tolerance A] [--extrude E] "
-        "[--no-holes] [--out MESH.png]\n",
-        program);
-    return 2;
-}
+const char kUsage[] = "usage: spriteprobe PICTURE.png [--rect x,y,w,h] [--tight] [--detail D] [--tolerance A]\n"
+                      "                   [--extrude E] [--no-holes] [--out MESH.png]\n";
 
 // RGBA rows with row 0 at the bottom, as textures hold them.
 bool ReadPicture(const char* path, int& width, int& height, std::vector<ColorRGBAByte>& pixels)
@@ -78,8 +72,10 @@ void DrawLine(std::vector<uint8_t>& rgba, int width, int height, float x0, float
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return Usage(argv[0]);
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
+    if (argc < 2 || tool_usage::IsOption(argv[1]))
+        return tool_usage::Wrong(kUsage);
     const char* input = argv[1];
     Rectf rect(0, 0, -1, -1);
     float detail = 0.5F;
@@ -109,7 +105,7 @@ int main(int argc, char** argv)
         else if (option == "--out" && hasValue)
             output = argv[++i];
         else
-            return Usage(argv[0]);
+            return tool_usage::Wrong(kUsage);
     }
 
     int width = 0, height = 0;

@@ -15,6 +15,7 @@
 #include <lzma/LzmaEnc.h>
 
 #include "Runtime/network/WebStreamFile.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -328,15 +329,18 @@ int List(const std::string& path)
     return 0;
 }
 
+const char kUsage[] = "usage: webstream pack OUTPUT INPUT...\n       webstream list FILE\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: webstream pack OUTPUT INPUT...\n       webstream list FILE\n");
-    return 2;
+    return tool_usage::Wrong(kUsage);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];

@@ -12,6 +12,10 @@
       land there; Players get a sandbox --home there unless the command names one. Other commands
       (make, ctest, cmake, scripts that rewrite sources) are not run.
 
+  docs_check.py tools SOURCE_DIR BUILD_DIR
+      Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
+      0, and a command line with an unknown option with status 2.
+
       A command is followed by what its text claims, as comment lines of the same block:
       `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
       to the folder it ran in, is a file that is not empty, or a folder that is not empty). A claim
@@ -158,9 +162,31 @@ def check_commands(source, build, docs):
         sys.exit('no command of %s was run' % ', '.join(docs))
 
 
+def check_tools(source, build):
+    faults, tools = [], sorted(entry for entry in os.listdir(os.path.join(source, 'Tools'))
+                               if os.path.isfile(os.path.join(source, 'Tools', entry, 'CMakeLists.txt')))
+    for tool in tools:
+        program = os.path.join(build, 'Tools', tool, tool)
+        if not os.access(program, os.X_OK):
+            continue
+        shown = subprocess.run([program, '--help'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               universal_newlines=True, errors='replace', timeout=60)
+        if shown.returncode != 0 or not shown.stdout.startswith('usage: ' + tool):
+            faults.append('%s --help ended with %d and printed "%s"' % (tool, shown.returncode, shown.stdout[:80]))
+        wrong = subprocess.run([program, '--no-such-option'], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               universal_newlines=True, errors='replace', timeout=60)
+        if wrong.returncode != 2 or 'usage: ' + tool not in wrong.stderr:
+            faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
+    if faults:
+        sys.exit('\n'.join(faults))
+    print('%d tools answer --help' % len(tools))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == 'options':
         check_options(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == 'tools':
+        check_tools(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
     elif len(argv) >= 5 and argv[1] == 'commands':
         check_commands(os.path.abspath(argv[2]), os.path.abspath(argv[3]), [os.path.abspath(d) for d in argv[4:]])
     else:

@@ -1,0 +1,37 @@
+#pragma once
+// The tools' command-line conventions: `--help` prints the usage on standard output and the tool
+// exits 0; a wrong command line prints it on standard error and exits 2.
+#include <cstdio>
+#include <cstring>
+
+namespace tool_usage
+{
+// True when an argument before a lone "--" is `--help`; the usage is then printed.
+inline bool Help(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--help") == 0)
+        {
+            std::fputs(usage, stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The usage on standard error; the status of a wrong command line.
+inline int Wrong(const char* usage)
+{
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+// True for an argument that reads as an option ("-x", "--name"); a lone "-" is a path.
+inline bool IsOption(const char* argument)
+{
+    return argument[0] == '-' && argument[1] != '\0';
+}
+} // namespace tool_usage
