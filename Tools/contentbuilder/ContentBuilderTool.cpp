@@ -8,6 +8,7 @@
 // Content with script behaviours starts the scripting runtime with DATA_FOLDER/Managed, which
 // must already hold the assemblies that the content's MonoManager record names.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,17 @@ int main(int argc, char** argv)
         return tool_usage::Wrong(kUsage);
     RegisterToolClasses();
 
+    // The file layer takes absolute paths; a bare folder name is one under the current folder.
+    std::error_code error;
+    const std::filesystem::path dataPath = std::filesystem::absolute(argv[2], error);
+    std::string dataFolder = error ? std::string(argv[2]) : dataPath.lexically_normal().string();
+    while (dataFolder.size() > 1 && dataFolder.back() == '/')
+        dataFolder.pop_back();
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     ToolScripting scripting;
     const bool built =
-        BuildContentFolder(argv[1], argv[2], errors, warnings, scripting.MakeContentStarter(argv[2]),
+        BuildContentFolder(argv[1], dataFolder.c_str(), errors, warnings, scripting.MakeContentStarter(dataFolder.c_str()),
                            argc == 4 ? std::string(argv[3]) : std::string(), {SpriteMeshProcessor()});
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
