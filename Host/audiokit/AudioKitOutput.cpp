@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <sndfile.h>
+
 #include "Host/app/AtomicFile.h"
 #include "Host/audiokit/AudioKitInternal.h"
 
@@ -15,16 +17,17 @@
 
 namespace audiokit
 {
-// 16-bit stereo PCM, written atomically: it takes its name when closed. The header
-// is brought up to date after every write, so a reader of the temporary file sees a valid file.
-// The file keeps the rate it was opened with: a mix at another rate (after an output-rate change)
-// is resampled linearly into it.
+// 16-bit stereo PCM through libsndfile, written atomically: it takes its name when closed. The
+// header is brought up to date after every write, so a reader of the temporary file sees a valid
+// file. The file keeps the rate it was opened with: a mix at another rate (after an output-rate
+// change) is resampled linearly into it.
 class WavFileWriter
 {
 public:
     std::string path;
     AtomicFileWriter atomic;
-    FILE* file = nullptr;
+    SNDFILE* sound = nullptr;
+    bool shortWrite = false;
     uint32_t dataBytes = 0;
     int rate = 48000;
     int sourceRate = 48000;
@@ -38,45 +41,11 @@ namespace
 {
 std::atomic<bool> s_OutputFileFailed{false};
 
-void PutU32(uint8_t* at, uint32_t v)
-{
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-    at[2] = uint8_t(v >> 16);
-    at[3] = uint8_t(v >> 24);
-}
-
-void PutU16(uint8_t* at, uint16_t v)
-{
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-
 int16_t ToPCM16(float v)
 {
     // NaN fails both tests and lands on 0.
     v = v > 1.0F ? 1.0F : (v < -1.0F ? -1.0F : (v == v ? v : 0.0F));
     return int16_t(v * 32767.0F);
-}
-
-void WriteHeader(WavFileWriter* writer)
-{
-    uint8_t header[44];
-    memcpy(header, "RIFF", 4);
-    PutU32(header + 4, 36 + writer->dataBytes);
-    memcpy(header + 8, "WAVEfmt ", 8);
-    PutU32(header + 16, 16);
-    PutU16(header + 20, 1);
-    PutU16(header + 22, 2);
-    PutU32(header + 24, uint32_t(writer->rate));
-    PutU32(header + 28, uint32_t(writer->rate) * 4);
-    PutU16(header + 32, 4);
-    PutU16(header + 34, 16);
-    memcpy(header + 36, "data", 4);
-    PutU32(header + 40, writer->dataBytes);
-    fseek(writer->file, 0, SEEK_SET);
-    fwrite(header, 1, sizeof(header), writer->file);
-    fseek(writer->file, 0, SEEK_END);
 }
 } // namespace
 
@@ -87,15 +56,26 @@ WavFileWriter* OpenWavFile(const std::string& path, int rate)
     writer->rate = rate;
     writer->sourceRate = rate;
     std::string error;
-    if (!writer->atomic.Open(path, &error))
+    if (writer->atomic.Open(path, &error))
+    {
+        SF_INFO info = {};
+        info.samplerate = rate;
+        info.channels = 2;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        // The temporary file stays the atomic writer's to flush, close and rename.
+        writer->sound = sf_open_fd(fileno(writer->atomic.File()), SFM_WRITE, &info, SF_FALSE);
+        if (writer->sound == nullptr)
+            error = path + ": " + sf_strerror(nullptr);
+        else
+            sf_command(writer->sound, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    }
+    if (writer->sound == nullptr)
     {
         fprintf(stderr, "audio: cannot write the mix to %s: %s\n", path.c_str(), error.c_str());
         s_OutputFileFailed = true;
         delete writer;
         return nullptr;
     }
-    writer->file = writer->atomic.File();
-    WriteHeader(writer);
     return writer;
 }
 
@@ -133,10 +113,11 @@ void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int fra
     const uint32_t written = uint32_t(std::min<size_t>(room, samples.size() / 2));
     if (written == 0)
         return;
-    fwrite(samples.data(), sizeof(int16_t), size_t(written) * 2, writer->file);
-    writer->dataBytes += written * 4;
-    WriteHeader(writer);
-    fflush(writer->file);
+    const sf_count_t frameCount = sf_writef_short(writer->sound, samples.data(), sf_count_t(written));
+    if (frameCount > 0)
+        writer->dataBytes += uint32_t(frameCount) * 4;
+    if (frameCount != sf_count_t(written))
+        writer->shortWrite = true;
 }
 
 void SetWavSourceRate(WavFileWriter* writer, int rate)
@@ -149,9 +130,10 @@ void CloseWavFile(WavFileWriter* writer)
 {
     if (writer == nullptr)
         return;
-    WriteHeader(writer);
-    std::string error;
-    if (!writer->atomic.Commit(&error))
+    const bool whole = sf_close(writer->sound) == 0 && !writer->shortWrite;
+    writer->sound = nullptr;
+    std::string error = whole ? std::string() : writer->path + ": the WAV file could not be completed";
+    if (!whole || !writer->atomic.Commit(&error))
     {
         fprintf(stderr, "audio: cannot write the mix to %s: %s\n", writer->path.c_str(), error.c_str());
         s_OutputFileFailed = true;
