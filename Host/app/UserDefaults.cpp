@@ -14,6 +14,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/PropertyListText.h"
+#include "Runtime/core/strings/Utf8.h"
 
 namespace
 {
@@ -66,46 +67,6 @@ bool CreateFolders(const std::string& folder, std::string* error)
     return true;
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], 0 when it is not one (overlong forms,
-// surrogates and values above U+10FFFF included).
-size_t Utf8SequenceLength(const std::string& text, size_t i)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        else if (lead == 0xED)
-            high = 0x9F;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    }
-    else
-        return 0;
-    if (i + length > text.size())
-        return 0;
-    for (size_t k = 1; k < length; ++k)
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i + k]);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
-}
-
 // Text as a property list can hold it: up to the first NUL, as a C string would be read, with
 // every byte that is not part of well-formed UTF-8 replaced by U+FFFD. libplist writes malformed
 // text into files that it cannot read back, which would lose the whole domain.
@@ -116,7 +77,7 @@ std::string ToPropertyListText(const std::string& text)
     result.reserve(end);
     for (size_t i = 0; i < end;)
     {
-        const size_t length = Utf8SequenceLength(text, i);
+        const size_t length = core::Utf8SequenceLength(text.data(), text.size(), i);
         if (length == 0 || i + length > end)
         {
             result += "\xEF\xBF\xBD";

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/Utf8.h"
 #include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"
@@ -156,47 +157,8 @@ UTF16String::UTF16String(const char* utf8)
     const size_t n = utf8 != nullptr ? std::strlen(utf8) : 0;
     if (n == 0)
         return;
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
     m_Storage.reserve(n);
-    for (size_t i = 0; i < n;)
-    {
-        const unsigned c = s[i];
-        unsigned code = 0;
-        size_t extra = 0;
-        if (c < 0x80)
-            code = c;
-        else if ((c & 0xE0) == 0xC0)
-            code = c & 0x1F, extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            code = c & 0x0F, extra = 2;
-        else if ((c & 0xF8) == 0xF0)
-            code = c & 0x07, extra = 3;
-        else
-            extra = size_t(-1);
-        bool valid = extra != size_t(-1);
-        for (size_t k = 1; valid && k <= extra; ++k)
-        {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
-                valid = false;
-            else
-                code = (code << 6) | (s[i + k] & 0x3F);
-        }
-        if (!valid)
-        {
-            m_Storage.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        if (code >= 0x10000 && code <= 0x10FFFF)
-        {
-            code -= 0x10000;
-            m_Storage.push_back(uint16_t(0xD800 + (code >> 10)));
-            m_Storage.push_back(uint16_t(0xDC00 + (code & 0x3FF)));
-        }
-        else
-            m_Storage.push_back(uint16_t(code > 0xFFFF ? 0xFFFD : code));
-    }
+    core::AppendUtf8AsUtf16(utf8, n, m_Storage);
     text = m_Storage.data();
     length = int(m_Storage.size());
     owns = true;
