@@ -1,6 +1,8 @@
 #include "Classes/WWWConnection.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -8,6 +10,7 @@
 
 #include "Host/app/RunLoop.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/String.h"
 #include "Runtime/core/utility/Clock.h"
 #include "Runtime/network/WWWCached.h"
 #include "Runtime/network/WebStream.h"
@@ -145,8 +148,22 @@ void VeltoWWWConnectionDelegate::Cleanup()
     url.clear();
     m_ResponseHeader.clear();
     m_HasResponseHeader = false;
-    std::vector<uint8_t>().swap(m_Data);
+    free(m_Data);
+    m_Data = nullptr;
+    m_DataSize = 0;
+    m_DataCapacity = 0;
     m_HasData = false;
+}
+
+bool VeltoWWWConnectionDelegate::ResizeData(size_t capacity)
+{
+    // realloc: a large block grows by remapping its pages, not by a copy next to the old one.
+    uint8_t* data = static_cast<uint8_t*>(realloc(m_Data, capacity != 0 ? capacity : 1));
+    if (data == nullptr)
+        return false;
+    m_Data = data;
+    m_DataCapacity = capacity;
+    return true;
 }
 
 void VeltoWWWConnectionDelegate::DidReceiveResponse(UrlConnection& connection, const UrlResponse& response)
@@ -175,13 +192,28 @@ void VeltoWWWConnectionDelegate::DidReceiveResponse(UrlConnection& connection, c
 void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const uint8_t* bytes,
                                                 size_t length)
 {
+    bool held = true;
     if (!m_HasData)
     {
-        m_Data.reserve(m_EstimatedLength != 0 ? m_EstimatedLength : 1024);
-        m_HasData = true;
+        held = ResizeData(std::max<size_t>(m_EstimatedLength != 0 ? m_EstimatedLength : 1024, length));
+        m_HasData = held;
     }
-    m_Data.insert(m_Data.end(), bytes, bytes + length);
-    Owner(udata)->ReportDataReceived(int(m_Data.size()), int(m_EstimatedLength));
+    else if (length > m_DataCapacity - m_DataSize)
+        held = ResizeData(std::max(m_DataSize + length, m_DataCapacity + m_DataCapacity / 2));
+    if (!held)
+    {
+        if (m_Connection != nullptr)
+            connection.CancelAndRelease();
+        m_Connection = nullptr;
+        Owner(udata)->ReportFailure(
+            FormatString("Out of memory: the body of %zu bytes received so far cannot grow by %zu",
+                         m_DataSize, length)
+                .c_str());
+        return;
+    }
+    memcpy(m_Data + m_DataSize, bytes, length);
+    m_DataSize += length;
+    Owner(udata)->ReportDataReceived(int(m_DataSize), int(m_EstimatedLength));
     if (shouldAbort && m_Connection != nullptr)
     {
         connection.CancelAndRelease();
@@ -191,6 +223,9 @@ void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const
 
 void VeltoWWWConnectionDelegate::DidFinishLoading(UrlConnection&)
 {
+    // A body shorter than announced, or grown past its last step, keeps only its bytes.
+    if (m_HasData && m_DataCapacity > m_DataSize && m_DataSize > 0)
+        ResizeData(m_DataSize);
     Owner(udata)->ReportFinished();
 }
 

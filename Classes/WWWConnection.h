@@ -35,9 +35,9 @@ public:
     std::string password;
     bool shouldAbort = false;
 
-    const uint8_t* GetDataBytes() const { return m_HasData ? m_Data.data() : nullptr; }
-    size_t GetDataLength() const { return m_Data.size(); }
-    size_t GetDataCapacity() const { return m_Data.capacity(); }
+    const uint8_t* GetDataBytes() const { return m_HasData ? m_Data : nullptr; }
+    size_t GetDataLength() const { return m_DataSize; }
+    size_t GetDataCapacity() const { return m_DataCapacity; }
     int GetStatus() const { return m_Status; }
     int GetRetryCount() const { return m_RetryCount; }
 
@@ -63,8 +63,14 @@ private:
     int m_Status = 200;
     uint32_t m_EstimatedLength = 0;
     int m_RetryCount = 0;
-    std::vector<uint8_t> m_Data;
+    // The body, held once: sized by the announced length, else grown by half its size in place
+    // where the allocator can, and cut to its size once the transfer ends.
+    uint8_t* m_Data = nullptr;
+    size_t m_DataSize = 0;
+    size_t m_DataCapacity = 0;
     bool m_HasData = false;
+
+    bool ResizeData(size_t capacity);
 };
 
 // Accepts only the servers whose certificates chain to the PEM file of the

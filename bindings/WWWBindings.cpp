@@ -145,6 +145,104 @@ MonoArray* WWW_get_bytes(MonoObject* self)
     return bytes;
 }
 
+// UTF-16 units of a strictly valid UTF-8 text (no overlong forms, surrogates or values past
+// U+10FFFF); -1 for any other bytes, which the managed decoder's replacement rules then handle.
+int64_t CountUtf8Units(const uint8_t* bytes, size_t size)
+{
+    int64_t units = 0;
+    size_t i = 0;
+    while (i < size)
+    {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            ++units;
+            continue;
+        }
+        size_t length;
+        uint8_t low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+            return -1;
+        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return -1;
+        for (size_t k = 2; k < length; ++k)
+        {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return -1;
+        }
+        i += length;
+        units += length == 4 ? 2 : 1;
+    }
+    return units;
+}
+
+void DecodeUtf8(const uint8_t* bytes, size_t size, uint16_t* out)
+{
+    size_t i = 0;
+    while (i < size)
+    {
+        const uint8_t lead = bytes[i];
+        if (lead < 0x80)
+        {
+            *out++ = lead;
+            ++i;
+        }
+        else if (lead < 0xE0)
+        {
+            *out++ = uint16_t(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+            i += 2;
+        }
+        else if (lead < 0xF0)
+        {
+            *out++ = uint16_t(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+            i += 3;
+        }
+        else
+        {
+            const uint32_t value = ((lead & 0x07u) << 18) | ((bytes[i + 1] & 0x3Fu) << 12) |
+                                   ((bytes[i + 2] & 0x3Fu) << 6) | (bytes[i + 3] & 0x3Fu);
+            *out++ = uint16_t(0xD800 + ((value - 0x10000) >> 10));
+            *out++ = uint16_t(0xDC00 + ((value - 0x10000) & 0x3FF));
+            i += 4;
+        }
+    }
+}
+
+// The finished body as UTF-8 text, decoded from the request's own bytes without a managed copy
+// of them first. Null where the managed path must answer: a cached request, no permission, no
+// data yet, or bytes that are not valid UTF-8.
+MonoString* WWW_GetUtf8Text(MonoObject* self)
+{
+    WWW& request = RequestOrThrow(self);
+    if (request.GetType() == 2 || !request.HasCrossDomainPermission() || !request.IsDataAvailable())
+        return nullptr;
+    const uint8_t* data = request.GetData();
+    const size_t size = data != nullptr ? request.GetSize() : 0;
+    const int64_t units = CountUtf8Units(data, size);
+    if (units < 0 || units > 0x3FFFFFFF)
+        return nullptr;
+    MonoString* text = mono_string_new_size(mono_domain_get(), int32_t(units));
+    if (text == nullptr)
+        return nullptr;
+    DecodeUtf8(data, size, reinterpret_cast<uint16_t*>(mono_string_chars(text)));
+    return text;
+}
+
 int WWW_get_size(MonoObject* self)
 {
     WWW& request = RequestOrThrow(self);

@@ -1,13 +1,22 @@
 // A 16 MB "VeltoWeb" bundle downloaded from a loopback server and decoded as it arrives (the shell's
 // request, pumped as the run loop pumps it, and the web stream's worker) against `curl` piped into
 // `xz -dc` on the same LZMA data; "ratio" is engine time over pipe time (target at most 1.2).
+// A 100 MiB plain (JSON-like) body through the same request against `curl` writing it to a file,
+// with its length (/0) and without one, closed at its end (/1); "ratio" is engine time over curl
+// time (target at most 1.5) and "peak_per_body" the process's peak resident growth during the
+// download over the body size (target at most 1.5).
 // The cache hit: reading an entry's "__info", stamping it and checking the CRC of its files against
 // reading the same files directly.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "Classes/WWWConnection.h"
 #include "Host/net/UrlConnection.h"
@@ -111,6 +120,141 @@ void BM_CompressedBundleDownload(benchmark::State& state)
     state.counters["ratio"] = pipeSeconds > 0.0 ? engineSeconds / pipeSeconds : 0.0;
 }
 BENCHMARK(BM_CompressedBundleDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const size_t kPlainSize = 100u << 20;
+
+const std::string& GetPlainBody()
+{
+    static const std::string s_Body = []
+    {
+        std::string body;
+        body.reserve(kPlainSize);
+        body += "[";
+        for (int i = 0; body.size() < kPlainSize - 64; ++i)
+            body += "{\"id\":" + std::to_string(i) + ",\"name\":\"entry " + std::to_string(i * 7919) + "\"},";
+        body.resize(kPlainSize - 1, ' ');
+        body += "]";
+        return body;
+    }();
+    return s_Body;
+}
+
+// Kilobytes of a "VmRSS" or "VmHWM" line of the process's status.
+long StatusKilobytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, strlen(key), key) == 0)
+            return strtol(line.c_str() + strlen(key) + 1, nullptr, 10);
+    }
+    return -1;
+}
+
+// Starts a new peak at the current resident size; false where the kernel does not allow it.
+bool ResetPeakResident()
+{
+    FILE* file = fopen("/proc/self/clear_refs", "w");
+    if (file == nullptr)
+        return false;
+    const bool ok = fputs("5", file) >= 0;
+    return fclose(file) == 0 && ok;
+}
+
+void BM_PlainDownload(benchmark::State& state)
+{
+    const std::string& body = GetPlainBody();
+    // The answer is made before each download and moved out by the server, so the server's copy is
+    // resident before the peak is reset and the growth measured is the request's alone.
+    const bool unsized = state.range(0) != 0;
+    test_http::Response next;
+    std::mutex nextMutex;
+    test_http::LoopbackServer server(
+        [&next, &nextMutex](const test_http::Request&)
+        {
+            std::lock_guard<std::mutex> lock(nextMutex);
+            return std::move(next);
+        });
+    InstallShellWebRequests();
+    const std::string url = server.Url("/plain.json");
+    const std::string file = webtest::TempPath("plain-download");
+    const std::string command = "curl -s -o '" + file + "' '" + url + "'";
+    auto prepare = [&]()
+    {
+        std::lock_guard<std::mutex> lock(nextMutex);
+        next.body = body;
+        next.omitLength = unsized;
+    };
+    double peakPerBody = 0.0;
+    // The download alone is timed; its bytes are checked after the clock stops.
+    auto engine = [&](double& seconds)
+    {
+        const bool measured = ResetPeakResident();
+        const long before = StatusKilobytes("VmRSS:");
+        const Clock::time_point start = Clock::now();
+        WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        while (!request->IsDownloadFinished())
+        {
+            PumpUrlConnectionsUntilIdle(0.001);
+            UpdateWebStreams();
+        }
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        const long peak = StatusKilobytes("VmHWM:");
+        if (measured && before > 0 && peak >= before)
+            peakPerBody = std::max(peakPerBody, double(peak - before) * 1024.0 / double(body.size()));
+        const bool ok = request->GetError() == nullptr && request->GetWebStream() == nullptr &&
+                        request->GetSize() == body.size() &&
+                        memcmp(request->GetData(), body.data(), body.size()) == 0;
+        request->Release();
+        return ok;
+    };
+    auto curl = [&](double& seconds)
+    {
+        const Clock::time_point start = Clock::now();
+        const bool ran = system(command.c_str()) == 0;
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        struct stat info = {};
+        return ran && stat(file.c_str(), &info) == 0 && size_t(info.st_size) == body.size();
+    };
+    double engineSeconds = 0.0;
+    double curlSeconds = 0.0;
+    // Both warm before the first timed run: the connection library loaded, the tool's files cached.
+    // The server's copy of the body is made before each side starts.
+    prepare();
+    const bool engineWarm = engine(engineSeconds);
+    prepare();
+    if (!engineWarm || !curl(curlSeconds))
+    {
+        state.SkipWithError("the warm-up download failed");
+        return;
+    }
+    peakPerBody = 0.0;
+    engineSeconds = 0.0;
+    curlSeconds = 0.0;
+    for (auto _ : state)
+    {
+        prepare();
+        if (!engine(engineSeconds))
+        {
+            state.SkipWithError("the engine download failed");
+            return;
+        }
+        prepare();
+        if (!curl(curlSeconds))
+        {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+    remove(file.c_str());
+    const double iterations = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds * 1e3 / iterations;
+    state.counters["curl_ms"] = curlSeconds * 1e3 / iterations;
+    state.counters["ratio"] = curlSeconds > 0.0 ? engineSeconds / curlSeconds : 0.0;
+    state.counters["peak_per_body"] = peakPerBody;
+}
+BENCHMARK(BM_PlainDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CacheHitChecks(benchmark::State& state)
 {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -94,6 +96,14 @@ Response Answer(const Request& request)
         response.headers.emplace_back("Content-Type", "text/plain");
         response.body = "caf\xc3\xa9";
     }
+    else if (request.target == "/mixed")
+        // A byte-order mark, two-, three- and four-byte forms and a NUL.
+        response.body = std::string("\xef\xbb\xbf\x61\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\0z", 15);
+    else if (request.target == "/invalid")
+        // A stray byte, an overlong form, a surrogate, a value past U+10FFFF and a cut sequence.
+        response.body = "\xff|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80|\xe2\x82";
+    else if (request.target == "/large")
+        response.body = std::string(4u << 20, 'j');
     else
         response.body = "ok";
     return response;
@@ -136,6 +146,35 @@ TEST_F(BindingSceneTest, WWWResultsBeforeAndAfterCompletionAndDisposal)
     CallWeb("Start", server.Url("/utf8"));
     ASSERT_TRUE(PumpUntil("IsDone"));
     EXPECT_EQ("null|caf\xc3\xa9|text/plain|utf-8|5|1", CallWeb("Read")) << "no charset decodes as UTF-8";
+    CallWeb("Dispose");
+}
+
+TEST_F(BindingSceneTest, WWWTextDecodesTheRequestsBytesWithoutACopyOfThem)
+{
+    InstallShellWebRequests();
+    LoopbackServer server(&Answer);
+    // Valid UTF-8 is decoded once and kept; other bytes go to the managed decoder at every read.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/mixed", "same|8|kept"}, // the mark and the NUL are kept, U+1F600 is two units
+        {"/utf8", "same|4|kept"},
+        {"/invalid", "same|"},
+        {"/latin", "differs|4|again"}, // Latin-1 by its charset, not UTF-8
+    };
+    for (const auto& entry : cases)
+    {
+        CallWeb("Start", server.Url(entry.first));
+        ASSERT_TRUE(PumpUntil("IsDone")) << entry.first;
+        const std::string answer = CallWeb("TextAgainstBytes");
+        EXPECT_EQ(entry.second, answer.substr(0, strlen(entry.second))) << entry.first;
+        CallWeb("Dispose");
+    }
+
+    // ASCII text takes two bytes a character; a copy of the body as an array first would add one.
+    CallWeb("Start", server.Url("/large"));
+    ASSERT_TRUE(PumpUntil("IsDone"));
+    const double growth = atof(CallWeb("TextGrowth").c_str());
+    EXPECT_GT(growth, 1.5);
+    EXPECT_LT(growth, 2.5);
     CallWeb("Dispose");
 }
 

@@ -5,7 +5,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Classes/WWWConnection.h"
@@ -307,4 +309,70 @@ TEST(WebDownload, CancelEndsTheStreamSoBlockingReturns)
     EXPECT_TRUE(request->IsDownloadFinished());
     EXPECT_STREQ("aborted", request->GetError()) << "the platform's error wins over the stream's";
     request->Release();
+}
+
+namespace
+{
+// Watches the body's buffer at every chunk the connection hands over.
+class WatchedWWW : public iPhoneWWW
+{
+public:
+    explicit WatchedWWW(const std::string& url)
+        : iPhoneWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, 0, 0)
+    {
+    }
+    void OnDataReceived(bool finished) override
+    {
+        const VeltoWWWConnectionDelegate& connection = *GetConnection();
+        if (connection.GetDataLength() > 0)
+        {
+            ++chunks;
+            if (firstBytes == nullptr)
+                firstBytes = connection.GetDataBytes();
+            moved = moved || connection.GetDataBytes() != firstBytes;
+            capacities.push_back(connection.GetDataCapacity());
+            // The capacity over the bytes held, once past the first allocation.
+            if (connection.GetDataLength() > 1024)
+                worstSlack = std::max(worstSlack, double(connection.GetDataCapacity()) /
+                                                      double(connection.GetDataLength()));
+        }
+        iPhoneWWW::OnDataReceived(finished);
+    }
+    int chunks = 0;
+    const uint8_t* firstBytes = nullptr;
+    bool moved = false;
+    std::vector<size_t> capacities;
+    double worstSlack = 0.0;
+};
+} // namespace
+
+TEST(WebDownload, PlainBodiesAreHeldOnce)
+{
+    // A text body with no NUL (no web stream), in 4 KiB pieces with its length, and without a length.
+    std::string text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += "{\"n\":" + std::to_string(i) + "},";
+    Fixture fixture(Bytes(text.begin(), text.end()));
+    for (const char* path : {"/throttled.json", "/unsized.json"})
+    {
+        const bool sized = std::string(path).find("unsized") == std::string::npos;
+        WatchedWWW* request = new WatchedWWW(fixture.server.Url(path));
+        ASSERT_TRUE(PumpUntilFinished(*request)) << path;
+        EXPECT_EQ(nullptr, request->GetError()) << path;
+        EXPECT_EQ(nullptr, request->GetWebStream()) << path;
+        ASSERT_EQ(text.size(), request->GetSize()) << path;
+        EXPECT_EQ(0, memcmp(request->GetData(), text.data(), text.size())) << path;
+        EXPECT_GT(request->chunks, 10) << path;
+        if (sized)
+        {
+            // One allocation of the announced length, never moved or copied while pieces arrive.
+            EXPECT_FALSE(request->moved) << path;
+            EXPECT_EQ(std::vector<size_t>(request->capacities.size(), text.size()), request->capacities)
+                << path;
+        }
+        else
+            EXPECT_LE(request->worstSlack, 1.5) << path;
+        EXPECT_EQ(text.size(), request->GetConnection()->GetDataCapacity()) << path << ": cut to its bytes";
+        request->Release();
+    }
 }

@@ -15,6 +15,8 @@ namespace VeltoEngine
     {
         // The native request, owned by this object until DestroyWWW.
         internal IntPtr m_Ptr;
+        // The UTF-8 text of the finished body once asked for: decoded once however often it is read.
+        string m_Text;
 
         // The key under which parsedHeaders keeps the status line.
         public const string StatusHeaderKey = "STATUS";
@@ -225,10 +227,23 @@ namespace VeltoEngine
             {
                 if (!isDone)
                     throw new VeltoException("WWW is not ready downloading yet");
+                if (m_Text != null)
+                    return m_Text;
+                Encoding encoding = ResponseTextEncoding();
+                // UTF-8 is decoded from the request's own bytes, without a copy of the body first.
+                if (encoding is UTF8Encoding)
+                {
+                    m_Text = GetUtf8Text();
+                    if (m_Text != null)
+                        return m_Text;
+                }
                 byte[] body = bytes;
-                return ResponseTextEncoding().GetString(body, 0, body.Length);
+                return encoding.GetString(body, 0, body.Length);
             }
         }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern string GetUtf8Text();
 
         public string legacyText
         {

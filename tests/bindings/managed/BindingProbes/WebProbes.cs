@@ -71,6 +71,26 @@ public static class WebProbes
                s_Request.progress.ToString("R");
     }
 
+    // The text against the managed decoder on the body's bytes, then the managed heap's growth
+    // while the text is made, over the body's size.
+    public static string TextAgainstBytes()
+    {
+        string text = s_Request.responseText;
+        string decoded = Encoding.UTF8.GetString(s_Request.bytes);
+        return (text == decoded ? "same" : "differs") + "|" + text.Length + "|" +
+               (ReferenceEquals(text, s_Request.responseText) ? "kept" : "again");
+    }
+
+    public static string TextGrowth()
+    {
+        int size = s_Request.size;
+        long before = GC.GetTotalMemory(true);
+        string text = s_Request.responseText;
+        long after = GC.GetTotalMemory(false);
+        GC.KeepAlive(text);
+        return ((after - before) / (double)size).ToString("F1");
+    }
+
     public static string Dispose()
     {
         WWW request = s_Request;
