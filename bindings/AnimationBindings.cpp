@@ -14,8 +14,10 @@
 #include "Runtime/animation/AnimationClip.h"
 #include "Runtime/animation/ClipSampling.h"
 #include "Runtime/core/geometry/AABB.h"
+#include "Runtime/core/log/Log.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ObjectQueries.h"
 #include "Runtime/Mono/ScriptingExceptions.h"
-#include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingObjectWrapper.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/objects/ClassIDs.h"
@@ -285,15 +287,28 @@ void AnimationClip_SetCurve(MonoObject* self, MonoString* path, MonoObject* type
                             MonoObject* curve)
 {
     AnimationClip& clip = ClipOf(self);
+    if (type == nullptr)
+        RaiseNullReferenceException("(null)");
     MonoClass* klass = ClassOfSystemType(type);
-    ScriptingManager* manager = GetScriptingManagerIfExists();
-    int classID = klass != nullptr && manager != nullptr ? manager->ScriptingClassToClassID(klass) : -1;
+    int classID = klass != nullptr ? ScriptingClassToNativeClassID(klass) : -1;
     // Only components animate: anything else is refused by the clip with its message.
     if (classID != -1 && !Object::IsDerivedFromClassID(classID, kClassIDComponent))
         classID = -1;
+    // A behaviour's fields animate through its script, which must be one the scripts know.
+    int scriptID = 0;
+    if (classID == kClassIDMonoBehaviour)
+    {
+        MonoScript* script = FindScriptForClass(klass);
+        if (script == nullptr)
+        {
+            VELTO_LOG_ERROR("The script class couldn't be found");
+            return;
+        }
+        scriptID = script->GetInstanceID();
+    }
     AnimationCurve* native = curve != nullptr ? static_cast<AnimationCurve*>(PointerField(curve)) : nullptr;
-    clip.SetCurve(ScriptingStringToEngineString(path), classID, 0, ScriptingStringToEngineString(property),
-                  native);
+    clip.SetCurve(ScriptingStringToEngineString(path), classID, scriptID,
+                  ScriptingStringToEngineString(property), native);
 }
 
 void AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity(MonoObject* self)

@@ -9,6 +9,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -387,13 +388,25 @@ void DetachLeaderboardRecord(MonoObject* self)
     ReleaseOnMainThread(&ReleaseLeaderboardRecord, record);
 }
 
+// A service date (seconds since 1970) as the log lines show dates: "2014-03-01 12:00:00 +0000".
+std::string DateText(int64_t seconds)
+{
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    std::tm parts = {};
+    char text[40] = "";
+    if (gmtime_r(&time, &parts) == nullptr ||
+        std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S +0000", &parts) == 0)
+        return std::to_string(seconds);
+    return text;
+}
+
 MonoArray* ScoreArray(const std::vector<GameCenterScore>& scores)
 {
     MonoArray* array = NewRecordArray("GcScoreData", static_cast<int>(scores.size()));
     for (size_t i = 0; i < scores.size(); ++i)
     {
-        ConsolePrintf("Nr %d: %s - %s - %lld\n", static_cast<int>(i), scores[i].playerID.c_str(),
-                      scores[i].formattedValue.c_str(), static_cast<long long>(scores[i].date));
+        ConsolePrintf("Nr %d: %s - %s - %s\n", static_cast<int>(i), scores[i].playerID.c_str(),
+                      scores[i].formattedValue.c_str(), DateText(scores[i].date).c_str());
         SetRecordElement(array, static_cast<int>(i), ScoreRecord(scores[i]));
     }
     return array;
@@ -600,9 +613,9 @@ void GameCenterPlatform_Internal_LoadAchievements()
             for (size_t i = 0; i < achievements.size(); ++i)
             {
                 const GameCenterAchievement& achievement = achievements[i];
-                ConsolePrintf("Nr %d: %s - %d - %lld\n", static_cast<int>(i), achievement.identifier.c_str(),
+                ConsolePrintf("Nr %d: %s - %d - %s\n", static_cast<int>(i), achievement.identifier.c_str(),
                               achievement.Completed() ? 1 : 0,
-                              static_cast<long long>(achievement.lastReportedDate));
+                              DateText(achievement.lastReportedDate).c_str());
                 ScriptRecord record("GcAchievementData");
                 record.SetString("m_Identifier", achievement.identifier);
                 record.SetValue<double>("m_PercentCompleted", achievement.percentComplete);

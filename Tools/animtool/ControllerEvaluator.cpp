@@ -164,6 +164,8 @@ bool ControllerEvaluation::Init(AnimatorController& controller, const Avatar* av
     m_Bindings.m_LayerRootMotion = m_LayerRootMotion.get();
     m_Bindings.m_NodeBindings = m_Nodes.empty() ? nullptr : m_Nodes.data();
     m_Bindings.m_NodeBindingCount = uint32_t(m_Nodes.size());
+    m_GotoStates.assign(constant->m_LayerCount, GotoStateRequest());
+    m_Input.m_GotoStateRequests = m_GotoStates.empty() ? nullptr : m_GotoStates.data();
     m_Input.m_DeltaTime = options.deltaTime;
     return true;
 }

@@ -62,6 +62,9 @@ private:
     tarvel::AvatarRunWorkspace* m_Workspace = nullptr;
     tarvel::AvatarRunOutput* m_Output = nullptr;
     tarvel::ControllerBindingValues m_Bindings;
+    // One per layer, as the Animator keeps them: a transition's destination starts at the time
+    // the transition gives it.
+    std::vector<tarvel::GotoStateRequest> m_GotoStates;
     tarvel::AvatarFrameInput m_Input;
 };
 

@@ -221,5 +221,57 @@ TEST_F(PlayerWalkRun, RootMotionKeepsEachLoopsDistanceThroughTheWraps)
     EXPECT_NEAR(4.5 * scale, z[12] - z[0], 3e-2) << run.output;
 }
 #endif
+
+#if defined(VELTO_ANIMATOR_EXIT_DEMO_DIR) && defined(VELTO_ANIMTOOL_PATH)
+// The tool's evaluation runs the Player's timeline: A hands over to B at its exit time in frame 5,
+// B starting at the time the transition's excess gives it, and B back to A in frame 9. Each
+// frame's position is the same in the Player and in `animtool evaluate`.
+class PlayerExitTimeRun : public PlayerSampleRun
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("animator-exit-run");
+        BuildBundle(VELTO_ANIMATOR_EXIT_DEMO_DIR, VELTO_ENGINE_DLL, {VELTO_ANIMATOR_SCRIPTS_DLL});
+    }
+};
+
+TEST_F(PlayerExitTimeRun, EvaluateSamplesEachFrameWhereThePlayerDoes)
+{
+    const int frames = 12;
+    const ChildRun player =
+        RunPlayer({"-batchmode", "--frames", std::to_string(frames), "--fixed-dt", "0.1"});
+    ASSERT_EQ(0, player.status) << player.output;
+    const std::string source = VELTO_ANIMATOR_EXIT_SOURCE_DIR;
+    const std::string asset = m_Folder + "/Exit.asset";
+    const ChildRun compiled =
+        test_support::RunChild({VELTO_ANIMTOOL_PATH, "compile", source + "/Exit.controller", asset});
+    ASSERT_EQ(0, compiled.status) << compiled.output;
+    const ChildRun evaluated =
+        test_support::RunChild({VELTO_ANIMTOOL_PATH, "evaluate", asset, "--clips", source + "/Exit.clips",
+                                "--frames", std::to_string(frames), "--dt", "0.1"});
+    ASSERT_EQ(0, evaluated.status) << evaluated.output;
+
+    const std::vector<std::string> played = test_support::LinesWith(player.output, "position: ");
+    const std::vector<std::string> sampled =
+        test_support::LinesWith(evaluated.output, "  position (root) = ");
+    ASSERT_EQ(size_t(frames), played.size()) << player.output;
+    ASSERT_EQ(size_t(frames), sampled.size()) << evaluated.output;
+    for (int i = 0; i < frames; ++i)
+    {
+        int frame = 0;
+        double px = 0.0, py = 0.0, pz = 0.0, ex = 0.0, ey = 0.0, ez = 0.0;
+        ASSERT_EQ(4, std::sscanf(played[i].c_str(), "%d %lf %lf %lf", &frame, &px, &py, &pz)) << played[i];
+        ASSERT_EQ(3, std::sscanf(sampled[i].c_str(), "(%lf, %lf, %lf)", &ex, &ey, &ez)) << sampled[i];
+        EXPECT_EQ(i + 1, frame);
+        EXPECT_NEAR(px, ex, 1e-3) << "frame " << frame << "\n" << evaluated.output;
+        EXPECT_NEAR(py, ey, 1e-3) << "frame " << frame << "\n" << player.output;
+        EXPECT_NEAR(pz, ez, 1e-3) << "frame " << frame;
+        // A up to frame 4, B from 0.05 s in frame 5, A again from 0.03 s in frame 9.
+        const double y = i < 4 ? 0.0 : (i < 8 ? 10.05 + 0.1 * (i - 4) : 0.0);
+        EXPECT_NEAR(y, py, 1e-3) << "frame " << frame << "\n" << player.output;
+    }
+}
+#endif
 #endif
 #endif

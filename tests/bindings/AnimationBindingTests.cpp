@@ -72,6 +72,14 @@ TEST_F(AnimationBindingTest, ScriptMadeClipsStartAtOneSecondAndRefuseNonComponen
               AnimationLog().find("Can't assign curve because the type does not inherit from Component."));
 }
 
+TEST_F(AnimationBindingTest, CurvesOnABehavioursOwnFieldsNeedItsScript)
+{
+    // Halfway and at the end of 0..4; the class without a script kept no curve, so its field stays 0.
+    EXPECT_EQ(CallAnimationProbe("ScriptCurves"), "2|NullReferenceException: (null)|4,0");
+    EXPECT_NE(std::string::npos, AnimationLog().find("The script class couldn't be found")) << AnimationLog();
+    EXPECT_EQ(std::string::npos, AnimationLog().find("does not inherit from Component")) << AnimationLog();
+}
+
 TEST_F(AnimationBindingTest, TheComponentsStatesFromScripts)
 {
     EXPECT_EQ(

@@ -346,8 +346,10 @@ TEST_F(GameCenterBindingTest, ScoresReportLoadAndFillALeaderboardThatSurvivesDis
     LoadState(std::string(kPlayers) +
               "<key>leaderboards</key><array><dict><key>category</key><string>board</string><key>title</key>"
               "<string>High</string><key>scores</key><array><dict><key>playerID</key><string>G:2</string>"
-              "<key>value</key><integer>3000000000</integer></dict></array></dict></array>");
+              "<key>value</key><integer>3000000000</integer><key>date</key><integer>1393675200</integer>"
+              "</dict></array></dict></array>");
     SignIn();
+    mono_test::MonoLogCapture log;
     BodyOf<void(int64_t, MonoString*)>(GC_PLATFORM "Internal_ReportScore")(5000000000LL, Text("board"));
     EXPECT_EQ(Frames(1), (std::vector<std::string>{"ScoreCallbackWrapper(1)"}));
 
@@ -362,6 +364,9 @@ TEST_F(GameCenterBindingTest, ScoresReportLoadAndFillALeaderboardThatSurvivesDis
                                         "board.SetTitle(High) LeaderboardCallbackWrapper(1)",
                                         ""}));
     EXPECT_EQ(BodyOf<MonoBoolean(MonoObject*)>(GC_BOARD "Loading")(board), 0);
+    // One line per score: rank order, player, formatted value and date.
+    EXPECT_EQ(log.CountConsole("Nr 0: G:1 - 5000000000 - "), 1) << log.console();
+    EXPECT_EQ(log.CountConsole("Nr 1: G:2 - 3000000000 - 2014-03-01 12:00:00 +0000\n"), 1) << log.console();
 
     // Disposed while loading: the completion neither calls the object nor uses a freed record.
     BodyOf<void(MonoObject*, MonoString*, int, int, int, int)>(GC_BOARD "Internal_LoadScores")(
@@ -382,11 +387,19 @@ TEST_F(GameCenterBindingTest, AchievementsAndDescriptionsLoadWithTheirImages)
         std::string(kPlayers) +
         "<key>achievements</key><array><dict><key>identifier</key><string>a</string><key>percentComplete</"
         "key>"
-        "<real>100</real></dict></array><key>achievementDescriptions</key><array><dict><key>identifier</key>"
+        "<real>100</real><key>lastReportedDate</key><integer>1393675200</integer></dict>"
+        "<dict><key>identifier</key><string>b</string><key>percentComplete</key><real>40</real></dict>"
+        "</array><key>achievementDescriptions</key><array><dict><key>identifier</key>"
         "<string>a</string><key>title</key><string>First</string><key>image</key><true/></dict></array>");
     SignIn();
+    mono_test::MonoLogCapture log;
     BodyOf<void()>(GC_PLATFORM "Internal_LoadAchievements")();
-    EXPECT_EQ(Frames(1), (std::vector<std::string>{"AchievementCallbackWrapper[1]"}));
+    EXPECT_EQ(Frames(1), (std::vector<std::string>{"AchievementCallbackWrapper[2]"}));
+    // One line per achievement: index, identifier, completed and the last report's date.
+    EXPECT_NE(log.console().find(
+                  "Nr 0: a - 1 - 2014-03-01 12:00:00 +0000\nNr 1: b - 0 - 1970-01-01 00:00:00 +0000\n"),
+              std::string::npos)
+        << log.console();
     BodyOf<void()>(GC_PLATFORM "Internal_LoadAchievementDescriptions")();
     EXPECT_EQ(Frames(2),
               (std::vector<std::string>{"ClearAchievementDescriptions(1) SetAchievementDescription(First)",

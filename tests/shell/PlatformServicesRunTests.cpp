@@ -6,6 +6,7 @@
 
 #include "tests/support/ChildRun.h"
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,19 @@ TEST_F(PlatformServicesRun, SignsInReportsNotifiesPausesForAMovieAndAnswersTheDe
     // One signal per frame: a probe line of a later frame lies between the two reports' signals.
     const std::string between = out.substr(scoreSignal, progressSignal - scoreSignal);
     EXPECT_NE(between.find("\nsvc: "), std::string::npos) << between;
+
+    // Loaded back, one log line per item before the script hears of them: the achievement, not
+    // complete, and the board's top score, each with the date of its report.
+    const size_t achievements = Find(out, " achievements 1\n");
+    const size_t scores = Find(out, " scores 1\n");
+    ASSERT_NE(achievements, std::string::npos) << out;
+    ASSERT_NE(scores, std::string::npos) << out;
+    const size_t achievementLine = Find(out, "Nr 0: first - 0 - 20");
+    const size_t scoreLine = Find(out, "Nr 0: G:7 - 3000000000 - 20");
+    EXPECT_LT(achievementLine, achievements) << out;
+    EXPECT_LT(scoreLine, scores) << out;
+    EXPECT_EQ(out.find(" +0000\n", achievementLine), achievementLine + std::strlen("Nr 0: first - 0 - ") + 19)
+        << out;
 
     // The bridge natives by platform invoke, their answers as messages to "GameCenterManager".
     EXPECT_NE(Find(out, " bridge True Tester\n"), std::string::npos) << out;

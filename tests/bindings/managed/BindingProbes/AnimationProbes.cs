@@ -150,6 +150,25 @@ public static class AnimationProbes
         return string.Join("|", seen) + "|" + rest + "|" + noClip;
     }
 
+    // A curve on a behaviour's own field samples into it; a null type raises; a behaviour class
+    // that no script stands for changes nothing.
+    public static string ScriptCurves()
+    {
+        GameObject go = new GameObject("Scripted");
+        AnimatedFields fields = go.AddComponentOfType<AnimatedFields>();
+        AnimationClip clip = new AnimationClip();
+        clip.SetCurve("", typeof(AnimatedFields), "speed", AnimationCurve.CreateLinear(0F, 0F, 1F, 4F));
+        clip.SetCurve("", typeof(UnscriptedBehaviour), "level", AnimationCurve.CreateLinear(0F, 0F, 1F, 4F));
+        go.SampleAnimation(clip, 0.5F);
+        float sampled = fields.speed;
+        string noType = Catch(() => clip.SetCurve("", null, "speed", AnimationCurve.CreateLinear(0F, 0F, 1F, 1F)));
+        UnscriptedBehaviour later = go.AddComponentOfType<UnscriptedBehaviour>();
+        go.SampleAnimation(clip, 1F);
+        string after = fields.speed + "," + later.level;
+        Object.DestroyImmediate(go);
+        return sampled + "|" + noType + "|" + after;
+    }
+
     // The fields of an AnimatedFields behaviour, as the curves left them.
     public static string Fields(AnimatedFields fields)
     {
@@ -187,6 +206,12 @@ public class AnimatedFields : MonoBehaviour
     {
         ++Applied;
     }
+}
+
+// Added to a game object only after a clip asked for its fields.
+public class UnscriptedBehaviour : MonoBehaviour
+{
+    public float level;
 }
 
 public class AnimationEventTarget : MonoBehaviour

@@ -7,8 +7,8 @@ using VeltoEngine.SocialPlatforms.GameCenter;
 
 namespace ServiceScripts
 {
-    // The services scene's script: signs in to Game Center, reports a score and an achievement,
-    // schedules a local notification, plays a movie and asks the device, each line
+    // The services scene's script: signs in to Game Center, reports a score and an achievement and
+    // loads them back, schedules a local notification, plays a movie and asks the device, each line
     // "svc: <frame> <what>". The script class of the social platform is not part of this module,
     // so its native calls are reached by name.
     public class ServicesProbe : MonoBehaviour
@@ -89,7 +89,13 @@ namespace ServiceScripts
                 m_Reported = true;
                 GameCenterPlatform platform = new GameCenterPlatform();
                 platform.ReportScore(3000000000L, "board", ok => Say("signal score " + ok));
-                platform.ReportProgress("first", 50.0, ok => Say("signal progress " + ok));
+                platform.ReportProgress("first", 50.0, ok =>
+                {
+                    Say("signal progress " + ok);
+                    // Loaded back: the service logs each achievement and score it hands over.
+                    platform.LoadAchievements(achievements => Say("achievements " + achievements.Length));
+                    platform.LoadScores("board", scores => Say("scores " + scores.Length));
+                });
                 Say("reported");
                 Say("bridge " + _gameCenterIsPlayerAuthenticated() + " " + _gameCenterPlayerAlias());
                 _gameCenterReportScore(42L, 18446744073709551615UL, "board");
