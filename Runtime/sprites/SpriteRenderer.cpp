@@ -85,35 +85,6 @@ private:
     Sprite* m_Sprite = nullptr;
 };
 
-// The default sprite shader multiplies the sprite's colour by the tint's alpha and blends it over
-// what is there: with a tint of alpha 0 it leaves every pixel as it was, so a sprite drawn only
-// through that shader is not drawn.
-bool DrawsNothing(const SpriteRenderer& renderer)
-{
-    // The tint first: every visible sprite stops there, before the material's look-up.
-    if (ToByte(renderer.GetColor().a) != 0)
-        return false;
-    const Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
-    const int count = renderer.GetMaterialCount();
-    if (count == 0 || sprites == nullptr)
-        return false;
-    for (int i = 0; i < count; ++i)
-    {
-        const Velto::Material* material = renderer.GetMaterial(i);
-        if (material == nullptr || material->GetShader() != sprites->GetShader())
-            return false;
-    }
-    return true;
-}
-
-// The sprite's counts, none for a sprite that draws nothing.
-void DrawnCounts(const SpriteRenderer& renderer, const Sprite* sprite, int& indexCount, int& vertexCount)
-{
-    SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
-    if (indexCount != 0 && DrawsNothing(renderer))
-        indexCount = vertexCount = 0;
-}
-
 // The renderers of a batch are visited out of memory order: each is asked for a few ahead.
 const int kBatchPrefetchAhead = 4;
 
@@ -149,7 +120,7 @@ void DrawSpriteBatch(const BatchInstanceData* instances, int count, int indexTot
         SpriteRenderer* renderer = static_cast<SpriteRenderer*>(instances[i].renderer);
         Sprite* sprite = sprites.Get(instances[i]);
         int indexCount = 0, vertexCount = 0;
-        DrawnCounts(*renderer, sprite, indexCount, vertexCount);
+        SpriteRenderer::GetSpriteCounts(sprite, indexCount, vertexCount);
         if (indexCount == 0)
             continue;
         const ColorRGBAf& tint = renderer->GetColor();
@@ -289,6 +260,18 @@ void SpriteRenderer::GetSpriteCounts(const Sprite* sprite, int& indexCount, int&
     vertexCount = int(data.vertices.size());
 }
 
+// The default sprite shader multiplies the sprite's colour by the tint's alpha and blends it over
+// what is there: with a tint of alpha 0 it leaves every pixel as it was. Any other shader (a
+// replacement shader, another material) may ignore the tint.
+bool SpriteRenderer::DrawsNothingThrough(const Shader* shader) const
+{
+    // The tint first: every visible sprite stops there, before the material's look-up.
+    if (shader == nullptr || ToByte(m_Color.a) != 0)
+        return false;
+    const Velto::Material* sprites = GetDefaultSpriteMaterial();
+    return sprites != nullptr && sprites->GetShader() == shader;
+}
+
 ColorRGBAByte SpriteRenderer::ToActiveColorSpaceByte(const ColorRGBAf& color)
 {
     return ToColorByte(color, GetActiveColorSpace() == kLinearColorSpace);
@@ -298,7 +281,7 @@ void SpriteRenderer::Render(int /*subsetIndex*/, const VertexChannelBindings& ch
 {
     Sprite* sprite = m_Sprite;
     int indexCount = 0, vertexCount = 0;
-    DrawnCounts(*this, sprite, indexCount, vertexCount);
+    GetSpriteCounts(sprite, indexCount, vertexCount);
     if (indexCount == 0)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -333,8 +316,7 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* instances, int count,
     {
         PrefetchBatchRenderer(instances, i, count);
         int indexCount = 0, vertexCount = 0;
-        DrawnCounts(*static_cast<const SpriteRenderer*>(instances[i].renderer), sprites.Get(instances[i]),
-                    indexCount, vertexCount);
+        GetSpriteCounts(sprites.Get(instances[i]), indexCount, vertexCount);
         if (indexTotal + indexCount <= kMaxSpriteBatchIndices)
         {
             indexTotal += indexCount;

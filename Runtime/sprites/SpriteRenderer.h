@@ -10,6 +10,7 @@
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/sprites/Sprite.h"
 
+class Shader;
 class VertexChannelBindings;
 
 class SpriteRenderer : public Renderer
@@ -44,6 +45,9 @@ public:
     // The vertex colour of a tint: to linear space when the active colour space is linear,
     // clamped, rounded to bytes.
     static ColorRGBAByte ToActiveColorSpaceByte(const ColorRGBAf& color);
+    // True when a pass of this shader would leave every pixel as it was: a tint whose alpha byte
+    // is 0 through the default sprite shader. The render loops leave such a pass out.
+    bool DrawsNothingThrough(const Shader* shader) const;
     // The default sprite material, null before graphics start-up.
     static Velto::Material* GetDefaultSpriteMaterial();
     static void LoadDefaultSpriteMaterial();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "tests/gfx/gles/GLESDeviceFixture.h"
 #include "tests/gfx/host_gl/GLCallHook.h"
 #include "tests/camera/GoldenImage.h"
+#include "tests/support/BuiltinResourcesFile.h"
 
 namespace
 {
@@ -127,6 +129,12 @@ std::vector<float>& TraceSink()
 {
     static std::vector<float> s_Sink;
     return s_Sink;
+}
+
+std::set<const BaseRenderer*> s_TracedDraws;
+void RecordTracedDraw(const Camera&, const RenderObjectData& object)
+{
+    s_TracedDraws.insert(object.node->renderer);
 }
 
 std::vector<int> s_BatchRuns;
@@ -410,6 +418,68 @@ TEST_P(RenderLoopGLTest, TaggedReplacementSkipsShadersWithoutAMatchingValue)
         }
         DeleteRenderLoop(loop);
     }
+}
+
+// Two sprites through the default sprite material, tint alpha 0 and 1/255. The sprite shader
+// leaves the first out of its draw and the trace; a replacement shader that ignores the tint draws
+// and traces both, set on the camera or passed to a manual render.
+TEST_P(RenderLoopGLTest, ATransparentSpriteIsLeftOutOnlyThroughTheDefaultSpriteShader)
+{
+    ASSERT_TRUE(RegisterBuiltinResourcesFile(VELTO_CAMERA_BUILTIN_RESOURCES));
+    SpriteRenderer::LoadDefaultSpriteMaterial();
+    Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
+    ASSERT_NE(nullptr, sprites);
+    Camera* camera = NewCamera(Vector3f(0, 0, -5), 0);
+    Sprite* sprite = static_cast<Sprite*>(Object::CreateByClassID(kClassIDSprite));
+    m_Objects.push_back(sprite);
+    sprite->Initialize(nullptr, Rectf(0, 0, 32, 32), Vector2f(0.5F, 0.5F), 32.0F, 0, kSpriteMeshTypeFullRect,
+                       Vector4f(0, 0, 0, 0));
+    const float alphas[] = {0.0F, 1.0F / 255.0F};
+    const float xs[] = {-1.2F, 1.2F};
+    SpriteRenderer* renderers[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        Velto::GameObject* gameObject = CreateGameObjectWithComponents("Sprite", "SpriteRenderer", nullptr);
+        m_GameObjects.push_back(gameObject);
+        gameObject->GetTransform()->SetPosition(Vector3f(xs[i], 0, 0));
+        renderers[i] =
+            static_cast<SpriteRenderer*>(gameObject->FindComponentOfExactClass(kClassIDSpriteRenderer));
+        renderers[i]->SetSprite(PPtr<Sprite>(sprite));
+        renderers[i]->SetMaterialCount(1);
+        renderers[i]->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
+        renderers[i]->SetColor(ColorRGBAf(1, 1, 1, alphas[i]));
+    }
+    // Opaque white whatever the tint.
+    Shader* replacement =
+        NewShader(ColorShaderText("Test/IgnoresTint", "\"Queue\"=\"Transparent\"", "", 1, false));
+    UpdateAllRenderers();
+    SetRenderDrawTraceFunction(&RecordTracedDraw);
+    const std::set<const BaseRenderer*> both = {renderers[0], renderers[1]};
+    const std::set<const BaseRenderer*> second = {renderers[1]};
+    const auto lit = [this](int x) { return PixelAt(x, 32)[0] > 200; };
+
+    s_TracedDraws.clear();
+    GetGfxDevice().ResetFrameStats();
+    RenderFrame();
+    EXPECT_EQ(second, s_TracedDraws);
+    EXPECT_EQ(2, GetGfxDevice().GetFrameStats().counters.primitives) << "the second sprite's quad";
+
+    camera->SetReplacementShader(replacement, "");
+    s_TracedDraws.clear();
+    GetGfxDevice().ResetFrameStats();
+    RenderFrame();
+    EXPECT_EQ(both, s_TracedDraws);
+    EXPECT_EQ(4, GetGfxDevice().GetFrameStats().counters.primitives);
+    EXPECT_TRUE(lit(19));
+    EXPECT_TRUE(lit(45));
+
+    camera->ResetReplacementShader();
+    s_TracedDraws.clear();
+    camera->RenderManually(kRenderFlagSetRenderTarget, replacement, core::string());
+    EXPECT_EQ(both, s_TracedDraws);
+    EXPECT_TRUE(lit(19));
+    EXPECT_TRUE(lit(45));
+    SetRenderDrawTraceFunction(nullptr);
 }
 
 TEST_P(RenderLoopGLTest, WarmupDrawsSharedProgramsOnceAndLogsItsCount)

@@ -1,6 +1,6 @@
 // The sprite renderer: tint bytes, sprite changes and the texture properties, and its draws on
 // both OpenGL ES levels, counted in draw calls: one sprite, batches of at most 2048 indices with a
-// larger sprite drawn alone, and sprites of tint alpha 0 through the default sprite shader left out.
+// larger sprite drawn alone, and which passes of a sprite of tint alpha 0 leave the pixels alone.
 #include "Runtime/core/math/ColorSpace.h"
 #include "Runtime/gfx/VertexChannelBindings.h"
 #include "Runtime/shaders/Material.h"
@@ -232,63 +232,38 @@ bool EnsureDefaultSpriteMaterial()
     return s_Ready;
 }
 
-TEST_P(SpriteRendererGLTest, ATintOfAlphaZeroThroughTheDefaultSpriteShaderDrawsNothing)
+// Only a pass of the default sprite shader with a tint alpha byte of 0 leaves the pixels as they
+// were; the renderer's own draws (a replacement pass among them) always draw.
+TEST_P(SpriteRendererGLTest, OnlyTheDefaultSpriteShaderDrawsNothingForATintOfAlphaZero)
 {
     ASSERT_TRUE(EnsureDefaultSpriteMaterial());
-    Velto::Material* sprites = SpriteRenderer::GetDefaultSpriteMaterial();
-    Velto::Material* other = static_cast<Velto::Material*>(Object::CreateByClassID(kClassIDMaterial));
+    Shader* sprites = SpriteRenderer::GetDefaultSpriteMaterial()->GetShader();
+    Shader* other = static_cast<Shader*>(Object::CreateByClassID(kClassIDShader));
     m_Objects.push_back(other);
     struct Case
     {
-        Velto::Material* material;
+        Shader* shader;
         float alpha;
-        int drawCalls;
+        bool drawsNothing;
     };
     // Alpha 0.001 rounds to the byte 0; 0.002 to 1, which the shader blends.
-    const Case cases[] = {{sprites, 0.0F, 0}, {sprites, 0.001F, 0}, {sprites, 0.002F, 1},
-                          {sprites, 1.0F, 1}, {other, 0.0F, 1},     {nullptr, 0.0F, 1}};
+    const Case cases[] = {{sprites, 0.0F, true},  {sprites, 0.001F, true}, {sprites, 0.002F, false},
+                          {sprites, 1.0F, false}, {other, 0.0F, false},    {nullptr, 0.0F, false}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.material == sprites ? "default" : c.material ? "other" : "none")
+        SCOPED_TRACE(testing::Message() << (c.shader == sprites ? "default"
+                                            : c.shader          ? "other"
+                                                                : "none")
                                         << " alpha " << c.alpha);
         SpriteRenderer* renderer = NewRenderer(NewSprite(6));
         renderer->SetMaterialCount(1);
-        renderer->SetMaterialSlot(PPtr<Velto::Material>(c.material), 0);
+        renderer->SetMaterialSlot(PPtr<Velto::Material>(SpriteRenderer::GetDefaultSpriteMaterial()), 0);
         renderer->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, c.alpha));
+        EXPECT_EQ(c.drawsNothing, renderer->DrawsNothingThrough(c.shader));
         m_Device->ResetFrameStats();
         renderer->Render(0, PositionBindings());
-        EXPECT_EQ(c.drawCalls, m_Device->GetFrameStats().counters.drawCalls);
+        EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
     }
-
-    // A second material through another shader draws it.
-    SpriteRenderer* mixed = NewRenderer(NewSprite(6));
-    mixed->SetMaterialCount(2);
-    mixed->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
-    mixed->SetMaterialSlot(PPtr<Velto::Material>(other), 1);
-    mixed->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, 0.0F));
-    m_Device->ResetFrameStats();
-    mixed->Render(0, PositionBindings());
-    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
-
-    // In a batch the transparent sprite adds no triangles; a batch of such sprites alone is no draw.
-    BatchInstanceData entries[3];
-    for (int i = 0; i < 3; ++i)
-    {
-        SpriteRenderer* renderer = NewRenderer(NewSprite(6));
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterialSlot(PPtr<Velto::Material>(sprites), 0);
-        renderer->SetColor(ColorRGBAf(1.0F, 1.0F, 1.0F, i == 1 ? 1.0F : 0.0F));
-        entries[i].xform.SetIdentity();
-        entries[i].renderer = renderer;
-        entries[i].subsetIndex = entries[i].xformType = 0;
-    }
-    m_Device->ResetFrameStats();
-    SpriteRenderer::RenderBatch(entries, 3, PositionBindings());
-    EXPECT_EQ(1, m_Device->GetFrameStats().counters.drawCalls);
-    EXPECT_EQ(2, m_Device->GetFrameStats().counters.primitives);
-    m_Device->ResetFrameStats();
-    SpriteRenderer::RenderBatch(entries, 1, PositionBindings());
-    EXPECT_EQ(0, m_Device->GetFrameStats().counters.drawCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SpriteRendererGLTest, ::testing::Values(2, 3), APILevelName());

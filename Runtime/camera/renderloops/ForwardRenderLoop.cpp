@@ -358,7 +358,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
         const TransformInfo& info = object.node->transformInfo;
         if (!changed)
         {
-            if (channels != nullptr)
+            if (channels != nullptr && DrawsObjectPass(object))
             {
                 TraceDraw(*loop.camera, object);
                 batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);
@@ -395,7 +395,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
                 }
                 const VertexChannelBindings* lightChannels =
                     object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
-                if (lightChannels != nullptr)
+                if (lightChannels != nullptr && DrawsObjectPass(object))
                 {
                     TraceDraw(*loop.camera, object);
                     batch.Add(renderer, object.subsetIndex, lightChannels, info.worldMatrix,
@@ -441,7 +441,7 @@ void ForwardRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objects
             break;
         }
         channels = object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
-        if (channels != nullptr)
+        if (channels != nullptr && DrawsObjectPass(object))
         {
             TraceDraw(*loop.camera, object);
             batch.Add(renderer, object.subsetIndex, channels, info.worldMatrix, info.transformType);

@@ -14,6 +14,7 @@
 #include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/shaderlab/IntShader.h"
 #include "Runtime/shaders/shaderlab/ParseTreeTags.h"
+#include "Runtime/sprites/SpriteRenderer.h"
 #include "Runtime/textures/RenderTexture.h"
 #include "Runtime/textures/TempBufferPool.h"
 
@@ -416,6 +417,16 @@ void SetRenderDrawTraceFunction(RenderDrawTraceFunction function)
 RenderDrawTraceFunction GetRenderDrawTraceFunction()
 {
     return s_DrawTrace;
+}
+
+bool DrawsObjectPass(const RenderObjectData& object)
+{
+    const BaseRenderer* renderer = object.node->renderer;
+    if (renderer->GetRendererType() != kRendererSprite)
+        return true;
+    const Renderer* component = renderer->GetRendererComponent();
+    return component == nullptr ||
+           !static_cast<const SpriteRenderer*>(component)->DrawsNothingThrough(object.shader);
 }
 
 void CollectRenderObjects(RenderLoop& loop, const CullResults& results)

@@ -154,6 +154,9 @@ RenderPassTraceFunction GetRenderPassTraceFunction();
 typedef void (*RenderDrawTraceFunction)(const Camera& camera, const RenderObjectData& object);
 void SetRenderDrawTraceFunction(RenderDrawTraceFunction function);
 RenderDrawTraceFunction GetRenderDrawTraceFunction();
+// False for an object pass that would leave every pixel as it was (a sprite of tint alpha 0
+// through the default sprite shader's pass): the loops neither trace nor draw it.
+bool DrawsObjectPass(const RenderObjectData& object);
 inline void TraceDraw(const Camera& camera, const RenderObjectData& object)
 {
     if (RenderDrawTraceFunction trace = GetRenderDrawTraceFunction())

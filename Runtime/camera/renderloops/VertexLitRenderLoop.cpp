@@ -182,7 +182,7 @@ void VertexLitRenderLoop(RenderLoop& loop, DynamicArray<RenderObjectData>& objec
                 device.DisableLights(0);
             channels = object.material->SetPassWithShader(passIndex, object.shader, entry.subShaderIndex);
         }
-        if (channels != nullptr)
+        if (channels != nullptr && DrawsObjectPass(object))
         {
             const TransformInfo& info = object.node->transformInfo;
             TraceDraw(*loop.camera, object);

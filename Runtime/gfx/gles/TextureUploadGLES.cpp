@@ -4,7 +4,7 @@
 //
 // Every upload stops at the caller's data size: a level that would read past it is reported and
 // neither it nor the levels after it go up. A block level the CPU decoders cannot decode goes up
-// as a buffer of zeros (transparent black), reported once per upload, never as stale memory.
+// as opaque magenta, with one warning per texture, never black in silence nor as stale memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +40,13 @@ bool FirstFormatNotice(int textureID)
     return NoticedTextures().insert(textureID).second;
 }
 
+// Textures warned about a format no CPU decoder reads: once per texture as well.
+std::unordered_set<int>& UndecodableTextures()
+{
+    static std::unordered_set<int> s_Warned;
+    return s_Warned;
+}
+
 void ReportUploadError(const std::string& message)
 {
     LogMessage(message.c_str(), 0, __FILE__, __LINE__, 1);
@@ -58,7 +65,7 @@ struct FormatGLES20
 const FormatGLES20 kFormatsGLES20[] = {
     {0, 0, 0, 4},                                                                     // 0
     {GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE, 4},                                        // 1
-    {GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 4},                                 // 2
+    {0, 0, 0, 13},                                                                    // 2: as RGBA4444
     {GL_RGB, GL_SRGB_EXT, GL_UNSIGNED_BYTE, 4},                                       // 3
     {GL_RGBA, GL_SRGB_ALPHA_EXT, GL_UNSIGNED_BYTE, 4},                                // 4
     {0, 0, 0, 4},                                                                     // 5
@@ -127,7 +134,8 @@ FormatGLES30 RowGLES30(int code)
     case 1:
         return {kKindNative, GL_ALPHA, 0, GL_ALPHA, GL_UNSIGNED_BYTE, 0};
     case 2:
-        return {kKindNative, GL_RGBA4, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 0};
+        // GL has no ARGB layout: the alpha would be read as red.
+        return {kKindConverted, 0, 0, 0, 0, 13};
     case 3:
         return {kKindNative, GL_RGB8, GL_SRGB8, GL_RGB, GL_UNSIGNED_BYTE, 0};
     case 4:
@@ -243,13 +251,26 @@ int HalveSize(int size, int levels)
 
 // ---- CPU fallbacks.
 
-// A block level into RGBA32, w × h pixels packed; what no decoder reads stays zero.
-bool DecodeBlockLevel(int format, int width, int height, const uint8_t* source, uint8_t* rgba)
+// A block level into RGBA32, w × h pixels packed. Without data the level is zero; a format no
+// decoder reads is opaque magenta, with one warning for the texture.
+void DecodeBlockLevel(int textureID, int format, int width, int height, const uint8_t* source, uint8_t* rgba)
 {
-    std::memset(rgba, 0, size_t(width) * size_t(height) * 4);
-    if (source == nullptr)
-        return false;
-    return DecodeCompressedLevel(format, width, height, source, width, height, rgba);
+    const size_t pixels = size_t(width) * size_t(height);
+    std::memset(rgba, 0, pixels * 4);
+    if (source == nullptr || DecodeDeviceFallbackLevel(format, width, height, source, width, height, rgba))
+        return;
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        rgba[i * 4 + 0] = 255;
+        rgba[i * 4 + 2] = 255;
+        rgba[i * 4 + 3] = 255;
+    }
+    if (UndecodableTextures().insert(textureID).second)
+        LogMessage(FormatString("Texture %d: compressed format %d has no native support and no decoder "
+                                "here; it is drawn magenta",
+                                textureID, format)
+                       .c_str(),
+                   0, __FILE__, __LINE__, 0x200);
 }
 
 // Converts one image into the target code; false (buffer zeroed) when the pixel core has no
@@ -345,6 +366,8 @@ PathGLES20 ChoosePathGLES20(int textureID, int format)
             ConsolePrintf("WARNING: ETC texture format is not supported, decompressing texture\n");
         else if (format == 35 || format == 36)
             ConsolePrintf("WARNING: ATC texture format is not supported, decompressing texture\n");
+        else if (format >= 41 && format <= 44)
+            ConsolePrintf("WARNING: EAC texture format is not supported, decompressing texture\n");
     }
     return path;
 }
@@ -364,14 +387,14 @@ void FinishBeforeUpdateGLES20(GfxDeviceGLES& device, int textureID)
 // needs it (the largest) and reused.
 struct LevelUploaderGLES20
 {
+    int textureID;
     int sourceFormat;
     PathGLES20 path;
     bool srgb;
     std::vector<uint8_t> buffer;
-    bool reportedDecodeFailure = false;
 
     // False when the rest of the chain must not go up.
-    bool Upload(GLenum target, int glLevel, int width, int height, const uint8_t* source, int sourceLevel)
+    bool Upload(GLenum target, int glLevel, int width, int height, const uint8_t* source)
     {
         GLDispatch& gl = GetGLDispatch();
         const void* pixels = source;
@@ -380,12 +403,7 @@ struct LevelUploaderGLES20
             const size_t bytes = size_t(std::max(width, 4)) * size_t(std::max(height, 4)) * 4;
             if (buffer.size() < bytes)
                 buffer.resize(bytes);
-            if (!DecodeBlockLevel(sourceFormat, width, height, source, buffer.data()) &&
-                !reportedDecodeFailure)
-            {
-                reportedDecodeFailure = true;
-                ReportUploadError(FormatString("Decompressing level %d failed!", sourceLevel));
-            }
+            DecodeBlockLevel(textureID, sourceFormat, width, height, source, buffer.data());
             pixels = buffer.data();
         }
         else if (path.uploadFormat != sourceFormat && source != nullptr)
@@ -433,6 +451,7 @@ void UploadTexture2DGLES20(GfxDeviceGLES& device, int textureID, int dimension, 
     }
     FinishBeforeUpdateGLES20(device, textureID);
     LevelUploaderGLES20 uploader;
+    uploader.textureID = textureID;
     uploader.sourceFormat = format;
     uploader.path = ChoosePathGLES20(textureID, format);
     uploader.srgb = IsSRGBColorSpace(colorSpace);
@@ -470,7 +489,7 @@ void UploadTexture2DGLES20(GfxDeviceGLES& device, int textureID, int dimension, 
         if (!LevelFits(data, offset, levelSize, dataSize, level))
             break;
         if (!uploader.Upload(GL_TEXTURE_2D, level - skip - tooLarge, w, h,
-                             static_cast<const uint8_t*>(LevelData(data, offset)), level))
+                             static_cast<const uint8_t*>(LevelData(data, offset))))
             break;
         offset += levelSize;
     }
@@ -482,6 +501,7 @@ void UploadTextureCubeGLES20(GfxDeviceGLES& device, int textureID, const uint8_t
 {
     FinishBeforeUpdateGLES20(device, textureID);
     LevelUploaderGLES20 uploader;
+    uploader.textureID = textureID;
     uploader.sourceFormat = format;
     uploader.path = ChoosePathGLES20(textureID, format);
     uploader.srgb = IsSRGBColorSpace(colorSpace);
@@ -502,7 +522,7 @@ void UploadTextureCubeGLES20(GfxDeviceGLES& device, int textureID, const uint8_t
             const int levelSize = ComputeImageByteSize(s, s, format);
             if (!LevelFits(faceData, offset, levelSize, faceDataSize, level) ||
                 !uploader.Upload(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), level, s, s,
-                                 static_cast<const uint8_t*>(LevelData(faceData, offset)), level))
+                                 static_cast<const uint8_t*>(LevelData(faceData, offset))))
             {
                 stopped = true;
                 break;
@@ -541,8 +561,7 @@ void UploadTextureSubData2DGLES20(GfxDeviceGLES& device, int textureID, const ui
     if (path.decompress)
     {
         buffer.resize(size_t(std::max(width, 4)) * size_t(std::max(height, 4)) * 4);
-        if (!DecodeBlockLevel(format, width, height, data, buffer.data()))
-            ReportUploadError("Decompressing texture data failed!");
+        DecodeBlockLevel(textureID, format, width, height, data, buffer.data());
         pixels = buffer.data();
     }
     else if (path.uploadFormat != format && data != nullptr)
@@ -594,13 +613,13 @@ int ChoosePathGLES30(int textureID, int format)
 
 // Uploads levels of one target and returns the bytes that went up; *consumed receives the source
 // bytes read. Stops at the data size.
-int64_t UploadLevelsGLES30(GLenum target, int path, int format, bool srgb, int width, int height, int levels,
-                           const uint8_t* data, int64_t dataSize, int firstSourceLevel, int64_t* consumed)
+int64_t UploadLevelsGLES30(int textureID, GLenum target, int path, int format, bool srgb, int width,
+                           int height, int levels, const uint8_t* data, int64_t dataSize,
+                           int firstSourceLevel, int64_t* consumed)
 {
     GLDispatch& gl = GetGLDispatch();
     const FormatGLES30 row = RowGLES30(format);
     std::vector<uint8_t> buffer;
-    bool reportedDecodeFailure = false;
     int64_t uploaded = 0;
     int64_t offset = 0;
     for (int level = 0; level < levels; ++level)
@@ -625,11 +644,7 @@ int64_t UploadLevelsGLES30(GLenum target, int path, int format, bool srgb, int w
             const size_t bytes = size_t(roundedW) * size_t(roundedH) * 4;
             if (buffer.size() < bytes)
                 buffer.resize(bytes);
-            if (!DecodeBlockLevel(format, w, h, source, buffer.data()) && !reportedDecodeFailure)
-            {
-                reportedDecodeFailure = true;
-                ReportUploadError(FormatString("Decompressing level %d failed!", firstSourceLevel + level));
-            }
+            DecodeBlockLevel(textureID, format, w, h, source, buffer.data());
             gl.TexImage2D(target, level, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA,
                           GL_UNSIGNED_BYTE, buffer.data());
             uploaded += int64_t(bytes);
@@ -697,7 +712,7 @@ void UploadTexture2DGLES30(GfxDeviceGLES& device, int textureID, int dimension, 
     if (levels > 0 && (data == nullptr || offset <= int64_t(dataSize)))
     {
         int64_t consumed = 0;
-        uploaded = UploadLevelsGLES30(GL_TEXTURE_2D, path, format, IsSRGBColorSpace(colorSpace),
+        uploaded = UploadLevelsGLES30(textureID, GL_TEXTURE_2D, path, format, IsSRGBColorSpace(colorSpace),
                                       HalveSize(width, skip), HalveSize(height, skip), levels,
                                       data != nullptr ? data + offset : nullptr, int64_t(dataSize) - offset,
                                       skip, &consumed);
@@ -723,7 +738,7 @@ void UploadTextureCubeGLES30(GfxDeviceGLES& device, int textureID, const uint8_t
     for (int face = 0; face < 6; ++face)
     {
         int64_t consumed = 0;
-        uploaded += UploadLevelsGLES30(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), path, format,
+        uploaded += UploadLevelsGLES30(textureID, GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), path, format,
                                        IsSRGBColorSpace(colorSpace), size, size, mipCount,
                                        data != nullptr ? data + int64_t(face) * faceDataSize : nullptr,
                                        faceDataSize, 0, &consumed);
@@ -816,8 +831,7 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
         break;
     case kPathDecompress:
         buffer.resize(size_t((width + 3) & ~3) * size_t((height + 3) & ~3) * 4);
-        if (!DecodeBlockLevel(format, width, height, data, buffer.data()))
-            ReportUploadError("Decompressing texture data failed!");
+        DecodeBlockLevel(textureID, format, width, height, data, buffer.data());
         gl.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                          buffer.data());
         break;
@@ -845,9 +859,15 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
 void ForgetTextureFormatNotice(int textureID)
 {
     if (textureID == -1)
+    {
         NoticedTextures().clear();
+        UndecodableTextures().clear();
+    }
     else
+    {
         NoticedTextures().erase(textureID);
+        UndecodableTextures().erase(textureID);
+    }
 }
 
 void GfxDeviceGLES::UploadTexture2D(int textureID, int dimension, const uint8_t* srcData, int srcSize,

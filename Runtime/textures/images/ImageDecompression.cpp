@@ -524,6 +524,141 @@ void DecodeDXT5AlphaBlock(const uint8_t* block, uint8_t rgba[16 * 4])
     for (int i = 0; i < 16; ++i)
         rgba[i * 4 + 3] = uint8_t(palette[(bits >> (3 * i)) & 7]);
 }
+
+// ---- EAC R11 and RG11
+
+// One EAC R11 block (the 8 bytes as a big-endian word) into 16 bytes, row by row: the 11-bit value
+// as the GL samples it, scaled to 0..255. Negative values of a signed block give 0, all a colour
+// buffer keeps of them.
+void DecodeEACR11Block(uint64_t block, bool isSigned, uint8_t out[16])
+{
+    const int multiplier = int((block >> 52) & 0xF);
+    const int* table = kEACModifierTable[(block >> 48) & 0xF];
+    int base = int(block >> 56);
+    if (isSigned)
+        base = std::max(-127, int(int8_t(uint8_t(base))));
+    for (int i = 0; i < 16; ++i)
+    {
+        const int modifier = table[(block >> (45 - 3 * i)) & 7];
+        const int step = multiplier != 0 ? modifier * multiplier * 8 : modifier;
+        uint8_t value;
+        if (isSigned)
+        {
+            const int v = std::min(1023, base * 8 + step);
+            value = v <= 0 ? 0 : uint8_t((v * 255 + 511) / 1023);
+        }
+        else
+        {
+            const int v = std::max(0, std::min(2047, base * 8 + 4 + step));
+            value = uint8_t((v * 255 + 1023) / 2047);
+        }
+        out[RowMajor(i)] = value;
+    }
+}
+
+// R11 gives red (green and blue 0), RG11 red and green; alpha is 255.
+void DecodeEACImage(bool twoChannels, bool isSigned, int width, int height, const uint8_t* source,
+                    int destinationWidth, int destinationHeight, uint8_t* destination)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+    const int blockBytes = twoChannels ? 16 : 8;
+    const size_t pitch = size_t(destinationWidth) * 4;
+    for (int i = 0; i < blocksY; ++i)
+    {
+        const int rows = std::min(4, destinationHeight - 4 * i);
+        for (int j = 0; j < blocksX; ++j, source += blockBytes)
+        {
+            const int columns = std::min(4, destinationWidth - 4 * j);
+            if (rows <= 0 || columns <= 0)
+                continue;
+            uint8_t red[16], green[16] = {};
+            DecodeEACR11Block(ReadBigEndian64(source), isSigned, red);
+            if (twoChannels)
+                DecodeEACR11Block(ReadBigEndian64(source + 8), isSigned, green);
+            for (int row = 0; row < rows; ++row)
+            {
+                uint8_t* out = destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4;
+                for (int column = 0; column < columns; ++column, out += 4)
+                {
+                    out[0] = red[row * 4 + column];
+                    out[1] = green[row * 4 + column];
+                    out[2] = 0;
+                    out[3] = 255;
+                }
+            }
+        }
+    }
+}
+
+// ---- ATC
+
+// The colour half of an ATC block: colour 0 is RGB 5-5-5 under a mode bit (bit 15), colour 1 RGB
+// 5-6-5, then 2-bit indices as in DXT1. Mode 0 interpolates at 3/8 and 5/8 between the two; mode 1
+// has black, colour 0 less a quarter of colour 1, colour 0 and colour 1. Alpha is 255.
+void DecodeATCColorBlock(const uint8_t* block, uint8_t rgba[16 * 4])
+{
+    const uint32_t c0 = ReadLittleEndian16(block), c1 = ReadLittleEndian16(block + 2);
+    const int first[3] = {Expand5(int(c0 >> 10) & 31), Expand5(int(c0 >> 5) & 31), Expand5(int(c0) & 31)};
+    int second[3];
+    Expand565(c1, second);
+    int palette[4][3];
+    for (int c = 0; c < 3; ++c)
+    {
+        if ((c0 & 0x8000) == 0)
+        {
+            palette[0][c] = first[c];
+            palette[1][c] = (5 * first[c] + 3 * second[c]) / 8;
+            palette[2][c] = (3 * first[c] + 5 * second[c]) / 8;
+        }
+        else
+        {
+            palette[0][c] = 0;
+            palette[1][c] = std::max(0, first[c] - second[c] / 4);
+            palette[2][c] = first[c];
+        }
+        palette[3][c] = second[c];
+    }
+    const uint32_t indices = ReadLittleEndian32(block + 4);
+    for (int i = 0; i < 16; ++i)
+    {
+        const int* color = palette[(indices >> (2 * i)) & 3];
+        rgba[i * 4 + 0] = uint8_t(color[0]);
+        rgba[i * 4 + 1] = uint8_t(color[1]);
+        rgba[i * 4 + 2] = uint8_t(color[2]);
+        rgba[i * 4 + 3] = 255;
+    }
+}
+
+// ATC RGB (8 bytes a block) or ATC RGBA with interpolated alpha (the DXT5 alpha half, then the
+// colour half).
+void DecodeATCImage(bool withAlpha, int width, int height, const uint8_t* source, int destinationWidth,
+                    int destinationHeight, uint8_t* destination)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const int blockBytes = withAlpha ? 16 : 8;
+    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+    const size_t pitch = size_t(destinationWidth) * 4;
+    for (int i = 0; i < blocksY; ++i)
+    {
+        const int rows = std::min(4, destinationHeight - 4 * i);
+        for (int j = 0; j < blocksX; ++j, source += blockBytes)
+        {
+            const int columns = std::min(4, destinationWidth - 4 * j);
+            if (rows <= 0 || columns <= 0)
+                continue;
+            uint8_t rgba[16 * 4];
+            DecodeATCColorBlock(source + blockBytes - 8, rgba);
+            if (withAlpha)
+                DecodeDXT5AlphaBlock(source, rgba);
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4, rgba + row * 16,
+                            size_t(columns) * 4);
+        }
+    }
+}
 } // namespace
 
 void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bool punchThrough)
@@ -676,4 +811,28 @@ bool DecodeCompressedLevel(int format, int width, int height, const uint8_t* sou
         format = kTexFormatETC2_RGB8;
     return DecompressCompressedImage(format, width, height, source, destinationWidth, destinationHeight,
                                      destination);
+}
+
+bool DecodeDeviceFallbackLevel(int format, int width, int height, const uint8_t* source, int destinationWidth,
+                               int destinationHeight, uint8_t* destination)
+{
+    switch (format)
+    {
+    case kTexFormatATC_RGB:
+    case kTexFormatATC_RGBA:
+        DecodeATCImage(format == kTexFormatATC_RGBA, width, height, source, destinationWidth,
+                       destinationHeight, destination);
+        return true;
+    case kTexFormatEAC_R11:
+    case kTexFormatEAC_R11_SIGNED:
+    case kTexFormatEAC_RG11:
+    case kTexFormatEAC_RG11_SIGNED:
+        DecodeEACImage(format == kTexFormatEAC_RG11 || format == kTexFormatEAC_RG11_SIGNED,
+                       format == kTexFormatEAC_R11_SIGNED || format == kTexFormatEAC_RG11_SIGNED, width,
+                       height, source, destinationWidth, destinationHeight, destination);
+        return true;
+    default:
+        return DecodeCompressedLevel(format, width, height, source, destinationWidth, destinationHeight,
+                                     destination);
+    }
 }

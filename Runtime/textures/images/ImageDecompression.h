@@ -25,11 +25,16 @@ void DecodeETC2RGBA8Image(int width, int height, const uint8_t* source, int dest
 // alpha (optional) receives the punch-through alpha.
 void DecodeETC2ColorBlock(uint64_t block, uint8_t rgb[16][3], uint8_t* alpha, bool punchThrough);
 
-// Every compressed level the CPU reads, texture pixel reads and the device's fallback alike: DXT
-// through the S3TC decoder, ETC1 as the ETC2 RGB8 data it is, the rest as above. False, with
-// nothing written, for a format no decoder takes.
+// The compressed levels texture pixel reads decode: DXT through the S3TC decoder, ETC1 as the
+// ETC2 RGB8 data it is, the rest as above. False, with nothing written, for a format no decoder
+// takes.
 bool DecodeCompressedLevel(int format, int width, int height, const uint8_t* source, int destinationWidth,
                            int destinationHeight, uint8_t* destination);
+// The graphics device's fallback for formats it cannot sample: the above, and ATC (RGB and
+// interpolated alpha) and EAC R11 and RG11 (red, or red and green, as the GL samples them; a
+// signed channel's negative values as 0). False, with nothing written, for ASTC.
+bool DecodeDeviceFallbackLevel(int format, int width, int height, const uint8_t* source, int destinationWidth,
+                               int destinationHeight, uint8_t* destination);
 
 // S3TC: DXT1 (opaque RGB), DXT3 and DXT5 with the layout and rounding of the common decoders.
 // One 4×4 block into 16 RGBA32 pixels, row by row; false for any other format.

@@ -203,24 +203,163 @@ TEST_P(TextureUploadGLESTest, FormatNoticesArePrintedOncePerTexture)
     EXPECT_EQ(1, countNotices(log.Text())) << log.Text();
 }
 
-TEST_P(TextureUploadGLESTest, AFailedBlockDecodeUploadsZerosAndReportsOnce)
+TEST_P(TextureUploadGLESTest, AFormatNoDecoderReadsGoesUpMagentaWithOneWarningPerTexture)
 {
-    // No decoder reads ATC: every level goes up as transparent black, never as stale memory.
-    std::vector<uint8_t> data(size_t(ComputeMipChainByteSize(8, 8, kTexFormatATC_RGBA, 3)), 0xEE);
+    // ASTC without native support: every level (and a sub-image) goes up opaque magenta, never as
+    // black or stale memory; one warning for the texture, whatever its levels and updates.
+    const int format = kTexFormatASTC_4X4;
+    gGraphicsCaps.supportsTextureFormat[format] = false;
+    std::vector<uint8_t> data(size_t(ComputeMipChainByteSize(8, 8, format, 3)), 0xEE);
     LogCapture log;
     const int id = NewID();
     const std::vector<TexImageCall> calls = RecordTexImage2D(
         [&]
         {
-            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, kTexFormatATC_RGBA,
-                                      3, 0, 0, 0, 0);
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 3, 0, 0, 0,
+                                      0);
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, format, 3, 0, 0, 0,
+                                      0);
         });
-    ASSERT_EQ(3u, calls.size());
+    ASSERT_EQ(6u, calls.size());
     for (const TexImageCall& call : calls)
-        EXPECT_EQ(std::vector<uint8_t>(4, 0), call.firstBytes);
+        EXPECT_EQ(std::vector<uint8_t>({255, 0, 255, 255}), call.firstBytes);
+    m_Device->UploadTextureSubData2D(id, data.data(), int(data.size()), 0, 0, 0, 4, 4, format, 0);
     const std::string text = log.Text();
-    EXPECT_NE(std::string::npos, text.find("Decompressing level 0 failed!")) << text;
-    EXPECT_EQ(std::string::npos, text.find("Decompressing level 1 failed!")) << text;
+    const std::string warning = FormatString(
+        "Texture %d: compressed format %d has no native support and no decoder here", id, format);
+    const size_t at = text.find(warning);
+    EXPECT_NE(std::string::npos, at) << text;
+    EXPECT_EQ(std::string::npos, text.find(warning, at + 1)) << text;
+    int warnings = 0; // console level 2
+    for (const ConsoleLine& line : log.Lines())
+        warnings += line.level == 2 && line.text.find(warning) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(1, warnings) << text;
+    EXPECT_FALSE(log.Contains("failed")) << text;
+}
+
+// Every format code of both tables, drawn from an 8 x 8 texture through a nearest-sampling
+// program and read back: each texel block holds one solid colour, the same on both API levels
+// (ASTC goes up natively where the GL takes it, else magenta).
+TEST_P(TextureUploadGLESTest, EveryFormatDrawsItsColourOnBothLevels)
+{
+    using Bytes = std::vector<uint8_t>;
+    const Bytes etcRed = {0xF8, 0x00, 0x00, 0x02, 0, 0, 0, 0}; // differential, opaque, (255, 2, 2)
+    const Bytes dxtRed = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    const Bytes atcRed = {0x00, 0x7C, 0x00, 0xF8, 0, 0, 0, 0};
+    const Bytes astcRed = {0xFC, 0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF}; // void extent
+    const auto join = [](Bytes a, const Bytes& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case
+    {
+        int format;
+        Bytes unit; // a pixel or a block, repeated over the level
+        Bytes es2, es3;
+    };
+    const Bytes red = {255, 0, 0, 255}, etcColour = {255, 2, 2, 255}, rgba = {0x10, 0x20, 0x30, 0x40};
+    std::vector<Case> cases = {
+        {kTexFormatAlpha8, {0x80}, {0, 0, 0, 0x80}, {0, 0, 0, 0x80}},
+        {kTexFormatARGB4444, {0x00, 0xFF}, red, red}, // the word 0xFF00: opaque red
+        {kTexFormatRGB24, {0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, 255}, {0x10, 0x20, 0x30, 255}},
+        {kTexFormatRGBA32, rgba, rgba, rgba},
+        {kTexFormatARGB32, {0x40, 0x10, 0x20, 0x30}, rgba, rgba},
+        {kTexFormatRGB565, {0x00, 0xF8}, red, red},
+        {kTexFormatBGR24, {0x30, 0x20, 0x10}, {0x10, 0x20, 0x30, 255}, {0x10, 0x20, 0x30, 255}},
+        {kTexFormatLuminanceAlpha16, {0x20, 0x40}, {0, 0, 0, 0x40}, {0x20, 0x20, 0x20, 0x40}},
+        {kTexFormatDXT1, dxtRed, red, red},
+        {kTexFormatDXT3, join(Bytes(8, 0xFF), dxtRed), red, red},
+        {kTexFormatDXT5, join({0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, dxtRed), red, red},
+        {kTexFormatRGBA4444, {0x0F, 0xF0}, red, red}, // the word 0xF00F
+        {kTexFormatBGRA32, {0x30, 0x20, 0x10, 0x40}, rgba, rgba},
+        {kTexFormatETC1_RGB, etcRed, etcColour, etcColour},
+        {kTexFormatATC_RGB, atcRed, red, red},
+        {kTexFormatATC_RGBA,
+         join({0x80, 0x80, 0, 0, 0, 0, 0, 0}, atcRed),
+         {255, 0, 0, 0x80},
+         {255, 0, 0, 0x80}},
+        // Red 2047 (base 255, index 7); green 1042 of 2047; signed: 1023, 526 of 1023 and -512.
+        {kTexFormatEAC_R11, {0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, red, red},
+        {kTexFormatEAC_R11_SIGNED, {0x7F, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, red, red},
+        {kTexFormatEAC_RG11,
+         {0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {255, 130, 0, 255},
+         {255, 130, 0, 255}},
+        {kTexFormatEAC_RG11_SIGNED,
+         {0x40, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {131, 0, 0, 255},
+         {131, 0, 0, 255}},
+        {kTexFormatETC2_RGB8, etcRed, etcColour, etcColour},
+        {kTexFormatETC2_RGB8_A1, etcRed, etcColour, etcColour},
+        {kTexFormatETC2_RGBA8, join({0xFF, 0, 0, 0, 0, 0, 0, 0}, etcRed), etcColour, etcColour},
+    };
+    for (int format = kTexFormatASTC_4X4; format <= kTexFormatASTC_4X4 + 11; ++format)
+    {
+        const Bytes magenta = {255, 0, 255, 255};
+        cases.push_back(
+            {format, astcRed, magenta, gGraphicsCaps.supportsTextureFormat[format] ? red : magenta});
+    }
+
+    GLDispatch& gl = GetGLDispatch();
+    const char* vertex = "attribute vec2 a_Position;\n"
+                         "void main() { gl_Position = vec4(a_Position, 0.0, 1.0); }\n";
+    const char* fragment = "precision highp float;\nuniform sampler2D u_Texture;\n"
+                           "void main() { gl_FragColor = texture2D(u_Texture, vec2(0.5)); }\n";
+    const GLuint program = gl.CreateProgram();
+    for (GLenum type : {GLenum(GL_VERTEX_SHADER), GLenum(GL_FRAGMENT_SHADER)})
+    {
+        const GLuint shader = gl.CreateShader(type);
+        const char* text = type == GL_VERTEX_SHADER ? vertex : fragment;
+        gl.ShaderSource(shader, 1, &text, nullptr);
+        gl.CompileShader(shader);
+        gl.AttachShader(program, shader);
+        gl.DeleteShader(shader);
+    }
+    gl.BindAttribLocation(program, 0, "a_Position");
+    gl.LinkProgram(program);
+    GLint linked = 0;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(GL_TRUE, linked);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        Bytes data;
+        while (data.size() < size_t(ComputeImageByteSize(8, 8, c.format)))
+            data.insert(data.end(), c.unit.begin(), c.unit.end());
+        data.resize(size_t(ComputeImageByteSize(8, 8, c.format)));
+        LogCapture log;
+        const int id = NewID();
+        m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 8, 8, c.format, 1, 0, 0, 0,
+                                  0);
+        gl.BindTexture(GL_TEXTURE_2D, TextureIdMap::GetGlobal().QueryNativeTexture(id));
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.BindFramebuffer(GL_FRAMEBUFFER, m_Context->GetBackBufferFramebuffer());
+        gl.Viewport(0, 0, kTestBackBufferSize, kTestBackBufferSize);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        gl.UseProgram(program);
+        gl.Uniform1i(gl.GetUniformLocation(program, "u_Texture"), 0);
+        const float triangle[6] = {-1.0F, -1.0F, 3.0F, -1.0F, -1.0F, 3.0F};
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl.EnableVertexAttribArray(0);
+        gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, triangle);
+        gl.DrawArrays(GL_TRIANGLES, 0, 3);
+        gl.DisableVertexAttribArray(0);
+        uint8_t pixel[4] = {};
+        gl.ReadPixels(kTestBackBufferSize / 2, kTestBackBufferSize / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      pixel);
+        const Bytes& expected = IsES3() ? c.es3 : c.es2;
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(int(expected[channel]), int(pixel[channel]), 1) << "channel " << channel;
+        EXPECT_FALSE(log.Contains("failed")) << log.Text();
+    }
+    gl.UseProgram(0);
+    gl.DeleteProgram(program);
 }
 
 TEST_P(TextureUploadGLESTest, ShortDataStopsAtTheDataSizeWithAnError)

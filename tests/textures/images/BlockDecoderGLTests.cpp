@@ -246,6 +246,44 @@ TEST_P(ETC2DecoderGLTest, ETCLevelSizesAreTheOnesTheGLTakes)
     }
 }
 
+// R11 and RG11, plain and signed: hand-built words (every multiplier-0 case, clamping at both ends)
+// then random ones. A signed channel's negative values reach the colour buffer as 0.
+TEST_P(ETC2DecoderGLTest, EACRedAndRedGreenBlocksDecodeLikeTheGL)
+{
+    const struct
+    {
+        int format;
+        GLenum glFormat;
+        int blockBytes;
+    } cases[] = {
+        {kTexFormatEAC_R11, GL_COMPRESSED_R11_EAC, 8},
+        {kTexFormatEAC_R11_SIGNED, GL_COMPRESSED_SIGNED_R11_EAC, 8},
+        {kTexFormatEAC_RG11, GL_COMPRESSED_RG11_EAC, 16},
+        {kTexFormatEAC_RG11_SIGNED, GL_COMPRESSED_SIGNED_RG11_EAC, 16},
+    };
+    const uint64_t handBuilt[] = {MakeEACBlock(0x77, 0, 5), MakeEACBlock(250, 15, 0),
+                                  MakeEACBlock(3, 9, 13),   MakeEACBlock(128, 1, 7, 0xFEDCBA987654ull),
+                                  MakeEACBlock(0, 0, 0),    MakeEACBlock(255, 0, 15, 0xFFFFFFFFFFFFull),
+                                  MakeEACBlock(0x80, 15, 3)};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        uint64_t state = 4242;
+        Bytes level;
+        for (int b = 0; b < 16 * c.blockBytes / 8; ++b)
+        {
+            uint8_t bytes[8];
+            PutBigEndian64(bytes, b < 7 ? handBuilt[b] : NextRandom(state));
+            level.insert(level.end(), bytes, bytes + 8);
+        }
+        Bytes ours(size_t(kSize) * kSize * 4, 0);
+        ASSERT_TRUE(
+            DecodeDeviceFallbackLevel(c.format, kSize, kSize, level.data(), kSize, kSize, ours.data()));
+        // The GL widens the 11 bits before its conversion to 8: one step apart at most.
+        ExpectSamePixels(ours, SampleCompressed(c.glFormat, level), 1);
+    }
+}
+
 TEST_P(BlockDecoderGLTest, DXTBlocksDecodeLikeTheGL)
 {
     if (!HasExtension("GL_EXT_texture_compression_s3tc"))

@@ -1,4 +1,4 @@
-// The software block decoders: dispatch, the ETC2 image loop and modes, EAC alpha and PVRTC.
+// The software block decoders: dispatch, the ETC2 image loop and modes, EAC alpha, PVRTC and ATC.
 #include <gtest/gtest.h>
 
 #include "Runtime/textures/images/ImageDecompression.h"
@@ -193,3 +193,49 @@ TEST(BlockDecoderTest, PVRTCSizesOutsideThePowersOfTwoStayInsideTheData)
     EXPECT_TRUE(ok);
 }
 } // namespace
+
+// ATC: mode 0 interpolates at 3/8 and 5/8, mode 1 has black and colour 0 less a quarter of colour
+// 1; the interpolated-alpha form puts the DXT5 alpha half first. Indices 0, 1, 2, 3 across row 0.
+TEST(BlockDecoderTest, ATCPalettesAndAlpha)
+{
+    // Colour 0 RGB 5-5-5 (16, 8, 31) under the mode bit, colour 1 RGB 5-6-5 (31, 63, 0).
+    const uint16_t c0 = (16 << 10) | (8 << 5) | 31, c1 = (31 << 11) | (63 << 5);
+    const auto block = [&](bool mode)
+    {
+        const uint16_t first = uint16_t(c0 | (mode ? 0x8000 : 0));
+        return Bytes{uint8_t(first), uint8_t(first >> 8), uint8_t(c1), uint8_t(c1 >> 8), 0xE4, 0, 0, 0};
+    };
+    const int a[3] = {132, 66, 255}, b[3] = {255, 255, 0};
+    struct Case
+    {
+        bool mode;
+        int palette[4][3];
+    } const cases[] = {
+        {false,
+         {{a[0], a[1], a[2]},
+          {(5 * a[0] + 3 * b[0]) / 8, (5 * a[1] + 3 * b[1]) / 8, (5 * a[2] + 3 * b[2]) / 8},
+          {(3 * a[0] + 5 * b[0]) / 8, (3 * a[1] + 5 * b[1]) / 8, (3 * a[2] + 5 * b[2]) / 8},
+          {b[0], b[1], b[2]}}},
+        {true, {{0, 0, 0}, {132 - 63, 66 - 63, 255}, {a[0], a[1], a[2]}, {b[0], b[1], b[2]}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Bytes out(16 * 4, 0);
+        ASSERT_TRUE(
+            DecodeDeviceFallbackLevel(kTexFormatATC_RGB, 4, 4, block(c.mode).data(), 4, 4, out.data()));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(
+                Bytes({uint8_t(c.palette[i][0]), uint8_t(c.palette[i][1]), uint8_t(c.palette[i][2]), 255}),
+                Bytes(out.begin() + i * 4, out.begin() + i * 4 + 4))
+                << i;
+    }
+    Bytes withAlpha = {200, 100, 0, 0, 0, 0, 0, 0};
+    const Bytes colour = block(false);
+    withAlpha.insert(withAlpha.end(), colour.begin(), colour.end());
+    Bytes out(16 * 4, 0);
+    ASSERT_TRUE(DecodeDeviceFallbackLevel(kTexFormatATC_RGBA, 4, 4, withAlpha.data(), 4, 4, out.data()));
+    EXPECT_EQ(200, out[3]);
+    EXPECT_EQ(a[0], out[0]);
+    EXPECT_EQ(b[1], out[3 * 4 + 1]);
+}
