@@ -221,6 +221,46 @@ TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingWithEitherGlesOpti
     }
 }
 
+// The demo starts in portrait: on a landscape screen the view turns to portrait before the first
+// frame, so that every frame, the first too, is the portrait run's frame of the same number (a
+// first frame spent on the turn would be black and put every later one a step behind).
+TEST_F(PlayerProcessTest, ALandscapeScreenDrawsEachFrameAsPortraitFromTheFirstOnBothLevels)
+{
+    for (const char* level : {"2", "3"})
+    {
+        SCOPED_TRACE(level);
+        std::vector<uint8_t> frames[2][2];
+        const char* const screens[2] = {"64x96@1", "96x64@1"};
+        for (int s = 0; s < 2; ++s)
+        {
+            const std::string shot = m_Temp + "/turn" + level + "-" + std::to_string(s) + ".png";
+            const PlayerRun run = Run({"--frames", "2", "--gles", level, "--fixed-dt", "0.0333", "--screen",
+                                       screens[s], "--screenshot", shot, "--capture-frames", "1,2"});
+            ASSERT_EQ(0, run.status) << run.output;
+            for (int k = 0; k < 2; ++k)
+            {
+                uint32_t width = 0, height = 0;
+                const std::string path = shot.substr(0, shot.size() - 4) + "-" + std::to_string(k + 1) + ".png";
+                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k])) << path << "\n" << run.output;
+                EXPECT_EQ(64u, width);
+                EXPECT_EQ(96u, height);
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(k + 1);
+            // Drawn: some pixel is not black.
+            const std::vector<uint8_t>& landscape = frames[1][k];
+            ASSERT_FALSE(landscape.empty());
+            bool drawn = false;
+            for (size_t i = 0; i < landscape.size() && !drawn; i += 4)
+                drawn = landscape[i] != 0 || landscape[i + 1] != 0 || landscape[i + 2] != 0;
+            EXPECT_TRUE(drawn);
+            EXPECT_TRUE(landscape == frames[0][k]);
+        }
+    }
+}
+
 const char* const kES3DeviceLine = "Creating OpenGL ES 3.0 graphics device\n";
 const char* const kES2DeviceLine = "Creating OpenGLES2.0 graphics device\n";
 
