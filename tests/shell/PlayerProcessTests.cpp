@@ -45,7 +45,7 @@ class PlayerProcess
 {
 public:
     PlayerProcess(const std::string& executable, const std::vector<std::string>& args,
-                  OutputKind outputKind = kOutputPipe)
+                  OutputKind outputKind = kOutputPipe, bool leakChecks = false)
     {
         int fds[2] = {-1, -1};
         if (outputKind == kOutputTerminal)
@@ -70,7 +70,7 @@ public:
             close(fds[1]);
             std::vector<std::string> argv = {executable};
             argv.insert(argv.end(), args.begin(), args.end());
-            test_support::ExecChild(argv);
+            test_support::ExecChild(argv, leakChecks);
         }
         close(fds[1]);
         m_Output = fds[0];
@@ -159,11 +159,11 @@ protected:
     void TearDown() override { RemoveTree(m_Temp); }
 
     PlayerRun Run(const std::vector<std::string>& args, const std::string& executable = VELTO_PLAYER_PATH,
-                  OutputKind outputKind = kOutputPipe)
+                  OutputKind outputKind = kOutputPipe, bool leakChecks = false)
     {
         std::vector<std::string> all = {"--home", m_Temp + "/home"};
         all.insert(all.end(), args.begin(), args.end());
-        PlayerProcess process(executable, all, outputKind);
+        PlayerProcess process(executable, all, outputKind, leakChecks);
         return process.Finish(120.0);
     }
 
@@ -391,7 +391,8 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
 }
 
 // A start that fails after the engine's statics exist tears them down in order: a clean status 1
-// (under the sanitizers too, which see any use of a heap already gone).
+// (under the sanitizers too, which see any use of a heap already gone, and with their leak checks
+// on, as the engine frees all it made as on a quit).
 TEST_F(PlayerProcessTest, ATruncatedMainDataFailsStartUpWithACleanStatusOne)
 {
     const std::string player = VELTO_PLAYER_PATH;
@@ -402,7 +403,7 @@ TEST_F(PlayerProcessTest, ATruncatedMainDataFailsStartUpWithACleanStatusOne)
                             .c_str()));
     ASSERT_EQ(0, truncate((bundle + "/Data/mainData").c_str(), 100));
 
-    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player");
+    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player", kOutputPipe, true);
     EXPECT_EQ(1, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Sanitizer")) << run.output;
