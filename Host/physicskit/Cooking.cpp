@@ -100,7 +100,8 @@ bool ReadHeader(const NxStream& stream, uint32_t kind, uint32_t& flags, uint32_t
     {
         char message[160];
         snprintf(message, sizeof(message), "%s: the stream holds %llu bytes, its counts need %llu", what,
-                 static_cast<unsigned long long>(stream.getBytesLeft()), static_cast<unsigned long long>(needed));
+                 static_cast<unsigned long long>(stream.getBytesLeft()),
+                 static_cast<unsigned long long>(needed));
         physicskit::ReportKitError(NXE_INVALID_PARAMETER, message);
         return false;
     }

@@ -365,8 +365,8 @@ void AudioClip::KeepSamplesForRestart()
     void* first = nullptr;
     void* second = nullptr;
     unsigned int firstLength = 0, secondLength = 0;
-    if (bytes == 0 || m_Sound->Lock(0, unsigned(bytes), &first, &second, &firstLength, &secondLength) !=
-                          audiokit::kOK)
+    if (bytes == 0 ||
+        m_Sound->Lock(0, unsigned(bytes), &first, &second, &firstLength, &secondLength) != audiokit::kOK)
         return;
     const uint8_t* at = static_cast<const uint8_t*>(first);
     m_KeptSamples.Assign(at, at + firstLength);
@@ -383,7 +383,8 @@ void AudioClip::ReloadAfterAudioRestart()
         void* first = nullptr;
         void* second = nullptr;
         unsigned int firstLength = 0, secondLength = 0;
-        if (m_Sound->Lock(0, m_KeptSamples.Size(), &first, &second, &firstLength, &secondLength) == audiokit::kOK)
+        if (m_Sound->Lock(0, m_KeptSamples.Size(), &first, &second, &firstLength, &secondLength) ==
+            audiokit::kOK)
         {
             memcpy(first, m_KeptSamples.Data(), std::min<size_t>(firstLength, m_KeptSamples.Size()));
             m_Sound->Unlock(first, second, firstLength, secondLength);

@@ -240,8 +240,11 @@ TEST_F(PlayerProcessTest, ALandscapeScreenDrawsEachFrameAsPortraitFromTheFirstOn
             for (int k = 0; k < 2; ++k)
             {
                 uint32_t width = 0, height = 0;
-                const std::string path = shot.substr(0, shot.size() - 4) + "-" + std::to_string(k + 1) + ".png";
-                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k])) << path << "\n" << run.output;
+                const std::string path =
+                    shot.substr(0, shot.size() - 4) + "-" + std::to_string(k + 1) + ".png";
+                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k]))
+                    << path << "\n"
+                    << run.output;
                 EXPECT_EQ(64u, width);
                 EXPECT_EQ(96u, height);
             }

@@ -1,7 +1,8 @@
 // Every GLSL program of every shader in the shipped records files (the built-in resources, the
-// levels, the demo scenes and the test content) compiles and links on the device of its API level ("!!GLES" texts on 2.0, "!!GLES3" texts on 3.0)
-// (programs for native shadow maps only where the device has them). Whatever the driver, a vertex
-// stage never asks for the shadow-sampler extension, which exists for fragment shaders alone.
+// levels, the demo scenes and the test content) compiles and links on the device of its API level
+// ("!!GLES" texts on 2.0, "!!GLES3" texts on 3.0) (programs for native shadow maps only where the
+// device has them). Whatever the driver, a vertex stage never asks for the shadow-sampler
+// extension, which exists for fragment shaders alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +87,8 @@ void ReadPrograms(const std::string& path, std::vector<BuiltinProgram>& programs
             const size_t header = script.rfind("SubProgram", open);
             const bool nativeShadows = header != std::string::npos &&
                                        script.substr(header, open - header).find("SHADOWS_NATIVE") != std::string::npos;
-            programs.push_back({path + ": " + name, script.substr(open + 1, close - open - 1), nativeShadows});
+            programs.push_back(
+                {path + ": " + name, script.substr(open + 1, close - open - 1), nativeShadows});
             open = close;
         }
     }
