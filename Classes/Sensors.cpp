@@ -215,7 +215,15 @@ void StopSensors()
 void ShellSetGyroEnabled(bool enabled)
 {
     if (enabled)
+    {
         StartSensors();
+        // What a script asks for starts the updates, whatever the start-up setting.
+        HostInput& host = HostInput::Shared();
+        if (host.IsGyroAvailable())
+            host.StartGyroUpdates(s_GyroInterval);
+        if (host.IsDeviceMotionAvailable())
+            host.StartDeviceMotionUpdates(s_GyroInterval);
+    }
     else
     {
         HostInput::Shared().StopGyroUpdates();

@@ -49,7 +49,8 @@ enum LocationStatus
     kLocationFailed = 3,
 };
 
-// Motion. While gyroscopeEnabled (ShellStartup.h) is clear, gyroscope updates never start.
+// Motion. StartSensors starts gyroscope updates only while gyroscopeEnabled (ShellStartup.h) is
+// set; ShellSetGyroEnabled(true), a script's request, starts them in any case.
 void StartSensors();
 void StopSensors();
 void ShellSetGyroEnabled(bool enabled);

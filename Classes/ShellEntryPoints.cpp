@@ -35,6 +35,7 @@
 #include "Runtime/gfx/gles/GraphicsCapsGLES.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/platform/NativeEvents.h"
+#include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/PlayerLoop.h"
 #include "Runtime/player/PlayerPrefs.h"
 #include "Runtime/player/PlayerSettings.h"
@@ -75,8 +76,10 @@ const char kRuntimeConfigFolder[] = "/etc";
 void FailStartup(const char* message)
 {
     ConsolePrintf("   %s\n", message);
-    // The engine's statics go now, in order, as on a normal quit: left to the exit handlers they
-    // would go after the static objects they free into.
+    // The engine and its statics go now, in order, as on a normal quit: left to the exit handlers
+    // they would go after the static objects they free into, and the class tables would leak.
+    if (HasInitializedEngine())
+        PlayerCleanup(true, true);
     EngineStaticDestroy();
     HostExit(1);
 }

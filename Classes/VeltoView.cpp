@@ -83,8 +83,9 @@ void VeltoView::DidRotate()
     if (_recreateView)
     {
         RecreateGLESSurface();
-        // Before graphics are ready there is nothing to render into the rebuilt surface.
-        if (gfxInited)
+        // Before graphics are ready and the first scene is loaded there is nothing to render into
+        // the rebuilt surface: the start orientation's rotation spends no frame.
+        if (gfxInited && veltoAppReady)
             ShellPlayerLoop();
     }
     NotificationCenter::Default().Post(kVeltoViewDidRotate, this);

@@ -2,10 +2,12 @@
 //   magic "VKCM", version 1, kind (1 triangle mesh, 2 convex), flags, vertex count, index count,
 //   the vertex floats, then (triangle mesh) 32-bit indices or (convex) nothing more: the hull's
 //   points are the vertices; the magic again closes the stream, so that a cut one is refused.
-// Creation checks every count against what a stream of that kind can hold before it allocates,
-// and every index against the vertex count, so that a damaged stream gives no mesh.
+// Creation checks every count against fixed bounds and against the bytes left in the stream before
+// it allocates, every read for being whole and every index against the vertex count, so that a
+// damaged stream gives no mesh.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -80,14 +82,47 @@ void WriteHeader(NxStream& stream, uint32_t kind, uint32_t flags, uint32_t verti
     stream.storeDword(vertices).storeDword(indices);
 }
 
-bool ReadHeader(const NxStream& stream, uint32_t kind, uint32_t& flags, uint32_t& vertices, uint32_t& indices)
+bool ReadHeader(const NxStream& stream, uint32_t kind, uint32_t& flags, uint32_t& vertices, uint32_t& indices,
+                const char* what)
 {
-    if (stream.readDword() != kMagic || stream.readDword() != kVersion || stream.readDword() != kind)
+    if (stream.getBytesLeft() < 24 || stream.readDword() != kMagic || stream.readDword() != kVersion ||
+        stream.readDword() != kind)
         return false;
     flags = stream.readDword();
     vertices = stream.readDword();
     indices = stream.readDword();
-    return vertices > 0 && vertices <= kMaxVertices && indices <= kMaxIndices && indices % 3 == 0;
+    if (vertices == 0 || vertices > kMaxVertices || indices > kMaxIndices || indices % 3 != 0)
+        return false;
+    // The points, the indices and the closing magic must all be in the stream before anything is
+    // sized from the counts.
+    const uint64_t needed = uint64_t(vertices) * 12u + uint64_t(indices) * 4u + 4u;
+    if (needed > stream.getBytesLeft())
+    {
+        char message[160];
+        snprintf(message, sizeof(message), "%s: the stream holds %llu bytes, its counts need %llu", what,
+                 static_cast<unsigned long long>(stream.getBytesLeft()),
+                 static_cast<unsigned long long>(needed));
+        physicskit::ReportKitError(NXE_INVALID_PARAMETER, message);
+        return false;
+    }
+    return true;
+}
+
+// A read that does not consume all it asked for (a short stream) fails the load and says so.
+bool ReadAll(const NxStream& stream, void* buffer, size_t size, const char* what)
+{
+    const uint64_t left = stream.getBytesLeft();
+    if (size <= left && size <= 0xFFFFFFFFu)
+    {
+        stream.readBuffer(buffer, uint32_t(size));
+        if (stream.getBytesLeft() == left - size)
+            return true;
+    }
+    char message[160];
+    snprintf(message, sizeof(message), "%s: a read of %zu bytes found %llu left in the stream", what, size,
+             static_cast<unsigned long long>(left));
+    physicskit::ReportKitError(NXE_INVALID_PARAMETER, message);
+    return false;
 }
 } // namespace
 
@@ -185,15 +220,17 @@ NxTriangleMesh::~NxTriangleMesh()
 NxTriangleMesh* NxPhysicsSDK::createTriangleMesh(const NxStream& stream)
 {
     uint32_t flags = 0, vertices = 0, indices = 0;
-    if (!ReadHeader(stream, kKindTriangleMesh, flags, vertices, indices) || indices == 0)
+    const char* what = "createTriangleMesh";
+    if (!ReadHeader(stream, kKindTriangleMesh, flags, vertices, indices, what) || indices == 0)
         return nullptr;
     NxTriangleMesh* mesh = new NxTriangleMesh();
     mesh->m_Flip = (flags & NX_MF_FLIPNORMALS) != 0;
     mesh->m_Points.resize(size_t(vertices) * 3);
-    stream.readBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
     mesh->m_Triangles.resize(indices);
-    stream.readBuffer(mesh->m_Triangles.data(), uint32_t(indices * sizeof(uint32_t)));
-    bool valid = stream.readDword() == kMagic && AllFinite(mesh->m_Points);
+    uint32_t magic = 0;
+    bool valid = ReadAll(stream, mesh->m_Points.data(), mesh->m_Points.size() * sizeof(float), what) &&
+                 ReadAll(stream, mesh->m_Triangles.data(), size_t(indices) * sizeof(uint32_t), what) &&
+                 ReadAll(stream, &magic, 4, what) && magic == kMagic && AllFinite(mesh->m_Points);
     for (uint32_t index : mesh->m_Triangles)
         valid = valid && index < vertices;
     if (!valid)
@@ -222,12 +259,14 @@ void NxPhysicsSDK::releaseTriangleMesh(NxTriangleMesh& mesh)
 NxConvexMesh* NxPhysicsSDK::createConvexMesh(const NxStream& stream)
 {
     uint32_t flags = 0, vertices = 0, indices = 0;
-    if (!ReadHeader(stream, kKindConvex, flags, vertices, indices) || indices != 0)
+    const char* what = "createConvexMesh";
+    if (!ReadHeader(stream, kKindConvex, flags, vertices, indices, what) || indices != 0)
         return nullptr;
     NxConvexMesh* mesh = new NxConvexMesh();
     mesh->m_Points.resize(size_t(vertices) * 3);
-    stream.readBuffer(mesh->m_Points.data(), uint32_t(mesh->m_Points.size() * sizeof(float)));
-    if (stream.readDword() != kMagic || !AllFinite(mesh->m_Points))
+    uint32_t magic = 0;
+    if (!ReadAll(stream, mesh->m_Points.data(), mesh->m_Points.size() * sizeof(float), what) ||
+        !ReadAll(stream, &magic, 4, what) || magic != kMagic || !AllFinite(mesh->m_Points))
     {
         delete mesh;
         return nullptr;

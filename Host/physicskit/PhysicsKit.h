@@ -253,6 +253,9 @@ public:
     virtual float readFloat() const = 0;
     virtual double readDouble() const = 0;
     virtual void readBuffer(void* buffer, uint32_t size) const = 0;
+    // The bytes a read may still reach. Loads refuse counts that need more, and a read that does
+    // not consume what it asked for fails the load.
+    virtual uint64_t getBytesLeft() const = 0;
     virtual NxStream& storeByte(uint8_t value) = 0;
     virtual NxStream& storeWord(uint16_t value) = 0;
     virtual NxStream& storeDword(uint32_t value) = 0;

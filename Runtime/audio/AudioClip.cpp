@@ -124,7 +124,7 @@ AudioClip::AudioClip(int memLabel, int creationMode)
       m_UseHardware(false), m_Bits(0), m_AudioData(kMemAudioData), m_Stream(0), m_ScriptClip(false),
       m_ScriptLength(0), m_ScriptStream(true), m_Download(nullptr), m_FromDownload(false), m_Realtime(false),
       m_Sound(nullptr), m_LoadState(3), m_Instances(kMemAudio), m_ScriptReader(nullptr),
-      m_ScriptSetPosition(nullptr), m_RefusalLogged(false)
+      m_ScriptSetPosition(nullptr), m_RefusalLogged(false), m_KeptSamples(kMemAudioData)
 {
 }
 
@@ -356,9 +356,42 @@ void AudioClip::ReleaseSoundInstances()
     m_Sound = nullptr;
 }
 
+void AudioClip::KeepSamplesForRestart()
+{
+    m_KeptSamples.Clear();
+    if (!m_ScriptClip || m_Sound == nullptr || !m_Instances.Empty())
+        return;
+    const uint64_t bytes = uint64_t(GetSampleCount()) * uint64_t(m_Channels) * uint64_t(m_Bits / 8);
+    void* first = nullptr;
+    void* second = nullptr;
+    unsigned int firstLength = 0, secondLength = 0;
+    if (bytes == 0 ||
+        m_Sound->Lock(0, unsigned(bytes), &first, &second, &firstLength, &secondLength) != audiokit::kOK)
+        return;
+    const uint8_t* at = static_cast<const uint8_t*>(first);
+    m_KeptSamples.Assign(at, at + firstLength);
+    m_Sound->Unlock(first, second, firstLength, secondLength);
+}
+
 void AudioClip::ReloadAfterAudioRestart()
 {
-    if (!m_AudioData.Empty() || m_ScriptClip)
+    if (m_ScriptClip)
+    {
+        LoadSound();
+        if (m_Sound == nullptr || m_KeptSamples.Empty())
+            return;
+        void* first = nullptr;
+        void* second = nullptr;
+        unsigned int firstLength = 0, secondLength = 0;
+        if (m_Sound->Lock(0, m_KeptSamples.Size(), &first, &second, &firstLength, &secondLength) ==
+            audiokit::kOK)
+        {
+            memcpy(first, m_KeptSamples.Data(), std::min<size_t>(firstLength, m_KeptSamples.Size()));
+            m_Sound->Unlock(first, second, firstLength, secondLength);
+        }
+        m_KeptSamples.FreeAndReset();
+    }
+    else if (!m_AudioData.Empty())
         LoadSound();
     // The image went to the kit: read the clip again from its file; its awake makes the sound.
     else if (PersistentManager* manager = GetPersistentManagerPtr())

@@ -48,6 +48,9 @@ public:
 
     bool LoadSound();
     void ReleaseSoundInstances();
+    // Copies a script sample clip's samples out of its sound before the kit closes; the reload after
+    // the restart writes them into the new sound.
+    void KeepSamplesForRestart();
     void ReloadAfterAudioRestart();
     bool ReadyToPlay();
     audiokit::Channel CreateChannel();
@@ -125,6 +128,7 @@ private:
     ScriptReader m_ScriptReader;
     ScriptSetPosition m_ScriptSetPosition;
     bool m_RefusalLogged;
+    DynamicArray<uint8_t> m_KeptSamples;
     // Declared last: released after the clip's sounds that read from it.
     std::shared_ptr<AudioDownload> m_DownloadHolder;
 };

@@ -274,7 +274,12 @@ void AudioManager::CloseAudioKit()
             *group = nullptr;
         }
         m_MasterGroup = nullptr;
-        ForEachObject<AudioClip>(kClassIDAudioClip, [](AudioClip& clip) { clip.ReleaseSoundInstances(); });
+        ForEachObject<AudioClip>(kClassIDAudioClip,
+                                 [](AudioClip& clip)
+                                 {
+                                     clip.KeepSamplesForRestart();
+                                     clip.ReleaseSoundInstances();
+                                 });
         m_System->Close();
     }
     delete m_ScriptSampleBuffers;

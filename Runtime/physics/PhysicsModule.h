@@ -28,6 +28,10 @@ public:
     double readDouble() const override;
     // Nothing is copied, and the position stays, when fewer than size bytes remain.
     void readBuffer(void* buffer, uint32_t size) const override;
+    uint64_t getBytesLeft() const override
+    {
+        return m_ReadPosition < Readable() ? Readable() - m_ReadPosition : 0;
+    }
     NxStream& storeByte(uint8_t value) override;
     NxStream& storeWord(uint16_t value) override;
     NxStream& storeDword(uint32_t value) override;

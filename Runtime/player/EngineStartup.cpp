@@ -182,6 +182,11 @@ bool HasInitializedEngineGraphics()
     return s_EngineGraphicsInitialized;
 }
 
+bool HasInitializedEngine()
+{
+    return s_ClassCallbacksRegistered;
+}
+
 void ResetEngineGraphicsInitializedForTests()
 {
     s_EngineGraphicsInitialized = false;

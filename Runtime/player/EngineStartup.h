@@ -17,6 +17,8 @@ bool InitializeEngineNoGraphics();
 bool InitializeEngineGraphics();
 // For tests that run several start-ups in one process.
 bool HasInitializedEngineGraphics();
+// The classes are registered and initialised (InitializeEngineNoGraphics ran), until CleanupEngine.
+bool HasInitializedEngine();
 void ResetEngineGraphicsInitializedForTests();
 
 // Opens the file's stream when the persistent manager has none; the loading thread has read the

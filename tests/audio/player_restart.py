@@ -1,10 +1,11 @@
 """The Player on a bundle of its own whose scene plays two looping clips while a script restarts
 the audio output twice: through the DSP buffer size, then through the output rate (44100 Hz),
-playing the sources again after each. One clip is an object of the scene's own file (480 Hz), the
-other an asset of sharedassets0.assets (1200 Hz), whose image the clip gives up once the kit holds
-its samples and reads again from the file at the restart. The null device's mix, written with
+playing the sources again after each. One clip is an object of the scene's own file (480 Hz), one
+an asset of sharedassets0.assets (1200 Hz), whose image the clip gives up once the kit holds its
+samples and reads again from the file at the restart, and one a clip a script made with
+AudioClip.Create and SetData (2400 Hz), which keeps its samples across the restarts. The null device's mix, written with
 --audio-out and read back with the wave module, keeps the part before each restart, stays at the
-file's 48000 Hz, and carries both tones at their level and pitch in all three parts.
+file's 48000 Hz, and carries the three tones at their level and pitch in all three parts.
 
 usage: player_restart.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
 """
@@ -21,6 +22,7 @@ from player_tone import magnitude  # noqa: E402
 
 RATE = spatial.RATE
 SHARED_PERIOD = 40  # frames: 1200 Hz
+SCRIPT_AMPLITUDE = 0.3  # the 2400 Hz tone ScriptToneMaker makes
 
 
 def shared_clip_record(local_id):
@@ -50,6 +52,9 @@ def restart_scene():
     scene += spatial.behaviour(914, 910, 915, "AudioRestarter")
     scene += spatial.game_object(920, "Shared", [(82, 922)], (0, 0, 0))
     scene += spatial.source(922, 920, 0).replace("m_audioClip = @0", "m_audioClip = @2:2")
+    scene += spatial.game_object(930, "Scripted", [(82, 932), (114, 934)], (0, 0, 0))
+    scene += spatial.source(932, 930, 0).replace("m_audioClip = @0", "m_audioClip = null")
+    scene += spatial.behaviour(934, 930, 935, "ScriptToneMaker")
     return scene
 
 
@@ -69,7 +74,6 @@ def main():
     print("restart: parts end at %s frames, the mix holds %d" % (bounds[1:], len(left)))
     assert len(left) >= bounds[3] - 2, (bounds, len(left))
 
-    expected = spatial.CLIP_AMPLITUDE * spatial.SOURCE_VOLUME
     for part in range(3):
         begin, end = bounds[part], bounds[part + 1]
         # Away from the start of the part and from its end.
@@ -78,7 +82,10 @@ def main():
         assert count >= 2000, (part, begin, end)
         for side, samples in (("left", left), ("right", right)):
             window = samples[start:start + count]
-            for tone in (480.0, 1200.0):
+            # The script's tone is quieter, so that the three together stay below full scale.
+            tones = ((480.0, spatial.CLIP_AMPLITUDE), (1200.0, spatial.CLIP_AMPLITUDE), (2400.0, SCRIPT_AMPLITUDE))
+            for tone, amplitude in tones:
+                expected = amplitude * spatial.SOURCE_VOLUME
                 level = magnitude(window, tone)
                 print("restart: part %d %s %.0f Hz at %.4f (expected %.4f)" % (part, side, tone, level, expected))
                 assert abs(20 * math.log10(max(level, 1e-9) / expected)) <= 1.0, (part, side, tone, level)

@@ -165,11 +165,13 @@ TEST_F(PlayerProbeRun, DisplaysAnswerThroughTheShellsDisplayList)
 
 // Touches fed through the input script reach the scene's script as Input.GetTouch and as mouse
 // button 0 in the same frame; a resting finger turns stationary with no movement; the log handler
-// gets the type codes; the screenshot lands in the sandbox's Documents.
+// gets the type codes; the screenshot lands in the sandbox's Documents. The script's gyro lines
+// reach Input.gyro.rotationRate once the scene's script enables the gyroscope.
 TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationAnswers)
 {
     MakeBundle("ApplicationScene");
-    const std::string script = WriteInput("2 down 0 100 200\n4 move 0 110 190\n7 up 0 110 190\n");
+    const std::string script =
+        WriteInput("2 down 0 100 200\n3 gyro 0.5 1 -2\n4 move 0 110 190\n7 up 0 110 190\n");
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--input", script});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "app: ");
@@ -182,6 +184,8 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
     EXPECT_EQ(lines[5], "1 log 3 l");
     EXPECT_EQ(lines[6].substr(0, 8), "1 log 4 ") << lines[6];
     EXPECT_EQ(lines[7], "1 gyro interval 0.0166666675");
+    EXPECT_EQ(lines[8], "1 gyro enabled True");
+    EXPECT_NE(run.output.find("gyro rate 0.50 1.00 -2.00"), std::string::npos) << run.output;
     std::string began, moved, resting, ended;
     for (const std::string& line : lines)
     {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The shipped first level on a 240x160 landscape screen, frame-exact: the portrait-only bundle turns
-it upright, so the system framebuffer is made again rotated before the first frames (one extra
-frame runs then), and frame 30 at one API level equals its golden PNG per pixel
-(VELTO_UPDATE_GOLDEN=1 in the environment rewrites it), with no GL error on the way.
-Arguments: PLAYER GLES_LEVEL GOLDEN_PNG WORK_DIR."""
+it upright, so the system framebuffer is made again rotated before the first frame, and frame 30
+at one API level equals the portrait run's golden PNG of that frame per pixel (the turn spends no
+frame), with no GL error on the way.
+Arguments: PLAYER GLES_LEVEL PORTRAIT_GOLDEN_PNG WORK_DIR."""
 import os
 import shutil
 import subprocess
@@ -11,7 +11,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from player_scene import player_environment, read_png  # noqa: E402
-from player_level import TOLERANCE, differing_pixels, write_png  # noqa: E402
+from player_level import TOLERANCE, differing_pixels  # noqa: E402
 
 WIDTH, HEIGHT = 160, 240  # the frame, upright
 
@@ -34,17 +34,14 @@ def main():
     colours = {bytes(row[x:x + 3]) for row in rows for x in range(0, WIDTH * 4, 4)}
     assert len(colours) > 20, 'the frame is flat: %s' % sorted(colours)[:4]
 
-    if os.environ.get('VELTO_UPDATE_GOLDEN') == '1':
-        write_png(golden, WIDTH, rows)
-        print('wrote', golden)
-    else:
-        assert os.path.exists(golden), '%s is missing (VELTO_UPDATE_GOLDEN=1 writes it)' % golden
-        width, height, expected = read_png(golden)
-        assert (width, height) == (WIDTH, HEIGHT), (width, height)
-        off = differing_pixels(rows, expected)
-        assert off == 0, '%d pixels differ by more than %d from %s' % (off, TOLERANCE, golden)
+    # The portrait golden is written by the portrait test (player_level.py).
+    assert os.path.exists(golden), '%s is missing' % golden
+    width, height, expected = read_png(golden)
+    assert (width, height) == (WIDTH, HEIGHT), (width, height)
+    off = differing_pixels(rows, expected)
+    assert off == 0, '%d pixels differ by more than %d from %s' % (off, TOLERANCE, golden)
     shutil.rmtree(work, ignore_errors=True)
-    print('ok: the landscape frame matches')
+    print('ok: the landscape frame matches the portrait one')
 
 
 if __name__ == '__main__':

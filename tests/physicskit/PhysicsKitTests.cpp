@@ -54,6 +54,7 @@ public:
         std::memcpy(buffer, bytes.data() + position, size);
         position += size;
     }
+    uint64_t getBytesLeft() const override { return position < bytes.size() ? bytes.size() - position : 0; }
     NxStream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
     NxStream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
     NxStream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }
@@ -342,6 +343,48 @@ TEST_F(PhysicsKitTest, ShapesKeepTheirSettingsThroughResizesAndReleases)
     bad.dimensions = NxVec3(std::nanf(""), 1, 1);
     EXPECT_FALSE(bad.isValid());
     EXPECT_EQ(actor->createShape(bad), nullptr);
+}
+
+// A stream whose counts ask for more than it holds is refused before anything is sized from them,
+// and a read that comes up short (a stream that claims more than it gives) fails the load; both
+// are reported.
+TEST_F(PhysicsKitTest, CookedCountsPastTheStreamAndShortReadsGiveNoMesh)
+{
+    struct ClaimingStream : VectorStream
+    {
+        uint64_t getBytesLeft() const override { return VectorStream::getBytesLeft() + claimed; }
+        uint64_t claimed = 0;
+    };
+    // 28 bytes: a triangle-mesh header of 3 vertices and 100 000 triangles, then the closing magic.
+    auto header = [](uint32_t kind, uint32_t vertices, uint32_t indices)
+    {
+        ClaimingStream stream;
+        stream.storeDword(0x4D434B56u).storeDword(1).storeDword(kind).storeDword(0);
+        stream.storeDword(vertices).storeDword(indices).storeDword(0x4D434B56u);
+        return stream;
+    };
+    const struct
+    {
+        const char* name;
+        uint32_t kind, vertices, indices;
+        uint64_t claimed;
+    } cases[] = {
+        {"triangles past the stream", 1, 3, 300000, 0},
+        {"triangles, short read", 1, 3, 300000, 1u << 24},
+        {"convex past the stream", 2, 100000, 0, 0},
+        {"convex, short read", 2, 100000, 0, 1u << 24},
+    };
+    for (const auto& c : cases)
+    {
+        ClaimingStream stream = header(c.kind, c.vertices, c.indices);
+        ASSERT_EQ(stream.bytes.size(), 28u);
+        stream.claimed = c.claimed;
+        s_Output.codes.clear();
+        const void* made = c.kind == 1 ? static_cast<const void*>(sdk->createTriangleMesh(stream))
+                                       : static_cast<const void*>(sdk->createConvexMesh(stream));
+        EXPECT_EQ(made, nullptr) << c.name;
+        EXPECT_EQ(s_Output.codes, std::vector<int>{NXE_INVALID_PARAMETER}) << c.name;
+    }
 }
 
 TEST_F(PhysicsKitTest, CookedMeshesRoundTripAndDamagedStreamsGiveNone)

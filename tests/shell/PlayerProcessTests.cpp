@@ -45,7 +45,7 @@ class PlayerProcess
 {
 public:
     PlayerProcess(const std::string& executable, const std::vector<std::string>& args,
-                  OutputKind outputKind = kOutputPipe)
+                  OutputKind outputKind = kOutputPipe, bool leakChecks = false)
     {
         int fds[2] = {-1, -1};
         if (outputKind == kOutputTerminal)
@@ -70,7 +70,7 @@ public:
             close(fds[1]);
             std::vector<std::string> argv = {executable};
             argv.insert(argv.end(), args.begin(), args.end());
-            test_support::ExecChild(argv);
+            test_support::ExecChild(argv, leakChecks);
         }
         close(fds[1]);
         m_Output = fds[0];
@@ -159,11 +159,11 @@ protected:
     void TearDown() override { RemoveTree(m_Temp); }
 
     PlayerRun Run(const std::vector<std::string>& args, const std::string& executable = VELTO_PLAYER_PATH,
-                  OutputKind outputKind = kOutputPipe)
+                  OutputKind outputKind = kOutputPipe, bool leakChecks = false)
     {
         std::vector<std::string> all = {"--home", m_Temp + "/home"};
         all.insert(all.end(), args.begin(), args.end());
-        PlayerProcess process(executable, all, outputKind);
+        PlayerProcess process(executable, all, outputKind, leakChecks);
         return process.Finish(120.0);
     }
 
@@ -218,6 +218,49 @@ TEST_F(PlayerProcessTest, TheScreenshotFollowsTheScreenSettingWithEitherGlesOpti
         ASSERT_TRUE(ReadPngSize(shot, width, height)) << level << "\n" << run.output;
         EXPECT_EQ(64u, width);
         EXPECT_EQ(96u, height);
+    }
+}
+
+// The demo starts in portrait: on a landscape screen the view turns to portrait before the first
+// frame, so that every frame, the first too, is the portrait run's frame of the same number (a
+// first frame spent on the turn would be black and put every later one a step behind).
+TEST_F(PlayerProcessTest, ALandscapeScreenDrawsEachFrameAsPortraitFromTheFirstOnBothLevels)
+{
+    for (const char* level : {"2", "3"})
+    {
+        SCOPED_TRACE(level);
+        std::vector<uint8_t> frames[2][2];
+        const char* const screens[2] = {"64x96@1", "96x64@1"};
+        for (int s = 0; s < 2; ++s)
+        {
+            const std::string shot = m_Temp + "/turn" + level + "-" + std::to_string(s) + ".png";
+            const PlayerRun run = Run({"--frames", "2", "--gles", level, "--fixed-dt", "0.0333", "--screen",
+                                       screens[s], "--screenshot", shot, "--capture-frames", "1,2"});
+            ASSERT_EQ(0, run.status) << run.output;
+            for (int k = 0; k < 2; ++k)
+            {
+                uint32_t width = 0, height = 0;
+                const std::string path =
+                    shot.substr(0, shot.size() - 4) + "-" + std::to_string(k + 1) + ".png";
+                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k]))
+                    << path << "\n"
+                    << run.output;
+                EXPECT_EQ(64u, width);
+                EXPECT_EQ(96u, height);
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(k + 1);
+            // Drawn: some pixel is not black.
+            const std::vector<uint8_t>& landscape = frames[1][k];
+            ASSERT_FALSE(landscape.empty());
+            bool drawn = false;
+            for (size_t i = 0; i < landscape.size() && !drawn; i += 4)
+                drawn = landscape[i] != 0 || landscape[i + 1] != 0 || landscape[i + 2] != 0;
+            EXPECT_TRUE(drawn);
+            EXPECT_TRUE(landscape == frames[0][k]);
+        }
     }
 }
 
@@ -351,7 +394,8 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
 }
 
 // A start that fails after the engine's statics exist tears them down in order: a clean status 1
-// (under the sanitizers too, which see any use of a heap already gone).
+// (under the sanitizers too, which see any use of a heap already gone, and with their leak checks
+// on, as the engine frees all it made as on a quit).
 TEST_F(PlayerProcessTest, ATruncatedMainDataFailsStartUpWithACleanStatusOne)
 {
     const std::string player = VELTO_PLAYER_PATH;
@@ -362,7 +406,7 @@ TEST_F(PlayerProcessTest, ATruncatedMainDataFailsStartUpWithACleanStatusOne)
                             .c_str()));
     ASSERT_EQ(0, truncate((bundle + "/Data/mainData").c_str(), 100));
 
-    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player");
+    const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player", kOutputPipe, true);
     EXPECT_EQ(1, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("   engine intialization failed\n")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Sanitizer")) << run.output;

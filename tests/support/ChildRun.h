@@ -50,12 +50,16 @@ struct ChildRun
 };
 
 // In a forked child: runs args (args[0] is the executable's path); 127 when it cannot. Sanitizer
-// builds: the engine's process-wide tables live until the process ends, so leak checks are off.
-[[noreturn]] inline void ExecChild(const std::vector<std::string>& args)
+// builds: the engine's process-wide tables live until the process ends, so leak checks are off
+// unless leakChecks asks for them.
+[[noreturn]] inline void ExecChild(const std::vector<std::string>& args, bool leakChecks = false)
 {
-    const char* sanitizer = getenv("ASAN_OPTIONS");
-    const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
-    setenv("ASAN_OPTIONS", options.c_str(), 1);
+    if (!leakChecks)
+    {
+        const char* sanitizer = getenv("ASAN_OPTIONS");
+        const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    }
     std::vector<char*> argv;
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));

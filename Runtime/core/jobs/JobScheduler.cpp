@@ -246,8 +246,13 @@ namespace
 {
 JobScheduler* s_JobScheduler = nullptr;
 
+// The processors the process may run on (its affinity mask), else those of the machine.
 int ProcessorCount()
 {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) == 0 && CPU_COUNT(&mask) > 0)
+        return CPU_COUNT(&mask);
     int count = int(std::thread::hardware_concurrency());
     if (count <= 0)
         count = int(sysconf(_SC_NPROCESSORS_ONLN));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -305,12 +306,20 @@ TEST(JobScheduler, TheWaiterRunsTheGroupsJobsWhileTheWorkerIsBusy)
     scheduler.WaitForGroup(busyGroup);
 }
 
+int AllowedProcessors()
+{
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    EXPECT_EQ(sched_getaffinity(0, sizeof(mask), &mask), 0);
+    return CPU_COUNT(&mask);
+}
+
 TEST(JobScheduler, ProcessSchedulerHasAWorkerPerExtraProcessor)
 {
     ASSERT_EQ(GetJobScheduler(), nullptr);
     CreateJobScheduler();
     ASSERT_NE(GetJobScheduler(), nullptr);
-    int processors = int(std::thread::hardware_concurrency());
+    int processors = AllowedProcessors();
     if (processors <= 0)
         processors = 1;
     const int expected = processors - 1 < JobScheduler::kMaxWorkerCount ? processors - 1 : JobScheduler::kMaxWorkerCount;
@@ -326,5 +335,29 @@ TEST(JobScheduler, ProcessSchedulerHasAWorkerPerExtraProcessor)
 
     DestroyJobScheduler();
     EXPECT_EQ(GetJobScheduler(), nullptr);
+}
+// A process pinned to some of the machine's processors gets a worker per extra processor it may
+// run on, not per processor of the machine.
+TEST(JobScheduler, ProcessSchedulerCountsTheProcessorsOfItsAffinityMask)
+{
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    // The first two processors the process may run on (one where it may run on only one).
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    int kept = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved))
+        {
+            CPU_SET(cpu, &pinned);
+            ++kept;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(pinned), &pinned), 0);
+    CreateJobScheduler();
+    const int workers = GetJobScheduler() != nullptr ? GetJobScheduler()->GetWorkerCount() : -1;
+    DestroyJobScheduler();
+    ASSERT_EQ(sched_setaffinity(0, sizeof(saved), &saved), 0);
+    EXPECT_EQ(workers, kept - 1);
 }
 } // namespace

@@ -1,10 +1,13 @@
-// Every GLSL program of every shader in the built-in resources that the device keeps compiles and
-// links on the device of its API level ("!!GLES" texts on 2.0, "!!GLES3" texts on 3.0)
-// (programs for native shadow maps only where the device has them). Whatever the driver, a vertex
-// stage never asks for the shadow-sampler extension, which exists for fragment shaders alone.
+// Every GLSL program of every shader in the shipped records files (the built-in resources, the
+// levels, the demo scenes and the test content) compiles and links on the device of its API level
+// ("!!GLES" texts on 2.0, "!!GLES3" texts on 3.0) (programs for native shadow maps only where the
+// device has them). Whatever the driver, a vertex stage never asks for the shadow-sampler
+// extension, which exists for fragment shaders alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -60,13 +63,12 @@ std::string ReadRecordString(const std::string& records, size_t pos)
     }
 }
 
-std::vector<BuiltinProgram> BuiltinPrograms()
+void ReadPrograms(const std::string& path, std::vector<BuiltinProgram>& programs)
 {
-    std::ifstream file(VELTO_CONTENT_DIR "/velto default resources.records");
+    std::ifstream file(path);
     std::stringstream buffer;
     buffer << file.rdbuf();
     const std::string records = buffer.str();
-    std::vector<BuiltinProgram> programs;
     for (size_t at = records.find("\nShader "); at != std::string::npos; at = records.find("\nShader ", at + 1))
     {
         const size_t nameAt = records.find("m_Name = \"", at);
@@ -85,17 +87,30 @@ std::vector<BuiltinProgram> BuiltinPrograms()
             const size_t header = script.rfind("SubProgram", open);
             const bool nativeShadows = header != std::string::npos &&
                                        script.substr(header, open - header).find("SHADOWS_NATIVE") != std::string::npos;
-            programs.push_back({name, script.substr(open + 1, close - open - 1), nativeShadows});
+            programs.push_back(
+                {path + ": " + name, script.substr(open + 1, close - open - 1), nativeShadows});
             open = close;
         }
     }
+}
+
+std::vector<BuiltinProgram> BuiltinPrograms()
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VELTO_CONTENT_DIR))
+        if (entry.is_regular_file() && entry.path().extension() == ".records")
+            paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    std::vector<BuiltinProgram> programs;
+    for (const std::string& path : paths)
+        ReadPrograms(path, programs);
     return programs;
 }
 } // namespace
 
 using BuiltinProgramsTest = GlslProgramTest;
 
-TEST_P(BuiltinProgramsTest, EveryProgramOfEveryBuiltinShaderCompilesAndLinks)
+TEST_P(BuiltinProgramsTest, EveryProgramOfEveryShippedShaderCompilesAndLinks)
 {
     const std::vector<BuiltinProgram> programs = BuiltinPrograms();
     ASSERT_GT(programs.size(), 40u);

@@ -27,6 +27,7 @@ public:
             static_cast<uint8_t*>(buffer)[i] = bytes[position + i];
         position += size;
     }
+    uint64_t getBytesLeft() const override { return position < bytes.size() ? bytes.size() - position : 0; }
     NxStream& storeByte(uint8_t v) override { return storeBuffer(&v, 1); }
     NxStream& storeWord(uint16_t v) override { return storeBuffer(&v, 2); }
     NxStream& storeDword(uint32_t v) override { return storeBuffer(&v, 4); }

@@ -100,6 +100,24 @@ namespace AudioScripts
     // DSP buffer size, at frame 200 through the output rate, playing every source again after
     // each. Every frame takes at least 2 ms, so each part of the mix is long enough to measure.
     // It reports the audio clock just before each restart and at frame 299.
+    // Makes a looping 2400 Hz tone clip at 0.3 by script (AudioClip.Create and SetData) and plays it on its
+    // game object's source.
+    public class ScriptToneMaker : MonoBehaviour
+    {
+        void Start()
+        {
+            float[] samples = new float[4800];
+            for (int i = 0; i < samples.Length; i++)
+                samples[i] = 0.3f * (float)Math.Sin(2.0 * Math.PI * i / 20.0);
+            AudioClip clip = AudioClip.Create("script tone", samples.Length, 1, 48000, true, false);
+            clip.SetData(samples, 0);
+            AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
+            source.clip = clip;
+            source.loop = true;
+            source.Play();
+        }
+    }
+
     public class AudioRestarter : MonoBehaviour
     {
         int frames;

@@ -9,6 +9,7 @@ namespace SceneProbes
     public class ApplicationProbe : MonoBehaviour
     {
         Transform m_Follower;
+        Vector3 m_Rate;
 
         static void Say(string text)
         {
@@ -39,6 +40,8 @@ namespace SceneProbes
             Application.CaptureScreenshot("s.png", 2);
             Input.gyro.updateInterval = 0F;
             Say("gyro interval " + Input.gyro.updateInterval.ToString("R"));
+            Input.gyro.enabled = true;
+            Say("gyro enabled " + Input.gyro.enabled);
             m_Follower = new GameObject("Follower").transform;
         }
 
@@ -56,6 +59,10 @@ namespace SceneProbes
                     m_Follower.Rotate(0F, 0F, 90F);
                 }
             }
+            Vector3 rate = Input.gyro.rotationRate;
+            if (rate != m_Rate)
+                Say("gyro rate " + rate.x.ToString("F2") + " " + rate.y.ToString("F2") + " " + rate.z.ToString("F2"));
+            m_Rate = rate;
             Vector3 at = m_Follower.position;
             Say(text + " mouse " + Input.GetMouseButton(0) + " follower " + V(new Vector2(at.x, at.y)) + " angle " +
                 Mathf.RoundToInt(m_Follower.eulerAngles.z));
