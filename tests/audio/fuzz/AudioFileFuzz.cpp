@@ -10,6 +10,13 @@
 
 #include "Host/audiokit/AudioKit.h"
 
+// Sanitizer builds: libsndfile's Ogg Vorbis reader leaves the codec's state behind when it gives up on
+// a damaged stream during the open (nothing the kit holds or could free).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_info_init\n";
+}
+
 namespace
 {
 double StillClock()
