@@ -209,20 +209,35 @@ namespace VeltoProtobuf
             return bytes;
         }
 
+        // Groups inside groups are skipped by recursion: data that nests deeper is refused before the
+        // stack runs out.
+        public const int MaxGroupDepth = 100;
+        private int m_GroupDepth;
+
         private void SkipGroup(int group)
         {
-            while (true)
+            if (m_GroupDepth >= MaxGroupDepth)
+                throw new ProtoException("Groups nested deeper than " + MaxGroupDepth + " at group " + group);
+            m_GroupDepth++;
+            try
             {
-                int field = ReadFieldHeader();
-                if (field == 0)
-                    throw new ProtoException("The data ends inside group " + group);
-                if (m_WireType == WireType.EndGroup)
+                while (true)
                 {
-                    if (field != group)
-                        throw new ProtoException("Group " + group + " ends as " + field);
-                    return;
+                    int field = ReadFieldHeader();
+                    if (field == 0)
+                        throw new ProtoException("The data ends inside group " + group);
+                    if (m_WireType == WireType.EndGroup)
+                    {
+                        if (field != group)
+                            throw new ProtoException("Group " + group + " ends as " + field);
+                        return;
+                    }
+                    SkipField();
                 }
-                SkipField();
+            }
+            finally
+            {
+                m_GroupDepth--;
             }
         }
 

@@ -42,35 +42,40 @@ void MasterServer::Pump()
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
     {
         seen.push_back(*p);
-        BitStream in(p->data.data(), p->data.size());
-        uint8_t id = 0;
-        std::string table;
-        in.ReadU8(id);
-        if (p->local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
-        {
-            RemoveRowsOf(p->sender);
-            m_Links.erase(p->sender);
-            continue;
-        }
-        if (p->local && id != kIDNewIncomingConnection)
-            continue;
-        m_Links[p->sender].lastHeard = now;
-        if (p->local)
-            continue;
-        else if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
-            UpdateRow(table, in, p->sender);
-        else if (id == kIDDatabaseRemoveRow && DecodeString(table, kMaxNameCharacters, in))
-        {
-            uint32_t row = 0;
-            if (in.ReadU32(row))
-                RemoveRow(table, row, p->sender);
-        }
-        else if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
-            Reply(table, p->sender);
-        else
-            Log("unknown request " + std::to_string(id) + " from " + p->sender.ToString());
+        Handle(*p, now);
     }
     CloseIdleLinks(now);
+}
+
+void MasterServer::Handle(const PeerPacket& p, uint64_t now)
+{
+    BitStream in(p.data.data(), p.data.size());
+    uint8_t id = 0;
+    std::string table;
+    in.ReadU8(id);
+    if (p.local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
+    {
+        RemoveRowsOf(p.sender);
+        m_Links.erase(p.sender);
+        return;
+    }
+    if (p.local && id != kIDNewIncomingConnection)
+        return;
+    m_Links[p.sender].lastHeard = now;
+    if (p.local)
+        return;
+    else if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
+        UpdateRow(table, in, p.sender);
+    else if (id == kIDDatabaseRemoveRow && DecodeString(table, kMaxNameCharacters, in))
+    {
+        uint32_t row = 0;
+        if (in.ReadU32(row))
+            RemoveRow(table, row, p.sender);
+    }
+    else if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
+        Reply(table, p.sender);
+    else
+        Log("unknown request " + std::to_string(id) + " from " + p.sender.ToString());
 }
 
 void MasterServer::CloseIdleLinks(uint64_t now)
@@ -108,9 +113,9 @@ std::vector<uint8_t> MasterServer::PublishedAddresses(const std::vector<uint8_t>
     {
         const char* field = reinterpret_cast<const char*>(claimed.data() + at);
         const std::string text(field, strnlen(field, kInterfaceAddressSize));
-        SystemAddress named;
-        if (text == seen || !SystemAddress::FromText(text, 0, named) ||
-            !IsPrivateOrLoopback(ntohl(named.binaryAddress)))
+        // Dotted numbers only: a name here would be looked up, the server waiting on the resolver.
+        in_addr named = {};
+        if (text == seen || inet_pton(AF_INET, text.c_str(), &named) != 1 || !IsPrivateOrLoopback(ntohl(named.s_addr)))
             continue;
         published.insert(published.end(), claimed.begin() + static_cast<long>(at),
                          claimed.begin() + static_cast<long>(at + kInterfaceAddressSize));
@@ -260,40 +265,45 @@ void ConnectionTester::Pump()
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
     {
         seen.push_back(*p);
-        if (p->local)
-            continue;
-        BitStream in(p->data.data(), p->data.size());
-        uint8_t id = 0;
-        in.ReadU8(id);
-        BitStream out;
-        if (id == kIDNatTypeDetectionRequest)
-        {
-            Log("NAT test for " + p->sender.ToString() + ": type " + std::to_string(natType));
-            out.WriteU8(kIDNatTypeDetectionResult);
-            out.WriteU8(static_cast<uint8_t>(natType));
-            Send(out, p->sender);
-        }
-        else if (id == kNetMsgTesterRequest)
-        {
-            int32_t port = 0;
-            if (!in.ReadI32(port) || port < 1 || port > 65535)
-            {
-                Log("malformed connection test request from " + p->sender.ToString());
-                continue;
-            }
-            if (portBlocked)
-            {
-                Log("connection test for " + p->sender.ToString() + ": port reported blocked");
-                WriteTesterPortBlocked(out);
-                Send(out, p->sender);
-                continue;
-            }
-            // Only back to the address that asked.
-            Log("connection test for " + p->sender.ToString() + ": connecting back to port " + std::to_string(port));
-            peer.Connect(p->sender.ToString(false), static_cast<uint16_t>(port), "");
-        }
-        else
-            Log("unknown request " + std::to_string(id) + " from " + p->sender.ToString());
+        Handle(*p);
     }
+}
+
+void ConnectionTester::Handle(const PeerPacket& p)
+{
+    if (p.local)
+        return;
+    BitStream in(p.data.data(), p.data.size());
+    uint8_t id = 0;
+    in.ReadU8(id);
+    BitStream out;
+    if (id == kIDNatTypeDetectionRequest)
+    {
+        Log("NAT test for " + p.sender.ToString() + ": type " + std::to_string(natType));
+        out.WriteU8(kIDNatTypeDetectionResult);
+        out.WriteU8(static_cast<uint8_t>(natType));
+        Send(out, p.sender);
+    }
+    else if (id == kNetMsgTesterRequest)
+    {
+        int32_t port = 0;
+        if (!in.ReadI32(port) || port < 1 || port > 65535)
+        {
+            Log("malformed connection test request from " + p.sender.ToString());
+            return;
+        }
+        if (portBlocked)
+        {
+            Log("connection test for " + p.sender.ToString() + ": port reported blocked");
+            WriteTesterPortBlocked(out);
+            Send(out, p.sender);
+            return;
+        }
+        // Only back to the address that asked.
+        Log("connection test for " + p.sender.ToString() + ": connecting back to port " + std::to_string(port));
+        peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "");
+    }
+    else
+        Log("unknown request " + std::to_string(id) + " from " + p.sender.ToString());
 }
 } // namespace masterserver

@@ -59,6 +59,9 @@ struct MasterServer : Service
     using Service::Service;
     // Handles every waiting request, then closes the links idle past the limit.
     void Pump();
+    // One packet of a link (or the peer's own event about it) heard at `now` (ms).
+    void Handle(const PeerPacket& packet, uint64_t now);
+    void CloseIdleLinks(uint64_t now);
     // Cells 0-3 are the master server's own, 4-11 the host's, 12 the owner's address.
     static void WriteRow(BitStream& out, const std::vector<DatabaseCell>& cells);
 
@@ -76,7 +79,6 @@ private:
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
     void RemoveRowsOf(const SystemAddress& owner);
     void Reply(const std::string& table, const SystemAddress& to);
-    void CloseIdleLinks(uint64_t now);
     std::map<SystemAddress, Link> m_Links;
 };
 
@@ -88,5 +90,6 @@ struct ConnectionTester : Service
 
     using Service::Service;
     void Pump();
+    void Handle(const PeerPacket& packet);
 };
 } // namespace masterserver

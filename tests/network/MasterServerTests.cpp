@@ -471,6 +471,34 @@ TEST_F(MasterServerTest, ARowListsTheLinksAddressNotAClaimedOne)
     EXPECT_EQ(Fields(addresses.binary), (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
 }
 
+// A claimed address is dotted numbers or nothing: a name is not looked up (the server would wait on
+// the resolver for every one a host sends), even one that names a loopback address.
+TEST_F(MasterServerTest, ClaimedHostNamesAreNotResolved)
+{
+    masterserver::MasterServer master("no socket");
+    std::vector<uint8_t> claimed = IPField("localhost");
+    const std::vector<uint8_t> numeric = IPField("10.66.66.66");
+    claimed.insert(claimed.end(), numeric.begin(), numeric.end());
+    BitStream out;
+    out.WriteU8(kIDDatabaseUpdateRow);
+    EncodeString("shooter", 1024, out);
+    out.WriteBit(false);
+    out.WriteU8(6);
+    for (const DatabaseCell& c : {Cell(kCellNumeric, 0), Cell(kCellString, 0, "g"), Cell(kCellNumeric, 1),
+                                  Cell(kCellNumeric, 4), Cell(kCellNumeric, 0), Cell(kCellBinary, 0, "", claimed)})
+    {
+        EncodeString("cell", 1024, out);
+        WriteDatabaseCell(out, c);
+    }
+    PeerPacket p;
+    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    ASSERT_TRUE(SystemAddress::FromText("192.168.1.7", 40000, p.sender));
+    master.Handle(p, 0);
+    ASSERT_EQ(master.tables["shooter"].size(), 1u);
+    EXPECT_EQ(Fields(master.tables["shooter"][0].cells[5].binary),
+              (std::vector<std::string>{"192.168.1.7", "10.66.66.66"}));
+}
+
 // One link holds a bounded number of rows, a game type too, and the server a bounded number of
 // types; a remove of an unknown type makes no table; a silent link with no row is closed.
 TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)

@@ -35,6 +35,15 @@ namespace GameChecks
             return Hex(stream.ToArray());
         }
 
+        // Start-group headers of field 1, then as many ends, as hex.
+        private static string NestedGroups(int depth)
+        {
+            StringBuilder hex = new StringBuilder();
+            for (int i = 0; i < 2 * depth; i++)
+                hex.Append(i == 0 ? "" : " ").Append(i < depth ? "0B" : "0C");
+            return hex.ToString();
+        }
+
         private static StatProfile Decoded(string hex)
         {
             return (StatProfile)s_Model.Deserialize(new MemoryStream(Bytes(hex)), null, typeof(StatProfile));
@@ -95,6 +104,14 @@ namespace GameChecks
             string[] bad = {"10 05", "12 05 61", "20", "20 FF FF FF FF FF FF FF FF FF FF 01", "22 01 05", "00", "0C"};
             foreach (string message in bad)
                 table.Raises<ProtoException>("malformed " + message, () => Decoded(message));
+            // A newer game's groups are kept as deep as the reader nests them; deeper data is refused
+            // as malformed, not followed until the stack runs out.
+            table.Int("groups nested as deep as read are kept",
+                      Decoded(NestedGroups(ProtoReader.MaxGroupDepth)).UnknownFields.Length, 2 * ProtoReader.MaxGroupDepth);
+            table.Raises<ProtoException>("one group deeper",
+                                         () => Decoded(NestedGroups(ProtoReader.MaxGroupDepth + 1)));
+            table.Raises<ProtoException>("groups nested through the largest file read",
+                                         () => Decoded(NestedGroups(64 * 1024)));
             table.Raises<InvalidOperationException>("a derived record is not written",
                                                     () => s_Model.Serialize(new MemoryStream(), new DerivedProfile()));
             MemoryStream stream = new MemoryStream();
