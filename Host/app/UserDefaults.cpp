@@ -14,7 +14,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/PropertyListText.h"
-#include "Runtime/core/strings/Utf8.h"
+#include "Host/app/Utf8.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Host/app/Utf8.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/core/strings/Utf8.h"
 #include "Runtime/core/utility/FrameCode.h"
 #include "Runtime/gfx/GfxDevice.h"
 #include "Runtime/gfx/VBO.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Host/app/Utf8.h"
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
-#include "Runtime/core/strings/Utf8.h"
 
 TEST(FormatString, FormatsLikePrintf)
 {

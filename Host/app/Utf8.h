@@ -1,6 +1,6 @@
 #pragma once
 // Strict UTF-8: a sequence is well-formed only in its shortest form, with no surrogate code point
-// and nothing above U+10FFFF. Header-only, so that the host layer below the engine shares it.
+// and nothing above U+10FFFF. Header-only; the engine above the host layer uses it too.
 #include <cstddef>
 #include <cstdint>
 
