@@ -699,11 +699,12 @@ bool EntersFirst(const std::string& output, const std::vector<std::string>& want
 TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
 {
     const std::string name = GetParam();
-    // Left open: at other frame times the tutorial's play fails a step and the tutorial repeats it
-    // (and a crashed rider can slide off the end of a step's ground before its respawn), and the
-    // shield's respawn replay does not reach its run's end at 0.1 s a frame.
-    if (name == "tutorial" || name == "shield-respawn")
-        GTEST_SKIP() << name << " is not held at other frame times yet";
+    // Left open: the tutorial's and the shield's respawn's taps are timed to the recorded play (a
+    // double jump three frames after the launch, jumps over crates); at other frame times the launch
+    // and the landings come some frames earlier or later, the tutorial fails a step and repeats it and
+    // the shield's run misses its crash landing. Their play is held to a clean log only (a failed
+    // step's rider sent back to its start, a rider falling past a step's ground while it respawns).
+    const bool statesHeld = name != "tutorial" && name != "shield-respawn";
     const std::vector<std::string> wanted = StatesToTheRunsEnd(name);
     ASSERT_FALSE(wanted.empty()) << "the replay " << name << " has no expected log";
     ASSERT_EQ("GameState RunOver", wanted.back()) << "the recorded run of " << name << " does not end";
@@ -718,7 +719,11 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        if (statesHeld)
+            EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        else
+            EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
+                << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
     }
 }
 

@@ -452,6 +452,12 @@ public class GameWorld : SceneSingleton<GameWorld>
         int i = FindKeypointIndex(player.position.x);
         if (i == -1)
             return;
+        // A tutorial step sends a failed rider back to its start: its ground stays on the track.
+        TutorialController tutorial = TutorialRuns() ? TutorialController.Instance : null;
+        TutorialStep step = tutorial != null ? tutorial.CurrentStep() : null;
+        if (step != null)
+            while (i > 0 && !(track.keypoints[i - 1].end.x <= step.startPoint.x))
+                i--;
         track.RemoveFirst(i);
         builtIndex = builtIndex - i > 0 ? builtIndex - i : 0;
     }

@@ -186,13 +186,19 @@ public partial class RideController
                 rigidBody.angularVelocity = 0F;
             }
         }
+        else if (!groundBelow.hit && player.respawning)
+        {
+            // The respawn carries the body back onto its ground: past the ground's end it may fall.
+        }
         else if (!groundBelow.hit)
         {
             // Below the ground, or its ground is gone: back onto the ground's height at its x where
-            // the track still has it, else onto the last surface seen ahead.
+            // the track still has it built, else onto the last surface seen ahead.
             Debug.LogWarning(LostGroundText + Time.time);
             GroundSample track = GameWorld.SampleGround(b);
-            GroundSample onto = track.hit ? track : lastSurface;
+            GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+            bool built = builder != null && b.x <= builder.lastPoint.x;
+            GroundSample onto = track.hit && built ? track : lastSurface;
             Vector2 back = onto.point + onto.normal * Lift;
             cachedTransform.position = new Vector3(back.x, back.y, cachedTransform.position.z);
         }

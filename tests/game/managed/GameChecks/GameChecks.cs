@@ -91,6 +91,7 @@ namespace GameChecks
                 case "TrackCapacity": GroundChecks.TrackCapacity(table); break;
                 case "GroundQueries": GroundChecks.Queries(table); break;
                 case "GroundPoints": GroundChecks.Points(table); break;
+                case "TrimDuringATutorial": GroundChecks.TrimDuringATutorial(table); break;
                 case "TerrainStyles": GroundChecks.Styles(table); break;
                 case "DeviceFallback": DeviceChecks.Fallback(table); break;
                 case "CameraViews": CameraChecks.Views(table); break;

@@ -187,6 +187,40 @@ namespace GameChecks
             GameWorld.track = null;
         }
 
+        // The track is trimmed to the rider's keypoint, but while a tutorial runs it keeps the current
+        // step's ground, where a failed step sends the rider back.
+        public static void TrimDuringATutorial(CheckTable table)
+        {
+            GameWorld world = MakeWorld(false, 1F);
+            Player player = new GameObject("rider").AddComponentOfType<Player>();
+            TutorialController tutorial = new GameObject("tutorial").AddComponentOfType<TutorialController>();
+            TutorialController.Instance = tutorial;
+            TutorialStep step = new TutorialStep();
+            step.startPoint = new Vector3(20F, 0F, 0F);
+            tutorial.steps = new TutorialStep[] {step};
+            foreach (bool runs in new[] {false, true})
+            {
+                tutorial.blockRunOver = runs;
+                Keypoint[] keys = {Kp(10F, 0F), Kp(10F, 0F), Kp(10F, 2F), Kp(10F, 0F), Kp(10F, -2F)};
+                GameWorld.track = new KeypointTrack(Vector2.zero);
+                GameWorld.track.CutBack(0);
+                GameWorld.track.AppendAll(ref keys);
+                world.builtIndex = 5;
+                player.transform.position = new Vector3(45F, 0F, 0F);
+                world.TrimBehindPlayer();
+                string during = runs ? "during the tutorial, " : "";
+                table.Same(during + "the first keypoint kept ends at", GameWorld.track.keypoints[0].end.x, runs ? 30F : 50F);
+                table.Int(during + "the built index follows the trim", world.builtIndex, runs ? 2 : 0);
+                table.Int(during + "the ground past the step's start is on the track",
+                          GameWorld.FindKeypointIndex(20.5F), runs ? 0 : -1);
+                table.Int(during + "the rider's keypoint is found", GameWorld.FindKeypointIndex(45F), runs ? 2 : 0);
+            }
+            TutorialController.Instance = null;
+            Object.DestroyImmediate(tutorial.gameObject);
+            Object.DestroyImmediate(player.gameObject);
+            Drop(world);
+        }
+
         public static void Points(CheckTable table)
         {
             GameWorld world = MakeWorld(false, 1F);
