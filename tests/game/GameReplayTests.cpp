@@ -1390,6 +1390,32 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
     }
 }
 
+// While the tutorial respawns the rider from its pit, the screen tint turns the whole view white; the
+// play screen's counters stay readable over it, each with a thick dark outline round its white digits.
+TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
+{
+    const int white = Logged("tutorial", "Sound player_respawn ") + 45;
+    ASSERT_GT(white, 45);
+    // A fresh profile, which meets the tutorial.
+    ASSERT_EQ(0, system(("mkdir -p '" + m_Folder + "/respawn-tint'").c_str()));
+    std::map<int, Picture> shots;
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
+                                     std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/respawn-tint",
+                                     "--device-id", "replay-device"},
+                                    m_Folder + "/respawn-tint", {white}, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    const Picture& picture = shots[white];
+    EXPECT_GE(picture.Near(0xFFFFFF, 0, 400, 750, 1100), 750u * 700 * 9 / 10) << "the view is white";
+    // The score about (375, 60), the distance about (665, 60), the coins about (190, 60).
+    const struct
+    {
+        const char* counter;
+        uint32_t x0, x1;
+    } counters[] = {{"the score", 300, 450}, {"the distance", 590, 740}, {"the coins", 165, 215}};
+    for (const auto& c : counters)
+        EXPECT_GE(picture.Dark(c.x0, 20, c.x1, 100), (c.x1 - c.x0) * 6) << c.counter << "'s outline";
+}
+
 // The pickup feed's counter hangs under the newest line of its streak at the screen's right: its
 // yellow glyphs never cover the lines' translucent white ones, after the first pickup and the second.
 TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)
