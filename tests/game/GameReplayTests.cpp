@@ -1355,6 +1355,72 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
 }
 
+// While the run over screen waits after a fall into the start pit, the camera stays above the ground:
+// it watches the rider fall from the pit's rims and then frames the pit from there, the near hills'
+// skyline staying out of the view's top quarter (sunk into the pit it would climb to the top), and
+// the hills' feet reach below the view, with no band of sky under them.
+TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
+{
+    const std::string input = m_Folder + "/pit-wait.txt";
+    {
+        // The first run without its tap on the run over screen's button.
+        std::ifstream in(std::string(kReplays) + "/first-run.txt");
+        std::ofstream out(input);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("585 ", 0) != 0)
+                out << line << "\n";
+    }
+    const int over = Logged("first-run", "Sound run_over ");
+    ASSERT_GT(over, 0);
+    const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300};
+    std::map<int, Picture> shots;
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
+                                     m_Folder + "/pit-wait", "--device-id", "replay-device"},
+                                    m_Folder + "/pit-wait", frames, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "GameState RunOver")) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "GameState Results")) << "the screen waits";
+    // The main camera's clear colour, the sky.
+    const uint32_t sky = 0x73B2F2;
+    for (const auto& [frame, picture] : shots)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_EQ(0u, picture.Near(sky, 0, 1294, 750, 1334)) << "sky along the bottom of the view";
+        float skyline = 1334;
+        for (const TracedDraw& draw : picture.draws)
+            if (draw.cell == "Background/NearHills" && draw.Visible())
+                skyline = std::min(skyline, draw.y);
+        EXPECT_GE(skyline, 1334 * 0.25) << "the near hills' skyline climbs the view";
+    }
+}
+
+// While the tutorial respawns the rider from its pit, the screen tint turns the whole view white; the
+// play screen's counters stay readable over it, each with a thick dark outline round its white digits.
+TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
+{
+    const int white = Logged("tutorial", "Sound player_respawn ") + 45;
+    ASSERT_GT(white, 45);
+    // A fresh profile, which meets the tutorial.
+    ASSERT_EQ(0, system(("mkdir -p '" + m_Folder + "/respawn-tint'").c_str()));
+    std::map<int, Picture> shots;
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
+                                     std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/respawn-tint",
+                                     "--device-id", "replay-device"},
+                                    m_Folder + "/respawn-tint", {white}, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    const Picture& picture = shots[white];
+    EXPECT_GE(picture.Near(0xFFFFFF, 0, 400, 750, 1100), 750u * 700 * 9 / 10) << "the view is white";
+    // The score about (375, 60), the distance about (665, 60), the coins about (190, 60).
+    const struct
+    {
+        const char* counter;
+        uint32_t x0, x1;
+    } counters[] = {{"the score", 300, 450}, {"the distance", 590, 740}, {"the coins", 165, 215}};
+    for (const auto& c : counters)
+        EXPECT_GE(picture.Dark(c.x0, 20, c.x1, 100), (c.x1 - c.x0) * 6) << c.counter << "'s outline";
+}
+
 // The pickup feed's counter hangs under the newest line of its streak at the screen's right: its
 // yellow glyphs never cover the lines' translucent white ones, after the first pickup and the second.
 TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)

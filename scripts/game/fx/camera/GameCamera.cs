@@ -299,6 +299,25 @@ public class GameCamera : SceneSingleton<GameCamera>
         return 0F;
     }
 
+    // A rider fallen into a pit, or an anchor below the pit's rims, would take the view down under the
+    // ground, where the layers end: the view stays no lower than the ground's height there (across a
+    // pit, its rims'), less the lift offset it rides with.
+    private void KeepAboveGround(Transform own)
+    {
+        float x = following && target != null ? target.position.x : own.position.x;
+        Keypoint k;
+        float ground = GameWorld.GetGroundHeight(x, out k);
+        if (k.size.x == 0F)
+            return;
+        Vector3 p = own.position;
+        float floor = ground - (ViewTransform().position.y - p.y) - (following ? offset.y : 0F);
+        if (p.y < floor)
+        {
+            p.y = floor;
+            own.position = p;
+        }
+    }
+
     public void Follow(float dt)
     {
         float request = 1F;
@@ -365,7 +384,10 @@ public class GameCamera : SceneSingleton<GameCamera>
                                       dt * timeScaleSmoothing);
         Vector3 carried = following && target != null ? target.position - followStart : Vector3.zero;
         if (transitionBegun)
+        {
             own.position = Vector3.Lerp(savedCameraPosition + carried, cameraGoal, transitionProgress);
+            KeepAboveGround(own);
+        }
         else
             own.localPosition = sceneLocalPosition;
         if (!holdFov && mainCamera != null)
