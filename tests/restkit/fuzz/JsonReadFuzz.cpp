@@ -11,52 +11,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 #include <vector>
 
-// Sanitizer builds: the runtime lives until the process ends (it cannot start twice); what its own
-// allocator still holds then is the runtime's, not a leak of the readers.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libmonoboehm-2.0.so\n";
-}
+#include "tests/support/BareScriptRuntime.h"
 
 namespace
 {
 MonoDomain* s_Domain = nullptr;
 MonoMethod* s_Check = nullptr;
 
-extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
-extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
-
-// Runtime calls from native code run in the GC-unsafe state, as the engine makes them. The runtime
-// copies the stack between its state changes and `stackData`: this frame keeps that range free of
-// the address sanitizer's guard zones.
-__attribute__((noinline, no_sanitize("address"))) void RunInGCUnsafeState(void (*call)(void*), void* argument)
-{
-    void* stackData = nullptr;
-    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
-    call(argument);
-    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
-}
-
-template <class Call> void RunInGCUnsafeState(Call&& call)
-{
-    RunInGCUnsafeState([](void* target) { (*static_cast<std::remove_reference_t<Call>*>(target))(); }, &call);
-}
+using bare_runtime::RunInGCUnsafeState;
 
 // The engine's log is not here: script log lines are dropped.
 void DropLog(int, MonoString*, MonoObject*) {}
 
 MonoImage* Open(const char* path)
 {
-    MonoAssembly* assembly = mono_domain_assembly_open(s_Domain, path);
-    if (assembly == nullptr)
-    {
-        std::fprintf(stderr, "cannot open %s\n", path);
-        std::abort();
-    }
-    return mono_assembly_get_image(assembly);
+    return bare_runtime::Open(s_Domain, path);
 }
 } // namespace
 
