@@ -7,6 +7,33 @@
 
 namespace
 {
+// Walks an image of 4x4 blocks of blockBytes each: decode(block, rgba) gives a block's 16 RGBA
+// pixels, which are copied where they fall inside the destination.
+template <class DecodeBlock>
+void DecodeBlockImage(int width, int height, int blockBytes, const uint8_t* source, int destinationWidth,
+                      int destinationHeight, uint8_t* destination, DecodeBlock&& decode)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
+    const size_t pitch = size_t(destinationWidth) * 4;
+    for (int i = 0; i < blocksY; ++i)
+    {
+        const int rows = std::min(4, destinationHeight - 4 * i);
+        for (int j = 0; j < blocksX; ++j, source += blockBytes)
+        {
+            const int columns = std::min(4, destinationWidth - 4 * j);
+            if (rows <= 0 || columns <= 0)
+                continue;
+            uint8_t rgba[16 * 4];
+            decode(source, rgba);
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4, rgba + row * 16,
+                            size_t(columns) * 4);
+        }
+    }
+}
+
 // ---- ETC2 and EAC, as the OpenGL ES 3.0 definition of the formats gives them
 
 const int kETCModifierTable[8][4] = {{2, 8, -2, -8},       {5, 17, -5, -17},    {9, 29, -9, -29},
@@ -200,45 +227,26 @@ enum ETC2ImageKind
 void DecodeETC2Image(ETC2ImageKind kind, int width, int height, const uint8_t* source, int destinationWidth,
                      int destinationHeight, uint8_t* destination)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-    const int blockBytes = kind == kETC2RGBA8 ? 16 : 8;
-    const size_t pitch = size_t(destinationWidth) * 4;
-    for (int i = 0; i < blocksY; ++i)
-    {
-        const int rows = std::min(4, destinationHeight - 4 * i);
-        for (int j = 0; j < blocksX; ++j, source += blockBytes)
-        {
-            const int columns = std::min(4, destinationWidth - 4 * j);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            uint8_t rgb[16][3];
-            uint8_t alpha[16];
-            std::memset(alpha, 255, sizeof(alpha));
-            if (kind == kETC2RGBA8)
-            {
-                DecodeEACAlphaBlock(ReadBigEndian64(source), alpha);
-                DecodeETC2ColorBlock(ReadBigEndian64(source + 8), rgb, nullptr, false);
-            }
-            else
-            {
-                DecodeETC2ColorBlock(ReadBigEndian64(source), rgb, alpha, kind == kETC2RGBA1);
-            }
-            for (int row = 0; row < rows; ++row)
-            {
-                uint8_t* out = destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4;
-                for (int column = 0; column < columns; ++column, out += 4)
-                {
-                    const int at = row * 4 + column;
-                    out[0] = rgb[at][0];
-                    out[1] = rgb[at][1];
-                    out[2] = rgb[at][2];
-                    out[3] = alpha[at];
-                }
-            }
-        }
-    }
+    DecodeBlockImage(width, height, kind == kETC2RGBA8 ? 16 : 8, source, destinationWidth, destinationHeight,
+                     destination, [kind](const uint8_t* block, uint8_t rgba[16 * 4]) {
+                         uint8_t rgb[16][3];
+                         uint8_t alpha[16];
+                         std::memset(alpha, 255, sizeof(alpha));
+                         if (kind == kETC2RGBA8)
+                         {
+                             DecodeEACAlphaBlock(ReadBigEndian64(block), alpha);
+                             DecodeETC2ColorBlock(ReadBigEndian64(block + 8), rgb, nullptr, false);
+                         }
+                         else
+                             DecodeETC2ColorBlock(ReadBigEndian64(block), rgb, alpha, kind == kETC2RGBA1);
+                         for (int at = 0; at < 16; ++at)
+                         {
+                             rgba[at * 4 + 0] = rgb[at][0];
+                             rgba[at * 4 + 1] = rgb[at][1];
+                             rgba[at * 4 + 2] = rgb[at][2];
+                             rgba[at * 4 + 3] = alpha[at];
+                         }
+                     });
 }
 
 // ---- PVRTC
@@ -560,36 +568,20 @@ void DecodeEACR11Block(uint64_t block, bool isSigned, uint8_t out[16])
 void DecodeEACImage(bool twoChannels, bool isSigned, int width, int height, const uint8_t* source,
                     int destinationWidth, int destinationHeight, uint8_t* destination)
 {
-    if (width <= 0 || height <= 0)
-        return;
-    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-    const int blockBytes = twoChannels ? 16 : 8;
-    const size_t pitch = size_t(destinationWidth) * 4;
-    for (int i = 0; i < blocksY; ++i)
-    {
-        const int rows = std::min(4, destinationHeight - 4 * i);
-        for (int j = 0; j < blocksX; ++j, source += blockBytes)
-        {
-            const int columns = std::min(4, destinationWidth - 4 * j);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            uint8_t red[16], green[16] = {};
-            DecodeEACR11Block(ReadBigEndian64(source), isSigned, red);
-            if (twoChannels)
-                DecodeEACR11Block(ReadBigEndian64(source + 8), isSigned, green);
-            for (int row = 0; row < rows; ++row)
-            {
-                uint8_t* out = destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4;
-                for (int column = 0; column < columns; ++column, out += 4)
-                {
-                    out[0] = red[row * 4 + column];
-                    out[1] = green[row * 4 + column];
-                    out[2] = 0;
-                    out[3] = 255;
-                }
-            }
-        }
-    }
+    DecodeBlockImage(width, height, twoChannels ? 16 : 8, source, destinationWidth, destinationHeight, destination,
+                     [twoChannels, isSigned](const uint8_t* block, uint8_t rgba[16 * 4]) {
+                         uint8_t red[16], green[16] = {};
+                         DecodeEACR11Block(ReadBigEndian64(block), isSigned, red);
+                         if (twoChannels)
+                             DecodeEACR11Block(ReadBigEndian64(block + 8), isSigned, green);
+                         for (int at = 0; at < 16; ++at)
+                         {
+                             rgba[at * 4 + 0] = red[at];
+                             rgba[at * 4 + 1] = green[at];
+                             rgba[at * 4 + 2] = 0;
+                             rgba[at * 4 + 3] = 255;
+                         }
+                     });
 }
 
 // ---- ATC
@@ -636,28 +628,13 @@ void DecodeATCColorBlock(const uint8_t* block, uint8_t rgba[16 * 4])
 void DecodeATCImage(bool withAlpha, int width, int height, const uint8_t* source, int destinationWidth,
                     int destinationHeight, uint8_t* destination)
 {
-    if (width <= 0 || height <= 0)
-        return;
     const int blockBytes = withAlpha ? 16 : 8;
-    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-    const size_t pitch = size_t(destinationWidth) * 4;
-    for (int i = 0; i < blocksY; ++i)
-    {
-        const int rows = std::min(4, destinationHeight - 4 * i);
-        for (int j = 0; j < blocksX; ++j, source += blockBytes)
-        {
-            const int columns = std::min(4, destinationWidth - 4 * j);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            uint8_t rgba[16 * 4];
-            DecodeATCColorBlock(source + blockBytes - 8, rgba);
-            if (withAlpha)
-                DecodeDXT5AlphaBlock(source, rgba);
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4, rgba + row * 16,
-                            size_t(columns) * 4);
-        }
-    }
+    DecodeBlockImage(width, height, blockBytes, source, destinationWidth, destinationHeight, destination,
+                     [withAlpha, blockBytes](const uint8_t* block, uint8_t rgba[16 * 4]) {
+                         DecodeATCColorBlock(block + blockBytes - 8, rgba);
+                         if (withAlpha)
+                             DecodeDXT5AlphaBlock(block, rgba);
+                     });
 }
 } // namespace
 
@@ -778,26 +755,8 @@ bool DecompressDXTImage(int format, int width, int height, const uint8_t* source
 {
     if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
         return false;
-    if (width <= 0 || height <= 0)
-        return true;
-    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
-    const int blocksX = (width + 3) / 4, blocksY = (height + 3) / 4;
-    const size_t pitch = size_t(destinationWidth) * 4;
-    for (int i = 0; i < blocksY; ++i)
-    {
-        const int rows = std::min(4, destinationHeight - 4 * i);
-        for (int j = 0; j < blocksX; ++j, source += blockBytes)
-        {
-            const int columns = std::min(4, destinationWidth - 4 * j);
-            if (rows <= 0 || columns <= 0)
-                continue;
-            uint8_t rgba[16 * 4];
-            DecodeDXTBlock(format, source, rgba);
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(destination + size_t(4 * i + row) * pitch + size_t(4 * j) * 4, rgba + row * 16,
-                            size_t(columns) * 4);
-        }
-    }
+    DecodeBlockImage(width, height, format == kTexFormatDXT1 ? 8 : 16, source, destinationWidth, destinationHeight,
+                     destination, [format](const uint8_t* block, uint8_t rgba[16 * 4]) { DecodeDXTBlock(format, block, rgba); });
     return true;
 }
 
