@@ -26,6 +26,14 @@ extern "C" const char* __asan_default_options()
     return "intercept_tls_get_addr=0";
 }
 
+#if defined(VELTO_TSAN_SUPPRESSIONS)
+// The thread-sanitizer build: what the GL driver's own threads do is not the player's.
+extern "C" const char* __tsan_default_options()
+{
+    return "suppressions=" VELTO_TSAN_SUPPRESSIONS;
+}
+#endif
+
 namespace
 {
 // Its address is printed once the modules are registered.

@@ -104,6 +104,11 @@ function(velto_add_test_binary name)
         velto_test_unit_flags(velto_test_pch)
     endif()
     add_library(${name}_obj OBJECT ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp)
+    if(VELTO_SANITIZE MATCHES "thread")
+        # The thread sanitizer's suppressions: the GL driver's threads.
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp PROPERTIES COMPILE_DEFINITIONS
+                                    VELTO_TSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/cmake/tsan.supp")
+    endif()
     target_link_libraries(${name}_obj PUBLIC ${T_LIBS} GTest::gtest GTest::gmock)
     target_precompile_headers(${name}_obj REUSE_FROM velto_test_pch)
     velto_test_unit_flags(${name}_obj)

@@ -353,6 +353,12 @@ TEST(CommonScriptingHandlesTest, StartUpLookupsRunInTheGCUnsafeState)
 // thread and aborts the process. Only these allocate here, so the collections start inside them.
 TEST(CommonScriptingHandlesTest, AllocationsFromTheGCSafeStateStartCollectionsSafely)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The collector stops the world with a signal; the thread sanitizer holds it back from a thread
+    // waiting in an intercepted lock, the finalizer thread on the allocation lock the collecting
+    // thread holds, and this test's thousands of collections soon meet that.
+    GTEST_SKIP() << "the thread sanitizer holds back the collector's stop signal from a waiting thread";
+#endif
     mono_test::GetLoadedMonoManager();
     ASSERT_FALSE(mono_test::InGCUnsafeState());
     const uint16_t text[] = {'w', 'a', 'v', 'e', 0};

@@ -12,6 +12,14 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 
+// The thread sanitizer's allocator must fail the same way; the GL driver's threads are not ours.
+#if defined(VELTO_TSAN_SUPPRESSIONS)
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1:suppressions=" VELTO_TSAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // As the process entry does: the main thread is known and has its allocators before tests run.

@@ -2,6 +2,7 @@
 // Procedural materials: a graph ("prototype") of a procedural package whose outputs are computed
 // at run time by the procedural-texture kit on the "VeltoSubstanceThread" worker
 // (SubstanceSystem.h), and the textures that receive them.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -208,7 +209,8 @@ public:
     int GetState() const { return m_State; }
     bool HasBeenGenerated() const
     {
-        return m_State == kProceduralTextureBaked || m_State == kProceduralTextureGenerated;
+        const int state = m_State;
+        return state == kProceduralTextureBaked || state == kProceduralTextureGenerated;
     }
     void ResetGenerated() { m_State = kProceduralTexturePlaceholder; }
     // Forgets what was uploaded (size, mips, format), so the next output creates the texture anew.
@@ -248,7 +250,8 @@ private:
     int m_Mipmaps = 0;
     int m_Format = 1;
     uint8_t m_DeviceFlags = 0;
-    int m_State = kProceduralTextureNone;
+    // Set on the main thread when an output is uploaded; the generation worker reads it.
+    std::atomic<int> m_State{kProceduralTextureNone};
     // What is on the device (or held in m_Pixels without one).
     int m_Width = 0, m_Height = 0, m_MipCount = 0;
     int m_UploadedFormat = 60;

@@ -296,7 +296,7 @@ bool SubstanceSystem::IsIdle()
 
 bool SubstanceSystem::IsLoadBatchDone()
 {
-    int batch = m_LoadBatch;
+    const int batch = GetLoadBatch();
     {
         std::lock_guard<std::recursive_mutex> lock(m_LinkListMutex);
         for (ProceduralMaterial* material : m_LinkList)

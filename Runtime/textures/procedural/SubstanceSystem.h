@@ -37,7 +37,8 @@ public:
     void WaitForLoadBatch(LoadProgress* progress = nullptr);
     // The level loading starts a batch: the materials made from now on belong to it.
     void BeginLoadBatch() { __atomic_add_fetch(&m_LoadBatch, 1, __ATOMIC_SEQ_CST); }
-    int GetLoadBatch() const { return m_LoadBatch; }
+    // The loading thread begins batches while the main thread reads them.
+    int GetLoadBatch() const { return __atomic_load_n(&m_LoadBatch, __ATOMIC_SEQ_CST); }
 
     void QueueLinking(ProceduralMaterial* material);
     // Links one material on the calling thread, after any pass the worker is running.

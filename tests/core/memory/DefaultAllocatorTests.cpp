@@ -85,6 +85,10 @@ TEST(DefaultAllocatorTest, PaddedBlockRecordsItsDistanceFromTheRawArea)
 
 TEST(DefaultAllocatorTest, ReallocateKeepsContentsWhenThePadChanges)
 {
+#if defined(__SANITIZE_THREAD__)
+    // That allocator puts a block's start at the same place in its page before and after a move.
+    GTEST_SKIP() << "the thread sanitizer's allocator never changes a moved block's pad";
+#endif
     DefaultAllocator allocator("TEST");
     // With a page alignment the pad follows the raw address's place in its page, so a block
     // that moves almost surely changes its pad; a few tries make it certain.

@@ -166,6 +166,10 @@ int JoinItself(void* data)
 
 TEST(ThreadTest, JoiningItselfLogsBothErrors)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's pthread_join stops the process on a thread joining itself.
+    GTEST_SKIP() << "a thread joining itself stops the thread sanitizer";
+#endif
     LogCapture capture;
     // Static: the trampoline still touches the object after the entry returns, and nobody can
     // join this thread to know when it is done.

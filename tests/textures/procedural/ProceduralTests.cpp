@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "Host/procedural/ProceduralKit.h"
@@ -409,6 +410,20 @@ TEST_F(ProceduralTest, ALevelLoadWaitsForItsBatchAndCountsTheLinkedMaterials)
     system.BeginLoadBatch();
     EXPECT_TRUE(system.IsLoadBatchDone());
     system.WaitForLoadBatch();
+}
+
+// The loading thread begins a level's batch while the main thread polls it (the thread-sanitizer
+// build reports a plain read there).
+TEST_F(ProceduralTest, ABatchBegunOnTheLoadingThreadIsSeenByTheMainThread)
+{
+    SubstanceSystem& system = *GetSubstanceSystem();
+    const int before = system.GetLoadBatch();
+    std::thread loader([&system] { system.BeginLoadBatch(); });
+    while (system.GetLoadBatch() == before)
+        EXPECT_TRUE(system.IsLoadBatchDone());
+    loader.join();
+    EXPECT_EQ(before + 1, system.GetLoadBatch());
+    EXPECT_TRUE(system.IsLoadBatchDone());
 }
 
 TEST_F(ProceduralTest, AppliedValuesAreClampedRoundedAndKeptToTheirChoices)
