@@ -403,7 +403,7 @@ const char* GetHostOptionsUsage()
            "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10)\n"
            "  --frame-sleep MS      every frame also sleeps MS milliseconds (a slow machine; 1..10000)\n"
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
-           "  --window              an SDL2 window when a display exists\n"
+           "  --window              an SDL2 window when a display exists, scaled down to fit it\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
            "  --capture-frames K[,K...]  trace only frames K; with --screenshot F.png also write F-K.png\n"
            "  --input FILE          timed touches, keys, wheel scrolls and sensor samples to feed in\n"

@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -176,6 +178,21 @@ GLContext::GLContext()
     ResetGLDispatch(m_HostDispatch);
 }
 
+void FitWindowToDisplay(int width, int height, int boundsWidth, int boundsHeight, int& windowWidth,
+                        int& windowHeight)
+{
+    windowWidth = width;
+    windowHeight = height;
+    if (width < 1 || height < 1 || boundsWidth < 1 || boundsHeight < 1)
+        return;
+    const double scale = std::min({1.0, double(boundsWidth) / width, double(boundsHeight) / height});
+    if (scale >= 1.0)
+        return;
+    // The limiting side takes the area's size exactly; the other rounds down so it still fits.
+    windowWidth = std::max(1, std::min(boundsWidth, int(std::floor(width * scale + 1e-9))));
+    windowHeight = std::max(1, std::min(boundsHeight, int(std::floor(height * scale + 1e-9))));
+}
+
 GLContext* GLContext::Create(const GLContextSettings& settings)
 {
     gLastError.clear();
@@ -285,8 +302,14 @@ bool GLContext::CreateWindowed(int apiLevel)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, apiLevel);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, m_Width,
-                                          m_Height, SDL_WINDOW_OPENGL);
+    // The screen keeps its size in the back buffer; the window shows it scaled to fit the display.
+    int windowWidth = m_Width, windowHeight = m_Height;
+    SDL_Rect usable = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable.w = usable.h = 0;
+    FitWindowToDisplay(m_Width, m_Height, usable.w, usable.h, windowWidth, windowHeight);
+    SDL_Window* window = SDL_CreateWindow("Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          windowWidth, windowHeight, SDL_WINDOW_OPENGL);
     if (!window)
     {
         SetError(std::string("SDL window: ") + SDL_GetError());
@@ -301,6 +324,8 @@ bool GLContext::CreateWindowed(int apiLevel)
     }
     m_Window = window;
     m_WindowContext = context;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    fprintf(stderr, "Player: window %dx%d for screen %dx%d\n", windowWidth, windowHeight, m_Width, m_Height);
     m_APILevel = apiLevel;
     LoadGLDispatch(m_Dispatch, apiLevel, &LoadFromSDL, nullptr);
     LoadGLDispatch(m_HostDispatch, 3, &LoadFromSDL, nullptr);
@@ -424,10 +449,15 @@ void GLContext::Present()
 #if VELTO_HAVE_SDL2
     if (m_Window)
     {
-        // The back buffer's rows are bottom first, as the window's are: a straight blit.
+        // The back buffer's rows are bottom first, as the window's are: a straight blit, scaled
+        // when the window is smaller than the screen.
+        int windowWidth = m_Width, windowHeight = m_Height;
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_Window), &windowWidth, &windowHeight);
+        const bool same = windowWidth == m_Width && windowHeight == m_Height;
         gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackBufferFramebuffer);
         gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, m_Width, m_Height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
+                           same ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_Window));
         gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
         return;

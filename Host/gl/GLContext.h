@@ -3,7 +3,8 @@
 // platform by default, or in an SDL2 window when asked for and a display exists. The back buffer
 // is always our own framebuffer object (RGBA8 colour, 24-bit depth with 8-bit stencil), because
 // the engine invalidates, reads and re-binds back-buffer attachments as it would on the device;
-// presenting blits it to the window when there is one.
+// presenting blits it to the window when there is one, scaled down when the screen does not fit the
+// display.
 #include <string>
 
 #include "Host/gl/GLDispatch.h"
@@ -23,6 +24,12 @@ struct GLContextSettings
 
 // Reads "2" or "3" (the value of the player's "--gles" option); false for anything else.
 bool ParseGLESAPILevel(const char* text, int& apiLevel);
+
+// The window size that shows a width x height screen inside a display area of boundsWidth x
+// boundsHeight: the screen's aspect ratio, never larger than the screen, at least 1x1. An empty
+// area leaves the screen's size.
+void FitWindowToDisplay(int width, int height, int boundsWidth, int boundsHeight, int& windowWidth,
+                        int& windowHeight);
 
 class GLContext
 {

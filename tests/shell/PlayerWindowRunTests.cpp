@@ -1,6 +1,7 @@
 // The built Player's SDL2 window on a virtual X display (Xvfb): the window shows what the headless
-// run's screenshot shows, and a mouse drag in it reaches the scene's script as touch 0. Skipped,
-// with the reason, only when Xvfb cannot start.
+// run's screenshot shows, and a mouse drag in it reaches the scene's script as touch 0; on a display
+// smaller than the screen the window is scaled down to fit and a click lands on the screen point it
+// shows. Skipped, with the reason, only when Xvfb cannot start.
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildRun.h"
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -40,7 +42,7 @@ public:
     }
 
     // False with the reason when Xvfb is missing or reports no display within 20 s.
-    bool Start(std::string& reason)
+    bool Start(std::string& reason, const char* screen = "640x480x24")
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -56,7 +58,7 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -176,10 +178,12 @@ bool ReadXwd(const std::string& bytes, int& width, int& height, std::vector<uint
 class PlayerWindowRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
+    virtual const char* DisplayScreen() const { return "640x480x24"; }
+
     void SetUp() override
     {
         std::string reason;
-        if (!m_Display.Start(reason))
+        if (!m_Display.Start(reason, DisplayScreen()))
             GTEST_SKIP() << reason;
         MakeSandbox("window-run");
         BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/WindowScene", VELTO_ENGINE_DLL, {VELTO_INPUT_SCRIPTS_DLL});
@@ -192,15 +196,23 @@ protected:
         return RunChild(args);
     }
 
-    std::vector<std::string> PlayerArgs(std::vector<std::string> extra) const
+    std::vector<std::string> PlayerArgs(std::vector<std::string> extra,
+                                        const std::string& screen = std::to_string(kWidth) + "x" +
+                                                                    std::to_string(kHeight) + "@1") const
     {
-        std::vector<std::string> args = {m_Player, "--home", Home(), "--screen",
-                                         std::to_string(kWidth) + "x" + std::to_string(kHeight) + "@1"};
+        std::vector<std::string> args = {m_Player, "--home", Home(), "--screen", screen};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
 
     XvfbDisplay m_Display;
+};
+
+// A display smaller than the device's screen.
+class PlayerWindowOnSmallDisplay : public PlayerWindowRun
+{
+protected:
+    const char* DisplayScreen() const override { return "1920x1080x24"; }
 };
 } // namespace
 
@@ -273,5 +285,101 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
         ended = ended || (moved && line.find(" touches 1 3 120 150 ") != std::string::npos);
     }
     EXPECT_TRUE(began && moved && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+}
+
+TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSameScreenPoint)
+{
+    // The default device's 750x1334 screen (375x667 points) on a 1080-pixel display.
+    const std::string headless = m_Folder + "/headless.png";
+    const ChildRun run = RunChild(PlayerArgs({"--frames", "5", "--screenshot", headless}, "750x1334@2"));
+    ASSERT_EQ(0, run.status) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(test_support::ReadPng(headless, width, height, expected)) << run.output;
+    ASSERT_EQ(750u, width);
+    ASSERT_EQ(1334u, height);
+
+    BackgroundPlayer player;
+    player.Start(PlayerArgs({"--window"}, "750x1334@2"), m_Display.Display(),
+                 m_Folder + "/window-output.txt");
+    const ChildRun search =
+        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+    ASSERT_EQ(0, search.status) << search.output << player.Output();
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+
+    const std::vector<std::string> sizes = test_support::LinesWith(player.Output(), "Player: window ");
+    ASSERT_EQ(1u, sizes.size()) << player.Output();
+    int windowWidth = 0, windowHeight = 0, screenWidth = 0, screenHeight = 0;
+    ASSERT_EQ(4, std::sscanf(sizes[0].c_str(), "%dx%d for screen %dx%d", &windowWidth, &windowHeight,
+                             &screenWidth, &screenHeight))
+        << sizes[0];
+    EXPECT_EQ(750, screenWidth);
+    EXPECT_EQ(1334, screenHeight);
+    EXPECT_EQ(1080, windowHeight) << sizes[0];
+    EXPECT_LE(windowWidth, 1920);
+    EXPECT_NEAR(750.0 / 1334.0, double(windowWidth) / windowHeight, 0.002) << sizes[0];
+    const ChildRun geometry = X({"xdotool", "getwindowgeometry", window});
+    EXPECT_NE(std::string::npos,
+              geometry.output.find(std::to_string(windowWidth) + "x" + std::to_string(windowHeight)))
+        << geometry.output;
+
+    // The window shows the whole screen scaled down: each window pixel is near the screen pixel it
+    // samples, but for the discs' and the inset's edges.
+    const std::string capture = m_Folder + "/window.xwd";
+    double differentShare = 1.0;
+    std::string reason;
+    for (int attempt = 0; attempt < 40 && differentShare > 0.03; ++attempt)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
+        ASSERT_EQ(0, shot.status) << shot.output;
+        int captureWidth = 0, captureHeight = 0;
+        std::vector<uint8_t> captured;
+        ASSERT_TRUE(ReadXwd(test_support::ReadAll(capture), captureWidth, captureHeight, captured, reason))
+            << reason;
+        ASSERT_EQ(windowWidth, captureWidth);
+        ASSERT_EQ(windowHeight, captureHeight);
+        int different = 0;
+        for (int y = 0; y < windowHeight; ++y)
+            for (int x = 0; x < windowWidth; ++x)
+            {
+                const size_t at = size_t(y) * windowWidth + x;
+                const size_t from = size_t((y * 2 + 1) * 1334 / (windowHeight * 2)) * 750 +
+                                    size_t((x * 2 + 1) * 750 / (windowWidth * 2));
+                bool same = true;
+                for (int c = 0; c < 3; ++c)
+                    same = same && std::abs(int(captured[at * 3 + c]) - int(expected[from * 4 + c])) <= 40;
+                different += same ? 0 : 1;
+            }
+        differentShare = double(different) / (double(windowWidth) * windowHeight);
+    }
+    EXPECT_LE(differentShare, 0.03) << "share of the window's pixels unlike the screen's";
+
+    // A click at a quarter of the window's width and a third of its height: touch 0 begins and ends
+    // at the same place of the screen, in its pixels from the bottom left.
+    const int clickX = windowWidth / 4, clickY = windowHeight / 3;
+    const ChildRun click =
+        X({"xdotool", "mousemove", "--window", window, std::to_string(clickX), std::to_string(clickY),
+           "sleep", "0.5", "mousedown", "1", "sleep", "0.5", "mouseup", "1", "sleep", "0.5"});
+    ASSERT_EQ(0, click.status) << click.output;
+    EXPECT_EQ(0, player.Stop());
+    const std::string output = player.Output();
+    const double expectedX = clickX * 750.0 / windowWidth,
+                 expectedY = 1334.0 - clickY * 1334.0 / windowHeight;
+    bool began = false, ended = false;
+    for (const std::string& line : test_support::LinesWith(output, "input: "))
+    {
+        const size_t at = line.find(" touches 1 ");
+        int phase = -1;
+        double x = 0.0, y = 0.0;
+        if (at == std::string::npos ||
+            std::sscanf(line.c_str() + at, " touches 1 %d %lf %lf", &phase, &x, &y) != 3)
+            continue;
+        EXPECT_NEAR(expectedX, x, 2.0) << line;
+        EXPECT_NEAR(expectedY, y, 2.0) << line;
+        began = began || phase == 0;
+        ended = ended || (began && phase == 3);
+    }
+    EXPECT_TRUE(began && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
 }
 #endif

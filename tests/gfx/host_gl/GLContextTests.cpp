@@ -37,6 +37,32 @@ TEST(GLContext, ParsesTheAPILevelOption)
     }
 }
 
+TEST(GLContext, TheWindowFitsTheDisplayAtTheScreensAspect)
+{
+    struct Case
+    {
+        int width, height, boundsWidth, boundsHeight, windowWidth, windowHeight;
+    };
+    const Case cases[] = {
+        {750, 1334, 1920, 1080, 607, 1080}, // a tall screen on a wide display: the height limits
+        {750, 1334, 1920, 1053, 592, 1053}, // a panel takes some of the height
+        {750, 1334, 600, 2000, 600, 1067},  // a narrow area: the width limits
+        {200, 300, 640, 480, 200, 300},     // fits: never larger than the screen
+        {750, 1334, 750, 1334, 750, 1334},  // exactly fits
+        {750, 1334, 0, 0, 750, 1334},       // no display bounds: the screen's size
+        {4000, 2, 100, 100, 100, 1},        // at least one pixel
+    };
+    for (const Case& c : cases)
+    {
+        int width = 0, height = 0;
+        FitWindowToDisplay(c.width, c.height, c.boundsWidth, c.boundsHeight, width, height);
+        EXPECT_EQ(c.windowWidth, width)
+            << c.width << "x" << c.height << " in " << c.boundsWidth << "x" << c.boundsHeight;
+        EXPECT_EQ(c.windowHeight, height)
+            << c.width << "x" << c.height << " in " << c.boundsWidth << "x" << c.boundsHeight;
+    }
+}
+
 TEST(GLContext, DefaultsToLevelThreeHeadless)
 {
     GLContextSettings settings;
