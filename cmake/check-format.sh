@@ -3,7 +3,29 @@
 # remote, or on origin/main itself, since the previous commit) against .clang-format. Files not touched are not checked, so
 # the tree is brought to the format one change at a time.
 #   check-format.sh [SOURCE_DIR]
+#   check-format.sh --self-test     runs the check over a small repository with known changes
 set -euo pipefail
+if [ "${1:-}" = "--self-test" ]; then
+    command -v clang-format >/dev/null 2>&1 || { echo "check-format: clang-format is not installed; self-test skipped"; exit 0; }
+    self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+    repo=$(mktemp -d)
+    trap 'rm -rf "$repo"' EXIT
+    cp "$(dirname "$0")/../.clang-format" "$repo/"
+    cd "$repo"
+    git init -q . && git config user.email t@t && git config user.name t
+    printf 'int  old( ) {return 0;}\n' > a.cpp
+    git add -A && git commit -qm base
+    # An added line in the format passes though the untouched line above it does not follow it.
+    printf 'int  old( ) {return 0;}\nint added()\n{\n    return 1;\n}\n' > a.cpp
+    git commit -qam good
+    bash "$self" "$repo" >/dev/null || { echo "self-test: a change in the format was refused"; exit 1; }
+    # An added line out of the format fails.
+    printf 'int added2( ){return 2;}\n' >> a.cpp
+    git commit -qam bad
+    if bash "$self" "$repo" >/dev/null 2>&1; then echo "self-test: a change out of the format passed"; exit 1; fi
+    echo "check-format self-test: passed"
+    exit 0
+fi
 cd "${1:-$(dirname "$0")/..}"
 if ! command -v clang-format >/dev/null 2>&1; then
     echo "check-format: clang-format is not installed; format not checked"
