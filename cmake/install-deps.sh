@@ -39,6 +39,8 @@ PACKAGES=(
   protobuf-compiler python3-protobuf
   # fuzz targets (clang's libFuzzer)
   clang libclang-rt-14-dev
+  # the format check of changed lines (cmake/check-format.sh)
+  clang-format
 )
 
 missing=()
