@@ -108,6 +108,9 @@ public:
                                const Vector3f& forward);
     // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
     static int GetAutomaticUpdateMode(Velto::GameObject& gameObject);
+    // A listener's or source's velocity update mode (0 automatic, 1 fixed step, 2 every frame):
+    // resolves automatic once the object has a game object, and says whether this step updates it.
+    static bool IsVelocityUpdateStep(int& mode, Velto::GameObject* gameObject, bool fixedStep);
     ScriptSampleBuffers& GetScriptSampleBuffers();
 
     // Microphones.
