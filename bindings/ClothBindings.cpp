@@ -56,16 +56,6 @@ MonoArray* NewVector3Array(const Vector3f* values, int count)
     return array;
 }
 
-#define VELTO_CLOTH_FLOAT(Class, Name, Getter, Setter)                                                       \
-    float Class##_get_##Name(MonoObject* self)                                                               \
-    {                                                                                                        \
-        return ToNativeOrThrow<Class>(self)->Getter();                                                       \
-    }                                                                                                        \
-    void Class##_set_##Name(MonoObject* self, float value)                                                   \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(value);                                                         \
-    }
-
 // A setter whose rule wants more than 0: anything else keeps the stored value.
 #define VELTO_CLOTH_POSITIVE_FLOAT(Class, Name, Getter, Setter)                                              \
     float Class##_get_##Name(MonoObject* self)                                                               \
@@ -79,37 +69,17 @@ MonoArray* NewVector3Array(const Vector3f* values, int count)
             cloth->Setter(value);                                                                            \
     }
 
-#define VELTO_CLOTH_BOOL(Class, Name, Getter, Setter)                                                        \
-    MonoBoolean Class##_get_##Name(MonoObject* self)                                                         \
-    {                                                                                                        \
-        return ToBoolean(ToNativeOrThrow<Class>(self)->Getter());                                            \
-    }                                                                                                        \
-    void Class##_set_##Name(MonoObject* self, MonoBoolean value)                                             \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(value != 0);                                                    \
-    }
-
-#define VELTO_CLOTH_VECTOR(Class, Name, Getter, Setter)                                                      \
-    void Class##_INTERNAL_get_##Name(MonoObject* self, Vector3f* value)                                      \
-    {                                                                                                        \
-        *value = ToNativeOrThrow<Class>(self)->Getter();                                                     \
-    }                                                                                                        \
-    void Class##_INTERNAL_set_##Name(MonoObject* self, const Vector3f* value)                                \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(*value);                                                        \
-    }
-
 // Cloth
 
-VELTO_CLOTH_FLOAT(Cloth, bendingStiffness, GetBendingStiffness, SetBendingStiffness)
+VELTO_BIND_SCALAR(Cloth, bendingStiffness, float, GetBendingStiffness, SetBendingStiffness)
 VELTO_CLOTH_POSITIVE_FLOAT(Cloth, stretchingStiffness, GetStretchingStiffness, SetStretchingStiffness)
-VELTO_CLOTH_FLOAT(Cloth, damping, GetDamping, SetDamping)
+VELTO_BIND_SCALAR(Cloth, damping, float, GetDamping, SetDamping)
 VELTO_CLOTH_POSITIVE_FLOAT(Cloth, thickness, GetThickness, SetThickness)
-VELTO_CLOTH_VECTOR(Cloth, externalAcceleration, GetExternalAcceleration, SetExternalAcceleration)
-VELTO_CLOTH_VECTOR(Cloth, randomAcceleration, GetRandomAcceleration, SetRandomAcceleration)
-VELTO_CLOTH_BOOL(Cloth, useGravity, GetUseGravity, SetUseGravity)
-VELTO_CLOTH_BOOL(Cloth, selfCollision, GetSelfCollision, SetSelfCollision)
-VELTO_CLOTH_BOOL(Cloth, enabled, GetEnabled, SetEnabled)
+VELTO_BIND_VALUE(Cloth, externalAcceleration, Vector3f, GetExternalAcceleration, SetExternalAcceleration)
+VELTO_BIND_VALUE(Cloth, randomAcceleration, Vector3f, GetRandomAcceleration, SetRandomAcceleration)
+VELTO_BIND_BOOL(Cloth, useGravity, GetUseGravity, SetUseGravity)
+VELTO_BIND_BOOL(Cloth, selfCollision, GetSelfCollision, SetSelfCollision)
+VELTO_BIND_BOOL(Cloth, enabled, GetEnabled, SetEnabled)
 
 MonoArray* Cloth_get_vertices(MonoObject* self)
 {
@@ -135,14 +105,15 @@ void InteractiveCloth_set_mesh(MonoObject* self, MonoObject* value)
     ToNativeOrThrow<InteractiveCloth>(self)->SetSharedMesh(ScriptingObjectToObjectOf<Mesh>(value));
 }
 
-VELTO_CLOTH_FLOAT(InteractiveCloth, friction, GetFriction, SetFriction)
+VELTO_BIND_SCALAR(InteractiveCloth, friction, float, GetFriction, SetFriction)
 // A density of 0 would rebuild a massless cloth.
 VELTO_CLOTH_POSITIVE_FLOAT(InteractiveCloth, density, GetDensity, SetDensity)
-VELTO_CLOTH_FLOAT(InteractiveCloth, pressure, GetPressure, SetPressure)
-VELTO_CLOTH_FLOAT(InteractiveCloth, collisionResponse, GetCollisionResponse, SetCollisionResponse)
-VELTO_CLOTH_FLOAT(InteractiveCloth, tearFactor, GetTearFactor, SetTearFactor)
-VELTO_CLOTH_FLOAT(InteractiveCloth, attachmentTearFactor, GetAttachmentTearFactor, SetAttachmentTearFactor)
-VELTO_CLOTH_FLOAT(InteractiveCloth, attachmentResponse, GetAttachmentResponse, SetAttachmentResponse)
+VELTO_BIND_SCALAR(InteractiveCloth, pressure, float, GetPressure, SetPressure)
+VELTO_BIND_SCALAR(InteractiveCloth, collisionResponse, float, GetCollisionResponse, SetCollisionResponse)
+VELTO_BIND_SCALAR(InteractiveCloth, tearFactor, float, GetTearFactor, SetTearFactor)
+VELTO_BIND_SCALAR(InteractiveCloth, attachmentTearFactor, float,
+                  GetAttachmentTearFactor, SetAttachmentTearFactor)
+VELTO_BIND_SCALAR(InteractiveCloth, attachmentResponse, float, GetAttachmentResponse, SetAttachmentResponse)
 
 MonoBoolean InteractiveCloth_get_isTeared(MonoObject* self)
 {
@@ -218,8 +189,9 @@ void SkinnedCloth_set_coefficients(MonoObject* self, MonoArray* value)
     cloth->SetCoefficients(copied.Data(), uint32_t(length));
 }
 
-VELTO_CLOTH_FLOAT(SkinnedCloth, worldVelocityScale, GetWorldVelocityScale, SetWorldVelocityScale)
-VELTO_CLOTH_FLOAT(SkinnedCloth, worldAccelerationScale, GetWorldAccelerationScale, SetWorldAccelerationScale)
+VELTO_BIND_SCALAR(SkinnedCloth, worldVelocityScale, float, GetWorldVelocityScale, SetWorldVelocityScale)
+VELTO_BIND_SCALAR(SkinnedCloth, worldAccelerationScale, float,
+                  GetWorldAccelerationScale, SetWorldAccelerationScale)
 
 // A negative fade time would move the weight away from its target: it counts as immediate.
 void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float interpolationTime)
@@ -230,12 +202,9 @@ void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float 
 
 // ClothRenderer
 
-VELTO_CLOTH_BOOL(ClothRenderer, pauseWhenNotVisible, GetPauseWhenNotVisible, SetPauseWhenNotVisible)
+VELTO_BIND_BOOL(ClothRenderer, pauseWhenNotVisible, GetPauseWhenNotVisible, SetPauseWhenNotVisible)
 
-#undef VELTO_CLOTH_FLOAT
 #undef VELTO_CLOTH_POSITIVE_FLOAT
-#undef VELTO_CLOTH_BOOL
-#undef VELTO_CLOTH_VECTOR
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Cloth)

@@ -127,47 +127,17 @@ MonoBoolean Collider_INTERNAL_CALL_Internal_Raycast(MonoObject* self, const Ray*
 
 // Primitive shapes
 
-#define VELTO_SHAPE_VECTOR(Class, Name, Getter, Setter)                                                      \
-    void Class##_INTERNAL_get_##Name(MonoObject* self, Vector3f* value)                                      \
-    {                                                                                                        \
-        *value = ToNativeOrThrow<Class>(self)->Getter();                                                     \
-    }                                                                                                        \
-    void Class##_INTERNAL_set_##Name(MonoObject* self, const Vector3f* value)                                \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(*value);                                                        \
-    }
-
-#define VELTO_SHAPE_FLOAT(Class, Name, Getter, Setter)                                                       \
-    float Class##_get_##Name(MonoObject* self)                                                               \
-    {                                                                                                        \
-        return ToNativeOrThrow<Class>(self)->Getter();                                                       \
-    }                                                                                                        \
-    void Class##_set_##Name(MonoObject* self, float value)                                                   \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(value);                                                         \
-    }
-
-#define VELTO_SHAPE_BOOL(Class, Name, Getter, Setter)                                                        \
-    MonoBoolean Class##_get_##Name(MonoObject* self)                                                         \
-    {                                                                                                        \
-        return ToBoolean(ToNativeOrThrow<Class>(self)->Getter());                                            \
-    }                                                                                                        \
-    void Class##_set_##Name(MonoObject* self, MonoBoolean value)                                             \
-    {                                                                                                        \
-        ToNativeOrThrow<Class>(self)->Setter(value != 0);                                                    \
-    }
-
-VELTO_SHAPE_VECTOR(BoxCollider, center, GetCenter, SetCenter)
-VELTO_SHAPE_VECTOR(BoxCollider, size, GetSize, SetSize)
-VELTO_SHAPE_VECTOR(SphereCollider, center, GetCenter, SetCenter)
-VELTO_SHAPE_FLOAT(SphereCollider, radius, GetRadius, SetRadius)
-VELTO_SHAPE_VECTOR(CapsuleCollider, center, GetCenter, SetCenter)
-VELTO_SHAPE_FLOAT(CapsuleCollider, radius, GetRadius, SetRadius)
-VELTO_SHAPE_FLOAT(CapsuleCollider, height, GetHeight, SetHeight)
-VELTO_SHAPE_VECTOR(RaycastCollider, center, GetCenter, SetCenter)
-VELTO_SHAPE_FLOAT(RaycastCollider, length, GetLength, SetLength)
-VELTO_SHAPE_BOOL(MeshCollider, convex, GetConvex, SetConvex)
-VELTO_SHAPE_BOOL(MeshCollider, smoothSphereCollisions, GetSmoothSphereCollisions, SetSmoothSphereCollisions)
+VELTO_BIND_VALUE(BoxCollider, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_VALUE(BoxCollider, size, Vector3f, GetSize, SetSize)
+VELTO_BIND_VALUE(SphereCollider, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_SCALAR(SphereCollider, radius, float, GetRadius, SetRadius)
+VELTO_BIND_VALUE(CapsuleCollider, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_SCALAR(CapsuleCollider, radius, float, GetRadius, SetRadius)
+VELTO_BIND_SCALAR(CapsuleCollider, height, float, GetHeight, SetHeight)
+VELTO_BIND_VALUE(RaycastCollider, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_SCALAR(RaycastCollider, length, float, GetLength, SetLength)
+VELTO_BIND_BOOL(MeshCollider, convex, GetConvex, SetConvex)
+VELTO_BIND_BOOL(MeshCollider, smoothSphereCollisions, GetSmoothSphereCollisions, SetSmoothSphereCollisions)
 
 int CapsuleCollider_get_direction(MonoObject* self)
 {
@@ -214,12 +184,12 @@ void PhysicMaterial_Internal_CreateDynamicsMaterial(MonoObject* self, MonoString
     BindScriptingWrapper(self, material);
 }
 
-VELTO_SHAPE_FLOAT(PhysicMaterial, dynamicFriction, GetDynamicFriction, SetDynamicFriction)
-VELTO_SHAPE_FLOAT(PhysicMaterial, staticFriction, GetStaticFriction, SetStaticFriction)
-VELTO_SHAPE_FLOAT(PhysicMaterial, bounciness, GetBounciness, SetBounciness)
-VELTO_SHAPE_FLOAT(PhysicMaterial, dynamicFriction2, GetDynamicFriction2, SetDynamicFriction2)
-VELTO_SHAPE_FLOAT(PhysicMaterial, staticFriction2, GetStaticFriction2, SetStaticFriction2)
-VELTO_SHAPE_VECTOR(PhysicMaterial, frictionDirection2, GetFrictionDirection2, SetFrictionDirection2)
+VELTO_BIND_SCALAR(PhysicMaterial, dynamicFriction, float, GetDynamicFriction, SetDynamicFriction)
+VELTO_BIND_SCALAR(PhysicMaterial, staticFriction, float, GetStaticFriction, SetStaticFriction)
+VELTO_BIND_SCALAR(PhysicMaterial, bounciness, float, GetBounciness, SetBounciness)
+VELTO_BIND_SCALAR(PhysicMaterial, dynamicFriction2, float, GetDynamicFriction2, SetDynamicFriction2)
+VELTO_BIND_SCALAR(PhysicMaterial, staticFriction2, float, GetStaticFriction2, SetStaticFriction2)
+VELTO_BIND_VALUE(PhysicMaterial, frictionDirection2, Vector3f, GetFrictionDirection2, SetFrictionDirection2)
 
 int PhysicMaterial_get_frictionCombine(MonoObject* self)
 {
@@ -269,23 +239,23 @@ void CharacterController_INTERNAL_get_velocity(MonoObject* self, Vector3f* value
     *value = ToNativeOrThrow<CharacterController>(self)->GetVelocity();
 }
 
-VELTO_SHAPE_FLOAT(CharacterController, radius, GetRadius, SetRadius)
-VELTO_SHAPE_FLOAT(CharacterController, height, GetHeight, SetHeight)
-VELTO_SHAPE_VECTOR(CharacterController, center, GetCenter, SetCenter)
-VELTO_SHAPE_FLOAT(CharacterController, slopeLimit, GetSlopeLimit, SetSlopeLimit)
-VELTO_SHAPE_FLOAT(CharacterController, stepOffset, GetStepOffset, SetStepOffset)
-VELTO_SHAPE_BOOL(CharacterController, detectCollisions, GetDetectCollisions, SetDetectCollisions)
+VELTO_BIND_SCALAR(CharacterController, radius, float, GetRadius, SetRadius)
+VELTO_BIND_SCALAR(CharacterController, height, float, GetHeight, SetHeight)
+VELTO_BIND_VALUE(CharacterController, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_SCALAR(CharacterController, slopeLimit, float, GetSlopeLimit, SetSlopeLimit)
+VELTO_BIND_SCALAR(CharacterController, stepOffset, float, GetStepOffset, SetStepOffset)
+VELTO_BIND_BOOL(CharacterController, detectCollisions, GetDetectCollisions, SetDetectCollisions)
 
 // WheelCollider: stored settings go to the kit wheel when it exists; torques and steering live
 // only in the kit wheel.
 
-VELTO_SHAPE_VECTOR(WheelCollider, center, GetCenter, SetCenter)
-VELTO_SHAPE_FLOAT(WheelCollider, radius, GetRadius, SetRadius)
-VELTO_SHAPE_FLOAT(WheelCollider, suspensionDistance, GetSuspensionDistance, SetSuspensionDistance)
-VELTO_SHAPE_FLOAT(WheelCollider, mass, GetMass, SetMass)
-VELTO_SHAPE_FLOAT(WheelCollider, motorTorque, GetMotorTorque, SetMotorTorque)
-VELTO_SHAPE_FLOAT(WheelCollider, brakeTorque, GetBrakeTorque, SetBrakeTorque)
-VELTO_SHAPE_FLOAT(WheelCollider, steerAngle, GetSteerAngle, SetSteerAngle)
+VELTO_BIND_VALUE(WheelCollider, center, Vector3f, GetCenter, SetCenter)
+VELTO_BIND_SCALAR(WheelCollider, radius, float, GetRadius, SetRadius)
+VELTO_BIND_SCALAR(WheelCollider, suspensionDistance, float, GetSuspensionDistance, SetSuspensionDistance)
+VELTO_BIND_SCALAR(WheelCollider, mass, float, GetMass, SetMass)
+VELTO_BIND_SCALAR(WheelCollider, motorTorque, float, GetMotorTorque, SetMotorTorque)
+VELTO_BIND_SCALAR(WheelCollider, brakeTorque, float, GetBrakeTorque, SetBrakeTorque)
+VELTO_BIND_SCALAR(WheelCollider, steerAngle, float, GetSteerAngle, SetSteerAngle)
 
 void WheelCollider_INTERNAL_get_suspensionSpring(MonoObject* self, JointSpring* value)
 {
@@ -352,9 +322,6 @@ MonoBoolean WheelCollider_GetGroundHit(MonoObject* self, void* hit)
     return 1;
 }
 
-#undef VELTO_SHAPE_VECTOR
-#undef VELTO_SHAPE_FLOAT
-#undef VELTO_SHAPE_BOOL
 
 // ConstantForce: the stored vectors, applied by the component every fixed step.
 

@@ -328,23 +328,7 @@ MonoBoolean TouchScreenKeyboard_Internal_HasOnScreenKeyboard()
     return s_Services->HasOnScreenKeyboard() ? 1 : 0;
 }
 
-// iPhoneInput: the shell's touch slots and acceleration queue through the platform input.
-int iPhoneInput_get_touchCount()
-{
-    return GetPlatformInput().GetTouchCount();
-}
-
-TouchRecord iPhoneInput_GetTouch(int index)
-{
-    IPlatformInput& platform = GetPlatformInput();
-    if (index < 0 || index >= platform.GetTouchCount())
-        RaiseVeltoException("Index out of bounds.");
-    TouchRecord touch = {};
-    if (!platform.GetTouch(index, touch))
-        RaiseVeltoException("Internal error.");
-    return touch;
-}
-
+// iPhoneInput: the acceleration queue through the platform input; its touches are Input's.
 int iPhoneInput_get_accelerationEventCount()
 {
     return GetPlatformInput().GetAccelerationEventCount();

@@ -288,7 +288,7 @@ MonoArray* Input_GetJoystickNames()
     return names;
 }
 
-// Touches and sensors.
+// Touches and sensors. Input and iPhoneInput share the touch calls.
 
 int Input_get_touchCount()
 {

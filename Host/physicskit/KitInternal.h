@@ -108,6 +108,22 @@ inline NxShape* ShapeOf(const btCollisionShape* shape)
     return shape != nullptr ? static_cast<NxShape*>(shape->getUserPointer()) : nullptr;
 }
 
+// Appends the kit actor behind a broadphase proxy, for the broadphase callbacks.
+inline bool CollectProxyActor(const btBroadphaseProxy* proxy, std::vector<NxActor*>& actors)
+{
+    const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
+        actors.push_back(actor);
+    return true;
+}
+
+// The actors whose broadphase bounds touch a box; one may come once per overlapping node.
+struct AabbActorCollector : btBroadphaseAabbCallback
+{
+    std::vector<NxActor*> actors;
+    bool process(const btBroadphaseProxy* proxy) override { return CollectProxyActor(proxy, actors); }
+};
+
 // Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
 bool ShapesMayCollide(const NxShape& a, const NxShape& b);
 

@@ -12,19 +12,6 @@ namespace physicskit
 {
 namespace
 {
-// Candidate actors from the broadphase.
-struct CandidateCollector : btBroadphaseAabbCallback
-{
-    std::vector<NxActor*> actors;
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
-            actors.push_back(actor);
-        return true;
-    }
-};
-
 bool ShapePasses(const NxShape& shape, int shapesType, uint32_t activeGroups, bool forRays)
 {
     const bool dynamic = shape.getActor().isDynamic();
@@ -35,18 +22,16 @@ bool ShapePasses(const NxShape& shape, int shapesType, uint32_t activeGroups, bo
     return !forRays || (shape.getFlags() & NX_SF_DISABLE_RAYCASTING) == 0;
 }
 
-// Every kit shape whose world bounds touch [lo, hi] and that passes the filters.
+// Each shape of the broadphase's candidate actors that passes the filters, with its world bounds,
+// until the visit returns false.
 template <class Visit>
-void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3& hi, int shapesType,
-                      uint32_t activeGroups, bool forRays, Visit visit)
+void ForEachPassingShape(std::vector<NxActor*>& actors, int shapesType, uint32_t activeGroups, bool forRays,
+                         Visit visit)
 {
-    CandidateCollector collector;
-    scene.getData().world.getBroadphase()->aabbTest(lo, hi, collector);
     // The broadphase can report an actor once per overlapping node.
-    std::sort(collector.actors.begin(), collector.actors.end());
-    collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
-                           collector.actors.end());
-    for (NxActor* actor : collector.actors)
+    std::sort(actors.begin(), actors.end());
+    actors.erase(std::unique(actors.begin(), actors.end()), actors.end());
+    for (NxActor* actor : actors)
     {
         for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
         {
@@ -55,12 +40,22 @@ void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3
                 continue;
             btVector3 slo, shi;
             shape.getBulletShape()->getAabb(ChildWorldTransform(shape), slo, shi);
-            if (!TestAabbAgainstAabb2(lo, hi, slo, shi))
-                continue;
-            if (!visit(shape))
+            if (!visit(shape, slo, shi))
                 return;
         }
     }
+}
+
+// Every kit shape whose world bounds touch [lo, hi] and that passes the filters.
+template <class Visit>
+void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3& hi, int shapesType,
+                      uint32_t activeGroups, bool forRays, Visit visit)
+{
+    AabbActorCollector collector;
+    scene.getData().world.getBroadphase()->aabbTest(lo, hi, collector);
+    ForEachPassingShape(collector.actors, shapesType, activeGroups, forRays,
+                        [&](NxShape& shape, const btVector3& slo, const btVector3& shi)
+                        { return !TestAabbAgainstAabb2(lo, hi, slo, shi) || visit(shape); });
 }
 
 // Candidate actors whose broadphase bounds the segment passes through.
@@ -80,13 +75,7 @@ struct RayCandidateCollector : btBroadphaseRayCallback
         }
         m_lambda_max = length;
     }
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
-            actors.push_back(actor);
-        return true;
-    }
+    bool process(const btBroadphaseProxy* proxy) override { return CollectProxyActor(proxy, actors); }
 };
 
 // Every kit shape whose world bounds the segment passes through and that passes the filters.
@@ -110,19 +99,11 @@ void ForEachRayCandidate(const NxScene& scene, const btVector3& from, const btVe
     s_InUse = true;
     RayCandidateCollector collector(from, to, actors);
     const_cast<btDbvtBroadphase&>(scene.getData().broadphase).rayTest(from, to, collector);
-    std::sort(collector.actors.begin(), collector.actors.end());
-    collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
-                           collector.actors.end());
     const btVector3 delta = to - from;
-    for (NxActor* actor : collector.actors)
-    {
-        for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+    ForEachPassingShape(
+        collector.actors, shapesType, activeGroups, true,
+        [&](NxShape& shape, const btVector3& slo, const btVector3& shi)
         {
-            NxShape& shape = *actor->getShapes()[i];
-            if (!ShapePasses(shape, shapesType, activeGroups, true))
-                continue;
-            btVector3 slo, shi;
-            shape.getBulletShape()->getAabb(ChildWorldTransform(shape), slo, shi);
             float enter = 0.0F, exit = 1.0F;
             bool crosses = true;
             for (int axis = 0; axis < 3 && crosses; ++axis)
@@ -140,10 +121,8 @@ void ForEachRayCandidate(const NxScene& scene, const btVector3& from, const btVe
                 exit = std::min(exit, t1);
                 crosses = enter <= exit;
             }
-            if (crosses && !visit(shape))
-                return;
-        }
-    }
+            return !crosses || visit(shape);
+        });
 }
 
 // A finite ray length that reaches past everything in the scene: beyond the broadphase's bounds.

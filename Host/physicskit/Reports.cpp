@@ -11,18 +11,6 @@ namespace physicskit
 {
 namespace
 {
-struct ActorCollector : btBroadphaseAabbCallback
-{
-    std::vector<NxActor*> actors;
-    bool process(const btBroadphaseProxy* proxy) override
-    {
-        const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (NxActor* actor = static_cast<NxActor*>(object->getUserPointer()))
-            actors.push_back(actor);
-        return true;
-    }
-};
-
 bool IsTrigger(const NxShape& shape)
 {
     return (shape.getFlags() & NX_TRIGGER_ENABLE) != 0;
@@ -144,7 +132,7 @@ void NxScene::GenerateReports(float dt)
                 continue;
             NxBounds3 bounds;
             trigger.getWorldBounds(bounds);
-            ActorCollector collector;
+            AabbActorCollector collector;
             m_Data->world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
             std::sort(collector.actors.begin(), collector.actors.end(),
                       [this](const NxActor* a, const NxActor* b)

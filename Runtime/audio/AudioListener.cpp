@@ -77,25 +77,15 @@ void AudioListener::RemoveFromManager()
         manager->RemoveListener(*this);
 }
 
-void AudioListener::ResolveUpdateMode()
-{
-    if (m_VelocityUpdateMode != 0)
-        return;
-    if (Velto::GameObject* gameObject = GetGameObject())
-        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(*gameObject);
-}
-
 void AudioListener::Update()
 {
-    ResolveUpdateMode();
-    if (m_VelocityUpdateMode == 2)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObject(), false))
         UpdateListener();
 }
 
 void AudioListener::FixedUpdate()
 {
-    ResolveUpdateMode();
-    if (m_VelocityUpdateMode == 1)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObject(), true))
         UpdateListener();
 }
 

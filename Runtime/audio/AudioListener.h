@@ -34,7 +34,6 @@ public:
 
 private:
     friend class AudioManager;
-    void ResolveUpdateMode();
     void UpdateListener();
 
     Vector3f m_LastPosition;

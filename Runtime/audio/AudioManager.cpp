@@ -543,6 +543,13 @@ int AudioManager::GetAutomaticUpdateMode(Velto::GameObject& gameObject)
     return 2;
 }
 
+bool AudioManager::IsVelocityUpdateStep(int& mode, Velto::GameObject* gameObject, bool fixedStep)
+{
+    if (mode == 0 && gameObject != nullptr)
+        mode = GetAutomaticUpdateMode(*gameObject);
+    return mode == (fixedStep ? 1 : 2);
+}
+
 ScriptSampleBuffers& AudioManager::GetScriptSampleBuffers()
 {
     if (m_ScriptSampleBuffers == nullptr)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Host/audiokit/AudioKit.h"
+#include "Runtime/core/containers/ListLink.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/core/strings/String.h"
 #include "Runtime/objects/GameManager.h"
@@ -41,32 +42,8 @@ void SetAudioEngineHooks(const AudioEngineHooks& hooks);
 const AudioEngineHooks& GetAudioEngineHooks();
 float GetAudioInverseDeltaTime();
 
-// A link of an intrusive doubly linked list; a head links to itself when empty.
-struct AudioLink
-{
-    AudioLink* previous = nullptr;
-    AudioLink* next = nullptr;
-    void* owner = nullptr;
-
-    bool IsLinked() const { return previous != nullptr; }
-    void MakeHead() { previous = next = this; }
-    void Unlink()
-    {
-        if (previous == nullptr)
-            return;
-        previous->next = next;
-        next->previous = previous;
-        previous = next = nullptr;
-    }
-    void LinkAtTail(AudioLink& head)
-    {
-        Unlink();
-        previous = head.previous;
-        next = &head;
-        head.previous->next = this;
-        head.previous = this;
-    }
-};
+// The manager's lists of listeners, sources and zones.
+using AudioLink = ListLink<void>;
 
 class AudioManager : public GlobalGameManager
 {
@@ -108,6 +85,9 @@ public:
                                const Vector3f& forward);
     // 1 (fixed step) when the game object or an ancestor has a Rigidbody, else 2 (every frame).
     static int GetAutomaticUpdateMode(Velto::GameObject& gameObject);
+    // A listener's or source's velocity update mode (0 automatic, 1 fixed step, 2 every frame):
+    // resolves automatic once the object has a game object, and says whether this step updates it.
+    static bool IsVelocityUpdateStep(int& mode, Velto::GameObject* gameObject, bool fixedStep);
     ScriptSampleBuffers& GetScriptSampleBuffers();
 
     // Microphones.

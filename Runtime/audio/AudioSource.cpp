@@ -746,25 +746,15 @@ float AudioSource::GetTime()
                                                        : 0.0F;
 }
 
-void AudioSource::ResolveUpdateMode()
-{
-    if (m_VelocityUpdateMode != 0)
-        return;
-    if (Velto::GameObject* gameObject = GetGameObject())
-        m_VelocityUpdateMode = AudioManager::GetAutomaticUpdateMode(*gameObject);
-}
-
 void AudioSource::Update()
 {
-    ResolveUpdateMode();
-    if (m_VelocityUpdateMode == 2)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObject(), false))
         Update3D();
 }
 
 void AudioSource::FixedUpdate()
 {
-    ResolveUpdateMode();
-    if (m_VelocityUpdateMode == 1)
+    if (AudioManager::IsVelocityUpdateStep(m_VelocityUpdateMode, GetGameObject(), true))
         Update3D();
 }
 

@@ -148,7 +148,6 @@ private:
         float volumeScale;
         AudioSource* source;
     };
-    void ResolveUpdateMode();
     void ComputePositionAndVelocity(Vector3f& position, Vector3f& velocity);
     bool ApplyChannel3D(audiokit::Channel& channel, const Vector3f& position, const Vector3f& velocity);
     void RemoveFiltersFromGraph();

@@ -8,6 +8,7 @@
 
 #include "Host/physicskit/PhysicsKit.h"
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/containers/ListLink.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/PPtr.h"
@@ -30,33 +31,8 @@ struct RaycastHit
     Collider* collider;
 };
 
-// A link of the manager's intrusive lists (the rigid bodies' depth lists). A head links to
-// itself; an unlinked node holds two nulls.
-struct PhysicsListNode
-{
-    PhysicsListNode* previous = nullptr;
-    PhysicsListNode* next = nullptr;
-    Object* owner = nullptr;
-
-    bool IsLinked() const { return previous != nullptr; }
-    void MakeHead() { previous = next = this; }
-    void Unlink()
-    {
-        if (previous == nullptr)
-            return;
-        previous->next = next;
-        next->previous = previous;
-        previous = next = nullptr;
-    }
-    void LinkAtFront(PhysicsListNode& head)
-    {
-        Unlink();
-        previous = &head;
-        next = head.next;
-        head.next->previous = this;
-        head.next = this;
-    }
-};
+// A link of the manager's intrusive lists (the rigid bodies' depth lists).
+using PhysicsListNode = ListLink<Object>;
 
 // What the physics module needs from the player: the interface registry, the loop's slots and
 // the fixed step. The player installs it when it registers its classes; without one the module

@@ -10,6 +10,7 @@
 #include <box2d/box2d.h>
 
 #include "Runtime/core/containers/DynamicArray.h"
+#include "Runtime/core/containers/ListLink.h"
 #include "Runtime/core/math/Vector2.h"
 #include "Runtime/core/math/Vector3.h"
 #include "Runtime/physics/IPhysics.h"
@@ -36,34 +37,7 @@ struct Physics2DHost
 void SetPhysics2DHost(const Physics2DHost* host);
 const Physics2DHost& GetPhysics2DHost();
 
-// A link of an intrusive doubly linked list. A head links to itself when empty; an unlinked
-// link holds two nulls.
-struct Physics2DLink
-{
-    Physics2DLink* previous = nullptr;
-    Physics2DLink* next = nullptr;
-
-    bool IsLinked() const { return previous != nullptr; }
-    void MakeHead() { previous = next = this; }
-    bool IsEmptyHead() const { return next == this; }
-    void Unlink()
-    {
-        if (previous == nullptr)
-            return;
-        previous->next = next;
-        next->previous = previous;
-        previous = next = nullptr;
-    }
-    // Links this at the tail of the list whose head is `head`.
-    void LinkAtTail(Physics2DLink& head)
-    {
-        Unlink();
-        previous = head.previous;
-        next = &head;
-        head.previous->next = this;
-        head.previous = this;
-    }
-};
+using Physics2DLink = ListLink<void>;
 
 // Box2D's own category, mask and group filtering is never used: this decides.
 class ContactFilter2D : public b2ContactFilter

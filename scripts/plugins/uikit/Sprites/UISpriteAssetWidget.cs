@@ -44,14 +44,7 @@ public class UISpriteAssetWidget : UISpriteBase
 
     public override Shader shader
     {
-        get
-        {
-            if (materialValue)
-                return materialValue.shader;
-            if (!shaderValue)
-                shaderValue = Shader.Find(UIKitConstants.ImageShaderName);
-            return shaderValue;
-        }
+        get { return ShaderOf(materialValue, ref shaderValue); }
         set
         {
             if (shaderValue == value)

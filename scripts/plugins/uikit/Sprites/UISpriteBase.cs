@@ -54,6 +54,16 @@ public class UISpriteBase : UIWidget
     protected static Vector2[] scratchPositions;
     protected static Vector2[] scratchUVs;
 
+    // A sprite's shader: its material's, else the one set, else the kit's image shader (found once).
+    protected static Shader ShaderOf(Material material, ref Shader shader)
+    {
+        if (material)
+            return material.shader;
+        if (!shader)
+            shader = Shader.Find(UIKitConstants.ImageShaderName);
+        return shader;
+    }
+
     static UISpriteBase()
     {
         scratchPositions = new Vector2[4];

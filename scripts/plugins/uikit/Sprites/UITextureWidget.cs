@@ -60,14 +60,7 @@ public class UITextureWidget : UISpriteBase
 
     public override Shader shader
     {
-        get
-        {
-            if (materialValue)
-                return materialValue.shader;
-            if (!shaderValue)
-                shaderValue = Shader.Find(UIKitConstants.ImageShaderName);
-            return shaderValue;
-        }
+        get { return ShaderOf(materialValue, ref shaderValue); }
         set
         {
             if (shaderValue == value)
