@@ -133,6 +133,8 @@ TEST(CloudJsonTest, ValuesKeepTheirKindAndBadTextIsRefused)
         {"[\"\\ud800\"]", ""},
         {"18446744073709551615", "1.8446744073709552e+19"},
         {"[\"\\u0008\\/\"]", "[\"\\b/\"]"},
+        // A leading byte-order mark is skipped; a real too small for a double reads as zero.
+        {"\xef\xbb\xbf[1e-400]", "[0.0]"},
     };
     for (const auto& c : cases)
     {
