@@ -134,7 +134,7 @@ std::string Number(double value)
 
 void CheckEventParameters(const char* parameters)
 {
-    if (!IsSocialJsonObject(parameters))
+    if (!IsJsonObjectText(parameters))
         ConsolePrintfWarning("Facebook: app event parameters are not a JSON object; the event is ignored\n");
 }
 } // namespace

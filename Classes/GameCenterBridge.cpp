@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "Host/app/PngWriter.h"
 #include "Host/app/Sandbox.h"
@@ -126,72 +127,71 @@ char* NewText(const std::string& text)
     return strdup(text.c_str());
 }
 
-const char* JsonBool(bool value)
+// Members keep the order they are set in: scripts and the call records see them so.
+using Json = nlohmann::ordered_json;
+
+std::string Dumped(const Json& json)
 {
-    return value ? "true" : "false";
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 std::string JsonIDs(const std::vector<std::string>& ids)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < ids.size(); ++i)
-        out += (i > 0 ? "," : "") + JsonQuoted(ids[i]);
-    return out + "]";
+    return Dumped(Json(ids));
 }
 
 std::string PlayerJson(const GameCenterPlayer& player)
 {
-    return "{\"playerId\":" + JsonQuoted(player.playerID) + ",\"alias\":" + JsonQuoted(player.alias) +
-           ",\"displayName\":" + JsonQuoted(player.alias) + ",\"isFriend\":" + JsonBool(player.isFriend) +
-           "}";
+    Json json;
+    json["playerId"] = player.playerID;
+    json["alias"] = player.alias;
+    json["displayName"] = player.alias;
+    json["isFriend"] = player.isFriend;
+    return Dumped(json);
 }
 
 std::string ScoresJson(const GameCenterScoreResult& result, const std::vector<GameCenterPlayer>& players)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < result.scores.size(); ++i)
+    Json out = Json::array();
+    for (const GameCenterScore& score : result.scores)
     {
-        const GameCenterScore& score = result.scores[i];
-        std::string alias;
-        bool isFriend = false;
-        bool known = false;
+        Json json;
+        json["category"] = score.category;
+        json["formattedValue"] = score.formattedValue;
+        json["playerId"] = score.playerID;
+        const GameCenterPlayer* known = nullptr;
         for (const GameCenterPlayer& player : players)
             if (player.playerID == score.playerID)
-            {
-                alias = player.alias;
-                isFriend = player.isFriend;
-                known = true;
-            }
-        out += (i > 0 ? "," : "");
-        out += "{\"category\":" + JsonQuoted(score.category) +
-               ",\"formattedValue\":" + JsonQuoted(score.formattedValue) +
-               ",\"playerId\":" + JsonQuoted(score.playerID) +
-               (known ? ",\"alias\":" + JsonQuoted(alias) + ",\"isFriend\":" + JsonBool(isFriend)
-                      : std::string()) +
-               ",\"value\":" + std::to_string(score.value) + ",\"context\":\"" +
-               std::to_string(score.context) + "\",\"date\":" + std::to_string(score.date) +
-               ",\"rank\":" + std::to_string(score.rank) +
-               ",\"maxRange\":" + std::to_string(result.maxRange) + "}";
+                known = &player;
+        if (known != nullptr)
+        {
+            json["alias"] = known->alias;
+            json["isFriend"] = known->isFriend;
+        }
+        json["value"] = score.value;
+        json["context"] = std::to_string(score.context);
+        json["date"] = score.date;
+        json["rank"] = score.rank;
+        json["maxRange"] = result.maxRange;
+        out.push_back(std::move(json));
     }
-    return out + "]";
+    return Dumped(out);
 }
 
 std::string AchievementsJson(const std::vector<GameCenterAchievement>& achievements)
 {
-    std::string out = "[";
-    for (size_t i = 0; i < achievements.size(); ++i)
+    Json out = Json::array();
+    for (const GameCenterAchievement& achievement : achievements)
     {
-        const GameCenterAchievement& achievement = achievements[i];
-        char percent[32];
-        snprintf(percent, sizeof(percent), "%.9g", achievement.percentComplete);
-        out += (i > 0 ? "," : "");
-        out += "{\"identifier\":" + JsonQuoted(achievement.identifier) +
-               ",\"hidden\":" + JsonBool(achievement.hidden) +
-               ",\"completed\":" + JsonBool(achievement.Completed()) +
-               ",\"lastReportedDate\":" + std::to_string(achievement.lastReportedDate) +
-               ",\"percentComplete\":" + percent + "}";
+        Json json;
+        json["identifier"] = achievement.identifier;
+        json["hidden"] = achievement.hidden;
+        json["completed"] = achievement.Completed();
+        json["lastReportedDate"] = achievement.lastReportedDate;
+        json["percentComplete"] = achievement.percentComplete;
+        out.push_back(std::move(json));
     }
-    return out + "]";
+    return Dumped(out);
 }
 
 // A photo as a stored file: this host's photos are plain grey squares.
@@ -454,10 +454,10 @@ VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
         {
             if (error)
                 return Post("loadCategoryTitlesDidFail", kRequestFailed);
-            std::string out = "{";
-            for (size_t i = 0; i < titles.size(); ++i)
-                out += (i > 0 ? "," : "") + JsonQuoted(titles[i].first) + ":" + JsonQuoted(titles[i].second);
-            Post("categoriesDidLoad", out + "}");
+            Json out = Json::object();
+            for (const auto& title : titles)
+                out[title.first] = title.second;
+            Post("categoriesDidLoad", Dumped(out));
         });
 }
 
@@ -642,18 +642,19 @@ VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
         {
             if (error)
                 return Post("retrieveAchievementsMetaDataDidFail", kRequestFailed);
-            std::string out = "[";
-            for (size_t i = 0; i < descriptions.size(); ++i)
+            Json out = Json::array();
+            for (const GameCenterAchievementDescription& d : descriptions)
             {
-                const GameCenterAchievementDescription& d = descriptions[i];
-                out += (i > 0 ? "," : "");
-                out += "{\"identifier\":" + JsonQuoted(d.identifier) +
-                       ",\"achievedDescription\":" + JsonQuoted(d.achievedDescription) +
-                       ",\"unachievedDescription\":" + JsonQuoted(d.unachievedDescription) +
-                       ",\"title\":" + JsonQuoted(d.title) + ",\"hidden\":" + JsonBool(d.hidden) +
-                       ",\"maximumPoints\":" + std::to_string(d.maximumPoints) + "}";
+                Json json;
+                json["identifier"] = d.identifier;
+                json["achievedDescription"] = d.achievedDescription;
+                json["unachievedDescription"] = d.unachievedDescription;
+                json["title"] = d.title;
+                json["hidden"] = d.hidden;
+                json["maximumPoints"] = d.maximumPoints;
+                out.push_back(std::move(json));
             }
-            Post("achievementMetadataDidLoad", out + "]");
+            Post("achievementMetadataDidLoad", Dumped(out));
         });
 }
 

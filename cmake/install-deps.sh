@@ -19,6 +19,8 @@ PACKAGES=(
   flex bison
   # property lists: Info.plist and the player preferences file
   libplist-dev
+  # JSON: the cloud store, the service emulations' answers and the bridges' texts
+  nlohmann-json3-dev
   # the embedded scripting runtime (Boehm build), the C# compiler and the 4.x class libraries
   libmono-2.0-dev libmonoboehm-2.0-dev mono-mcs mono-runtime libmono-corlib4.5-cil libmono-system4.0-cil libmono-system-core4.0-cil
   # the JSON benchmark's baseline serializer

@@ -1,39 +1,24 @@
 #include "Host/services/JsonText.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 std::string JsonQuoted(const std::string& text)
 {
-    std::string out = "\"";
-    for (unsigned char c : text)
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool IsJsonObjectText(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    // Deeper texts are refused: writing them again would recurse that deep.
+    bool tooDeep = false;
+    const auto depth = [&tooDeep](int level, nlohmann::json::parse_event_t, nlohmann::json&)
     {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20)
-            {
-                char escaped[8];
-                snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-                out += escaped;
-            }
-            else
-                out += char(c);
-        }
-    }
-    return out + "\"";
+        if (level >= 256)
+            tooDeep = true;
+        return !tooDeep;
+    };
+    const nlohmann::json value = nlohmann::json::parse(text, depth, false);
+    return !tooDeep && value.is_object();
 }

@@ -109,14 +109,6 @@ const char kFacebookSessionFile[] = "FacebookSession.json";
 const char kTwitterSessionFile[] = "TwitterSession.json";
 } // namespace
 
-bool IsSocialJsonObject(const char* json)
-{
-    const std::string text = Text(json);
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return first != std::string::npos && text[first] == '{' && text[last] == '}';
-}
-
 FacebookEmulation& FacebookEmulation::Shared()
 {
     static FacebookEmulation s_Shared;
@@ -233,7 +225,7 @@ void FacebookEmulation::ShowDialog(const char* dialogType)
 
 bool FacebookEmulation::GraphRequest(const char* path, const char* method, const char* parameters)
 {
-    if (!IsSocialJsonObject(parameters))
+    if (!IsJsonObjectText(parameters))
         return false;
     if (!m_LoggedIn)
     {
@@ -335,7 +327,7 @@ void TwitterEmulation::PerformRequest(const char* method, const char* path, cons
         return Answer("requestFailed", kNotLoggedIn);
     Answer("requestSucceeded", "{\"method\":" + JsonQuoted(Text(method)) +
                                    ",\"path\":" + JsonQuoted(Text(path)) + ",\"parameters\":" +
-                                   (IsSocialJsonObject(parameters) ? std::string(parameters) : "null") + "}");
+                                   (IsJsonObjectText(parameters) ? std::string(parameters) : "null") + "}");
 }
 
 void TwitterEmulation::ShowComposer(const char* message, const char* imagePath, const char* link)

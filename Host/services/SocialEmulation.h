@@ -108,6 +108,3 @@ private:
     std::string m_Username;
     ShareSheetPost m_LastPost;
 };
-
-// Whether the text reads as one JSON object (its outer braces).
-bool IsSocialJsonObject(const char* json);

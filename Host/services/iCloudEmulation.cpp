@@ -6,46 +6,66 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
-#include "Host/services/JsonText.h"
 
 namespace
 {
-const int kMaximumNesting = 256;
+const size_t kMaximumNesting = 256;
 
-class JsonReader
+// Builds a CloudValue from the library's parse events. A container joins its parent when it is
+// closed, so a failed read leaves the root object holding the members read whole before the damage.
+class CloudValueBuilder : public nlohmann::json_sax<nlohmann::json>
 {
 public:
-    explicit JsonReader(const std::string& text) : m_Text(text) {}
+    explicit CloudValueBuilder(CloudValue* root) : m_Root(root) {}
 
-    bool Read(CloudValue* value, std::string* error)
+    const std::string& Reason() const { return m_Reason; }
+
+    bool null() override { return Add(CloudValue()); }
+    bool boolean(bool value) override { return Add(CloudValue::Bool(value)); }
+    bool number_integer(number_integer_t value) override { return Add(CloudValue::Integer(value)); }
+    bool number_unsigned(number_unsigned_t value) override
     {
-        SkipSpace();
-        if (!Value(value, 0))
-            return Fail(error);
-        SkipSpace();
-        if (m_At != m_Text.size())
-        {
-            m_Reason = "text after the value";
-            return Fail(error);
-        }
+        // Beyond 64 signed bits: kept as a real.
+        return Add(value <= uint64_t(INT64_MAX) ? CloudValue::Integer(int64_t(value))
+                                                : CloudValue::Real(double(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return Add(CloudValue::Real(value)); }
+    bool string(string_t& value) override { return Add(CloudValue::String(value)); }
+    bool binary(binary_t&) override { return Refuse("binary data"); }
+    bool start_object(std::size_t) override { return Open(CloudValue::kObject); }
+    bool key(string_t& value) override
+    {
+        m_Open.back().key = value;
         return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(CloudValue::kArray); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& problem) override
+    {
+        // The library's text without its "[json.exception...] " tag.
+        std::string what = problem.what();
+        const size_t tag = what.find("] ");
+        if (tag != std::string::npos)
+            what.erase(0, tag + 2);
+        m_Reason = what + " (offset " + std::to_string(position) + ")";
+        return false;
     }
 
 private:
-    bool Fail(std::string* error) const
+    struct Pending
     {
-        if (error != nullptr)
-            *error = m_Reason + " at offset " + std::to_string(m_At);
-        return false;
-    }
+        CloudValue value;
+        std::string key;
+    };
 
     bool Refuse(const char* reason)
     {
@@ -53,339 +73,89 @@ private:
         return false;
     }
 
-    void SkipSpace()
+    bool Open(CloudValue::Kind kind)
     {
-        while (m_At < m_Text.size() &&
-               (m_Text[m_At] == ' ' || m_Text[m_At] == '\t' || m_Text[m_At] == '\n' || m_Text[m_At] == '\r'))
-            ++m_At;
-    }
-
-    bool Word(const char* word)
-    {
-        const size_t length = strlen(word);
-        if (m_Text.compare(m_At, length, word) != 0)
-            return Refuse("unknown word");
-        m_At += length;
+        if (m_Open.size() >= kMaximumNesting)
+            return Refuse("nesting deeper than 256 levels");
+        m_Open.emplace_back();
+        m_Open.back().value.kind = kind;
+        // The root object is built in place: what was read of it survives a failed read.
+        if (m_Open.size() == 1)
+            m_Root->kind = kind;
         return true;
     }
 
-    bool Value(CloudValue* value, int depth)
+    bool Close()
     {
-        if (m_At >= m_Text.size())
-            return Refuse("missing value");
-        const char c = m_Text[m_At];
-        if (c == '{' || c == '[')
+        CloudValue value = std::move(m_Open.back().value);
+        m_Open.pop_back();
+        if (m_Open.empty())
         {
-            if (depth >= kMaximumNesting)
-                return Refuse("nesting deeper than 256 levels");
-            return c == '{' ? Object(value, depth + 1) : Array(value, depth + 1);
+            if (value.kind == CloudValue::kArray)
+                m_Root->elements = std::move(value.elements);
+            return true;
         }
-        if (c == '"')
-        {
-            value->kind = CloudValue::kString;
-            return String(&value->text);
-        }
-        if (c == 't' || c == 'f')
-        {
-            *value = CloudValue::Bool(c == 't');
-            return Word(c == 't' ? "true" : "false");
-        }
-        if (c == 'n')
-        {
-            *value = CloudValue();
-            return Word("null");
-        }
-        return Number(value);
+        return Add(std::move(value));
     }
 
-    bool Object(CloudValue* value, int depth)
+    bool Add(CloudValue value)
     {
-        value->kind = CloudValue::kObject;
-        ++m_At;
-        SkipSpace();
-        if (m_At < m_Text.size() && m_Text[m_At] == '}')
-            return ++m_At, true;
-        for (;;)
+        if (m_Open.empty())
         {
-            SkipSpace();
-            std::string key;
-            if (m_At >= m_Text.size() || m_Text[m_At] != '"')
-                return Refuse("expected a member name");
-            if (!String(&key))
-                return false;
-            SkipSpace();
-            if (m_At >= m_Text.size() || m_Text[m_At] != ':')
-                return Refuse("expected ':'");
-            ++m_At;
-            SkipSpace();
-            CloudValue member;
-            if (!Value(&member, depth))
-                return false;
-            value->members[key] = std::move(member);
-            SkipSpace();
-            if (m_At < m_Text.size() && m_Text[m_At] == ',')
-            {
-                ++m_At;
-                continue;
-            }
-            if (m_At < m_Text.size() && m_Text[m_At] == '}')
-                return ++m_At, true;
-            return Refuse("expected ',' or '}'");
+            *m_Root = std::move(value);
+            return true;
         }
-    }
-
-    bool Array(CloudValue* value, int depth)
-    {
-        value->kind = CloudValue::kArray;
-        ++m_At;
-        SkipSpace();
-        if (m_At < m_Text.size() && m_Text[m_At] == ']')
-            return ++m_At, true;
-        for (;;)
-        {
-            SkipSpace();
-            CloudValue element;
-            if (!Value(&element, depth))
-                return false;
-            value->elements.push_back(std::move(element));
-            SkipSpace();
-            if (m_At < m_Text.size() && m_Text[m_At] == ',')
-            {
-                ++m_At;
-                continue;
-            }
-            if (m_At < m_Text.size() && m_Text[m_At] == ']')
-                return ++m_At, true;
-            return Refuse("expected ',' or ']'");
-        }
-    }
-
-    bool Hex4(uint32_t* code)
-    {
-        if (m_At + 4 > m_Text.size())
-            return Refuse("short \\u escape");
-        uint32_t result = 0;
-        for (int i = 0; i < 4; ++i)
-        {
-            const char c = m_Text[m_At++];
-            result <<= 4;
-            if (c >= '0' && c <= '9')
-                result |= uint32_t(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                result |= uint32_t(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                result |= uint32_t(c - 'A' + 10);
-            else
-                return Refuse("bad \\u escape");
-        }
-        *code = result;
-        return true;
-    }
-
-    static void AppendUtf8(uint32_t code, std::string* out)
-    {
-        if (code < 0x80)
-            *out += char(code);
-        else if (code < 0x800)
-        {
-            *out += char(0xC0 | (code >> 6));
-            *out += char(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            *out += char(0xE0 | (code >> 12));
-            *out += char(0x80 | ((code >> 6) & 0x3F));
-            *out += char(0x80 | (code & 0x3F));
-        }
+        Pending& parent = m_Open.back();
+        if (parent.value.kind == CloudValue::kArray)
+            parent.value.elements.push_back(std::move(value));
+        else if (m_Open.size() == 1)
+            m_Root->members[parent.key] = std::move(value);
         else
-        {
-            *out += char(0xF0 | (code >> 18));
-            *out += char(0x80 | ((code >> 12) & 0x3F));
-            *out += char(0x80 | ((code >> 6) & 0x3F));
-            *out += char(0x80 | (code & 0x3F));
-        }
-    }
-
-    bool String(std::string* out)
-    {
-        ++m_At;
-        while (m_At < m_Text.size())
-        {
-            const char c = m_Text[m_At++];
-            if (c == '"')
-                return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return Refuse("control character in a string");
-            if (c != '\\')
-            {
-                *out += c;
-                continue;
-            }
-            if (m_At >= m_Text.size())
-                break;
-            const char escape = m_Text[m_At++];
-            switch (escape)
-            {
-            case '"':
-            case '\\':
-            case '/':
-                *out += escape;
-                break;
-            case 'b':
-                *out += '\b';
-                break;
-            case 'f':
-                *out += '\f';
-                break;
-            case 'n':
-                *out += '\n';
-                break;
-            case 'r':
-                *out += '\r';
-                break;
-            case 't':
-                *out += '\t';
-                break;
-            case 'u':
-            {
-                uint32_t code = 0;
-                if (!Hex4(&code))
-                    return false;
-                if (code >= 0xD800 && code < 0xDC00 && m_Text.compare(m_At, 2, "\\u") == 0)
-                {
-                    const size_t mark = m_At;
-                    m_At += 2;
-                    uint32_t low = 0;
-                    if (Hex4(&low) && low >= 0xDC00 && low < 0xE000)
-                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                    else
-                        m_At = mark;
-                }
-                // A lone surrogate has no UTF-8 form.
-                AppendUtf8(code >= 0xD800 && code < 0xE000 ? 0xFFFD : code, out);
-                break;
-            }
-            default:
-                return Refuse("bad escape");
-            }
-        }
-        return Refuse("unterminated string");
-    }
-
-    bool Number(CloudValue* value)
-    {
-        const size_t start = m_At;
-        bool real = false;
-        if (m_At < m_Text.size() && m_Text[m_At] == '-')
-            ++m_At;
-        const size_t digits = m_At;
-        while (m_At < m_Text.size() && isdigit(static_cast<unsigned char>(m_Text[m_At])))
-            ++m_At;
-        if (m_At == digits)
-            return Refuse("not a value");
-        if (m_At < m_Text.size() && m_Text[m_At] == '.')
-        {
-            real = true;
-            const size_t fraction = ++m_At;
-            while (m_At < m_Text.size() && isdigit(static_cast<unsigned char>(m_Text[m_At])))
-                ++m_At;
-            if (m_At == fraction)
-                return Refuse("digits expected after '.'");
-        }
-        if (m_At < m_Text.size() && (m_Text[m_At] == 'e' || m_Text[m_At] == 'E'))
-        {
-            real = true;
-            ++m_At;
-            if (m_At < m_Text.size() && (m_Text[m_At] == '+' || m_Text[m_At] == '-'))
-                ++m_At;
-            const size_t exponent = m_At;
-            while (m_At < m_Text.size() && isdigit(static_cast<unsigned char>(m_Text[m_At])))
-                ++m_At;
-            if (m_At == exponent)
-                return Refuse("digits expected in the exponent");
-        }
-        const char* first = m_Text.data() + start;
-        const char* last = m_Text.data() + m_At;
-        if (!real)
-        {
-            int64_t integer = 0;
-            const std::from_chars_result result = std::from_chars(first, last, integer);
-            if (result.ec == std::errc() && result.ptr == last)
-            {
-                *value = CloudValue::Integer(integer);
-                return true;
-            }
-            // Beyond 64 bits: kept as a real.
-        }
-        double number = 0.0;
-        const std::from_chars_result result = std::from_chars(first, last, number);
-        if (result.ec != std::errc() || result.ptr != last || !std::isfinite(number))
-            return Refuse("number out of range");
-        *value = CloudValue::Real(number);
+            parent.value.members[parent.key] = std::move(value);
         return true;
     }
 
-    const std::string& m_Text;
-    size_t m_At = 0;
+    CloudValue* m_Root;
+    std::vector<Pending> m_Open;
     std::string m_Reason;
 };
 
-bool Write(const CloudValue& value, std::string* out)
+// Null for a value holding a non-finite real.
+bool ToJson(const CloudValue& value, nlohmann::json* out)
 {
     switch (value.kind)
     {
     case CloudValue::kNull:
-        *out += "null";
+        *out = nullptr;
         return true;
     case CloudValue::kBool:
-        *out += value.boolean ? "true" : "false";
+        *out = value.boolean;
         return true;
     case CloudValue::kInteger:
-        *out += std::to_string(value.integer);
+        *out = value.integer;
         return true;
     case CloudValue::kReal:
-    {
-        if (!std::isfinite(value.real))
-            return false;
-        char text[64];
-        const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value.real);
-        std::string number(text, result.ptr);
-        if (number.find_first_of(".eE") == std::string::npos)
-            number += ".0";
-        *out += number;
-        return true;
-    }
+        *out = value.real;
+        return std::isfinite(value.real);
     case CloudValue::kString:
-        *out += JsonQuoted(value.text);
+        *out = value.text;
         return true;
     case CloudValue::kArray:
-        *out += '[';
-        for (size_t i = 0; i < value.elements.size(); ++i)
+        *out = nlohmann::json::array();
+        for (const CloudValue& element : value.elements)
         {
-            if (i > 0)
-                *out += ',';
-            if (!Write(value.elements[i], out))
+            nlohmann::json item;
+            if (!ToJson(element, &item))
                 return false;
+            out->push_back(std::move(item));
         }
-        *out += ']';
         return true;
     case CloudValue::kObject:
-    {
-        *out += '{';
-        bool first = true;
+        *out = nlohmann::json::object();
         for (const auto& member : value.members)
-        {
-            if (!first)
-                *out += ',';
-            first = false;
-            *out += JsonQuoted(member.first);
-            *out += ':';
-            if (!Write(member.second, out))
+            if (!ToJson(member.second, &(*out)[member.first]))
                 return false;
-        }
-        *out += '}';
         return true;
-    }
     }
     return false;
 }
@@ -548,13 +318,23 @@ bool CloudValue::HoldsNull() const
 bool ParseCloudJson(const std::string& text, CloudValue* value, std::string* error)
 {
     *value = CloudValue();
-    return JsonReader(text).Read(value, error);
+    CloudValueBuilder builder(value);
+    if (nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true))
+        return true;
+    if (error != nullptr)
+        *error = builder.Reason();
+    return false;
 }
 
 bool WriteCloudJson(const CloudValue& value, std::string* text)
 {
     text->clear();
-    return Write(value, text);
+    nlohmann::json json;
+    if (!ToJson(value, &json))
+        return false;
+    // Bytes that are not UTF-8 (never read from a file: the reader refuses them) become U+FFFD.
+    *text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return true;
 }
 
 bool IsPlainCloudFileName(const std::string& name)

@@ -50,7 +50,8 @@ struct CloudValue
 };
 
 // JSON text to a value; false with the reason (and the offset) in error for text that is not one
-// JSON value, nests deeper than 256 levels or has bytes after the value.
+// JSON value, is not UTF-8 (a lone surrogate escape included), nests deeper than 256 levels or has
+// bytes after the value.
 bool ParseCloudJson(const std::string& text, CloudValue* value, std::string* error);
 // Compact JSON; reals always carry a '.' or an exponent so they read back as reals. False for a
 // value holding a non-finite real (JSON has no text for it).

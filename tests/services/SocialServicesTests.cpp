@@ -311,8 +311,14 @@ TEST_F(SocialEmulationTest, FacebookOpensASessionAndAnswersOnTheNextTurn)
     char* permissions = _facebookGetSessionPermissions();
     EXPECT_STREQ("[\"basic_info\",\"email\",\"publish_actions\",\"publish_stream\"]", permissions);
     free(permissions);
-    _facebookGraphRequest("me", "GET", "[1]");
-    EXPECT_TRUE(Turn().empty()) << "parameters that are not an object drop the request";
+    // Not one object: its outer braces alone do not make one, and nothing is spliced into the answer.
+    for (const char* parameters : {"[1]", "{\"a\":1},\"b\":{}", "{\"a\":}", "{} {}", "{\"a\":\"\xff\"}"})
+    {
+        _facebookGraphRequest("me", "GET", parameters);
+        EXPECT_TRUE(Turn().empty()) << parameters << ": parameters that are not an object drop the request";
+    }
+    _facebookGraphRequest("me", "GET", ("{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}").c_str());
+    EXPECT_TRUE(Turn().empty()) << "parameters nested deeper than 256 levels drop the request";
     _facebookGraphRequest("me", "GET", "{\"fields\":\"id\"}");
     EXPECT_EQ(
         (std::vector<std::string>{"FacebookManager.graphRequestCompleted({\"path\":\"me\",\"method\":\"GET\","

@@ -128,6 +128,13 @@ TEST(CloudJsonTest, ValuesKeepTheirKindAndBadTextIsRefused)
         {"", ""},
         {std::string(256, '[') + std::string(256, ']'), std::string(256, '[') + std::string(256, ']')},
         {std::string(257, '[') + std::string(257, ']'), ""},
+        // Text that is not UTF-8, and a lone surrogate, which has no UTF-8 form.
+        {"\"\xff\"", ""},
+        {"[\"\\ud800\"]", ""},
+        {"18446744073709551615", "1.8446744073709552e+19"},
+        {"[\"\\u0008\\/\"]", "[\"\\b/\"]"},
+        // A leading byte-order mark is skipped; a real too small for a double reads as zero.
+        {"\xef\xbb\xbf[1e-400]", "[0.0]"},
     };
     for (const auto& c : cases)
     {
