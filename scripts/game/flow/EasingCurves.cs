@@ -229,6 +229,21 @@ public class EasingCurves : MonoBehaviour
         return angle;
     }
 
+    // The share of the way an ease of `rate` per second covers in dt: rate × dt up to a frame of 1/60 s,
+    // and for a longer frame what as many 1/60 s frames would cover, so a long frame neither overshoots
+    // nor eases faster than short ones.
+    public static float EaseFactor(float rate, float dt)
+    {
+        float k = rate * dt;
+        double frames = dt * 60.0;
+        if (frames <= 1.001 || rate <= 0F)
+            return k;
+        double step = rate / 60.0;
+        if (step >= 1.0)
+            return 1F;
+        return (float)(1.0 - System.Math.Pow(1.0 - step, frames));
+    }
+
     public static void TurnToDirection(Transform transform, Vector3 direction, float speed, float offset, bool smooth)
     {
         if (direction == Vector3.zero || direction == Vector3.up)
@@ -237,7 +252,7 @@ public class EasingCurves : MonoBehaviour
                               Quaternion.AngleAxis(offset - 90F, Vector3.forward);
         rotation.x = 0F;
         rotation.y = 0F;
-        transform.rotation = smooth ? Quaternion.Slerp(transform.rotation, rotation, Time.deltaTime * speed) : rotation;
+        transform.rotation = smooth ? Quaternion.Slerp(transform.rotation, rotation, EaseFactor(speed, Time.deltaTime)) : rotation;
     }
 
     public static void DrawDebugCross(Vector3 centre, float size, Color colour)

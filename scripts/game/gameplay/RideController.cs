@@ -283,11 +283,11 @@ public partial class RideController : MonoBehaviour
             target = Mathf.Max(landingSpeed, slopeSpeed * SlopeSpeedFactor);
             rate = Acceleration;
             if (speed < floorSpeed)
-                speed = Mathf.Lerp(speed, floorSpeed, dt * floorCatchUpRate);
+                speed = Mathf.Lerp(speed, floorSpeed, EasingCurves.EaseFactor(floorCatchUpRate, dt));
         }
         if (landingSpeed > 0F)
             landingSpeed = 0F;
-        return Mathf.Lerp(speed, target, dt * rate);
+        return Mathf.Lerp(speed, target, EasingCurves.EaseFactor(rate, dt));
     }
 
     public float LoseBoost(int levels)
@@ -349,7 +349,7 @@ public partial class RideController : MonoBehaviour
             offset = 0F;
             target = 0F;
         }
-        offset = Mathf.Lerp(offset, target, dt * hoverRate);
+        offset = Mathf.Lerp(offset, target, EasingCurves.EaseFactor(hoverRate, dt));
         return Mathf.Clamp(offset, 0F, hoverHeight * 2F);
     }
 

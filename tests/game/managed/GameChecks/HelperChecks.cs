@@ -56,6 +56,23 @@ namespace GameChecks
             foreach (float t in samples)
                 table.Same("types 28 and 31 agree at " + t, EasingCurves.EvaluateRange(28, -1F, 3F, t),
                            EasingCurves.EvaluateRange(31, -1F, 3F, t));
+
+            // An ease keeps its pace at any frame time: one long frame covers what the short frames
+            // of the same time cover, and a fast ease never overshoots its target in a long frame.
+            table.Near("a frame of 1/60 s eases by rate x dt", EasingCurves.EaseFactor(20F, 1F / 60F), 20F / 60F, 1e-6F);
+            float[] rates = {3F, 10F, 20F, 50F};
+            float[] frames = {0.05F, 0.1F};
+            foreach (float rate in rates)
+                foreach (float dt in frames)
+                {
+                    float shortFrames = 0F;
+                    for (int i = 0; i < Mathf.RoundToInt(dt * 60F); i++)
+                        shortFrames = Mathf.Lerp(shortFrames, 1F, EasingCurves.EaseFactor(rate, 1F / 60F));
+                    table.Near("rate " + rate + " over one frame of " + dt + " s",
+                               Mathf.Lerp(0F, 1F, EasingCurves.EaseFactor(rate, dt)), shortFrames, 1e-4F);
+                }
+            table.Same("an ease of 60 or more per second arrives", EasingCurves.EaseFactor(80F, 0.1F), 1F);
+            table.Same("no time no ease", EasingCurves.EaseFactor(20F, 0F), 0F);
         }
 
         public static void Helpers(CheckTable table)
