@@ -35,7 +35,9 @@ void LogError(const char* text)
     LogMessage(text, 0, "", 0, kErrorMode);
 }
 
-DatabaseCell Numeric(const char* name, double value)
+} // namespace
+
+DatabaseCell NumericCell(const char* name, double value)
 {
     DatabaseCell c;
     c.name = name;
@@ -44,7 +46,7 @@ DatabaseCell Numeric(const char* name, double value)
     return c;
 }
 
-DatabaseCell Text(const char* name, const std::string& value)
+DatabaseCell TextCell(const char* name, const std::string& value)
 {
     DatabaseCell c;
     c.name = name;
@@ -52,7 +54,6 @@ DatabaseCell Text(const char* name, const std::string& value)
     c.text = value;
     return c;
 }
-} // namespace
 
 void WriteDatabaseCell(BitStream& stream, const DatabaseCell& cell)
 {
@@ -248,19 +249,19 @@ bool MasterServerClient::BuildHostCells()
         LogError("Could not retrieve internal IP address. Host registration failed.");
     const int extra = m_DedicatedServer ? 0 : 1;
     std::vector<DatabaseCell> cells;
-    cells.push_back(Numeric(kCellNames[0], m_Session.GetUseNat() ? 1 : 0));
-    cells.push_back(Text(kCellNames[1], m_GameName));
-    cells.push_back(Numeric(kCellNames[2], static_cast<double>(m_Session.GetPlayers().size()) + extra));
-    cells.push_back(Numeric(kCellNames[3], m_Session.GetMaxConnections() + extra));
-    cells.push_back(Numeric(kCellNames[4], m_Session.GetPeer().HasIncomingPassword() ? 1 : 0));
+    cells.push_back(NumericCell(kCellNames[0], m_Session.GetUseNat() ? 1 : 0));
+    cells.push_back(TextCell(kCellNames[1], m_GameName));
+    cells.push_back(NumericCell(kCellNames[2], static_cast<double>(m_Session.GetPlayers().size()) + extra));
+    cells.push_back(NumericCell(kCellNames[3], m_Session.GetMaxConnections() + extra));
+    cells.push_back(NumericCell(kCellNames[4], m_Session.GetPeer().HasIncomingPassword() ? 1 : 0));
     DatabaseCell ip;
     ip.name = kCellNames[5];
     ip.type = kCellBinary;
     for (int i = 0; i < count; ++i)
         ip.binary.insert(ip.binary.end(), addresses[i], addresses[i] + kInterfaceAddressSize);
     cells.push_back(ip);
-    cells.push_back(Numeric(kCellNames[6], m_Session.GetPeer().GetBoundPort()));
-    cells.push_back(Text(kCellNames[7], m_Comment));
+    cells.push_back(NumericCell(kCellNames[6], m_Session.GetPeer().GetBoundPort()));
+    cells.push_back(TextCell(kCellNames[7], m_Comment));
     if (cells == m_Cells)
         return false;
     m_Cells = cells;

@@ -53,6 +53,10 @@ struct DatabaseCell
     }
 };
 
+// A numeric or a string cell of the given name.
+DatabaseCell NumericCell(const char* name, double value);
+DatabaseCell TextCell(const char* name, const std::string& value);
+
 const int kMaxDatabaseCells = 64;
 void WriteDatabaseCell(BitStream& stream, const DatabaseCell& cell);
 // False when the cell runs past the stream.

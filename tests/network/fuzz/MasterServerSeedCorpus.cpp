@@ -42,30 +42,13 @@ void Event(std::vector<uint8_t>& out, int link, uint8_t id, int seconds = 0)
     Packet(out, link, kFuzzLocal, seconds, {id});
 }
 
-DatabaseCell Numeric(const char* name, double value)
-{
-    DatabaseCell c;
-    c.name = name;
-    c.type = kCellNumeric;
-    c.number = value;
-    return c;
-}
-
-DatabaseCell Text(const char* name, const std::string& value)
-{
-    DatabaseCell c;
-    c.name = name;
-    c.type = kCellString;
-    c.text = value;
-    return c;
-}
 
 std::vector<uint8_t> Row(const std::string& gameType, int identifier, const std::string& name,
                          const std::vector<std::string>& addresses, int players, const std::string& comment)
 {
-    std::vector<DatabaseCell> cells = {Numeric(kCellNames[0], 0), Text(kCellNames[1], name),
-                                       Numeric(kCellNames[2], players), Numeric(kCellNames[3], 8),
-                                       Numeric(kCellNames[4], 0)};
+    std::vector<DatabaseCell> cells = {NumericCell(kCellNames[0], 0), TextCell(kCellNames[1], name),
+                                       NumericCell(kCellNames[2], players), NumericCell(kCellNames[3], 8),
+                                       NumericCell(kCellNames[4], 0)};
     DatabaseCell ip;
     ip.name = kCellNames[5];
     ip.type = kCellBinary;
@@ -76,8 +59,8 @@ std::vector<uint8_t> Row(const std::string& gameType, int identifier, const std:
         ip.binary.insert(ip.binary.end(), field, field + kInterfaceAddressSize);
     }
     cells.push_back(ip);
-    cells.push_back(Numeric(kCellNames[6], 25000));
-    cells.push_back(Text(kCellNames[7], comment));
+    cells.push_back(NumericCell(kCellNames[6], 25000));
+    cells.push_back(TextCell(kCellNames[7], comment));
     BitStream s;
     s.WriteU8(kIDDatabaseUpdateRow);
     EncodeString(gameType, kMaxCellText, s);
