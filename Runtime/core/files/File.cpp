@@ -171,7 +171,7 @@ bool File::WriteAt(int64_t position, const void* data, size_t count)
         }
         m_Position = position;
     }
-    if (fwrite(data, 1, count, m_File) != count)
+    if (count != 0 && fwrite(data, 1, count, m_File) != count)
     {
         m_Position = -1;
         return false;
@@ -187,6 +187,9 @@ bool File::Write(const void* data, size_t count)
         LogFileError("Writing failed because the file was not opened", kWriteCurrentNotOpenLine);
         return false;
     }
+    // Nothing to write may come with no buffer at all.
+    if (count == 0)
+        return true;
     if (fwrite(data, 1, count, m_File) != count)
         return false;
     m_Position += static_cast<int64_t>(count);
