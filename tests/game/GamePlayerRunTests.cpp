@@ -71,8 +71,7 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
     std::stringstream list(VELTO_GAME_DLLS);
     for (std::string dll; std::getline(list, dll, ',');)
         ASSERT_TRUE(test_support::CopyFile(dll, managed + dll.substr(dll.rfind('/'))));
-    ASSERT_TRUE(test_support::CopyFile(VELTO_GAME_APP_DIR "/Player", m_Folder + "/bundle/Player"));
-    ASSERT_EQ(0, chmod((m_Folder + "/bundle/Player").c_str(), 0755));
+    ASSERT_TRUE(test_support::PlaceExecutable(VELTO_GAME_APP_DIR "/Player", m_Folder + "/bundle/Player"));
     const ChildRun built = test_support::RunChild(
         {VELTO_CONTENTBUILDER_PATH, content, m_Folder + "/bundle/Data", VELTO_GAME_APP_DIR "/System/Library/Fonts"});
     ASSERT_EQ(0, built.status) << built.output;

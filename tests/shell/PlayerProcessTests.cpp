@@ -384,7 +384,7 @@ TEST_F(PlayerProcessTest, WithoutMainDataStartUpFailsWithStatusOne)
     const std::string bundle = m_Temp + "/bundle";
     ASSERT_EQ(0, mkdir(bundle.c_str(), 0755));
     ASSERT_EQ(0, mkdir((bundle + "/Data").c_str(), 0755));
-    ASSERT_EQ(0, system(("cp '" VELTO_PLAYER_PATH "' '" + bundle + "/Player'").c_str()));
+    ASSERT_TRUE(test_support::PlaceExecutable(VELTO_PLAYER_PATH, bundle + "/Player"));
 
     const PlayerRun run = Run({"--frames", "1"}, bundle + "/Player");
     EXPECT_EQ(1, run.status) << run.output;

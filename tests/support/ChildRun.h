@@ -3,6 +3,7 @@
 // (the negated signal number when a signal ended it); with the Player's paths defined, a bundle of
 // the built Player to run and the readers of what it leaves.
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,15 @@ inline bool CopyFile(const std::string& from, const std::string& to)
     return bool(in) && bool(out);
 }
 
+// The executable at `to` as a hard link to `from` where both are on one file system, else as a
+// copy: the sanitizer builds' Player is hundreds of megabytes, and parallel runs would fill /tmp.
+inline bool PlaceExecutable(const std::string& from, const std::string& to)
+{
+    if (link(from.c_str(), to.c_str()) == 0)
+        return true;
+    return CopyFile(from, to) && chmod(to.c_str(), 0755) == 0;
+}
+
 // Every line of a run's output.
 inline std::vector<std::string> Lines(const std::string& text)
 {
@@ -198,8 +208,7 @@ protected:
         const std::string content = m_Folder + "/content";
         const std::string managed = bundle + "/Data/Managed";
         ASSERT_EQ(0, system(("mkdir -p '" + managed + "' '" + content + "'").c_str()));
-        ASSERT_TRUE(CopyFile(VELTO_PLAYER_PATH, bundle + "/Player"));
-        ASSERT_EQ(0, chmod((bundle + "/Player").c_str(), 0755));
+        ASSERT_TRUE(PlaceExecutable(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_TRUE(CopyFile(scene + "/mainData.records", content + "/mainData.records")) << scene;
         // The scene's other files (its shared assets) are built with it.
         ASSERT_EQ(0, system(("find '" + scene + "' -maxdepth 1 -name '*.records' ! -name mainData.records -exec cp {} '" +
