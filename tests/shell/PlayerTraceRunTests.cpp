@@ -84,6 +84,7 @@ TEST_F(PlayerTraceRun, PassesLightsCamerasAndCullPrintTogether)
     const std::string forwardPasses = out.substr(forward, out.find("\ncameras ", forward) - forward);
     EXPECT_NE(std::string::npos, Find(forwardPasses, " loop=forward\n")) << forwardPasses;
     EXPECT_NE(std::string::npos, Find(forwardPasses, " pass=0 lightmode=")) << forwardPasses;
+    EXPECT_EQ(0u, test_support::CountOf(forwardPasses, "lightmode= ")) << forwardPasses;
     EXPECT_NE(std::string::npos, Find(forwardPasses, " first=1 many=0\n")) << forwardPasses;
 }
 #endif
