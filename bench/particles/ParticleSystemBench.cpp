@@ -1,11 +1,14 @@
 // 100 systems of 1000 particles with six modules, 300 frames through the loop hooks: on the job
 // scheduler, and on the main thread alone in the same run (the speed-up counter). Then one
-// system's update per particle.
+// system's update per particle, and the resident size of a particle scene over ten minutes of frames.
 #include <benchmark/benchmark.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "Runtime/core/jobs/JobScheduler.h"
@@ -83,10 +86,15 @@ void Teardown(std::vector<Velto::GameObject*>& objects)
     objects.clear();
 }
 
+int s_Workers = 0;
+
 double RunScene(bool withJobs)
 {
     if (withJobs)
+    {
         CreateJobScheduler();
+        s_Workers = GetJobScheduler()->GetWorkerCount();
+    }
     std::vector<Velto::GameObject*> objects;
     for (int i = 0; i < 100; ++i)
         MakeSystem(objects);
@@ -115,7 +123,7 @@ void BM_HundredSystemsOnTheJobScheduler(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.counters["speedup"] = jobs > 0.0 ? single / jobs : 0.0;
-    state.counters["workers"] = double(std::max(1, int(std::thread::hardware_concurrency()) - 1));
+    state.counters["workers"] = double(s_Workers);
 }
 BENCHMARK(BM_HundredSystemsOnTheJobScheduler)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -135,4 +143,66 @@ void BM_OneSystemPerParticle(benchmark::State& state)
     Teardown(objects);
 }
 BENCHMARK(BM_OneSystemPerParticle);
+
+// The process's resident size in MiB, from /proc/self/status; 0 when unreadable.
+double ResidentMiB()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return 0.0;
+    char line[256];
+    double kib = 0.0;
+    while (fgets(line, sizeof line, status) != nullptr)
+    {
+        if (strncmp(line, "VmRSS:", 6) == 0)
+        {
+            kib = atof(line + 6);
+            break;
+        }
+    }
+    fclose(status);
+    return kib / 1024.0;
+}
+
+// Ten minutes of a particle scene at 60 frames a second (36 000 frames): 10 systems of 1000
+// particles on the job scheduler, as the Player steps them. Reports the resident size after the
+// first minute (frame 3 600), at the end and at its highest, and last over first. Target: 1.1 or less.
+void BM_ParticleSceneResidentOverTenMinutes(benchmark::State& state)
+{
+    EnsureEngine();
+    constexpr int kFramesPerMinute = 60 * 60;
+    constexpr int kFrames = 10 * kFramesPerMinute;
+    double first = 0.0, last = 0.0, peak = 0.0;
+    for (auto _ : state)
+    {
+        CreateJobScheduler();
+        s_Workers = GetJobScheduler()->GetWorkerCount();
+        std::vector<Velto::GameObject*> objects;
+        for (int i = 0; i < 10; ++i)
+            MakeSystem(objects);
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 1; frame <= kFrames; ++frame)
+        {
+            ParticleSystem::BeginUpdateAll();
+            ParticleSystem::EndUpdateAll();
+            if (frame % 600 == 0)
+            {
+                const double resident = ResidentMiB();
+                peak = std::max(peak, resident);
+                if (frame == kFramesPerMinute)
+                    first = resident;
+            }
+        }
+        last = ResidentMiB();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        Teardown(objects);
+        DestroyJobScheduler();
+    }
+    state.counters["first_minute_mib"] = first;
+    state.counters["last_mib"] = last;
+    state.counters["peak_mib"] = peak;
+    state.counters["ratio"] = first > 0.0 ? last / first : 0.0;
+    state.counters["workers"] = double(s_Workers);
+}
+BENCHMARK(BM_ParticleSceneResidentOverTenMinutes)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

@@ -9,7 +9,8 @@
 // the first presented one and quits through the engine's quit path right after the next, so its
 // time is one frame and the quit (the quit runs inside the last frame's tick, where no run-loop
 // source sees it first); the minimal child presents its frame and ends through the C library's exit
-// with the runtime still up.
+// with the runtime still up. The player's child also writes the time it reaches the host's exit
+// (its frame and the engine's clean-up done), which splits its quit in two.
 //
 // Exec to first present: the real executables, exec'd in a fresh child (dynamic linking, the
 // runtime's start, the bundle's load, the first scene), each writing one byte at its first present
@@ -20,6 +21,7 @@
 // machine stretches the wall times far more than the work.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <mono/jit/jit.h>
 #include <mono/metadata/assembly.h>
 #include <signal.h>
@@ -28,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,17 @@ void PlayerChild(int fd)
     _exit(3);
 }
 
+// The quit child's pipe, for its exit observer.
+int s_QuitFd = -1;
+
+// Writes the clock's time as the host's exit begins: the last frame and the clean-up are over.
+bool WriteHostExitTime()
+{
+    const double now = RunLoopNow();
+    (void)!write(s_QuitFd, &now, sizeof now);
+    return true;
+}
+
 // Reports after its first presented frame and then quits after the next, as "--frames 3" makes
 // the Player quit. With "--frames 2" the start-up's pass and the first tick were the two frames:
 // the child quit inside the tick that presented first, before any run-loop turn could report.
@@ -97,6 +111,8 @@ void PlayerQuitChild(int fd)
 {
     const char* argv[] = {"Player", "--frames", "3"};
     SetUpPlayerChild(3, argv);
+    s_QuitFd = fd;
+    AddHostExitObserver(&WriteHostExitTime);
     VeltoAppController controller;
     bool reported = false;
     RunLoop::Main().AddSource(
@@ -153,6 +169,11 @@ enum class ChildSpan
     kReportToEnd
 };
 
+// The last child's time from its report to its host exit, and from there to its end; negative when
+// it wrote none.
+double s_ReportToHostExit = -1.0;
+double s_HostExitToEnd = -1.0;
+
 // Seconds of the span; negative when the child failed.
 double TimeChild(void (*child)(int), ChildSpan span)
 {
@@ -178,6 +199,12 @@ double TimeChild(void (*child)(int), ChildSpan span)
     if (pid > 0)
         waitpid(pid, &status, 0);
     const double ended = RunLoopNow();
+    // Without waiting: a process the child left behind may still hold the pipe open.
+    double hostExit = 0.0;
+    const bool stamped = pid > 0 && fcntl(fds[0], F_SETFL, O_NONBLOCK) == 0 &&
+                         read(fds[0], &hostExit, sizeof hostExit) == sizeof hostExit;
+    s_ReportToHostExit = stamped ? hostExit - reportedAt : -1.0;
+    s_HostExitToEnd = stamped ? ended - hostExit : -1.0;
     close(fds[0]);
     const double seconds = span == ChildSpan::kStartToReport ? reportedAt - forked : ended - reportedAt;
     return reported && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
@@ -396,10 +423,36 @@ void BM_PlayerOverMinimalStartRatio(benchmark::State& state)
     TimeRatio(state, ChildSpan::kStartToReport, &PlayerChild, &MinimalChild, "a start failed");
 }
 
-// Target: 100 ms or less, on a loaded machine too.
+// Target: 100 ms or less, on a loaded machine too. Beside it, the medians of its two halves: the last
+// frame and the engine's clean-up, and the host's exit (exit handlers, the kernel's reclaim).
 void BM_PlayerLastFrameAndQuit(benchmark::State& state)
 {
-    TimeOne(state, ChildSpan::kReportToEnd, &PlayerQuitChild, "the player's quit failed");
+    WarmUp();
+    std::vector<double> toHostExit, hostExitToEnd;
+    for (auto _ : state)
+    {
+        const double seconds = TimeChild(&PlayerQuitChild, ChildSpan::kReportToEnd);
+        if (seconds < 0.0)
+        {
+            state.SkipWithError("the player's quit failed");
+            return;
+        }
+        if (s_ReportToHostExit >= 0.0)
+        {
+            toHostExit.push_back(s_ReportToHostExit);
+            hostExitToEnd.push_back(s_HostExitToEnd);
+        }
+        state.SetIterationTime(seconds);
+    }
+    const auto median = [](std::vector<double> values)
+    {
+        if (values.empty())
+            return 0.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["frame_and_cleanup_ms"] = 1e3 * median(toHostExit);
+    state.counters["host_exit_ms"] = 1e3 * median(hostExitToEnd);
 }
 
 void BM_PlayerOverMinimalQuitRatio(benchmark::State& state)
