@@ -268,8 +268,8 @@ BENCHMARK(BM_ThousandBodiesStepEngineAgainstRawBullet)->Unit(benchmark::kMillise
 // Boxes at scale, with the engine's defaults (no contact reports asked for) on one side and the
 // same boxes on raw Bullet on the other. A free fall is boxes far apart in the air: the per-body
 // part of a step alone. The pile is boxes side by side in layers on the floor, stepped untimed
-// until they rest and timed while they still touch (a quarter second before Bullet may put them
-// to sleep).
+// until they rest and timed while they still touch, before the 0.4 s sleep timer can put them to
+// sleep.
 struct BoxLayout
 {
     int count;
