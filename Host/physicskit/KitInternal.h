@@ -95,6 +95,10 @@ struct SceneData
     ActorPairIndex pairIndex;
     // The step's reported pairs, kept between steps with their point lists' capacity.
     std::vector<NxContactPair> contactPairs;
+    // Wheel shapes on the scene's actors: a scene without any skips the wheel passes.
+    int wheelShapes = 0;
+    // Trigger shapes likewise, for the overlap pass.
+    int triggerShapes = 0;
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)

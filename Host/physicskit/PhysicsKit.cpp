@@ -452,6 +452,9 @@ namespace
 // by default: megabytes of pages touched by every scene at start-up). Past a pool's size the
 // dispatcher takes contacts from the heap, so a smaller pool changes where they live, not what
 // happens.
+// Bullet's own batch size: islands are gathered until their manifolds and constraints pass it.
+const int kSolverBatchSize = 128;
+
 btDefaultCollisionConstructionInfo SceneCollisionConstructionInfo()
 {
     btDefaultCollisionConstructionInfo info;
@@ -528,7 +531,8 @@ SceneData::SceneData()
       world(&dispatcher, &broadphase, &solver, &configuration)
 {
     dispatcher.setNearCallback(&KitNearCallback);
-    // Islands are solved one by one, each with its own iteration count.
+    // Islands are solved one by one, each with its own iteration count, until a step finds
+    // that all moving bodies ask for the same.
     world.getSolverInfo().m_minimumSolverBatchSize = 1;
 }
 
@@ -679,6 +683,10 @@ uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 
 void NxScene::ForgetShape(NxShape& shape)
 {
+    if (shape.getType() == NX_SHAPE_WHEEL)
+        --m_Data->wheelShapes;
+    if ((shape.getFlags() & NX_TRIGGER_ENABLE) != 0)
+        --m_Data->triggerShapes;
     ForgetWheelContacts(*this, shape);
     ForgetClothAttachments(*this, shape);
     for (auto it = m_Data->triggerPairs.begin(); it != m_Data->triggerPairs.end();)
@@ -838,8 +846,23 @@ void NxScene::simulate(float dt)
     }
     if (!(dt > 0.0F))
         return;
+    // Islands are solved one by one when moving bodies ask for different iteration counts;
+    // when they all ask for the same, islands are solved in batches, which gives each island
+    // the same result for far less set-up per island.
+    bool firstMoving = true;
+    bool uniformIterations = true;
+    uint32_t iterations = 0;
     for (NxActor* actor : m_Actors)
+    {
         actor->ApplyKinematicTarget();
+        if (!actor->isDynamic() || actor->readBodyFlag(NX_BF_KINEMATIC))
+            continue;
+        if (firstMoving)
+            iterations = actor->getSolverIterationCount();
+        uniformIterations = uniformIterations && actor->getSolverIterationCount() == iterations;
+        firstMoving = false;
+    }
+    m_Data->world.getSolverInfo().m_minimumSolverBatchSize = uniformIterations ? kSolverBatchSize : 1;
     BeforeStep();
     StepWheels(*this, dt);
     // With no substeps Bullet takes exactly one step of dt.
@@ -912,6 +935,10 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
         return nullptr;
     }
     shape->Rebuild();
+    if (desc.type == NX_SHAPE_WHEEL)
+        ++m_Scene->getData().wheelShapes;
+    if ((shape->m_Flags & NX_TRIGGER_ENABLE) != 0)
+        ++m_Scene->getData().triggerShapes;
     m_Compound->addChildShape(ToBt(shape->m_LocalPose) * shape->getBulletOffset(), shape->m_BulletShape);
     m_Shapes.push_back(shape);
     ShapesChanged();
@@ -1505,10 +1532,14 @@ void NxShape::Rebuild()
 
 void NxShape::setFlag(uint32_t flag, bool value)
 {
+    const bool wasTrigger = (m_Flags & NX_TRIGGER_ENABLE) != 0;
     if (value)
         m_Flags |= flag;
     else
         m_Flags &= ~flag;
+    const bool isTrigger = (m_Flags & NX_TRIGGER_ENABLE) != 0;
+    if (isTrigger != wasTrigger)
+        m_Actor->getScene().getData().triggerShapes += isTrigger ? 1 : -1;
 }
 
 void NxShape::setLocalPose(const NxMat34& pose)

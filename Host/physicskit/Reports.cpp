@@ -125,6 +125,8 @@ void NxScene::GenerateReports(float dt)
     std::vector<TriggerEvent> triggerEvents;
     for (NxActor* actor : m_Actors)
     {
+        if (m_Data->triggerShapes == 0)
+            break;
         for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
         {
             NxShape& trigger = *actor->getShapes()[i];

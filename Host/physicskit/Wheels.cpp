@@ -181,6 +181,8 @@ void StepWheel(NxScene& scene, NxShape& shape, float dt)
 
 void StepWheels(NxScene& scene, float dt)
 {
+    if (scene.getData().wheelShapes == 0)
+        return;
     NxActor** actors = scene.getActors();
     for (uint32_t a = 0; a < scene.getNbActors(); ++a)
     {
@@ -369,6 +371,8 @@ void DeleteWheelData(WheelData* wheel)
 
 void ForgetWheelContacts(NxScene& scene, const NxShape& removed)
 {
+    if (scene.getData().wheelShapes == 0)
+        return;
     NxActor** actors = scene.getActors();
     for (uint32_t a = 0; a < scene.getNbActors(); ++a)
         for (uint32_t i = 0; i < actors[a]->getNbShapes(); ++i)

@@ -643,6 +643,84 @@ TEST_F(PhysicsKitTest, TriggersReportEnterStayAndLeaveAndNothingForAReleasedShap
     scene->setUserTriggerReport(nullptr);
 }
 
+// A shape made a trigger after it was made reports like one made as a trigger; once solid again it
+// reports nothing more, while another trigger still does.
+TEST_F(PhysicsKitTest, TriggerFlagsChangedOnMadeShapesTurnTheirReportsOnAndOff)
+{
+    ReportLog log;
+    scene->setUserTriggerReport(&log);
+    NxActor* first = StaticBox(NxVec3(0, 0, 0), NxVec3(1, 1, 1));
+    NxActor* ball = DynamicSphere(NxVec3(10, 0, 0), 0.25F);
+    ball->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+    scene->simulate(0.02F);
+    first->getShapes()[0]->setFlag(NX_TRIGGER_ENABLE, true);
+    ball->setGlobalPosition(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    ball->setGlobalPosition(NxVec3(10, 0, 0));
+    scene->simulate(0.02F);
+    first->getShapes()[0]->setFlag(NX_TRIGGER_ENABLE, false);
+    NxBoxShapeDesc zone;
+    zone.dimensions = NxVec3(1, 1, 1);
+    zone.shapeFlags = NX_TRIGGER_ENABLE;
+    NxActorDesc zoneActor;
+    zoneActor.globalPose.t = NxVec3(5, 0, 0);
+    zoneActor.shapes.push_back(&zone);
+    scene->createActor(zoneActor);
+    ball->setGlobalPosition(NxVec3(5, 0, 0));
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.triggers,
+              (std::vector<uint32_t>{NX_TRIGGER_ON_ENTER, NX_TRIGGER_ON_LEAVE, NX_TRIGGER_ON_ENTER}));
+    scene->setUserTriggerReport(nullptr);
+}
+
+// Islands solved together when every moving body asks for the same iteration count end each step
+// exactly where islands solved one by one do: the same piles in two scenes, one with a far body
+// that asks for another count.
+TEST_F(PhysicsKitTest, IslandsSolvedTogetherMoveExactlyAsIslandsSolvedOneByOne)
+{
+    const auto build = [this](NxScene* target, uint32_t farIterations)
+    {
+        scene = target;
+        StaticBox(NxVec3(0, -0.5F, 0), NxVec3(50, 0.5F, 50));
+        std::vector<NxActor*> balls;
+        for (int column = 0; column < 12; ++column)
+            for (int layer = 0; layer < 3; ++layer)
+            {
+                const float shift = 0.07F * float((column * 7 + layer * 3) % 5) - 0.14F;
+                balls.push_back(DynamicSphere(
+                    NxVec3(float(column) * 3.0F + shift, 0.5F + float(layer) * 1.05F, shift * 0.5F), 0.5F));
+            }
+        NxActor* far = DynamicSphere(NxVec3(1000, 0, 1000), 0.5F);
+        far->setSolverIterationCount(farIterations);
+        return balls;
+    };
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0.0F, -10.0F, 0.0F);
+    NxScene* second = sdk->createScene(desc);
+    ASSERT_NE(second, nullptr);
+    NxScene* first = scene;
+    const std::vector<NxActor*> together = build(first, 4);
+    const std::vector<NxActor*> oneByOne = build(second, 9);
+    scene = first;
+    for (int step = 0; step < 120; ++step)
+    {
+        first->simulate(0.02F);
+        second->simulate(0.02F);
+    }
+    bool moved = false;
+    for (size_t i = 0; i < together.size(); ++i)
+    {
+        const NxVec3 a = together[i]->getGlobalPosition();
+        const NxVec3 b = oneByOne[i]->getGlobalPosition();
+        EXPECT_EQ(a.x, b.x) << i;
+        EXPECT_EQ(a.y, b.y) << i;
+        EXPECT_EQ(a.z, b.z) << i;
+        moved = moved || std::fabs(a.x - std::round(a.x / 3.0F) * 3.0F) > 0.2F;
+    }
+    // The columns topple: the islands have contacts to solve.
+    EXPECT_TRUE(moved);
+}
+
 TEST_F(PhysicsKitTest, ABodyStateSurvivesTheTripThroughItsDescriptor)
 {
     NxActor* ball = DynamicSphere(NxVec3(0, 0, 0), 0.5F, NxVec3(1, 2, 3));
