@@ -133,7 +133,7 @@ bool ReadBufferBytes(GLuint buffer, intptr_t offset, size_t size, std::vector<ui
 VELTO_GL_ENTRIES(VELTO_GL_FORWARD_ENTRY)
 #undef VELTO_GL_FORWARD_ENTRY
 
-void GL_APIENTRY EntryNoteShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
+void GL_APIENTRY EntryShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
 {
     std::string source;
     for (GLsizei i = 0; i < count; ++i)
@@ -141,81 +141,109 @@ void GL_APIENTRY EntryNoteShaderSource(GLuint shader, GLsizei count, const GLcha
     GLDrawRecorder::Current()->NoteShaderSource(shader, source);
     GetLoadedGLDispatch().ShaderSource(shader, count, strings, lengths);
 }
-void GL_APIENTRY EntryNoteAttachShader(GLuint program, GLuint shader)
+void GL_APIENTRY EntryAttachShader(GLuint program, GLuint shader)
 {
     GLDrawRecorder::Current()->NoteAttachShader(program, shader);
     GetLoadedGLDispatch().AttachShader(program, shader);
 }
-void GL_APIENTRY EntryNoteBindAttribLocation(GLuint program, GLuint index, const GLchar* name)
+void GL_APIENTRY EntryBindAttribLocation(GLuint program, GLuint index, const GLchar* name)
 {
     GLDrawRecorder::Current()->NoteBindAttribLocation(program, index, name);
     GetLoadedGLDispatch().BindAttribLocation(program, index, name);
 }
-void GL_APIENTRY EntryNoteLinkProgram(GLuint program)
+void GL_APIENTRY EntryLinkProgram(GLuint program)
 {
     GetLoadedGLDispatch().LinkProgram(program);
     GLDrawRecorder::Current()->NoteLinkProgram(program);
 }
-void GL_APIENTRY EntryNoteTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+void GL_APIENTRY EntryGetProgramBinary(GLuint program, GLsizei bufSize, GLsizei* length, GLenum* binaryFormat,
+                                       void* binary)
+{
+    GLsizei written = 0;
+    GetLoadedGLDispatch().GetProgramBinary(program, bufSize, &written, binaryFormat, binary);
+    if (length != nullptr)
+        *length = written;
+    GLDrawRecorder::Current()->NoteProgramBinary(program, binary, written, true);
+}
+void GL_APIENTRY EntryProgramBinary(GLuint program, GLenum binaryFormat, const void* binary, GLsizei length)
+{
+    GetLoadedGLDispatch().ProgramBinary(program, binaryFormat, binary, length);
+    GLDrawRecorder::Current()->NoteProgramBinary(program, binary, length, false);
+}
+void GL_APIENTRY EntryGetProgramBinaryOES(GLuint program, GLsizei bufSize, GLsizei* length, GLenum* binaryFormat,
+                                          void* binary)
+{
+    GLsizei written = 0;
+    GetLoadedGLDispatch().GetProgramBinaryOES(program, bufSize, &written, binaryFormat, binary);
+    if (length != nullptr)
+        *length = written;
+    GLDrawRecorder::Current()->NoteProgramBinary(program, binary, written, true);
+}
+void GL_APIENTRY EntryProgramBinaryOES(GLuint program, GLenum binaryFormat, const void* binary, GLint length)
+{
+    GetLoadedGLDispatch().ProgramBinaryOES(program, binaryFormat, binary, length);
+    GLDrawRecorder::Current()->NoteProgramBinary(program, binary, length, false);
+}
+void GL_APIENTRY EntryTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
                                 GLint border, GLenum format, GLenum type, const void* pixels)
 {
     GetLoadedGLDispatch().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     GLDrawRecorder::Current()->NoteTextureImage(target, level, width, height, 0);
 }
-void GL_APIENTRY EntryNoteCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
+void GL_APIENTRY EntryCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
                                           GLsizei height, GLint border, GLsizei imageSize, const void* data)
 {
     GetLoadedGLDispatch().CompressedTexImage2D(target, level, internalformat, width, height, border, imageSize, data);
     GLDrawRecorder::Current()->NoteTextureImage(target, level, width, height, 0);
 }
-void GL_APIENTRY EntryNoteTexStorage2D(GLenum target, GLsizei levels, GLenum internalformat, GLsizei width, GLsizei height)
+void GL_APIENTRY EntryTexStorage2D(GLenum target, GLsizei levels, GLenum internalformat, GLsizei width, GLsizei height)
 {
     GetLoadedGLDispatch().TexStorage2D(target, levels, internalformat, width, height);
     GLDrawRecorder::Current()->NoteTextureImage(target, 0, width, height, levels);
 }
-void GL_APIENTRY EntryRecordDrawArrays(GLenum mode, GLint first, GLsizei count)
+void GL_APIENTRY EntryDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, first, count, 0, nullptr, 1);
     GetLoadedGLDispatch().DrawArrays(mode, first, count);
 }
-void GL_APIENTRY EntryRecordDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+void GL_APIENTRY EntryDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, 0, count, type, indices, 1);
     GetLoadedGLDispatch().DrawElements(mode, count, type, indices);
 }
-void GL_APIENTRY EntryRecordDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+void GL_APIENTRY EntryDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
                                          const void* indices)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, 0, count, type, indices, 1);
     GetLoadedGLDispatch().DrawRangeElements(mode, start, end, count, type, indices);
 }
-void GL_APIENTRY EntryRecordDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
+void GL_APIENTRY EntryDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, first, count, 0, nullptr, instances);
     GetLoadedGLDispatch().DrawArraysInstanced(mode, first, count, instances);
 }
-void GL_APIENTRY EntryRecordDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
+void GL_APIENTRY EntryDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
                                              GLsizei instances)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, 0, count, type, indices, instances);
     GetLoadedGLDispatch().DrawElementsInstanced(mode, count, type, indices, instances);
 }
-void GL_APIENTRY EntryRecordClear(GLbitfield mask)
+void GL_APIENTRY EntryClear(GLbitfield mask)
 {
     GLDrawRecorder::Current()->RecordClear(mask);
     GetLoadedGLDispatch().Clear(mask);
 }
-void GL_APIENTRY EntrySkipClearBufferfv(GLenum buffer, GLint drawbuffer, const GLfloat* value)
+void GL_APIENTRY EntryClearBufferfv(GLenum buffer, GLint drawbuffer, const GLfloat* value)
 {
     GLDrawRecorder::Current()->SkipDraw("clear-buffer");
     GetLoadedGLDispatch().ClearBufferfv(buffer, drawbuffer, value);
 }
-void GL_APIENTRY EntrySkipClearBufferfi(GLenum buffer, GLint drawbuffer, GLfloat depth, GLint stencil)
+void GL_APIENTRY EntryClearBufferfi(GLenum buffer, GLint drawbuffer, GLfloat depth, GLint stencil)
 {
     GLDrawRecorder::Current()->SkipDraw("clear-buffer");
     GetLoadedGLDispatch().ClearBufferfi(buffer, drawbuffer, depth, stencil);
 }
-void GL_APIENTRY EntrySkipBlitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1,
+void GL_APIENTRY EntryBlitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1,
                                      GLint dy1, GLbitfield mask, GLenum filter)
 {
     GLDrawRecorder::Current()->SkipDraw("blit");
@@ -563,22 +591,26 @@ GLDrawRecorder::GLDrawRecorder()
 #define VELTO_GL_SET_FORWARD(result, name, params, args) m_Table.name = &Forward##name;
     VELTO_GL_ENTRIES(VELTO_GL_SET_FORWARD)
 #undef VELTO_GL_SET_FORWARD
-    m_Table.ShaderSource = &EntryNoteShaderSource;
-    m_Table.AttachShader = &EntryNoteAttachShader;
-    m_Table.BindAttribLocation = &EntryNoteBindAttribLocation;
-    m_Table.LinkProgram = &EntryNoteLinkProgram;
-    m_Table.TexImage2D = &EntryNoteTexImage2D;
-    m_Table.CompressedTexImage2D = &EntryNoteCompressedTexImage2D;
-    m_Table.TexStorage2D = &EntryNoteTexStorage2D;
-    m_Table.DrawArrays = &EntryRecordDrawArrays;
-    m_Table.DrawElements = &EntryRecordDrawElements;
-    m_Table.DrawRangeElements = &EntryRecordDrawRangeElements;
-    m_Table.DrawArraysInstanced = &EntryRecordDrawArraysInstanced;
-    m_Table.DrawElementsInstanced = &EntryRecordDrawElementsInstanced;
-    m_Table.Clear = &EntryRecordClear;
-    m_Table.ClearBufferfv = &EntrySkipClearBufferfv;
-    m_Table.ClearBufferfi = &EntrySkipClearBufferfi;
-    m_Table.BlitFramebuffer = &EntrySkipBlitFramebuffer;
+    m_Table.ShaderSource = &EntryShaderSource;
+    m_Table.AttachShader = &EntryAttachShader;
+    m_Table.BindAttribLocation = &EntryBindAttribLocation;
+    m_Table.LinkProgram = &EntryLinkProgram;
+    m_Table.GetProgramBinary = &EntryGetProgramBinary;
+    m_Table.ProgramBinary = &EntryProgramBinary;
+    m_Table.GetProgramBinaryOES = &EntryGetProgramBinaryOES;
+    m_Table.ProgramBinaryOES = &EntryProgramBinaryOES;
+    m_Table.TexImage2D = &EntryTexImage2D;
+    m_Table.CompressedTexImage2D = &EntryCompressedTexImage2D;
+    m_Table.TexStorage2D = &EntryTexStorage2D;
+    m_Table.DrawArrays = &EntryDrawArrays;
+    m_Table.DrawElements = &EntryDrawElements;
+    m_Table.DrawRangeElements = &EntryDrawRangeElements;
+    m_Table.DrawArraysInstanced = &EntryDrawArraysInstanced;
+    m_Table.DrawElementsInstanced = &EntryDrawElementsInstanced;
+    m_Table.Clear = &EntryClear;
+    m_Table.ClearBufferfv = &EntryClearBufferfv;
+    m_Table.ClearBufferfi = &EntryClearBufferfi;
+    m_Table.BlitFramebuffer = &EntryBlitFramebuffer;
     gRecorder = this;
     m_PreviousInstalled = InstallGLDispatch(&m_Table);
 }
@@ -638,6 +670,27 @@ void GLDrawRecorder::NoteLinkProgram(GLuint program)
     sources.linked.vertexSource = m_ShaderSources[sources.shaders[GL_VERTEX_SHADER]];
     sources.linked.fragmentSource = m_ShaderSources[sources.shaders[GL_FRAGMENT_SHADER]];
     sources.linked.attributeBindings.assign(sources.bindings.begin(), sources.bindings.end());
+}
+
+void GLDrawRecorder::NoteProgramBinary(GLuint program, const void* binary, int length, bool written)
+{
+    if (binary == nullptr || length <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(gRecorderMutex);
+    const std::string bytes(static_cast<const char*>(binary), size_t(length));
+    ProgramSources& sources = m_Programs[program];
+    if (written)
+    {
+        if (!sources.linked.vertexSource.empty())
+            m_BinarySources[bytes] = sources.linked;
+        return;
+    }
+    // A program made from a binary this run wrote has that program's sources.
+    sources.index = -1;
+    auto found = m_BinarySources.find(bytes);
+    sources.linked = found != m_BinarySources.end() ? found->second : GLCapturedProgram();
+    if (!sources.bindings.empty())
+        sources.linked.attributeBindings.assign(sources.bindings.begin(), sources.bindings.end());
 }
 
 void GLDrawRecorder::NoteTextureImage(GLenum target, GLint level, GLsizei width, GLsizei height, GLsizei levels)

@@ -116,8 +116,9 @@ struct GLDrawCapture
     // Each framebuffer drawn to, by its name in the recorded context: width and height.
     std::map<GLuint, std::pair<int, int>> targets;
     std::vector<std::vector<GLCapturedDraw>> frames;
-    // Draws and clears not kept, by what kept them out ("clear-buffer", "blit", "no-source",
-    // "feedback", "unread-indices", "unread-vertices").
+    // Draws and clears not kept, by what kept them out: "clear-buffer", "blit", "no-source" (a
+    // program from a binary the recorder did not see written), "feedback", "unread-indices",
+    // "unread-vertices".
     std::map<std::string, int> skipped;
 };
 
@@ -148,6 +149,8 @@ public:
     void NoteAttachShader(GLuint program, GLuint shader);
     void NoteBindAttribLocation(GLuint program, GLuint index, const char* name);
     void NoteLinkProgram(GLuint program);
+    // A binary read from a program (written) or given to one.
+    void NoteProgramBinary(GLuint program, const void* binary, int length, bool written);
     void NoteTextureImage(GLenum target, GLint level, GLsizei width, GLsizei height, GLsizei levels);
     void RecordDraw(GLenum mode, int first, int count, GLenum indexType, const void* indices, int instances);
     void RecordClear(GLbitfield mask);
@@ -181,6 +184,8 @@ private:
     std::map<GLuint, GLenum> m_ShaderTypes;
     std::map<GLuint, ProgramSources> m_Programs;
     std::map<GLuint, TextureSize> m_Textures;
+    // The sources of each program binary read this run, by its bytes.
+    std::map<std::string, GLCapturedProgram> m_BinarySources;
 };
 
 class GLDrawReplay

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -69,7 +70,13 @@ void DrawScene(GLDispatch& gl, GLuint program, GLuint texture, GLuint buffers[2]
 }
 } // namespace
 
-TEST(GLDrawCapture, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
+// Drawn with the linked program, or with one made from its binary (the sources come from the
+// program the binary was read from).
+class GLDrawCaptureOfProgram : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(GLDrawCaptureOfProgram, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
 {
     std::unique_ptr<GLContext> context = CreateTestGLContext(3);
     ASSERT_TRUE(context);
@@ -85,6 +92,23 @@ TEST(GLDrawCapture, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
         recorded.BindAttribLocation(program, 0, "position");
         recorded.BindAttribLocation(program, 1, "colour");
         recorded.LinkProgram(program);
+        GLuint drawing = program;
+        if (GetParam())
+        {
+            GLint formats = 0, length = 0;
+            recorded.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+            if (formats < 1)
+                GTEST_SKIP() << "no program binaries here";
+            recorded.GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+            std::vector<uint8_t> binary(size_t(std::max(length, 1)));
+            GLenum format = 0;
+            recorded.GetProgramBinary(program, length, &length, &format, binary.data());
+            drawing = recorded.CreateProgram();
+            recorded.ProgramBinary(drawing, format, binary.data(), length);
+            GLint linked = 0;
+            recorded.GetProgramiv(drawing, GL_LINK_STATUS, &linked);
+            ASSERT_TRUE(linked);
+        }
         GLuint texture = 0;
         recorded.GenTextures(1, &texture);
         recorded.BindTexture(GL_TEXTURE_2D, texture);
@@ -113,15 +137,17 @@ TEST(GLDrawCapture, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
         recorded.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         recorded.BufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
 
-        DrawScene(recorded, program, texture, buffers); // not recorded
+        DrawScene(recorded, drawing, texture, buffers); // not recorded
         recorder.SetRecording(true);
-        DrawScene(recorded, program, texture, buffers);
+        DrawScene(recorded, drawing, texture, buffers);
         recorder.SetRecording(false);
         recorder.EndFrame();
         drawn = ReadBack(recorded, kTestBackBufferSize);
         ASSERT_EQ(GLenum(GL_NO_ERROR), recorded.GetError());
 
         const GLDrawCapture& capture = recorder.Capture();
+        for (const auto& skipped : capture.skipped)
+            ADD_FAILURE() << skipped.second << " draws not kept: " << skipped.first;
         ASSERT_EQ(1u, capture.frames.size());
         ASSERT_EQ(2u, capture.frames[0].size());
         EXPECT_TRUE(capture.frames[0][0].clear);
@@ -138,7 +164,6 @@ TEST(GLDrawCapture, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
         EXPECT_EQ(GLenum(GL_ZERO), draw.state.blendDestination[1]);
         ASSERT_EQ(1u, capture.targets.size());
         EXPECT_EQ(std::make_pair(int(kTestBackBufferSize), int(kTestBackBufferSize)), capture.targets.begin()->second);
-        EXPECT_TRUE(capture.skipped.empty());
         WriteGLDrawCapture(text, capture);
     }
 
@@ -170,6 +195,10 @@ TEST(GLDrawCapture, ARecordedFrameReadBackFromItsTextDrawsTheSamePixels)
     EXPECT_LT(cleared, int(drawn.size() / 4));
     EXPECT_GT(cleared, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(GLDrawCapture, GLDrawCaptureOfProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return std::string(info.param ? "FromItsBinary" : "Linked"); });
 
 TEST(GLDrawCapture, TextThatIsNotAWholeCaptureIsRefusedWithAReason)
 {
