@@ -29,32 +29,51 @@ UniformKind KindOf(GLenum type)
 {
     switch (type)
     {
-    case GL_FLOAT: return {1, 'f'};
-    case GL_FLOAT_VEC2: return {2, 'f'};
-    case GL_FLOAT_VEC3: return {3, 'f'};
-    case GL_FLOAT_VEC4: return {4, 'f'};
+    case GL_FLOAT:
+        return {1, 'f'};
+    case GL_FLOAT_VEC2:
+        return {2, 'f'};
+    case GL_FLOAT_VEC3:
+        return {3, 'f'};
+    case GL_FLOAT_VEC4:
+        return {4, 'f'};
     case GL_INT:
-    case GL_BOOL: return {1, 'i'};
+    case GL_BOOL:
+        return {1, 'i'};
     case GL_INT_VEC2:
-    case GL_BOOL_VEC2: return {2, 'i'};
+    case GL_BOOL_VEC2:
+        return {2, 'i'};
     case GL_INT_VEC3:
-    case GL_BOOL_VEC3: return {3, 'i'};
+    case GL_BOOL_VEC3:
+        return {3, 'i'};
     case GL_INT_VEC4:
-    case GL_BOOL_VEC4: return {4, 'i'};
-    case GL_UNSIGNED_INT: return {1, 'u'};
-    case GL_UNSIGNED_INT_VEC2: return {2, 'u'};
-    case GL_UNSIGNED_INT_VEC3: return {3, 'u'};
-    case GL_UNSIGNED_INT_VEC4: return {4, 'u'};
-    case GL_FLOAT_MAT2: return {4, 'm'};
-    case GL_FLOAT_MAT3: return {9, 'm'};
-    case GL_FLOAT_MAT4: return {16, 'm'};
+    case GL_BOOL_VEC4:
+        return {4, 'i'};
+    case GL_UNSIGNED_INT:
+        return {1, 'u'};
+    case GL_UNSIGNED_INT_VEC2:
+        return {2, 'u'};
+    case GL_UNSIGNED_INT_VEC3:
+        return {3, 'u'};
+    case GL_UNSIGNED_INT_VEC4:
+        return {4, 'u'};
+    case GL_FLOAT_MAT2:
+        return {4, 'm'};
+    case GL_FLOAT_MAT3:
+        return {9, 'm'};
+    case GL_FLOAT_MAT4:
+        return {16, 'm'};
     case GL_FLOAT_MAT2x3:
-    case GL_FLOAT_MAT3x2: return {6, 'm'};
+    case GL_FLOAT_MAT3x2:
+        return {6, 'm'};
     case GL_FLOAT_MAT2x4:
-    case GL_FLOAT_MAT4x2: return {8, 'm'};
+    case GL_FLOAT_MAT4x2:
+        return {8, 'm'};
     case GL_FLOAT_MAT3x4:
-    case GL_FLOAT_MAT4x3: return {12, 'm'};
-    default: break;
+    case GL_FLOAT_MAT4x3:
+        return {12, 'm'};
+    default:
+        break;
     }
     return {0, 0};
 }
@@ -71,7 +90,8 @@ bool IsSampler(GLenum type, GLenum& target)
     case GL_SAMPLER_CUBE_SHADOW:
         target = GL_TEXTURE_CUBE_MAP;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -80,11 +100,14 @@ int TypeBytes(GLenum type)
     switch (type)
     {
     case GL_BYTE:
-    case GL_UNSIGNED_BYTE: return 1;
+    case GL_UNSIGNED_BYTE:
+        return 1;
     case GL_SHORT:
     case GL_UNSIGNED_SHORT:
-    case GL_HALF_FLOAT: return 2;
-    default: return 4;
+    case GL_HALF_FLOAT:
+        return 2;
+    default:
+        return 4;
     }
 }
 
@@ -125,19 +148,21 @@ bool ReadBufferBytes(GLuint buffer, intptr_t offset, size_t size, std::vector<ui
 }
 
 // The recording entries: every entry forwards to the loaded table; a few note or record first.
-#define VELTO_GL_FORWARD_ENTRY(result, name, params, args)                                                          \
-    result GL_APIENTRY Forward##name params                                                                          \
-    {                                                                                                                \
-        return GetLoadedGLDispatch().name args;                                                                      \
+#define VELTO_GL_FORWARD_ENTRY(result, name, params, args)                                                   \
+    result GL_APIENTRY Forward##name params                                                                  \
+    {                                                                                                        \
+        return GetLoadedGLDispatch().name args;                                                              \
     }
 VELTO_GL_ENTRIES(VELTO_GL_FORWARD_ENTRY)
 #undef VELTO_GL_FORWARD_ENTRY
 
-void GL_APIENTRY EntryShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths)
+void GL_APIENTRY EntryShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                   const GLint* lengths)
 {
     std::string source;
     for (GLsizei i = 0; i < count; ++i)
-        source += lengths != nullptr && lengths[i] >= 0 ? std::string(strings[i], size_t(lengths[i])) : strings[i];
+        source +=
+            lengths != nullptr && lengths[i] >= 0 ? std::string(strings[i], size_t(lengths[i])) : strings[i];
     GLDrawRecorder::Current()->NoteShaderSource(shader, source);
     GetLoadedGLDispatch().ShaderSource(shader, count, strings, lengths);
 }
@@ -170,8 +195,8 @@ void GL_APIENTRY EntryProgramBinary(GLuint program, GLenum binaryFormat, const v
     GetLoadedGLDispatch().ProgramBinary(program, binaryFormat, binary, length);
     GLDrawRecorder::Current()->NoteProgramBinary(program, binary, length, false);
 }
-void GL_APIENTRY EntryGetProgramBinaryOES(GLuint program, GLsizei bufSize, GLsizei* length, GLenum* binaryFormat,
-                                          void* binary)
+void GL_APIENTRY EntryGetProgramBinaryOES(GLuint program, GLsizei bufSize, GLsizei* length,
+                                          GLenum* binaryFormat, void* binary)
 {
     GLsizei written = 0;
     GetLoadedGLDispatch().GetProgramBinaryOES(program, bufSize, &written, binaryFormat, binary);
@@ -184,19 +209,22 @@ void GL_APIENTRY EntryProgramBinaryOES(GLuint program, GLenum binaryFormat, cons
     GetLoadedGLDispatch().ProgramBinaryOES(program, binaryFormat, binary, length);
     GLDrawRecorder::Current()->NoteProgramBinary(program, binary, length, false);
 }
-void GL_APIENTRY EntryTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
-                                GLint border, GLenum format, GLenum type, const void* pixels)
+void GL_APIENTRY EntryTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
+                                 GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels)
 {
-    GetLoadedGLDispatch().TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    GetLoadedGLDispatch().TexImage2D(target, level, internalformat, width, height, border, format, type,
+                                     pixels);
     GLDrawRecorder::Current()->NoteTextureImage(target, level, width, height, 0);
 }
 void GL_APIENTRY EntryCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
-                                          GLsizei height, GLint border, GLsizei imageSize, const void* data)
+                                           GLsizei height, GLint border, GLsizei imageSize, const void* data)
 {
-    GetLoadedGLDispatch().CompressedTexImage2D(target, level, internalformat, width, height, border, imageSize, data);
+    GetLoadedGLDispatch().CompressedTexImage2D(target, level, internalformat, width, height, border,
+                                               imageSize, data);
     GLDrawRecorder::Current()->NoteTextureImage(target, level, width, height, 0);
 }
-void GL_APIENTRY EntryTexStorage2D(GLenum target, GLsizei levels, GLenum internalformat, GLsizei width, GLsizei height)
+void GL_APIENTRY EntryTexStorage2D(GLenum target, GLsizei levels, GLenum internalformat, GLsizei width,
+                                   GLsizei height)
 {
     GetLoadedGLDispatch().TexStorage2D(target, levels, internalformat, width, height);
     GLDrawRecorder::Current()->NoteTextureImage(target, 0, width, height, levels);
@@ -212,7 +240,7 @@ void GL_APIENTRY EntryDrawElements(GLenum mode, GLsizei count, GLenum type, cons
     GetLoadedGLDispatch().DrawElements(mode, count, type, indices);
 }
 void GL_APIENTRY EntryDrawRangeElements(GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
-                                         const void* indices)
+                                        const void* indices)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, 0, count, type, indices, 1);
     GetLoadedGLDispatch().DrawRangeElements(mode, start, end, count, type, indices);
@@ -223,7 +251,7 @@ void GL_APIENTRY EntryDrawArraysInstanced(GLenum mode, GLint first, GLsizei coun
     GetLoadedGLDispatch().DrawArraysInstanced(mode, first, count, instances);
 }
 void GL_APIENTRY EntryDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* indices,
-                                             GLsizei instances)
+                                            GLsizei instances)
 {
     GLDrawRecorder::Current()->RecordDraw(mode, 0, count, type, indices, instances);
     GetLoadedGLDispatch().DrawElementsInstanced(mode, count, type, indices, instances);
@@ -244,7 +272,7 @@ void GL_APIENTRY EntryClearBufferfi(GLenum buffer, GLint drawbuffer, GLfloat dep
     GetLoadedGLDispatch().ClearBufferfi(buffer, drawbuffer, depth, stencil);
 }
 void GL_APIENTRY EntryBlitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1,
-                                     GLint dy1, GLbitfield mask, GLenum filter)
+                                      GLint dy1, GLbitfield mask, GLenum filter)
 {
     GLDrawRecorder::Current()->SkipDraw("blit");
     GetLoadedGLDispatch().BlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
@@ -342,13 +370,13 @@ struct Reader
 
 void WriteState(std::ostream& out, const GLCapturedState& s)
 {
-    out << " state " << s.framebuffer << ' ' << s.viewport[0] << ' ' << s.viewport[1] << ' ' << s.viewport[2] << ' '
-        << s.viewport[3] << ' ' << s.scissor << ' ' << s.scissorBox[0] << ' ' << s.scissorBox[1] << ' '
+    out << " state " << s.framebuffer << ' ' << s.viewport[0] << ' ' << s.viewport[1] << ' ' << s.viewport[2]
+        << ' ' << s.viewport[3] << ' ' << s.scissor << ' ' << s.scissorBox[0] << ' ' << s.scissorBox[1] << ' '
         << s.scissorBox[2] << ' ' << s.scissorBox[3] << ' ' << s.blend << ' ' << s.blendSource[0] << ' '
         << s.blendSource[1] << ' ' << s.blendDestination[0] << ' ' << s.blendDestination[1] << ' '
         << s.blendEquation[0] << ' ' << s.blendEquation[1] << ' ' << s.depthTest << ' ' << s.depthFunc << ' '
-        << s.depthWrite << ' ' << s.cull << ' ' << s.cullFace << ' ' << s.frontFace << ' ' << s.colorMask[0] << ' '
-        << s.colorMask[1] << ' ' << s.colorMask[2] << ' ' << s.colorMask[3];
+        << s.depthWrite << ' ' << s.cull << ' ' << s.cullFace << ' ' << s.frontFace << ' ' << s.colorMask[0]
+        << ' ' << s.colorMask[1] << ' ' << s.colorMask[2] << ' ' << s.colorMask[3];
 }
 
 void ReadState(Reader& r, GLCapturedState& s)
@@ -389,8 +417,8 @@ void SetEnabled(GLDispatch& gl, GLenum cap, bool on)
 void WriteGLDrawCapture(std::ostream& out, const GLDrawCapture& capture)
 {
     out.precision(9);
-    out << "glcapture 1 programs " << capture.programs.size() << " targets " << capture.targets.size() << " frames "
-        << capture.frames.size() << " skipped " << capture.skipped.size();
+    out << "glcapture 1 programs " << capture.programs.size() << " targets " << capture.targets.size()
+        << " frames " << capture.frames.size() << " skipped " << capture.skipped.size();
     for (const auto& skipped : capture.skipped)
         out << ' ' << skipped.first << ' ' << skipped.second;
     out << "\n";
@@ -411,13 +439,15 @@ void WriteGLDrawCapture(std::ostream& out, const GLDrawCapture& capture)
             if (d.clear)
             {
                 out << "clear " << d.clearMask << ' ' << d.clearColor[0] << ' ' << d.clearColor[1] << ' '
-                    << d.clearColor[2] << ' ' << d.clearColor[3] << ' ' << d.clearDepth << ' ' << d.clearStencil;
+                    << d.clearColor[2] << ' ' << d.clearColor[3] << ' ' << d.clearDepth << ' '
+                    << d.clearStencil;
                 WriteState(out, d.state);
                 out << "\n";
                 continue;
             }
-            out << "draw " << d.mode << ' ' << d.first << ' ' << d.count << ' ' << d.instances << ' ' << d.indexType
-                << ' ' << Hex(d.indices) << ' ' << d.program << " uniforms " << d.uniforms.size();
+            out << "draw " << d.mode << ' ' << d.first << ' ' << d.count << ' ' << d.instances << ' '
+                << d.indexType << ' ' << Hex(d.indices) << ' ' << d.program << " uniforms "
+                << d.uniforms.size();
             for (const GLCapturedUniform& u : d.uniforms)
             {
                 out << ' ' << Hex(u.name) << ' ' << u.type << ' ' << u.count << ' '
@@ -428,13 +458,14 @@ void WriteGLDrawCapture(std::ostream& out, const GLDrawCapture& capture)
                 out << ' ' << Hex(b.name) << ' ' << Hex(b.data);
             out << " attributes " << d.attributes.size();
             for (const GLCapturedAttribute& a : d.attributes)
-                out << ' ' << a.index << ' ' << a.enabled << ' ' << a.size << ' ' << a.type << ' ' << a.normalized << ' '
-                    << a.integer << ' ' << a.stride << ' ' << Hex(a.data) << ' ' << a.current[0] << ' ' << a.current[1]
-                    << ' ' << a.current[2] << ' ' << a.current[3];
+                out << ' ' << a.index << ' ' << a.enabled << ' ' << a.size << ' ' << a.type << ' '
+                    << a.normalized << ' ' << a.integer << ' ' << a.stride << ' ' << Hex(a.data) << ' '
+                    << a.current[0] << ' ' << a.current[1] << ' ' << a.current[2] << ' ' << a.current[3];
             out << " textures " << d.textures.size();
             for (const GLCapturedTexture& t : d.textures)
-                out << ' ' << t.unit << ' ' << t.name << ' ' << t.target << ' ' << t.width << ' ' << t.height << ' '
-                    << t.levels << ' ' << t.minFilter << ' ' << t.magFilter << ' ' << t.wrapS << ' ' << t.wrapT;
+                out << ' ' << t.unit << ' ' << t.name << ' ' << t.target << ' ' << t.width << ' ' << t.height
+                    << ' ' << t.levels << ' ' << t.minFilter << ' ' << t.magFilter << ' ' << t.wrapS << ' '
+                    << t.wrapT;
             WriteState(out, d.state);
             out << "\n";
         }
@@ -532,7 +563,8 @@ bool ReadGLDrawCapture(std::istream& in, GLDrawCapture& capture, std::string& er
                 const std::vector<uint8_t> bytes = r.Bytes();
                 u.words.resize(bytes.size() / 4);
                 std::memcpy(u.words.data(), bytes.data(), u.words.size() * 4);
-                if (bytes.size() % 4 != 0 || KindOf(u.type).components * std::max(u.count, 0) != int(u.words.size()))
+                if (bytes.size() % 4 != 0 ||
+                    KindOf(u.type).components * std::max(u.count, 0) != int(u.words.size()))
                     r.ok = false;
             }
             r.Expect("blocks");
@@ -693,14 +725,15 @@ void GLDrawRecorder::NoteProgramBinary(GLuint program, const void* binary, int l
         sources.linked.attributeBindings.assign(sources.bindings.begin(), sources.bindings.end());
 }
 
-void GLDrawRecorder::NoteTextureImage(GLenum target, GLint level, GLsizei width, GLsizei height, GLsizei levels)
+void GLDrawRecorder::NoteTextureImage(GLenum target, GLint level, GLsizei width, GLsizei height,
+                                      GLsizei levels)
 {
     const bool cube = target >= GL_TEXTURE_CUBE_MAP_POSITIVE_X && target <= GL_TEXTURE_CUBE_MAP_NEGATIVE_Z;
     if (target != GL_TEXTURE_2D && target != GL_TEXTURE_CUBE_MAP && !cube)
         return;
     GLint name = 0;
-    GetLoadedGLDispatch().GetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP,
-                                      &name);
+    GetLoadedGLDispatch().GetIntegerv(
+        target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &name);
     std::lock_guard<std::mutex> lock(gRecorderMutex);
     TextureSize& size = m_Textures[GLuint(name)];
     if (level == 0)
@@ -736,7 +769,7 @@ void GLDrawRecorder::RecordState(GLCapturedState& s)
     s.scissor = gl.IsEnabled(GL_SCISSOR_TEST) != 0;
     gl.GetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
     s.blend = gl.IsEnabled(GL_BLEND) != 0;
-    const GLenum blendNames[6] = {GL_BLEND_SRC_RGB, GL_BLEND_SRC_ALPHA,       GL_BLEND_DST_RGB,
+    const GLenum blendNames[6] = {GL_BLEND_SRC_RGB,   GL_BLEND_SRC_ALPHA,    GL_BLEND_DST_RGB,
                                   GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA};
     GLenum* blendValues[6] = {&s.blendSource[0],      &s.blendSource[1],   &s.blendDestination[0],
                               &s.blendDestination[1], &s.blendEquation[0], &s.blendEquation[1]};
@@ -879,7 +912,8 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
     {
         GLint size = 0;
         GLenum type = 0;
-        gl.GetActiveAttrib(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type, name.data());
+        gl.GetActiveAttrib(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type,
+                           name.data());
         const GLint location = gl.GetAttribLocation(GLuint(program), name.data());
         if (location < 0)
             continue;
@@ -914,7 +948,8 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
         if (buffer != 0)
             ReadBufferBytes(GLuint(buffer), start, length, a.data);
         else if (pointer != nullptr)
-            a.data.assign(reinterpret_cast<const uint8_t*>(start), reinterpret_cast<const uint8_t*>(start) + length);
+            a.data.assign(reinterpret_cast<const uint8_t*>(start),
+                          reinterpret_cast<const uint8_t*>(start) + length);
         if (a.data.size() != length)
         {
             SkipDraw("unread-vertices");
@@ -934,7 +969,8 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
     {
         GLint size = 0, block = -1;
         GLenum type = 0;
-        gl.GetActiveUniform(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type, name.data());
+        gl.GetActiveUniform(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type,
+                            name.data());
         const GLuint index = GLuint(i);
         gl.GetActiveUniformsiv(GLuint(program), 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
         if (block >= 0)
@@ -969,7 +1005,8 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
             t.target = samplerTarget;
             gl.ActiveTexture(GLenum(GL_TEXTURE0 + t.unit));
             GLint texture = 0, sampling = 0, value = 0;
-            gl.GetIntegerv(samplerTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP,
+            gl.GetIntegerv(samplerTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D
+                                                          : GL_TEXTURE_BINDING_CUBE_MAP,
                            &texture);
             gl.GetIntegerv(GL_SAMPLER_BINDING, &sampling);
             t.name = GLuint(texture);
@@ -1109,7 +1146,8 @@ bool GLDrawReplay::Prepare(const GLDrawCapture& capture, std::string& error)
         gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, target.second.first, target.second.second);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, storage[0]);
         gl.BindRenderbuffer(GL_RENDERBUFFER, storage[1]);
-        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, target.second.first, target.second.second);
+        gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, target.second.first,
+                               target.second.second);
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, storage[1]);
         m_Framebuffers[target.first] = framebuffer;
         if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -1141,9 +1179,10 @@ bool GLDrawReplay::Prepare(const GLDrawCapture& capture, std::string& error)
                 const int faces = t.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
                 for (int face = 0; face < faces; ++face)
                     for (int level = 0; level < levels; ++level)
-                        gl.TexSubImage2D(faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : t.target, level,
-                                         0, 0, std::max(width >> level, 1), std::max(height >> level, 1), GL_RGBA,
-                                         GL_UNSIGNED_BYTE, texels.data());
+                        gl.TexSubImage2D(
+                            faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : t.target, level, 0,
+                            0, std::max(width >> level, 1), std::max(height >> level, 1), GL_RGBA,
+                            GL_UNSIGNED_BYTE, texels.data());
                 gl.TexParameteri(t.target, GL_TEXTURE_MIN_FILTER, GLint(t.minFilter));
                 gl.TexParameteri(t.target, GL_TEXTURE_MAG_FILTER, GLint(t.magFilter));
                 gl.TexParameteri(t.target, GL_TEXTURE_WRAP_S, GLint(t.wrapS));
@@ -1190,7 +1229,8 @@ bool GLDrawReplay::Prepare(const GLDrawCapture& capture, std::string& error)
             {
                 const GLuint index = gl.GetUniformBlockIndex(draw.program, d.uniformBlocks[b].name.c_str());
                 draw.uniformBlockIndices.push_back(index);
-                draw.uniformBuffers.push_back(Buffer(gl, GL_UNIFORM_BUFFER, d.uniformBlocks[b].data, m_Buffers));
+                draw.uniformBuffers.push_back(
+                    Buffer(gl, GL_UNIFORM_BUFFER, d.uniformBlocks[b].data, m_Buffers));
             }
             draws.push_back(std::move(draw));
         }
@@ -1249,7 +1289,8 @@ void GLDrawReplay::DrawFrame(int frame)
             continue;
         }
         SetEnabled(gl, GL_BLEND, s.blend);
-        gl.BlendFuncSeparate(s.blendSource[0], s.blendDestination[0], s.blendSource[1], s.blendDestination[1]);
+        gl.BlendFuncSeparate(s.blendSource[0], s.blendDestination[0], s.blendSource[1],
+                             s.blendDestination[1]);
         gl.BlendEquationSeparate(s.blendEquation[0], s.blendEquation[1]);
         SetEnabled(gl, GL_DEPTH_TEST, s.depthTest);
         gl.DepthFunc(s.depthFunc);
@@ -1268,32 +1309,75 @@ void GLDrawReplay::DrawFrame(int frame)
             const GLuint* w = u.words.data();
             switch (u.type)
             {
-            case GL_FLOAT: gl.Uniform1fv(location, u.count, f); break;
-            case GL_FLOAT_VEC2: gl.Uniform2fv(location, u.count, f); break;
-            case GL_FLOAT_VEC3: gl.Uniform3fv(location, u.count, f); break;
-            case GL_FLOAT_VEC4: gl.Uniform4fv(location, u.count, f); break;
+            case GL_FLOAT:
+                gl.Uniform1fv(location, u.count, f);
+                break;
+            case GL_FLOAT_VEC2:
+                gl.Uniform2fv(location, u.count, f);
+                break;
+            case GL_FLOAT_VEC3:
+                gl.Uniform3fv(location, u.count, f);
+                break;
+            case GL_FLOAT_VEC4:
+                gl.Uniform4fv(location, u.count, f);
+                break;
             case GL_INT:
-            case GL_BOOL: gl.Uniform1iv(location, u.count, n); break;
+            case GL_BOOL:
+                gl.Uniform1iv(location, u.count, n);
+                break;
             case GL_INT_VEC2:
-            case GL_BOOL_VEC2: gl.Uniform2iv(location, u.count, n); break;
+            case GL_BOOL_VEC2:
+                gl.Uniform2iv(location, u.count, n);
+                break;
             case GL_INT_VEC3:
-            case GL_BOOL_VEC3: gl.Uniform3iv(location, u.count, n); break;
+            case GL_BOOL_VEC3:
+                gl.Uniform3iv(location, u.count, n);
+                break;
             case GL_INT_VEC4:
-            case GL_BOOL_VEC4: gl.Uniform4iv(location, u.count, n); break;
-            case GL_UNSIGNED_INT: gl.Uniform1uiv(location, u.count, w); break;
-            case GL_UNSIGNED_INT_VEC2: gl.Uniform2uiv(location, u.count, w); break;
-            case GL_UNSIGNED_INT_VEC3: gl.Uniform3uiv(location, u.count, w); break;
-            case GL_UNSIGNED_INT_VEC4: gl.Uniform4uiv(location, u.count, w); break;
-            case GL_FLOAT_MAT2: gl.UniformMatrix2fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT3: gl.UniformMatrix3fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT4: gl.UniformMatrix4fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT2x3: gl.UniformMatrix2x3fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT3x2: gl.UniformMatrix3x2fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT2x4: gl.UniformMatrix2x4fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT4x2: gl.UniformMatrix4x2fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT3x4: gl.UniformMatrix3x4fv(location, u.count, GL_FALSE, f); break;
-            case GL_FLOAT_MAT4x3: gl.UniformMatrix4x3fv(location, u.count, GL_FALSE, f); break;
-            default: break;
+            case GL_BOOL_VEC4:
+                gl.Uniform4iv(location, u.count, n);
+                break;
+            case GL_UNSIGNED_INT:
+                gl.Uniform1uiv(location, u.count, w);
+                break;
+            case GL_UNSIGNED_INT_VEC2:
+                gl.Uniform2uiv(location, u.count, w);
+                break;
+            case GL_UNSIGNED_INT_VEC3:
+                gl.Uniform3uiv(location, u.count, w);
+                break;
+            case GL_UNSIGNED_INT_VEC4:
+                gl.Uniform4uiv(location, u.count, w);
+                break;
+            case GL_FLOAT_MAT2:
+                gl.UniformMatrix2fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT3:
+                gl.UniformMatrix3fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT4:
+                gl.UniformMatrix4fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT2x3:
+                gl.UniformMatrix2x3fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT3x2:
+                gl.UniformMatrix3x2fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT2x4:
+                gl.UniformMatrix2x4fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT4x2:
+                gl.UniformMatrix4x2fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT3x4:
+                gl.UniformMatrix3x4fv(location, u.count, GL_FALSE, f);
+                break;
+            case GL_FLOAT_MAT4x3:
+                gl.UniformMatrix4x3fv(location, u.count, GL_FALSE, f);
+                break;
+            default:
+                break;
             }
         }
         for (size_t i = 0; i < d.textures.size(); ++i)

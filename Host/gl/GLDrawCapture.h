@@ -49,8 +49,8 @@ struct GLCapturedAttribute
     GLenum type = GL_FLOAT;
     bool normalized = false;
     bool integer = false;
-    int stride = 0;            // bytes between vertices, never 0
-    std::vector<uint8_t> data; // from the first vertex the draw reads
+    int stride = 0;                  // bytes between vertices, never 0
+    std::vector<uint8_t> data;       // from the first vertex the draw reads
     float current[4] = {0, 0, 0, 1}; // when not enabled
 };
 
@@ -75,7 +75,7 @@ struct GLCapturedState
     bool scissor = false;
     int scissorBox[4] = {0, 0, 0, 0};
     bool blend = false;
-    GLenum blendSource[2] = {GL_ONE, GL_ONE};       // colour, alpha
+    GLenum blendSource[2] = {GL_ONE, GL_ONE};        // colour, alpha
     GLenum blendDestination[2] = {GL_ZERO, GL_ZERO}; // colour, alpha
     GLenum blendEquation[2] = {GL_FUNC_ADD, GL_FUNC_ADD};
     bool depthTest = false;

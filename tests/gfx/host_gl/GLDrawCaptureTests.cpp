@@ -9,14 +9,15 @@
 
 namespace
 {
-const char kVertex[] = "#version 300 es\n"
-                       "in vec2 position;\n"
-                       "in vec4 colour;\n"
-                       "uniform vec2 offset[2];\n"
-                       "out vec4 tint;\n"
-                       "out vec2 uv;\n"
-                       "void main() { tint = colour; uv = position; gl_Position = vec4(position + offset[0] + "
-                       "offset[1], 0.0, 1.0); }\n";
+const char kVertex[] =
+    "#version 300 es\n"
+    "in vec2 position;\n"
+    "in vec4 colour;\n"
+    "uniform vec2 offset[2];\n"
+    "out vec4 tint;\n"
+    "out vec2 uv;\n"
+    "void main() { tint = colour; uv = position; gl_Position = vec4(position + offset[0] + "
+    "offset[1], 0.0, 1.0); }\n";
 const char kFragment[] = "#version 300 es\n"
                          "precision mediump float;\n"
                          "in vec4 tint;\n"
@@ -163,7 +164,8 @@ TEST_P(GLDrawCaptureOfProgram, ARecordedFrameReadBackFromItsTextDrawsTheSamePixe
         EXPECT_EQ(GLenum(GL_ONE_MINUS_SRC_ALPHA), draw.state.blendDestination[0]);
         EXPECT_EQ(GLenum(GL_ZERO), draw.state.blendDestination[1]);
         ASSERT_EQ(1u, capture.targets.size());
-        EXPECT_EQ(std::make_pair(int(kTestBackBufferSize), int(kTestBackBufferSize)), capture.targets.begin()->second);
+        EXPECT_EQ(std::make_pair(int(kTestBackBufferSize), int(kTestBackBufferSize)),
+                  capture.targets.begin()->second);
         WriteGLDrawCapture(text, capture);
     }
 
