@@ -515,7 +515,9 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         if (!captured)
         {
             // The same ride again, its draws recorded in seven frames spread over it.
-            const std::string captureHome = root + "/capture";
+            // A home of its own each time: programs from a stored binary would come without sources.
+            static int s_Captures = 0;
+            const std::string captureHome = root + "/capture-" + std::to_string(s_Captures++);
             if (!game_test::SeedProfile(captureHome, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
                                         fields, error))
             {
