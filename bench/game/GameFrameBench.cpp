@@ -5,8 +5,16 @@
 //   the timed window is the ride, from the run's start sound to its end sound (about 2 840 frames).
 // - The empty child starts a bundle whose first scene holds nothing and times as many frames after
 //   300 warm ones.
+// - After the first ride, a capture child plays the same ride and records the GL draws of seven
+//   frames spread over it (programs, uniforms, geometry, texture sizes, blend and depth state,
+//   targets); a replay child then draws those frames in turn with the same programs into targets
+//   of the same sizes, each frame ended with a glFinish as the Player's present ends it, as many
+//   frames as the ride after 60 warm ones. Ride and replay alternate in every iteration.
 // A child whose log holds an exception fails the benchmark: the scene it timed is broken.
-// Reported: each side's mean frame, "ratio" (game over empty; target 2 or less), each side's longest
+// Reported: "ratio_to_replay" (the ride over the replay of its own draws: what the rasteriser
+// needs for the same pixels; target 1.05 or less on a quiet machine), the replay's mean frame and
+// the draws a captured frame holds, each side's mean frame, "ratio" (game over empty, kept as
+// information: on a software rasteriser it measures the rasteriser), each side's longest
 // frame in the window (the collector's pauses show in the game's), the managed heap's bytes
 // allocated per timed frame and the collections over the window. With VELTO_BENCH_ALLOCATIONS set
 // ("FIRST:LAST", the frames of the ride the first run prints), the game child also takes a census of
@@ -27,11 +35,14 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Classes/PlayerHostSetup.h"
+#include "Host/gl/GLContext.h"
+#include "Host/gl/GLDrawCapture.h"
 #include "Classes/ShellStartup.h"
 #include "Classes/VeltoAppController.h"
 #include "Host/app/Application.h"
@@ -194,11 +205,20 @@ int FramesOfReplay(const std::string& script)
 // What a child has recorded, written to its pipe as the Player quits.
 std::vector<FrameRecord> gRecords;
 int gReportFd = -1;
+// A capture child's recorder, the frames it records and where the capture goes.
+GLDrawRecorder* gRecorder = nullptr;
+std::vector<int> gCaptureFrames;
+std::string gCapturePath;
 
 bool WriteRecords()
 {
     gCounting = false;
     PrintAllocationCensus();
+    if (gRecorder != nullptr)
+    {
+        std::ofstream out(gCapturePath);
+        WriteGLDrawCapture(out, gRecorder->Capture());
+    }
     fflush(stdout);
     const char* data = reinterpret_cast<const char*>(gRecords.data());
     size_t left = gRecords.size() * sizeof(FrameRecord);
@@ -234,6 +254,8 @@ void FrameChild(int fd, const char* appDir, const std::vector<std::string>& args
     gReportFd = fd;
     gRecords.reserve(4096);
     AddHostExitObserver(&WriteRecords);
+    if (!gCapturePath.empty())
+        gRecorder = new GLDrawRecorder();
     VeltoAppController controller;
     int lastCount = 0;
     double lastAt = RunLoopNow();
@@ -253,6 +275,12 @@ void FrameChild(int fd, const char* appDir, const std::vector<std::string>& args
             gRecords.push_back(record);
             lastCount = count;
             lastAt = now;
+            if (gRecorder != nullptr)
+            {
+                gRecorder->EndFrame();
+                gRecorder->SetRecording(std::find(gCaptureFrames.begin(), gCaptureFrames.end(),
+                                                  record.frame + 1) != gCaptureFrames.end());
+            }
         });
     Application::Shared().Run(controller);
     _exit(3);
@@ -281,6 +309,100 @@ ChildResult RunChild(const char* appDir, const std::string& home, const std::vec
             _exit(2);
         FrameChild(fds[1], appDir, args);
         _exit(4);
+    }
+    close(fds[1]);
+    FrameRecord record;
+    while (pid > 0 && ::read(fds[0], &record, sizeof(record)) == ssize_t(sizeof(record)))
+        result.records.push_back(record);
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    close(fds[0]);
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.log = text.str();
+    remove(logPath.c_str());
+    result.ran = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// Draws the capture at `path` in a child of its own, 60 warm frames and then `frames` timed ones,
+// each ended with a glFinish; its records are the timed frames. The log holds the reason it failed.
+ChildResult RunReplayChild(const std::string& path, int frames)
+{
+    ChildResult result;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return result;
+    const std::string logPath = path + ".replay.log";
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        FILE* log = fopen(logPath.c_str(), "w");
+        GLContextSettings settings;
+        settings.width = 16;
+        settings.height = 16;
+        std::unique_ptr<GLContext> context(GLContext::Create(settings));
+        GLDrawCapture capture;
+        std::string error;
+        std::ifstream in(path);
+        GLDrawReplay replay;
+        if (context == nullptr || context->GetAPILevel() != 3)
+            error = "no OpenGL ES 3 context: " + GetLastGLContextError();
+        else if (ReadGLDrawCapture(in, capture, error))
+            replay.Prepare(capture, error);
+        if (!error.empty())
+        {
+            fprintf(log, "%s\n", error.c_str());
+            _exit(2);
+        }
+        int draws = 0;
+        for (const std::vector<GLCapturedDraw>& frame : capture.frames)
+            draws += int(frame.size());
+        int skipped = 0;
+        std::string reasons;
+        for (const auto& why : capture.skipped)
+        {
+            skipped += why.second;
+            reasons += " " + why.first + "=" + std::to_string(why.second);
+        }
+        fprintf(log, "replay frames=%d draws=%d skipped=%d%s\n", int(capture.frames.size()), draws, skipped,
+                reasons.c_str());
+        fclose(log);
+        GLDispatch& gl = GetGLDispatch();
+        for (int i = 0; i < 60; ++i)
+        {
+            replay.DrawFrame(i);
+            gl.Finish();
+        }
+        std::vector<FrameRecord> records;
+        records.reserve(size_t(frames));
+        double lastAt = RunLoopNow();
+        for (int i = 0; i < frames; ++i)
+        {
+            replay.DrawFrame(i);
+            gl.Finish();
+            const double now = RunLoopNow();
+            FrameRecord record;
+            record.frame = i;
+            record.seconds = now - lastAt;
+            records.push_back(record);
+            lastAt = now;
+        }
+        const GLenum status = gl.GetError();
+        const char* data = reinterpret_cast<const char*>(records.data());
+        size_t left = records.size() * sizeof(FrameRecord);
+        while (left > 0)
+        {
+            const ssize_t wrote = write(fds[1], data, left);
+            if (wrote <= 0)
+                _exit(2);
+            data += wrote;
+            left -= size_t(wrote);
+        }
+        _exit(status == GL_NO_ERROR ? 0 : 5);
     }
     close(fds[1]);
     FrameRecord record;
@@ -361,8 +483,10 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         state.SkipWithError("no sandbox or no replay");
         return;
     }
-    double game = 0.0, empty = 0.0, longest = 0.0, emptyLongest = 0.0, bytes = 0.0;
-    int collections = 0, runs = 0, window = 0;
+    double game = 0.0, empty = 0.0, replayed = 0.0, longest = 0.0, emptyLongest = 0.0, bytes = 0.0;
+    int collections = 0, runs = 0, window = 0, capturedDraws = 0, skippedDraws = 0;
+    const std::string capturePath = root + "/ride.glcapture";
+    bool captured = false;
     for (auto _ : state)
     {
         const std::string home = root + "/game-" + std::to_string(runs);
@@ -388,6 +512,48 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
             fprintf(stderr, "the ride: frames %d to %d\n", start, end);
             PrintCensusOfLog(played.log);
         }
+        if (!captured)
+        {
+            // The same ride again, its draws recorded in seven frames spread over it.
+            // A home of its own each time: programs from a stored binary would come without sources.
+            static int s_Captures = 0;
+            const std::string captureHome = root + "/capture-" + std::to_string(s_Captures++);
+            if (!game_test::SeedProfile(captureHome, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                        fields, error))
+            {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            std::vector<std::string> captureArgs = PlayerArgs(captureHome, replayFrames);
+            captureArgs.insert(captureArgs.end(), {"--input", replay, "--device-id", "replay-device"});
+            gCapturePath = capturePath;
+            for (int k = 1; k <= 7; ++k)
+                gCaptureFrames.push_back(start + (end - start) * k / 8);
+            const ChildResult recorded = RunChild(VELTO_GAME_APP_DIR, captureHome, captureArgs);
+            gCapturePath.clear();
+            if (!recorded.ran || !ExceptionLine(recorded.log).empty())
+            {
+                Fail(state, recorded, "the capture child did not play its ride");
+                return;
+            }
+            captured = true;
+        }
+        const ChildResult drawn = RunReplayChild(capturePath, end - start);
+        if (!drawn.ran || drawn.records.empty())
+        {
+            Fail(state, drawn, "the replay child did not draw its frames");
+            return;
+        }
+        double replayMean = 0.0;
+        for (const FrameRecord& record : drawn.records)
+            replayMean += record.seconds;
+        replayMean /= double(drawn.records.size());
+        int capturedFrames = 1;
+        sscanf(drawn.log.c_str(), "replay frames=%d draws=%d skipped=%d", &capturedFrames, &capturedDraws,
+               &skippedDraws);
+        capturedDraws /= std::max(capturedFrames, 1);
+        if (runs == 0)
+            fprintf(stderr, "%s", drawn.log.c_str());
         const std::string emptyHome = root + "/empty-" + std::to_string(runs);
         const ChildResult nothing = RunChild(VELTO_EMPTY_APP_DIR, emptyHome,
                                              PlayerArgs(emptyHome, kEmptyWarmFrames + (end - start) + 2));
@@ -399,20 +565,27 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
         }
         game += ride.meanSeconds;
         empty += idle.meanSeconds;
+        replayed += replayMean;
         longest = std::max(longest, ride.longestSeconds);
         emptyLongest = std::max(emptyLongest, idle.longestSeconds);
         bytes += ride.bytesPerFrame;
         collections += ride.collections;
         window = ride.frames;
         ++runs;
-        state.SetIterationTime(ride.meanSeconds * ride.frames + idle.meanSeconds * idle.frames);
+        state.SetIterationTime(ride.meanSeconds * ride.frames + idle.meanSeconds * idle.frames +
+                               replayMean * double(drawn.records.size()));
     }
     if (runs == 0)
         return;
     state.counters["game_ms_per_frame"] = 1e3 * game / runs;
     state.counters["empty_ms_per_frame"] = 1e3 * empty / runs;
-    // Target: 2 or less.
+    state.counters["replay_ms_per_frame"] = 1e3 * replayed / runs;
+    // Target: 1.05 or less on a quiet machine.
+    state.counters["ratio_to_replay"] = replayed > 0.0 ? game / replayed : 0.0;
+    // Information: against the empty frame.
     state.counters["ratio"] = empty > 0.0 ? game / empty : 0.0;
+    state.counters["draws_per_captured_frame"] = capturedDraws;
+    state.counters["draws_not_captured"] = skippedDraws;
     state.counters["game_longest_frame_ms"] = 1e3 * longest;
     // The machine's own pauses show here.
     state.counters["empty_longest_frame_ms"] = 1e3 * emptyLongest;
