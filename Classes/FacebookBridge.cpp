@@ -12,7 +12,6 @@
 #include "Host/services/JsonText.h"
 #include "Host/services/SocialEmulation.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/platform/NativeMessageQueue.h"
 
 #define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -20,42 +19,19 @@ namespace social_bridge
 {
 namespace
 {
-SocialBridgePoster s_Poster = nullptr;
-bool s_Recording = false;
-std::vector<std::string> s_Calls;
 std::map<std::string, std::string> s_Answers;
 } // namespace
 
-bool Recording()
+ServiceBridgeChannel& Channel()
 {
-    return s_Recording;
-}
-
-bool Note(const std::string& call)
-{
-    if (!s_Recording)
-        return false;
-    s_Calls.push_back(call);
-    return true;
+    static ServiceBridgeChannel s_Channel;
+    return s_Channel;
 }
 
 std::string Answer(const char* nativeName)
 {
     const auto found = s_Answers.find(nativeName);
     return found != s_Answers.end() ? found->second : std::string();
-}
-
-std::string Arg(const char* text)
-{
-    return text != nullptr ? JsonQuoted(text) : "null";
-}
-
-void Post(const char* receiver, const std::string& method, const std::string& text)
-{
-    if (s_Poster != nullptr)
-        s_Poster(receiver, method.c_str(), text.c_str());
-    else
-        ShellSendMessage(receiver, method.c_str(), text.c_str());
 }
 
 char* Duplicate(const char* text)
@@ -79,7 +55,7 @@ void LogSharePost(const char* service, const ShareSheetPost& post)
 
 void SetSocialBridgePoster(SocialBridgePoster poster)
 {
-    social_bridge::s_Poster = poster;
+    social_bridge::Channel().SetPoster(poster);
 }
 
 void ResetSocialBridges()
@@ -90,16 +66,13 @@ void ResetSocialBridges()
 
 void SetSocialCallRecording(bool on)
 {
-    social_bridge::s_Recording = on;
-    social_bridge::s_Calls.clear();
+    social_bridge::Channel().SetRecording(on);
     social_bridge::s_Answers.clear();
 }
 
 std::vector<std::string> TakeSocialCalls()
 {
-    std::vector<std::string> calls;
-    calls.swap(social_bridge::s_Calls);
-    return calls;
+    return social_bridge::Channel().TakeCalls();
 }
 
 void SetSocialRecordedAnswer(const std::string& nativeName, const std::string& answer)
@@ -119,7 +92,7 @@ FacebookEmulation& Service()
     if (!s_Connected)
     {
         service.SetAnswerSink([](const std::string& method, const std::string& text)
-                              { social_bridge::Post("FacebookManager", method, text); });
+                              { social_bridge::Channel().Post("FacebookManager", method, text); });
         s_Connected = true;
     }
     return service;

@@ -15,7 +15,6 @@
 #include "Host/services/GameCenterEmulation.h"
 #include "Host/services/JsonText.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/platform/NativeMessageQueue.h"
 
 #define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -45,23 +44,14 @@ BridgeState& State()
     return s_State;
 }
 
-GameCenterBridgePoster s_Poster = nullptr;
+ServiceBridgeChannel s_Channel;
+
+using service_bridge::Arg;
+using service_bridge::ArgF;
 
 void Post(const char* method, const std::string& text)
 {
-    if (s_Poster != nullptr)
-        s_Poster(kReceiver, method, text.c_str());
-    else
-        ShellSendMessage(kReceiver, method, text.c_str());
-}
-
-bool s_RecordingCalls = false;
-std::vector<std::string> s_RecordedCalls;
-
-// A string argument as the record shows it: quoted, or null for a null pointer.
-std::string Arg(const char* text)
-{
-    return text != nullptr ? JsonQuoted(text) : "null";
+    s_Channel.Post(kReceiver, method, text);
 }
 
 std::string Arg(int64_t value)
@@ -72,18 +62,6 @@ std::string Arg(int64_t value)
 std::string ArgU(uint64_t value)
 {
     return std::to_string(value);
-}
-
-std::string ArgF(float value)
-{
-    char text[32];
-    snprintf(text, sizeof(text), "%.9g", value);
-    return text;
-}
-
-void Note(const std::string& call)
-{
-    s_RecordedCalls.push_back(call);
 }
 
 GameCenterEmulation& Service()
@@ -281,7 +259,7 @@ void AfterSignIn()
 
 void SetGameCenterBridgePoster(GameCenterBridgePoster poster)
 {
-    s_Poster = poster;
+    s_Channel.SetPoster(poster);
 }
 
 void ResetGameCenterBridge()
@@ -291,15 +269,12 @@ void ResetGameCenterBridge()
 
 void SetGameCenterCallRecording(bool on)
 {
-    s_RecordingCalls = on;
-    s_RecordedCalls.clear();
+    s_Channel.SetRecording(on);
 }
 
 std::vector<std::string> TakeGameCenterCalls()
 {
-    std::vector<std::string> calls;
-    calls.swap(s_RecordedCalls);
-    return calls;
+    return s_Channel.TakeCalls();
 }
 
 std::string GameCenterPhotoFileName(const std::string& playerID)
@@ -324,11 +299,8 @@ std::string GameCenterPhotoPath(const std::string& playerID)
 
 VELTO_EXPORT void _gameCenterAuthenticateLocalPlayer()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterAuthenticateLocalPlayer()");
+    if (s_Channel.Note("_gameCenterAuthenticateLocalPlayer()"))
         return;
-    }
     if (!Service().IsAvailable())
         return Post("playerAuthenticationFailed", "Game Center is not available.");
     if (Service().IsAuthenticated())
@@ -344,51 +316,37 @@ VELTO_EXPORT void _gameCenterAuthenticateLocalPlayer()
 
 VELTO_EXPORT int32_t _gameCenterIsPlayerAuthenticated()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterIsPlayerAuthenticated()");
+    if (s_Channel.Note("_gameCenterIsPlayerAuthenticated()"))
         return 0;
-    }
     return Service().IsAvailable() && Service().IsAuthenticated() ? 1 : 0;
 }
 
 VELTO_EXPORT char* _gameCenterPlayerAlias()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterPlayerAlias()");
+    if (s_Channel.Note("_gameCenterPlayerAlias()"))
         return NewText("");
-    }
     return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().alias : "");
 }
 
 VELTO_EXPORT char* _gameCenterPlayerIdentifier()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterPlayerIdentifier()");
+    if (s_Channel.Note("_gameCenterPlayerIdentifier()"))
         return NewText("");
-    }
     return NewText(Service().IsAuthenticated() ? Service().LocalPlayer().playerID : "");
 }
 
 VELTO_EXPORT int32_t _gameCenterIsUnderage()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterIsUnderage()");
+    if (s_Channel.Note("_gameCenterIsUnderage()"))
         return 0;
-    }
     return Service().IsAuthenticated() && Service().LocalPlayer().underage ? 1 : 0;
 }
 
 VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t largeImages)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveFriends(" + Arg(loadProfileImages) + ", " + Arg(largeImages) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveFriends(" + Arg(loadProfileImages) + ", " + Arg(largeImages) +
+                       ")"))
         return;
-    }
     const bool photos = loadProfileImages != 0;
     Service().LoadFriendIDs(
         [photos](std::vector<std::string> ids, bool error)
@@ -402,22 +360,16 @@ VELTO_EXPORT void _gameCenterRetrieveFriends(int32_t loadProfileImages, int32_t 
 VELTO_EXPORT void _gameCenterLoadPlayerData(const char* playerIds, int32_t loadProfileImages,
                                             int32_t largeImages)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterLoadPlayerData(" + Arg(playerIds) + ", " + Arg(loadProfileImages) + ", " +
-             Arg(largeImages) + ")");
+    if (s_Channel.Note("_gameCenterLoadPlayerData(" + Arg(playerIds) + ", " + Arg(loadProfileImages) + ", " +
+                       Arg(largeImages) + ")"))
         return;
-    }
     LoadPlayers(SplitIDs(playerIds), loadProfileImages != 0);
 }
 
 VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterLoadProfilePhotoForLocalPlayer()");
+    if (s_Channel.Note("_gameCenterLoadProfilePhotoForLocalPlayer()"))
         return;
-    }
     const GameCenterPlayer local = Service().LocalPlayer();
     Service().LoadPhoto(local.playerID,
                         [local](int size, bool error)
@@ -433,22 +385,16 @@ VELTO_EXPORT void _gameCenterLoadProfilePhotoForLocalPlayer()
 VELTO_EXPORT void _gameCenterShowGameCenterViewController(int32_t state, int32_t timeScope,
                                                           const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterShowGameCenterViewController(" + Arg(state) + ", " + Arg(timeScope) + ", " +
-             Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterShowGameCenterViewController(" + Arg(state) + ", " + Arg(timeScope) +
+                       ", " + Arg(leaderboardId) + ")"))
         return;
-    }
     printf("Game Center screen is not available on this host.\n");
 }
 
 VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterLoadLeaderboardLeaderboardTitles()");
+    if (s_Channel.Note("_gameCenterLoadLeaderboardLeaderboardTitles()"))
         return;
-    }
     Service().LoadLeaderboardTitles(
         [](std::vector<std::pair<std::string, std::string>> titles, bool error)
         {
@@ -463,33 +409,25 @@ VELTO_EXPORT void _gameCenterLoadLeaderboardLeaderboardTitles()
 
 VELTO_EXPORT void _gameCenterReportScore(int64_t score, uint64_t context, const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterReportScore(" + Arg(score) + ", " + ArgU(context) + ", " + Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterReportScore(" + Arg(score) + ", " + ArgU(context) + ", " +
+                       Arg(leaderboardId) + ")"))
         return;
-    }
     ReportScore(score, context, TextOf(leaderboardId));
 }
 
 VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScope(int32_t timeScope)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterShowLeaderboardWithTimeScope(" + Arg(timeScope) + ")");
+    if (s_Channel.Note("_gameCenterShowLeaderboardWithTimeScope(" + Arg(timeScope) + ")"))
         return;
-    }
     printf("Game Center leaderboard screen is not available on this host.\n");
 }
 
 VELTO_EXPORT void _gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(int32_t timeScope,
                                                                           const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(" + Arg(timeScope) + ", " +
-             Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId(" + Arg(timeScope) + ", " +
+                       Arg(leaderboardId) + ")"))
         return;
-    }
     printf("Game Center leaderboard screen is not available on this host.\n");
 }
 
@@ -497,12 +435,9 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, i
                                                           int32_t rangeStart, int32_t rangeLength,
                                                           const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveScoresForLeaderboard(" + Arg(friendsOnly) + ", " + Arg(timeScope) + ", " +
-             Arg(rangeStart) + ", " + Arg(rangeLength) + ", " + Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveScoresForLeaderboard(" + Arg(friendsOnly) + ", " + Arg(timeScope) +
+                       ", " + Arg(rangeStart) + ", " + Arg(rangeLength) + ", " + Arg(leaderboardId) + ")"))
         return;
-    }
     GameCenterScoreQuery query;
     query.category =
         leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
@@ -516,22 +451,17 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForLeaderboard(int32_t friendsOnly, i
 VELTO_EXPORT void _gameCenterRetrieveScores(int32_t friendsOnly, int32_t timeScope, int32_t rangeStart,
                                             int32_t rangeLength)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveScores(" + Arg(friendsOnly) + ", " + Arg(timeScope) + ", " +
-             Arg(rangeStart) + ", " + Arg(rangeLength) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveScores(" + Arg(friendsOnly) + ", " + Arg(timeScope) + ", " +
+                       Arg(rangeStart) + ", " + Arg(rangeLength) + ")"))
         return;
-    }
     _gameCenterRetrieveScoresForLeaderboard(friendsOnly, timeScope, rangeStart, rangeLength, nullptr);
 }
 
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveScoresForPlayerIds(" + Arg(playerIds) + ", " + Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveScoresForPlayerIds(" + Arg(playerIds) + ", " + Arg(leaderboardId) +
+                       ")"))
         return;
-    }
     GameCenterScoreQuery query;
     query.category =
         leaderboardId != nullptr && *leaderboardId != '\0' ? leaderboardId : Service().DefaultLeaderboard();
@@ -548,32 +478,24 @@ VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIds(const char* playerIds, c
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerIdAndLeaderboard(const char* playerId,
                                                                      const char* leaderboardId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveScoresForPlayerIdAndLeaderboard(" + Arg(playerId) + ", " +
-             Arg(leaderboardId) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveScoresForPlayerIdAndLeaderboard(" + Arg(playerId) + ", " +
+                       Arg(leaderboardId) + ")"))
         return;
-    }
     _gameCenterRetrieveScoresForPlayerIds(playerId, leaderboardId);
 }
 
 VELTO_EXPORT void _gameCenterRetrieveScoresForPlayerId(const char* playerId)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveScoresForPlayerId(" + Arg(playerId) + ")");
+    if (s_Channel.Note("_gameCenterRetrieveScoresForPlayerId(" + Arg(playerId) + ")"))
         return;
-    }
     _gameCenterRetrieveScoresForPlayerIds(playerId, nullptr);
 }
 
 VELTO_EXPORT void _gameCenterReportAchievement(const char* achievementId, float percentComplete)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterReportAchievement(" + Arg(achievementId) + ", " + ArgF(percentComplete) + ")");
+    if (s_Channel.Note("_gameCenterReportAchievement(" + Arg(achievementId) + ", " + ArgF(percentComplete) +
+                       ")"))
         return;
-    }
     const std::string identifier = TextOf(achievementId);
     Service().ReportAchievement(identifier, percentComplete,
                                 [identifier](bool error)
@@ -587,11 +509,8 @@ VELTO_EXPORT void _gameCenterReportAchievement(const char* achievementId, float 
 
 VELTO_EXPORT void _gameCenterGetAchievements()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterGetAchievements()");
+    if (s_Channel.Note("_gameCenterGetAchievements()"))
         return;
-    }
     // Answered from the service, not from the list kept at sign-in, which may not have come in yet.
     Service().LoadAchievements(
         [](std::vector<GameCenterAchievement> achievements, bool error)
@@ -605,11 +524,8 @@ VELTO_EXPORT void _gameCenterGetAchievements()
 
 VELTO_EXPORT void _gameCenterResetAchievements()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterResetAchievements()");
+    if (s_Channel.Note("_gameCenterResetAchievements()"))
         return;
-    }
     Service().ResetAchievements(
         [](bool error)
         {
@@ -622,21 +538,15 @@ VELTO_EXPORT void _gameCenterResetAchievements()
 
 VELTO_EXPORT void _gameCenterShowAchievements()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterShowAchievements()");
+    if (s_Channel.Note("_gameCenterShowAchievements()"))
         return;
-    }
     printf("Game Center achievements screen is not available on this host.\n");
 }
 
 VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterRetrieveAchievementMetadata()");
+    if (s_Channel.Note("_gameCenterRetrieveAchievementMetadata()"))
         return;
-    }
     Service().LoadAchievementDescriptions(
         [](std::vector<GameCenterAchievementDescription> descriptions, bool error)
         {
@@ -660,23 +570,17 @@ VELTO_EXPORT void _gameCenterRetrieveAchievementMetadata()
 
 VELTO_EXPORT void _gameCenterShowCompletionBannerForAchievements()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterShowCompletionBannerForAchievements()");
+    if (s_Channel.Note("_gameCenterShowCompletionBannerForAchievements()"))
         return;
-    }
     State().showCompletionBanner = true;
 }
 
 VELTO_EXPORT void _gameCenterConfigureChallengeBanners(int32_t locallyCompleted, int32_t locallyReceived,
                                                        int32_t remotelyCompleted)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterConfigureChallengeBanners(" + Arg(locallyCompleted) + ", " + Arg(locallyReceived) +
-             ", " + Arg(remotelyCompleted) + ")");
+    if (s_Channel.Note("_gameCenterConfigureChallengeBanners(" + Arg(locallyCompleted) + ", " +
+                       Arg(locallyReceived) + ", " + Arg(remotelyCompleted) + ")"))
         return;
-    }
     State().challengeBanners[0] = locallyCompleted != 0;
     State().challengeBanners[1] = locallyReceived != 0;
     State().challengeBanners[2] = remotelyCompleted != 0;
@@ -685,11 +589,8 @@ VELTO_EXPORT void _gameCenterConfigureChallengeBanners(int32_t locallyCompleted,
 // The emulation keeps no challenges: none are received, and issued ones reach their players.
 VELTO_EXPORT void _gameCenterLoadReceivedChallenges()
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterLoadReceivedChallenges()");
+    if (s_Channel.Note("_gameCenterLoadReceivedChallenges()"))
         return;
-    }
     if (!Service().IsAuthenticated())
         return Post("challengesFailedToLoad", kRequestFailed);
     Post("challengesLoaded", "[]");
@@ -698,12 +599,9 @@ VELTO_EXPORT void _gameCenterLoadReceivedChallenges()
 VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t score, int64_t context, const char* leaderboardId,
                                                  const char* playerIds, const char* message)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterIssueScoreChallenge(" + Arg(score) + ", " + Arg(context) + ", " +
-             Arg(leaderboardId) + ", " + Arg(playerIds) + ", " + Arg(message) + ")");
+    if (s_Channel.Note("_gameCenterIssueScoreChallenge(" + Arg(score) + ", " + Arg(context) + ", " +
+                       Arg(leaderboardId) + ", " + Arg(playerIds) + ", " + Arg(message) + ")"))
         return;
-    }
     const std::vector<std::string> ids = SplitIDs(playerIds);
     if (!Service().IsAuthenticated() || ids.empty())
         return Post("challengeNotIssued", "");
@@ -713,12 +611,9 @@ VELTO_EXPORT void _gameCenterIssueScoreChallenge(int64_t score, int64_t context,
 VELTO_EXPORT void _gameCenterSelectChallengeablePlayerIDsForAchievement(const char* achievementId,
                                                                         const char* playerIds)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterSelectChallengeablePlayerIDsForAchievement(" + Arg(achievementId) + ", " +
-             Arg(playerIds) + ")");
+    if (s_Channel.Note("_gameCenterSelectChallengeablePlayerIDsForAchievement(" + Arg(achievementId) + ", " +
+                       Arg(playerIds) + ")"))
         return;
-    }
     if (!Service().IsAuthenticated())
         return Post("selectChallengeablePlayerIDsDidFail", kRequestFailed);
     Post("selectChallengeablePlayerIDsDidFinish", JsonIDs(SplitIDs(playerIds)));
@@ -727,11 +622,8 @@ VELTO_EXPORT void _gameCenterSelectChallengeablePlayerIDsForAchievement(const ch
 VELTO_EXPORT void _gameCenterIssueAchievementChallenge(const char* achievementId, const char* playerIds,
                                                        const char* message)
 {
-    if (s_RecordingCalls)
-    {
-        Note("_gameCenterIssueAchievementChallenge(" + Arg(achievementId) + ", " + Arg(playerIds) + ", " +
-             Arg(message) + ")");
+    if (s_Channel.Note("_gameCenterIssueAchievementChallenge(" + Arg(achievementId) + ", " + Arg(playerIds) +
+                       ", " + Arg(message) + ")"))
         return;
-    }
     _gameCenterIssueScoreChallenge(0, 0, nullptr, playerIds, nullptr);
 }

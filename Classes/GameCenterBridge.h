@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-// What the bridge posts: (object name, method name, text). Null restores ShellSendMessage (tests).
-typedef void (*GameCenterBridgePoster)(const char* objectName, const char* methodName, const char* message);
+#include "Classes/ServiceBridge.h"
+
+// What the bridge posts. Null restores ShellSendMessage (tests).
+typedef ServiceBridgePoster GameCenterBridgePoster;
 void SetGameCenterBridgePoster(GameCenterBridgePoster poster);
 // Forgets the held achievements, the kept reports and the banner settings (tests).
 void ResetGameCenterBridge();

@@ -10,7 +10,6 @@
 #include "Host/app/Sandbox.h"
 #include "Host/services/iCloudEmulation.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/platform/NativeMessageQueue.h"
 
 #define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -18,42 +17,17 @@ namespace
 {
 const char kReceiver[] = "SharingManager";
 
-SharingBridgePoster s_Poster = nullptr;
-bool s_RecordingCalls = false;
-std::vector<std::string> s_RecordedCalls;
+using service_bridge::Arg;
+using service_bridge::ArgF;
+
+ServiceBridgeChannel s_Channel;
 std::vector<ShareRequest> s_Requests;
 float s_PopoverX = 0.0f;
 float s_PopoverY = 0.0f;
 
 void Post(const char* method, const std::string& text)
 {
-    if (s_Poster != nullptr)
-        s_Poster(kReceiver, method, text.c_str());
-    else
-        ShellSendMessage(kReceiver, method, text.c_str());
-}
-
-std::string Arg(const char* text)
-{
-    if (text == nullptr)
-        return "null";
-    std::string quoted;
-    WriteCloudJson(CloudValue::String(text), &quoted);
-    return quoted;
-}
-
-std::string ArgF(float value)
-{
-    char text[32];
-    snprintf(text, sizeof(text), "%.9g", value);
-    return text;
-}
-
-bool Recorded(const std::string& call)
-{
-    if (s_RecordingCalls)
-        s_RecordedCalls.push_back(call);
-    return s_RecordingCalls;
+    s_Channel.Post(kReceiver, method, text);
 }
 
 // A JSON array of text; false for anything else.
@@ -105,20 +79,17 @@ void Answer()
 
 void SetSharingBridgePoster(SharingBridgePoster poster)
 {
-    s_Poster = poster;
+    s_Channel.SetPoster(poster);
 }
 
 void SetSharingCallRecording(bool on)
 {
-    s_RecordingCalls = on;
-    s_RecordedCalls.clear();
+    s_Channel.SetRecording(on);
 }
 
 std::vector<std::string> TakeSharingCalls()
 {
-    std::vector<std::string> calls;
-    calls.swap(s_RecordedCalls);
-    return calls;
+    return s_Channel.TakeCalls();
 }
 
 std::vector<ShareRequest> TakeShareRequests()
@@ -130,7 +101,7 @@ std::vector<ShareRequest> TakeShareRequests()
 
 VELTO_EXPORT void _sharingShareItems(const char* items, const char* excludedActivityTypes)
 {
-    if (Recorded("_sharingShareItems(" + Arg(items) + ", " + Arg(excludedActivityTypes) + ")"))
+    if (s_Channel.Note("_sharingShareItems(" + Arg(items) + ", " + Arg(excludedActivityTypes) + ")"))
         return;
     if (!ios60OrNewer)
     {
@@ -166,7 +137,7 @@ VELTO_EXPORT void _sharingShareItems(const char* items, const char* excludedActi
 
 VELTO_EXPORT void _sharingSetPopoverPosition(float x, float y)
 {
-    if (Recorded("_sharingSetPopoverPosition(" + ArgF(x) + ", " + ArgF(y) + ")"))
+    if (s_Channel.Note("_sharingSetPopoverPosition(" + ArgF(x) + ", " + ArgF(y) + ")"))
         return;
     s_PopoverX = x;
     s_PopoverY = y;

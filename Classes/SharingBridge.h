@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-// What the bridge posts: (object name, method name, text). Null restores ShellSendMessage (tests).
-typedef void (*SharingBridgePoster)(const char* objectName, const char* methodName, const char* message);
+#include "Classes/ServiceBridge.h"
+
+// What the bridge posts. Null restores ShellSendMessage (tests).
+typedef ServiceBridgePoster SharingBridgePoster;
 void SetSharingBridgePoster(SharingBridgePoster poster);
 // While on, each native only notes its call with its arguments as text, e.g.
 // `_sharingShareItems("[\"a\"]", null)` (tests of the script side). Switching clears the record.

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/ServiceBridge.h"
+
 struct ShareSheetPost;
 
-// What the bridges post: (object name, method name, text). Null restores ShellSendMessage (tests).
-typedef void (*SocialBridgePoster)(const char* objectName, const char* methodName, const char* message);
+// What the bridges post. Null restores ShellSendMessage (tests).
+typedef ServiceBridgePoster SocialBridgePoster;
 void SetSocialBridgePoster(SocialBridgePoster poster);
 // Logs both emulations out and forgets their settings (tests).
 void ResetSocialBridges();
@@ -25,13 +27,15 @@ void SetSocialRecordedAnswer(const std::string& nativeName, const std::string& a
 // Shared helpers of the two bridge files.
 namespace social_bridge
 {
-bool Recording();
+using service_bridge::Arg;
+// The poster and the call record of both bridges.
+ServiceBridgeChannel& Channel();
 // Notes a call while recording; true when it was noted (then the native does nothing else).
-bool Note(const std::string& call);
+inline bool Note(const std::string& call)
+{
+    return Channel().Note(call);
+}
 std::string Answer(const char* nativeName);
-std::string Arg(const char* text);
-// Where the emulation's answers for the receiver go: the test poster or ShellSendMessage.
-void Post(const char* receiver, const std::string& method, const std::string& text);
 // A malloc'ed copy for the runtime to free; null for null.
 char* Duplicate(const char* text);
 // The line a composer sheet logs for what it was given: the text, the image with its size, the link.

@@ -21,7 +21,7 @@ TwitterEmulation& Service()
     if (!s_Connected)
     {
         service.SetAnswerSink([](const std::string& method, const std::string& text)
-                              { social_bridge::Post("TwitterManager", method, text); });
+                              { social_bridge::Channel().Post("TwitterManager", method, text); });
         s_Connected = true;
     }
     return service;

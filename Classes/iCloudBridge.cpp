@@ -15,7 +15,6 @@
 #include "Host/app/Sandbox.h"
 #include "Host/services/iCloudEmulation.h"
 #include "Runtime/core/log/Log.h"
-#include "Runtime/platform/NativeMessageQueue.h"
 
 #define VELTO_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,16 +22,13 @@ namespace
 {
 const char kReceiver[] = "iCloudManager";
 
-iCloudBridgePoster s_Poster = nullptr;
-bool s_RecordingCalls = false;
-std::vector<std::string> s_RecordedCalls;
+ServiceBridgeChannel s_Channel;
+
+using service_bridge::Arg;
 
 void Post(const char* method, const std::string& text)
 {
-    if (s_Poster != nullptr)
-        s_Poster(kReceiver, method, text.c_str());
-    else
-        ShellSendMessage(kReceiver, method, text.c_str());
+    s_Channel.Post(kReceiver, method, text);
 }
 
 // A null string is the empty one.
@@ -54,11 +50,6 @@ std::string Json(const CloudValue& value)
     return text;
 }
 
-std::string Arg(const char* text)
-{
-    return text != nullptr ? Json(CloudValue::String(text)) : "null";
-}
-
 std::string Arg(int32_t value)
 {
     return std::to_string(value);
@@ -69,13 +60,6 @@ std::string ArgD(double value)
     char text[40];
     snprintf(text, sizeof(text), "%.17g", value);
     return text;
-}
-
-bool Recorded(const std::string& call)
-{
-    if (s_RecordingCalls)
-        s_RecordedCalls.push_back(call);
-    return s_RecordingCalls;
 }
 
 void FlushAtExit()
@@ -195,20 +179,17 @@ std::string DocumentsJson(const std::vector<CloudDocumentEntry>& documents)
 
 void SetiCloudBridgePoster(iCloudBridgePoster poster)
 {
-    s_Poster = poster;
+    s_Channel.SetPoster(poster);
 }
 
 void SetiCloudCallRecording(bool on)
 {
-    s_RecordingCalls = on;
-    s_RecordedCalls.clear();
+    s_Channel.SetRecording(on);
 }
 
 std::vector<std::string> TakeiCloudCalls()
 {
-    std::vector<std::string> calls;
-    calls.swap(s_RecordedCalls);
-    return calls;
+    return s_Channel.TakeCalls();
 }
 
 bool FlushiCloudStore()
@@ -255,7 +236,7 @@ void RuniCloudBridgeTurn()
 
 VELTO_EXPORT int32_t _iCloudSynchronize()
 {
-    if (Recorded("_iCloudSynchronize()"))
+    if (s_Channel.Note("_iCloudSynchronize()"))
         return 0;
     Service();
     return FlushiCloudStore() ? 1 : 0;
@@ -263,7 +244,7 @@ VELTO_EXPORT int32_t _iCloudSynchronize()
 
 VELTO_EXPORT char* _iCloudUbiquityIdentityToken()
 {
-    if (Recorded("_iCloudUbiquityIdentityToken()"))
+    if (s_Channel.Note("_iCloudUbiquityIdentityToken()"))
         return NewText("");
     if (!Service().IsSignedIn())
         return nullptr;
@@ -276,21 +257,21 @@ VELTO_EXPORT char* _iCloudUbiquityIdentityToken()
 
 VELTO_EXPORT void _iCloudRemoveObjectForKey(const char* key)
 {
-    if (Recorded("_iCloudRemoveObjectForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudRemoveObjectForKey(" + Arg(key) + ")"))
         return;
     Service().Remove(TextOf(key));
 }
 
 VELTO_EXPORT int32_t _iCloudHasKey(const char* key)
 {
-    if (Recorded("_iCloudHasKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudHasKey(" + Arg(key) + ")"))
         return 0;
     return Service().Find(TextOf(key)) != nullptr ? 1 : 0;
 }
 
 VELTO_EXPORT char* _iCloudStringForKey(const char* key)
 {
-    if (Recorded("_iCloudStringForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudStringForKey(" + Arg(key) + ")"))
         return NewText("");
     const CloudValue* value = Service().Find(TextOf(key));
     return value != nullptr && value->kind == CloudValue::kString ? NewText(value->text) : nullptr;
@@ -298,7 +279,7 @@ VELTO_EXPORT char* _iCloudStringForKey(const char* key)
 
 VELTO_EXPORT char* _iCloudAllKeys()
 {
-    if (Recorded("_iCloudAllKeys()"))
+    if (s_Channel.Note("_iCloudAllKeys()"))
         return NewText("[]");
     CloudValue keys;
     keys.kind = CloudValue::kArray;
@@ -309,7 +290,7 @@ VELTO_EXPORT char* _iCloudAllKeys()
 
 VELTO_EXPORT void _iCloudRemoveAll()
 {
-    if (Recorded("_iCloudRemoveAll()"))
+    if (s_Channel.Note("_iCloudRemoveAll()"))
         return;
     Service().RemoveAll();
     FlushiCloudStore();
@@ -317,14 +298,14 @@ VELTO_EXPORT void _iCloudRemoveAll()
 
 VELTO_EXPORT void _iCloudSetString(const char* value, const char* key)
 {
-    if (Recorded("_iCloudSetString(" + Arg(value) + ", " + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudSetString(" + Arg(value) + ", " + Arg(key) + ")"))
         return;
     Store(key, CloudValue::String(TextOf(value)));
 }
 
 VELTO_EXPORT char* _iCloudDictionaryForKey(const char* key)
 {
-    if (Recorded("_iCloudDictionaryForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudDictionaryForKey(" + Arg(key) + ")"))
         return NewText("{}");
     const CloudValue* value = Service().Find(TextOf(key));
     return value != nullptr && value->kind == CloudValue::kObject ? NewText(Json(*value)) : nullptr;
@@ -332,7 +313,7 @@ VELTO_EXPORT char* _iCloudDictionaryForKey(const char* key)
 
 VELTO_EXPORT void _iCloudSetDictionary(const char* jsonText, const char* key)
 {
-    if (Recorded("_iCloudSetDictionary(" + Arg(jsonText) + ", " + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudSetDictionary(" + Arg(jsonText) + ", " + Arg(key) + ")"))
         return;
     CloudValue value;
     // Only an object is stored; other text is dropped without a word.
@@ -350,7 +331,7 @@ VELTO_EXPORT void _iCloudSetDictionary(const char* jsonText, const char* key)
 
 VELTO_EXPORT float _iCloudDoubleForKey(const char* key)
 {
-    if (Recorded("_iCloudDoubleForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudDoubleForKey(" + Arg(key) + ")"))
         return 0.0f;
     const CloudValue* value = Service().Find(TextOf(key));
     return value != nullptr ? static_cast<float>(RealValue(*value)) : 0.0f;
@@ -358,7 +339,7 @@ VELTO_EXPORT float _iCloudDoubleForKey(const char* key)
 
 VELTO_EXPORT void _iCloudSetDouble(double value, const char* key)
 {
-    if (Recorded("_iCloudSetDouble(" + ArgD(value) + ", " + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudSetDouble(" + ArgD(value) + ", " + Arg(key) + ")"))
         return;
     if (!std::isfinite(value))
     {
@@ -372,7 +353,7 @@ VELTO_EXPORT void _iCloudSetDouble(double value, const char* key)
 
 VELTO_EXPORT int32_t _iCloudIntForKey(const char* key)
 {
-    if (Recorded("_iCloudIntForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudIntForKey(" + Arg(key) + ")"))
         return 0;
     const CloudValue* value = Service().Find(TextOf(key));
     return value != nullptr ? IntegerValue(*value) : 0;
@@ -380,14 +361,14 @@ VELTO_EXPORT int32_t _iCloudIntForKey(const char* key)
 
 VELTO_EXPORT void _iCloudSetInt(int32_t value, const char* key)
 {
-    if (Recorded("_iCloudSetInt(" + Arg(value) + ", " + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudSetInt(" + Arg(value) + ", " + Arg(key) + ")"))
         return;
     Store(key, CloudValue::Integer(value));
 }
 
 VELTO_EXPORT int32_t _iCloudBoolForKey(const char* key)
 {
-    if (Recorded("_iCloudBoolForKey(" + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudBoolForKey(" + Arg(key) + ")"))
         return 0;
     const CloudValue* value = Service().Find(TextOf(key));
     return value != nullptr && BoolValue(*value) ? 1 : 0;
@@ -395,35 +376,35 @@ VELTO_EXPORT int32_t _iCloudBoolForKey(const char* key)
 
 VELTO_EXPORT void _iCloudSetBool(int32_t value, const char* key)
 {
-    if (Recorded("_iCloudSetBool(" + Arg(value) + ", " + Arg(key) + ")"))
+    if (s_Channel.Note("_iCloudSetBool(" + Arg(value) + ", " + Arg(key) + ")"))
         return;
     Store(key, CloudValue::Bool(value != 0));
 }
 
 VELTO_EXPORT int32_t _iCloudDocumentStoreAvailable()
 {
-    if (Recorded("_iCloudDocumentStoreAvailable()"))
+    if (s_Channel.Note("_iCloudDocumentStoreAvailable()"))
         return 0;
     return Service().IsSignedIn() ? 1 : 0;
 }
 
 VELTO_EXPORT char* _iCloudDocumentsDirectory()
 {
-    if (Recorded("_iCloudDocumentsDirectory()"))
+    if (s_Channel.Note("_iCloudDocumentsDirectory()"))
         return NewText("");
     return NewText(Service().IsSignedIn() ? Service().GetDocumentsFolder() : "");
 }
 
 VELTO_EXPORT int32_t _iCloudIsFileInCloud(const char* name)
 {
-    if (Recorded("_iCloudIsFileInCloud(" + Arg(name) + ")"))
+    if (s_Channel.Note("_iCloudIsFileInCloud(" + Arg(name) + ")"))
         return 0;
     return CheckedName(name) && Service().IsSignedIn() && Service().IsInCloud(name) ? 1 : 0;
 }
 
 VELTO_EXPORT int32_t _iCloudIsFileDownloaded(const char* name)
 {
-    if (Recorded("_iCloudIsFileDownloaded(" + Arg(name) + ")"))
+    if (s_Channel.Note("_iCloudIsFileDownloaded(" + Arg(name) + ")"))
         return 0;
     if (!CheckedName(name) || !Service().IsSignedIn())
         return 0;
@@ -436,7 +417,7 @@ VELTO_EXPORT int32_t _iCloudIsFileDownloaded(const char* name)
 
 VELTO_EXPORT int32_t _iCloudAddFile(const char* name)
 {
-    if (Recorded("_iCloudAddFile(" + Arg(name) + ")"))
+    if (s_Channel.Note("_iCloudAddFile(" + Arg(name) + ")"))
         return 0;
     if (!CheckedName(name) || !Service().IsSignedIn())
         return 0;
@@ -454,7 +435,7 @@ VELTO_EXPORT int32_t _iCloudAddFile(const char* name)
 
 VELTO_EXPORT void _iCloudEvictFile(const char* name)
 {
-    if (Recorded("_iCloudEvictFile(" + Arg(name) + ")"))
+    if (s_Channel.Note("_iCloudEvictFile(" + Arg(name) + ")"))
         return;
     if (!CheckedName(name) || !Service().IsSignedIn())
         return;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-// What the bridge posts: (object name, method name, text). Null restores ShellSendMessage (tests).
-typedef void (*iCloudBridgePoster)(const char* objectName, const char* methodName, const char* message);
+#include "Classes/ServiceBridge.h"
+
+// What the bridge posts. Null restores ShellSendMessage (tests).
+typedef ServiceBridgePoster iCloudBridgePoster;
 void SetiCloudBridgePoster(iCloudBridgePoster poster);
 // While on, each native only notes its call with its arguments as text, e.g.
 // `_iCloudSetInt(7, "k")` (a null string reads null), and returns false, 0 or "" (tests of the

@@ -2,35 +2,26 @@
 
 #include <cstdlib>
 
+#include "Host/services/TaggedValue.h"
+
 PropertyListValue PropertyListValue::String(const std::string& value)
 {
-    PropertyListValue result;
-    result.kind = kString;
-    result.text = value;
-    return result;
+    return MakeTaggedValue(kString, &PropertyListValue::text, value);
 }
 
 PropertyListValue PropertyListValue::Data(const std::vector<uint8_t>& value)
 {
-    PropertyListValue result;
-    result.kind = kData;
-    result.bytes = value;
-    return result;
+    return MakeTaggedValue(kData, &PropertyListValue::bytes, value);
 }
 
 PropertyListValue PropertyListValue::Date(double secondsSinceReferenceDate)
 {
-    PropertyListValue result;
-    result.kind = kDate;
-    result.real = secondsSinceReferenceDate;
-    return result;
+    return MakeTaggedValue(kDate, &PropertyListValue::real, secondsSinceReferenceDate);
 }
 
 PropertyListValue PropertyListValue::Number(const std::string& typeCode, int64_t value)
 {
-    PropertyListValue result;
-    result.kind = kNumber;
-    result.typeCode = typeCode;
+    PropertyListValue result = MakeTaggedValue(kNumber, &PropertyListValue::typeCode, typeCode);
     result.integer = value;
     result.real = static_cast<double>(value);
     return result;
@@ -69,16 +60,12 @@ PropertyListValue PropertyListValue::Double(double value)
 
 PropertyListValue PropertyListValue::Array()
 {
-    PropertyListValue result;
-    result.kind = kArray;
-    return result;
+    return MakeTaggedValue<PropertyListValue>(kArray);
 }
 
 PropertyListValue PropertyListValue::Dictionary()
 {
-    PropertyListValue result;
-    result.kind = kDictionary;
-    return result;
+    return MakeTaggedValue<PropertyListValue>(kDictionary);
 }
 
 const PropertyListValue* PropertyListValue::Find(const std::string& key) const

@@ -14,6 +14,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
+#include "Host/services/TaggedValue.h"
 
 namespace
 {
@@ -248,34 +249,22 @@ const char kDefaultIdentityToken[] = "<6c6f6361 6c2d6163 636f756e 74>";
 
 CloudValue CloudValue::Bool(bool value)
 {
-    CloudValue result;
-    result.kind = kBool;
-    result.boolean = value;
-    return result;
+    return MakeTaggedValue(kBool, &CloudValue::boolean, value);
 }
 
 CloudValue CloudValue::Integer(int64_t value)
 {
-    CloudValue result;
-    result.kind = kInteger;
-    result.integer = value;
-    return result;
+    return MakeTaggedValue(kInteger, &CloudValue::integer, value);
 }
 
 CloudValue CloudValue::Real(double value)
 {
-    CloudValue result;
-    result.kind = kReal;
-    result.real = value;
-    return result;
+    return MakeTaggedValue(kReal, &CloudValue::real, value);
 }
 
 CloudValue CloudValue::String(const std::string& value)
 {
-    CloudValue result;
-    result.kind = kString;
-    result.text = value;
-    return result;
+    return MakeTaggedValue(kString, &CloudValue::text, value);
 }
 
 bool CloudValue::operator==(const CloudValue& other) const

@@ -2,6 +2,7 @@
 // Instance id -> object: the run-keyed table (RunKeyedTable.h) keyed through InstanceIDRunHash, as
 // objects are made, loaded and looked up in id order. Empty key -1 and deleted key -2 (neither is
 // a valid id: ids are even). The table lives under "STL"; the global map object under "BaseObject".
+// Our own table rather than a library hash map: docs/architecture.md gives the figures.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

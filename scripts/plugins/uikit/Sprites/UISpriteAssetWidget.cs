@@ -75,9 +75,7 @@ public class UISpriteAssetWidget : UISpriteBase
         {
             if (premultipliedCache == -1)
             {
-                Shader s = shader;
-                premultipliedCache =
-                    s && s.name.IndexOf(UIKitConstants.PremultipliedShaderMarker, StringComparison.Ordinal) >= 0 ? 1 : 0;
+                premultipliedCache = UIKitShaderMarks.NameHas(shader, UIKitConstants.PremultipliedShaderMarker) ? 1 : 0;
             }
             return premultipliedCache == 1;
         }

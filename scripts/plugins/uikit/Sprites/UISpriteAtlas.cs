@@ -114,9 +114,7 @@ public class UISpriteAtlas : MonoBehaviour
             UISpriteAtlas t = target;
             if (t.premultipliedCache == -1)
             {
-                Material m = t.atlasMaterial;
-                bool marked = m && m.shader &&
-                              m.shader.name.IndexOf(UIKitConstants.PremultipliedShaderMarker, StringComparison.Ordinal) >= 0;
+                bool marked = UIKitShaderMarks.NameHas(t.atlasMaterial, UIKitConstants.PremultipliedShaderMarker);
                 t.premultipliedCache = marked ? 1 : 0;
             }
             return t.premultipliedCache == 1;

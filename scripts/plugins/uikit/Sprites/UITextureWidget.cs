@@ -85,9 +85,7 @@ public class UITextureWidget : UISpriteBase
         {
             if (premultipliedCache == -1)
             {
-                Material m = materialValue;
-                bool marked = m && m.shader &&
-                              m.shader.name.IndexOf(UIKitConstants.PremultipliedShaderMarker, StringComparison.Ordinal) >= 0;
+                bool marked = UIKitShaderMarks.NameHas(materialValue, UIKitConstants.PremultipliedShaderMarker);
                 premultipliedCache = marked ? 1 : 0;
             }
             return premultipliedCache == 1;

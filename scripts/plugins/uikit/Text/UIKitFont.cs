@@ -125,7 +125,7 @@ public class UIKitFont : MonoBehaviour
             if (t.fontAtlas)
                 return t.fontAtlas.usesPremultipliedAlpha;
             if (t.premultipliedCache == -1)
-                t.premultipliedCache = ShaderNameHas(t.material, UIKitConstants.PremultipliedShaderMarker) ? 1 : 0;
+                t.premultipliedCache = UIKitShaderMarks.NameHas(t.material, UIKitConstants.PremultipliedShaderMarker) ? 1 : 0;
             return t.premultipliedCache == 1;
         }
     }
@@ -138,14 +138,9 @@ public class UIKitFont : MonoBehaviour
             if (t.fontAtlas)
                 return false;
             if (t.packedCache == -1)
-                t.packedCache = ShaderNameHas(t.material, UIKitConstants.PackedGlyphShaderMarker) ? 1 : 0;
+                t.packedCache = UIKitShaderMarks.NameHas(t.material, UIKitConstants.PackedGlyphShaderMarker) ? 1 : 0;
             return t.packedCache == 1;
         }
-    }
-
-    static bool ShaderNameHas(Material m, string marker)
-    {
-        return m && m.shader && m.shader.name != null && m.shader.name.IndexOf(marker, StringComparison.Ordinal) >= 0;
     }
 
     public Texture2D texture

@@ -464,9 +464,7 @@ public class UITextLabel : UIWidget, IUITooltipText
             labelLineLimit = 1;
             legacyMultiline = true;
         }
-        Material m = material;
-        premultipliedShader = m && m.shader && m.shader.name != null &&
-                              m.shader.name.IndexOf(UIKitConstants.PremultipliedShaderMarker, System.StringComparison.Ordinal) >= 0;
+        premultipliedShader = UIKitShaderMarks.NameHas(material, UIKitConstants.PremultipliedShaderMarker);
         if (hasFont)
             Relayout();
     }
