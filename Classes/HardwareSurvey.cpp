@@ -31,11 +31,6 @@ HardwareSurveySettings& GetHardwareSurveySettings()
     return s_Settings;
 }
 
-void ResetHardwareSurveySettings()
-{
-    s_Settings = HardwareSurveySettings{kDefaultEndpoint, kDefaultSalt};
-}
-
 std::string CleanGraphicsVersion(const std::string& version, const std::string& driver)
 {
     if (driver.empty())

@@ -14,8 +14,6 @@ struct HardwareSurveySettings
     std::string salt;
 };
 HardwareSurveySettings& GetHardwareSurveySettings();
-// Back to the defaults (tests).
-void ResetHardwareSurveySettings();
 
 // Sends the report when the session is interactive, the player settings enable it and
 // "StatsDone" is 0; stores 1 there before posting and the request in request. Otherwise leaves

@@ -71,12 +71,9 @@ public:
     bool Active() const { return _active; }
     bool Done() const { return _done; }
     bool Canceled() const { return _canceled; }
-    bool InputHidden() const { return _inputHidden; }
     bool Multiline() const { return multiline; }
     const KeyboardControl& TextView() const { return textView; }
     const KeyboardControl& TextField() const { return textField; }
-    const KeyboardControl& ViewToolbar() const { return viewToolbar; }
-    const KeyboardControl& FieldToolbar() const { return fieldToolbar; }
     const KeyboardControl& EditView() const { return *editView; }
 
 private:

@@ -74,10 +74,6 @@ public:
     ViewController* rootViewController() const { return m_Views.rootController; }
     DisplayConnection* mainDisplay() const { return _mainDisplay; }
     Window* window() const { return m_Views.window; }
-    // The engine view, window, root view and root controller, as the orientation steps use them.
-    VeltoViewHierarchy& viewHierarchy() { return m_Views; }
-    // The window always comes from the main display.
-    void setWindow(Window*) {}
     RenderPluginDelegate* renderDelegate() const { return _renderDelegate; }
     void setRenderDelegate(RenderPluginDelegate* delegate) { _renderDelegate = delegate; }
     DisplayLink* displayLink() const { return _displayLink.get(); }

@@ -34,7 +34,6 @@ public:
     // Only clears the mark until graphics are ready.
     void RecreateGLESSurface();
     bool NeedsRecreate() const { return _recreateView; }
-    Size SurfaceSize() const { return _surfaceSize; }
 
     // Touches go to the engine's touch processing (opaque touch sets and event).
     void TouchesBegan(const void* touches, const void* event);

@@ -46,11 +46,6 @@ bool StatusBarLightStyleSetting()
     return ReadStatusBarSettings().light;
 }
 
-void ResetStatusBarSettingsForTests()
-{
-    gStatusBar = StatusBarSettings();
-}
-
 // Controllers.
 
 VeltoViewControllerBase::VeltoViewControllerBase() = default;

@@ -81,8 +81,6 @@ protected:
 // "UIStatusBarStyleBlackTranslucent").
 bool StatusBarHiddenSetting();
 bool StatusBarLightStyleSetting();
-// Reads them again at the next use (tests).
-void ResetStatusBarSettingsForTests();
 
 // The run-time installers of the answers, by class name.
 typedef bool (*ShouldAutorotateToFunction)(int orientation);

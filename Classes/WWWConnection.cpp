@@ -65,16 +65,6 @@ iPhoneWWW* Owner(void* udata)
 }
 } // namespace
 
-void RegisterWWWConnectionDelegateClass(const char* name, WWWConnectionDelegateFactory factory)
-{
-    DelegateClasses()[name] = factory;
-}
-
-void RegisterWWWRequestProviderClass(const char* name, WWWRequestProvider provider)
-{
-    ProviderClasses()[name] = provider;
-}
-
 void SetSelfSignedTrustedCertificates(const std::string& pemFile)
 {
     s_TrustedCertificates = pemFile;

@@ -39,7 +39,6 @@ public:
     size_t GetDataLength() const { return m_DataSize; }
     size_t GetDataCapacity() const { return m_DataCapacity; }
     int GetStatus() const { return m_Status; }
-    int GetRetryCount() const { return m_RetryCount; }
 
     // Subclasses may take a challenge first: true when they handled it (answer set).
     virtual bool HandleAuthenticationChallenge(UrlChallengeAnswer& /*answer*/) { return false; }
@@ -83,12 +82,10 @@ public:
 
 // The class-name settings a plug-in may change before the first request.
 typedef VeltoWWWConnectionDelegate* (*WWWConnectionDelegateFactory)();
-void RegisterWWWConnectionDelegateClass(const char* name, WWWConnectionDelegateFactory factory);
 extern const char* g_WWWConnectionDelegateClassName; // "VeltoWWWConnectionDelegate"
 // Request providers turn (method, URL, headers) into the request to send.
 typedef UrlRequest (*WWWRequestProvider)(const std::string& method, const std::string& url,
                                          const UrlHeaderList& headers);
-void RegisterWWWRequestProviderClass(const char* name, WWWRequestProvider provider);
 extern const char* g_WWWRequestProviderClassName; // "VeltoWWWRequestDefaultProvider"
 void SetSelfSignedTrustedCertificates(const std::string& pemFile);
 

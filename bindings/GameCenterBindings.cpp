@@ -755,8 +755,3 @@ void SetGameCenterScriptCallHook(GameCenterScriptCallHook hook)
 {
     s_ScriptCallHook = hook;
 }
-
-bool GameCenterShowsCompletionBanner()
-{
-    return State().showCompletionBanner;
-}

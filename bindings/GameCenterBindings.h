@@ -4,7 +4,6 @@
 void InstallGameCenterBindings();
 // Forgets the local player's image, the achievement cache and the banner flag (tests).
 void ResetGameCenterBindingState();
-bool GameCenterShowsCompletionBanner();
 
 // Every script call of the bodies (direct, queued or on a leaderboard object) goes through the
 // runtime unless a hook is installed: tests record the calls, with the method (null when the

@@ -735,8 +735,3 @@ bool ConvertScriptDictionary(MonoObject* dictionary, PropertyListValue& value)
     bool present = false;
     return ScriptToValue(dictionary, value, present);
 }
-
-bool ConvertPropertyListValue(const PropertyListValue& value, MonoObject*& result)
-{
-    return ValueToScript(value, result);
-}

@@ -6,4 +6,3 @@
 typedef struct _MonoObject MonoObject;
 
 bool ConvertScriptDictionary(MonoObject* dictionary, PropertyListValue& value);
-bool ConvertPropertyListValue(const PropertyListValue& value, MonoObject*& result);

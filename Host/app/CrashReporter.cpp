@@ -226,11 +226,6 @@ void InstallCrashReporter()
     s_Installed = true;
 }
 
-bool IsCrashReporterInstalled()
-{
-    return s_Installed;
-}
-
 bool WriteCrashReport(int64_t timestamp, int signalNumber, const std::string& backtrace)
 {
     const std::string folder = GetCrashReportFolder();

@@ -8,7 +8,6 @@
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP and SIGSYS (once,
 // after the sandbox exists).
 void InstallCrashReporter();
-bool IsCrashReporterInstalled();
 
 // A scripting runtime started after the collector takes fatal signals for itself: it turns those of
 // script code into exceptions, sent ones included, and ends the process on those of native code

@@ -33,7 +33,6 @@ struct DeviceSettings
 
     // The main screen's bounds in points.
     float ScreenWidthPoints() const { return screenWidth / screenScale; }
-    float ScreenHeightPoints() const { return screenHeight / screenScale; }
 };
 
 DeviceSettings& GetDeviceSettings();

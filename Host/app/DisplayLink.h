@@ -20,7 +20,6 @@ public:
     int GetFrameInterval() const { return m_FrameInterval; }
     // A paced link waits for the refresh; an unpaced one ticks on every turn.
     void SetPaced(bool paced);
-    bool IsPaced() const { return m_Paced; }
 
     void AddToRunLoop(RunLoop& runLoop, RunLoopMode mode);
     // Leaves the run loop for good.

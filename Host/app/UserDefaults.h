@@ -64,7 +64,6 @@ public:
     // Writes pending changes to the domain file. On failure gives false with the reason in error
     // and keeps the changes pending; the previous file stays as it was.
     bool Synchronize(std::string* error = nullptr);
-    bool HasPendingChanges() const { return m_PendingChanges; }
 
     // The reasons files could not be read since the last call, empty when none; clears them.
     std::string TakeLoadError();

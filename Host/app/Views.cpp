@@ -84,12 +84,6 @@ void Screen::SetCurrentMode(const ScreenMode& mode)
     m_HasCurrentMode = true;
 }
 
-void Screen::SetPreferredMode(const ScreenMode& mode)
-{
-    m_PreferredMode = mode;
-    m_HasPreferredMode = true;
-}
-
 Screen* Screen::Main()
 {
     if (!gMainScreen)
@@ -483,11 +477,6 @@ void Window::MakeKeyAndVisible()
     m_Visible = true;
 }
 
-bool Window::IsKeyWindow() const
-{
-    return gKeyWindow == this;
-}
-
 void Window::Hide()
 {
     m_Visible = false;
@@ -544,11 +533,6 @@ void ResetViewSystemStateForTests()
 void SetAnimationsEnabled(bool enabled)
 {
     gViewSystemState.animationsEnabled = enabled;
-}
-
-bool AreAnimationsEnabled()
-{
-    return gViewSystemState.animationsEnabled;
 }
 
 void BeginAnimations()

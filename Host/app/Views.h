@@ -104,7 +104,6 @@ public:
     Rect GetBounds() const { return m_Bounds; }
     float GetScale() const { return m_Scale; }
     // The scale of the panel itself; 0 where the screen does not report one.
-    float GetNativeScale() const { return m_NativeScale; }
     void SetNativeScale(float scale) { m_NativeScale = scale; }
     // The native scale where there is one, else the scale.
     float GetEffectiveScale() const { return m_NativeScale > 0.0f ? m_NativeScale : m_Scale; }
@@ -113,10 +112,8 @@ public:
     bool HasCurrentMode() const { return m_HasCurrentMode; }
     ScreenMode GetCurrentMode() const { return m_CurrentMode; }
     void SetCurrentMode(const ScreenMode& mode);
-    void ClearCurrentMode() { m_HasCurrentMode = false; }
     bool HasPreferredMode() const { return m_HasPreferredMode; }
     ScreenMode GetPreferredMode() const { return m_PreferredMode; }
-    void SetPreferredMode(const ScreenMode& mode);
 
     // Overscan compensation (mode 2 insets the framebuffer): only external screens support it.
     bool SupportsOverscanCompensation() const { return m_SupportsOverscan; }
@@ -182,7 +179,6 @@ public:
     virtual void SetContentScaleFactor(float scale);
     int GetAutoresizingMask() const { return m_AutoresizingMask; }
     void SetAutoresizingMask(int mask) { m_AutoresizingMask = mask; }
-    bool GetAutoresizesSubviews() const { return m_AutoresizesSubviews; }
     void SetAutoresizesSubviews(bool autoresizes) { m_AutoresizesSubviews = autoresizes; }
 
     bool IsMultipleTouchEnabled() const { return m_MultipleTouch; }
@@ -192,7 +188,6 @@ public:
     bool IsAccessibilityElement() const { return m_AccessibilityElement; }
     void SetIsAccessibilityElement(bool element) { m_AccessibilityElement = element; }
     // Accessibility traits; kAccessibilityTraitAllowsDirectInteraction lets touches through.
-    uint64_t GetAccessibilityTraits() const { return m_AccessibilityTraits; }
     void SetAccessibilityTraits(uint64_t traits) { m_AccessibilityTraits = traits; }
     bool IsHidden() const { return m_Hidden; }
     void SetHidden(bool hidden) { m_Hidden = hidden; }
@@ -211,7 +206,6 @@ public:
     // Subviews with flexible width or height follow their superview's size change first when the
     // superview autoresizes its subviews.
     void SetNeedsLayout() { m_NeedsLayout = true; }
-    bool NeedsLayout() const { return m_NeedsLayout; }
     void LayoutIfNeeded();
     virtual void LayoutSubviews() {}
 
@@ -252,7 +246,6 @@ public:
     explicit ImageView(const Rect& frame) : View(frame) {}
     const char* GetClassName() const override { return "ImageView"; }
 
-    const std::string& GetImagePath() const { return m_ImagePath; }
     bool HasImage() const { return !m_ImagePath.empty(); }
     // False (and no image) when the file does not exist.
     bool LoadImage(const std::string& path);
@@ -289,7 +282,6 @@ public:
     // The controller's view; not owned. Setting one takes it from its earlier controller.
     View* GetView() const { return m_View; }
     void SetView(View* view);
-    bool GetWantsFullScreenLayout() const { return m_WantsFullScreenLayout; }
     void SetWantsFullScreenLayout(bool wants) { m_WantsFullScreenLayout = wants; }
 
     // The orientation the interface is shown in.
@@ -341,7 +333,6 @@ public:
     ~Window() override;
     const char* GetClassName() const override { return "Window"; }
 
-    Screen* GetScreen() const { return m_Screen; }
     // Null detaches the window from every screen.
     void SetScreen(Screen* screen) { m_Screen = screen; }
 
@@ -351,7 +342,6 @@ public:
     void SetRootViewController(ViewController* controller);
 
     void MakeKeyAndVisible();
-    bool IsKeyWindow() const;
     bool IsVisible() const { return m_Visible; }
     // Hides the window; the key window stops being key.
     void Hide();
@@ -393,7 +383,6 @@ void ResetViewSystemStateForTests();
 std::vector<std::string> GetBundleStringArray(const std::string& key);
 
 void SetAnimationsEnabled(bool enabled);
-bool AreAnimationsEnabled();
 void BeginAnimations();
 void CommitAnimations();
 // Asks the key window's root controller to turn to the device orientation (see Window).

@@ -1624,15 +1624,6 @@ Result Channel::Get3DPanLevel(float* level)
     return kOK;
 }
 
-Result Channel::Get3DSpread(float* degrees)
-{
-    VELTO_CHANNEL_BEGIN
-    if (degrees == nullptr)
-        return kErrInvalidParam;
-    *degrees = channel->spread;
-    return kOK;
-}
-
 Result Channel::Set3DMinMaxDistance(float minDistance, float maxDistance)
 {
     VELTO_CHANNEL_BEGIN
@@ -1748,15 +1739,6 @@ Result Channel::SetChannelGroup(ChannelGroup* group)
     return kOK;
 }
 
-Result Channel::GetChannelGroup(ChannelGroup** group)
-{
-    VELTO_CHANNEL_BEGIN
-    if (group == nullptr)
-        return kErrInvalidParam;
-    *group = channel->group;
-    return kOK;
-}
-
 Result Channel::SetUserData(void* data)
 {
     VELTO_CHANNEL_BEGIN
@@ -1779,15 +1761,6 @@ Result Channel::GetCurrentSound(Sound** sound)
     if (sound == nullptr)
         return kErrInvalidParam;
     *sound = channel->sound;
-    return kOK;
-}
-
-Result Channel::GetAudibility(float* audibility)
-{
-    VELTO_CHANNEL_BEGIN
-    if (audibility == nullptr)
-        return kErrInvalidParam;
-    *audibility = channel->audibility;
     return kOK;
 }
 

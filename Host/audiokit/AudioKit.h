@@ -296,7 +296,6 @@ public:
     Result Set3DAttributes(const Vector3* position, const Vector3* velocity);
     Result Get3DAttributes(Vector3* position, Vector3* velocity);
     Result Get3DPanLevel(float* level);
-    Result Get3DSpread(float* degrees);
     Result Set3DMinMaxDistance(float minDistance, float maxDistance);
     Result Set3DPanLevel(float level);
     Result Set3DSpread(float degrees);
@@ -307,11 +306,9 @@ public:
     Result SetDelay(int kind, uint64_t ticks);
     Result GetDelay(int kind, uint64_t* ticks);
     Result SetChannelGroup(ChannelGroup* group);
-    Result GetChannelGroup(ChannelGroup** group);
     Result SetUserData(void* data);
     Result GetUserData(void** data);
     Result GetCurrentSound(Sound** sound);
-    Result GetAudibility(float* audibility);
     // The last mixed output of this channel, one output channel, newest samples last.
     Result GetWaveData(float* data, int count, int outputChannel);
     // Magnitudes of the channel's last output through a window (count a power of 2, 64..4096: the

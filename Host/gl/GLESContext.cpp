@@ -65,11 +65,6 @@ void SetGLESWindowSettings(const GLESWindowSettings& settings)
     gWindowSettings = settings;
 }
 
-const GLESWindowSettings& GetGLESWindowSettings()
-{
-    return gWindowSettings;
-}
-
 GLESLayer::~GLESLayer()
 {
     if (m_Context)

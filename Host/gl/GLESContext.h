@@ -22,10 +22,7 @@ public:
     // The layer's bounds in points and its contents scale; the drawable is their product in
     // pixels, each side rounded to nearest.
     void SetBoundsSize(float width, float height);
-    float GetBoundsWidth() const { return m_BoundsWidth; }
-    float GetBoundsHeight() const { return m_BoundsHeight; }
     void SetContentsScale(float scale) { m_ContentsScale = scale; }
-    float GetContentsScale() const { return m_ContentsScale; }
     int GetDrawableWidth() const;
     int GetDrawableHeight() const;
 
@@ -58,7 +55,6 @@ struct GLESWindowSettings
     int height = 1334;
 };
 void SetGLESWindowSettings(const GLESWindowSettings& settings);
-const GLESWindowSettings& GetGLESWindowSettings();
 
 class GLESContext
 {

@@ -344,24 +344,6 @@ void HostInput::TouchCancelled(int finger)
     ForgetTouch(finger);
 }
 
-void HostInput::DeliverTouchEvent(int phase, const std::vector<HostTouch>& changed)
-{
-    HostTouchEvent event;
-    event.phase = phase;
-    event.changed = changed;
-    event.all = m_Live;
-    for (const HostTouch& touch : changed)
-    {
-        bool live = false;
-        for (const HostTouch& other : m_Live)
-            live = live || other.identity == touch.identity;
-        if (!live)
-            event.all.push_back(touch);
-    }
-    if (m_TouchReceiver)
-        m_TouchReceiver(event);
-}
-
 void HostInput::ForgetTouch(int finger)
 {
     for (size_t i = 0; i < m_Live.size(); ++i)
@@ -444,12 +426,6 @@ void HostInput::StopAccelerometerUpdates()
 {
     std::lock_guard<std::mutex> lock(s_AccelerometerMutex);
     s_AccelerometerHandler = nullptr;
-}
-
-bool HostInput::AccelerometerUpdatesActive() const
-{
-    std::lock_guard<std::mutex> lock(s_AccelerometerMutex);
-    return bool(s_AccelerometerHandler);
 }
 
 void HostInput::PushAccelerometerSample(const HostVector3& acceleration, double timestamp)
@@ -535,12 +511,6 @@ void HostInput::PushHeading(const HostHeading& heading)
 {
     if (m_HeadingActive && m_HeadingHandler)
         m_HeadingHandler(heading);
-}
-
-void HostInput::PushLocationError()
-{
-    if (m_LocationErrorHandler)
-        m_LocationErrorHandler();
 }
 
 void HostInput::PressPause(int index)

@@ -131,14 +131,10 @@ public:
     void TouchMoved(int finger, float x, float y);
     void TouchEnded(int finger, float x, float y);
     void TouchCancelled(int finger);
-    // Several fingers changed in one event (all must be live or beginning).
-    void DeliverTouchEvent(int phase, const std::vector<HostTouch>& changed);
     // The touch disappears from the system's sets without an ended event.
     void ForgetTouch(int finger);
-    int LiveTouchCount() const { return int(m_Live.size()); }
     // Seconds on the feed's clock, stamped on each touch (tests move it).
     void SetClock(double seconds) { m_Clock = seconds; }
-    double GetClock() const { return m_Clock; }
 
     // Keys by the engine's key names ("d", "left", "space").
     void SetKeyReceiver(HostKeyReceiver receiver) { m_KeyReceiver = std::move(receiver); }
@@ -151,23 +147,18 @@ public:
 
     // Motion manager. Availability is false until a test or script says otherwise.
     void SetAccelerometerAvailable(bool available) { m_AccelerometerAvailable = available; }
-    void SetGyroAvailable(bool available) { m_GyroAvailable = available; }
-    void SetDeviceMotionAvailable(bool available) { m_DeviceMotionAvailable = available; }
     bool IsAccelerometerAvailable() const { return m_AccelerometerAvailable; }
     bool IsGyroAvailable() const { return m_GyroAvailable; }
     bool IsDeviceMotionAvailable() const { return m_DeviceMotionAvailable; }
     // Updates: the handler receives accelerometer samples while they run.
     void StartAccelerometerUpdates(double interval, HostAccelerometerHandler handler);
     void StopAccelerometerUpdates();
-    bool AccelerometerUpdatesActive() const;
     void StartGyroUpdates(double interval);
     void StartDeviceMotionUpdates(double interval);
     void StopGyroUpdates();
     void StopDeviceMotionUpdates();
     bool GyroUpdatesActive() const { return m_GyroActive; }
     bool DeviceMotionUpdatesActive() const { return m_DeviceMotionActive; }
-    double GetGyroInterval() const { return m_GyroInterval; }
-    double GetDeviceMotionInterval() const { return m_DeviceMotionInterval; }
     // A sample to the running handler (dropped while updates are off).
     void PushAccelerometerSample(const HostVector3& acceleration, double timestamp);
     // The latest gyroscope and device-motion data; false for what has none or is not running.
@@ -176,7 +167,6 @@ public:
     bool GetDeviceMotion(HostMotionSample& sample) const;
 
     // Location manager.
-    void SetLocationServicesEnabled(bool enabled) { m_LocationServicesEnabled = enabled; }
     bool LocationServicesEnabled() const { return m_LocationServicesEnabled; }
     void SetHeadingAvailable(bool available) { m_HeadingAvailable = available; }
     bool HeadingAvailable() const { return m_HeadingAvailable; }
@@ -186,13 +176,9 @@ public:
     void StopLocationUpdates() { m_LocationActive = false; }
     void StartHeadingUpdates() { m_HeadingActive = true; }
     void StopHeadingUpdates() { m_HeadingActive = false; }
-    bool LocationUpdatesActive() const { return m_LocationActive; }
-    bool HeadingUpdatesActive() const { return m_HeadingActive; }
-    int GetAuthorizationRequests() const { return m_AuthorizationRequests; }
     // To the delegate while updates run.
     void PushLocation(const HostLocation& location);
     void PushHeading(const HostHeading& heading);
-    void PushLocationError();
 
     // Game-controller framework: absent until a test installs it.
     void SetGameControllerFrameworkPresent(bool present) { m_ControllerFramework = present; }

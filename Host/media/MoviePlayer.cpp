@@ -119,12 +119,6 @@ const MovieOptions* GetPlayingMovie()
     return s_Current != nullptr ? &s_Current->options : nullptr;
 }
 
-void CancelMovieOnTouch()
-{
-    if (s_Current != nullptr && s_Current->options.cancelOnTouch)
-        Finish();
-}
-
 void MovieViewDidDisappear()
 {
     SetEnginePaused(0);

@@ -36,7 +36,5 @@ bool IsMoviePlaying();
 const MovieOptions* GetPlayingMovie();
 // The path a request resolves to (the same rules), for tests and the player's log.
 std::string ResolveMoviePath(const std::string& path, bool& isURL);
-// A touch on the cancel view ends a movie started with cancel on touch.
-void CancelMovieOnTouch();
 // The movie's view went away: the engine resumes.
 void MovieViewDidDisappear();

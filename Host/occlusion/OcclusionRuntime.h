@@ -41,7 +41,6 @@ public:
     int GetStaticObjectGate(int index) const { return m_Objects[size_t(index)].gate; }
     int GetGateCount() const { return int(m_GateUserIndices.size()); }
     int GetGateUserIndex(int gate) const { return m_GateUserIndices[size_t(gate)]; }
-    int GetClusterCount() const { return 1; }
     // Bytes the data takes when written back.
     size_t GetSize() const;
     void WriteTo(std::vector<uint8_t>& out) const;

@@ -152,7 +152,6 @@ public:
     void SetLogHook(std::function<void(const std::string& line)> hook) { m_Log = std::move(hook); }
 
     void SetNatPunchthroughAttached(bool attached) { m_NatAttached = attached; }
-    bool IsNatPunchthroughAttached() const { return m_NatAttached; }
     // Asks the facilitator to arrange a connection to the peer with the guid.
     bool OpenNat(uint64_t targetGuid, const SystemAddress& facilitator);
     // Runs the handler of an RPC packet; returns an error text, empty on success.

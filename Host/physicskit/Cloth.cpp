@@ -317,13 +317,6 @@ void NxCloth::getPositions(void* positions, uint32_t byteStride) const
         WriteVector(positions, byteStride, uint32_t(i), body.m_nodes[i].m_x);
 }
 
-void NxCloth::setVelocities(const void* velocities, uint32_t byteStride)
-{
-    btSoftBody& body = *m_Data->body;
-    for (int i = 0; i < body.m_nodes.size(); ++i)
-        body.m_nodes[i].m_v = ReadVector(velocities, byteStride, uint32_t(i));
-}
-
 void NxCloth::setConstrainPositions(const void* positions, uint32_t byteStride)
 {
     if (positions == nullptr)

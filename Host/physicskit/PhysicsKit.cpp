@@ -739,12 +739,6 @@ NxMaterial* NxScene::getMaterialFromIndex(uint16_t index) const
     return index < m_Materials.size() ? m_Materials[index] : nullptr;
 }
 
-uint32_t NxScene::getNbMaterials() const
-{
-    return uint32_t(
-        std::count_if(m_Materials.begin(), m_Materials.end(), [](NxMaterial* m) { return m != nullptr; }));
-}
-
 uint32_t NxScene::getNbStaticShapes() const
 {
     uint32_t count = 0;

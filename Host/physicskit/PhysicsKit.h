@@ -932,9 +932,6 @@ class NxShape
 public:
     NxActor& getActor() const { return *m_Actor; }
     int getType() const { return m_Type; }
-    bool isBox() const { return m_Type == NX_SHAPE_BOX; }
-    bool isCapsule() const { return m_Type == NX_SHAPE_CAPSULE; }
-    bool isSphere() const { return m_Type == NX_SHAPE_SPHERE; }
 
     void* userData = nullptr;
 
@@ -967,15 +964,11 @@ public:
     void setSuspensionTravel(float travel);
     float getSuspensionTravel() const;
     void setSuspension(const NxSpringDesc& spring);
-    NxSpringDesc getSuspension() const;
     void setLongitudalTireForceFunction(const NxTireFunctionDesc& function);
     NxTireFunctionDesc getLongitudalTireForceFunction() const;
     void setLateralTireForceFunction(const NxTireFunctionDesc& function);
-    NxTireFunctionDesc getLateralTireForceFunction() const;
     void setInverseWheelMass(float inverseMass);
     float getInverseWheelMass() const;
-    void setWheelFlags(uint32_t flags);
-    uint32_t getWheelFlags() const;
     void setMotorTorque(float torque);
     float getMotorTorque() const;
     void setBrakeTorque(float torque);
@@ -983,7 +976,6 @@ public:
     void setSteerAngle(float radians);
     float getSteerAngle() const;
     // Radians per second about the axle.
-    void setAxleSpeed(float speed);
     float getAxleSpeed() const;
     // The shape touched in the last step (data filled), or null.
     NxShape* getContact(NxWheelContactData& data) const;
@@ -996,12 +988,9 @@ public:
     bool raycast(const NxRay& ray, float maxDist, uint32_t hintFlags, NxRaycastHit& hit, bool firstHit) const;
 
     NxTriangleMesh* getTriangleMesh() const { return m_TriangleMesh; }
-    NxConvexMesh* getConvexMesh() const { return m_ConvexMesh; }
     // Height field
-    NxHeightField* getHeightField() const { return m_HeightField; }
     float getHeightScale() const { return m_HeightScale; }
     float getRowScale() const { return m_RowScale; }
-    float getColumnScale() const { return m_ColumnScale; }
     btCollisionShape* getBulletShape() const { return m_BulletShape; }
     // Where the Bullet shape's origin lies in the shape's frame (Bullet centres height fields).
     btTransform getBulletOffset() const;
@@ -1130,7 +1119,6 @@ public:
     uint32_t linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const;
 
     btRigidBody* getBulletBody() const { return m_Body; }
-    btCompoundShape* getCompound() const { return m_Compound; }
     // The shape the body collides with itself, when it goes without its compound; else null.
     NxShape* getDirectShape() const;
 
@@ -1189,9 +1177,7 @@ public:
     void setRestitution(float value) { m_Desc.restitution = value; }
     float getRestitution() const { return m_Desc.restitution; }
     void setDynamicFrictionV(float value) { m_Desc.dynamicFrictionV = value; }
-    float getDynamicFrictionV() const { return m_Desc.dynamicFrictionV; }
     void setStaticFrictionV(float value) { m_Desc.staticFrictionV = value; }
-    float getStaticFrictionV() const { return m_Desc.staticFrictionV; }
     void setDirOfAnisotropy(const NxVec3& direction) { m_Desc.dirOfAnisotropy = direction; }
     NxVec3 getDirOfAnisotropy() const { return m_Desc.dirOfAnisotropy; }
     void setFlags(uint32_t flags) { m_Desc.flags = flags; }
@@ -1240,7 +1226,6 @@ public:
     float getAngle() const;
     float getVelocity() const;
 
-    btTypedConstraint* getBulletConstraint() const { return m_Constraint; }
 
 private:
     friend class NxScene;
@@ -1282,7 +1267,6 @@ public:
     NxMaterial* createMaterial(const NxMaterialDesc& desc);
     void releaseMaterial(NxMaterial& material);
     NxMaterial* getMaterialFromIndex(uint16_t index) const;
-    uint32_t getNbMaterials() const;
 
     NxActor* createActor(const NxActorDesc& desc);
     void releaseActor(NxActor& actor);
@@ -1314,7 +1298,6 @@ public:
     void setUserContactReport(NxUserContactReport* report) { m_ContactReport = report; }
     NxUserContactReport* getUserContactReport() const { return m_ContactReport; }
     void setUserNotify(NxUserNotify* notify) { m_Notify = notify; }
-    NxUserNotify* getUserNotify() const { return m_Notify; }
 
     // Queries. activeGroups is a mask of shape groups; shapes with NX_SF_DISABLE_RAYCASTING are
     // never found by rays. Infinite lengths are clamped beyond the world bounds.
@@ -1398,10 +1381,8 @@ public:
     void setHeight(float height);
     float getHeight() const { return m_Height; }
     void setStepOffset(float offset) { m_StepOffset = offset; }
-    float getStepOffset() const { return m_StepOffset; }
     float getSlopeLimit() const { return m_SlopeLimit; }
     void setCollision(bool enabled);
-    bool getCollision() const { return m_Collision; }
     void reportSceneChanged() {}
 
 private:
@@ -1468,9 +1449,6 @@ class NxHeightField
 public:
     uint32_t getNbRows() const { return m_Rows; }
     uint32_t getNbColumns() const { return m_Columns; }
-    int getFormat() const { return m_Format; }
-    uint32_t getSampleStride() const { return 4; }
-    float getVerticalExtent() const { return m_VerticalExtent; }
     float getThickness() const { return m_Thickness; }
     float getConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
     uint32_t getFlags() const { return m_Flags; }
@@ -1573,7 +1551,6 @@ public:
     // Positions (the current vertex count), byte stride given.
     void setPositions(const void* positions, uint32_t byteStride = 12);
     void getPositions(void* positions, uint32_t byteStride = 12) const;
-    void setVelocities(const void* velocities, uint32_t byteStride = 12);
     // The skinned pose each vertex is held to, and its normal.
     void setConstrainPositions(const void* positions, uint32_t byteStride = 12);
     void setConstrainNormals(const void* normals, uint32_t byteStride = 12);
@@ -1587,27 +1564,18 @@ public:
     void setFlags(uint32_t flags);
     uint32_t getFlags() const { return m_Desc.flags; }
     void setBendingStiffness(float value);
-    float getBendingStiffness() const { return m_Desc.bendingStiffness; }
     void setStretchingStiffness(float value);
-    float getStretchingStiffness() const { return m_Desc.stretchingStiffness; }
     void setDampingCoefficient(float value);
-    float getDampingCoefficient() const { return m_Desc.dampingCoefficient; }
     void setThickness(float value) { m_Desc.thickness = value; }
     float getThickness() const { return m_Desc.thickness; }
     void setSelfCollisionThickness(float value) { m_SelfCollisionThickness = value; }
-    float getSelfCollisionThickness() const { return m_SelfCollisionThickness; }
     void setFriction(float value);
-    float getFriction() const { return m_Desc.friction; }
     void setPressure(float value);
-    float getPressure() const { return m_Desc.pressure; }
     void setTearFactor(float value);
     float getTearFactor() const { return m_Desc.tearFactor; }
     void setAttachmentTearFactor(float value) { m_Desc.attachmentTearFactor = value; }
-    float getAttachmentTearFactor() const { return m_Desc.attachmentTearFactor; }
     void setAttachmentResponseCoefficient(float value) { m_Desc.attachmentResponseCoefficient = value; }
-    float getAttachmentResponseCoefficient() const { return m_Desc.attachmentResponseCoefficient; }
     void setCollisionResponseCoefficient(float value) { m_Desc.collisionResponseCoefficient = value; }
-    float getCollisionResponseCoefficient() const { return m_Desc.collisionResponseCoefficient; }
     float getDensity() const { return m_Desc.density; }
     void setGroup(uint16_t group) { m_Desc.collisionGroup = group; }
     void wakeUp(float wakeCounter = 0.4F);
@@ -1644,7 +1612,6 @@ public:
 
     NxScene* createScene(const NxSceneDesc& desc);
     void releaseScene(NxScene& scene);
-    uint32_t getNbScenes() const { return uint32_t(m_Scenes.size()); }
 
     // Null when the stream holds no valid cooked mesh of that kind.
     NxTriangleMesh* createTriangleMesh(const NxStream& stream);

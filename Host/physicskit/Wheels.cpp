@@ -231,12 +231,6 @@ void NxShape::setSuspension(const NxSpringDesc& spring)
         m_Wheel->suspension = spring;
 }
 
-NxSpringDesc NxShape::getSuspension() const
-{
-    WHEEL_OR(NxSpringDesc());
-    return m_Wheel->suspension;
-}
-
 void NxShape::setLongitudalTireForceFunction(const NxTireFunctionDesc& function)
 {
     WHEEL_OR();
@@ -257,12 +251,6 @@ void NxShape::setLateralTireForceFunction(const NxTireFunctionDesc& function)
         m_Wheel->lateral = function;
 }
 
-NxTireFunctionDesc NxShape::getLateralTireForceFunction() const
-{
-    WHEEL_OR(NxTireFunctionDesc());
-    return m_Wheel->lateral;
-}
-
 void NxShape::setInverseWheelMass(float inverseMass)
 {
     WHEEL_OR();
@@ -274,18 +262,6 @@ float NxShape::getInverseWheelMass() const
 {
     WHEEL_OR(0.0F);
     return m_Wheel->inverseWheelMass;
-}
-
-void NxShape::setWheelFlags(uint32_t flags)
-{
-    WHEEL_OR();
-    m_Wheel->flags = flags;
-}
-
-uint32_t NxShape::getWheelFlags() const
-{
-    WHEEL_OR(0u);
-    return m_Wheel->flags;
 }
 
 void NxShape::setMotorTorque(float torque)
@@ -325,13 +301,6 @@ float NxShape::getSteerAngle() const
 {
     WHEEL_OR(0.0F);
     return m_Wheel->steerAngle;
-}
-
-void NxShape::setAxleSpeed(float speed)
-{
-    WHEEL_OR();
-    if (Finite(speed))
-        m_Wheel->axleSpeed = speed;
 }
 
 float NxShape::getAxleSpeed() const

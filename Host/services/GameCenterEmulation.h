@@ -98,7 +98,6 @@ public:
     bool LoadFromSandbox(std::string* error = nullptr);
     // False until a Load (the first request of a run loads the sandbox's file).
     bool IsLoaded() const { return m_Loaded; }
-    const std::string& GetStatePath() const { return m_Path; }
     // Forgets everything and every pending completion (tests).
     void Reset();
 

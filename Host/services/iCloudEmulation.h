@@ -90,7 +90,6 @@ public:
     // The sandbox's folder.
     bool OpenInSandbox(std::string* error = nullptr);
     bool IsOpen() const { return m_Open; }
-    const std::string& GetFolder() const { return m_Folder; }
     std::string GetStorePath() const { return m_Folder + "/KeyValueStore.json"; }
     // Forgets everything; the next use opens the sandbox's folder again (tests).
     void Reset();
@@ -101,7 +100,6 @@ public:
     void Remove(const std::string& key);
     void RemoveAll();
     std::vector<std::string> Keys() const;
-    bool HasUnwrittenChanges() const { return !m_Dirty.empty(); }
     // Writes the store when it has changes (after taking in another device's); false with the reason naming
     // the file in error (the changes stay pending).
     bool Flush(std::string* error = nullptr);

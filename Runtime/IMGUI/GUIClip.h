@@ -35,7 +35,6 @@ public:
     // A singular matrix is refused and logged; the stored state stays.
     void SetMatrix(InputEvent& event, const Matrix4x4f& matrix);
     const Matrix4x4f& GetMatrix() const { return m_Matrix; }
-    const Matrix4x4f& GetInverseMatrix() const { return m_InverseMatrix; }
     void Reapply(InputEvent& event);
 
     Vector2f Unclip(const Vector2f& point) const;

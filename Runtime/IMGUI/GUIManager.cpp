@@ -302,11 +302,6 @@ GUIManager& GetGUIManager()
     return *s_Manager;
 }
 
-GUIManager* GetGUIManagerPtr()
-{
-    return s_Manager;
-}
-
 void SetGUIManagerHooks(const GUIManagerHooks& hooks)
 {
     s_Hooks = hooks;

@@ -46,7 +46,6 @@ public:
 
     void AddBehaviour(GUIBehaviour& behaviour);
     void RemoveBehaviour(GUIBehaviour& behaviour);
-    int GetBehaviourCount() const { return int(m_Behaviours.size()); }
 
     // Every queued input event to the behaviours; the used ones leave the queue.
     void DoInputEvents();
@@ -58,7 +57,6 @@ public:
     KeyboardFocusState& GetMasterKeyboardState() { return m_Keyboard; }
     // Set by the scripts' window code when a window took the last event.
     void SetDidGUIWindowsEatLastEvent(bool eaten) { m_DidGUIWindowsEatLastEvent = eaten ? 1 : 0; }
-    bool GetDidGUIWindowsEatLastEvent() const { return m_DidGUIWindowsEatLastEvent != 0; }
 
     // The behaviour's OnGUI call between the clip stack and the GUI state; whether it used the event.
     static bool CallOnGUI(GUIBehaviour& behaviour, int layoutFlag);
@@ -83,7 +81,6 @@ private:
 
 // Made on first use when Create has not run.
 GUIManager& GetGUIManager();
-GUIManager* GetGUIManagerPtr();
 
 // Hooks of the layers above: the scripting host's master-event call, the real time of an input,
 // the cursor lock and the authorization dialog. Each may stay null.

@@ -198,12 +198,6 @@ void GUIState::FocusControl(const char* name)
         windows->focusedWindowID = -1;
 }
 
-void GUIState::SetTooltip(const UTF16String& text)
-{
-    SetMouseTooltip(text);
-    SetKeyboardTooltip(text);
-}
-
 void GUIState::SetMouseTooltip(const UTF16String& text)
 {
     delete m_MouseTooltip;

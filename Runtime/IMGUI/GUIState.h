@@ -108,7 +108,6 @@ public:
     std::string GetNameOfFocusedControl() const;
     void FocusControl(const char* name);
 
-    void SetTooltip(const UTF16String& text);
     // Mouse tooltip when set, else keyboard tooltip, else null.
     const UTF16String* GetTooltip() const;
     const UTF16String* GetMouseTooltip() const { return m_MouseTooltip; }

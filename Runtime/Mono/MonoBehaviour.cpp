@@ -108,11 +108,6 @@ void SetMonoBehaviourHooks(const MonoBehaviourHooks& hooks)
     s_Hooks = hooks;
 }
 
-const MonoBehaviourHooks& GetMonoBehaviourHooks()
-{
-    return s_Hooks;
-}
-
 MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0),
       m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_ScriptCache(nullptr),
@@ -215,12 +210,6 @@ void MonoBehaviour::SetName(const char* name)
 MonoScript* MonoBehaviour::GetScript() const
 {
     return DereferenceMonoScriptPPtr(m_Script.GetInstanceID());
-}
-
-bool MonoBehaviour::IsInstanceAlive() const
-{
-    ScriptingObjectPtr instance = GetInstance();
-    return instance != nullptr && ScriptingObjectCachedPtrOrNull(instance) != nullptr;
 }
 
 int MonoBehaviour::GetExecutionOrder() const

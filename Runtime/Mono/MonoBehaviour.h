@@ -38,7 +38,6 @@ struct MonoBehaviourHooks
 };
 // The structure is copied; a null pointer inside keeps that entry null.
 void SetMonoBehaviourHooks(const MonoBehaviourHooks& hooks);
-const MonoBehaviourHooks& GetMonoBehaviourHooks();
 
 // The audio module's custom filter of a behaviour whose class has "OnAudioFilterRead" (made by
 // the audio module at its first request and kept here, opaque). The audio module installs these;
@@ -125,7 +124,6 @@ public:
 
     // Queries.
     int GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
-    PPtr<MonoScript> GetScriptReference() const { return m_Script; }
     // Null when unset or gone.
     MonoScript* GetScript() const;
     ScriptingClassPtr GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr; }
@@ -137,12 +135,8 @@ public:
     ScriptingObjectPtr GetInstance() const { return GetCachedScriptingObject(); }
     // True when the instance's class is the one the script gives today.
     bool IsBoundToItsScriptClass() const;
-    // Alive: bound and still pointing back at this behaviour.
-    bool IsInstanceAlive() const;
     bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
     void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
-    bool IsAwakeCalled() const { return m_DidAwake != 0; }
-    bool IsStartCalled() const { return m_DidStart != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
     int GetExecutionOrder() const;
     // The cache's method of a slot; null without an instance binding.

@@ -43,7 +43,6 @@ public:
     const core::string& GetNameSpace() const { return m_Namespace; }
     const core::string& GetAssemblyName() const { return m_AssemblyName; }
     int GetExecutionOrder() const { return m_ExecutionOrder; }
-    void SetExecutionOrder(int order) { m_ExecutionOrder = order; }
     uint32_t GetPropertiesHash() const { return m_PropertiesHash; }
     bool IsEditorScript() const { return m_IsEditorScript; }
 

@@ -92,7 +92,6 @@ public:
     {
         return uint32_t(slot) < m_Methods.Size() ? m_Methods[slot] : nullptr;
     }
-    const MethodsByName& GetMethodsByName() const { return m_MethodsByName; }
     // The class's own first ".ctor" without parameters, found when the cache is built so that
     // every new instance runs it without a walk over the class's methods; null when it has none.
     ScriptingRuntimeMethodPtr GetParameterlessConstructor() const { return m_Constructor; }

@@ -22,11 +22,6 @@ void SetSocketSecurityEnabled(bool enabled)
     s_SocketSecurityEnabled.store(enabled);
 }
 
-bool GetSocketSecurityEnabled()
-{
-    return s_SocketSecurityEnabled.load();
-}
-
 bool Environment_get_SocketSecurityEnabled()
 {
     return s_SocketSecurityEnabled.load();

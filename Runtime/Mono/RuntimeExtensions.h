@@ -6,7 +6,6 @@
 #include "Runtime/Mono/ScriptingTypes.h"
 
 void SetSocketSecurityEnabled(bool enabled);
-bool GetSocketSecurityEnabled();
 
 bool Environment_get_SocketSecurityEnabled();
 ScriptingStringPtr Environment_get_EmbeddingHostName();

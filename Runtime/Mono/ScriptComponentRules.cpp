@@ -244,8 +244,3 @@ void InstallScriptComponentRules()
     rules.bindScript = &BindScript;
     SetScriptComponentRules(&rules);
 }
-
-void RemoveScriptComponentRules()
-{
-    SetScriptComponentRules(nullptr);
-}

@@ -17,4 +17,3 @@ ScriptingArrayPtr GetRequiredComponentsOfClass(ScriptingClassPtr scriptClass);
 bool IsComponentInstanceOf(Velto::Component& component, ScriptingClassPtr klass);
 
 void InstallScriptComponentRules();
-void RemoveScriptComponentRules();

@@ -370,13 +370,6 @@ bool SendMessageUpwardsFromGameObject(GameObject& gameObject, const char* method
     return received;
 }
 
-void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
-                                       ScriptCollisionObjectFactory* collision2D)
-{
-    s_CollisionFactory = collision;
-    s_Collision2DFactory = collision2D;
-}
-
 void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D)
 {
     s_Collision2DFactory = collision2D;

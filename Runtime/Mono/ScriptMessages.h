@@ -43,8 +43,6 @@ bool SendMessageUpwardsFromGameObject(Velto::GameObject& gameObject, const char*
 // The managed collision objects of collision messages (kinds 100004 and 100007), made by the
 // physics modules from their native records; without them the handler receives null.
 typedef MonoObject* ScriptCollisionObjectFactory(void* nativeCollision);
-void SetScriptCollisionObjectFactories(ScriptCollisionObjectFactory* collision,
-                                       ScriptCollisionObjectFactory* collision2D);
 // The 2D factory alone, leaving the 3D one as it is.
 void SetScriptCollision2DObjectFactory(ScriptCollisionObjectFactory* collision2D);
 // The 3D factory alone, leaving the 2D one as it is.

@@ -104,8 +104,3 @@ void InstallScriptObjectQueries()
     queries.raiseScriptException = &RaiseScriptException;
     SetScriptObjectQueries(&queries);
 }
-
-void RemoveScriptObjectQueries()
-{
-    SetScriptObjectQueries(nullptr);
-}

@@ -4,4 +4,3 @@
 // object model's ScriptObjectQueries.
 
 void InstallScriptObjectQueries();
-void RemoveScriptObjectQueries();

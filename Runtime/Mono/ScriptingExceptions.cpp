@@ -98,16 +98,6 @@ void* ThrowIfNullPointer(void* pointer)
     return pointer;
 }
 
-void SetScriptingProjectFolder(const char* folder)
-{
-    ProjectFolder() = folder != nullptr ? folder : "";
-}
-
-const core::string& GetScriptingProjectFolder()
-{
-    return ProjectFolder();
-}
-
 void ExtractStringFromException(MonoObject* exception, ScriptingExceptionReport& report)
 {
     report = ScriptingExceptionReport();

@@ -51,6 +51,3 @@ void FindFileAndLineInStackTrace(const core::string& stackTrace, int& line, core
 // Logs the exception with mode 0x20104 and its stack traces, file and line.
 void LogScriptingException(MonoObject* exception, int contextInstanceID = 0, const char* prefix = "");
 
-// The project folder that FindFileAndLineInStackTrace treats as the scripts' root (empty here).
-void SetScriptingProjectFolder(const char* folder);
-const core::string& GetScriptingProjectFolder();

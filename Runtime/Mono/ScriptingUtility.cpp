@@ -300,11 +300,6 @@ MonoClass* ScriptingClassGetParent(MonoClass* klass)
     return mono_class_get_parent(klass);
 }
 
-const char* ScriptingClassGetImageName(MonoClass* klass)
-{
-    return mono_image_get_name(mono_class_get_image(klass));
-}
-
 bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* base)
 {
     return klass != nullptr && base != nullptr && mono_class_is_subclass_of(klass, base, 1);
@@ -318,11 +313,6 @@ bool ScriptingClassIsEnum(MonoClass* klass)
 MonoReflectionType* ScriptingClassGetSystemType(MonoClass* klass)
 {
     return klass != nullptr ? mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)) : nullptr;
-}
-
-MonoClass* ScriptingTypeGetClass(MonoType* type)
-{
-    return type != nullptr ? mono_type_get_class(type) : nullptr;
 }
 
 MonoClass* ScriptingTypeToClass(MonoReflectionType* type)
@@ -350,16 +340,6 @@ MonoClassField* GetListSizeField(MonoClass* klass)
 MonoClass* ScriptingFieldGetTypeClass(MonoClassField* field)
 {
     return mono_class_from_mono_type(mono_field_get_type(field));
-}
-
-const char* ScriptingFieldGetName(MonoClassField* field)
-{
-    return mono_field_get_name(field);
-}
-
-MonoClass* ScriptingFieldGetParent(MonoClassField* field)
-{
-    return mono_field_get_parent(field);
 }
 
 std::string FormatUnsupportedEnumMessage(MonoClassField* field)
@@ -407,11 +387,6 @@ bool MethodHasAttribute(MonoMethod* method, MonoClass* attributeClass)
 {
     return method != nullptr && attributeClass != nullptr &&
            AttributesHave(mono_custom_attrs_from_method(method), attributeClass);
-}
-
-bool ScriptingMethodIsInstance(const ScriptingMethod* method)
-{
-    return method != nullptr && method->isInstance;
 }
 
 const char* ScriptingMethodGetName(const ScriptingMethod* method)

@@ -79,11 +79,9 @@ MonoObject* ScriptingGCHandleGetTarget(uint32_t handle);
 const char* ScriptingClassGetName(MonoClass* klass);
 const char* ScriptingClassGetNamespace(MonoClass* klass);
 MonoClass* ScriptingClassGetParent(MonoClass* klass);
-const char* ScriptingClassGetImageName(MonoClass* klass);
 bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* base);
 bool ScriptingClassIsEnum(MonoClass* klass);
 MonoReflectionType* ScriptingClassGetSystemType(MonoClass* klass);
-MonoClass* ScriptingTypeGetClass(MonoType* type);
 // The class of a System.Type object; null for null.
 MonoClass* ScriptingTypeToClass(MonoReflectionType* type);
 bool IsGenericListClass(MonoClass* klass);
@@ -92,8 +90,6 @@ MonoClassField* GetListSizeField(MonoClass* klass);
 
 // Fields.
 MonoClass* ScriptingFieldGetTypeClass(MonoClassField* field);
-const char* ScriptingFieldGetName(MonoClassField* field);
-MonoClass* ScriptingFieldGetParent(MonoClassField* field);
 std::string FormatUnsupportedEnumMessage(MonoClassField* field);
 // Field or method access flags: public.
 inline bool IsPublicAccess(uint32_t flags)
@@ -108,7 +104,6 @@ bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attri
 bool MethodHasAttribute(MonoMethod* method, MonoClass* attributeClass);
 
 // Method handles.
-bool ScriptingMethodIsInstance(const ScriptingMethod* method);
 const char* ScriptingMethodGetName(const ScriptingMethod* method);
 int ScriptingMethodGetParameterCount(const ScriptingMethod* method);
 MonoClass* ScriptingMethodGetReturnClass(const ScriptingMethod* method);

@@ -25,7 +25,6 @@ public:
     void SetScriptRaw(const core::string& text) { m_Script = text; }
     const core::string& GetScript() const { return m_Script; }
     const core::string& GetPathName() const { return m_PathName; }
-    void SetPathName(const core::string& pathName) { m_PathName = pathName; }
 
 protected:
     core::string m_PathName;

@@ -206,7 +206,6 @@ public:
     void SetWrapMode(int mode) { m_WrapMode = mode; }
     const AABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const AABB& bounds) { m_Bounds = bounds; }
-    bool GetCompressed() const { return m_Compressed; }
     void SetCompressed(bool compressed) { m_Compressed = compressed; }
 
     bool HasEvents() const { return !m_Events.empty(); }

@@ -69,12 +69,10 @@ public:
     void SetNormalizedTime(float t);
     float GetSpeed() const { return m_Speed; }
     void SetSpeed(float speed);
-    float GetPlayingSpeed() const { return m_PlayingSpeed; }
     void SetPlayingSpeed(float speed) { m_PlayingSpeed = speed; }
     float GetNormalizedSpeed() const;
     void SetNormalizedSpeed(float speed);
     float GetLength() const { return m_RangeEnd; }
-    float GetRangeStart() const { return m_RangeStart; }
     int GetLayer() const { return m_Layer; }
     void SetLayer(int layer)
     {
@@ -94,7 +92,6 @@ public:
     void SetFlag(uint32_t flag, bool on) { m_Flags = on ? (m_Flags | flag) : (m_Flags & ~flag); }
     int GetChangeBits() const { return m_ChangeBits; }
     void ClearChangeBits() { m_ChangeBits = 0; }
-    float GetFadeOutLength() const { return m_FadeOutLength; }
 
     void AddMixingTransform(Transform* transform, bool recursive);
     void RemoveMixingTransform(Transform* transform);

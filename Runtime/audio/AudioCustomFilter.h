@@ -24,7 +24,6 @@ public:
     audiokit::DSP* GetDSP() const { return m_DSP; }
     // Releases the unit (kit shutdown); the next request makes a new one.
     void ReleaseDSP();
-    MonoBehaviour& GetBehaviour() const { return m_Behaviour; }
     // The source whose chain plays this unit; it sets and clears this.
     AudioSource* GetPlayingSource() const { return m_Source; }
     void SetPlayingSource(AudioSource* source) { m_Source = source; }

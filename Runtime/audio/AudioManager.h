@@ -112,7 +112,6 @@ public:
 
     bool CheckKitResult(int code, const char* message);
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
-    int GetLastErrorCode() const { return m_LastErrorCode; }
 
     audiokit::System* GetSystem() const { return m_System; }
     audiokit::ChannelGroup* GetRoutingGroup(bool bypassListenerEffects, bool ignoreListenerVolume) const;
@@ -122,9 +121,7 @@ public:
     float GetRolloffScale() const { return m_RolloffScale; }
     // Stored; handed to the kit at the next OnLoaded.
     void SetRolloffScale(float scale) { m_RolloffScale = scale; }
-    uint64_t GetSetUpSpeakerMode() const { return uint64_t(m_SetUpSpeakerMode); }
     int GetDriverSpeakerMode() const { return m_DriverSpeakerMode; }
-    int GetDSPBufferSizeSetting() const { return m_DSPBufferSize; }
     void SetDSPBufferSizeSetting(int size) { m_DSPBufferSize = size; }
 
 private:

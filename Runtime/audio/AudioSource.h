@@ -129,9 +129,7 @@ public:
     void SetMinDistance(float distance);
     float GetMaxDistance() const { return m_MaxDistance; }
     void SetMaxDistance(float distance);
-    AnimationCurve& GetCustomRolloffCurve() { return m_RolloffCustomCurve; }
     AnimationCurve& GetPanLevelCurve() { return m_PanLevelCustomCurve; }
-    AnimationCurve& GetSpreadCurve() { return m_SpreadCustomCurve; }
     int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
     void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
     const Vector3f& GetLastPosition() const { return m_LastPosition; }

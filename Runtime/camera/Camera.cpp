@@ -28,11 +28,6 @@
 
 namespace
 {
-int OneDisplay()
-{
-    return 1;
-}
-DisplayCountFunction s_DisplayCount = &OneDisplay;
 // Function-local: tables may be added from other files' static initialisers.
 std::vector<const CameraRenderHooks*>& RenderHookTables()
 {
@@ -112,14 +107,9 @@ const std::vector<const CameraRenderHooks*>& GetCameraRenderHooks()
     return RenderHookTables();
 }
 
-void SetDisplayCountFunction(DisplayCountFunction function)
-{
-    s_DisplayCount = function != nullptr ? function : &OneDisplay;
-}
-
 int GetDisplayCount()
 {
-    return std::max(1, s_DisplayCount());
+    return 1;
 }
 
 Camera::Camera(int memLabel, int creationMode)

@@ -129,7 +129,6 @@ public:
     void SetHDR(bool hdr) { m_HDR = hdr; }
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
-    uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
@@ -161,7 +160,6 @@ public:
     Rectf GetPixelRect() const; // with the target origin at zero
     Rectf GetPixelRect(bool zeroOrigin) const;
     void SetPixelRect(const Rectf& rect);
-    float GetScreenViewportWidth() const { return GetPixelRect().width; }
 
     // Target buffers.
     RenderTexture* GetTargetTexture() const;
@@ -207,7 +205,6 @@ public:
     static void PrepareManualRender(Camera* camera);
     bool IsRendering() const { return m_IsRendering; }
     // The render target the last setup chose (null: the back buffer).
-    RenderTexture* GetCurrentTarget() const { return m_CurrentTargetTexture; }
     void SetCurrentRenderTarget(RenderTexture* texture)
     {
         m_CurrentTargetTexture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
@@ -371,9 +368,7 @@ void SetCameraRenderFlaresFunction(void (*function)(Camera& camera));
 const std::vector<const CameraRenderHooks*>& GetCameraRenderHooks();
 
 // The number of connected displays (at least 1); a camera whose target display is not below it
-// disables itself when added. Until the shell installs its own, one display.
-typedef int (*DisplayCountFunction)();
-void SetDisplayCountFunction(DisplayCountFunction function);
+// disables itself when added. The player drives one display.
 int GetDisplayCount();
 
 // The camera's pixel rectangle with the origin at zero; without a camera the render manager's

@@ -63,8 +63,3 @@ void GraphicsSettings::CleanupClass()
         SetRenderTargetContextHooks(nullptr);
     DestroyRenderManager();
 }
-
-GraphicsSettings* GetGraphicsSettings()
-{
-    return DynamicObjectCast<GraphicsSettings>(GetGameManagerIfExists(kGraphicsSettingsSlot));
-}

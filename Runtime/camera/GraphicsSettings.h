@@ -31,8 +31,6 @@ private:
     std::vector<PPtr<Shader>> m_AlwaysIncludedShaders;
 };
 
-GraphicsSettings* GetGraphicsSettings();
-
 template <class TransferFunction> void GraphicsSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);

@@ -83,9 +83,7 @@ public:
 
     int GetRecordCount() const { return int(m_Records.Size()); }
     LODGroupRecord& GetRecord(int index) { return m_Records[uint32_t(index)]; }
-    float GetLODBias() const { return m_LODBias; }
     void SetLODBias(float bias) { m_LODBias = bias; }
-    int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
     void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
 
 private:

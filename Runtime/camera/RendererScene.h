@@ -76,11 +76,9 @@ public:
 
     void BeginCallbacks() { ++m_CallbackCounter; }
     void EndCallbacks() { --m_CallbackCounter; }
-    bool IsInsideCallbacks() const { return m_CallbackCounter > 0; }
 
     int GetNodeCount() const { return int(m_Nodes.Size()); }
     int GetStaticCount() const;
-    int GetDynamicCount() const { return GetNodeCount() - GetStaticCount(); }
     const SceneNode* GetNodes() const { return m_Nodes.Data(); }
     const AABB* GetBounds() const { return m_Bounds.Data(); }
     const occlusion::Data* GetOcclusionData() const { return m_OcclusionData; }

@@ -449,9 +449,4 @@ const char* GetBuiltinPerDrawMatrixParamName(int index)
 {
     return NameAt(kPerDrawMatrixNames, kShaderInstanceMatCount, index);
 }
-
-const char* GetBuiltinScalarParamName(int index)
-{
-    return NameAt(kScalarNames, kShaderScalarCount, index);
-}
 } // namespace ShaderLab

@@ -228,5 +228,4 @@ const char* GetBuiltinVectorParamName(int index);
 const char* GetBuiltinMatrixParamName(int index);
 const char* GetBuiltinTexEnvParamName(int index);
 const char* GetBuiltinPerDrawMatrixParamName(int index);
-const char* GetBuiltinScalarParamName(int index);
 } // namespace ShaderLab

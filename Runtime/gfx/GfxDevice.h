@@ -287,11 +287,9 @@ public:
     bool IsThreadable() const { return m_IsThreadable; }
     bool IsRecording() const { return m_IsRecording; }
     bool IsInsideFrame() const { return m_InsideFrame; }
-    void SetInsideFrame(bool inside) { m_InsideFrame = inside; }
     bool UsesOpenGLTextureCoords() const { return m_UsesOpenGLTextureCoords; }
     int GetMaxQueuedFrames() const { return m_MaxQueuedFrames; }
     int GetBackBufferSamples() const { return m_BackBufferSamples; }
-    void SetBackBufferSamples(int samples) { m_BackBufferSamples = samples; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* rt) { m_ActiveRenderTexture = rt; }
 

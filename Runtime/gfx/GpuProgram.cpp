@@ -117,27 +117,6 @@ VertexChannelBindings& CreateGpuProgramOutput::CreateChannelAssigns()
     return *channelAssigns;
 }
 
-GpuProgramParameters* CreateGpuProgramOutput::DetachParams()
-{
-    GpuProgramParameters* result = params;
-    params = nullptr;
-    return result;
-}
-
-ShaderErrors* CreateGpuProgramOutput::DetachShaderErrors()
-{
-    ShaderErrors* result = shaderErrors;
-    shaderErrors = nullptr;
-    return result;
-}
-
-VertexChannelBindings* CreateGpuProgramOutput::DetachChannelAssigns()
-{
-    VertexChannelBindings* result = channelAssigns;
-    channelAssigns = nullptr;
-    return result;
-}
-
 bool IsGpuProgramTextSupported(const char* text)
 {
     if (text == nullptr)

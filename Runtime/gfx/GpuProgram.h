@@ -52,7 +52,6 @@ public:
 
     int GetProgramType() const { return m_ProgramType; }
     uint32_t GetGLProgram(int variant) const { return m_GLPrograms[variant]; }
-    const core::string& GetSourceText() const { return m_SourceText; }
 
 protected:
     int32_t m_ProgramType; // GpuProgramType; -1 until a subclass sets it
@@ -75,11 +74,6 @@ struct CreateGpuProgramOutput
     GpuProgramParameters& CreateParams();
     ShaderErrors& CreateShaderErrors();
     VertexChannelBindings& CreateChannelAssigns();
-
-    // Ownership passes to the caller.
-    GpuProgramParameters* DetachParams();
-    ShaderErrors* DetachShaderErrors();
-    VertexChannelBindings* DetachChannelAssigns();
 
     bool perFogModeParams; // parameters differ per fog variant (GLSL programs)
     GpuProgramParameters* params;

@@ -175,9 +175,7 @@ public:
                            GpuProgramValueSources* sources, bool* missingTexture);
 
     const ValueParameterArray& GetValueParams() const { return m_ValueParams; }
-    const DynamicArray<NameIndexEntry>& GetNameIndex() const { return m_NameIndex; }
     const TextureParameterList& GetTextureParams() const { return m_TextureParams; }
-    const DynamicArray<BufferParameter>& GetBufferParams() const { return m_BufferParams; }
     ConstantBufferList& GetConstantBuffers() { return m_ConstantBuffers; }
     const ConstantBufferList& GetConstantBuffers() const { return m_ConstantBuffers; }
     // The per-draw matrix and object-scale slots; the device's draw preparation reads them.

@@ -12,11 +12,6 @@ void SetPreferenceTextStore(PreferenceTextStore* store)
     s_Store = store;
 }
 
-PreferenceTextStore* GetPreferenceTextStore()
-{
-    return s_Store;
-}
-
 core::string GetPrefString(const char* key)
 {
     if (s_Store == nullptr || key == nullptr)

@@ -15,7 +15,6 @@ public:
 
 // Null removes the store: reads then give their defaults and writes are refused with an error.
 void SetPreferenceTextStore(PreferenceTextStore* store);
-PreferenceTextStore* GetPreferenceTextStore();
 
 core::string GetPrefString(const char* key);
 // "yes" is true, "no" false; any other text, in any other letter case too, gives defaultValue.

@@ -109,8 +109,6 @@ public:
     virtual void PrepareForStreamOutput() {}
 
     const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
-    uint8_t GetStreamMode(int stream) const { return m_StreamModes[stream]; }
-    bool AreIndicesDynamic() const { return m_IndicesDynamic; }
     bool HasStreamWithMode(int mode) const;
 
 protected:
@@ -135,10 +133,8 @@ public:
     int GetBufferMemorySize() const override { return m_AllocatedSize; }
     virtual void ReleaseBuffers() = 0;
 
-    const ChannelInfo& GetPackedChannel(int channel) const { return m_Channels[channel]; }
     const StreamInfo& GetPackedStream(int stream) const { return m_PackedStreams[stream]; }
     const uint8_t* GetVertexCopy() const { return m_Data; }
-    int GetPackedSize() const { return m_PackedSize; }
     int GetVertexCount() const { return m_VertexCount; }
 
 protected:

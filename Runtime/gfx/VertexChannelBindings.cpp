@@ -68,13 +68,6 @@ bool VertexChannelBindings::Equals(const VertexChannelBindings& other) const
            std::memcmp(sourceForTarget, other.sourceForTarget, sizeof(sourceForTarget)) == 0;
 }
 
-int GetNaturalVertexComponent(int source)
-{
-    if (source < 0 || source >= kShaderChannelCount)
-        return kVertexCompNone;
-    return kNaturalTargets[source];
-}
-
 int ParseVertexChannelName(const core::string& name)
 {
     core::string upper(name);

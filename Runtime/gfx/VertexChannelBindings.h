@@ -65,9 +65,6 @@ public:
     bool direct;                               // every bound target has its natural source
 };
 
-// The natural target of a source channel (the pairing that needs no reordering); 0 for none.
-int GetNaturalVertexComponent(int source);
-
 // Source channel of "VERTEX", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD1" or "TANGENT", in any
 // ASCII case; -1 for any other name.
 int ParseVertexChannelName(const core::string& name);

@@ -171,11 +171,6 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
     return best;
 }
 
-std::vector<int> GetRegisteredGUIElements()
-{
-    return std::vector<int>(Registry().elements.begin(), Registry().elements.end());
-}
-
 const std::vector<int>& GetLastRenderedGUIElements()
 {
     return s_LastRendered;

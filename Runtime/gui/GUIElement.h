@@ -63,8 +63,6 @@ template <class TransferFunction> void GUILayer::Transfer(TransferFunction& tran
     Super::Transfer(transfer);
 }
 
-// The registry's applied set, in id order (for tests and tools).
-std::vector<int> GetRegisteredGUIElements();
 // The elements the last GUI-layer render drew, in drawing order.
 const std::vector<int>& GetLastRenderedGUIElements();
 // The camera's GUI-layer draw, installed on the camera hooks.

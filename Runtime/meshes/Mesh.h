@@ -229,9 +229,6 @@ public:
     uint32_t GetVertexCount() const { return m_VertexData.GetVertexCount(); }
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
-    bool GetKeepVertices() const { return m_KeepVertices; }
-    void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
-    bool GetKeepIndices() const { return m_KeepIndices; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     int GetMeshCompression() const { return m_MeshCompression; }
     void SetMeshCompression(int compression) { m_MeshCompression = uint8_t(compression); }
@@ -239,7 +236,6 @@ public:
     void SetStreamCompression(int compression) { m_StreamCompression = uint8_t(compression); }
     int GetMeshID() const { return m_MeshID; }
     int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
-    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
     // The shared physics shapes cooked from this mesh.
     MeshCollisionData& GetCollisionData() { return m_CollisionData; }
     const MeshCollisionData& GetCollisionData() const { return m_CollisionData; }
@@ -330,7 +326,6 @@ public:
     void Clear(bool keepVertexLayout);
     void MarkDynamic() { m_IsDynamic = true; }
     bool IsDynamic() const { return m_IsDynamic; }
-    void SetInternalMesh(bool internal) { m_IsInternalMesh = internal; }
 
     static void CopyTransformed(Mesh& destination, const Mesh& source, const Matrix4x4f& matrix);
     static Mesh* GetInstantiatedMesh(Mesh* sharedMesh, Object& owner);

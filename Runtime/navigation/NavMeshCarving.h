@@ -39,7 +39,6 @@ public:
     bool RecarveTiles(NavMesh& navMesh);
 
     const std::vector<Record>& GetRecords() const { return m_Records; }
-    size_t GetRestoreCount() const { return m_Restore.size(); }
 
 private:
     bool UpdateObstacleRecords();

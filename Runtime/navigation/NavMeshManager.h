@@ -35,17 +35,14 @@ public:
     const std::vector<NavMeshAgent*>& GetAgents() const { return m_Agents; }
     void RegisterObstacle(NavMeshObstacle& obstacle);
     void UnregisterObstacle(NavMeshObstacle& obstacle);
-    const std::vector<NavMeshObstacle*>& GetObstacles() const { return m_Obstacles; }
     void RegisterOffMeshLink(OffMeshLink& link);
     void UnregisterOffMeshLink(OffMeshLink& link);
-    const std::vector<OffMeshLink*>& GetOffMeshLinks() const { return m_Links; }
 
     dtCrowdSimulation* GetCrowd() const { return m_Crowd; }
     // Made at the first mesh hand-over; lives as long as the manager.
     NavMeshCarving* GetCarving() const { return m_Carving; }
     dtNavMeshQuery* GetNavMeshQuery() const { return m_Crowd != nullptr ? m_Crowd->query() : nullptr; }
     const dtNavMesh* GetNavMesh() const;
-    dtContext& GetProfiler() { return m_Profiler; }
 
 private:
     void DestroyCrowd();

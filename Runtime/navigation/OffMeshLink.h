@@ -45,9 +45,7 @@ public:
     void SetStartTransform(Transform* start);
     Transform* GetEndTransform() const;
     void SetEndTransform(Transform* end);
-    void SetBakedRef(dtPolygonRef ref) { m_DtPolyRef = ref; }
     bool GetOccupied() const;
-    bool NeedsUpdate() const { return m_NeedsUpdate != 0; }
     int& ManagerIndex() { return m_ManagerIndex; }
 
 private:

@@ -46,11 +46,6 @@ void SetLocalAddressProbe(const std::string& dottedAddress)
     Probe() = dottedAddress;
 }
 
-const std::string& GetLocalAddressProbe()
-{
-    return Probe();
-}
-
 std::string GetLocalIP()
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);

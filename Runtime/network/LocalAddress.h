@@ -11,7 +11,6 @@ const int kInterfaceAddressSize = 16;
 // The address whose route names the local address (a datagram connect sends nothing). The default
 // is a documentation address, so nothing is reached unless a caller sets one.
 void SetLocalAddressProbe(const std::string& dottedAddress);
-const std::string& GetLocalAddressProbe();
 
 std::string GetLocalIP();
 // Up to 10 up, non-loopback IPv4 addresses as NUL-ended dotted texts; the count.

@@ -124,7 +124,6 @@ public:
     void HandleMessage(const PeerPacket& packet, bool onQueryPeer);
     // The quit hook.
     void NetworkReset();
-    Peer& GetQueryPeer() { return m_QueryPeer; }
 
 private:
     bool ResolveAddress();

@@ -130,7 +130,6 @@ public:
     void SetReceivingEnabled(int player, int group, bool enabled);
     void SetSendingGlobal(int group, bool enabled);
     void SetSendingSpecific(int player, int group, bool enabled);
-    uint32_t GetSendingGroups() const { return m_SendingGroups; }
 
     // Instantiation and destruction on every peer.
     bool SendInstantiate(const BitStream& payload, const NetworkViewID& firstViewID, uint32_t group);

@@ -53,11 +53,7 @@ public:
     // Destroys the request when the last reference goes.
     void Release();
 
-    bool IsCached() const { return m_Cached; }
-    int GetCacheVersion() const { return m_CacheVersion; }
-    uint32_t GetCRC() const { return m_CRC; }
     int GetThreadPriority() const { return m_ThreadPriority; }
-    const std::string& GetBaseError() const { return m_Error; }
 
     // Feeds what arrived so far to the request's web stream, once its first bytes showed one.
     void ProcessReceivedData(bool finished);
@@ -65,8 +61,6 @@ public:
     int GetWebStreamExpectedSize();
     // What scripts see as done: the web stream's test when there is one, else IsDone.
     bool IsDownloadFinished();
-    // True once the first bytes were checked for a web-stream header.
-    bool IsHeaderSniffed() const { return m_HeaderSniffed; }
 
     typedef void DoneCallback(Object* target, void* userData);
     typedef void DoneCleanup(void* userData);

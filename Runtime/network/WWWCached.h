@@ -69,8 +69,6 @@ public:
     bool IsDone() override;
 
     AssetBundle* GetAssetBundle();
-    // The running download, for tests and tools (null when none).
-    WWW* GetDownload() const { return m_Download; }
 
 private:
     void StartDownload(bool cache);

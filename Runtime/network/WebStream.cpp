@@ -477,17 +477,6 @@ void UpdateWebStreams()
         stream->Update();
 }
 
-void ShutdownWebStreams()
-{
-    std::lock_guard<std::recursive_mutex> lock(ListLock());
-    ActiveStreams().clear();
-    std::lock_guard<std::mutex> pool(s_PoolMutex);
-    for (uint8_t* chunk : s_ChunkPool)
-        free(chunk);
-    s_ChunkPool.clear();
-    ReleaseLzmaSharedBuffer();
-}
-
 void InstallWebStreams()
 {
     static WebStreamFrameNetwork s_Network;

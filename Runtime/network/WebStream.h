@@ -42,7 +42,6 @@ public:
     // Empty once a disk-cache reader was replaced by a memory one.
     std::string GetCacheUrl() const;
     int GetLevelsCompleted() const { return m_LevelsCompleted.load(); }
-    int GetDataBytesFed() const { return m_DataBytesFed.load(); }
     // Null until the header was read; the worker's until the stream is finished.
     FileStream* GetFileStream() { return m_FileStream; }
     float GetProgress();
@@ -100,7 +99,5 @@ float GetProgressForLevel(WebStream& stream, int index);
 
 // Every active stream takes its frame step (the player loop, after the time update).
 void UpdateWebStreams();
-// Engine shutdown: every active stream's worker is stopped.
-void ShutdownWebStreams();
 // Installs UpdateWebStreams as the player loop's web-stream step.
 void InstallWebStreams();

@@ -103,16 +103,6 @@ struct LzmaDecoderState
     CLzmaDec decoder;
 };
 
-void ReleaseLzmaSharedBuffer()
-{
-    std::lock_guard<std::mutex> lock(s_SharedBufferMutex);
-    if (!s_SharedBufferInUse)
-    {
-        free(s_SharedBuffer);
-        s_SharedBuffer = nullptr;
-    }
-}
-
 int ParseWebStreamHeader(const uint8_t* begin, const uint8_t* end, WebStreamHeader& header)
 {
     header = WebStreamHeader();

@@ -87,7 +87,6 @@ public:
     const std::string& GetError() const { return m_Error; }
     void SetError(const std::string& error) { m_Error = error; }
     void SetExpectedCRC(uint32_t crc) { m_ExpectedCRC = crc; }
-    uint32_t GetExpectedCRC() const { return m_ExpectedCRC; }
     // A copy, taken under the list's mutex.
     std::vector<WebStreamFile> GetFiles();
 
@@ -175,6 +174,3 @@ protected:
     size_t m_BlockCount = 0;
     uint8_t** m_Blocks = nullptr;
 };
-
-// Releases the shared 8 MiB decoder buffer (engine shutdown).
-void ReleaseLzmaSharedBuffer();

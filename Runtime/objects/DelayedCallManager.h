@@ -106,7 +106,6 @@ public:
 
     const Container& GetCallQueue() const { return m_CallQueue; }
     bool HasQueuedCalls() const { return !m_CallQueue.empty(); }
-    int GetPassCounter() const { return m_PassCounter; }
 
 private:
     typedef Container::iterator Iterator;

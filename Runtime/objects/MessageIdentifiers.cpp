@@ -82,23 +82,6 @@ EngineMessageId* GetRegisteredMessage(int index)
     return node->record;
 }
 
-void FreeMessageRegistrationList()
-{
-    RegistrationNode* head = s_RegistrationHead;
-    if (head == nullptr)
-        return;
-    RegistrationNode* node = head->next;
-    while (node != head)
-    {
-        RegistrationNode* next = node->next;
-        FreeWithLabel(node, kRegistrationListLabel);
-        node = next;
-    }
-    FreeWithLabel(head, kRegistrationListLabel);
-    s_RegistrationHead = nullptr;
-    s_RegisteredCount = 0;
-}
-
 // Definition order is the registration order; numbering sorts by name.
 EngineMessageId kOnTriggerEnter("OnTriggerEnter", 1, 56);
 EngineMessageId kOnTriggerExit("OnTriggerExit", 1, 56);

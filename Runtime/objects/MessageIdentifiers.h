@@ -110,8 +110,6 @@ struct MessageData
 // Walk of the registration list in definition order.
 int GetRegisteredMessageCount();
 EngineMessageId* GetRegisteredMessage(int index);
-// Player shutdown: frees the list's nodes, never the records.
-void FreeMessageRegistrationList();
 
 // The 60 records, in definition order.
 extern EngineMessageId kOnTriggerEnter;

@@ -156,7 +156,6 @@ public:
     void SetIsPersistent(bool persistent);
     int GetAllocationLabel() const { return static_cast<int>(m_Flags & kMemLabelMask); }
     bool IsStorageOwnedByLabelAllocator() const { return (m_Flags & kOwnedByLabelAllocatorBit) != 0; }
-    uint32_t GetFlagsWord() const { return m_Flags; }
 
     // Managed wrapper. Null releases the wrapper: its pointer back to this object is cleared and
     // its GC handle freed.

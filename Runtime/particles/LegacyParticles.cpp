@@ -237,14 +237,6 @@ void ParticleEmitter::Unlink()
     m_Linked = false;
 }
 
-int ParticleEmitter::GetListedCount()
-{
-    int n = 0;
-    for (ParticleEmitter* e = s_ListHead; e != nullptr; e = e->m_Next)
-        ++n;
-    return n;
-}
-
 void ParticleEmitter::UpdateAllEmitters()
 {
     const float dt = FrameDeltaTime();

@@ -90,7 +90,6 @@ public:
 
     // The player-loop step of every active emitter.
     static void UpdateAllEmitters();
-    static int GetListedCount();
     bool IsListed() const { return m_Linked; }
 
     void Simulate(float deltaTime);

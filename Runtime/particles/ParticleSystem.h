@@ -131,15 +131,12 @@ public:
     EmissionModule& GetEmissionModule() { return m_EmissionModule; }
     SizeModule& GetSizeModule() { return *m_SizeModule; }
     RotationModule& GetRotationModule() { return *m_RotationModule; }
-    ColorModule& GetColorModule() { return *m_ColorModule; }
     UVModule& GetUVModule() { return *m_UVModule; }
     VelocityModule& GetVelocityModule() { return *m_VelocityModule; }
     ForceModule& GetForceModule() { return *m_ForceModule; }
     ExternalForcesModule& GetExternalForcesModule() { return *m_ExternalForcesModule; }
     ClampVelocityModule& GetClampVelocityModule() { return *m_ClampVelocityModule; }
-    SizeBySpeedModule& GetSizeBySpeedModule() { return *m_SizeBySpeedModule; }
     RotationBySpeedModule& GetRotationBySpeedModule() { return *m_RotationBySpeedModule; }
-    ColorBySpeedModule& GetColorBySpeedModule() { return *m_ColorBySpeedModule; }
     CollisionModule& GetCollisionModule() { return *m_CollisionModule; }
     SubModule& GetSubModule() { return *m_SubModule; }
 

@@ -90,7 +90,6 @@ public:
     {
         return m_Buffers[(m_WriteIndex + 1) % 2];
     }
-    const DynamicArray<CollisionEventRecord>& GetWriteBuffer() const { return m_Buffers[m_WriteIndex]; }
     int GetSafeCount() const { return int(GetCompleted().Size()); }
     // Copies the first run of completed records whose receiver belongs to the game object.
     int CopyForGameObject(int gameObjectInstanceID, ScriptCollisionEvent* out, int capacity) const;

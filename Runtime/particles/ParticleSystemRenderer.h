@@ -76,7 +76,6 @@ public:
     void SetLengthScale(float scale) { m_LengthScale = scale; }
     float GetNormalDirection() const { return m_NormalDirection; }
     void SetNormalDirection(float direction) { m_NormalDirection = direction; }
-    void SetSortingFudge(float fudge) { m_SortingFudge = fudge; }
     PPtr<Mesh> GetMesh(int slot = 0) const { return m_Meshes[slot]; }
     // The script property: the first mesh reference, then the cache.
     void SetMesh(PPtr<Mesh> mesh)

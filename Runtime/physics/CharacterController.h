@@ -61,8 +61,6 @@ public:
     void SetStepOffset(float offset);
     bool GetDetectCollisions() const { return m_DetectCollisions; }
     void SetDetectCollisions(bool detect);
-    float GetMinMoveDistance() const { return m_MinMoveDistance; }
-    void SetMinMoveDistance(float distance) { m_MinMoveDistance = distance; }
     float GetVerticalSpeed() const { return m_VerticalSpeed; }
 
     float GetKitRadius() const;

@@ -82,7 +82,6 @@ public:
     void SetSuspended(bool suspended);
     int GetSuspendCount() const { return m_SuspendCount; }
     bool IsPaused() const { return m_Paused; }
-    bool IsDirty() const { return m_Dirty; }
 
     NxCloth* GetKitCloth() const { return m_Cloth; }
     Mesh* GetMesh() const;

@@ -36,14 +36,6 @@ public:
     }
     virtual void ReleaseNxTriangleMesh(physicskit::NxTriangleMesh& mesh) { (void)mesh; }
     virtual void ReleaseNxConvexMesh(physicskit::NxConvexMesh& mesh) { (void)mesh; }
-    // The capsule collider's height setter.
-    virtual void SetCapsuleColliderHeight(Object& capsule, float height) { (void)capsule, (void)height; }
-    // The collider's m_Material reference, as an instance id (0 for none).
-    virtual int GetColliderMaterial(Object& collider)
-    {
-        (void)collider;
-        return 0;
-    }
     // Cooks the mesh (optionally transformed: flags != 0; bit 2 flips) into the stream.
     virtual bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags,
                           MemoryStream& stream)

@@ -149,7 +149,6 @@ public:
 
     Rigidbody* GetConnectedBody() const;
     void SetConnectedBody(PPtr<Rigidbody> body);
-    int GetConnectedBodyInstanceID() const { return m_ConnectedBody.GetInstanceID(); }
 
     float GetBreakForce() const { return m_BreakForce; }
     void SetBreakForce(float force);

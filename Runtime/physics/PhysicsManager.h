@@ -121,8 +121,6 @@ public:
 
     PhysicMaterial* GetDefaultMaterial();
     void SetDefaultMaterial(PhysicMaterial* material);
-    // The resolved default material as last applied.
-    PhysicMaterial* GetCachedDefaultMaterial() const { return m_CachedDefaultMaterial; }
 
     void IgnoreCollision(Collider* a, Collider* b, bool ignore);
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);

@@ -297,18 +297,6 @@ void PhysicsModule::ReleaseNxConvexMesh(physicskit::NxConvexMesh& mesh)
         sdk->releaseConvexMesh(mesh);
 }
 
-void PhysicsModule::SetCapsuleColliderHeight(Object& capsule, float height)
-{
-    if (CapsuleCollider* collider = DynamicObjectCast<CapsuleCollider>(&capsule))
-        collider->SetHeight(height);
-}
-
-int PhysicsModule::GetColliderMaterial(Object& collider)
-{
-    Collider* c = DynamicObjectCast<Collider>(&collider);
-    return c != nullptr ? c->GetMaterialInstanceID() : 0;
-}
-
 bool PhysicsModule::CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags,
                              MemoryStream& stream)
 {

@@ -69,8 +69,6 @@ public:
     void* CreateNxMeshFromStream(bool convex, MemoryStream& stream) override;
     void ReleaseNxTriangleMesh(physicskit::NxTriangleMesh& mesh) override;
     void ReleaseNxConvexMesh(physicskit::NxConvexMesh& mesh) override;
-    void SetCapsuleColliderHeight(Object& capsule, float height) override;
-    int GetColliderMaterial(Object& collider) override;
     bool CookMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags,
                   MemoryStream& stream) override;
     void* CreateNxMeshFromMesh(Mesh& mesh, bool convex, const Matrix4x4f& transform, uint32_t flags) override;

@@ -333,16 +333,6 @@ void DetachPhysicsReports(NxScene& scene)
     scene.setUserNotify(nullptr);
 }
 
-size_t GetPendingTriggerReportCount()
-{
-    return s_Triggers.size();
-}
-
-size_t GetPendingContactReportCount()
-{
-    return s_Contacts.size();
-}
-
 void DeliverPhysicsReports()
 {
     const int wasForbidden = IsImmediateDestroyForbidden();
@@ -609,11 +599,6 @@ int32_t RunClothJob(void* userData)
 void SetClothJobsSerialized(bool serialized)
 {
     s_SerialClothJobs = serialized;
-}
-
-bool GetClothJobsSerialized()
-{
-    return s_SerialClothJobs;
 }
 
 void PhysicsStepClothScenes()

@@ -49,8 +49,6 @@ void InstallPhysicsReports(NxScene& scene);
 void DetachPhysicsReports(NxScene& scene);
 // Delivers and empties the gathered reports (immediate destruction refused meanwhile).
 void DeliverPhysicsReports();
-size_t GetPendingTriggerReportCount();
-size_t GetPendingContactReportCount();
 
 // The hooks.
 void PhysicsFixedStep();
@@ -72,5 +70,4 @@ float ComputeClothTimeFactor(float fixedDeltaTime, float smoothedFrameTime);
 float GetClothSmoothedFrameTime();
 // One cloth job at a time on the calling thread instead of one job per scene on the workers.
 void SetClothJobsSerialized(bool serialized);
-bool GetClothJobsSerialized();
 void ResetClothSmoothedFrameTime();

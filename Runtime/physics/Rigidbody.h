@@ -119,7 +119,6 @@ public:
     int SweepTestAll(const Vector3f& direction, float distance, RaycastHit* hits, int maxHits);
 
     NxActor* GetKitActor() const { return m_Actor; }
-    bool IsInMainScene() const { return m_InMainScene; }
     // Creates the actor, or moves it to the scene asked for, keeping its body state.
     void CreateActor(bool inMainScene);
     void ReleaseActor(bool reattach);
@@ -127,7 +126,6 @@ public:
     void UpdateMassFromShapes();
     void UpdateDepth();
     void UpdateInterpolationNode();
-    RigidbodyInterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
     bool IsTransformDriven() const { return m_TransformDriven; }
     bool HasAutomaticMass() const { return m_AutomaticMass; }
     void OnTransformChanged(int mask);

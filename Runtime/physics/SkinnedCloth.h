@@ -62,11 +62,6 @@ public:
     void ApplyCoefficients();
 
     float GetFadeCurrent() const { return m_FadeCurrent; }
-    float GetFadeTarget() const { return m_FadeTarget; }
-    float GetFadeTime() const { return m_FadeTime; }
-    bool IsFirstFrame() const { return m_FirstFrame; }
-    // The acceleration LateUpdate last gave the kit.
-    const Vector3f& GetLastAcceleration() const { return m_LastAcceleration; }
 
 private:
     SkinnedMeshRenderer* GetRenderer() const;

@@ -95,7 +95,6 @@ public:
     void OnRigidbodyRemoved(Rigidbody2D* rigidbody);
 
     // For inspection.
-    int GetPairCount() const { return int(m_Pairs.size()); }
     const CollisionRecord2D* FindRecord(Collider2D* a, Collider2D* b) const;
 
 private:

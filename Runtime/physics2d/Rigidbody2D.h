@@ -118,7 +118,6 @@ public:
     float GetInertia() const;
     void SetInertia(float inertia);
     bool HasCustomCenterOfMass() const { return m_HasCustomCenterOfMass != 0; }
-    bool HasCustomInertia() const { return m_HasCustomInertia != 0; }
 
     float GetDrag() const { return m_LinearDrag; }
     void SetDrag(float drag);

@@ -177,19 +177,9 @@ bool InitializeEngineGraphics()
     return true;
 }
 
-bool HasInitializedEngineGraphics()
-{
-    return s_EngineGraphicsInitialized;
-}
-
 bool HasInitializedEngine()
 {
     return s_ClassCallbacksRegistered;
-}
-
-void ResetEngineGraphicsInitializedForTests()
-{
-    s_EngineGraphicsInitialized = false;
 }
 
 void LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)

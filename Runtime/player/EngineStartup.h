@@ -15,11 +15,8 @@ bool InitializeEngineNoGraphics();
 // Once per process: the job scheduler, the post-init functions, the message handler table and
 // the graphics services, then callback group 5. Always true; a second call does nothing.
 bool InitializeEngineGraphics();
-// For tests that run several start-ups in one process.
-bool HasInitializedEngineGraphics();
 // The classes are registered and initialised (InitializeEngineNoGraphics ran), until CleanupEngine.
 bool HasInitializedEngine();
-void ResetEngineGraphicsInitializedForTests();
 
 // Opens the file's stream when the persistent manager has none; the loading thread has read the
 // objects into the queue already.

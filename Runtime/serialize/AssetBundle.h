@@ -158,7 +158,6 @@ public:
     AssetBundleMemoryStream* GetMemoryStream() const { return m_MemoryStream; }
     // Retains the stream; null releases the one held.
     void SetMemoryStream(AssetBundleMemoryStream* stream);
-    std::vector<core::string>* GetCachedFileNames() const { return m_CachedFileNames; }
     void SetCachedFileNames(std::vector<core::string>* names);
     // The three records handed to the caller, which then owns them (the stream's reference too).
     void TakeFileRecords(BundleFileEntryList*& entries, AssetBundleMemoryStream*& stream,

@@ -46,7 +46,6 @@ public:
     // While set, the stream's files are open in the persistent manager and read from its blocks:
     // the last Release closes them first.
     void SetFilesRegistered(bool registered) { m_FilesRegistered = registered; }
-    bool AreFilesRegistered() const { return m_FilesRegistered; }
 
 private:
     AssetBundleMemoryStream();
@@ -106,7 +105,6 @@ public:
 
     int GetBundleInstanceID() const { return m_BundleID; }
     void DisableCompatibilityChecks() { m_CompatibilityChecks = false; }
-    bool GetCompatibilityChecks() const { return m_CompatibilityChecks; }
     bool WasQueued() const { return m_Stream != nullptr; }
 
 private:

@@ -49,7 +49,6 @@ public:
     bool IsNativeLayout() const { return m_TargetPlatform == kNativeTargetPlatform; }
     bool IsNewBlock() const { return m_NewBlock; }
     bool IsSwapping() const { return m_Swap; }
-    bool Is64BitPointers() const { return m_64BitPointers; }
     void SetReuseIdenticalBlocks(bool reuse) { m_Reuse = reuse; }
     int GetTargetPlatform() const { return m_TargetPlatform; }
     // Bytes an offset pointer takes in a block.

@@ -105,7 +105,6 @@ public:
     // frame a load completes: each step then finishes everything queued before it, but for an
     // operation whose scene activation is held, which waits at the step that finds it allowed.
     void SetCompleteEachStep(bool complete) { m_CompleteEachStep = complete; }
-    bool GetCompleteEachStep() const { return m_CompleteEachStep; }
     // One main-thread step; force integrates a waiting light half even when its scene activation
     // is not allowed.
     void UpdatePreloading(bool force);

@@ -37,9 +37,6 @@ public:
 
     // Instance ids loaded before anything else; set by the creator before queuing.
     DynamicArray<int>& GetPreloadIDs() { return m_PreloadIDs; }
-    int GetLevelIndex() const { return m_LevelIndex; }
-    const core::string& GetLevelPath() const { return m_LevelPath; }
-    const core::string& GetAssetPath() const { return m_AssetPath; }
     int GetMode() const { return m_Mode; }
 
     // Which objects of a scene file load: never global managers; in additive mode no level

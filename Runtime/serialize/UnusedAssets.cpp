@@ -349,11 +349,6 @@ void SetUnusedAssetScriptHooks(const UnusedAssetScriptHooks* hooks)
     s_ScriptHooks = hooks != nullptr ? *hooks : UnusedAssetScriptHooks();
 }
 
-const UnusedAssetScriptHooks& GetUnusedAssetScriptHooks()
-{
-    return s_ScriptHooks;
-}
-
 bool IsGarbageWalkLeafClass(int classID)
 {
     switch (classID)

@@ -30,7 +30,6 @@ struct UnusedAssetScriptHooks
 
 // Null restores the defaults (all null). The structure is copied.
 void SetUnusedAssetScriptHooks(const UnusedAssetScriptHooks* hooks);
-const UnusedAssetScriptHooks& GetUnusedAssetScriptHooks();
 
 // What one collection did, as its console report states it (times in milliseconds).
 struct UnusedAssetReport

@@ -33,7 +33,6 @@ public:
 
     // Builders and tests: a repeated reference keeps its first name.
     void AddShader(const PPtr<Shader>& shader, const core::string& name);
-    const ObjectToName& GetObjectToName() const { return m_ObjectToName; }
 
 private:
     Shader* FindShaderExact(const core::string& name) const;

@@ -65,7 +65,6 @@ public:
     const core::string& GetParsedName() const { return m_ParsedName; }
     std::vector<PPtr<Shader>>& GetDependencies() { return m_Dependencies; }
     bool GetShaderIsBaked() const { return m_ShaderIsBaked; }
-    void SetShaderIsBaked(bool baked) { m_ShaderIsBaked = baked; }
     ShaderLab::Pass* GetCachedShadowCasterPass() const { return m_ShadowCasterPass; }
     ShaderLab::Pass* GetCachedShadowCollectorPass() const { return m_ShadowCollectorPass; }
 

@@ -26,8 +26,6 @@ public:
     int GetTerrainDataInstanceID() const { return m_TerrainData.GetInstanceID(); }
     // A different asset re-creates the shapes; the same one changes nothing.
     void SetTerrainData(TerrainData* data);
-    bool GetCreateTreeColliders() const { return m_CreateTreeColliders; }
-    void SetCreateTreeColliders(bool create) { m_CreateTreeColliders = create; }
 
     bool SupportsMaterial() const override { return false; }
     void Create(Velto::Component* ignoredRigidbody) override;

@@ -130,7 +130,6 @@ public:
     QuadTreeNode& GetRoot() { return m_Nodes.back(); }
     const std::vector<QuadTreeNode>& GetNodes() const { return m_Nodes; }
     int GetLevels() const { return m_Levels; }
-    int GetMaxLevel() const { return m_MaxLevel; }
     float GetDistanceScale() const { return m_DistanceScale; }
     // The drawn nodes, in the tree's order (for the draw pass and tests).
     void CollectDrawnNodes(std::vector<const QuadTreeNode*>& out) const;

@@ -57,7 +57,6 @@ public:
     const std::vector<int>& GetLastBillboards() const { return m_Billboards; }
     size_t GetBatchCount() const { return m_Batches.size(); }
     const TreeImposter* GetImposter() const { return m_Imposter.get(); }
-    Velto::Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     const MaterialPropertyBlock* GetBillboardProperties() const { return m_BillboardProperties; }
     // The renderers of an instance (first index and count into the renderer list).
     int GetRendererCount() const { return int(m_Renderers.size()); }
@@ -68,7 +67,6 @@ public:
         int count = 0;
     };
     const InstanceSlot& GetSlot(int instance) const { return m_Slots[size_t(instance)]; }
-    const TreeRenderDistances& GetDistances() const { return m_Distances; }
 
 private:
     void CreateTreeRenderers(int instance);

@@ -180,26 +180,17 @@ public:
     // Accessors.
     int GetFontSize() const { return m_FontSize; }
     void SetFontSize(int size) { m_FontSize = size; }
-    int GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int mode) { m_ConvertCase = mode; }
-    int GetAsciiStartOffset() const { return m_AsciiStartOffset; }
     void SetAsciiStartOffset(int offset) { m_AsciiStartOffset = offset; }
-    float GetKerning() const { return m_Kerning; }
     void SetKerning(float kerning) { m_Kerning = kerning; }
     float GetPixelScale() const { return m_PixelScale; }
     void SetPixelScale(float scale) { m_PixelScale = scale; }
     float GetRawLineSpacing() const { return m_LineSpacing; }
     void SetRawLineSpacing(float spacing) { m_LineSpacing = spacing; }
     float GetAscent() const { return m_Ascent; }
-    void SetAscent(float ascent) { m_Ascent = ascent; }
-    int GetCharacterSpacing() const { return m_CharacterSpacing; }
     void SetCharacterSpacing(int spacing) { m_CharacterSpacing = spacing; }
-    int GetCharacterPadding() const { return m_CharacterPadding; }
     void SetCharacterPadding(int padding) { m_CharacterPadding = padding; }
-    int GetFontRenderingMode() const { return m_FontRenderingMode; }
     void SetFontRenderingMode(int mode) { m_FontRenderingMode = mode; }
-    uint32_t GetDefaultStyle() const { return m_DefaultStyle; }
-    void SetDefaultStyle(uint32_t style) { m_DefaultStyle = style; }
     std::vector<CharacterInfo>& GetCharacterRects() { return m_CharacterRects; }
     std::vector<uint8_t>& GetFontData() { return m_FontData; }
     const std::vector<core::string>& GetFontNames() const { return m_FontNames; }
@@ -208,13 +199,11 @@ public:
     FontFaceTable& GetFaceTable() { return m_FaceTable; }
     Texture* GetTexture() const;
     void SetTexture(Texture* texture);
-    int GetTexturePPtrID() const { return m_Texture.GetInstanceID(); }
     Velto::Material* GetMaterial() const;
     void SetMaterial(Velto::Material* material);
     int GetTextureWidth() const { return m_TexWidth; }
     int GetTextureHeight() const { return m_TexHeight; }
     int GetBlockSize() const { return m_BlockSize; }
-    int GetBlockIndex() const { return m_BlockIndex; }
 
     // The script notification run after a rebuild of the dynamic texture (installed by the
     // scripting side; tests observe it).

@@ -200,11 +200,6 @@ const OSFontIndex* GetOSFontIndex()
     return s_Index;
 }
 
-SystemFontCatalogue* GetSystemFontCatalogue()
-{
-    return &Containers().catalogue;
-}
-
 void ToLowerInPlace(core::string& text)
 {
     for (char& c : text)

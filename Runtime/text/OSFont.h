@@ -56,7 +56,6 @@ void DestroyOSFontIndex();
 // The index, or null before the first build.
 const OSFontIndex* GetOSFontIndex();
 void BuildOSFontIndex();
-SystemFontCatalogue* GetSystemFontCatalogue();
 
 void ListSystemFontFiles(std::vector<core::string>& files);
 bool LookupSystemFontFace(const core::string& fileKey, core::string& familyName, core::string& styleName,

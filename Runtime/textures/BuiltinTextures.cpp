@@ -501,19 +501,9 @@ Texture3D* GetBuiltinDitherMaskTexture()
     return s_Builtins.ditherMask;
 }
 
-Texture2D* GetBuiltinGrayTexture()
-{
-    return s_Builtins.gray;
-}
-
 Texture2D* GetBuiltinRedTexture()
 {
     return s_Builtins.red;
-}
-
-Texture2D* GetBuiltinBumpTexture()
-{
-    return s_Builtins.bump;
 }
 
 Texture2D* GetBuiltinGrayscaleRampTexture()

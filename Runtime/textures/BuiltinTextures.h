@@ -62,7 +62,5 @@ enum
 // Built-ins that are not Texture2D.
 Texture* GetBuiltinRandomRotationTexture();
 Texture3D* GetBuiltinDitherMaskTexture();
-Texture2D* GetBuiltinGrayTexture();
 Texture2D* GetBuiltinRedTexture();
-Texture2D* GetBuiltinBumpTexture();
 Texture2D* GetBuiltinGrayscaleRampTexture();

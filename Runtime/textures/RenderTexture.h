@@ -70,8 +70,6 @@ public:
     void SetCreatedFromScript(bool fromScript) { m_CreatedFromScript = fromScript; }
     bool GetDepthOption() const { return m_DepthOption; }
     void SetDepthOption(bool option) { m_DepthOption = option; }
-    bool GetFlipWhenActive() const { return m_FlipWhenActive; }
-    void SetFlipWhenActive(bool flip) { m_FlipWhenActive = flip; }
     TextureID GetDepthTextureID() const { return m_DepthTexID; }
     bool IsDepthTextureUsed() const { return m_DepthTextureUsed; }
 

@@ -92,7 +92,6 @@ public:
     int GetTextureFormat() const { return m_TextureFormat; }
     int GetImageCount() const { return m_ImageCount; }
     int GetCompleteImageSize() const { return m_CompleteImageSize; }
-    int GetCreationFlags() const { return m_CreationFlags; }
     uint8_t* GetRawImageData(int imageIndex = 0);
     const uint8_t* GetRawImageData(int imageIndex = 0) const;
     bool IsReadable() const { return m_IsReadable; }

@@ -129,12 +129,6 @@ bool CaptureController::IsUpdated() const
     return m_IsUpdated;
 }
 
-void CaptureController::ClearUpdated()
-{
-    Mutex::AutoLock lock(m_Lock);
-    m_IsUpdated = false;
-}
-
 void CaptureController::GetFrameSize(int& width, int& height) const
 {
     Mutex::AutoLock lock(m_Lock);

@@ -31,7 +31,6 @@ public:
     // Main thread: the newest frame into the image buffer (texture id: the cache road's target).
     void UpdateTexture(uint32_t textureID);
     bool IsUpdated() const;
-    void ClearUpdated();
     void GetFrameSize(int& width, int& height) const;
     bool IsFrontFacing() const { return m_IsFrontFacing; }
     // The texture cache's current texture: none here.

@@ -239,11 +239,6 @@ void BaseVideoTexture::StopVideoTextures()
     }
 }
 
-const std::vector<BaseVideoTexture*>& BaseVideoTexture::GetVideoTextures()
-{
-    return Registry();
-}
-
 // ---------------------------------------------------------------------------------------------
 // BaseWebCamTexture, WebCamTexture
 

@@ -58,7 +58,6 @@ public:
     bool SetReadable(bool readable);
     bool IsReadable() const { return m_IsReadable; }
     bool DidUpdateThisFrame() const { return m_DidUpdateThisFrame; }
-    void SetDidUpdateThisFrame(bool updated) { m_DidUpdateThisFrame = updated; }
 
     uint32_t* GetImageBuffer() const { return m_ImageBuffer; }
     int GetVideoWidth() const { return m_VideoWidth; }
@@ -72,7 +71,6 @@ public:
     static void UpdateVideoTextures();
     static void PauseVideoTextures();
     static void StopVideoTextures();
-    static const std::vector<BaseVideoTexture*>& GetVideoTextures();
 
 private:
     void CreateDeviceTexture(bool uploadFrameNow);

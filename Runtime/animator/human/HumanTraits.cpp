@@ -542,14 +542,6 @@ void BuildHumanTraitNames()
         s_BoneNames->push_back(RightHandBoneName(f));
 }
 
-void ReleaseHumanTraitNames()
-{
-    delete s_MuscleNames;
-    delete s_BoneNames;
-    s_MuscleNames = nullptr;
-    s_BoneNames = nullptr;
-}
-
 std::vector<std::string> MuscleNames()
 {
     return s_MuscleNames != nullptr ? *s_MuscleNames : std::vector<std::string>();

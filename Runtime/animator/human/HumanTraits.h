@@ -91,7 +91,6 @@ float GetMuscleDefaultMax(int muscle);
 
 // Built when the animation classes start; both exist until cleanup.
 void BuildHumanTraitNames();
-void ReleaseHumanTraitNames();
 std::vector<std::string> MuscleNames();
 std::vector<std::string> BoneNames();
 

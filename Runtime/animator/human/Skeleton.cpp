@@ -52,16 +52,6 @@ Skeleton* NewSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator&
     return skeleton;
 }
 
-void FreeSkeleton(Skeleton* skeleton, memory::Allocator& allocator)
-{
-    if (skeleton == nullptr)
-        return;
-    allocator.Deallocate(skeleton->m_Node.Get());
-    allocator.Deallocate(skeleton->m_ID.Get());
-    allocator.Deallocate(skeleton->m_AxesArray.Get());
-    allocator.Deallocate(skeleton);
-}
-
 SkeletonPose* NewSkeletonPose(uint32_t count, memory::Allocator& allocator)
 {
     void* memory = allocator.Allocate(sizeof(SkeletonPose), alignof(SkeletonPose));

@@ -125,7 +125,6 @@ static_assert(offsetof(Skeleton, m_AxesArray) == 24, "skeleton layout");
 
 // Zero counts give null arrays; the ids are left 0.
 Skeleton* NewSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator);
-void FreeSkeleton(Skeleton* skeleton, memory::Allocator& allocator);
 SkeletonPose* NewSkeletonPose(const Skeleton& skeleton, memory::Allocator& allocator);
 SkeletonPose* NewSkeletonPose(uint32_t count, memory::Allocator& allocator);
 void FreeSkeletonPose(SkeletonPose* pose, memory::Allocator& allocator);

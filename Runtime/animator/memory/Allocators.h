@@ -17,7 +17,6 @@ public:
     // Null after the heap's out-of-memory report.
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void* pointer) override;
-    int GetLabel() const { return m_Label; }
 
 private:
     int m_Label;

@@ -50,7 +50,6 @@ public:
     RenderTexture* GetSecondTexture() const { return m_SecondTexture; }
     RenderTexture* GetSourceTexture(bool needsIntermediate, bool straight) const;
     RenderTexture* GetCurrentTexture() const { return m_CurrentTexture; }
-    void SetCurrentTexture(RenderTexture* texture) { m_CurrentTexture = texture; }
 
     // Runs one list; the final pass gives both textures back to the pool.
     void DoRender(RenderTexture* finalDestination, bool needsIntermediate, bool afterOpaquePass,

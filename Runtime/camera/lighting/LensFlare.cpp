@@ -476,13 +476,6 @@ void LensFlare::SetColor(const ColorRGBAf& color)
         UpdateFlare();
 }
 
-void LensFlare::SetDirectional(bool value)
-{
-    m_Directional = value;
-    if (m_Handle != -1)
-        UpdateFlare();
-}
-
 void LensFlare::SetIgnoreLayers(uint32_t mask)
 {
     m_IgnoreLayers.m_Bits = mask;

@@ -147,7 +147,6 @@ public:
     float GetFadeSpeed() const { return m_FadeSpeed; }
     void SetColor(const ColorRGBAf& color);
     const ColorRGBAf& GetColor() const { return m_Color; }
-    void SetDirectional(bool value);
     void SetIgnoreLayers(uint32_t mask);
     int GetHandle() const { return m_Handle; }
     void UpdateFlare();

@@ -100,7 +100,6 @@ public:
     float GetIntensity() const { return m_Intensity; }
     // Clamped to [0, 8].
     void SetIntensity(float intensity);
-    const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
     int GetShadows() const { return m_Shadows.m_Type; }
     void SetShadows(int shadows) { m_Shadows.m_Type = shadows; }
     float GetShadowStrength() const { return m_Shadows.m_Strength; }
@@ -128,12 +127,10 @@ public:
     // False (and nothing changes) outside 0..2.
     bool SetRenderMode(int mode);
     int GetLightmappingMode() const { return m_Lightmapping; }
-    void SetLightmappingMode(int mode) { m_Lightmapping = mode; }
     bool GetAlreadyLightmapped() const { return m_ActuallyLightmapped; }
     void SetAlreadyLightmapped(bool value);
     uint32_t GetCullingMask() const { return m_CullingMask.m_Bits; }
     void SetCullingMask(uint32_t mask) { m_CullingMask.m_Bits = mask; }
-    bool GetDrawHalo() const { return m_DrawHalo; }
     void SetDrawHalo(bool value);
 
     float GetCotanHalfSpotAngle() const { return m_CotanHalfSpotAngle; }
@@ -142,8 +139,6 @@ public:
     int GetLightMatrixKind() const { return m_LightMatrixKind; }
     int GetLightKeyword() const { return m_LightKeyword; }
     int GetHaloHandle() const { return m_HaloHandle; }
-    int GetFlareHandle() const { return m_FlareHandle; }
-    bool IsVertexLightDataValid() const { return m_VertexLightValid; }
 
     const Matrix4x4f& GetWorldToLightMatrix() const { return m_WorldToLight; }
     const Vector3f& GetWorldPosition() const { return m_WorldPosition; }

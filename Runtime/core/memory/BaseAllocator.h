@@ -42,7 +42,6 @@ public:
     virtual void ThreadCleanup() {}
     virtual void FrameMaintenance(bool) {}
 
-    int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
     int GetNumberOfAllocations() const { return m_NumAllocations; }
     size_t GetBookKeepingMemoryUsage() const { return m_BookKeepingMemoryUsage; }
 

@@ -26,7 +26,6 @@ public:
     int GetBlockSize() const { return m_BlockSize; }
     // Distance between blocks: room for the free-list link, at pointer alignment.
     int GetAllocBlockSize() const { return m_AllocBlockSize; }
-    int GetChunkBytes() const { return m_ChunkBytes; }
     int GetBlocksPerChunk() const { return m_BlocksPerChunk; }
     int GetChunkCount() const { return int(m_Chunks.Size()); }
 

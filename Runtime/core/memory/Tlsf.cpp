@@ -504,8 +504,3 @@ size_t TlsfOverhead()
 {
     return kControlSize + 2 * kHeaderOverhead;
 }
-
-size_t TlsfMaxPoolSize()
-{
-    return kBlockSizeMax - kAlign;
-}

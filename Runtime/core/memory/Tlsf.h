@@ -28,5 +28,3 @@ void TlsfWalk(const TlsfHeap* heap, TlsfWalker walker, void* userData);
 
 // Bytes the heap takes for itself from the block it is created over.
 size_t TlsfOverhead();
-// Largest pool a heap can index.
-size_t TlsfMaxPoolSize();

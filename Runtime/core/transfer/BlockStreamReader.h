@@ -82,7 +82,6 @@ public:
     // one copy.
     bool FitsInBlock(size_t byteCount) const { return Fits(byteCount); }
     bool IsOutOfBounds() const { return m_OutOfBounds; }
-    size_t GetMinimumPosition() const { return m_MinimumPosition; }
     size_t GetMaximumPosition() const { return m_MaximumPosition; }
     CacheReaderBase* GetCacher() const { return m_Cacher; }
 

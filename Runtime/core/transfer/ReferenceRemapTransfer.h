@@ -21,7 +21,6 @@ public:
     bool IsReadingPPtr() const { return m_WriteBack; }
 
     void SetGenerateIDFunctor(GenerateIDFunctor* functor) { m_Functor = functor; }
-    GenerateIDFunctor* GetGenerateIDFunctor() const { return m_Functor; }
     bool GetWriteBack() const { return m_WriteBack; }
 
     // Pushes (flags OR the enclosing flags).

@@ -30,8 +30,6 @@ public:
     uint32_t GetVertexBlockSize() const { return m_VertexBlockSize; }
     // The bytes reserved for the current chunk's vertices (rounded to 1024).
     uint32_t GetReservedVertexBytes() const { return m_ReservedVertexBytes; }
-    uint32_t GetIndexBlockSize() const { return m_IndexBlockSize; }
-    GLuint GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
 
 private:
     // Grows a block to at least bytes (never shrinks); false when the allocation failed.

@@ -26,8 +26,6 @@ public:
     void Apply(const BuiltinShaderParamValues& values);
 
     GLuint GetGLProgram() const { return m_Program; }
-    GLuint GetVertexShader() const { return m_VertexShader; }
-    GLuint GetFragmentShader() const { return m_FragmentShader; }
     GpuProgramParameters& GetParams() { return m_Params; }
     const GpuProgramParameters& GetParams() const { return m_Params; }
     GlslUniformCache& GetUniformCache() { return m_UniformCache; }

@@ -62,8 +62,6 @@ public:
     int GetBoneCount() const { return m_BoneCount; }
     const TFMethod* GetMethod() const { return m_Method; }
     const TFSkinningProgram* GetProgram() const { return m_Program; }
-    GLuint GetSourceBuffer() const { return m_SourceBuffer; }
-    GLuint GetVertexArray() const { return m_VertexArray; }
     // The words of one packed source vertex.
     int GetSourceWordsPerVertex() const;
 

@@ -122,8 +122,6 @@ public:
     VBO* CreateVBO() override;
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO& GetDynamicVBO() override;
-    // The dynamic buffer when it exists, else null.
-    DynamicVBO* GetDynamicVBOIfCreated() const { return m_DynamicVBO; }
 
     GPUSkinningInfo* CreateGPUSkinningInfo() override;
     void DeleteGPUSkinningInfo(GPUSkinningInfo* info) override;

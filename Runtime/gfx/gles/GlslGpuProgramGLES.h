@@ -62,8 +62,6 @@ public:
     // the packed values and binds the textures; returns the variant used.
     int ApplyProgram(const GpuProgramParameters& params, const uint8_t* buffer);
 
-    const core::string& GetVertexText() const { return m_VertexText; }
-    const core::string& GetFragmentText() const { return m_SourceText; }
     GlslUniformCache& GetUniformCache(int variant) { return m_UniformCaches[variant]; }
     int GetFogColorLocation(int variant) const { return m_FogColorLocations[variant]; }
     int GetFogParamsLocation(int variant) const { return m_FogParamsLocations[variant]; }

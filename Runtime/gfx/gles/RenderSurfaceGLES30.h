@@ -98,7 +98,6 @@ public:
     void AttachColor(int index, int face) override;
     void AttachDepth(int face) override;
 
-    RenderBufferGLES30* GetFace(int face) const { return m_Faces[face]; }
 
 private:
     RenderBufferGLES30* m_Faces[6];

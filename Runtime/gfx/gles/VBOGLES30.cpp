@@ -61,14 +61,6 @@ void GLES3VBO::ClearVertexArrayCache()
     m_NextVertexArray = 0;
 }
 
-int GLES3VBO::GetVertexArrayCacheCount() const
-{
-    int count = 0;
-    for (const VertexArrayEntry* entry : m_VertexArrays)
-        count += entry != nullptr;
-    return count;
-}
-
 void GLES3VBO::ReleaseBuffers()
 {
     for (Stream& stream : m_Stream)

@@ -90,9 +90,7 @@ public:
     void UnloadBuffers() override;
     void ReleaseBuffers() override;
 
-    GLuint GetVertexBufferName(int index) const { return m_VertexBuffers[index]; }
     int GetCurrentVertexBuffer() const { return m_CurrentBuffer; }
-    GLuint GetIndexBufferName() const { return m_IndexBuffer; }
     bool IsVertexInGL() const { return m_VertexInGL; }
 
 private:
@@ -139,7 +137,6 @@ public:
     // stream-output buffer, the next one when the GPU still reads it; marked written this frame.
     GLuint SelectStreamOutputBufferGLES3();
     int GetVertexCount() const { return m_VertexCount; }
-    int GetVertexArrayCacheCount() const;
 
 private:
     struct Stream

@@ -74,8 +74,6 @@ public:
     void SetSortingLayerID(uint32_t id);
     core::string GetSortingLayerName() const;
     void SetSortingLayerName(const core::string& name);
-    bool GetReceivesEvents() const { return m_ReceivesEvents; }
-    void SetReceivesEvents(bool value) { m_ReceivesEvents = value; }
     // "Default UI Material" and "Default Text Material", made on first request.
     static Velto::Material* GetDefaultCanvasMaterial();
     static Velto::Material* GetDefaultCanvasTextMaterial();
@@ -90,8 +88,6 @@ public:
     // The canvas whose sorting order and layer sort this canvas's batches.
     const Canvas* GetSortingOwner() const;
     int GetSortingLayerOrder() const { return m_SortingLayerOrder; }
-    float GetOrderInParent() const { return m_OrderInParent; }
-    void SetOrderInParent(float order) { m_OrderInParent = order; }
     RectTransform* GetRectTransform() const;
 
     CanvasRenderData& GetRenderData() { return m_RenderData; }
@@ -190,8 +186,7 @@ public:
     void EmitCameraCanvases();
     void RenderOverlayCanvases();
 
-    // The draw counters of the last world and camera passes (batches queued).
-    int32_t GetLastWorldDrawCount() const { return m_LastWorldDraws; }
+    // Batches the last camera pass queued.
     int32_t GetLastCameraDrawCount() const { return m_LastCameraDraws; }
     // Batches the last overlay pass drew.
     int GetLastOverlayDrawCount() const { return m_LastOverlayDraws; }

@@ -276,12 +276,6 @@ Canvas* CanvasRenderer::RegisterWithCanvas(Canvas& rebuilding, bool unmaskSlot)
     return canvas;
 }
 
-void CanvasRenderer::ForgetCanvas(Canvas* canvas)
-{
-    if (canvas != nullptr && m_CanvasID == canvas->GetInstanceID())
-        m_CanvasID = 0;
-}
-
 void CanvasRenderer::FlushDirtyFlags()
 {
     const int flags = m_DirtyFlags;

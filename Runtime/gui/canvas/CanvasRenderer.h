@@ -58,7 +58,6 @@ public:
     // Instance ids; the derived mask and unmask materials are made for every material set.
     void SetMaterial(int materialID, int textureID);
     Velto::Material* GetMaterial() const;
-    int GetMaterialID() const { return m_Material; }
     int GetMaskMaterialID() const { return m_MaskMaterial; }
     int GetUnmaskMaterialID() const { return m_UnmaskMaterial; }
     int GetTextureID() const { return m_Texture; }
@@ -84,8 +83,6 @@ public:
 
     // The canvas found for the renderer, null when none or when it has gone.
     Canvas* GetCanvas() const;
-    // The canvas is going away: it forgets the renderer.
-    void ForgetCanvas(Canvas* canvas);
     CanvasElementSlot& GetMainSlot() { return m_MainSlot; }
     CanvasElementSlot& GetUnmaskSlot() { return m_UnmaskSlot; }
     uint16_t GetDirtyFlags() const { return m_DirtyFlags; }

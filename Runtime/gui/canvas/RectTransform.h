@@ -60,8 +60,6 @@ public:
 
     // The "OnTransformChanged" follow-up.
     void OnTransformChanged(int mask);
-    // The local position must be taken from the rectangle before the next position follow-up.
-    void SetPositionPending(bool pending) { m_PositionPending = pending; }
 
     // The halves of a reparent that keeps the world pose.
     void BeginReparent(Vector3f& worldPosition, Rectf& recordedRect);

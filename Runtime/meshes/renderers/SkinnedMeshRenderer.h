@@ -93,7 +93,6 @@ public:
     void SetLocalBounds(const AABB& bounds);
     float GetBlendShapeWeight(int index) const;
     void SetBlendShapeWeight(int index, float weight);
-    int GetBlendShapeChannelCount() const { return m_BlendShapeChannelCount; }
     const DynamicArray<float>& GetBlendShapeWeights() const { return m_BlendShapeWeights; }
     // Writes the current deformed pose into target.
     void BakeMesh(Mesh& target);

@@ -52,14 +52,12 @@ public:
     bool GetAutodestruct() const { return m_Autodestruct; }
     void SetAutodestruct(bool autodestruct) { m_Autodestruct = autodestruct; }
     float GetMinVertexDistance() const { return m_MinVertexDistance; }
-    void SetMinVertexDistance(float distance) { m_MinVertexDistance = distance; }
     const TrailGradient& GetColors() const { return m_Colors; }
     TrailGradient& GetColors() { return m_Colors; }
 
     // Newest first.
     const std::list<Vector3f>& GetPoints() const { return m_Points; }
     const std::list<float>& GetTimes() const { return m_Times; }
-    const MinMaxAABB& GetBoundsBox() const { return m_Bounds; }
 
 private:
     bool m_WasMoved;

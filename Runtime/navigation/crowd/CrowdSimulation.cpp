@@ -382,11 +382,6 @@ dtTargetRequest* dtCrowdSimulation::appendRequest(int index)
     return request;
 }
 
-const dtTargetRequest* dtCrowdSimulation::requestOf(int index) const
-{
-    return const_cast<dtCrowdSimulation*>(this)->findRequest(index);
-}
-
 bool dtCrowdSimulation::requestMoveTarget(int index, dtPolygonRef ref, const float* position)
 {
     if (!validAgent(index))

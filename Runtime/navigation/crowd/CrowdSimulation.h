@@ -196,9 +196,7 @@ public:
 
     int capacity() const { return m_Capacity; }
     int freeHead() const { return m_FreeHead; }
-    int obstacleCapacity() const { return m_ObstacleCapacity; }
     int obstacleCount() const { return m_ObstacleCount; }
-    int activeAgentCount() const { return m_ActiveCount; }
     int requestCount() const { return m_RequestCount; }
     // The job count of the last update.
     int lastJobCount() const { return m_LastJobCount; }
@@ -207,13 +205,11 @@ public:
     const dtLinkTraversal* linkTraversal(int index) const;
     const dtQueryFilter* filterOf(int index) const;
     const dtCrowdObstacle* obstacleAt(int index) const;
-    const dtTargetRequest* requestOf(int index) const;
     float agentRemainingDistance(int index);
     const float* steeringTargetOf(int index) const;
     const float* queryExtents() const { return m_Extents; }
     dtNavMeshQuery* query() const { return m_Query; }
     const dtSpatialHashGrid& grid() const { return m_Grid; }
-    dtPathRequestQueue& pathQueue() { return m_PathQueue; }
 
 private:
     enum

@@ -109,16 +109,12 @@ public:
     const ShaderTagMap& GetTags() const { return m_Tags; }
     // The tag's value text, or null when the pass has no such tag.
     bool GetTagText(int tagID, core::string& text) const;
-    uint32_t GetProgramChannels() const { return m_ProgramChannels; }
     void AddProgramChannels(uint32_t channels) { m_ProgramChannels |= channels; }
-    int GetTextureStageCount() const { return int(m_TextureStages.size()); }
     std::vector<TextureStage>& GetTextureStages() { return m_TextureStages; }
-    int GetGrabTextureName() const { return m_GrabTextureName; }
     void SetGrabTextureName(int id) { m_GrabTextureName = id; }
     PropertyNamesSet& GetStatePropertySet() { return m_StateProperties; }
     const PropertyNamesSet& GetStatePropertySet() const { return m_StateProperties; }
     int32_t GetLightModeWord() const { return m_LightModeWord; }
-    TextureCombiners* GetTextureCombiners() const { return m_TextureCombiners; }
 
 private:
     enum
@@ -179,7 +175,6 @@ public:
     int GetLOD() const { return m_LOD; }
     void SetLOD(int lod) { m_LOD = lod; }
     int GetRenderPathFlags() const { return m_RenderPathFlags; }
-    bool HasForwardAddPass() const { return m_HasForwardAddPass != 0; }
     bool ForwardAddSupportsShadows() const { return m_ForwardAddSupportsShadows != 0; }
     bool HasOnlyShadowPassesLeft() const { return m_OnlyShadowPassesLeft != 0; }
     bool CastsShadows() const { return m_CastsShadows != 0; }
@@ -248,7 +243,6 @@ public:
     PropertySheet* GetDefaultSheet() const { return m_DefaultSheet; }
     // Takes over the caller's reference.
     void SetDefaultSheet(PropertySheet* sheet);
-    const core::string& GetCustomEditorName() const { return m_CustomEditorName; }
     void SetCustomEditorName(const core::string& name) { m_CustomEditorName = name; }
     const core::string& GetFallbackName() const { return m_FallbackName; }
     void SetFallbackName(const core::string& name) { m_FallbackName = name; }

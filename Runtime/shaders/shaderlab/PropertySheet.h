@@ -100,10 +100,7 @@ public:
 
     const Floats& GetFloats() const { return m_Floats; }
     const Vectors& GetVectors() const { return m_Vectors; }
-    const Arrays& GetArrays() const { return m_Arrays; }
     const TexEnvs& GetTexEnvs() const { return m_TexEnvs; }
-    const ColorProperties& GetColorProperties() const { return m_ColorProperties; }
-    const ComputeBuffers& GetComputeBuffers() const { return m_ComputeBuffers; }
     const DynamicArray<float>& GetArrayStorage() const { return m_ArrayStorage; }
     const float* FindVector(FastPropertyName id) const;
 
@@ -165,7 +162,6 @@ public:
     void DetachAll();
 
     size_t GetCount() const { return m_Users.Size(); }
-    TexEnv* GetUser(size_t index) const { return m_Users[index]; }
 
 private:
     DynamicArray<TexEnv*> m_Users;

@@ -91,9 +91,7 @@ public:
     int GetSubProgramCount() const { return int(m_SubPrograms.Size()); }
     SubProgram* GetSubProgram(int index) const { return m_SubPrograms[index]; }
     uint64_t GetSubProgramKeywords(int index) const { return m_KeywordSets[index]; }
-    int GetGpuProgramID() const { return m_GpuProgramID; }
     void SetGpuProgramID(int gpuProgramID) { m_GpuProgramID = gpuProgramID; }
-    int GetStage() const { return m_Stage; }
     bool HasSubPrograms() const { return m_HasSubPrograms != 0; }
     bool HadUnsupported() const { return m_HadUnsupported != 0; }
     const KeywordMatchCache& GetMatchCache() const { return m_MatchCache; }

@@ -102,7 +102,6 @@ public:
     void Release();
 
     Program* GetProgram(int kind) const { return programs[kind]; }
-    const DynamicArray<ShaderStateObjects>& GetStateObjectEntries() const { return stateObjects; }
     const DynamicArray<int32_t>& GetStateProperties() const { return stateProperties; }
     bool NeedsPropertyKey() const { return needsPropertyKey; }
 

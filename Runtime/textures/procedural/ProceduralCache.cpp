@@ -79,11 +79,6 @@ void SetProceduralCacheRoot(const std::string& folder)
     gCacheRoot = folder;
 }
 
-const std::string& GetProceduralCacheRoot()
-{
-    return gCacheRoot;
-}
-
 std::string FormatProceduralCacheFolderName(const uint8_t hash[16])
 {
     // Fixed width: decimal bytes without separators would let different hashes share a name.

@@ -18,7 +18,6 @@ enum
 // The folder of the cache entries; empty (the default) means "ProceduralCache" in the
 // application's caches folder, and no cache while that is unknown.
 void SetProceduralCacheRoot(const std::string& folder);
-const std::string& GetProceduralCacheRoot();
 
 std::string FormatProceduralCacheFolderName(const uint8_t hash[16]);
 std::string GetCacheFolder(const ProceduralMaterial& material);

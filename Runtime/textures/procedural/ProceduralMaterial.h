@@ -203,8 +203,6 @@ public:
     // The format scripts see: what is on the device for owners that bake (loading behaviour 2
     // or 3), the format generation uses otherwise.
     int GetScriptFormat() const;
-    // What the last upload put on the device; 60 before any.
-    int GetUploadedFormat() const { return m_UploadedFormat; }
 
     int GetState() const { return m_State; }
     bool HasBeenGenerated() const
@@ -217,7 +215,6 @@ public:
     void ResetGeneratedState();
     int GetWidth() const { return m_Width; }
     int GetHeight() const { return m_Height; }
-    int GetMipCount() const { return m_MipCount; }
     uint8_t GetDeviceFlags() const { return m_DeviceFlags; }
     TextureID GetReplacedTextureID() const { return m_ReplacedTextureID; }
     // Pixels no device has taken yet (uploads made while none existed), in the uploaded format.
