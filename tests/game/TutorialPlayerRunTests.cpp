@@ -19,6 +19,7 @@
 #include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_GENERATED_DIR)
@@ -69,7 +70,7 @@ protected:
                                          "--fixed-dt", "0.0166667", "--input", input, "--home", home,
                                          "--device-id", game_test::kSeededDevice};
         args.insert(args.end(), extra.begin(), extra.end());
-        return test_support::RunChild(args);
+        return test_support::RunChild(game_test::WithLogScreen(args));
     }
 
     // A home whose profile has finished the tutorial, with `fields` added.
