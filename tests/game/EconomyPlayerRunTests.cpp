@@ -87,8 +87,8 @@ protected:
     ChildRun Play(const std::string& input, int frames)
     {
         return test_support::RunChild(game_test::WithLogScreen(
-            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input",
-             input, "--home", m_Home, "--device-model", kModel, "--device-id", kDevice}));
+            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+             "--input", input, "--home", m_Home, "--device-model", kModel, "--device-id", kDevice}));
     }
 
     std::map<std::string, std::string> SavedProfile()
