@@ -28,6 +28,8 @@ RATE = 48000
 PERIOD = 100  # frames: 480 Hz
 CLIP_FRAMES = 4800
 CLIP_AMPLITUDE = 0.8
+# Only the mix is read: a small screen keeps the rasteriser's share of each frame small.
+SCREEN = "160x284@1"
 SOURCE_VOLUME = 0.5
 
 
@@ -188,7 +190,7 @@ def run_scene(app, builder, content, work, dll, name, scene, frames, options=(),
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(folder, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", str(frames), "--home", os.path.join(folder, "home"),
-                          "--audio-out", out] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())
+                          "--audio-out", out, "--screen", SCREEN] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
     w = wave.open(out)

@@ -99,7 +99,8 @@ def main():
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(work, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "600", "--home", os.path.join(work, "home"),
-                          "--audio-out", out], capture_output=True, text=True, timeout=120, env=player_environment())
+                          "--audio-out", out, "--screen", "160x284@1"],  # only the mix is read
+                         capture_output=True, text=True, timeout=120, env=player_environment())
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
     assert "Audio: 48000 Hz" in log, log

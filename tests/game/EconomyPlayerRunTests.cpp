@@ -13,6 +13,7 @@
 
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -85,9 +86,9 @@ protected:
 
     ChildRun Play(const std::string& input, int frames)
     {
-        return test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                       "--fixed-dt", "0.0166667", "--input", input, "--home", m_Home,
-                                       "--device-model", kModel, "--device-id", kDevice});
+        return test_support::RunChild(game_test::WithLogScreen(
+            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+             "--input", input, "--home", m_Home, "--device-model", kModel, "--device-id", kDevice}));
     }
 
     std::map<std::string, std::string> SavedProfile()

@@ -8,6 +8,7 @@
 #include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -30,7 +31,7 @@ TEST_F(FlightPlayerRun, FlyingThroughACoinCollectsItAsAFlightPickup)
     ASSERT_FALSE(args.empty()) << error;
     args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", "545", "--fixed-dt", "0.0166667", "--input",
                                VELTO_GAME_PROTO_DIR "/input/flight-pickup.txt"});
-    const ChildRun run = test_support::RunChild(args);
+    const ChildRun run = test_support::RunChild(game_test::WithLogScreen(args));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
 

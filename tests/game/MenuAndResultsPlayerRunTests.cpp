@@ -15,6 +15,7 @@
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -40,7 +41,7 @@ protected:
         args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
                                    "0.0166667", "--input", input});
         args.insert(args.end(), extra.begin(), extra.end());
-        return test_support::RunChild(args);
+        return test_support::RunChild(game_test::WithLogScreen(args));
     }
 
     std::string Home(const std::string& name) const { return m_Folder + "/" + name; }

@@ -22,6 +22,7 @@
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -55,7 +56,7 @@ protected:
         std::vector<std::string> args = {m_Player,    "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
                                          "--home",    HomeOf(tag), "--device-id",         kDevice};
         args.insert(args.end(), extra.begin(), extra.end());
-        return args;
+        return game_test::WithLogScreen(args);
     }
 
     ChildRun Run(const std::string& tag, int frames, const std::vector<std::string>& extra = {}) const
@@ -216,7 +217,8 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
 // results show it, and a screenshot of the whole screen, which the game removes once handed over.
 TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWithTheRunsScore)
 {
-    const ChildRun run = Run("share", 680, {"--input", Input("results-share.txt")});
+    // The shared screenshot is the default screen's.
+    const ChildRun run = Run("share", 680, {"--input", Input("results-share.txt"), "--screen", "750x1334@2"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     int distance = 0, score = -1, pickups = 0, time = 0;

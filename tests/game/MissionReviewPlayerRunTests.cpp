@@ -188,7 +188,7 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
 TEST_F(MissionReviewPlayerRun, SeenMissionsOpenNoReview)
 {
     const ChildRun run = Play("seen", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 700,
-                              "Stat49: 1\nProgressSlot1: -2\nProgressSlot2: 5\n");
+                              "Stat49: 1\nProgressSlot1: -2\nProgressSlot2: 5\n", {"--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     std::vector<std::string> states;

@@ -161,7 +161,7 @@ TEST_F(MissionSetsPlayerRun, TheThirdSetRevealsTheAceAndGameCenterGetsTheAchieve
     const std::string profile = "Stat49: 1\nStat16: 5000\nStat26: 60000\nProgress: 2\nProgressSlot1: -2\n"
                                 "ProgressSlot2: -2\nProgressSlot3: -1";
     const std::string input = VELTO_GAME_PROTO_DIR "/input/character-reveal.txt";
-    const ChildRun run = Play("reveal", input, 1000, profile, gameCenter);
+    const ChildRun run = Play("reveal", input, 1000, profile, gameCenter, {"--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     const std::vector<std::string> expected = {"GameState Intro",   "GameState Menu",

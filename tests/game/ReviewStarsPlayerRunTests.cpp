@@ -42,10 +42,11 @@ TEST_F(ReviewStarsPlayerRun, StarsOfMissionsSeenBeforeAreDrawnStrongAndTheOthers
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "stars-device",
                                            std::string("Stat49: 1\n") + c.slots, error))
             << error;
+        // Only the stars' tints and order are read: the default screen's points at scale 1 do.
         const ChildRun run = test_support::RunChild(
             {VELTO_GAME_APP_DIR "/Player", "--frames", "600", "--fixed-dt", "0.0166667", "--input",
              VELTO_GAME_PROTO_DIR "/input/mission-review.txt", "--home", home, "--device-model", "iPhone7,2",
-             "--device-id", "stars-device", "--trace", "draws"});
+             "--device-id", "stars-device", "--trace", "draws", "--screen", "375x667@1"});
         const std::string output = game_test::WithoutDrawTrace(run.output);
         ASSERT_EQ(0, run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;

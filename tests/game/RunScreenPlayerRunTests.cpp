@@ -12,6 +12,7 @@
 #include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -152,7 +153,7 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
         EXPECT_FALSE(args.empty()) << error;
         args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames), "--fixed-dt",
                                    c.frameTime, "--gles", "3", "--input", c.input});
-        const ChildRun played = test_support::RunChild(args);
+        const ChildRun played = test_support::RunChild(game_test::WithLogScreen(args));
         const std::string& output = played.output;
         ASSERT_EQ(0, played.status) << output;
         // The flight's look sets the game mode and keeps the selected character.

@@ -46,7 +46,7 @@ TEST_F(SceneSearchPlayerRun, SixHundredRidingFramesSearchTheSceneAFewTimesAtMost
     const ChildRun run =
         test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "1045", "--fixed-dt", "0.0166667",
                                 "--input", VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--home", home,
-                                "--device-id", "replay-device", "--trace", "finds"});
+                                "--device-id", "replay-device", "--trace", "finds", "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     // The ride starts at frame 197 and ends in a crate near frame 1004; 100 frames in, every pick-up

@@ -19,6 +19,7 @@
 #include "tests/game/GameFlow.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_GENERATED_DIR)
@@ -69,7 +70,7 @@ protected:
                                          "--fixed-dt", "0.0166667", "--input", input, "--home", home,
                                          "--device-id", game_test::kSeededDevice};
         args.insert(args.end(), extra.begin(), extra.end());
-        return test_support::RunChild(args);
+        return test_support::RunChild(game_test::WithLogScreen(args));
     }
 
     // A home whose profile has finished the tutorial, with `fields` added.
@@ -129,14 +130,16 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 TEST_F(TutorialPlayerRun, TheSplitMenuAndTheJumpToThePageAreReachedAndLeft)
 {
     const std::string split = SeededHome("split");
-    const ChildRun opened = Play(split, WriteInput("105 tap 187 375\n", "split.txt"), 150, {"--trace", "draws"});
+    // The split menu's runs read only the drawn objects' names: the scale-1 screen does.
+    const ChildRun opened = Play(split, WriteInput("105 tap 187 375\n", "split.txt"), 150,
+                                 {"--trace", "draws", "--screen", "375x667@1"});
     ASSERT_EQ(0, opened.status) << game_test::WithoutDrawTrace(opened.output);
     const std::vector<game_test::TracedDraw> inSplit = game_test::LastFrameDraws(opened.output);
     EXPECT_TRUE(Drawn(inSplit, "Side Back Button")) << "no side panel in the split menu";
 
     const ChildRun played =
         Play(split, WriteInput("105 tap 187 375\n150 tap 342 53\n190 tap 187 483\n", "split-back.txt"), 300,
-             {"--trace", "draws"});
+             {"--trace", "draws", "--screen", "375x667@1"});
     ASSERT_EQ(0, played.status) << game_test::WithoutDrawTrace(played.output);
     const std::string output = game_test::WithoutDrawTrace(played.output);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output));

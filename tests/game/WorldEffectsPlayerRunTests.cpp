@@ -167,8 +167,10 @@ TEST_F(WorldEffectsPlayerRun, AThunderstormStrikesLightningWithItsThunder)
     m_Player = bundle + "/Player";
 
     std::vector<std::string> arguments = FreshHome();
+    // Only the drawn objects' names are read: the default screen's points at scale 1 do.
     arguments.insert(arguments.end(), {"--frames", "1700", "--fixed-dt", "0.0166667", "--input",
-                                       VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--trace", "draws"});
+                                       VELTO_GAME_PROTO_DIR "/replays/long-run.txt", "--trace", "draws",
+                                       "--screen", "375x667@1"});
     const ChildRun run = RunPlayer(arguments);
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
