@@ -317,10 +317,6 @@ public:
                                   const Vector4f* values, int valueCount);
     void ClearMaterialProperties();
     const DynamicArray<int32_t>& GetMaterialPropertyNames() const { return m_MaterialPropertyNames; }
-    const DynamicArray<GfxPropertyEntry>& GetMaterialPropertyEntries() const
-    {
-        return m_MaterialPropertyEntries;
-    }
     const DynamicArray<Vector4f>& GetMaterialPropertyValues() const { return m_MaterialPropertyValues; }
 
     // Head of the list of every vertex buffer the device made.

@@ -15,13 +15,6 @@ class Object;
 typedef void (*MessageHandlerFunction)(Object* receiver, int messageID, MessageData* data);
 typedef bool (*MessageQueryFunction)(Object* receiver, int messageID, MessageData* data);
 
-// Adapts a member function `void T::Method(MessageData&)` to a handler.
-template <class T, void (T::*Method)(MessageData&)>
-void InvokeMessageMember(Object* receiver, int /*messageID*/, MessageData* data)
-{
-    (static_cast<T*>(receiver)->*Method)(*data);
-}
-
 struct ClassMessageHandlers
 {
     ClassMessageHandlers() : handlers(kMemBaseObject), parameterClassIDs(kMemBaseObject) {}
