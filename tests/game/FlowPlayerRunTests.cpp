@@ -79,9 +79,10 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     EXPECT_EQ(0u, lines[5].rfind("resumed, time scale 1", 0)) << lines[5];
     EXPECT_EQ(0u, lines[6].rfind("sound run_over", 0)) << lines[6];
     // The restart blocks touches, reloads the scene (a second restart meanwhile ends at once), looks up
-    // the new scene's objects, enters the menu and then the requested state.
+    // the new scene's objects, enters the menu with the rig where the fly-in ends (not where the new
+    // scene puts it) and then the requested state.
     EXPECT_EQ(0u, lines[7].rfind("restarting, touches blocked True", 0)) << lines[7];
-    EXPECT_EQ(0u, lines[8].rfind("menu, rig at 0 0, backdrop False", 0)) << lines[8];
+    EXPECT_EQ(0u, lines[8].rfind("menu, rig at 25 6, backdrop False", 0)) << lines[8];
     EXPECT_EQ(0u, lines[9].rfind("reloaded into Screen3, touches blocked False, reloading False", 0)) << lines[9];
 }
 

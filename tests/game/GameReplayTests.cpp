@@ -1395,6 +1395,50 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
     }
 }
 
+// The results' menu button reloads the scenes into the menu without the fly-in; the camera frames the
+// start as the first menu did (left where the reloaded scene puts it, it looked into the start pit's
+// wall from below the ground).
+TEST_F(GameReplay, TheMenuAfterAReloadFramesTheStartAsTheFirstMenuDid)
+{
+    // The first menu comes as the 1.5 s fly-in ends, the tap on play after 8 frames of it.
+    const int first = Logged("two-runs", "Sound IntroMusic ") + 95;
+    const int reloaded = Logged("two-runs", "Sound MenuMusic ") + 90;
+    ASSERT_TRUE(first > 95 && reloaded > first);
+    std::map<int, Picture> shots;
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
+                                     std::string(kReplays) + "/two-runs.txt", "--home", m_Folder + "/reload-menu",
+                                     "--device-id", "replay-device"},
+                                    m_Folder + "/reload-menu", {first, reloaded}, shots);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    ASSERT_EQ(2u, test_support::CountOf(run.output, "GameState Menu\n")) << run.output;
+    const Picture& before = shots[first];
+    const Picture& after = shots[reloaded];
+    ASSERT_TRUE(before.width == after.width && before.height == after.height && before.width == 750);
+    auto skyline = [](const Picture& picture) {
+        float top = 1334;
+        for (const TracedDraw& draw : picture.draws)
+            if (draw.cell == "Background/NearHills" && draw.Visible())
+                top = std::min(top, draw.y);
+        return top;
+    };
+    EXPECT_LT(skyline(before), 1334.0f);
+    EXPECT_NEAR(skyline(before), skyline(after), 10.0f) << "the near hills' skyline";
+    // The right margin beside the menu's panels shows the same scene.
+    size_t apart = 0, pixels = 0;
+    for (uint32_t y = 400; y < 1050; ++y)
+        for (uint32_t x = 680; x < 750; ++x, ++pixels)
+        {
+            const uint8_t* a = &before.pixels[(size_t(y) * 750 + x) * 4];
+            const uint8_t* b = &after.pixels[(size_t(y) * 750 + x) * 4];
+            int worst = 0;
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(a[c]) - int(b[c])));
+            apart += worst > 24;
+        }
+    EXPECT_LE(apart, pixels / 10) << "of " << pixels << " pixels beside the panels";
+}
+
 // While the tutorial respawns the rider from its pit, the screen tint turns the whole view white; the
 // play screen's counters stay readable over it, each with a thick dark outline round its white digits.
 TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)

@@ -1,9 +1,11 @@
 // The shipped game on slow machines: the intro ends in the menu whatever the frame time, at fixed
 // frame times and free running with long frames, and a whole run from the menu to the results
-// plays at long fixed frames too. The tests read the states entered, never a time.
+// plays at long fixed frames too; the fly-in shows the scene in every frame at every pace. The tests
+// read the states entered and the pictures, never a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,54 @@ TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongF
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"})) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    }
+}
+
+namespace
+{
+// The share of a picture's pixels that its most common colour covers: 1 for one flat colour.
+double LargestColourShare(const std::string& png)
+{
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    if (!test_support::ReadPng(png, width, height, pixels) || pixels.empty())
+        return 1.0;
+    std::map<uint32_t, size_t> counts;
+    size_t largest = 0;
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        largest = std::max(largest, ++counts[uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]]);
+    return double(largest) / double(pixels.size() / 4);
+}
+} // namespace
+
+// The player's first seconds show the scene, never a screen of one flat colour that looks like a hang:
+// from the first frame drawn (the second; the first comes before the scene's objects) the fly-in
+// tips down onto the start and into the menu with the ground and the rider in view, at 1/60 s a
+// frame and free running with long frames.
+TEST_F(SlowFramePlayerRun, TheFlyInShowsTheSceneInEveryFrameFromTheFirst)
+{
+    const struct
+    {
+        std::vector<std::string> pace;
+        int frames;
+    } cases[] = {{{"--fixed-dt", "0.0166667"}, 120}, {{"--frame-sleep", "40"}, 120}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pace[0] + " " + c.pace[1]);
+        std::string list;
+        for (int frame = 2; frame <= c.frames; ++frame)
+            list += (list.empty() ? "" : ",") + std::to_string(frame);
+        const std::string shot = m_Folder + "/fly-in.png";
+        std::vector<std::string> arguments = {"--frames", std::to_string(c.frames), "--screen", "375x667@1",
+                                              "--capture-frames", list, "--screenshot", shot};
+        arguments.insert(arguments.end(), c.pace.begin(), c.pace.end());
+        const ChildRun run = Run(arguments);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu"})) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+        for (int frame = 2; frame <= c.frames; ++frame)
+            EXPECT_LT(LargestColourShare(m_Folder + "/fly-in-" + std::to_string(frame) + ".png"), 0.8)
+                << "frame " << frame << " is one colour over most of the screen";
     }
 }
 

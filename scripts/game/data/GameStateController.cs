@@ -642,6 +642,10 @@ public class GameStateController : SceneSingleton<GameStateController>
         PageHolder screen = Entry(stateScreens, state);
         if (hud != null && screen != null)
             hud.FadeScreen(screen, false, 0F, 0F);
+        // The menu comes without the fly-in: the reloaded rig would leave the camera where the scene
+        // puts it, below the ground, so it goes where the fly-in ends.
+        if (introRig != null)
+            introRig.position = introEnd;
         state = GameState.None;
         SetState(GameState.Menu);
         if (next != GameState.Menu)
