@@ -226,6 +226,10 @@ protected:
             // then land elsewhere in the ride: half as many frames again for the run to reach its end.
             if (!timing.sleepMs.empty())
                 count += count / 2;
+            // A tap's press and release are seen a frame apart and a launch leaves the ground at the
+            // next physics step: at longer frames each answer comes that much later in game time, so
+            // the run gets a second more to reach its end.
+            count += int(std::lround(1.0 / timing.seconds));
             frames = std::to_string(count);
         }
         std::vector<std::string> args = {m_Player, "--frames", frames, "--gles", gles, "--input", input,
@@ -699,12 +703,10 @@ bool EntersFirst(const std::string& output, const std::vector<std::string>& want
 TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
 {
     const std::string name = GetParam();
-    // Left open: the tutorial's and the shield's respawn's taps are timed to the recorded play (a
-    // double jump three frames after the launch, jumps over crates); at other frame times the launch
-    // and the landings come some frames earlier or later, the tutorial fails a step and repeats it and
-    // the shield's run misses its crash landing. Their play is held to a clean log only (a failed
-    // step's rider sent back to its start, a rider falling past a step's ground while it respawns).
-    const bool statesHeld = name != "tutorial" && name != "shield-respawn";
+    // Left open: the shield's respawn ends on a jump held into a crash landing, whose angle turns on
+    // a tenth of a second of spin; at 0.1 s a frame the launch takes its air control a frame later
+    // and the rider lands on its wheels. That play is held to a clean log only.
+    const auto statesHeld = [&](const std::string& dt) { return !(name == "shield-respawn" && dt == "0.1"); };
     const std::vector<std::string> wanted = StatesToTheRunsEnd(name);
     ASSERT_FALSE(wanted.empty()) << "the replay " << name << " has no expected log";
     ASSERT_EQ("GameState RunOver", wanted.back()) << "the recorded run of " << name << " does not end";
@@ -719,7 +721,7 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        if (statesHeld)
+        if (statesHeld(dt))
             EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
         else
             EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
@@ -727,20 +729,26 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
-// On a slow machine (frames following the clock, each sleeping 40 ms) the first run's input, laid out
-// for 40 ms frames, plays through the run to its end with no fault logged. The frames are as many as
-// keep the recorded play's length at 40 ms; a slower frame only gives the run more game time.
-TEST_F(GameReplay, TheFirstRunReachesItsEndWithLongFramesFollowingTheClock)
+// On a slow machine (frames following the clock, each sleeping 40 ms) the input of the first run and
+// of the shield's respawn, laid out for 40 ms frames, plays through the run to its end with no fault
+// logged. The frames are as many as keep the recorded play's length at 40 ms; a slower frame only
+// gives the run more game time.
+TEST_F(GameReplay, ReplaysReachTheirRunsEndsWithLongFramesFollowingTheClock)
 {
-    FrameTiming timing;
-    timing.fixedDt.clear();
-    timing.seconds = 0.04;
-    timing.sleepMs = "40";
-    const Replayed played = Replay("first-run", "3", "first-run-slow", false, {"--screen", "375x667@1"}, timing);
-    ASSERT_EQ(0, played.run.status) << played.run.output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(played.run.output)) << played.run.output;
-    EXPECT_TRUE(EntersFirst(played.run.output, StatesToTheRunsEnd("first-run")))
-        << ::testing::PrintToString(StatesOf(played.run.output)) << "\n" << played.run.output;
+    for (const char* name : {"first-run", "shield-respawn"})
+    {
+        SCOPED_TRACE(name);
+        FrameTiming timing;
+        timing.fixedDt.clear();
+        timing.seconds = 0.04;
+        timing.sleepMs = "40";
+        const Replayed played =
+            Replay(name, "3", std::string(name) + "-slow", false, {"--screen", "375x667@1"}, timing);
+        ASSERT_EQ(0, played.run.status) << played.run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(played.run.output)) << played.run.output;
+        EXPECT_TRUE(EntersFirst(played.run.output, StatesToTheRunsEnd(name)))
+            << ::testing::PrintToString(StatesOf(played.run.output)) << "\n" << played.run.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),

@@ -240,13 +240,20 @@ public class Player : SceneSingleton<Player>
         }
         if (alpha > 0F)
         {
-            jitterCountdown -= dt;
-            if (jitterCountdown <= 0F)
+            // In 1/60 s slices: a long frame draws as many jitters from the shared random numbers as
+            // short frames would, so the level built from them does not depend on the frame time.
+            int slices = Mathf.Max(1, Mathf.RoundToInt(dt * 60F));
+            float slice = dt / slices;
+            for (int i = 0; i < slices; i++)
             {
-                jitterCountdown = jitterInterval;
-                jitterTarget = Random.Range(-jitterAmplitude, jitterAmplitude);
+                jitterCountdown -= slice;
+                if (jitterCountdown <= 0F)
+                {
+                    jitterCountdown = jitterInterval;
+                    jitterTarget = Random.Range(-jitterAmplitude, jitterAmplitude);
+                }
+                jitterOffset = Mathf.Lerp(jitterOffset, jitterTarget, slice * jitterRate);
             }
-            jitterOffset = Mathf.Lerp(jitterOffset, jitterTarget, dt * jitterRate);
             if (jitterSprite != null)
             {
                 bool detached = state == 7;
@@ -316,7 +323,7 @@ public class Player : SceneSingleton<Player>
         else
         {
             blinkTimer = blinkHalfPeriod;
-            blinkLevel = Mathf.Lerp(blinkLevel, 1F, dt * 5F);
+            blinkLevel = Mathf.Lerp(blinkLevel, 1F, EasingCurves.EaseFactor(5F, dt));
         }
     }
 

@@ -80,6 +80,17 @@ public partial class RideController
         return current + (target - current).normalized * step;
     }
 
+    // The time a frame of dt rides. The body's position is read once a physics step, so of frames
+    // shorter than a step only those with a step move it: at 60 frames a second over 50 steps the
+    // ride covers 5/6 of its speed. A frame of a step or longer rides the same share of its time.
+    public static float RideTime(float dt)
+    {
+        float step = Time.fixedDeltaTime;
+        if (!(step > 0F) || dt < step)
+            return dt;
+        return dt * Mathf.Min(1F, 1F / 60F / step);
+    }
+
     public bool CanTakeOff(float angle)
     {
         MinMaxFloat range = player.variantFlag ? takeOffAngleRangeVariant : takeOffAngleRange;
@@ -106,7 +117,8 @@ public partial class RideController
         Vector3 b = BaseOf(p);
         int mask = onRail ? (player.railMask.value | player.groundMask.value) : player.groundMask.value;
         Transform frame = player.variantFlag && !onRail ? null : body;
-        surface = ProbeAhead(b, speed * dt, mask, frame, 10F, 20F);
+        float step = speed * RideTime(dt);
+        surface = ProbeAhead(b, step, mask, frame, 10F, 20F);
         bool detach = !surface.hit || (onRail && surface.height > 2F + player.hoverOffset) ||
                       (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
         if (detach)
@@ -121,7 +133,7 @@ public partial class RideController
         }
         if (!IsKinematic)
             return;
-        cachedTransform.position = StepAlongSurface(p, surface, speed * dt, Lift);
+        cachedTransform.position = StepAlongSurface(p, surface, step, Lift);
         if (body != null)
         {
             Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
@@ -246,7 +258,7 @@ public partial class RideController
             float t = (x - (depthRail.rightEdge.x - depthRail.width)) / depthRail.width;
             target.z = Mathf.Lerp(depthRail.leftEdge.z, depthRail.rightEdge.z, t);
         }
-        body.localPosition = Vector3.Lerp(body.localPosition, target, dt * 4F);
+        body.localPosition = Vector3.Lerp(body.localPosition, target, EasingCurves.EaseFactor(4F, dt));
     }
 
     public void UpdateDepthRail()
