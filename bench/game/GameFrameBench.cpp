@@ -293,23 +293,11 @@ struct ChildResult
     std::string log; // its standard output and error
 };
 
-// A fresh home for each child: the replay is frame-exact only from a fresh sandbox.
-ChildResult RunChild(const char* appDir, const std::string& home, const std::vector<std::string>& args)
+// The parent's side of a forked child writing frame records to fds[1] and its output to logPath:
+// the records until the pipe closes, the log, and whether it exited 0.
+ChildResult CollectChild(pid_t pid, const int fds[2], const std::string& logPath)
 {
     ChildResult result;
-    const std::string logPath = home + ".log";
-    int fds[2];
-    if (pipe(fds) != 0)
-        return result;
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        close(fds[0]);
-        if (freopen(logPath.c_str(), "w", stdout) == nullptr || dup2(fileno(stdout), 2) < 0)
-            _exit(2);
-        FrameChild(fds[1], appDir, args);
-        _exit(4);
-    }
     close(fds[1]);
     FrameRecord record;
     while (pid > 0 && ::read(fds[0], &record, sizeof(record)) == ssize_t(sizeof(record)))
@@ -327,14 +315,32 @@ ChildResult RunChild(const char* appDir, const std::string& home, const std::vec
     return result;
 }
 
+// A fresh home for each child: the replay is frame-exact only from a fresh sandbox.
+ChildResult RunChild(const char* appDir, const std::string& home, const std::vector<std::string>& args)
+{
+    const std::string logPath = home + ".log";
+    int fds[2];
+    if (pipe(fds) != 0)
+        return ChildResult();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        if (freopen(logPath.c_str(), "w", stdout) == nullptr || dup2(fileno(stdout), 2) < 0)
+            _exit(2);
+        FrameChild(fds[1], appDir, args);
+        _exit(4);
+    }
+    return CollectChild(pid, fds, logPath);
+}
+
 // Draws the capture at `path` in a child of its own, 60 warm frames and then `frames` timed ones,
 // each ended with a glFinish; its records are the timed frames. The log holds the reason it failed.
 ChildResult RunReplayChild(const std::string& path, int frames)
 {
-    ChildResult result;
     int fds[2];
     if (pipe(fds) != 0)
-        return result;
+        return ChildResult();
     const std::string logPath = path + ".replay.log";
     const pid_t pid = fork();
     if (pid == 0)
@@ -404,21 +410,7 @@ ChildResult RunReplayChild(const std::string& path, int frames)
         }
         _exit(status == GL_NO_ERROR ? 0 : 5);
     }
-    close(fds[1]);
-    FrameRecord record;
-    while (pid > 0 && ::read(fds[0], &record, sizeof(record)) == ssize_t(sizeof(record)))
-        result.records.push_back(record);
-    int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    close(fds[0]);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.log = text.str();
-    remove(logPath.c_str());
-    result.ran = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return result;
+    return CollectChild(pid, fds, logPath);
 }
 
 // The records of frames first to last - 1.

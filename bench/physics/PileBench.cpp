@@ -113,46 +113,66 @@ const float kEngineAngularDrag = 0.05F;
 // bodies' frictions, so each raw body has the square root.
 const float kRawBodyFriction = std::sqrt(0.6F);
 
-// The same bodies and shapes made directly: what Bullet costs on its own.
-struct RawScene
+// A Bullet world made directly with the engine's solver settings, and its bodies.
+struct RawWorld
 {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
-    btBoxShape floorShape{btVector3(20.0F, 0.5F, 20.0F)};
-    btSphereShape sphere{0.5F};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
-    RawScene(int count, float jitter)
+    RawWorld()
     {
         world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
         world.getSolverInfo().m_numIterations = kEngineSolverIterations;
-        btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
+    }
+    ~RawWorld() { Clear(); }
+    // The bodies leave the world; a derived world calls it before its shapes go.
+    void Clear()
+    {
+        for (auto& body : bodies)
+            world.removeRigidBody(body.get());
+        bodies.clear();
+    }
+    void AddFloor(btCollisionShape& shape)
+    {
+        btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &shape);
         floorInfo.m_startWorldTransform.setOrigin(btVector3(0.0F, -0.5F, 0.0F));
         floorInfo.m_friction = kRawBodyFriction;
         bodies.emplace_back(new btRigidBody(floorInfo));
         world.addRigidBody(bodies.back().get());
+    }
+    // A body of mass 1 with the engine's drag, friction and sleep thresholds.
+    void AddBody(btCollisionShape& shape, const btVector3& inertia, const btVector3& position)
+    {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &shape, inertia);
+        info.m_startWorldTransform.setOrigin(position);
+        info.m_angularDamping = kEngineAngularDrag;
+        info.m_friction = kRawBodyFriction;
+        info.m_linearSleepingThreshold = kEngineSleepVelocity;
+        info.m_angularSleepingThreshold = kEngineSleepAngularVelocity;
+        bodies.emplace_back(new btRigidBody(info));
+        world.addRigidBody(bodies.back().get());
+    }
+};
+
+// The same bodies and shapes made directly: what Bullet costs on its own.
+struct RawScene : RawWorld
+{
+    btBoxShape floorShape{btVector3(20.0F, 0.5F, 20.0F)};
+    btSphereShape sphere{0.5F};
+
+    RawScene(int count, float jitter)
+    {
+        AddFloor(floorShape);
         btVector3 inertia;
         sphere.calculateLocalInertia(1.0F, inertia);
         for (int i = 0; i < count; ++i)
-        {
-            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &sphere, inertia);
-            info.m_startWorldTransform.setOrigin(BodyPosition(i, jitter));
-            info.m_angularDamping = kEngineAngularDrag;
-            info.m_friction = kRawBodyFriction;
-            info.m_linearSleepingThreshold = kEngineSleepVelocity;
-            info.m_angularSleepingThreshold = kEngineSleepAngularVelocity;
-            bodies.emplace_back(new btRigidBody(info));
-            world.addRigidBody(bodies.back().get());
-        }
+            AddBody(sphere, inertia, BodyPosition(i, jitter));
     }
-    ~RawScene()
-    {
-        for (auto& body : bodies)
-            world.removeRigidBody(body.get());
-    }
+    ~RawScene() { Clear(); }
     bool AllAsleep() const
     {
         for (const auto& body : bodies)
@@ -320,48 +340,21 @@ struct EngineBoxes
     }
 };
 
-struct RawBoxes
+struct RawBoxes : RawWorld
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btBoxShape floorShape{btVector3(200.0F, 0.5F, 200.0F)};
     btBoxShape box{btVector3(0.5F, 0.5F, 0.5F)};
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
 
     explicit RawBoxes(const BoxLayout& layout)
     {
-        world.setGravity(btVector3(0.0F, -9.81F, 0.0F));
-        world.getSolverInfo().m_numIterations = kEngineSolverIterations;
         if (layout.floor)
-        {
-            btRigidBody::btRigidBodyConstructionInfo floorInfo(0.0F, nullptr, &floorShape);
-            floorInfo.m_startWorldTransform.setOrigin(btVector3(0.0F, -0.5F, 0.0F));
-            floorInfo.m_friction = kRawBodyFriction;
-            bodies.emplace_back(new btRigidBody(floorInfo));
-            world.addRigidBody(bodies.back().get());
-        }
+            AddFloor(floorShape);
         btVector3 inertia;
         box.calculateLocalInertia(1.0F, inertia);
         for (int i = 0; i < layout.count; ++i)
-        {
-            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &box, inertia);
-            info.m_startWorldTransform.setOrigin(layout.Position(i));
-            info.m_angularDamping = kEngineAngularDrag;
-            info.m_friction = kRawBodyFriction;
-            info.m_linearSleepingThreshold = kEngineSleepVelocity;
-            info.m_angularSleepingThreshold = kEngineSleepAngularVelocity;
-            bodies.emplace_back(new btRigidBody(info));
-            world.addRigidBody(bodies.back().get());
-        }
+            AddBody(box, inertia, layout.Position(i));
     }
-    ~RawBoxes()
-    {
-        for (auto& body : bodies)
-            world.removeRigidBody(body.get());
-    }
+    ~RawBoxes() { Clear(); }
 };
 
 // Both worlds built, stepped `settle` steps untimed, then `runs` runs of `steps` steps each, the
