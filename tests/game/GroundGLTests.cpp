@@ -1,6 +1,6 @@
 // The running ground on the OpenGL ES device of each API level, from script code
 // (GameChecks.GroundBuildChecks): the chunk ring, pit holes and dips, the generation step over a
-// long run, pattern inserts, the snapper and the ground-conforming mesh.
+// long run, the ground rebuilt behind the ring for a rider sent back, pattern inserts, the snapper and the ground-conforming mesh.
 #include <gtest/gtest.h>
 
 #include "tests/Mono/support/ManagedCheckGroup.h"
@@ -15,8 +15,8 @@ class GroundGLTest : public bindings_test::RenderingBindingGLTest
 
 TEST_P(GroundGLTest, ScriptCodeGivesTheExpectedTables)
 {
-    for (const char* group : {"GroundChunks", "GroundChunkProfile", "GroundPitDip", "GroundGeneration", "GroundPatterns", "GroundSnapping",
-                              "GroundConforming"})
+    for (const char* group : {"GroundChunks", "GroundChunkProfile", "GroundPitDip", "GroundGeneration", "GroundBuiltBack", "GroundPatterns",
+                              "GroundSnapping", "GroundConforming"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

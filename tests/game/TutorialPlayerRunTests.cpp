@@ -1,6 +1,7 @@
 // The first-run tutorial, the menu's split and jump states, the menu's click sounds and a tap on a HUD
 // button in the shipped game, each a Player child on the built Data: a fresh profile meets the
-// tutorial, which holds the run until its steps are done and is not met again; a tap on the missions
+// tutorial, which holds the run until its steps are done and is not met again, and a rider it sends
+// back to a step's start again and again finds that ground each time; a tap on the missions
 // panel splits the menu and its back button joins it again, and the results' friends button reloads
 // into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap on the
 // flight button in the air makes no double jump.
@@ -122,6 +123,46 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
     EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
               LinesOf(second.output, {"Tutorial ", "GameState "}))
         << second.output;
+}
+
+// A player who keeps failing the tutorial's second step is sent back to its start, far behind the
+// ground the ride has reached by then (the ground's chunks there built over with the ground ahead),
+// again and again: each time the rider lands on that ground and rides it to the step's end once more,
+// and never loses it. The tutorial replay at 0.1 s a frame is such a player: its taps, counted in
+// frames, land at other moments of the ride. The tutorial holds the run, which goes on.
+TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
+{
+    const ChildRun run = test_support::RunChild(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "2100", "--fixed-dt", "0.1", "--input",
+         std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back", "--device-id",
+         game_test::kSeededDevice, "--screen", "375x667@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    const std::vector<std::string> lines =
+        LinesOf(run.output, {"Tutorial ", "GameState ", "Sound player_respawn", "Sound ride_landing "});
+    const size_t step = IndexOf(lines, "Tutorial step 2");
+    ASSERT_LT(step, lines.size()) << run.output;
+    // After each respawn: its end, then a landing on the ground, before the next one.
+    int sentBack = 0;
+    std::string awaited;
+    for (size_t i = step + 1; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (line.rfind("Sound player_respawn clip ", 0) == 0)
+        {
+            EXPECT_EQ("", awaited) << "respawned again before landing: " << line << "\n" << run.output;
+            ++sentBack;
+            awaited = "Sound player_respawn_done ";
+        }
+        else if (!awaited.empty() && line.rfind(awaited, 0) == 0)
+        {
+            awaited = awaited == "Sound player_respawn_done " ? "Sound ride_landing " : "";
+        }
+    }
+    EXPECT_GE(sentBack, 3) << run.output;
+    EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
+              LinesOf(run.output, {"GameState "}))
+        << run.output;
 }
 
 // The missions panel splits the menu (the game pauses in it), its side panel's back button joins it

@@ -452,14 +452,50 @@ public class GameWorld : SceneSingleton<GameWorld>
         int i = FindKeypointIndex(player.position.x);
         if (i == -1)
             return;
-        // A tutorial step sends a failed rider back to its start: its ground stays on the track.
+        // A tutorial step sends a failed rider back to its start: its ground stays on the track, from
+        // the keypoint before it, so that a rider a little behind the start still has ground.
         TutorialController tutorial = TutorialRuns() ? TutorialController.Instance : null;
         TutorialStep step = tutorial != null ? tutorial.CurrentStep() : null;
         if (step != null)
-            while (i > 0 && !(track.keypoints[i - 1].end.x <= step.startPoint.x))
+            while (i > 0 && !(track.keypoints[i].end.x <= step.startPoint.x))
                 i--;
         track.RemoveFirst(i);
         builtIndex = builtIndex - i > 0 ? builtIndex - i : 0;
+    }
+
+    // A rider sent back behind the ground ring's oldest chunk (a tutorial step's start after a long
+    // failed try) needs that ground again: the built ground from the keypoint under x on becomes one chunk.
+    public void BuildGroundBackTo(float x)
+    {
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        if (track == null || builder == null || !(x < builder.BuiltFromX()) || !(x < builder.lastPoint.x))
+            return;
+        // The first keypoint reaching x: a target on the track's first start has none containing it.
+        int i = 0;
+        while (i <= track.lastIndex && track.keypoints[i].end.x < x)
+            i++;
+        if (i > track.lastIndex)
+            return;
+        List<Vector3> points = new List<Vector3>();
+        if (i == 0)
+        {
+            // The first keypoint's own points come from a keypoint ending where it starts.
+            Keypoint[] head = new Keypoint[2];
+            head[0].end = track.keypoints[0].StartPoint;
+            head[1] = track.keypoints[0];
+            points.AddRange(BuildPoints(ref head, 0, 1, false, true, false, 2F, false));
+        }
+        points.AddRange(BuildPoints(ref track.keypoints, i > 0 ? i - 1 : 0, builtIndex, false, true, false, 2F, false));
+        // Up to where the ring's ground ends: the pending points are still to come.
+        float pendingX = pendingPoints.Count > 0 ? pendingPoints[0].x : float.PositiveInfinity;
+        int n = points.Count;
+        while (n > 0 && !(points[n - 1].x < pendingX))
+            n--;
+        points.RemoveRange(n, points.Count - n);
+        if (n > 0 && points[n - 1].z == 0F && points[n - 1].x < builder.lastPoint.x)
+            points.Add(builder.lastPoint);
+        if (points.Count >= 2)
+            builder.RebuildRing(ref points);
     }
 
     public void FlushPendingPoints(float limitX)

@@ -44,6 +44,8 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
     // The instance meshes of the ring, fetched once.
     private Mesh[] topMeshCache;
     private Mesh[] sideMeshCache;
+    // The first x of each ring chunk's ground; infinity for a chunk holding none.
+    private float[] chunkStartX;
     // Meshes and colliders take arrays: one reused array per length keeps a warm build allocation-free.
     private readonly SizedArrays<Vector3> vertexArrays = new SizedArrays<Vector3>();
     private readonly SizedArrays<Vector2> uvArrays = new SizedArrays<Vector2>();
@@ -93,6 +95,9 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
         edgeColliders = new EdgeCollider2D[chunkCount];
         topMeshCache = new Mesh[chunkCount];
         sideMeshCache = new Mesh[chunkCount];
+        chunkStartX = new float[chunkCount];
+        for (int i = 0; i < chunkCount; i++)
+            chunkStartX[i] = float.PositiveInfinity;
         bool tagged = true;
         for (int i = 0; i < chunkCount; i++)
         {
@@ -162,13 +167,18 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
 
     private Mesh ChunkMesh(MeshFilter[] filters, Mesh[] cache)
     {
-        if (filters == null || chunkIndex < 0 || chunkIndex >= filters.Length || filters[chunkIndex] == null)
+        return ChunkMeshAt(filters, cache, chunkIndex);
+    }
+
+    private static Mesh ChunkMeshAt(MeshFilter[] filters, Mesh[] cache, int index)
+    {
+        if (filters == null || index < 0 || index >= filters.Length || filters[index] == null)
             return null;
         if (!Application.isPlaying)
-            return filters[chunkIndex].sharedMesh;
-        if (cache != null && chunkIndex < cache.Length && cache[chunkIndex] != null)
-            return cache[chunkIndex];
-        return filters[chunkIndex].mesh;
+            return filters[index].sharedMesh;
+        if (cache != null && index < cache.Length && cache[index] != null)
+            return cache[index];
+        return filters[index].mesh;
     }
 
     public void BuildRange(int from, int to)
@@ -339,6 +349,38 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
             collider = edgeColliders[chunkIndex];
         if (collider != null)
             UpdateCollider(collider, ref points);
+        if (collider != null && colliderTarget == null && chunkStartX != null && chunkIndex < chunkStartX.Length)
+            chunkStartX[chunkIndex] = collider.enabled ? points[0].x : float.PositiveInfinity;
+    }
+
+    // Where the ring's ground begins: behind it the chunks have been built over with ground ahead.
+    public float BuiltFromX()
+    {
+        float x = float.PositiveInfinity;
+        if (chunkStartX != null)
+            for (int i = 0; i < chunkStartX.Length; i++)
+                if (chunkStartX[i] < x)
+                    x = chunkStartX[i];
+        return x;
+    }
+
+    // Empties every chunk of the ring and builds the points into one.
+    public void RebuildRing(ref List<Vector3> points)
+    {
+        for (int i = 0; i < chunkCount && edgeColliders != null && i < edgeColliders.Length; i++)
+        {
+            Mesh top = ChunkMeshAt(topMeshes, topMeshCache, i);
+            if (top != null)
+                top.Clear();
+            Mesh side = ChunkMeshAt(sideMeshes, sideMeshCache, i);
+            if (side != null)
+                side.Clear();
+            if (edgeColliders[i] != null)
+                edgeColliders[i].enabled = false;
+            if (chunkStartX != null && i < chunkStartX.Length)
+                chunkStartX[i] = float.PositiveInfinity;
+        }
+        BuildFromPoints(ref points, null, null, null);
     }
 
     // The v of the ground sheet just under its grass lip: a wall shows the earth from there (at the

@@ -689,6 +689,9 @@ public class Player : SceneSingleton<Player>
                 p.bodyCollider.enabled = false;
             if (p.primaryController != null)
                 p.primaryController.SetState(3);
+            GameWorld world = GameWorld.Instance;
+            if (world != null)
+                world.BuildGroundBackTo(m_Target.x);
             GameCamera camera = GameCamera.Instance;
             if (camera != null)
                 camera.BeginTransition(true, PathTime, 0F);

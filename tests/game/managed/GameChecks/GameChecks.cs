@@ -108,6 +108,7 @@ namespace GameChecks
                 case "GroundChunkProfile": GroundBuildChecks.ChunkProfile(table); break;
                 case "GroundChunkCount": GroundBuildChecks.ChunkCount(table); break;
                 case "GroundGeneration": GroundBuildChecks.Generation(table); break;
+                case "GroundBuiltBack": GroundBuildChecks.BuiltBack(table); break;
                 case "GroundPatterns": GroundBuildChecks.Patterns(table); break;
                 case "GroundNoPieces": GroundBuildChecks.NoPieces(table); break;
                 case "GroundSnapping": GroundBuildChecks.Snapping(table); break;

@@ -394,6 +394,55 @@ namespace GameChecks
             DropAll();
         }
 
+        // A rider sent back to ground the ring has built over (the track still holds it) gets it rebuilt
+        // as one chunk up to the built end, the other chunks emptied; the ground ahead then continues
+        // from that end. A target on the first keypoint and one further on.
+        public static void BuiltBack(CheckTable table)
+        {
+            foreach (float target in new[] {1F, 25F})
+            {
+                GroundChunkBuilder builder;
+                GameCamera camera;
+                Transform player;
+                GameWorld world = MakeLevel(out builder, out camera, out player);
+                // The rider stays at x 1, so the track keeps its ground; the view runs on.
+                player.position = new Vector3(1F, 0F, 0F);
+                for (int frame = 0; frame < 60; frame++)
+                {
+                    ViewTo(camera, 2F * frame);
+                    Step(world);
+                }
+                string at = "x " + target + ": ";
+                table.Bool(at + "the ring has built over it", builder.BuiltFromX() > target, true);
+                Vector3 last = builder.lastPoint;
+                int pending = world.pendingPoints.Count;
+                world.BuildGroundBackTo(target);
+                table.Bool(at + "the ground there is built again", builder.BuiltFromX() <= target, true);
+                table.Same(at + "up to the built end", builder.lastPoint, last);
+                table.Int(at + "the points to come still wait", world.pendingPoints.Count, pending);
+                int enabled = 0;
+                foreach (EdgeCollider2D edge in builder.edgeColliders)
+                    enabled += edge.enabled ? 1 : 0;
+                table.Int(at + "in one chunk", enabled, 1);
+                Vector2[] rebuilt = builder.edgeColliders[builder.chunkIndex].points;
+                table.Bool(at + "its collider starts at or behind the target", rebuilt[0].x <= target, true);
+                table.Same(at + "and ends at the built end", rebuilt[rebuilt.Length - 1], new Vector2(last.x, last.y));
+                bool rising = true;
+                for (int i = 1; i < rebuilt.Length; i++)
+                    rising &= rebuilt[i].x >= rebuilt[i - 1].x;
+                table.Bool(at + "its points run forward", rising, true);
+                int chunk = builder.chunkIndex;
+                world.BuildGroundBackTo(target);
+                table.Int(at + "built ground is not built again", builder.chunkIndex, chunk);
+                ViewTo(camera, last.x);
+                Step(world);
+                table.Bool(at + "the next chunk is built", builder.chunkIndex != chunk, true);
+                table.Same(at + "from the built end", builder.edgeColliders[builder.chunkIndex].points[0],
+                           new Vector2(last.x, last.y));
+                DropAll();
+            }
+        }
+
         // A style left without pieces ends the ground where it is, reported once, not every frame.
         public static void NoPieces(CheckTable table)
         {

@@ -188,7 +188,7 @@ namespace GameChecks
         }
 
         // The track is trimmed to the rider's keypoint, but while a tutorial runs it keeps the current
-        // step's ground, where a failed step sends the rider back.
+        // step's ground, where a failed step sends the rider back, from the keypoint ending at its start.
         public static void TrimDuringATutorial(CheckTable table)
         {
             GameWorld world = MakeWorld(false, 1F);
@@ -209,11 +209,12 @@ namespace GameChecks
                 player.transform.position = new Vector3(45F, 0F, 0F);
                 world.TrimBehindPlayer();
                 string during = runs ? "during the tutorial, " : "";
-                table.Same(during + "the first keypoint kept ends at", GameWorld.track.keypoints[0].end.x, runs ? 30F : 50F);
-                table.Int(during + "the built index follows the trim", world.builtIndex, runs ? 2 : 0);
+                table.Same(during + "the first keypoint kept ends at", GameWorld.track.keypoints[0].end.x, runs ? 20F : 50F);
+                table.Int(during + "the built index follows the trim", world.builtIndex, runs ? 3 : 0);
                 table.Int(during + "the ground past the step's start is on the track",
-                          GameWorld.FindKeypointIndex(20.5F), runs ? 0 : -1);
-                table.Int(during + "the rider's keypoint is found", GameWorld.FindKeypointIndex(45F), runs ? 2 : 0);
+                          GameWorld.FindKeypointIndex(20.5F), runs ? 1 : -1);
+                table.Int(during + "and the ground just behind it", GameWorld.FindKeypointIndex(19.5F), runs ? 0 : -1);
+                table.Int(during + "the rider's keypoint is found", GameWorld.FindKeypointIndex(45F), runs ? 3 : 0);
             }
             TutorialController.Instance = null;
             Object.DestroyImmediate(tutorial.gameObject);
