@@ -1,6 +1,7 @@
 // The running ground on the OpenGL ES device of each API level, from script code
 // (GameChecks.GroundBuildChecks): the chunk ring, pit holes and dips, the generation step over a
-// long run, the ground rebuilt behind the ring for a rider sent back, pattern inserts, the snapper and the ground-conforming mesh.
+// long run, the ground rebuilt behind the ring for a rider sent back, pattern inserts, the snapper
+// and the ground-conforming mesh.
 #include <gtest/gtest.h>
 
 #include "tests/Mono/support/ManagedCheckGroup.h"
