@@ -128,41 +128,51 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // A player who keeps failing the tutorial's second step is sent back to its start, far behind the
 // ground the ride has reached by then (the ground's chunks there built over with the ground ahead),
 // again and again: each time the rider lands on that ground and rides it to the step's end once more,
-// and never loses it. The tutorial replay at 0.1 s a frame is such a player: its taps, counted in
-// frames, land at other moments of the ride. The tutorial holds the run, which goes on.
+// and never loses it, nor in a long frame's jump past the built ground's end as the next step is laid.
+// The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
+// at other moments of the ride. The tutorial holds the run, which goes on.
 TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
 {
-    const ChildRun run = test_support::RunChild(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", "2100", "--fixed-dt", "0.1", "--input",
-         std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back", "--device-id",
-         game_test::kSeededDevice, "--screen", "375x667@1"});
-    ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
-    const std::vector<std::string> lines =
-        LinesOf(run.output, {"Tutorial ", "GameState ", "Sound player_respawn", "Sound ride_landing "});
-    const size_t step = IndexOf(lines, "Tutorial step 2");
-    ASSERT_LT(step, lines.size()) << run.output;
-    // After each respawn: its end, then a landing on the ground, before the next one.
-    int sentBack = 0;
-    std::string awaited;
-    for (size_t i = step + 1; i < lines.size(); ++i)
+    struct Case
     {
-        const std::string& line = lines[i];
-        if (line.rfind("Sound player_respawn clip ", 0) == 0)
+        const char* dt;
+        const char* frames;
+    };
+    for (const Case& c : {Case{"0.1", "2100"}, Case{"0.15", "1500"}, Case{"0.2", "2000"}})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run = test_support::RunChild(
+            {VELTO_GAME_APP_DIR "/Player", "--frames", c.frames, "--fixed-dt", c.dt, "--input",
+             std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back-" + c.dt, "--device-id",
+             game_test::kSeededDevice, "--screen", "375x667@1"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+        const std::vector<std::string> lines =
+            LinesOf(run.output, {"Tutorial ", "GameState ", "Sound player_respawn", "Sound ride_landing "});
+        const size_t step = IndexOf(lines, "Tutorial step 2");
+        ASSERT_LT(step, lines.size()) << run.output;
+        // After each respawn: its end, then a landing on the ground, before the next one.
+        int sentBack = 0;
+        std::string awaited;
+        for (size_t i = step + 1; i < lines.size(); ++i)
         {
-            EXPECT_EQ("", awaited) << "respawned again before landing: " << line << "\n" << run.output;
-            ++sentBack;
-            awaited = "Sound player_respawn_done ";
+            const std::string& line = lines[i];
+            if (line.rfind("Sound player_respawn clip ", 0) == 0)
+            {
+                EXPECT_EQ("", awaited) << "respawned again before landing: " << line << "\n" << run.output;
+                ++sentBack;
+                awaited = "Sound player_respawn_done ";
+            }
+            else if (!awaited.empty() && line.rfind(awaited, 0) == 0)
+            {
+                awaited = awaited == "Sound player_respawn_done " ? "Sound ride_landing " : "";
+            }
         }
-        else if (!awaited.empty() && line.rfind(awaited, 0) == 0)
-        {
-            awaited = awaited == "Sound player_respawn_done " ? "Sound ride_landing " : "";
-        }
+        EXPECT_GE(sentBack, 3) << run.output;
+        EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
+                  LinesOf(run.output, {"GameState "}))
+            << run.output;
     }
-    EXPECT_GE(sentBack, 3) << run.output;
-    EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
-              LinesOf(run.output, {"GameState "}))
-        << run.output;
 }
 
 // The missions panel splits the menu (the game pauses in it), its side panel's back button joins it

@@ -202,6 +202,10 @@ public partial class RideController
         {
             // The respawn carries the body back onto its ground: past the ground's end it may fall.
         }
+        else if (!groundBelow.hit && AboveGroundToCome(b))
+        {
+            // In the air past the built ground's end over the track's: it is built as the view comes.
+        }
         else if (!groundBelow.hit)
         {
             // Below the ground, or its ground is gone: back onto the ground's height at its x where
@@ -245,6 +249,17 @@ public partial class RideController
         }
         if (player.state == 6 && body != null)
             EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, true);
+    }
+
+    // Whether the track has ground below the base that is not built yet (a long frame may carry the
+    // rider past the built end, or a tutorial's next step may not be laid yet).
+    private static bool AboveGroundToCome(Vector3 b)
+    {
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        if (builder == null || !(b.x > builder.lastPoint.x))
+            return false;
+        GroundSample track = GameWorld.SampleGround(b);
+        return track.hit && track.height >= 0F;
     }
 
     public void FollowRailDepth(float dt)
