@@ -143,8 +143,8 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         const ChildRun run = test_support::RunChild(
             {VELTO_GAME_APP_DIR "/Player", "--frames", c.frames, "--fixed-dt", c.dt, "--input",
-             std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back-" + c.dt, "--device-id",
-             game_test::kSeededDevice, "--screen", "375x667@1"});
+             std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back-" + c.dt,
+             "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
         const std::vector<std::string> lines =
