@@ -66,7 +66,11 @@ def build_bundle(work, player, builder, resources, engine, scene, scripts=None):
     managed = os.path.join(bundle, 'Data', 'Managed')
     os.makedirs(managed)
     os.makedirs(content)
-    shutil.copy(player, os.path.join(bundle, 'Player'))
+    # A hard link where the file system allows one: a sanitizer build's Player is hundreds of MB.
+    try:
+        os.link(player, os.path.join(bundle, 'Player'))
+    except OSError:
+        shutil.copy(player, os.path.join(bundle, 'Player'))
     shutil.copy(scene, os.path.join(content, 'mainData.records'))
     shutil.copy(resources, os.path.join(content, 'velto default resources.records'))
     shutil.copy(engine, os.path.join(managed, 'VeltoEngine.dll'))
