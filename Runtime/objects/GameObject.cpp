@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/threads/Thread.h"
 #include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObjectManager.h"
 #include "Runtime/objects/GameObjectUtility.h"
@@ -17,6 +18,8 @@
 namespace
 {
 const uint8_t kActiveNotComputed = 255;
+// The game object whose name the main thread read last (0: none); see GameObject::SetReadName.
+int s_LastReadNameOwner = 0;
 // Given to a component that another game object owns when this one lists it by mistake.
 const int kForeignComponentHideFlags = 13;
 
@@ -150,6 +153,35 @@ void GameObject::Reset()
 void GameObject::SetName(const char* name)
 {
     m_Name.Assign(name != nullptr ? name : "", GetAllocationLabel());
+}
+
+void GameObject::SetReadName(const char* name)
+{
+    // Read again into the same object: the name held stays.
+    if (std::strcmp(m_Name.c_str(), name) == 0)
+        return;
+    // Game objects of one scene often come in runs of one name (copies of one prefab): a name equal
+    // to that of the game object read before, under the same memory label, shares its copy.
+    // Main thread only: it looks that object up without the object-table lock.
+    const bool mainThread = CurrentThreadIsMainThread();
+    if (mainThread && s_LastReadNameOwner != 0 && s_LastReadNameOwner != GetInstanceID())
+    {
+        Object* last = Object::IDToPointer(s_LastReadNameOwner);
+        if (last != nullptr && last->GetClassID() == kClassIDGameObject &&
+            last->GetAllocationLabel() == GetAllocationLabel())
+        {
+            const ConstantString& lastName = static_cast<GameObject*>(last)->m_Name;
+            if (std::strcmp(lastName.c_str(), name) == 0)
+            {
+                m_Name.CopyFrom(lastName);
+                s_LastReadNameOwner = GetInstanceID();
+                return;
+            }
+        }
+    }
+    m_Name.Assign(name, GetAllocationLabel());
+    if (mainThread)
+        s_LastReadNameOwner = GetInstanceID();
 }
 
 void GameObject::SetHideFlags(int flags)
@@ -705,6 +737,11 @@ void GameObject::CheckConsistency()
             EraseEntry(int(i));
             continue;
         }
+        // A component read with this object's id as its owner gets this object without a lookup.
+        DirectObjectRef<GameObject>& ownerReference = component->GetGameObjectRef();
+        if (ownerReference.IsUnresolved() && GetInstanceID() != 0 &&
+            ownerReference.GetInstanceID() == GetInstanceID())
+            ownerReference = this;
         GameObject* owner = component->GetGameObject();
         if (owner == this)
         {
@@ -742,7 +779,7 @@ template <class TransferFunction> void GameObject::Transfer(TransferFunction& tr
     core::string name(m_Name.c_str());
     transfer.Transfer(name, "m_Name");
     if (transfer.IsReading())
-        m_Name.Assign(name.c_str(), GetAllocationLabel());
+        SetReadName(name.c_str());
     transfer.Transfer(m_Tag, "m_Tag");
     transfer.Transfer(m_IsActive, "m_IsActive");
 }

@@ -159,6 +159,8 @@ public:
 
 private:
     void EraseEntry(int index);
+    // Stores a name just read (see GameObject.cpp).
+    void SetReadName(const char* name);
     // The walk goes down through the transform it came through (normally the object's own).
     void ActivateAwakeRecursivelyInternal(int operation, ObjectAwakeQueue& queue, Transform* reachedThrough);
     void ActivateChildrenOf(Transform* transform, int operation, ObjectAwakeQueue& queue);

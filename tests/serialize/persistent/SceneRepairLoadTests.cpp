@@ -146,4 +146,37 @@ TEST_F(SceneRepairLoadTest, ComponentsTheFileLacksAreDroppedAndTheHeldOnesLoaded
                                      "Cleaning up!"));
     DestroyObjectChecked(loadedRoot, false);
 }
+
+// Game objects read one after another under one name share one copy of it, each rename gives
+// that object a copy of its own, and a reread that finds the name unchanged keeps what it holds.
+TEST_F(SceneRepairLoadTest, GameObjectsReadUnderOneNameShareItUntilRenamed)
+{
+    root.gameObject->SetName("Tile");
+    mid.gameObject->SetName("Tile");
+    leaf.gameObject->SetName("Tile");
+    WriteScene();
+
+    GameObject* loadedRoot = Load<GameObject>("scene.assets", 1);
+    GameObject* loadedMid = Load<GameObject>("scene.assets", 3);
+    GameObject* loadedLeaf = Load<GameObject>("scene.assets", 5);
+    ASSERT_NE(nullptr, loadedRoot);
+    ASSERT_NE(nullptr, loadedMid);
+    ASSERT_NE(nullptr, loadedLeaf);
+    EXPECT_STREQ("Tile", loadedRoot->GetName());
+    EXPECT_EQ(loadedRoot->GetName(), loadedMid->GetName());
+    EXPECT_EQ(loadedRoot->GetName(), loadedLeaf->GetName());
+
+    loadedMid->SetName("Other");
+    EXPECT_STREQ("Other", loadedMid->GetName());
+    EXPECT_STREQ("Tile", loadedRoot->GetName());
+    EXPECT_EQ(loadedRoot->GetName(), loadedLeaf->GetName());
+
+    const char* held = loadedRoot->GetName();
+    ASSERT_TRUE(Manager().ReloadFromDisk(loadedRoot));
+    EXPECT_EQ(held, loadedRoot->GetName());
+    ASSERT_TRUE(Manager().ReloadFromDisk(loadedMid));
+    EXPECT_STREQ("Tile", loadedMid->GetName());
+
+    DestroyObjectChecked(loadedRoot, false);
+}
 } // namespace
