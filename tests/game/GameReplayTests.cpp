@@ -703,10 +703,6 @@ bool EntersFirst(const std::string& output, const std::vector<std::string>& want
 TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
 {
     const std::string name = GetParam();
-    // Left open: the shield's respawn ends on a jump held into a crash landing, whose angle turns on
-    // a tenth of a second of spin; at 0.1 s a frame the launch takes its air control a frame later
-    // and the rider lands on its wheels. That play is held to a clean log only.
-    const auto statesHeld = [&](const std::string& dt) { return !(name == "shield-respawn" && dt == "0.1"); };
     const std::vector<std::string> wanted = StatesToTheRunsEnd(name);
     ASSERT_FALSE(wanted.empty()) << "the replay " << name << " has no expected log";
     ASSERT_EQ("GameState RunOver", wanted.back()) << "the recorded run of " << name << " does not end";
@@ -721,11 +717,7 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        if (statesHeld(dt))
-            EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
-        else
-            EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
-                << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
     }
 }
 
