@@ -743,6 +743,26 @@ TEST_F(GameReplay, ReplaysReachTheirRunsEndsWithLongFramesFollowingTheClock)
     }
 }
 
+// The tutorial's input, laid out for 40 ms frames, on a slow machine: its taps land at other moments
+// of the ride as the frames stretch, so its steps are not reliably passed and the tutorial may hold
+// the run to the last frame; however it goes, the tutorial starts, the rider never loses the ground
+// and no fault is logged.
+TEST_F(GameReplay, TheTutorialRidesWithoutFaultsWithLongFramesFollowingTheClock)
+{
+    FrameTiming timing;
+    timing.fixedDt.clear();
+    timing.seconds = 0.04;
+    timing.sleepMs = "40";
+    const Replayed played = Replay("tutorial", "3", "tutorial-slow", false, {"--screen", "375x667@1"}, timing);
+    const std::string output = played.run.output;
+    ASSERT_EQ(0, played.run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
+        << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+    const std::vector<std::string> lines = Lines(output);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("Tutorial step 1"))) << output;
+}
+
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                              std::string name = info.param;
