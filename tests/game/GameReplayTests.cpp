@@ -703,10 +703,6 @@ bool EntersFirst(const std::string& output, const std::vector<std::string>& want
 TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
 {
     const std::string name = GetParam();
-    // Left open: the shield's respawn ends on a jump held into a crash landing, whose angle turns on
-    // a tenth of a second of spin; at 0.1 s a frame the launch takes its air control a frame later
-    // and the rider lands on its wheels. That play is held to a clean log only.
-    const auto statesHeld = [&](const std::string& dt) { return !(name == "shield-respawn" && dt == "0.1"); };
     const std::vector<std::string> wanted = StatesToTheRunsEnd(name);
     ASSERT_FALSE(wanted.empty()) << "the replay " << name << " has no expected log";
     ASSERT_EQ("GameState RunOver", wanted.back()) << "the recorded run of " << name << " does not end";
@@ -721,11 +717,7 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        if (statesHeld(dt))
-            EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
-        else
-            EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
-                << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
     }
 }
 
@@ -749,6 +741,26 @@ TEST_F(GameReplay, ReplaysReachTheirRunsEndsWithLongFramesFollowingTheClock)
         EXPECT_TRUE(EntersFirst(played.run.output, StatesToTheRunsEnd(name)))
             << ::testing::PrintToString(StatesOf(played.run.output)) << "\n" << played.run.output;
     }
+}
+
+// The tutorial's input, laid out for 40 ms frames, on a slow machine: its taps land at other moments
+// of the ride as the frames stretch, so its steps are not reliably passed and the tutorial may hold
+// the run to the last frame; however it goes, the tutorial starts, the rider never loses the ground
+// and no fault is logged.
+TEST_F(GameReplay, TheTutorialRidesWithoutFaultsWithLongFramesFollowingTheClock)
+{
+    FrameTiming timing;
+    timing.fixedDt.clear();
+    timing.seconds = 0.04;
+    timing.sleepMs = "40";
+    const Replayed played = Replay("tutorial", "3", "tutorial-slow", false, {"--screen", "375x667@1"}, timing);
+    const std::string output = played.run.output;
+    ASSERT_EQ(0, played.run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
+        << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+    const std::vector<std::string> lines = Lines(output);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("Tutorial step 1"))) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),

@@ -246,13 +246,22 @@ public class EasingCurves : MonoBehaviour
 
     public static void TurnToDirection(Transform transform, Vector3 direction, float speed, float offset, bool smooth)
     {
+        if (smooth)
+            TurnToDirection(transform, direction, speed, offset, Time.deltaTime);
+        else
+            TurnToDirection(transform, direction, 0F, offset, -1F);
+    }
+
+    // Eases the turn over dt seconds; a negative dt turns at once.
+    public static void TurnToDirection(Transform transform, Vector3 direction, float speed, float offset, float dt)
+    {
         if (direction == Vector3.zero || direction == Vector3.up)
             return;
         Quaternion rotation = Quaternion.LookRotation(direction, Vector3.forward) *
                               Quaternion.AngleAxis(offset - 90F, Vector3.forward);
         rotation.x = 0F;
         rotation.y = 0F;
-        transform.rotation = smooth ? Quaternion.Slerp(transform.rotation, rotation, EaseFactor(speed, Time.deltaTime)) : rotation;
+        transform.rotation = dt >= 0F ? Quaternion.Slerp(transform.rotation, rotation, EaseFactor(speed, dt)) : rotation;
     }
 
     public static void DrawDebugCross(Vector3 centre, float size, Color colour)

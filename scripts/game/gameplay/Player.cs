@@ -228,13 +228,13 @@ public class Player : SceneSingleton<Player>
             {
                 flashTimer -= dt;
                 if (riding || state == 7)
-                    alpha = Mathf.Lerp(alpha, flashAlpha, dt * 5F);
+                    alpha = Mathf.Lerp(alpha, flashAlpha, EasingCurves.EaseFactor(5F, dt));
                 else
-                    alpha = Mathf.Lerp(alpha, 0F, dt * 10F);
+                    alpha = Mathf.Lerp(alpha, 0F, EasingCurves.EaseFactor(10F, dt));
             }
             else
             {
-                alpha = Mathf.Lerp(alpha, 0F, riding ? dt * 4F : dt * 10F);
+                alpha = Mathf.Lerp(alpha, 0F, EasingCurves.EaseFactor(riding ? 4F : 10F, dt));
             }
             flashQuad.set_alpha(alpha);
         }
@@ -390,7 +390,7 @@ public class Player : SceneSingleton<Player>
                 speed = velocity.length;
             }
             float rate = tilt < targetTilt ? tiltRate : tiltRate / 2F;
-            tilt = Mathf.Lerp(tilt, targetTilt, dt * rate);
+            tilt = Mathf.Lerp(tilt, targetTilt, StepEase(rate, dt));
             MinMaxFloat range = SpeedRange;
             normalizedSpeed = range.InverseLerp(speed);
             if (primaryController != null)
@@ -398,6 +398,20 @@ public class Player : SceneSingleton<Player>
             normalizedSpeed = Mathf.Clamp01(normalizedSpeed);
         }
         lastPosition = position;
+    }
+
+    // The share an ease of `rate` per second covers in dt, seen from a physics step: rate × dt up to a
+    // step, and for a frame of several steps what as many steps would cover.
+    public static float StepEase(float rate, float dt)
+    {
+        float step = Time.fixedDeltaTime;
+        float k = dt * rate;
+        if (!(step > 0F) || dt <= step * 1.001F || rate <= 0F)
+            return k;
+        double each = (double)rate * step;
+        if (each >= 1.0)
+            return 1F;
+        return (float)(1.0 - System.Math.Pow(1.0 - each, dt / step));
     }
 
     public void UpdateContactStatus()
@@ -502,7 +516,7 @@ public class Player : SceneSingleton<Player>
     {
         state = 8;
         if (body != null)
-            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, Time.deltaTime * 2F);
+            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, Time.deltaTime));
     }
 
     public void FinishRespawn()

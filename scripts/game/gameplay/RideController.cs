@@ -58,6 +58,7 @@ public partial class RideController : MonoBehaviour
     public float airControlDelay = 0.1F;
     public float lowFlipHeight = 7F;
     public bool airControlReady;
+    public float airControlFrom;
     public int flipPhase;
     public int flipCount;
     public float landingGuardTime = 0.2F;
@@ -222,7 +223,8 @@ public partial class RideController : MonoBehaviour
                 SetKinematic(false);
                 if (player.detachable != null)
                     player.detachable.SetActive(false);
-                StartRoutine(new TimedFlagRoutine(on => airControlReady = on, airControlDelay, false));
+                airControlReady = false;
+                airControlFrom = Time.time + airControlDelay;
                 break;
             case 6:
                 SetKinematic(false);

@@ -19,6 +19,8 @@ public partial class RideController
     public const string DeadlyHint = "hint_deadly";
     public const string ImpactHint = "hint_impact";
     public const string UnsavedPitText = "RideController: no keypoint under the pit at x ";
+    // Less than a frame of 1/60 s: a frame this far past the air control's start takes it up.
+    public const float AirControlSlack = 0.015F;
     public const string PushBackText = "RideController: pushed back from the pit wall at frame ";
 
     public void OnPress()
@@ -64,6 +66,13 @@ public partial class RideController
             holdTime += dt;
         if (player.state == 6 || player.state == 8)
             return;
+        if (!IsKinematic && Time.timeScale > 0F && !airControlReady && Time.time - airControlFrom >= AirControlSlack)
+        {
+            // The control starts at its time, taken up by the first frame a little past it: a long
+            // frame steers only for its share past that time, and loses none of it.
+            airControlReady = true;
+            dt = Mathf.Min(dt, Time.time - airControlFrom);
+        }
         if (!IsKinematic && airControlReady && Time.timeScale > 0F)
         {
             if (held)
@@ -78,7 +87,7 @@ public partial class RideController
                 player.state = 3;
                 rigidBody.drag = AirDrag;
                 if (body != null)
-                    EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, true);
+                    EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, dt);
             }
         }
         if (!held && startLocked && IsKinematic && player.state != 0)

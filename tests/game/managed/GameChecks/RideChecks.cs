@@ -685,6 +685,16 @@ namespace GameChecks
             player.Flash(1F);
             table.Same("a full flash lasts 2 s", player.flashTimer, 2F);
             table.Same("toward 0.8", player.flashAlpha, 0.8F);
+            // In the air the flash fades by time: one frame of 0.1 s as six of 1/60 s.
+            player.state = 3;
+            player.flashQuad.set_alpha(0.6F);
+            for (int i = 0; i < 6; i++)
+                player.Step(1F / 60F);
+            float sixFrames = player.flashQuad.colour.a;
+            player.flashQuad.set_alpha(0.6F);
+            player.Step(0.1F);
+            table.Bool("the flash is still fading", 0.1F < sixFrames && sixFrames < 0.5F, true);
+            table.Near("a long frame fades it as the short ones", player.flashQuad.colour.a, sixFrames, 1e-4F);
 
             // The tilt: six samples of a constant acceleration give clamp(a + 1, ±40) / 80, on the sixth only.
             player.verticalAcceleration = 3F;
@@ -712,6 +722,23 @@ namespace GameChecks
             player.transform.position = new Vector3(5F, 3F, 0F);
             player.TrackMotion(0F);
             table.Same("a zero time step keeps the last good velocity", player.velocity, new Vector3(40F, 30F, 0F));
+
+            // The tilt eases by time: a move over a frame of five physics steps, seen by one step,
+            // eases it as five steps with a move each do.
+            float step = Time.fixedDeltaTime;
+            player.tilt = 0F;
+            player.targetTilt = 0.5F;
+            for (int i = 1; i <= 5; i++)
+            {
+                player.transform.position = new Vector3(5F + i, 3F, 0F);
+                player.TrackMotion(step);
+            }
+            float fiveSteps = player.tilt;
+            player.tilt = 0F;
+            player.transform.position = new Vector3(20F, 3F, 0F);
+            player.TrackMotion(5F * step);
+            table.Bool("the tilt is still easing", 0F < fiveSteps && fiveSteps < 0.45F, true);
+            table.Near("one frame of five steps eases it as five steps", player.tilt, fiveSteps, 1e-4F);
             scene.Clear();
         }
 
