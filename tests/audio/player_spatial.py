@@ -216,7 +216,7 @@ def main():
     app, builder, content, work, dll = sys.argv[1:6]
 
     # 1. Right of the listener: the right channel at the rolloff's level, the left silent.
-    log, left, right = run_scene(app, builder, content, work, dll, "spatial", spatial_scene(), 900)
+    log, left, right = run_scene(app, builder, content, work, dll, "spatial", spatial_scene(), 300)
     start = (len(left) // 2) // PERIOD * PERIOD
     r = rms(whole_periods(right, start, 50))
     l = rms(whole_periods(left, start, 50))
@@ -248,7 +248,7 @@ def main():
     assert max(abs(s) for s in tail) < 1e-4
 
     # 4. No clip: the script filter is the source's signal.
-    log, left, right = run_scene(app, builder, content, work, dll, "generator", generator_scene(), 900)
+    log, left, right = run_scene(app, builder, content, work, dll, "generator", generator_scene(), 300)
     assert "Only custom filters can be played" not in log, log
     start = (len(left) // 2) // PERIOD * PERIOD
     level = rms(whole_periods(left, start, 50))

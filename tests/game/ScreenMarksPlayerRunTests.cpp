@@ -28,7 +28,7 @@ protected:
     // The shipped game for `frames` frames at 60 frames a second as the seeded device, its draws traced
     // and its last frame in `png`; `fields` seed the profile unless `fresh`.
     ChildRun Play(const std::string& name, bool fresh, const std::string& fields, int frames,
-                  const std::string& input, const std::string& png)
+                  const std::string& input, const std::string& png, const std::vector<std::string>& extra = {})
     {
         const std::string home = m_Folder + "/" + name;
         std::string error;
@@ -43,6 +43,7 @@ protected:
                                          game_test::kSeededDevice, "--trace", "draws", "--screenshot", png};
         if (!input.empty())
             args.insert(args.end(), {"--input", input});
+        args.insert(args.end(), extra.begin(), extra.end());
         return test_support::RunChild(args);
     }
 };
@@ -113,8 +114,9 @@ TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
     {
         SCOPED_TRACE(c.name);
         const std::string png = m_Folder + "/" + c.name + ".png";
-        const ChildRun run =
-            Play(c.name, false, c.fields, 340, VELTO_GAME_PROTO_DIR "/input/best-marker.txt", png);
+        // Only the drawn objects' names and tints are read: the scale-1 screen of the same points does.
+        const ChildRun run = Play(c.name, false, c.fields, 340, VELTO_GAME_PROTO_DIR "/input/best-marker.txt", png,
+                                  {"--screen", "375x667@1"});
         const std::string output = game_test::WithoutDrawTrace(run.output);
         ASSERT_EQ(0, run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;

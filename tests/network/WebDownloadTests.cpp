@@ -230,7 +230,7 @@ TEST(WebDownload, ReleasingMidDownloadLeavesNoTempFolderAndNoEntry)
 {
     NetworkTestHome home("release");
     GetDownloadCacheManager().GetCurrentCache().WaitForScan();
-    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 5)}}));
+    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 5)}}, 0, true));
     WWW* request = fixture.Get("/throttled/c.velto", true, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!HasTempFolders(home) && std::chrono::steady_clock::now() < deadline)
@@ -295,7 +295,7 @@ TEST(WebDownload, OverlappingRangesFallBackToMemory)
 
 TEST(WebDownload, CancelEndsTheStreamSoBlockingReturns)
 {
-    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 6)}}));
+    Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 6)}}, 0, true));
     WWW* request = fixture.Get("/throttled/cancel.velto");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (request->GetWebStream() == nullptr && std::chrono::steady_clock::now() < deadline)

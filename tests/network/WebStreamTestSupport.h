@@ -98,12 +98,13 @@ inline std::string RunCommand(const std::string& command)
 
 // `xz --format=lzma` of the data, with the size field patched from "unknown" to the real size
 // (plus sizeDelta, to make streams that promise more than they hold).
-inline Bytes MakeLzma(const Bytes& data, int64_t sizeDelta = 0)
+// fast: xz's quickest preset (a 256 KiB dictionary), for large streams whose packing no check reads.
+inline Bytes MakeLzma(const Bytes& data, int64_t sizeDelta = 0, bool fast = false)
 {
     const std::string in = TempPath("lzma-in");
     WriteFile(in, data);
     const std::string out = TempPath("lzma-out");
-    std::string command = "xz --format=lzma -c '" + in + "' > '" + out + "'";
+    std::string command = std::string("xz --format=lzma ") + (fast ? "-0 " : "") + "-c '" + in + "' > '" + out + "'";
     if (system(command.c_str()) != 0)
         return Bytes();
     Bytes lzma = ReadFile(out);
@@ -157,10 +158,10 @@ inline Bytes MakeStream(const Bytes& section, uint32_t dataSize,
     return header;
 }
 
-inline Bytes MakeCompressedStream(const std::vector<File>& files, int64_t lzmaSizeDelta = 0)
+inline Bytes MakeCompressedStream(const std::vector<File>& files, int64_t lzmaSizeDelta = 0, bool fast = false)
 {
     const Bytes data = MakeData(files);
-    return MakeStream(MakeLzma(data, lzmaSizeDelta), uint32_t(data.size()));
+    return MakeStream(MakeLzma(data, lzmaSizeDelta, fast), uint32_t(data.size()));
 }
 
 inline Bytes MakeRawStream(const std::vector<File>& files, const HeaderOptions& base = HeaderOptions())
