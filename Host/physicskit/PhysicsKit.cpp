@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -14,6 +15,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/KitInternal.h"
 
 namespace
@@ -27,8 +29,30 @@ bool s_HooksInstalled = false;
 // a change of allocator (a later SDK) and is always freed where it came from.
 const size_t kHeaderSize = 16;
 
+// Small blocks Bullet makes while a body joins a world (its broadphase proxy and tree nodes) come
+// from a pool while a scope asks for it, so that a scene's proxies lie side by side as its bodies
+// do. Their header names the pool instead of an allocator.
+thread_local int t_SmallBlockScopes = 0;
+const size_t kSmallBlockSize = 128;
+char s_SmallBlockTag;
+
+physicskit::BlockPool& SmallBlockPool()
+{
+    static physicskit::BlockPool* pool = new physicskit::BlockPool(kSmallBlockSize, 256);
+    return *pool;
+}
+
 void* KitAlignedAlloc(size_t size, int)
 {
+    if (t_SmallBlockScopes > 0 && size + kHeaderSize <= kSmallBlockSize)
+    {
+        void* block = SmallBlockPool().Allocate();
+        if (block == nullptr)
+            return nullptr;
+        void* tag = &s_SmallBlockTag;
+        std::memcpy(block, &tag, sizeof(tag));
+        return static_cast<char*>(block) + kHeaderSize;
+    }
     NxUserAllocator* allocator = s_Allocator.load(std::memory_order_acquire);
     void* block = allocator != nullptr ? allocator->malloc(size + kHeaderSize)
                                        : std::aligned_alloc(16, (size + kHeaderSize + 15) & ~size_t(15));
@@ -45,7 +69,9 @@ void KitAlignedFree(void* memory)
     void* block = static_cast<char*>(memory) - kHeaderSize;
     NxUserAllocator* allocator = nullptr;
     std::memcpy(&allocator, block, sizeof(allocator));
-    if (allocator != nullptr)
+    if (static_cast<void*>(allocator) == static_cast<void*>(&s_SmallBlockTag))
+        SmallBlockPool().Free(block);
+    else if (allocator != nullptr)
         allocator->free(block);
     else
         std::free(block);
@@ -166,9 +192,39 @@ void ClampAngularVelocities(btDynamicsWorld* world, btScalar timeStep)
     }
 }
 
+void* PoolBlock(physicskit::BlockPool& pool)
+{
+    void* block = pool.Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+// Boxes, spheres and capsules come from the primitive pool, so that a scene's bodies read their
+// shapes side by side; other shapes from Bullet's allocator.
+bool IsPrimitiveShape(const btCollisionShape& shape)
+{
+    const int type = shape.getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+void DestroyBulletShape(btCollisionShape* shape)
+{
+    if (shape == nullptr)
+        return;
+    if (!IsPrimitiveShape(*shape))
+    {
+        delete shape;
+        return;
+    }
+    shape->~btCollisionShape();
+    physicskit::PrimitiveShapePool().Free(shape);
+}
+
 btCollisionShape* MakeBoxShape(const NxVec3& halfExtents, float margin)
 {
-    btBoxShape* box = new btBoxShape(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
+    btBoxShape* box = new (PoolBlock(physicskit::PrimitiveShapePool()))
+        btBoxShape(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
     box->setMargin(std::min(margin, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z))));
     return box;
 }
@@ -213,6 +269,16 @@ NxPhysicsSDK* NxGetPhysicsSDK()
 
 namespace physicskit
 {
+SmallBlockScope::SmallBlockScope()
+{
+    ++t_SmallBlockScopes;
+}
+
+SmallBlockScope::~SmallBlockScope()
+{
+    --t_SmallBlockScopes;
+}
+
 void ReportKitError(int code, const char* message)
 {
     if (s_Sdk != nullptr && s_Sdk->getOutputStream() != nullptr)
@@ -541,8 +607,9 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
                                const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                btDispatcher* dispatcher)
 {
-    uint32_t iterations = 0;
-    for (int i = 0; i < numBodies; ++i)
+    // When the step found one count for all, the bodies need not be read.
+    uint32_t iterations = uniformIterations;
+    for (int i = 0; i < numBodies && uniformIterations == 0; ++i)
     {
         if (bodies[i]->isStaticOrKinematicObject())
             continue;
@@ -762,7 +829,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     actor->m_Compound = new btCompoundShape(true);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, actor->m_Compound);
     info.m_startWorldTransform = ToBt(desc.globalPose);
-    actor->m_Body = new btRigidBody(info);
+    actor->m_Body = new (PoolBlock(BodyPool())) btRigidBody(info);
     actor->m_Body->setUserPointer(actor);
     actor->m_Body->setCollisionFlags(actor->m_Body->getCollisionFlags() |
                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -798,7 +865,10 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     }
     if (desc.flags & NX_AF_DISABLE_COLLISION)
         actor->raiseActorFlag(NX_AF_DISABLE_COLLISION);
-    m_Data->world.addRigidBody(actor->m_Body);
+    {
+        SmallBlockScope pooled;
+        m_Data->world.addRigidBody(actor->m_Body);
+    }
     if (actor->m_Dynamic)
     {
         const NxBodyDesc& body = *desc.body;
@@ -857,6 +927,7 @@ void NxScene::simulate(float dt)
         firstMoving = false;
     }
     m_Data->world.getSolverInfo().m_minimumSolverBatchSize = uniformIterations ? kSolverBatchSize : 1;
+    m_Data->solver.uniformIterations = uniformIterations ? iterations : 0;
     BeforeStep();
     StepWheels(*this, dt);
     // With no substeps Bullet takes exactly one step of dt.
@@ -872,8 +943,22 @@ NxActor::~NxActor()
 {
     for (NxShape* shape : m_Shapes)
         delete shape;
-    delete m_Body;
+    if (m_Body != nullptr)
+    {
+        m_Body->~btRigidBody();
+        BodyPool().Free(m_Body);
+    }
     delete m_Compound;
+}
+
+void* NxActor::operator new(size_t)
+{
+    return PoolBlock(ActorPool());
+}
+
+void NxActor::operator delete(void* memory)
+{
+    ActorPool().Free(memory);
 }
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
@@ -1199,7 +1284,10 @@ void NxActor::setKinematic(bool kinematic)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         updateMassFromShapes(0.0F, m_Mass > 0.0F ? m_Mass : 1.0F);
     }
-    world.addRigidBody(m_Body);
+    {
+        SmallBlockScope pooled;
+        world.addRigidBody(m_Body);
+    }
     if (!readBodyFlag(NX_BF_DISABLE_GRAVITY))
         m_Body->setGravity(ToBt(m_Scene->m_Gravity));
     m_Body->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
@@ -1450,7 +1538,17 @@ NxShape::~NxShape()
     if (m_HeightField != nullptr)
         m_HeightField->m_Shapes.erase(this);
     DeleteWheelData(m_Wheel);
-    delete m_BulletShape;
+    DestroyBulletShape(m_BulletShape);
+}
+
+void* NxShape::operator new(size_t)
+{
+    return PoolBlock(ShapePool());
+}
+
+void NxShape::operator delete(void* memory)
+{
+    ShapePool().Free(memory);
 }
 
 int NxShape::getChildIndex() const
@@ -1470,10 +1568,10 @@ void NxShape::Rebuild()
         shape = MakeBoxShape(m_Dimensions, margin);
         break;
     case NX_SHAPE_SPHERE:
-        shape = new btSphereShape(m_Radius);
+        shape = new (PoolBlock(PrimitiveShapePool())) btSphereShape(m_Radius);
         break;
     case NX_SHAPE_CAPSULE:
-        shape = new btCapsuleShape(m_Radius, m_Height);
+        shape = new (PoolBlock(PrimitiveShapePool())) btCapsuleShape(m_Radius, m_Height);
         break;
     case NX_SHAPE_CONVEX:
     {
@@ -1521,7 +1619,7 @@ void NxShape::Rebuild()
         m_Actor->m_Compound->updateChildTransform(index, ToBt(m_LocalPose) * getBulletOffset(), true);
         m_Actor->ShapesChanged();
     }
-    delete old;
+    DestroyBulletShape(old);
 }
 
 void NxShape::setFlag(uint32_t flag, bool value)

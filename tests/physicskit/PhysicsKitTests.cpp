@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/PhysicsKit.h"
 
 namespace
@@ -931,4 +933,37 @@ TEST_F(PhysicsKitTest, AnActorWithOneShapeAtItsOriginTouchesAsItsCompoundWould)
         EXPECT_TRUE(ballsMet);
         EXPECT_EQ(secondOnFloor, !ignore);
     }
+}
+
+// The pools the kit makes its actors, bodies and shapes from: a fresh chunk's blocks in address
+// order, aligned and apart, a freed block handed out next, and a chunk back with the allocator
+// once all its blocks are freed.
+TEST_F(PhysicsKitTest, PooledBlocksComeInOrderApartAndEmptyChunksGoBack)
+{
+    physicskit::BlockPool pool(40, 4);
+    const int allocationsBefore = s_Allocator.allocations;
+    const int freesBefore = s_Allocator.frees;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 10; ++i)
+    {
+        blocks.push_back(static_cast<unsigned char*>(pool.Allocate()));
+        ASSERT_NE(blocks.back(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.back()) % 16, 0u);
+        std::memset(blocks.back(), i + 1, 40);
+    }
+    EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(blocks[size_t(i)], blocks[size_t(i) - 1]);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (int b = 0; b < 40; ++b)
+            ASSERT_EQ(blocks[i][b], i + 1) << i;
+    pool.Free(blocks[5]);
+    EXPECT_EQ(pool.Allocate(), blocks[5]);
+    for (size_t i = 0; i < 4; ++i)
+        pool.Free(blocks[i]);
+    EXPECT_EQ(s_Allocator.frees - freesBefore, 1);
+    for (size_t i = 4; i < blocks.size(); ++i)
+        pool.Free(blocks[i]);
+    EXPECT_EQ(s_Allocator.frees - freesBefore, 3);
+    EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
 }
