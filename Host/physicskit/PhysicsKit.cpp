@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,27 +30,33 @@ bool s_HooksInstalled = false;
 // a change of allocator (a later SDK) and is always freed where it came from.
 const size_t kHeaderSize = 16;
 
-// Small blocks Bullet makes while a body joins a world (its broadphase proxy and tree nodes) come
-// from a pool while a scope asks for it, so that a scene's proxies lie side by side as its bodies
-// do. Their header names the pool instead of an allocator.
+// Blocks up to a contact manifold's size that Bullet makes while a scope asks for it (a body
+// joining a world: its broadphase proxy and tree nodes; a step: its pairs' algorithms and
+// manifolds) come from pools by size, so that they lie side by side in the order they were made.
+// Their header names the pool instead of an allocator.
 thread_local int t_SmallBlockScopes = 0;
-const size_t kSmallBlockSize = 128;
-char s_SmallBlockTag;
+const size_t kSmallBlockSizes[] = {80, 160, 912};
+const size_t kSmallBlockClasses = sizeof(kSmallBlockSizes) / sizeof(kSmallBlockSizes[0]);
+char s_SmallBlockTags[kSmallBlockClasses];
 
-physicskit::BlockPool& SmallBlockPool()
+physicskit::BlockPool& SmallBlockPool(size_t index)
 {
-    static physicskit::BlockPool* pool = new physicskit::BlockPool(kSmallBlockSize, 256);
-    return *pool;
+    static physicskit::BlockPool* pools[kSmallBlockClasses] = {
+        new physicskit::BlockPool(kSmallBlockSizes[0], 256), new physicskit::BlockPool(kSmallBlockSizes[1], 256),
+        new physicskit::BlockPool(kSmallBlockSizes[2], 64)};
+    return *pools[index];
 }
 
 void* KitAlignedAlloc(size_t size, int)
 {
-    if (t_SmallBlockScopes > 0 && size + kHeaderSize <= kSmallBlockSize)
+    for (size_t index = 0; t_SmallBlockScopes > 0 && index < kSmallBlockClasses; ++index)
     {
-        void* block = SmallBlockPool().Allocate();
+        if (size + kHeaderSize > kSmallBlockSizes[index])
+            continue;
+        void* block = SmallBlockPool(index).Allocate();
         if (block == nullptr)
             return nullptr;
-        void* tag = &s_SmallBlockTag;
+        void* tag = &s_SmallBlockTags[index];
         std::memcpy(block, &tag, sizeof(tag));
         return static_cast<char*>(block) + kHeaderSize;
     }
@@ -69,8 +76,10 @@ void KitAlignedFree(void* memory)
     void* block = static_cast<char*>(memory) - kHeaderSize;
     NxUserAllocator* allocator = nullptr;
     std::memcpy(&allocator, block, sizeof(allocator));
-    if (static_cast<void*>(allocator) == static_cast<void*>(&s_SmallBlockTag))
-        SmallBlockPool().Free(block);
+    const uintptr_t tag = reinterpret_cast<uintptr_t>(allocator);
+    const uintptr_t firstTag = reinterpret_cast<uintptr_t>(&s_SmallBlockTags[0]);
+    if (tag >= firstTag && tag < firstTag + kSmallBlockClasses)
+        SmallBlockPool(size_t(tag - firstTag)).Free(block);
     else if (allocator != nullptr)
         allocator->free(block);
     else
@@ -182,9 +191,12 @@ void ClampAngularVelocities(btDynamicsWorld* world, btScalar timeStep)
         NxActor& actor = *actors[i];
         if (!actor.isDynamic())
             continue;
+        // Bullet has stopped a sleeping body by now: nothing to damp or clamp.
+        btRigidBody* body = actor.getBulletBody();
+        if (body->getActivationState() == ISLAND_SLEEPING)
+            continue;
         actor.ApplyDamping(float(timeStep));
         const float limit = actor.getMaxAngularVelocity();
-        btRigidBody* body = actor.getBulletBody();
         const btVector3 w = body->getAngularVelocity();
         const float speed = w.length();
         if (limit >= 0.0F && speed > limit && speed > 0.0F)
@@ -516,8 +528,8 @@ namespace
 {
 // Bullet links every element of its manifold and algorithm pools when it makes them (4096 each
 // by default: megabytes of pages touched by every scene at start-up). Past a pool's size the
-// dispatcher takes contacts from the heap, so a smaller pool changes where they live, not what
-// happens.
+// dispatcher takes contacts from the heap (the kit's block pools while a step runs), so a smaller
+// pool changes where they live, not what happens.
 // Bullet's own batch size: islands are gathered until their manifolds and constraints pass it.
 const int kSolverBatchSize = 128;
 
@@ -904,7 +916,10 @@ void NxScene::simulate(float dt)
         // Bullet skips a zero step entirely: the contacts are found by hand.
         for (NxActor* actor : m_Actors)
             actor->ApplyKinematicTarget();
-        m_Data->world.performDiscreteCollisionDetection();
+        {
+            SmallBlockScope pooled;
+            m_Data->world.performDiscreteCollisionDetection();
+        }
         GenerateReports(0.0F);
         return;
     }
@@ -931,7 +946,10 @@ void NxScene::simulate(float dt)
     BeforeStep();
     StepWheels(*this, dt);
     // With no substeps Bullet takes exactly one step of dt.
-    m_Data->world.stepSimulation(dt, 0, dt);
+    {
+        SmallBlockScope pooled;
+        m_Data->world.stepSimulation(dt, 0, dt);
+    }
     AfterStep(dt);
     StepCloths(dt);
     GenerateReports(dt);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
 #include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/PhysicsKit.h"
 
@@ -966,4 +968,33 @@ TEST_F(PhysicsKitTest, PooledBlocksComeInOrderApartAndEmptyChunksGoBack)
         pool.Free(blocks[i]);
     EXPECT_EQ(s_Allocator.frees - freesBefore, 3);
     EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
+}
+
+// A step's pair algorithms and manifolds past Bullet's own pools, and the bodies, shapes and
+// proxies, come from the kit's pools: a scene with more touching pairs than those pools hold,
+// stepped and released, gives every block back.
+TEST_F(PhysicsKitTest, AReleasedSceneWithManyTouchingPairsGivesEveryBlockBack)
+{
+    const int outstanding = s_Allocator.allocations - s_Allocator.frees;
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0.0F, -10.0F, 0.0F);
+    NxScene* crowded = sdk->createScene(desc);
+    ASSERT_NE(crowded, nullptr);
+    NxScene* first = scene;
+    scene = crowded;
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(50, 0.5F, 50));
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 400; ++i)
+        balls.push_back(DynamicSphere(NxVec3(float(i % 20) * 0.98F, 0.5F, float(i / 20) * 0.98F), 0.5F));
+    for (int step = 0; step < 10; ++step)
+        crowded->simulate(0.02F);
+    // Pairs end and start again as half the balls leave.
+    for (size_t i = 0; i < balls.size(); i += 2)
+        crowded->releaseActor(*balls[i]);
+    for (int step = 0; step < 5; ++step)
+        crowded->simulate(0.02F);
+    EXPECT_GT(crowded->getBulletWorld()->getDispatcher()->getNumManifolds(), 256);
+    sdk->releaseScene(*crowded);
+    scene = first;
+    EXPECT_EQ(s_Allocator.allocations - s_Allocator.frees, outstanding);
 }
