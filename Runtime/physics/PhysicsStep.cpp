@@ -404,6 +404,14 @@ void PhysicsFixedStep()
             for (PhysicsListNode* link = list.next; link != &list; link = link->next)
             {
                 Rigidbody& body = *static_cast<Rigidbody*>(link->owner);
+                // The bodies lie among their game objects: the next one's component and game
+                // object are fetched while this one is written.
+                if (link->next != &list)
+                {
+                    Rigidbody& coming = *static_cast<Rigidbody*>(link->next->owner);
+                    __builtin_prefetch(coming.GetKitActor());
+                    __builtin_prefetch(coming.GetGameObject());
+                }
                 NxActor* actor = body.GetKitActor();
                 if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
                     continue;
