@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -997,4 +998,58 @@ TEST_F(PhysicsKitTest, AReleasedSceneWithManyTouchingPairsGivesEveryBlockBack)
     sdk->releaseScene(*crowded);
     scene = first;
     EXPECT_EQ(s_Allocator.allocations - s_Allocator.frees, outstanding);
+}
+
+// An actor of two shapes on the floor touches it through two manifolds, a ball through one: each
+// actor pair is reported once a step, the two-shape pair with the points of both shapes.
+TEST_F(PhysicsKitTest, APairTouchingThroughSeveralShapesIsOneReportWithAllTheirPoints)
+{
+    struct ShapeLog : NxUserContactReport
+    {
+        std::vector<std::pair<const NxActor*, const NxActor*>> pairs;
+        std::vector<std::set<const NxShape*>> shapes;
+        void onContactNotify(NxContactPair& pair, uint32_t) override
+        {
+            pairs.emplace_back(std::min<const NxActor*>(pair.actors[0], pair.actors[1]),
+                               std::max<const NxActor*>(pair.actors[0], pair.actors[1]));
+            shapes.emplace_back();
+            for (const NxContactPoint& point : pair.points)
+                for (NxShape* shape : point.shapes)
+                    shapes.back().insert(shape);
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_TOUCH);
+    NxActor* floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* ball = DynamicSphere(NxVec3(3, 0.49F, 0), 0.5F);
+    NxBoxShapeDesc left;
+    left.dimensions = NxVec3(0.5F, 0.5F, 0.5F);
+    left.localPose.t = NxVec3(-0.75F, 0, 0);
+    NxBoxShapeDesc right = left;
+    right.localPose.t = NxVec3(0.75F, 0, 0);
+    NxBodyDesc body;
+    NxActorDesc desc;
+    desc.globalPose.t = NxVec3(-2, 0.49F, 0);
+    desc.body = &body;
+    desc.density = 1.0F;
+    desc.shapes = {&left, &right};
+    NxActor* pair = scene->createActor(desc);
+    ASSERT_NE(pair, nullptr);
+    for (int step = 0; step < 5; ++step)
+    {
+        log.pairs.clear();
+        log.shapes.clear();
+        scene->simulate(0.02F);
+        ASSERT_EQ(log.pairs.size(), 2u) << step;
+        EXPECT_NE(log.pairs[0], log.pairs[1]) << step;
+        for (size_t i = 0; i < log.pairs.size(); ++i)
+        {
+            const bool twoShapes = log.pairs[i].first == pair || log.pairs[i].second == pair;
+            EXPECT_TRUE(twoShapes || log.pairs[i].first == ball || log.pairs[i].second == ball);
+            // The floor's shape and the actor's: three for the two-shape actor.
+            EXPECT_EQ(log.shapes[i].size(), twoShapes ? 3u : 2u) << step;
+        }
+    }
+    (void)floor;
+    scene->setUserContactReport(nullptr);
 }
