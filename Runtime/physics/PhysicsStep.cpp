@@ -404,13 +404,19 @@ void PhysicsFixedStep()
             for (PhysicsListNode* link = list.next; link != &list; link = link->next)
             {
                 Rigidbody& body = *static_cast<Rigidbody*>(link->owner);
-                // The bodies lie among their game objects: the next one's component and game
-                // object are fetched while this one is written.
+                // The bodies lie among their game objects: while one is written, the list goes
+                // three bodies ahead, the components two and the game objects one.
                 if (link->next != &list)
                 {
                     Rigidbody& coming = *static_cast<Rigidbody*>(link->next->owner);
                     __builtin_prefetch(coming.GetKitActor());
                     __builtin_prefetch(coming.GetGameObject());
+                    const PhysicsListNode* later = link->next->next;
+                    if (later != &list)
+                    {
+                        __builtin_prefetch(&static_cast<Rigidbody*>(later->owner)->GetGameObjectRef());
+                        __builtin_prefetch(later->next);
+                    }
                 }
                 NxActor* actor = body.GetKitActor();
                 if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
