@@ -228,7 +228,8 @@ void NxScene::GenerateReports(float dt)
                     touching.emplace_back(key, index);
                     wantedOfPair.push_back(getActorGroupPairFlags(a0->getGroup(), a1->getGroup()));
                 }
-                if (wantedOfPair[index] == 0)
+                // With no report object the pair is only known to touch.
+                if (wantedOfPair[index] == 0 || m_ContactReport == nullptr)
                     break;
                 pair = &pairs[index];
                 swapped = pair->actors[0] != a0;

@@ -379,7 +379,14 @@ void PhysicsFixedStep()
                          [](const std::pair<const NxActor*, Vector3f>& a, const std::pair<const NxActor*, Vector3f>& b)
                          { return a.first < b.first; });
     }
+    // When no class takes a collision message the kit need not gather the step's contact points.
+    NxUserContactReport* contacts = scene->getUserContactReport();
+    const bool contactsUnheard = !s_CollisionsHandled && contacts != nullptr && contacts == s_ContactMessage;
+    if (contactsUnheard)
+        scene->setUserContactReport(nullptr);
     StepScene(*scene, FixedDeltaTime());
+    if (contactsUnheard)
+        scene->setUserContactReport(contacts);
     s_StepStartVelocities.clear();
     SetAllTransformMessages(false);
     if (manager != nullptr)

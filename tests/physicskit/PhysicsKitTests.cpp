@@ -1053,3 +1053,31 @@ TEST_F(PhysicsKitTest, APairTouchingThroughSeveralShapesIsOneReportWithAllTheirP
     (void)floor;
     scene->setUserContactReport(nullptr);
 }
+
+// Steps without a report object gather no points but still follow which pairs touch: a pair that
+// touched through them goes on with touch, and one that parted through them is not ended later.
+TEST_F(PhysicsKitTest, StepsWithoutAReportObjectKeepFollowingWhichPairsTouch)
+{
+    ReportLog log;
+    const uint32_t all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+    scene->setActorGroupPairFlags(1, 0, all);
+    scene->setActorGroupPairFlags(0, 1, all);
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* ball = DynamicSphere(NxVec3(0, 0.49F, 0), 0.5F);
+    ball->setGroup(1);
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.contacts.size(), 1u);
+    EXPECT_EQ(log.contacts[0], uint32_t(NX_NOTIFY_ON_TOUCH));
+    EXPECT_GE(log.lastPoints, 1u);
+    scene->setUserContactReport(nullptr);
+    ball->setGlobalPosition(NxVec3(0, 5, 0));
+    ball->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.contacts.size(), 1u);
+    scene->setUserContactReport(nullptr);
+}
