@@ -54,6 +54,8 @@ public:
                         int numManifolds, btTypedConstraint** constraints, int numConstraints,
                         const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                         btDispatcher* dispatcher) override;
+    // The count every moving body of the step asks for, or 0 when they differ.
+    uint32_t uniformIterations = 0;
 };
 
 // Actor pair -> index, open addressing; clearing keeps the capacity.
@@ -135,6 +137,15 @@ bool ShapesMayCollide(const NxShape& a, const NxShape& b);
 btTransform ChildWorldTransform(const NxShape& shape);
 
 void ReportKitError(int code, const char* message);
+
+// While one lives, Bullet's small blocks on this thread come from the kit's small-block pool.
+struct SmallBlockScope
+{
+    SmallBlockScope();
+    ~SmallBlockScope();
+    SmallBlockScope(const SmallBlockScope&) = delete;
+    SmallBlockScope& operator=(const SmallBlockScope&) = delete;
+};
 
 // The closest solid shape below a wheel: not its own actor, triggers or wheels, and only groups
 // that collide with the wheel's.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -14,6 +16,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/KitInternal.h"
 
 namespace
@@ -27,8 +30,36 @@ bool s_HooksInstalled = false;
 // a change of allocator (a later SDK) and is always freed where it came from.
 const size_t kHeaderSize = 16;
 
+// Blocks up to a contact manifold's size that Bullet makes while a scope asks for it (a body
+// joining a world: its broadphase proxy and tree nodes; a step: its pairs' algorithms and
+// manifolds) come from pools by size, so that they lie side by side in the order they were made.
+// Their header names the pool instead of an allocator.
+thread_local int t_SmallBlockScopes = 0;
+const size_t kSmallBlockSizes[] = {80, 160, 912};
+const size_t kSmallBlockClasses = sizeof(kSmallBlockSizes) / sizeof(kSmallBlockSizes[0]);
+char s_SmallBlockTags[kSmallBlockClasses];
+
+physicskit::BlockPool& SmallBlockPool(size_t index)
+{
+    static physicskit::BlockPool* pools[kSmallBlockClasses] = {
+        new physicskit::BlockPool(kSmallBlockSizes[0], 256), new physicskit::BlockPool(kSmallBlockSizes[1], 256),
+        new physicskit::BlockPool(kSmallBlockSizes[2], 64)};
+    return *pools[index];
+}
+
 void* KitAlignedAlloc(size_t size, int)
 {
+    for (size_t index = 0; t_SmallBlockScopes > 0 && index < kSmallBlockClasses; ++index)
+    {
+        if (size + kHeaderSize > kSmallBlockSizes[index])
+            continue;
+        void* block = SmallBlockPool(index).Allocate();
+        if (block == nullptr)
+            return nullptr;
+        void* tag = &s_SmallBlockTags[index];
+        std::memcpy(block, &tag, sizeof(tag));
+        return static_cast<char*>(block) + kHeaderSize;
+    }
     NxUserAllocator* allocator = s_Allocator.load(std::memory_order_acquire);
     void* block = allocator != nullptr ? allocator->malloc(size + kHeaderSize)
                                        : std::aligned_alloc(16, (size + kHeaderSize + 15) & ~size_t(15));
@@ -45,7 +76,11 @@ void KitAlignedFree(void* memory)
     void* block = static_cast<char*>(memory) - kHeaderSize;
     NxUserAllocator* allocator = nullptr;
     std::memcpy(&allocator, block, sizeof(allocator));
-    if (allocator != nullptr)
+    const uintptr_t tag = reinterpret_cast<uintptr_t>(allocator);
+    const uintptr_t firstTag = reinterpret_cast<uintptr_t>(&s_SmallBlockTags[0]);
+    if (tag >= firstTag && tag < firstTag + kSmallBlockClasses)
+        SmallBlockPool(size_t(tag - firstTag)).Free(block);
+    else if (allocator != nullptr)
         allocator->free(block);
     else
         std::free(block);
@@ -156,9 +191,12 @@ void ClampAngularVelocities(btDynamicsWorld* world, btScalar timeStep)
         NxActor& actor = *actors[i];
         if (!actor.isDynamic())
             continue;
+        // Bullet has stopped a sleeping body by now: nothing to damp or clamp.
+        btRigidBody* body = actor.getBulletBody();
+        if (body->getActivationState() == ISLAND_SLEEPING)
+            continue;
         actor.ApplyDamping(float(timeStep));
         const float limit = actor.getMaxAngularVelocity();
-        btRigidBody* body = actor.getBulletBody();
         const btVector3 w = body->getAngularVelocity();
         const float speed = w.length();
         if (limit >= 0.0F && speed > limit && speed > 0.0F)
@@ -166,9 +204,39 @@ void ClampAngularVelocities(btDynamicsWorld* world, btScalar timeStep)
     }
 }
 
+void* PoolBlock(physicskit::BlockPool& pool)
+{
+    void* block = pool.Allocate();
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+// Boxes, spheres and capsules come from the primitive pool, so that a scene's bodies read their
+// shapes side by side; other shapes from Bullet's allocator.
+bool IsPrimitiveShape(const btCollisionShape& shape)
+{
+    const int type = shape.getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+void DestroyBulletShape(btCollisionShape* shape)
+{
+    if (shape == nullptr)
+        return;
+    if (!IsPrimitiveShape(*shape))
+    {
+        delete shape;
+        return;
+    }
+    shape->~btCollisionShape();
+    physicskit::PrimitiveShapePool().Free(shape);
+}
+
 btCollisionShape* MakeBoxShape(const NxVec3& halfExtents, float margin)
 {
-    btBoxShape* box = new btBoxShape(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
+    btBoxShape* box = new (PoolBlock(physicskit::PrimitiveShapePool()))
+        btBoxShape(btVector3(halfExtents.x, halfExtents.y, halfExtents.z));
     box->setMargin(std::min(margin, std::min(halfExtents.x, std::min(halfExtents.y, halfExtents.z))));
     return box;
 }
@@ -213,6 +281,16 @@ NxPhysicsSDK* NxGetPhysicsSDK()
 
 namespace physicskit
 {
+SmallBlockScope::SmallBlockScope()
+{
+    ++t_SmallBlockScopes;
+}
+
+SmallBlockScope::~SmallBlockScope()
+{
+    --t_SmallBlockScopes;
+}
+
 void ReportKitError(int code, const char* message)
 {
     if (s_Sdk != nullptr && s_Sdk->getOutputStream() != nullptr)
@@ -450,8 +528,8 @@ namespace
 {
 // Bullet links every element of its manifold and algorithm pools when it makes them (4096 each
 // by default: megabytes of pages touched by every scene at start-up). Past a pool's size the
-// dispatcher takes contacts from the heap, so a smaller pool changes where they live, not what
-// happens.
+// dispatcher takes contacts from the heap (the kit's block pools while a step runs), so a smaller
+// pool changes where they live, not what happens.
 // Bullet's own batch size: islands are gathered until their manifolds and constraints pass it.
 const int kSolverBatchSize = 128;
 
@@ -541,8 +619,9 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
                                const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
                                btDispatcher* dispatcher)
 {
-    uint32_t iterations = 0;
-    for (int i = 0; i < numBodies; ++i)
+    // When the step found one count for all, the bodies need not be read.
+    uint32_t iterations = uniformIterations;
+    for (int i = 0; i < numBodies && uniformIterations == 0; ++i)
     {
         if (bodies[i]->isStaticOrKinematicObject())
             continue;
@@ -762,7 +841,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     actor->m_Compound = new btCompoundShape(true);
     btRigidBody::btRigidBodyConstructionInfo info(0.0F, nullptr, actor->m_Compound);
     info.m_startWorldTransform = ToBt(desc.globalPose);
-    actor->m_Body = new btRigidBody(info);
+    actor->m_Body = new (PoolBlock(BodyPool())) btRigidBody(info);
     actor->m_Body->setUserPointer(actor);
     actor->m_Body->setCollisionFlags(actor->m_Body->getCollisionFlags() |
                                      btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
@@ -798,7 +877,10 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     }
     if (desc.flags & NX_AF_DISABLE_COLLISION)
         actor->raiseActorFlag(NX_AF_DISABLE_COLLISION);
-    m_Data->world.addRigidBody(actor->m_Body);
+    {
+        SmallBlockScope pooled;
+        m_Data->world.addRigidBody(actor->m_Body);
+    }
     if (actor->m_Dynamic)
     {
         const NxBodyDesc& body = *desc.body;
@@ -834,7 +916,10 @@ void NxScene::simulate(float dt)
         // Bullet skips a zero step entirely: the contacts are found by hand.
         for (NxActor* actor : m_Actors)
             actor->ApplyKinematicTarget();
-        m_Data->world.performDiscreteCollisionDetection();
+        {
+            SmallBlockScope pooled;
+            m_Data->world.performDiscreteCollisionDetection();
+        }
         GenerateReports(0.0F);
         return;
     }
@@ -857,10 +942,14 @@ void NxScene::simulate(float dt)
         firstMoving = false;
     }
     m_Data->world.getSolverInfo().m_minimumSolverBatchSize = uniformIterations ? kSolverBatchSize : 1;
+    m_Data->solver.uniformIterations = uniformIterations ? iterations : 0;
     BeforeStep();
     StepWheels(*this, dt);
     // With no substeps Bullet takes exactly one step of dt.
-    m_Data->world.stepSimulation(dt, 0, dt);
+    {
+        SmallBlockScope pooled;
+        m_Data->world.stepSimulation(dt, 0, dt);
+    }
     AfterStep(dt);
     StepCloths(dt);
     GenerateReports(dt);
@@ -872,8 +961,22 @@ NxActor::~NxActor()
 {
     for (NxShape* shape : m_Shapes)
         delete shape;
-    delete m_Body;
+    if (m_Body != nullptr)
+    {
+        m_Body->~btRigidBody();
+        BodyPool().Free(m_Body);
+    }
     delete m_Compound;
+}
+
+void* NxActor::operator new(size_t)
+{
+    return PoolBlock(ActorPool());
+}
+
+void NxActor::operator delete(void* memory)
+{
+    ActorPool().Free(memory);
 }
 
 NxShape* NxActor::createShape(const NxShapeDesc& desc)
@@ -1199,7 +1302,10 @@ void NxActor::setKinematic(bool kinematic)
         m_Body->setCollisionFlags(m_Body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         updateMassFromShapes(0.0F, m_Mass > 0.0F ? m_Mass : 1.0F);
     }
-    world.addRigidBody(m_Body);
+    {
+        SmallBlockScope pooled;
+        world.addRigidBody(m_Body);
+    }
     if (!readBodyFlag(NX_BF_DISABLE_GRAVITY))
         m_Body->setGravity(ToBt(m_Scene->m_Gravity));
     m_Body->forceActivationState(kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
@@ -1450,7 +1556,17 @@ NxShape::~NxShape()
     if (m_HeightField != nullptr)
         m_HeightField->m_Shapes.erase(this);
     DeleteWheelData(m_Wheel);
-    delete m_BulletShape;
+    DestroyBulletShape(m_BulletShape);
+}
+
+void* NxShape::operator new(size_t)
+{
+    return PoolBlock(ShapePool());
+}
+
+void NxShape::operator delete(void* memory)
+{
+    ShapePool().Free(memory);
 }
 
 int NxShape::getChildIndex() const
@@ -1470,10 +1586,10 @@ void NxShape::Rebuild()
         shape = MakeBoxShape(m_Dimensions, margin);
         break;
     case NX_SHAPE_SPHERE:
-        shape = new btSphereShape(m_Radius);
+        shape = new (PoolBlock(PrimitiveShapePool())) btSphereShape(m_Radius);
         break;
     case NX_SHAPE_CAPSULE:
-        shape = new btCapsuleShape(m_Radius, m_Height);
+        shape = new (PoolBlock(PrimitiveShapePool())) btCapsuleShape(m_Radius, m_Height);
         break;
     case NX_SHAPE_CONVEX:
     {
@@ -1521,7 +1637,7 @@ void NxShape::Rebuild()
         m_Actor->m_Compound->updateChildTransform(index, ToBt(m_LocalPose) * getBulletOffset(), true);
         m_Actor->ShapesChanged();
     }
-    delete old;
+    DestroyBulletShape(old);
 }
 
 void NxShape::setFlag(uint32_t flag, bool value)

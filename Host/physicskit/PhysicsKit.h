@@ -1002,6 +1002,9 @@ private:
     friend class NxHeightField;
     NxShape() = default;
     ~NxShape();
+    // From the kit's shape pool.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
     void Rebuild();
 
     NxActor* m_Actor = nullptr;
@@ -1127,6 +1130,9 @@ private:
     friend class NxShape;
     NxActor() = default;
     ~NxActor();
+    // From the kit's actor pool.
+    static void* operator new(size_t size);
+    static void operator delete(void* memory);
     // The compound changed: bounds, broadphase, inertia.
     void ShapesChanged();
     // The body's collision shape: the only child itself where that changes nothing, else the compound.

@@ -209,6 +209,10 @@ void NxScene::GenerateReports(float dt)
         const auto key = ActorKey(a0, a1);
         NxContactPair* pair = nullptr;
         bool swapped = false;
+        // Two bodies that collide through their only shape meet in this manifold alone: their
+        // pair needs no look-up.
+        const bool onlyManifold = !manifold->getBody0()->getCollisionShape()->isCompound() &&
+                                  !manifold->getBody1()->getCollisionShape()->isCompound();
         for (int p = 0; p < manifold->getNumContacts(); ++p)
         {
             const btManifoldPoint& point = manifold->getContactPoint(p);
@@ -216,15 +220,16 @@ void NxScene::GenerateReports(float dt)
                 continue;
             if (pair == nullptr)
             {
-                bool added = false;
-                const size_t index = pairIndex.FindOrAdd(key, pairCount, added);
+                bool added = true;
+                const size_t index = onlyManifold ? pairCount : pairIndex.FindOrAdd(key, pairCount, added);
                 if (added)
                 {
                     newPair(a0, a1);
                     touching.emplace_back(key, index);
                     wantedOfPair.push_back(getActorGroupPairFlags(a0->getGroup(), a1->getGroup()));
                 }
-                if (wantedOfPair[index] == 0)
+                // With no report object the pair is only known to touch.
+                if (wantedOfPair[index] == 0 || m_ContactReport == nullptr)
                     break;
                 pair = &pairs[index];
                 swapped = pair->actors[0] != a0;

@@ -379,30 +379,22 @@ void PhysicsFixedStep()
                          [](const std::pair<const NxActor*, Vector3f>& a, const std::pair<const NxActor*, Vector3f>& b)
                          { return a.first < b.first; });
     }
+    // When no class takes a collision message the kit need not gather the step's contact points.
+    NxUserContactReport* contacts = scene->getUserContactReport();
+    const bool contactsUnheard = !s_CollisionsHandled && contacts != nullptr && contacts == s_ContactMessage;
+    if (contactsUnheard)
+        scene->setUserContactReport(nullptr);
     StepScene(*scene, FixedDeltaTime());
+    if (contactsUnheard)
+        scene->setUserContactReport(contacts);
     s_StepStartVelocities.clear();
     SetAllTransformMessages(false);
     if (manager != nullptr)
     {
-        // A written body ignores its own write unless it is kinematic. While every body's
-        // transform is the root of its hierarchy no write reaches another body, so bodies are
-        // called only for kinematic writes; game code (the velocity message) may change that.
-        // Found at the first write, before any game code has run: a step where every body
-        // sleeps does not walk the hierarchies.
-        bool rootsKnown = false;
-        bool bodiesAreRoots = true;
-        const auto findWhetherBodiesAreRoots = [manager, &bodiesAreRoots]
-        {
-            for (int depth = 0; depth < PhysicsManager::kDepthListCount && bodiesAreRoots; ++depth)
-            {
-                const PhysicsListNode& list = manager->GetDepthList(depth);
-                for (PhysicsListNode* link = list.next; link != &list && bodiesAreRoots; link = link->next)
-                {
-                    Transform* transform = TransformOf(*static_cast<Rigidbody*>(link->owner));
-                    bodiesAreRoots = transform == nullptr || transform->GetParent() == nullptr;
-                }
-            }
-        };
+        // A written body ignores its own write unless it is kinematic, and a write reaches
+        // another body only through the written transform's children: bodies are called only
+        // for those writes. Asked at each write, so what game code (the velocity message)
+        // changes in the hierarchy counts from the next write on.
         bool bodiesCalled = true;
         const auto callBodies = [&bodiesCalled](bool call)
         {
@@ -419,25 +411,33 @@ void PhysicsFixedStep()
             for (PhysicsListNode* link = list.next; link != &list; link = link->next)
             {
                 Rigidbody& body = *static_cast<Rigidbody*>(link->owner);
+                // The bodies lie among their game objects: while one is written, the list goes
+                // three bodies ahead, the components two and the game objects one.
+                if (link->next != &list)
+                {
+                    Rigidbody& coming = *static_cast<Rigidbody*>(link->next->owner);
+                    __builtin_prefetch(coming.GetKitActor());
+                    __builtin_prefetch(coming.GetGameObject());
+                    const PhysicsListNode* later = link->next->next;
+                    if (later != &list)
+                    {
+                        __builtin_prefetch(&static_cast<Rigidbody*>(later->owner)->GetGameObjectRef());
+                        __builtin_prefetch(later->next);
+                    }
+                }
                 NxActor* actor = body.GetKitActor();
                 if (actor == nullptr || actor->isSleeping() || body.IsTransformDriven())
                     continue;
                 Transform* transform = TransformOf(body);
                 if (transform == nullptr)
                     continue;
-                if (!rootsKnown)
-                {
-                    findWhetherBodiesAreRoots();
-                    rootsKnown = true;
-                }
-                callBodies(!bodiesAreRoots || actor->readBodyFlag(NX_BF_KINEMATIC));
+                callBodies(transform->GetChildCount() > 0 || actor->readBodyFlag(NX_BF_KINEMATIC));
                 transform->SetPositionAndRotation(FromNxVec(actor->getGlobalPosition()),
                                                   FromNxQuat(actor->getGlobalOrientationQuat()));
                 Velto::GameObject* gameObject = body.GetGameObject();
                 if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 32) != 0)
                 {
                     callBodies(true);
-                    bodiesAreRoots = false;
                     Vector3f velocity = FromNxVec(actor->getLinearVelocity());
                     MessageData data = MessageData::FromPointer(&velocity, kMessageParameterVelocity);
                     gameObject->DispatchMessage(kOnDidVelocityChange, data);

@@ -257,6 +257,9 @@ void CollisionListener2D::ReportCollisions()
         default:
         {
             record.enterReported = 1;
+            // The bodies are read only when someone takes the message.
+            if (!m_Handled[1 + (record.isTrigger ? 3 : 0)])
+                break;
             const bool bothAsleep = record.rigidbodyA != nullptr && record.rigidbodyB != nullptr &&
                                     record.rigidbodyA->IsSleeping() && record.rigidbodyB->IsSleeping();
             if (!bothAsleep)

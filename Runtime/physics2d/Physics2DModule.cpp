@@ -279,6 +279,14 @@ void Physics2DManager::FixedStep()
             Physics2DLink* next = link->next;
             Rigidbody2D& rigidbody = *OwnerOfDepthLink(link);
             link = next;
+            // The bodies lie among their game objects: the next one's body and game object are
+            // fetched while this one is written.
+            if (next != &bucket)
+            {
+                Rigidbody2D& coming = *OwnerOfDepthLink(next);
+                __builtin_prefetch(coming.GetBody());
+                __builtin_prefetch(coming.GetGameObject());
+            }
             if (!rigidbody.IsSimulated())
                 continue;
             Rigidbody2DState& state = rigidbody.GetState();

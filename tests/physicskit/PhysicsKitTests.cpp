@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include <btBulletDynamicsCommon.h>
+
+#include "Host/physicskit/BlockPool.h"
 #include "Host/physicskit/PhysicsKit.h"
 
 namespace
@@ -931,4 +936,148 @@ TEST_F(PhysicsKitTest, AnActorWithOneShapeAtItsOriginTouchesAsItsCompoundWould)
         EXPECT_TRUE(ballsMet);
         EXPECT_EQ(secondOnFloor, !ignore);
     }
+}
+
+// The pools the kit makes its actors, bodies and shapes from: a fresh chunk's blocks in address
+// order, aligned and apart, a freed block handed out next, and a chunk back with the allocator
+// once all its blocks are freed.
+TEST_F(PhysicsKitTest, PooledBlocksComeInOrderApartAndEmptyChunksGoBack)
+{
+    physicskit::BlockPool pool(40, 4);
+    const int allocationsBefore = s_Allocator.allocations;
+    const int freesBefore = s_Allocator.frees;
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 10; ++i)
+    {
+        blocks.push_back(static_cast<unsigned char*>(pool.Allocate()));
+        ASSERT_NE(blocks.back(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(blocks.back()) % 16, 0u);
+        std::memset(blocks.back(), i + 1, 40);
+    }
+    EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(blocks[size_t(i)], blocks[size_t(i) - 1]);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (int b = 0; b < 40; ++b)
+            ASSERT_EQ(blocks[i][b], i + 1) << i;
+    pool.Free(blocks[5]);
+    EXPECT_EQ(pool.Allocate(), blocks[5]);
+    for (size_t i = 0; i < 4; ++i)
+        pool.Free(blocks[i]);
+    EXPECT_EQ(s_Allocator.frees - freesBefore, 1);
+    for (size_t i = 4; i < blocks.size(); ++i)
+        pool.Free(blocks[i]);
+    EXPECT_EQ(s_Allocator.frees - freesBefore, 3);
+    EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
+}
+
+// A step's pair algorithms and manifolds past Bullet's own pools, and the bodies, shapes and
+// proxies, come from the kit's pools: a scene with more touching pairs than those pools hold,
+// stepped and released, gives every block back.
+TEST_F(PhysicsKitTest, AReleasedSceneWithManyTouchingPairsGivesEveryBlockBack)
+{
+    const int outstanding = s_Allocator.allocations - s_Allocator.frees;
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0.0F, -10.0F, 0.0F);
+    NxScene* crowded = sdk->createScene(desc);
+    ASSERT_NE(crowded, nullptr);
+    NxScene* first = scene;
+    scene = crowded;
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(50, 0.5F, 50));
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 400; ++i)
+        balls.push_back(DynamicSphere(NxVec3(float(i % 20) * 0.98F, 0.5F, float(i / 20) * 0.98F), 0.5F));
+    for (int step = 0; step < 10; ++step)
+        crowded->simulate(0.02F);
+    // Pairs end and start again as half the balls leave.
+    for (size_t i = 0; i < balls.size(); i += 2)
+        crowded->releaseActor(*balls[i]);
+    for (int step = 0; step < 5; ++step)
+        crowded->simulate(0.02F);
+    EXPECT_GT(crowded->getBulletWorld()->getDispatcher()->getNumManifolds(), 256);
+    sdk->releaseScene(*crowded);
+    scene = first;
+    EXPECT_EQ(s_Allocator.allocations - s_Allocator.frees, outstanding);
+}
+
+// An actor of two shapes on the floor touches it through two manifolds, a ball through one: each
+// actor pair is reported once a step, the two-shape pair with the points of both shapes.
+TEST_F(PhysicsKitTest, APairTouchingThroughSeveralShapesIsOneReportWithAllTheirPoints)
+{
+    struct ShapeLog : NxUserContactReport
+    {
+        std::vector<std::pair<const NxActor*, const NxActor*>> pairs;
+        std::vector<std::set<const NxShape*>> shapes;
+        void onContactNotify(NxContactPair& pair, uint32_t) override
+        {
+            pairs.emplace_back(std::min<const NxActor*>(pair.actors[0], pair.actors[1]),
+                               std::max<const NxActor*>(pair.actors[0], pair.actors[1]));
+            shapes.emplace_back();
+            for (const NxContactPoint& point : pair.points)
+                for (NxShape* shape : point.shapes)
+                    shapes.back().insert(shape);
+        }
+    } log;
+    scene->setUserContactReport(&log);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_TOUCH);
+    NxActor* floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* ball = DynamicSphere(NxVec3(3, 0.49F, 0), 0.5F);
+    NxBoxShapeDesc left;
+    left.dimensions = NxVec3(0.5F, 0.5F, 0.5F);
+    left.localPose.t = NxVec3(-0.75F, 0, 0);
+    NxBoxShapeDesc right = left;
+    right.localPose.t = NxVec3(0.75F, 0, 0);
+    NxBodyDesc body;
+    NxActorDesc desc;
+    desc.globalPose.t = NxVec3(-2, 0.49F, 0);
+    desc.body = &body;
+    desc.density = 1.0F;
+    desc.shapes = {&left, &right};
+    NxActor* pair = scene->createActor(desc);
+    ASSERT_NE(pair, nullptr);
+    for (int step = 0; step < 5; ++step)
+    {
+        log.pairs.clear();
+        log.shapes.clear();
+        scene->simulate(0.02F);
+        ASSERT_EQ(log.pairs.size(), 2u) << step;
+        EXPECT_NE(log.pairs[0], log.pairs[1]) << step;
+        for (size_t i = 0; i < log.pairs.size(); ++i)
+        {
+            const bool twoShapes = log.pairs[i].first == pair || log.pairs[i].second == pair;
+            EXPECT_TRUE(twoShapes || log.pairs[i].first == ball || log.pairs[i].second == ball);
+            // The floor's shape and the actor's: three for the two-shape actor.
+            EXPECT_EQ(log.shapes[i].size(), twoShapes ? 3u : 2u) << step;
+        }
+    }
+    (void)floor;
+    scene->setUserContactReport(nullptr);
+}
+
+// Steps without a report object gather no points but still follow which pairs touch: a pair that
+// touched through them goes on with touch, and one that parted through them is not ended later.
+TEST_F(PhysicsKitTest, StepsWithoutAReportObjectKeepFollowingWhichPairsTouch)
+{
+    ReportLog log;
+    const uint32_t all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+    scene->setActorGroupPairFlags(1, 0, all);
+    scene->setActorGroupPairFlags(0, 1, all);
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(5, 0.5F, 5));
+    NxActor* ball = DynamicSphere(NxVec3(0, 0.49F, 0), 0.5F);
+    ball->setGroup(1);
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.contacts.size(), 1u);
+    EXPECT_EQ(log.contacts[0], uint32_t(NX_NOTIFY_ON_TOUCH));
+    EXPECT_GE(log.lastPoints, 1u);
+    scene->setUserContactReport(nullptr);
+    ball->setGlobalPosition(NxVec3(0, 5, 0));
+    ball->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    EXPECT_EQ(log.contacts.size(), 1u);
+    scene->setUserContactReport(nullptr);
 }
