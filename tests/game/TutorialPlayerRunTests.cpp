@@ -128,7 +128,9 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // A player who keeps failing the tutorial's second step is sent back to its start, far behind the
 // ground the ride has reached by then (the ground's chunks there built over with the ground ahead),
 // again and again: each time the rider lands on that ground and rides it to the step's end once more,
-// and never loses it, nor in a long frame's jump past the built ground's end as the next step is laid.
+// and never loses it, nor in a long frame's jump past the built ground's end as the next step is laid,
+// nor past the track's end before the step is laid (the view on the narrow screen reaches the step's
+// end only a few units ahead of the rider: at 0.18 s and longer a frame's flight passes it).
 // The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
 // at other moments of the ride (at 0.15 s the rider crash-lands in that step instead, and the
 // tutorial holds it there). The tutorial holds the run, which goes on.
@@ -141,7 +143,8 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c : {Case{"0.1", "2100", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3},
-                          Case{"0.2", "2000", 3}})
+                          Case{"0.18", "1500", 3}, Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3},
+                          Case{"0.3", "1500", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         const ChildRun run = test_support::RunChild(

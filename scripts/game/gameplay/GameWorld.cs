@@ -197,7 +197,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         return states != null && (states.state == GameState.Playing || states.state == GameState.RunOver);
     }
 
-    private static bool TutorialRuns()
+    internal static bool TutorialRuns()
     {
         TutorialController tutorial = TutorialController.Instance;
         return tutorial != null && tutorial.blockRunOver;

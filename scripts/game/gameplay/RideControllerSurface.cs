@@ -206,6 +206,10 @@ public partial class RideController
         {
             // In the air past the built ground's end over the track's: it is built as the view comes.
         }
+        else if (!groundBelow.hit && PastTheStepLaidNext(b, dt))
+        {
+            // A long frame carried it past the track's end before the tutorial laid its next step.
+        }
         else if (!groundBelow.hit)
         {
             // Below the ground, or its ground is gone: back onto the ground's height at its x where
@@ -239,7 +243,8 @@ public partial class RideController
                 Player.Collect(ShortGrindKey);
             player.detachReturnLatched = false;
         }
-        bool landed = (!onRail && surface.height <= player.hoverOffset) || (onRail && surface.height <= 0F);
+        // No surface below (in the air past the ground's end) is no landing.
+        bool landed = surface.hit && ((!onRail && surface.height <= player.hoverOffset) || (onRail && surface.height <= 0F));
         if (landingGuard > 0F || (player.overPit && !onRail))
             landed = false;
         if (landed)
@@ -260,6 +265,17 @@ public partial class RideController
             return false;
         GroundSample track = GameWorld.SampleGround(b);
         return track.hit && track.height >= 0F;
+    }
+
+    // Whether the tutorial lays the track's ground in steps and the base has passed the track's end by
+    // no more than a frame's flight: the next step is laid as the view reaches the end, which a rider
+    // crossing it in a long frame may outrun.
+    private bool PastTheStepLaidNext(Vector3 b, float dt)
+    {
+        KeypointTrack track = GameWorld.track;
+        if (track == null || !GameWorld.TutorialRuns() || !(b.x > track.End.x))
+            return false;
+        return b.x - track.End.x <= Mathf.Abs(player.velocity.x) * dt + 1F;
     }
 
     public void FollowRailDepth(float dt)
