@@ -142,9 +142,9 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         const char* frames;
         int sentBack;
     };
-    for (const Case& c : {Case{"0.1", "2100", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3},
-                          Case{"0.18", "1500", 3}, Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3},
-                          Case{"0.3", "1500", 3}})
+    for (const Case& c :
+         {Case{"0.1", "2100", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3}, Case{"0.18", "1500", 3},
+          Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3}, Case{"0.3", "1500", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         const ChildRun run = test_support::RunChild(
