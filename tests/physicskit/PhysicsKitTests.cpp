@@ -1081,3 +1081,51 @@ TEST_F(PhysicsKitTest, StepsWithoutAReportObjectKeepFollowingWhichPairsTouch)
     EXPECT_EQ(log.contacts.size(), 1u);
     scene->setUserContactReport(nullptr);
 }
+
+// With many pairs the list a reportless step keeps is not in key order; the next step that reports
+// still tells a pair that went on touching from one that started or ended.
+TEST_F(PhysicsKitTest, ManyPairsKeptByReportlessStepsGoOnTouchingAndEndOnce)
+{
+    ReportLog log;
+    const uint32_t all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+    scene->setActorGroupPairFlags(1, 0, all);
+    scene->setActorGroupPairFlags(0, 1, all);
+    scene->setActorGroupPairFlags(1, 1, all);
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(20, 0.5F, 20));
+    std::vector<NxActor*> balls;
+    // Rows of touching balls: each touches the floor and its neighbours.
+    for (int i = 0; i < 12; ++i)
+    {
+        balls.push_back(DynamicSphere(NxVec3(float(i % 6) * 0.99F, 0.49F, float(i / 6) * 4.0F), 0.5F));
+        balls.back()->setGroup(1);
+    }
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    const size_t touchingPairs = log.contacts.size();
+    EXPECT_GE(touchingPairs, 12u + 2 * 5);
+    for (uint32_t events : log.contacts)
+        EXPECT_EQ(events, uint32_t(NX_NOTIFY_ON_TOUCH));
+    // A ball lifted in a reportless step is not ended later; one lifted in a reporting step after
+    // a reportless one is ended once.
+    scene->setUserContactReport(nullptr);
+    balls[11]->setGlobalPosition(NxVec3(30, 5, 30));
+    balls[11]->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    log.contacts.clear();
+    scene->setUserContactReport(&log);
+    balls[0]->setGlobalPosition(NxVec3(-30, 5, -30));
+    balls[0]->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    size_t ended = 0;
+    for (uint32_t events : log.contacts)
+    {
+        ended += events == uint32_t(NX_NOTIFY_ON_END_TOUCH) ? 1 : 0;
+        EXPECT_NE(events & NX_NOTIFY_ON_START_TOUCH, uint32_t(NX_NOTIFY_ON_START_TOUCH));
+    }
+    // Ball 0 touched the floor and ball 1.
+    EXPECT_EQ(ended, 2u);
+    EXPECT_EQ(log.contacts.size(), touchingPairs - 2);
+    scene->setUserContactReport(nullptr);
+}
