@@ -1037,6 +1037,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     if ((shape->m_Flags & NX_TRIGGER_ENABLE) != 0)
         ++m_Scene->getData().triggerShapes;
     m_Compound->addChildShape(ToBt(shape->m_LocalPose) * shape->getBulletOffset(), shape->m_BulletShape);
+    shape->m_ChildIndex = int(m_Shapes.size());
     m_Shapes.push_back(shape);
     ShapesChanged();
     return shape;
@@ -1052,7 +1053,9 @@ void NxActor::releaseShape(NxShape& shape)
     if (m_Body->getCollisionShape() == shape.m_BulletShape)
         m_Body->setCollisionShape(m_Compound);
     m_Shapes[size_t(index)] = m_Shapes.back();
+    m_Shapes[size_t(index)]->m_ChildIndex = index;
     m_Shapes.pop_back();
+    shape.m_ChildIndex = -1;
     m_Scene->ForgetShape(shape);
     delete &shape;
     ShapesChanged();
@@ -1571,9 +1574,7 @@ void NxShape::operator delete(void* memory)
 
 int NxShape::getChildIndex() const
 {
-    const std::vector<NxShape*>& shapes = m_Actor->m_Shapes;
-    auto it = std::find(shapes.begin(), shapes.end(), this);
-    return it != shapes.end() ? int(it - shapes.begin()) : -1;
+    return m_ChildIndex;
 }
 
 void NxShape::Rebuild()
