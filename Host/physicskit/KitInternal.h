@@ -90,8 +90,10 @@ struct SceneData
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
     // pairs that touched.
     std::set<std::pair<const NxShape*, const NxShape*>> triggerPairs;
-    // Sorted, so that ended touches come in the same order as from an ordered set.
+    // Sorted, so that ended touches come in the same order as from an ordered set; a step with
+    // no contact report object leaves it in manifold order, and says so.
     std::vector<std::pair<const NxActor*, const NxActor*>> touchingPairs;
+    bool touchingPairsSorted = true;
     // The step's touching pairs by actor pair (indices into the step's pair list), kept between
     // steps for its capacity.
     ActorPairIndex pairIndex;

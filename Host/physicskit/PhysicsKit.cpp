@@ -542,6 +542,109 @@ btDefaultCollisionConstructionInfo SceneCollisionConstructionInfo()
 }
 } // namespace
 
+namespace
+{
+// A compound of one child (a collider away from its actor's origin, as a static collider is)
+// against a body that collides through its only shape goes as Bullet's compound algorithm would
+// take that child, without the compound algorithm between: the child's contacts refreshed, the
+// child culled by its bounds in the compound's frame, then by the child filter and the bounds in
+// the world, collided, and its algorithm let go once the bounds part. The pair's algorithm is the
+// child's own. Which pairs go this way changes only with the shapes, whose pairs are then cleaned.
+bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
+                             const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    if (info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE)
+        return false;
+    const bool compoundFirst = body0->getCollisionShape()->isCompound();
+    const btCollisionObject* compoundBody = compoundFirst ? body0 : body1;
+    const btCollisionObject* otherBody = compoundFirst ? body1 : body0;
+    if (!compoundBody->getCollisionShape()->isCompound() || otherBody->getCollisionShape()->isCompound())
+        return false;
+    const btCompoundShape* compound = static_cast<const btCompoundShape*>(compoundBody->getCollisionShape());
+    const btDbvt* tree = compound->getDynamicAabbTree();
+    if (compound->getNumChildShapes() != 1 || tree == nullptr || tree->m_root == nullptr || !tree->m_root->isleaf())
+        return false;
+    const btCollisionShape* child = compound->getChildShape(0);
+    if (ShapeOf(child) == nullptr || ShapeOf(otherBody->getCollisionShape()) == nullptr)
+        return false;
+    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper& compoundWrap = compoundFirst ? wrap0 : wrap1;
+    const btCollisionObjectWrapper& otherWrap = compoundFirst ? wrap1 : wrap0;
+    btManifoldResult result(&wrap0, &wrap1);
+    if (pair.m_algorithm != nullptr)
+    {
+        btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+        {
+            if (manifolds[i]->getNumContacts() > 0)
+            {
+                result.setPersistentManifold(manifolds[i]);
+                result.refreshContactPoints();
+                result.setPersistentManifold(nullptr);
+            }
+        }
+    }
+    const btVector3 extra(result.m_closestPointDistanceThreshold, result.m_closestPointDistanceThreshold,
+                          result.m_closestPointDistanceThreshold);
+    const btTransform otherInCompound = compoundWrap.getWorldTransform().inverse() * otherWrap.getWorldTransform();
+    btVector3 localMin, localMax;
+    otherWrap.getCollisionShape()->getAabb(otherInCompound, localMin, localMax);
+    localMin -= extra;
+    localMax += extra;
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
+    if (Intersect(tree->m_root->volume, bounds) &&
+        (gCompoundChildShapePairCallback == nullptr ||
+         gCompoundChildShapePairCallback(otherWrap.getCollisionShape(), child)))
+    {
+        const btTransform& childTransform = compound->getChildTransform(0);
+        const btTransform childWorld = compoundWrap.getWorldTransform() * childTransform;
+        btVector3 min0, max0, min1, max1;
+        child->getAabb(childWorld, min0, max0);
+        min0 -= extra;
+        max0 += extra;
+        otherWrap.getCollisionShape()->getAabb(otherWrap.getWorldTransform(), min1, max1);
+        if (TestAabbAgainstAabb2(min0, max0, min1, max1))
+        {
+            const btTransform preTransform = childTransform;
+            btCollisionObjectWrapper childWrap(&compoundWrap, child, compoundBody, childWorld, preTransform, -1, 0);
+            if (pair.m_algorithm == nullptr)
+                pair.m_algorithm = dispatcher.findAlgorithm(&childWrap, &otherWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+            if (pair.m_algorithm != nullptr)
+            {
+                if (result.getBody0Internal() == compoundBody)
+                {
+                    result.setBody0Wrap(&childWrap);
+                    result.setShapeIdentifiersA(-1, 0);
+                }
+                else
+                {
+                    result.setBody1Wrap(&childWrap);
+                    result.setShapeIdentifiersB(-1, 0);
+                }
+                pair.m_algorithm->processCollision(&childWrap, &otherWrap, info, &result);
+            }
+        }
+    }
+    if (pair.m_algorithm != nullptr)
+    {
+        const btTransform childWorld = compoundWrap.getWorldTransform() * compound->getChildTransform(0);
+        btVector3 min0, max0, min1, max1;
+        child->getAabb(childWorld, min0, max0);
+        otherWrap.getCollisionShape()->getAabb(otherWrap.getWorldTransform(), min1, max1);
+        if (!TestAabbAgainstAabb2(min0, max0, min1, max1))
+        {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+    }
+    return true;
+}
+} // namespace
+
 // A pair of actors that both collide through their only shape goes the way a pair of one-child
 // compounds would: the child filter, contacts kept only while the shapes' bounds overlap, and the
 // existing contacts refreshed first.
@@ -557,7 +660,8 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     const NxShape* shape1 = ShapeOf(body1->getCollisionShape());
     if (shape0 == nullptr || shape1 == nullptr)
     {
-        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+        if (!CollideOneChildCompound(pair, dispatcher, info, body0, body1))
+            btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
     if (pair.m_algorithm != nullptr)
@@ -1037,6 +1141,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     if ((shape->m_Flags & NX_TRIGGER_ENABLE) != 0)
         ++m_Scene->getData().triggerShapes;
     m_Compound->addChildShape(ToBt(shape->m_LocalPose) * shape->getBulletOffset(), shape->m_BulletShape);
+    shape->m_ChildIndex = int(m_Shapes.size());
     m_Shapes.push_back(shape);
     ShapesChanged();
     return shape;
@@ -1052,7 +1157,9 @@ void NxActor::releaseShape(NxShape& shape)
     if (m_Body->getCollisionShape() == shape.m_BulletShape)
         m_Body->setCollisionShape(m_Compound);
     m_Shapes[size_t(index)] = m_Shapes.back();
+    m_Shapes[size_t(index)]->m_ChildIndex = index;
     m_Shapes.pop_back();
+    shape.m_ChildIndex = -1;
     m_Scene->ForgetShape(shape);
     delete &shape;
     ShapesChanged();
@@ -1571,9 +1678,7 @@ void NxShape::operator delete(void* memory)
 
 int NxShape::getChildIndex() const
 {
-    const std::vector<NxShape*>& shapes = m_Actor->m_Shapes;
-    auto it = std::find(shapes.begin(), shapes.end(), this);
-    return it != shapes.end() ? int(it - shapes.begin()) : -1;
+    return m_ChildIndex;
 }
 
 void NxShape::Rebuild()

@@ -1008,6 +1008,8 @@ private:
     void Rebuild();
 
     NxActor* m_Actor = nullptr;
+    // Its place in the actor's list and compound, -1 until it is added.
+    int m_ChildIndex = -1;
     int m_Type = NX_SHAPE_BOX;
     uint16_t m_Group = 0;
     uint16_t m_Material = 0;

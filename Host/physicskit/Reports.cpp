@@ -226,7 +226,9 @@ void NxScene::GenerateReports(float dt)
                 {
                     newPair(a0, a1);
                     touching.emplace_back(key, index);
-                    wantedOfPair.push_back(getActorGroupPairFlags(a0->getGroup(), a1->getGroup()));
+                    wantedOfPair.push_back(m_ContactReport != nullptr
+                                               ? getActorGroupPairFlags(a0->getGroup(), a1->getGroup())
+                                               : 0U);
                 }
                 // With no report object the pair is only known to touch.
                 if (wantedOfPair[index] == 0 || m_ContactReport == nullptr)
@@ -262,52 +264,69 @@ void NxScene::GenerateReports(float dt)
             }
         }
     }
-    // Both lists sorted by key and walked together: which pairs touched before, and which
-    // earlier pairs touch no more (in key order).
-    const std::vector<ActorPair>& touchedBefore = m_Data->touchingPairs;
-    std::sort(touching.begin(), touching.end(),
-              [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
-              { return a.first < b.first; });
-    std::vector<uint8_t> wasTouching(pairCount, 0);
-    std::vector<ActorPair> ended;
-    std::vector<ActorPair> touchingKeys;
-    touchingKeys.reserve(touching.size());
-    size_t now = 0;
-    for (const ActorPair& key : touchedBefore)
-    {
-        while (now < touching.size() && touching[now].first < key)
-            touchingKeys.push_back(touching[now++].first);
-        if (now < touching.size() && touching[now].first == key)
-        {
-            wasTouching[touching[now].second] = 1;
-            touchingKeys.push_back(touching[now++].first);
-        }
-        else
-        {
-            ended.push_back(key);
-        }
-    }
-    while (now < touching.size())
-        touchingKeys.push_back(touching[now++].first);
     std::vector<ContactEvent> contactEvents;
-    contactEvents.reserve(pairCount + ended.size());
-    for (size_t i = 0; i < pairCount; ++i)
+    if (m_ContactReport == nullptr)
     {
-        const uint32_t wanted = wantedOfPair[i];
-        const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
-                                                    : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
-        if ((events & wanted) != 0)
-            contactEvents.push_back({i, events & wanted});
+        // No one hears this step's touches: only which pairs touch is kept, in manifold order,
+        // for the next step that reports to sort.
+        std::vector<ActorPair>& keys = m_Data->touchingPairs;
+        keys.clear();
+        for (const auto& entry : touching)
+            keys.push_back(entry.first);
+        m_Data->touchingPairsSorted = false;
     }
-    for (const ActorPair& key : ended)
+    else
     {
-        NxActor* a0 = const_cast<NxActor*>(key.first);
-        NxActor* a1 = const_cast<NxActor*>(key.second);
-        if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
-            continue;
-        contactEvents.push_back({newPair(a0, a1), uint32_t(NX_NOTIFY_ON_END_TOUCH)});
+        // Both lists sorted by key and walked together: which pairs touched before, and which
+        // earlier pairs touch no more (in key order). A list kept by a step that reported nothing
+        // is sorted first.
+        if (!m_Data->touchingPairsSorted)
+            std::sort(m_Data->touchingPairs.begin(), m_Data->touchingPairs.end());
+        const std::vector<ActorPair>& touchedBefore = m_Data->touchingPairs;
+        std::sort(touching.begin(), touching.end(),
+                  [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
+                  { return a.first < b.first; });
+        std::vector<uint8_t> wasTouching(pairCount, 0);
+        std::vector<ActorPair> ended;
+        std::vector<ActorPair> touchingKeys;
+        touchingKeys.reserve(touching.size());
+        size_t now = 0;
+        for (const ActorPair& key : touchedBefore)
+        {
+            while (now < touching.size() && touching[now].first < key)
+                touchingKeys.push_back(touching[now++].first);
+            if (now < touching.size() && touching[now].first == key)
+            {
+                wasTouching[touching[now].second] = 1;
+                touchingKeys.push_back(touching[now++].first);
+            }
+            else
+            {
+                ended.push_back(key);
+            }
+        }
+        while (now < touching.size())
+            touchingKeys.push_back(touching[now++].first);
+        contactEvents.reserve(pairCount + ended.size());
+        for (size_t i = 0; i < pairCount; ++i)
+        {
+            const uint32_t wanted = wantedOfPair[i];
+            const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                                        : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+            if ((events & wanted) != 0)
+                contactEvents.push_back({i, events & wanted});
+        }
+        for (const ActorPair& key : ended)
+        {
+            NxActor* a0 = const_cast<NxActor*>(key.first);
+            NxActor* a1 = const_cast<NxActor*>(key.second);
+            if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
+                continue;
+            contactEvents.push_back({newPair(a0, a1), uint32_t(NX_NOTIFY_ON_END_TOUCH)});
+        }
+        m_Data->touchingPairs.swap(touchingKeys);
+        m_Data->touchingPairsSorted = true;
     }
-    m_Data->touchingPairs.swap(touchingKeys);
 
     // Joints that broke in this step.
     std::vector<std::pair<NxJoint*, float>> broken;

@@ -1081,3 +1081,143 @@ TEST_F(PhysicsKitTest, StepsWithoutAReportObjectKeepFollowingWhichPairsTouch)
     EXPECT_EQ(log.contacts.size(), 1u);
     scene->setUserContactReport(nullptr);
 }
+
+// With many pairs the list a reportless step keeps is not in key order; the next step that reports
+// still tells a pair that went on touching from one that started or ended.
+TEST_F(PhysicsKitTest, ManyPairsKeptByReportlessStepsGoOnTouchingAndEndOnce)
+{
+    ReportLog log;
+    const uint32_t all = NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH;
+    scene->setActorGroupPairFlags(1, 0, all);
+    scene->setActorGroupPairFlags(0, 1, all);
+    scene->setActorGroupPairFlags(1, 1, all);
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(20, 0.5F, 20));
+    std::vector<NxActor*> balls;
+    // Rows of touching balls: each touches the floor and its neighbours.
+    for (int i = 0; i < 12; ++i)
+    {
+        balls.push_back(DynamicSphere(NxVec3(float(i % 6) * 0.99F, 0.49F, float(i / 6) * 4.0F), 0.5F));
+        balls.back()->setGroup(1);
+    }
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    scene->setUserContactReport(&log);
+    scene->simulate(0.02F);
+    const size_t touchingPairs = log.contacts.size();
+    EXPECT_GE(touchingPairs, 12u + 2 * 5);
+    for (uint32_t events : log.contacts)
+        EXPECT_EQ(events, uint32_t(NX_NOTIFY_ON_TOUCH));
+    // A ball lifted in a reportless step is not ended later; one lifted in a reporting step after
+    // a reportless one is ended once.
+    scene->setUserContactReport(nullptr);
+    balls[11]->setGlobalPosition(NxVec3(30, 5, 30));
+    balls[11]->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    log.contacts.clear();
+    scene->setUserContactReport(&log);
+    balls[0]->setGlobalPosition(NxVec3(-30, 5, -30));
+    balls[0]->setLinearVelocity(NxVec3(0, 0, 0));
+    scene->simulate(0.02F);
+    size_t ended = 0;
+    for (uint32_t events : log.contacts)
+    {
+        ended += events == uint32_t(NX_NOTIFY_ON_END_TOUCH) ? 1 : 0;
+        EXPECT_NE(events & NX_NOTIFY_ON_START_TOUCH, uint32_t(NX_NOTIFY_ON_START_TOUCH));
+    }
+    // Ball 0 touched the floor and ball 1.
+    EXPECT_EQ(ended, 2u);
+    EXPECT_EQ(log.contacts.size(), touchingPairs - 2);
+    scene->setUserContactReport(nullptr);
+}
+
+// A collider away from its static actor's origin is a compound of one child. It touches as the
+// same compound with a second, inner trigger child does (that one goes through Bullet's compound
+// algorithm): the same reports at every step and the same poses, to the bit, whichever body of
+// its pairs the compound is.
+TEST_F(PhysicsKitTest, AOneChildCompoundTouchesAsACompoundOfMoreChildrenWould)
+{
+    struct Run
+    {
+        std::vector<std::vector<std::vector<int>>> steps;
+        std::vector<float> poses;
+    };
+    const auto run = [this](bool withInnerTrigger)
+    {
+        PairLog log;
+        scene->setUserContactReport(&log);
+        for (uint16_t a = 0; a < 3; ++a)
+            for (uint16_t b = 0; b < 3; ++b)
+                scene->setActorGroupPairFlags(
+                    a, b, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+        // One ball made before the floor, one ball and a box after it.
+        NxActor* early = DynamicSphere(NxVec3(0.4F, 1.5F, 0.2F), 0.5F);
+        NxBoxShapeDesc ramp;
+        ramp.dimensions = NxVec3(4.0F, 0.5F, 4.0F);
+        const float c = std::cos(0.25F), s = std::sin(0.25F);
+        ramp.localPose.m[0][0] = c;
+        ramp.localPose.m[0][1] = -s;
+        ramp.localPose.m[1][0] = s;
+        ramp.localPose.m[1][1] = c;
+        ramp.localPose.t = NxVec3(1.0F, -0.5F, 0.5F);
+        NxSphereShapeDesc innerTrigger;
+        innerTrigger.radius = 0.1F;
+        innerTrigger.shapeFlags = NX_TRIGGER_ENABLE;
+        innerTrigger.localPose = ramp.localPose;
+        NxActorDesc floorDesc;
+        floorDesc.shapes.push_back(&ramp);
+        if (withInnerTrigger)
+            floorDesc.shapes.push_back(&innerTrigger);
+        NxActor* floor = scene->createActor(floorDesc);
+        NxActor* late = DynamicSphere(NxVec3(-1.0F, 2.5F, -0.3F), 0.5F);
+        NxBoxShapeDesc cube;
+        cube.dimensions = NxVec3(0.3F, 0.3F, 0.3F);
+        NxBodyDesc body;
+        NxActorDesc boxDesc;
+        boxDesc.globalPose.t = NxVec3(2.0F, 1.2F, 1.0F);
+        boxDesc.body = &body;
+        boxDesc.density = 1.0F;
+        boxDesc.shapes.push_back(&cube);
+        NxActor* box = scene->createActor(boxDesc);
+        Run result;
+        EXPECT_TRUE(floor != nullptr && early != nullptr && late != nullptr && box != nullptr);
+        if (floor == nullptr || early == nullptr || late == nullptr || box == nullptr)
+            return result;
+        EXPECT_EQ(floor->getNbShapes(), withInnerTrigger ? 2u : 1u);
+        EXPECT_EQ(floor->getDirectShape(), nullptr);
+        for (NxActor* actor : {floor, early, late, box})
+            actor->setGroup(1);
+        log.actors = {floor, early, late, box};
+        for (int step = 0; step < 150; ++step)
+        {
+            log.steps.emplace_back();
+            scene->simulate(1.0F / 60.0F);
+            std::sort(log.steps.back().begin(), log.steps.back().end());
+            for (NxActor* actor : {early, late, box})
+            {
+                const NxVec3 p = actor->getGlobalPosition();
+                const NxQuat q = actor->getGlobalOrientationQuat();
+                result.poses.insert(result.poses.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+            }
+        }
+        result.steps = log.steps;
+        scene->setUserContactReport(nullptr);
+        for (NxActor* actor : {box, late, floor, early})
+            scene->releaseActor(*actor);
+        return result;
+    };
+    const Run single = run(false);
+    const Run several = run(true);
+    ASSERT_EQ(single.steps.size(), several.steps.size());
+    for (size_t step = 0; step < single.steps.size(); ++step)
+        EXPECT_EQ(single.steps[step], several.steps[step]) << "step " << step;
+    ASSERT_EQ(single.poses.size(), several.poses.size());
+    for (size_t i = 0; i < single.poses.size(); ++i)
+        EXPECT_EQ(single.poses[i], several.poses[i]) << i;
+    // All three bodies reached the ramp.
+    bool touched[4] = {false, false, false, false};
+    for (const auto& pairs : single.steps)
+        for (const auto& pair : pairs)
+            if (pair[0] == 0)
+                touched[pair[1]] = true;
+    EXPECT_TRUE(touched[1] && touched[2] && touched[3]);
+}
