@@ -436,7 +436,16 @@ void ShellProcessInput()
     // The host's touches and keys of this tick arrive first, as the system delivers them between ticks,
     // stamped with the real time since start-up (the stepped clock of a frame-exact run).
     if (const TimeManager* time = GetTimeManagerOrNull())
+    {
         HostInput::Shared().SetClock(time->GetRealtimeSinceStartup());
+        // The script's timed lines follow the frame clock before its scale, as of the updates before
+        // this frame (the start-up's first update included, so frame F of a 1/60 s run reads F / 60):
+        // a line written for a moment of a 1/60 s run lands at that moment of the game however long
+        // the frames are. Real time would
+        // run ahead of the game over loads and frames past the maximum step; game time stops and
+        // slows with the time scale where the recorded frames went on.
+        HostInput::Shared().SetScriptClock(time->GetUnscaledFrameTime());
+    }
     HostInput::Shared().BeginFrame();
     KeyboardDelegate::RunDeferred();
     UpdateGyroSamples();

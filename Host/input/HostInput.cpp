@@ -69,6 +69,10 @@ const double kMaxCoordinate = 100000.0;
 const double kMaxSensorValue = 1000.0;
 const double kMaxScrollValue = 1000.0;
 const int kMaxScriptFrame = 1000000000;
+const double kMaxScriptSeconds = 1000000.0;
+// A timed line is due once the clock is within this of its time: a time written as a frame's
+// (frame / 60) is reached by the sum of that many 1/60 s steps.
+const double kScriptClockSlack = 1e-6;
 const size_t kMaxScriptBytes = 16u << 20;
 const size_t kMaxScriptLineBytes = 4096;
 
@@ -121,6 +125,20 @@ bool ParseWholeNumber(const std::string& text, long maximum, long& value)
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     value = strtol(text.c_str(), nullptr, 10);
+    return value <= maximum;
+}
+
+// A timed line's "<seconds>s": plain decimal digits with at most one point, within 0..maximum.
+bool ParseSeconds(const std::string& text, double maximum, double& value)
+{
+    if (text.size() < 2 || text.size() > 20 || text.back() != 's')
+        return false;
+    const std::string number = text.substr(0, text.size() - 1);
+    if (number.find_first_not_of("0123456789.") != std::string::npos ||
+        number.find_first_of("0123456789") == std::string::npos ||
+        std::count(number.begin(), number.end(), '.') > 1)
+        return false;
+    value = strtod(number.c_str(), nullptr);
     return value <= maximum;
 }
 
@@ -527,6 +545,9 @@ void HostInput::BeginFrame()
     m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame)
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
+    while (m_TimedPosition < m_TimedScript.size() &&
+           m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
+        PlayScriptEvent(m_TimedScript[m_TimedPosition++]);
     PollWindow();
 }
 
@@ -608,7 +629,7 @@ void HostInput::Wheel(float dx, float dy)
 
 bool HostInput::LoadScript(const std::string& text, std::string& error)
 {
-    std::vector<ScriptEvent> events;
+    std::vector<ScriptEvent> events, timedEvents;
     bool accelerometer = false, gyro = false, heading = false;
     size_t lineStart = 0;
     int number = 0;
@@ -640,10 +661,13 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         if (words.empty())
             continue;
         long frame = 0;
-        if (!ParseWholeNumber(words[0], kMaxScriptFrame, frame) || frame < 1)
+        double seconds = 0.0;
+        const bool timed = !words[0].empty() && words[0].back() == 's';
+        if (timed ? !ParseSeconds(words[0], kMaxScriptSeconds, seconds)
+                  : !ParseWholeNumber(words[0], kMaxScriptFrame, frame) || frame < 1)
         {
-            error = where + "a frame number 1.." + std::to_string(kMaxScriptFrame) + " comes first: '" +
-                    words[0] + "'";
+            error = where + "a frame number 1.." + std::to_string(kMaxScriptFrame) + " or a time 0.." +
+                    std::to_string(long(kMaxScriptSeconds)) + "s comes first: '" + words[0] + "'";
             return false;
         }
         if (words.size() < 2)
@@ -661,6 +685,7 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         }
         ScriptEvent event;
         event.frame = int(frame);
+        event.time = seconds;
         event.line = number;
         event.command = words[1];
         event.args.assign(words.begin() + 2, words.end());
@@ -693,15 +718,20 @@ bool HostInput::LoadScript(const std::string& text, std::string& error)
         accelerometer = accelerometer || event.command == "accel";
         gyro = gyro || event.command == "gyro";
         heading = heading || event.command == "heading";
-        events.push_back(event);
+        (timed ? timedEvents : events).push_back(event);
     }
-    // Events of one frame keep their order.
+    // Events of one frame or one time keep their order. Which of a frame line and a timed line comes
+    // first depends on the frames' lengths, so each form is checked on its own.
     std::stable_sort(events.begin(), events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    if (!CheckScriptSequence(events, error))
+    std::stable_sort(timedEvents.begin(), timedEvents.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    if (!CheckScriptSequence(events, error) || !CheckScriptSequence(timedEvents, error))
         return false;
     m_Script = std::move(events);
     m_ScriptPosition = 0;
+    m_TimedScript = std::move(timedEvents);
+    m_TimedPosition = 0;
     // A script that feeds a sensor stands for a device that has it.
     if (accelerometer)
         m_AccelerometerAvailable = true;

@@ -200,23 +200,29 @@ public:
     // anything. It plays the input script's events of this frame and the SDL2 window's events.
     void BeginFrame();
     int GetFrame() const { return m_Frame; }
+    // The time the next BeginFrame plays the script's timed lines up to, in seconds; the shell sets
+    // it before each frame (0 until then).
+    void SetScriptClock(double seconds) { m_ScriptClock = seconds; }
 
-    // The input script. Lines: "<frame> <command> <arguments>", '#' comments, blank lines skipped.
+    // The input script. Lines: "<frame> <command> <arguments>" or "<seconds>s <command> <arguments>",
+    // '#' comments, blank lines skipped. A frame line plays at the start of its frame, a timed line
+    // at the first frame whose script clock has reached its time (frame lines of a frame first, then
+    // timed lines, each in their order); fingers and controllers are checked per form.
     // Commands: "down F X Y", "move F X Y", "up F X Y", "cancel F", "tap X Y" (finger 0 begins and
     // ends in that frame), "key NAME down|up" (NAME may be quoted: "\"left ctrl\" down"),
     // "accel X Y Z", "gyro RX RY RZ", "heading MAGNETIC TRUE ACCURACY", "location LAT LON",
     // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000). Frames are
-    // whole numbers 1..10^9, fingers and indices whole numbers 0..31, coordinates decimal points
-    // within 100000 of the origin, sensor values within 1000, headings -1..360, latitudes and
-    // longitudes within 90 and 180; key names pass the key-name check when one is set; lines are at
-    // most 4 KB. Accelerometer, gyroscope and heading lines make that hardware present. False with
+    // whole numbers 1..10^9, times plain decimals 0..10^6 ("12.5s"), fingers and indices whole
+    // numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values within
+    // 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass the key-name
+    // check when one is set; lines are at most 4 KB. Accelerometer, gyroscope and heading lines make that hardware present. False with
     // the line's number and reason in error; nothing is changed then.
     bool LoadScript(const std::string& text, std::string& error);
     // The same from a file of at most 16 MB; the error names the file.
     bool LoadScriptFile(const std::string& path, std::string& error);
     // Which key names the script may use (unset: any).
     void SetKeyNameCheck(std::function<bool(const std::string&)> check) { m_KeyNameCheck = std::move(check); }
-    bool HasScript() const { return !m_Script.empty(); }
+    bool HasScript() const { return !m_Script.empty() || !m_TimedScript.empty(); }
 
     // The SDL2 window as a touch screen: button down begins touch 0, motion with the button held
     // moves it, button up ends it; keys go by name. Window coordinates are scaled to the default
@@ -226,8 +232,9 @@ public:
     // One line of an input script.
     struct ScriptEvent
     {
-        int frame;
-        int line; // in the script, for messages
+        int frame;         // 0 for a timed line
+        double time = 0.0; // seconds, of a timed line
+        int line;          // in the script, for messages
         std::string command;
         std::vector<std::string> args;
         std::vector<double> values; // the arguments' numbers, read at load
@@ -272,8 +279,11 @@ private:
     int m_Frame = 0;
     float m_WheelDelta[2] = {0.0f, 0.0f};
     std::vector<ScriptEvent> m_Script;
+    std::vector<ScriptEvent> m_TimedScript;
     std::function<bool(const std::string&)> m_KeyNameCheck;
     size_t m_ScriptPosition = 0;
+    size_t m_TimedPosition = 0;
+    double m_ScriptClock = 0.0;
     bool m_WindowEvents = false;
     bool m_WindowButtonDown = false;
 };

@@ -45,9 +45,9 @@ TimeManager::TimeManager(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_FixedTrack(), m_FrameTrack(), m_ActiveTrack(), m_HoldNextFrame(false),
       m_NominalNextFrame(false), m_FirstFixedStep(false), m_FrameCounter(0), m_RenderedFrameCounter(0),
       m_CaptureFrameRate(0), m_ClockOrigin(0.0), m_RealtimeOrigin(0.0), m_LevelStartOffset(0.0),
-      m_UnscaledTime(0.0), m_UnscaledDeltaTime(0.0), m_ActiveIsFixed(false), m_TimeScale(1.0f),
-      m_MaximumAllowedTimestep(kDefaultMaximumAllowedTimestep), m_Clock(&MonotonicSecondsSinceStartup),
-      m_ClockUserData(nullptr), m_FrameStep(0.0), m_SteppedFrames(0)
+      m_UnscaledTime(0.0), m_UnscaledDeltaTime(0.0), m_UnscaledFrameTime(0.0), m_ActiveIsFixed(false),
+      m_TimeScale(1.0f), m_MaximumAllowedTimestep(kDefaultMaximumAllowedTimestep),
+      m_Clock(&MonotonicSecondsSinceStartup), m_ClockUserData(nullptr), m_FrameStep(0.0), m_SteppedFrames(0)
 {
     m_FixedTrack.deltaTime = kDefaultFixedTimestep;
     RestartClocks();
@@ -141,6 +141,7 @@ void TimeManager::RestartClocks()
     m_LevelStartOffset = 0.0;
     m_UnscaledTime = 0.0;
     m_UnscaledDeltaTime = 0.0;
+    m_UnscaledFrameTime = 0.0;
 }
 
 VELTO_FRAME_CODE void TimeManager::FinishFrameAdvance()
@@ -181,15 +182,22 @@ VELTO_FRAME_CODE void TimeManager::Update()
         m_UnscaledTime = now - m_RealtimeOrigin;
         m_UnscaledDeltaTime = m_FrameStep;
         if (m_CaptureFrameRate >= 1)
+        {
+            m_UnscaledFrameTime += 1.0f / float(m_CaptureFrameRate);
             AdvanceFrameTo(m_FrameTrack.time + (1.0f / float(m_CaptureFrameRate)) * m_TimeScale, now);
+        }
         else
+        {
+            m_UnscaledFrameTime += m_FrameStep;
             AdvanceFrameTo(m_FrameTrack.time + m_FrameStep * double(m_TimeScale), now);
+        }
         return;
     }
 
     // Capture mode: fixed advances regardless of real time; hold and nominal steps wait.
     if (m_CaptureFrameRate >= 1)
     {
+        m_UnscaledFrameTime += 1.0f / float(m_CaptureFrameRate);
         const float step = (1.0f / float(m_CaptureFrameRate)) * m_TimeScale;
         AdvanceFrameTo(m_FrameTrack.time + step);
         return;
@@ -204,6 +212,7 @@ VELTO_FRAME_CODE void TimeManager::Update()
     if (m_NominalNextFrame)
     {
         m_NominalNextFrame = false;
+        m_UnscaledFrameTime += kNominalStep;
         AdvanceFrameTo(m_FrameTrack.time + kNominalStep * m_TimeScale);
         m_ActiveTrack.smoothingWeight = 0.0f;
         m_FrameTrack.smoothingWeight = 0.0f;
@@ -221,14 +230,17 @@ VELTO_FRAME_CODE void TimeManager::Update()
     const double elapsed = (now - m_ClockOrigin) - m_FrameTrack.time;
     if (elapsed > double(m_MaximumAllowedTimestep))
     {
+        m_UnscaledFrameTime += m_MaximumAllowedTimestep;
         AdvanceFrameTo(m_FrameTrack.time + m_MaximumAllowedTimestep * m_TimeScale, now);
     }
     else if (elapsed < double(kMinimumFrameAdvance))
     {
+        m_UnscaledFrameTime += kMinimumFrameAdvance;
         AdvanceFrameTo(m_FrameTrack.time + kMinimumFrameAdvance * m_TimeScale, now);
     }
     else if (std::fabs(m_TimeScale - 1.0f) < 0.000001f)
     {
+        m_UnscaledFrameTime += elapsed;
         // Unscaled: follow real time directly and keep the clock origin.
         TimeTrack& frame = m_FrameTrack;
         frame.previousTime = frame.time;
@@ -238,6 +250,7 @@ VELTO_FRAME_CODE void TimeManager::Update()
     }
     else
     {
+        m_UnscaledFrameTime += elapsed;
         AdvanceFrameTo(m_FrameTrack.time + float(elapsed) * m_TimeScale, now);
     }
 }

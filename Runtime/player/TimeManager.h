@@ -91,6 +91,10 @@ public:
     float GetTimeScale() const { return m_TimeScale; }
     double GetUnscaledTime() const { return m_UnscaledTime; }
     double GetUnscaledDeltaTime() const { return m_UnscaledDeltaTime; }
+    // The frame clock as it would run at time scale 1: each frame's advance before the scale (held,
+    // nominal, clamped and stepped frames as the frame clock takes them), so neither a pause nor a
+    // scale stops it and neither a load nor a frame past the maximum runs it ahead of the game.
+    double GetUnscaledFrameTime() const { return m_UnscaledFrameTime; }
     int GetFrameCount() const { return m_FrameCounter; }
     int GetRenderedFrameCount() const { return m_RenderedFrameCounter; }
     int GetCaptureFramerate() const { return m_CaptureFrameRate; }
@@ -122,6 +126,7 @@ private:
     double m_LevelStartOffset; // minus the frame time when the current level was loaded
     double m_UnscaledTime;
     double m_UnscaledDeltaTime;
+    double m_UnscaledFrameTime;
     bool m_ActiveIsFixed;
     float m_TimeScale;
     float m_MaximumAllowedTimestep;

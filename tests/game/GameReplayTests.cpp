@@ -8,15 +8,20 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
@@ -129,7 +134,8 @@ std::string FramesOf(const std::string& name)
 // How a replay is played: every frame advancing the clocks by `fixedDt` seconds, or, with it empty,
 // frames following the clock and each sleeping `sleepMs` milliseconds. `seconds` is the frame time the
 // input is laid out for: at another than the recorded 1/60 s, each event moves to the frame that keeps
-// its game time, and the replay plays the frames that keep its length in game time.
+// its game time, and the replay plays the frames that keep its length in game time. Frames following
+// the clock take the input by time instead, as no frame count keeps it.
 struct FrameTiming
 {
     std::string fixedDt = "0.0166667";
@@ -137,10 +143,20 @@ struct FrameTiming
     std::string sleepMs;
 
     bool Recorded() const { return fixedDt == "0.0166667" && sleepMs.empty(); }
+    bool FollowsTheClock() const { return fixedDt.empty(); }
     int FrameOf(int recorded) const { return std::max(1, int(std::lround(recorded / 60.0 / seconds))); }
 };
 
-// The replay's input laid out for `timing` in `path`: each "FRAME COMMAND" line at its frame.
+// The first frame drawn is the start's longest: free-running, its length goes into game time (up to
+// the 1/3 s a frame is capped at) where the recorded play took 1/60 s, and the intro's fly-in and the
+// menu come that much later. Input laid out by time comes as much later, its events
+// keeping their spacing.
+const double kFirstFrameSlack = 1 / 3.0;
+
+// The replay's input laid out for `timing` in `path`: each "FRAME COMMAND" line at its frame, or, on
+// frames following the clock, at the time its frame reads in the recorded play ("SECONDSs COMMAND",
+// FRAME / 60 s, and the first frame's slack), which the Player plays at the first frame that
+// reaches it in the game's time.
 bool WriteInputFor(const std::string& name, const FrameTiming& timing, const std::string& path)
 {
     std::ifstream in(std::string(kReplays) + "/" + name + ".txt");
@@ -151,7 +167,15 @@ bool WriteInputFor(const std::string& name, const FrameTiming& timing, const std
         while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
             ++digits;
         if (digits > 0 && digits < line.size() && line[digits] == ' ')
-            line = std::to_string(timing.FrameOf(std::atoi(line.c_str()))) + line.substr(digits);
+        {
+            const int recorded = std::atoi(line.c_str());
+            std::ostringstream at;
+            if (timing.FollowsTheClock())
+                at << std::fixed << std::setprecision(6) << recorded / 60.0 + kFirstFrameSlack << "s";
+            else
+                at << timing.FrameOf(recorded);
+            line = at.str() + line.substr(digits);
+        }
         out << line << "\n";
     }
     return bool(in.eof()) && bool(out);
@@ -222,10 +246,6 @@ protected:
             input = m_Folder + "/" + tag + "-input.txt";
             EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
             int count = timing.FrameOf(std::atoi(frames.c_str()));
-            // Frames following the clock on a loaded machine are longer than laid out, and the taps
-            // then land elsewhere in the ride: half as many frames again for the run to reach its end.
-            if (!timing.sleepMs.empty())
-                count += count / 2;
             // A tap's press and release are seen a frame apart and a launch leaves the ground at the
             // next physics step: at longer frames each answer comes that much later in game time, so
             // the run gets a second more to reach its end.
@@ -721,46 +741,118 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
-// On a slow machine (frames following the clock, each sleeping 40 ms) the input of the first run and
-// of the shield's respawn, laid out for 40 ms frames, plays through the run to its end with no fault
-// logged. The frames are as many as keep the recorded play's length at 40 ms; a slower frame only
-// gives the run more game time.
-TEST_F(GameReplay, ReplaysReachTheirRunsEndsWithLongFramesFollowingTheClock)
+// Replays on frames that follow the clock, each frame sleeping 40 ms. The children mostly sleep, so a
+// few play at once, their starts (the heaviest frames) apart; more at once would stretch their frames
+// on two cores, and with them the game time between a tap and the moment it answers. Each child's
+// input is laid out by time, and it is asked to quit (SIGTERM, as the system ends an app) once it
+// has entered the run over state, so that none plays past what its test holds; its frames are only
+// the bound for a run that never ends.
+class GameReplayFollowingTheClock : public GameReplay
 {
-    for (const char* name : {"first-run", "shield-respawn"})
+protected:
+    static constexpr const char* kSleepMs = "40";
+    static const int kAtOnce = 4;
+
+    std::vector<ChildRun> PlayAtOnce(const std::vector<std::string>& names)
     {
-        SCOPED_TRACE(name);
         FrameTiming timing;
         timing.fixedDt.clear();
         timing.seconds = 0.04;
-        timing.sleepMs = "40";
-        const Replayed played =
-            Replay(name, "3", std::string(name) + "-slow", false, {"--screen", "375x667@1"}, timing);
-        ASSERT_EQ(0, played.run.status) << played.run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(played.run.output)) << played.run.output;
-        EXPECT_TRUE(EntersFirst(played.run.output, StatesToTheRunsEnd(name)))
-            << ::testing::PrintToString(StatesOf(played.run.output)) << "\n" << played.run.output;
+        timing.sleepMs = kSleepMs;
+        std::vector<std::vector<std::string>> children;
+        std::vector<int> bounds;
+        for (const std::string& name : names)
+        {
+            const std::string home = m_Folder + "/" + name + "-clock";
+            EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+            std::string error;
+            if (!ProfileOf(name).empty())
+            {
+                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                                   ProfileOf(name), error))
+                    << error;
+            }
+            const std::string input = home + "-input.txt";
+            EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
+            // Every frame takes at least its sleep, so these frames hold the recorded play's game time,
+            // the first frame's slack and the second more of the longer frame times above.
+            const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str())) +
+                               int(std::lround((1.0 + kFirstFrameSlack) / timing.seconds));
+            bounds.push_back(frames);
+            children.push_back({m_Player, "--frames", std::to_string(frames), "--gles", "3", "--input", input,
+                                "--screen", "375x667@1", "--frame-sleep", kSleepMs, "--home", home,
+                                "--device-id", "replay-device"});
+        }
+        // The longest first, so that the last to start are the short ones.
+        std::vector<size_t> order(children.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
+        std::vector<ChildRun> runs(children.size());
+        std::atomic<size_t> next(0);
+        std::vector<std::thread> workers;
+        for (int worker = 0; worker < kAtOnce; ++worker)
+            workers.emplace_back(
+                [&, worker]
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500 * worker));
+                    for (size_t i = next++; i < order.size(); i = next++)
+                        runs[order[i]] = UntilTheRunIsOver(children[order[i]]);
+                });
+        for (std::thread& worker : workers)
+            worker.join();
+        return runs;
     }
-}
 
-// The tutorial's input, laid out for 40 ms frames, on a slow machine: its taps land at other moments
-// of the ride as the frames stretch, so its steps are not reliably passed and the tutorial may hold
-// the run to the last frame; however it goes, the tutorial starts, the rider never loses the ground
-// and no fault is logged.
-TEST_F(GameReplay, TheTutorialRidesWithoutFaultsWithLongFramesFollowingTheClock)
+    static ChildRun UntilTheRunIsOver(const std::vector<std::string>& args)
+    {
+        ChildRun run;
+        pid_t pid = -1;
+        const int fd = test_support::SpawnOnPipe(args, pid);
+        if (fd < 0)
+            return run;
+        bool asked = false;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+        {
+            run.output.append(buffer, size_t(got));
+            if (!asked && run.output.find("\nGameState RunOver\n") != std::string::npos)
+                asked = kill(pid, SIGTERM) == 0;
+        }
+        close(fd);
+        int status = 0;
+        if (waitpid(pid, &status, 0) == pid)
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        return run;
+    }
+};
+
+// On a slow machine (frames following the clock, each sleeping 40 ms and as long again as the
+// machine's load makes it) every replay's input plays from the start through its run to the run's
+// end with no fault logged, the tutorial through its steps to its end: the input, laid out by time,
+// lands at the moments of the game it was recorded for however long the frames are.
+TEST_F(GameReplayFollowingTheClock, EveryReplayReachesItsRunsEnd)
 {
-    FrameTiming timing;
-    timing.fixedDt.clear();
-    timing.seconds = 0.04;
-    timing.sleepMs = "40";
-    const Replayed played = Replay("tutorial", "3", "tutorial-slow", false, {"--screen", "375x667@1"}, timing);
-    const std::string output = played.run.output;
-    ASSERT_EQ(0, played.run.status) << output;
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-    EXPECT_TRUE(EntersFirst(output, {"GameState Intro", "GameState Menu", "GameState Playing"}))
-        << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
-    const std::vector<std::string> lines = Lines(output);
-    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("Tutorial step 1"))) << output;
+    const std::vector<std::string> names = ReplayNames();
+    ASSERT_FALSE(names.empty());
+    const std::vector<ChildRun> runs = PlayAtOnce(names);
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE(names[i] + " with --frame-sleep 40");
+        const std::string& output = runs[i].output;
+        EXPECT_EQ(0, runs[i].status) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_TRUE(EntersFirst(output, StatesToTheRunsEnd(names[i])))
+            << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        if (names[i] == "tutorial")
+        {
+            const std::vector<std::string> lines = Lines(output);
+            const auto done = std::find(lines.begin(), lines.end(), std::string("Tutorial done"));
+            EXPECT_TRUE(done < std::find(lines.begin(), lines.end(), std::string("GameState RunOver")))
+                << "the tutorial's end comes before the run's\n" << output;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),

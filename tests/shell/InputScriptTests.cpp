@@ -50,12 +50,24 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
     };
     const Case cases[] = {
         // Frames: whole numbers from 1.
-        {"0 tap 1 2", "a frame number 1..1000000000 comes first: '0'"},
+        {"0 tap 1 2", "a frame number 1..1000000000 or a time 0..1000000s comes first: '0'"},
         {"1.5 tap 1 2", "a frame number"},
         {"1e3 tap 1 2", "a frame number"},
         {"-3 tap 1 2", "a frame number"},
         {"99999999999 tap 1 2", "a frame number"},
         {"tap 1 2", "a frame number"},
+        // Times: plain decimals with an 's', 0..10^6 seconds.
+        {"-1s tap 1 2", "a frame number 1..1000000000 or a time 0..1000000s comes first: '-1s'"},
+        {"1e3s tap 1 2", "a frame number"},
+        {"1.2.5s tap 1 2", "a frame number"},
+        {"s tap 1 2", "a frame number"},
+        {".s tap 1 2", "a frame number"},
+        {"0x1s tap 1 2", "a frame number"},
+        {"infs tap 1 2", "a frame number"},
+        {"1000000.5s tap 1 2", "a frame number"},
+        {"000000000000000000001s tap 1 2", "a frame number"},
+        {"1 s tap 1 2", "unknown command 's'"},
+        {"5s", "no command"},
         {"5", "no command"},
         {"5 tapp 1 2", "unknown command 'tapp'"},
         {"5 tap 1", "'tap' takes 2 arguments"},
@@ -141,6 +153,11 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
         {"1 down 0 1 1\n1 tap 5 5\n", "line 2: finger 0 is already down"},
         {"1 controller pad\n2 pause 1\n", "line 2: no controller 1 has connected"},
         {"2 controller pad\n1 pause 0\n", "line 2: no controller 0 has connected"},
+        // Timed lines in time order; each form on its own.
+        {"2s down 0 1 1\n1.5s up 0 1 1\n", "line 2: finger 0 is not down"},
+        {"1s down 3 1 1\n1s down 3 1 1\n", "line 2: finger 3 is already down"},
+        {"1 down 0 1 1\n2s up 0 1 1\n", "line 2: finger 0 is not down"},
+        {"1s controller pad\n2 pause 0\n", "line 2: no controller 0 has connected"},
     };
     HostInput& input = HostInput::Shared();
     std::string error;
@@ -156,6 +173,47 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
                                  "5 controller pad\n5 pause 0\n",
                                  error))
         << error;
+}
+
+// A timed line plays at the first frame whose script clock has reached its time, after the frame's
+// own lines; lines of one time keep their order, and a time written as a frame count at 1/60 s is
+// reached by the sum of the frames before it.
+TEST_F(InputScriptTest, TimedLinesPlayAtTheFirstFrameWhoseClockReachesThemAfterTheFramesLines)
+{
+    HostInput& input = HostInput::Shared();
+    std::vector<std::string> played;
+    input.SetKeyReceiver([&](const std::string& name, bool, bool) { played.push_back(name); });
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("0s key a down\n2 key b down\n0.5s key c down\n.25s key d down\n"
+                                 "0.5s key e down\n1 key f down\n3.5s key g down\n1000000s key h down\n",
+                                 error))
+        << error;
+    const std::pair<double, std::vector<std::string>> frames[] = {
+        {0.0, {"f", "a"}}, {0.3, {"b", "d"}}, {0.3, {}}, {3.0, {"c", "e"}}, {10.0, {"g"}}, {999999.9, {}},
+    };
+    for (const auto& frame : frames)
+    {
+        played.clear();
+        input.SetScriptClock(frame.first);
+        input.BeginFrame();
+        EXPECT_EQ(frame.second, played) << "frame " << input.GetFrame() << " at " << frame.first << " s";
+    }
+
+    input.Reset();
+    input.SetKeyReceiver([&](const std::string& name, bool, bool) { played.push_back(name); });
+    ASSERT_TRUE(input.LoadScript("1s key a down\n0.98333334s key b down\n", error)) << error;
+    played.clear();
+    double clock = 0.0;
+    for (int frame = 1; frame <= 61; ++frame, clock += 1.0 / 60.0)
+    {
+        input.SetScriptClock(clock);
+        input.BeginFrame();
+        if (frame == 60)
+        {
+            EXPECT_EQ(std::vector<std::string>{"b"}, played);
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"b", "a"}), played);
 }
 
 TEST_F(InputScriptTest, TheEdgesOfEachRangePlayAndSensorLinesMakeTheirHardwarePresent)

@@ -393,6 +393,50 @@ TEST_F(TimeManagerTest, FrameStepAdvancesEveryClockByExactlyTheStep)
     EXPECT_EQ(step * 8, m_Manager->GetSteppedClock());
 }
 
+// The unscaled frame time advances as the frame clock would at scale 1: held and nominal frames,
+// the clamp and the frame step as the frame clock takes them, on through a zero or a slow scale.
+TEST_F(TimeManagerTest, UnscaledFrameTimeIsTheFrameClockBeforeItsScale)
+{
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+        double seconds;
+        double advance;
+    };
+    const Case cases[] = {
+        {"held after the restart", 1.0f, 3.0, 0.0},
+        {"nominal after the restart", 1.0f, 3.0, double(0.02f)},
+        {"real time", 1.0f, 0.25, 0.25},
+        {"clamped", 1.0f, 2.0, double(0.33333334f)},
+        {"stopped by the scale", 0.0f, 0.125, 0.125},
+        {"slowed by the scale", 0.25f, 0.25, 0.25},
+        {"slowed and clamped", 0.25f, 1.0, double(0.33333334f)},
+    };
+    double expected = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Manager->SetTimeScale(c.timeScale);
+        Frame(c.seconds);
+        expected += c.advance;
+        EXPECT_NEAR(expected, m_Manager->GetUnscaledFrameTime(), 1e-9);
+    }
+    // A level load holds it with the frame clock; the frame step and a capture rate set its step.
+    m_Manager->OnLevelLoaded();
+    Frame(5.0);
+    Frame(5.0);
+    EXPECT_NEAR(expected + double(0.02f), m_Manager->GetUnscaledFrameTime(), 1e-9);
+    m_Manager->SetFrameStep(1.0 / 32.0);
+    Frame(5.0);
+    EXPECT_NEAR(expected + double(0.02f) + 1.0 / 32.0, m_Manager->GetUnscaledFrameTime(), 1e-9);
+    m_Manager->SetCaptureFramerate(4);
+    Frame(5.0);
+    EXPECT_NEAR(expected + double(0.02f) + 1.0 / 32.0 + 0.25, m_Manager->GetUnscaledFrameTime(), 1e-9);
+    m_Manager->RestartClocks();
+    EXPECT_EQ(0.0, m_Manager->GetUnscaledFrameTime());
+}
+
 TEST_F(TimeManagerTest, LevelLoadHoldsOneFrameThenTakesTheNominalStep)
 {
     PassStartFrames();

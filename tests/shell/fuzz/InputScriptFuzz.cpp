@@ -1,5 +1,6 @@
 // Any bytes as an input script (--input): the reader takes it or refuses it with the line and the
-// reason; a taken script plays its first frames into the host's feed.
+// reason; a taken script plays its first frames into the host's feed, the script clock moving half a
+// second a frame for its timed lines.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     for (int frame = 0; loaded && frame < 8; ++frame)
+    {
+        input.SetScriptClock(frame * 0.5);
         input.BeginFrame();
+    }
     input.Reset();
     return 0;
 }
