@@ -426,6 +426,58 @@ namespace GameChecks
             return shown;
         }
 
+        // A landing inside a frame's physics steps comes before that frame's spin: the spin in degrees
+        // the rider lands on gap seconds after the last spin, that spin framesSinceSpin frames back.
+        private static float SpinAtLanding(RideScene scene, float gap, int framesSinceSpin)
+        {
+            RideController ride = scene.ride;
+            scene.Fly(4);
+            scene.player.body.rotation = Quaternion.identity;
+            ride.spinFrame = Time.frameCount - framesSinceSpin;
+            ride.spinTime = 10F;
+            ride.SpinToLanding(10F + gap);
+            return scene.player.body.localEulerAngles.z;
+        }
+
+        private static void SpinLandings(CheckTable table)
+        {
+            RideScene scene = new RideScene();
+            RideController ride = scene.ride;
+            Player player = scene.player;
+            float perFrame = 180F / 60F * RideController.SpinRate;
+            // The landing's step so far into the frame, and the whole 1/60 s frames short frames had
+            // spun through before it.
+            object[][] gaps =
+            {
+                new object[] {"step 1 of a 1/30 s frame", 0.02F, 1}, new object[] {"a free frame's step at 0.03 s", 0.03F, 1},
+                new object[] {"step 2 of a 0.05 s frame", 0.04F, 2}, new object[] {"step 3 of a 0.1 s frame", 0.06F, 3},
+                new object[] {"step 5 of a 0.1 s frame", 0.1F, 5}, new object[] {"step 10 of a 0.2 s frame", 0.2F, 11},
+            };
+            foreach (object[] c in gaps)
+                table.Near("landing at " + c[0] + " spins " + c[2] + " short frames first", SpinAtLanding(scene, (float)c[1], 1),
+                           (int)c[2] * perFrame, 1e-3F);
+            table.Same("a frame of 1/60 s lands on its angle bit for bit", SpinAtLanding(scene, 1F / 60F, 1), 0F);
+            table.Same("no spin the frame before: none added", SpinAtLanding(scene, 0.1F, 2), 0F);
+            scene.Fly(3);
+            ride.spinFrame = Time.frameCount - 1;
+            ride.SpinToLanding(ride.spinTime + 0.1F);
+            table.Same("let go, flying: none added", player.body.localEulerAngles.z, 0F);
+
+            // 60 degrees off at the frame's start, 13.5 spun by the step 0.1 s on: short frames land it
+            // at 46.5, inside the tolerance.
+            scene.Fly(4);
+            player.body.rotation = Quaternion.Euler(0F, 0F, 300F);
+            player.ReadBodyAngle();
+            player.rideSurface.angle = 0F;
+            ride.spinFrame = Time.frameCount - 1;
+            ride.spinTime = Time.time - 0.1F;
+            scene.landings.Clear();
+            ride.Land();
+            table.Bool("a spun landing at the end of a 0.1 s frame is good as at 1/60 s",
+                       scene.landings.Count == 1 && scene.landings[0], true);
+            scene.Clear();
+        }
+
         // Long frames play as the 1/60 s frames of the same time: an event can only show at the end of
         // the frame it falls in, so its time may be up to one long frame later.
         public static void LongFrames(CheckTable table)
@@ -449,6 +501,7 @@ namespace GameChecks
                 table.Near("at " + dt + " s a frame the tint's weight after 0.3 s", shown[0], shownReference[0], 1e-4F);
                 table.Near("at " + dt + " s a frame the trail's width after 0.3 s", shown[1], shownReference[1], 1e-4F);
             }
+            SpinLandings(table);
         }
 
         public static void Flips(CheckTable table)
