@@ -69,8 +69,8 @@ TEST_P(CreatureScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, CreatureScriptTest,
-                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuitDirecting",
-                                           "CritterRoaming", "PerchCreatures"),
+                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuerLongFrames",
+                                           "PursuitDirecting", "CritterRoaming", "PerchCreatures"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Calls queued for behaviours of the script class.

@@ -363,9 +363,9 @@ TEST_P(RideScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RideScriptTest,
-                         ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter", "RideFlips",
-                                           "RideLandings", "RideJumps", "RidePlayerFrames", "RideSurface",
-                                           "RideContacts"),
+                         ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter", "RideLongFrames",
+                                           "RideFlips", "RideLandings", "RideJumps", "RidePlayerFrames",
+                                           "RideSurface", "RideContacts"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)

@@ -89,7 +89,7 @@ public class SlotRegistry : PersistentSingleton<SlotRegistry>
                 continue;
             }
             if (slot.transitioning && slot.speed > 0F)
-                slot.scale = Mathf.Lerp(slot.scale, slot.target, Time.deltaTime * slot.speed);
+                slot.scale = Mathf.Lerp(slot.scale, slot.target, EasingCurves.EaseFactor(slot.speed, Time.deltaTime));
             if (slot.scale > 1F)
                 result = slot.scale;
             else if (!(result > 1F))

@@ -244,6 +244,14 @@ public class EasingCurves : MonoBehaviour
         return (float)(1.0 - System.Math.Pow(1.0 - step, frames));
     }
 
+    // The same for an ease of rate × scale, a short frame's share taken as dt × rate × scale.
+    public static float EaseFactor(float rate, float scale, float dt)
+    {
+        if (dt * 60.0 <= 1.001)
+            return dt * rate * scale;
+        return EaseFactor(rate * scale, dt);
+    }
+
     public static void TurnToDirection(Transform transform, Vector3 direction, float speed, float offset, bool smooth)
     {
         if (smooth)

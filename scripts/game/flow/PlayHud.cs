@@ -91,7 +91,7 @@ public class PlayHud : SceneSingleton<PlayHud>
         if (gaugeWidget != null)
         {
             float factor = router != null ? router.blinkLevel : 1F;
-            gaugeWidget.opacity = Mathf.Lerp(gaugeWidget.opacity, g * factor, deltaTime * 20F);
+            gaugeWidget.opacity = Mathf.Lerp(gaugeWidget.opacity, g * factor, EasingCurves.EaseFactor(20F, deltaTime));
         }
     }
 

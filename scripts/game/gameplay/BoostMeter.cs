@@ -16,6 +16,9 @@ public class BoostMeter : SceneSingleton<BoostMeter>
     public int lastCount;
     public float dropThreshold;
     public bool rising;
+    // The highest level within the last frame: a long frame that fills the meter and starts draining
+    // it still shows the full level to the warning.
+    public float peakLevel;
 
     private void Awake()
     {
@@ -34,6 +37,9 @@ public class BoostMeter : SceneSingleton<BoostMeter>
         Step(Time.deltaTime);
     }
 
+    // A frame longer than 1/60 s runs as that many short ones (a second's worth at most): the fill's
+    // factor grows by the frame and a level goes in the frame its share is drained, so the fill, the
+    // warning and each loss come at the same time at any frame rate.
     public void Step(float dt)
     {
         if (controller == null)
@@ -43,6 +49,24 @@ public class BoostMeter : SceneSingleton<BoostMeter>
             if (controller == null)
                 return;
         }
+        double frames = dt * 60.0;
+        int parts = frames > 1.001 ? (int)System.Math.Ceiling(System.Math.Min(frames, 60.0) - 0.001) : 1;
+        float part = parts > 1 ? dt / parts : dt;
+        for (int i = 0; i < parts; i++)
+        {
+            StepPart(part);
+            peakLevel = i == 0 || level > peakLevel ? level : peakLevel;
+        }
+        if (tintSlot != null)
+            tintSlot.weight = rising ? level : 0F;
+        if (gauges != null)
+            foreach (UIProgressIndicator gauge in gauges)
+                if (gauge != null)
+                    gauge.value = level;
+    }
+
+    private void StepPart(float dt)
+    {
         int boost = controller.boostLevel;
         int levels = controller.maxBoostLevel;
         if (boost != lastCount)
@@ -67,13 +91,7 @@ public class BoostMeter : SceneSingleton<BoostMeter>
                 if (target < dropThreshold)
                     controller.LoseBoost(1);
             }
-            level = Mathf.Lerp(level, target, dt * 3F);
+            level = Mathf.Lerp(level, target, EasingCurves.EaseFactor(3F, dt));
         }
-        if (tintSlot != null)
-            tintSlot.weight = rising ? level : 0F;
-        if (gauges != null)
-            foreach (UIProgressIndicator gauge in gauges)
-                if (gauge != null)
-                    gauge.value = level;
     }
 }

@@ -52,12 +52,12 @@ public class CharacterRig : MonoBehaviour
     {
         if (Time.timeScale <= 0F || source == null)
             return;
-        rotationA = Quaternion.Slerp(rotationA, source.rotation, dt * followRateA);
+        rotationA = Quaternion.Slerp(rotationA, source.rotation, EasingCurves.EaseFactor(followRateA, dt));
         if (followerA != null)
             followerA.rotation = rotationA;
         if (followerBObject == null || !followerBObject.activeInHierarchy)
             return;
-        rotationB = Quaternion.Slerp(rotationB, source.rotation, dt * followRateB);
+        rotationB = Quaternion.Slerp(rotationB, source.rotation, EasingCurves.EaseFactor(followRateB, dt));
         if (followerB != null)
             followerB.rotation = rotationB;
     }

@@ -187,7 +187,7 @@ public class DebugController : SceneSingleton<DebugController>
             return value < 1F ? value + dt : value;
         if (down)
             return value > -1F ? value - dt : value;
-        return Mathf.Lerp(value, 0F, dt * 3F);
+        return Mathf.Lerp(value, 0F, EasingCurves.EaseFactor(3F, dt));
     }
 
     public void FreeCameraUpdate()

@@ -202,7 +202,7 @@ public class FlightController : MonoBehaviour
         {
             Vector2 v = rigidBody.velocity;
             turnVelocity = new Vector3(v.x, v.y, 0F);
-            turnRate = Mathf.Lerp(turnRate, maxTurnRate, dt * turnRamp);
+            turnRate = Mathf.Lerp(turnRate, maxTurnRate, EasingCurves.EaseFactor(turnRamp, dt));
             float a = dt * turnRate * (0.5F + player.normalizedSpeed / 2F);
             turnVelocity = Quaternion.AngleAxis(a, Vector3.forward) * turnVelocity;
             rigidBody.velocity = new Vector2(turnVelocity.x, turnVelocity.y);

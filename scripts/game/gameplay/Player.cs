@@ -305,7 +305,8 @@ public class Player : SceneSingleton<Player>
         }
         BoostMeter meter = BoostMeter.Instance;
         float level = meter != null ? meter.level : 0F;
-        if (boostWarningEnabled && !boostWarningActive && level >= boostFullLevel)
+        float peak = meter != null ? Mathf.Max(level, meter.peakLevel) : 0F;
+        if (boostWarningEnabled && !boostWarningActive && peak >= boostFullLevel)
         {
             boostWarningActive = true;
         }

@@ -238,7 +238,9 @@ public class Pursuer : MonoBehaviour
         Step(Time.deltaTime);
     }
 
-    // One frame of the pursuit by dt.
+    // One frame of the pursuit by dt. A frame longer than 1/60 s runs as that many short ones (a
+    // second's worth at most) against the rider where the frame leaves it, so the gait's steps, the
+    // speed and the bite's count come as at 1/60 s.
     public void Step(float dt)
     {
         Player player = Player.Instance;
@@ -246,6 +248,29 @@ public class Pursuer : MonoBehaviour
             return;
         if (playerTransform == null)
             playerTransform = player.transform;
+        double frames = dt * 60.0;
+        int parts = frames > 1.001 ? (int)System.Math.Ceiling(System.Math.Min(frames, 60.0) - 0.001) : 1;
+        float part = parts > 1 ? dt / parts : dt;
+        for (int i = 0; i < parts && (i == 0 || gameObject.activeInHierarchy); i++)
+            StepPart(player, part);
+        if (chaseObject != null && chaseObject.activeInHierarchy && quad != null && quad.batch != null)
+        {
+            quad.SyncBatchedTransform();
+            if (groundQuads != null)
+                foreach (SpriteQuad q in groundQuads)
+                {
+                    if (q == null)
+                        continue;
+                    q.SyncBatchedTransform();
+                    q.shadowAnchor = new Vector3(ground.point.x, ground.point.y, 0F);
+                    q.shadowUp = new Vector3(ground.normal.x, ground.normal.y, 0F);
+                    q.shadowRight = new Vector3(ground.tangent.x, ground.tangent.y, 0F);
+                }
+        }
+    }
+
+    private void StepPart(Player player, float dt)
+    {
         float ownX = cachedTransform.position.x;
         gapToPlayer = playerTransform.position.x - ownX;
         behindCamera = ownX + size.x < NearViewMinX();
@@ -253,7 +278,8 @@ public class Pursuer : MonoBehaviour
         if (!biting)
         {
             bool headUp = playerHeight <= lowPlayerHeight && gapToPlayer > 0F && gapToPlayer <= headRange;
-            headAngle = Mathf.Lerp(headAngle, headUp ? headUpAngle : headDownAngle, dt * headRate);
+            headAngle = Mathf.Lerp(headAngle, headUp ? headUpAngle : headDownAngle,
+                                   EasingCurves.EaseFactor(headRate, dt));
         }
         // The modes run in order, so a switch takes effect within the frame.
         if (mode == PursuerMode.Warning && behindCamera)
@@ -262,7 +288,7 @@ public class Pursuer : MonoBehaviour
             Chase(player, playerHeight, dt);
         if (mode == PursuerMode.Stopping)
         {
-            speed = Mathf.Lerp(speed, 0F, dt * 2F);
+            speed = Mathf.Lerp(speed, 0F, EasingCurves.EaseFactor(2F, dt));
             if (speed <= stopSpeed)
                 SetMode((int)PursuerMode.Stopped);
             HideIndicator();
@@ -283,20 +309,6 @@ public class Pursuer : MonoBehaviour
             Animate(dt);
         }
         UpdateIndicator(dt);
-        if (chaseObject != null && chaseObject.activeInHierarchy && quad != null && quad.batch != null)
-        {
-            quad.SyncBatchedTransform();
-            if (groundQuads != null)
-                foreach (SpriteQuad q in groundQuads)
-                {
-                    if (q == null)
-                        continue;
-                    q.SyncBatchedTransform();
-                    q.shadowAnchor = new Vector3(ground.point.x, ground.point.y, 0F);
-                    q.shadowUp = new Vector3(ground.normal.x, ground.normal.y, 0F);
-                    q.shadowRight = new Vector3(ground.tangent.x, ground.tangent.y, 0F);
-                }
-        }
     }
 
     private void Chase(Player player, float playerHeight, float dt)
@@ -332,7 +344,7 @@ public class Pursuer : MonoBehaviour
         float target = player.state == 0 && speed < startSpeed ? startSpeed : player.speed + CatchUpTerm(gapToPlayer, dt);
         if (target <= stopSpeed)
             target = 0F;
-        speed = Mathf.Lerp(speed, target, dt * speedBlendRate);
+        speed = Mathf.Lerp(speed, target, EasingCurves.EaseFactor(speedBlendRate, dt));
     }
 
     public float CatchUpTerm(float gap, float dt)
@@ -390,7 +402,7 @@ public class Pursuer : MonoBehaviour
         }
         position = Vector3.Lerp(stepFrom, stepTo, stepT);
         cachedTransform.position = position;
-        EasingCurves.TurnToDirection(cachedTransform, (Vector3)ground.tangent, 15F, 0F, true);
+        EasingCurves.TurnToDirection(cachedTransform, (Vector3)ground.tangent, 15F, 0F, dt);
     }
 
     public void Animate(float dt)
@@ -409,16 +421,17 @@ public class Pursuer : MonoBehaviour
         {
             if (frameOffsets != null && frame >= 0 && frame < frameOffsets.Length)
                 bodyPart.localPosition = Vector3.Lerp(bodyPart.localPosition, (Vector3)frameOffsets[frame],
-                                                      dt * partFollowRate);
+                                                      EasingCurves.EaseFactor(partFollowRate, dt));
             if (frameAngles != null && frame >= 0 && frame < frameAngles.Length)
                 bodyPart.localRotation = Quaternion.Slerp(bodyPart.localRotation,
                                                           Quaternion.AngleAxis(frameAngles[frame], Vector3.forward),
-                                                          dt * partFollowRate);
-            chainRotation1 = Quaternion.Slerp(chainRotation1, bodyPart.rotation, dt * chainRate1);
+                                                          EasingCurves.EaseFactor(partFollowRate, dt));
+            chainRotation1 = Quaternion.Slerp(chainRotation1, bodyPart.rotation,
+                                              EasingCurves.EaseFactor(chainRate1, dt));
         }
-        chainRotation2 = Quaternion.Slerp(chainRotation2, chainRotation1, dt * chainRate2);
-        chainRotation3 = Quaternion.Slerp(chainRotation3, chainRotation2, dt * chainRate3);
-        chainRotation4 = Quaternion.Slerp(chainRotation4, chainRotation3, dt * chainRate4);
+        chainRotation2 = Quaternion.Slerp(chainRotation2, chainRotation1, EasingCurves.EaseFactor(chainRate2, dt));
+        chainRotation3 = Quaternion.Slerp(chainRotation3, chainRotation2, EasingCurves.EaseFactor(chainRate3, dt));
+        chainRotation4 = Quaternion.Slerp(chainRotation4, chainRotation3, EasingCurves.EaseFactor(chainRate4, dt));
         if (chainPart1 != null)
             chainPart1.rotation = chainRotation2;
         if (chainPart2 != null)
@@ -454,12 +467,12 @@ public class Pursuer : MonoBehaviour
         do
         {
             float dt = Time.deltaTime;
-            headAngle = Mathf.Lerp(headAngle, biteHeadAngle, dt * biteRate);
+            headAngle = Mathf.Lerp(headAngle, biteHeadAngle, EasingCurves.EaseFactor(biteRate, dt));
             if (jaw != null)
                 jaw.localRotation = Quaternion.Slerp(jaw.localRotation, Quaternion.AngleAxis(JawAngle, Vector3.forward),
-                                                     dt * biteRate);
+                                                     EasingCurves.EaseFactor(biteRate, dt));
             if (biteFlash != null)
-                biteFlash.intensity = Mathf.Lerp(biteFlash.intensity, 0F, dt * biteRate);
+                biteFlash.intensity = Mathf.Lerp(biteFlash.intensity, 0F, EasingCurves.EaseFactor(biteRate, dt));
             if (elapsed > BiteEffectTime)
             {
                 SetShown(biteEffectA, false);

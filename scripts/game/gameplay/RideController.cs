@@ -59,6 +59,9 @@ public partial class RideController : MonoBehaviour
     public float lowFlipHeight = 7F;
     public bool airControlReady;
     public float airControlFrom;
+    // The frame and the game time of the last spin by a held touch.
+    public int spinFrame = int.MinValue;
+    public float spinTime;
     public int flipPhase;
     public int flipCount;
     public float landingGuardTime = 0.2F;

@@ -81,6 +81,8 @@ public partial class RideController
                 rigidBody.drag = SpinDrag;
                 if (body != null)
                     body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
+                spinFrame = Time.frameCount;
+                spinTime = Time.time;
             }
             else
             {
@@ -94,6 +96,22 @@ public partial class RideController
             startLocked = false;
     }
 
+    // A landing in a frame's physics steps comes before the frame's spin. A frame of 1/60 s lands on
+    // at most that frame's spin short; a longer one spins first through the whole 1/60 s frames it
+    // had passed before the landing's step, so it lands on the angle short frames would.
+    public void SpinToLanding(float now)
+    {
+        if (player.state != 4 || IsKinematic || body == null || spinFrame != Time.frameCount - 1)
+            return;
+        int frames = Mathf.FloorToInt((now - spinTime) * 60F - 0.01F);
+        if (frames <= 0)
+            return;
+        float dt = frames / 60F;
+        body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
+        spinTime += dt;
+        player.ReadBodyAngle();
+    }
+
     public bool IsLandingGood(float surfaceAngle)
     {
         return Mathf.Abs(Mathf.AngleDifference(surfaceAngle, player.bodyAngle)) < LandingTolerance;
@@ -101,6 +119,7 @@ public partial class RideController
 
     public void Land()
     {
+        SpinToLanding(Time.time);
         detachGuard = detachGuardTime;
         jumped = false;
         doubleJumped = false;

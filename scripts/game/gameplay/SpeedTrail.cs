@@ -39,11 +39,11 @@ public class SpeedTrail : MonoBehaviour
         if (player == null)
             return;
         if (player.ground.height > minHeight && player.state == 4)
-            widthFactor = Mathf.Lerp(widthFactor, 1F, dt * riseRate);
+            widthFactor = Mathf.Lerp(widthFactor, 1F, EasingCurves.EaseFactor(riseRate, dt));
         else if (player.state == 7)
-            widthFactor = Mathf.Lerp(widthFactor, player.normalizedSpeed, dt * riseRate);
+            widthFactor = Mathf.Lerp(widthFactor, player.normalizedSpeed, EasingCurves.EaseFactor(riseRate, dt));
         else
-            widthFactor = Mathf.Lerp(widthFactor, 0F, dt * fallRate);
+            widthFactor = Mathf.Lerp(widthFactor, 0F, EasingCurves.EaseFactor(fallRate, dt));
         ApplyWidths(widthFactor);
         if (trail == null)
             return;

@@ -103,8 +103,8 @@ public class TintOverlay : SceneSingleton<TintOverlay>
         TintSlot blend = Blend();
         if (playing)
         {
-            current.color = Color.Lerp(current.color, blend.color, dt * easeRate);
-            current.weight = Mathf.Lerp(current.weight, blend.weight, dt * easeRate);
+            current.color = Color.Lerp(current.color, blend.color, EasingCurves.EaseFactor(easeRate, dt));
+            current.weight = Mathf.Lerp(current.weight, blend.weight, EasingCurves.EaseFactor(easeRate, dt));
         }
         else
         {

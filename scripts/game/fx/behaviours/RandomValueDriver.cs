@@ -49,7 +49,7 @@ public class RandomValueDriver : MonoBehaviour
             goal = Draw(valueRange);
         }
         timer -= deltaTime;
-        current = Mathf.Lerp(current, goal, deltaTime * speed);
+        current = Mathf.Lerp(current, goal, EasingCurves.EaseFactor(speed, deltaTime));
         target.alpha = current;
     }
 }

@@ -365,11 +365,11 @@ public class GameCamera : SceneSingleton<GameCamera>
             fov = Mathf.Lerp(fov, zoneFov, zoneFactor);
             xf = Mathf.Lerp(1F, zoneTargetFactor, zoneFactor);
             yo = Mathf.Lerp(yo, 0F, zoneFactor);
-            fovTarget = Mathf.Lerp(fovTarget, fov, dt * fovSmoothing);
+            fovTarget = Mathf.Lerp(fovTarget, fov, EasingCurves.EaseFactor(fovSmoothing, dt));
             float k = offset.y >= yo ? fastDropFactor : 1F;
-            offset.x = Mathf.Lerp(offset.x, xf, dt * offsetSmoothing.x);
-            offset.y = Mathf.Lerp(offset.y, yo, dt * offsetSmoothing.y * k);
-            offset.z = Mathf.Lerp(offset.z, pullbackDistance * speed01, dt * offsetSmoothing.z);
+            offset.x = Mathf.Lerp(offset.x, xf, EasingCurves.EaseFactor(offsetSmoothing.x, dt));
+            offset.y = Mathf.Lerp(offset.y, yo, EasingCurves.EaseFactor(offsetSmoothing.y, k, dt));
+            offset.z = Mathf.Lerp(offset.z, pullbackDistance * speed01, EasingCurves.EaseFactor(offsetSmoothing.z, dt));
             Vector3 p = Vector3.zero;
             if (measureCamera != null)
             {
@@ -381,7 +381,7 @@ public class GameCamera : SceneSingleton<GameCamera>
             companionGoal = target.position;
         }
         timeScaleRequest = Mathf.Lerp(timeScaleRequest, Mathf.Clamp(request, slowTimeRange.max, slowTimeRange.min),
-                                      dt * timeScaleSmoothing);
+                                      EasingCurves.EaseFactor(timeScaleSmoothing, dt));
         Vector3 carried = following && target != null ? target.position - followStart : Vector3.zero;
         if (transitionBegun)
         {

@@ -184,7 +184,7 @@ public class MeshShadow : MonoBehaviour
         }
         groundNormal = new Vector3(groundHit.normal.x, groundHit.normal.y, 0F);
         if (smoothGroundNormal)
-            smoothedNormal = Vector3.Lerp(smoothedNormal, groundNormal, Time.deltaTime * normalSmoothing);
+            smoothedNormal = Vector3.Lerp(smoothedNormal, groundNormal, EasingCurves.EaseFactor(normalSmoothing, Time.deltaTime));
         else
             smoothedNormal = groundNormal;
         groundTangent = Vector3.Cross(smoothedNormal, Vector3.forward);

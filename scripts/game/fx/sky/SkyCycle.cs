@@ -301,7 +301,7 @@ public class SkyCycle : SceneSingleton<SkyCycle>
             if (layer == null)
                 continue;
             float goal = i == currentWeather ? weatherTarget : 0F;
-            layer.intensity = Mathf.Lerp(layer.intensity, goal, deltaTime * weatherBlendSpeed);
+            layer.intensity = Mathf.Lerp(layer.intensity, goal, EasingCurves.EaseFactor(weatherBlendSpeed, deltaTime));
             if (i == countedWeather && layer.intensity <= 0.5F)
             {
                 SkyStats.AddWeather(i);

@@ -135,12 +135,12 @@ namespace GameChecks
             game.following = true;
             game.offset = new Vector3(1F, 0F, 0F);
             game.controller.viewLift = 20F;
-            game.Follow(0.1F);
+            game.Follow(1F / 60F);
             float rise = game.offset.y;
-            table.Near("the offset rises at 0.05 of the way to 10", rise, 0.5F, 1e-4F);
+            table.Near("the offset rises by 0.5/60 of the way to 10 in 1/60 s", rise, 10F * 0.5F / 60F, 1e-4F);
             game.controller.viewLift = 0F;
-            game.Follow(0.1F);
-            table.Near("and falls at half of the way to 0", game.offset.y, rise * 0.5F, 1e-4F);
+            game.Follow(1F / 60F);
+            table.Near("and falls by 5/60 of the way to 0", game.offset.y, rise * (1F - 5F / 60F), 1e-5F);
 
             // Inside a marked stretch while playing: framed at the zone factor, and slowed in a slow stretch.
             GameStateController states = new GameObject("states").AddComponentOfType<GameStateController>();
@@ -158,9 +158,9 @@ namespace GameChecks
             runner.transform.position = new Vector3(150F, 0F, 0F);
             game.offset = new Vector3(1F, 0F, 0F);
             game.timeScaleRequest = 1F;
-            game.Follow(0.1F);
+            game.Follow(1F / 60F);
             table.Same("inside the stretch the zone factor is 1", game.zoneFactor, 1F);
-            table.Near("the x factor moves toward 0.2", game.offset.x, 1F - 0.8F * 0.05F, 1e-5F);
+            table.Near("the x factor moves toward 0.2", game.offset.x, 1F - 0.8F * 0.5F / 60F, 1e-5F);
             table.Bool("and the slow stretch asks for a lower time scale", game.timeScaleRequest < 1F, true);
             GameWorld.track.keypoints[0].secondFlag = false;
             game.Follow(0.1F);

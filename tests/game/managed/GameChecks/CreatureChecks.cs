@@ -305,8 +305,8 @@ namespace GameChecks
                     pursuer.Step(0.25F);
                     bites.Add(pursuer.biting);
                 }
-                table.Equal("at height 6 the bite starts once 0.6 s have been counted", string.Join(" ",
-                            bites.ConvertAll(b => b ? "bite" : "-").ToArray()), "- - - bite");
+                table.Equal("at height 6 the bite starts in the frame 0.6 s have been counted in", string.Join(" ",
+                            bites.ConvertAll(b => b ? "bite" : "-").ToArray()), "- - bite bite");
                 table.Int("with the bite sound", scene.Count(Pursuer.BiteSound), 1);
 
                 pursuer.speed = 10F;
@@ -394,12 +394,62 @@ namespace GameChecks
                 pursuer.frameOffsets = new Vector2[8];
                 pursuer.frameAngles = new float[8];
                 pursuer.Animate(0.1F);
-                table.Bool("empty frame tables leave the body part unposed; full ones pose it",
-                           unposed && part.transform.localPosition == Vector3.zero, true);
+                table.Bool("empty frame tables leave the body part unposed; full ones ease it most of the way",
+                           unposed && part.transform.localPosition.length < 0.25F, true);
             }
             finally
             {
                 scene.Finish();
+            }
+        }
+
+        // A chase from standing behind a rider 100 ahead at 20 (the pursuer wholly off screen, so it
+        // eases toward 20 + 2.5 × 8), then the stop: the speed after 0.3 s, the way covered by then and
+        // the time from the stop until it stands.
+        private static float[] ChaseRun(float dt)
+        {
+            CreatureScene scene = new CreatureScene();
+            try
+            {
+                Director(scene, new PursuerVariant());
+                Pursuer pursuer = MakePursuer(scene, 0F);
+                scene.player.transform.position = new Vector3(100F, 10F, 0F);
+                scene.player.state = 1;
+                scene.player.speed = 20F;
+                pursuer.SetMode((int)PursuerMode.Chasing);
+                int frames = Mathf.RoundToInt(0.3F / dt);
+                for (int i = 0; i < frames; i++)
+                    pursuer.Step(dt);
+                float[] run = {pursuer.speed, pursuer.transform.position.x, -1F};
+                pursuer.Stop(false);
+                for (int i = 1; i <= Mathf.RoundToInt(3F / dt) && run[2] < 0F; i++)
+                {
+                    pursuer.Step(dt);
+                    if (pursuer.mode == PursuerMode.Stopped)
+                        run[2] = i * dt;
+                }
+                return run;
+            }
+            finally
+            {
+                scene.Finish();
+            }
+        }
+
+        // Long frames chase and stop as the 1/60 s frames of the same time; the stop shows at the end of
+        // the frame it falls in.
+        public static void LongFrames(CheckTable table)
+        {
+            float[] reference = ChaseRun(1F / 60F);
+            table.Bool("at 1/60 s the pursuer speeds up and stands within 3 s of the stop",
+                       reference[0] > 20F && reference[0] < 40F && reference[2] > 0F, true);
+            foreach (float dt in new[] {0.1F, 0.05F, 1F / 30F})
+            {
+                float[] run = ChaseRun(dt);
+                table.Near("at " + dt + " s a frame the speed after 0.3 s", run[0], reference[0], 1e-3F);
+                table.Near("at " + dt + " s a frame the way covered in 0.3 s", run[1], reference[1], 0.05F);
+                table.Bool("at " + dt + " s a frame it stands within a frame of " + reference[2] + " s (" + run[2] + ")",
+                           run[2] >= reference[2] - 1e-4F && run[2] <= reference[2] + dt + 1e-4F, true);
             }
         }
 

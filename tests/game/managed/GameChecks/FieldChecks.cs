@@ -214,12 +214,13 @@ namespace GameChecks
             DriverEnabler second = Make("enabler 2").AddComponentOfType<DriverEnabler>();
             first.enabled = false;
             table.Int("two enablers on and one off", RandomValueDriver.activeEnablers, 1);
-            driver.Advance(0.25F);
-            table.Same("keep the drivers running", target.alpha, 0.4F);
+            driver.Advance(1F / 60F);
+            float driven = target.alpha;
+            table.Near("keep the drivers running at 2 a second", driven, 0.8F * 2F / 60F, 1e-6F);
             second.enabled = false;
             driver.Advance(0.25F);
             table.Bool("with none they hold their value", RandomValueDriver.activeEnablers == 0 &&
-                                                          target.alpha == 0.4F, true);
+                                                          target.alpha == driven, true);
             RandomValueDriver.activeEnablers = before;
 
             SkyCycle sky = Make("sky").AddComponentOfType<SkyCycle>();

@@ -117,6 +117,7 @@ namespace GameChecks
                 case "RideTints": RideChecks.Tints(table); break;
                 case "RideBoost": RideChecks.Boost(table); break;
                 case "RideMeter": RideChecks.Meter(table); break;
+                case "RideLongFrames": RideChecks.LongFrames(table); break;
                 case "RideFlips": RideChecks.Flips(table); break;
                 case "RideLandings": RideChecks.Landings(table); break;
                 case "RideJumps": RideChecks.Jumps(table); break;
@@ -173,6 +174,7 @@ namespace GameChecks
                 case "StickingImpacts": CreatureChecks.Sticking(table); break;
                 case "PursuerChase": CreatureChecks.Pursuit(table); break;
                 case "PursuerCatchUp": CreatureChecks.CatchUp(table); break;
+                case "PursuerLongFrames": CreatureChecks.LongFrames(table); break;
                 case "PursuitDirecting": CreatureChecks.Directing(table); break;
                 case "CritterRoaming": CreatureChecks.Critters(table); break;
                 case "PerchCreatures": CreatureChecks.Perches(table); break;

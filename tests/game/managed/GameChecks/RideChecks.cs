@@ -227,13 +227,13 @@ namespace GameChecks
             table.Same("black", first.color, Color.black);
             table.Same("with weight 0", first.weight, 0F);
 
-            // Shown values ease by dt × 2 toward the blend.
+            // Shown values ease by dt × 2 toward the blend in a 1/60 s frame.
             moved.color = Color.white;
             moved.weight = 1F;
             overlay.current.color = Color.black;
             overlay.current.weight = 0F;
-            overlay.Step(0.25F, true);
-            table.Near("the intensity eases half way in 0.25 s", overlay.current.weight, 0.5F, 1e-6F);
+            overlay.Step(1F / 60F, true);
+            table.Same("the intensity eases by 2/60 in 1/60 s", overlay.current.weight, 1F / 60F * 2F);
             overlay.Step(0F, false);
             table.Same("outside play the blend shows at once", overlay.current.weight, 1F);
             scene.Clear();
@@ -323,14 +323,14 @@ namespace GameChecks
             meter.target = 1F;
             meter.level = 1F;
             meter.dropThreshold = 11F / 12F;
-            meter.Step(0.1F);
-            table.Near("a full meter drains at 3 × 0.02", meter.target, 1F - 0.1F * 0.02F * 3F, 1e-6F);
+            meter.Step(1F / 60F);
+            table.Near("a full meter drains at 3 × 0.02", meter.target, 1F - 1F / 60F * 0.02F * 3F, 1e-7F);
             table.Same("no tint while draining", meter.tintSlot.weight, 0F);
             meter.level = 0F;
             meter.target = 0.5F;
             meter.dropThreshold = 0F;
-            meter.Step(0.1F);
-            table.Near("an empty meter drains at the base rate", meter.target, 0.5F - 0.1F * 0.02F, 1e-6F);
+            meter.Step(1F / 60F);
+            table.Near("an empty meter drains at the base rate", meter.target, 0.5F - 1F / 60F * 0.02F, 1e-7F);
 
             // Each threshold takes exactly one level away.
             ride.boostLevel = 3;
@@ -352,13 +352,156 @@ namespace GameChecks
             table.Int("two thresholds passed", losses, 2);
             table.Bool("one level at a time", single, true);
 
-            // A gained level fills with a growing factor and tints while filling.
+            // A gained level fills with a factor growing by dt / 2 a frame and tints while filling.
             ride.boostLevel = meter.lastCount + 1;
-            meter.Step(0.5F);
+            meter.Step(1F / 60F);
+            float first = meter.level;
             table.Bool("rising", meter.rising, true);
-            table.Same("the factor grew by 0.25", meter.riseTimer, 0.25F);
+            table.Same("the factor grew by 1/120", meter.riseTimer, 1F / 60F * 0.5F);
+            meter.Step(0.5F);
+            table.Near("and by 0.25 in half a second more", meter.riseTimer, 1F / 120F + 0.25F, 1e-5F);
+            table.Bool("filling on", meter.rising && meter.level > first, true);
             table.Same("the tint follows the level", meter.tintSlot.weight, meter.level);
             scene.Clear();
+        }
+
+        // The meter filled from 11 to 12 levels and drained for 16 s at frames of dt, the rider's warning
+        // following it: the times the warning comes on, the first level is lost, the warning blinks and
+        // goes off, then the meter's level at 5 s.
+        private static float[] MeterRun(float dt)
+        {
+            RideScene scene = new RideScene();
+            BoostMeter meter = scene.meter;
+            RideController ride = scene.ride;
+            Player player = scene.player;
+            player.boostWarningEnabled = true;
+            player.velocity = new Vector3(1F, 0F, 0F);
+            ride.boostLevel = 12;
+            meter.lastCount = 11;
+            meter.level = 11F / 12F;
+            meter.target = meter.level;
+            float[] run = {-1F, -1F, -1F, -1F, -1F};
+            int frames = Mathf.RoundToInt(16F / dt);
+            for (int i = 1; i <= frames; i++)
+            {
+                meter.Step(dt);
+                player.UpdateBoostWarning(dt);
+                float t = i * dt;
+                if (run[0] < 0F && player.boostWarningActive)
+                    run[0] = t;
+                if (run[1] < 0F && ride.boostLevel < 12)
+                    run[1] = t;
+                if (run[2] < 0F && player.boostWarningActive && player.blinkTimer != player.blinkHalfPeriod)
+                    run[2] = t;
+                if (run[3] < 0F && run[0] >= 0F && !player.boostWarningActive)
+                    run[3] = t;
+                if (i == Mathf.RoundToInt(5F / dt))
+                    run[4] = meter.level;
+            }
+            scene.Clear();
+            return run;
+        }
+
+        // The tint overlay's weight and the speed trail's width after 0.3 s of easing toward full.
+        private static float[] ShownRun(float dt)
+        {
+            RideScene scene = new RideScene();
+            TintOverlay overlay = scene.overlay;
+            TintOverlay.TintSlot slot = overlay.Register(scene.Make("tinted"), 1);
+            slot.color = Color.white;
+            slot.weight = 1F;
+            overlay.current.weight = 0F;
+            SpeedTrail trail = scene.Add<SpeedTrail>("trail");
+            trail.player = scene.player;
+            scene.player.state = 4;
+            scene.player.ground.height = 10F;
+            int frames = Mathf.RoundToInt(0.3F / dt);
+            for (int i = 0; i < frames; i++)
+            {
+                overlay.Step(dt, true);
+                trail.Step(dt);
+            }
+            float[] shown = {overlay.current.weight, trail.widthFactor};
+            scene.Clear();
+            return shown;
+        }
+
+        // A landing inside a frame's physics steps comes before that frame's spin: the spin in degrees
+        // the rider lands on gap seconds after the last spin, that spin framesSinceSpin frames back.
+        private static float SpinAtLanding(RideScene scene, float gap, int framesSinceSpin)
+        {
+            RideController ride = scene.ride;
+            scene.Fly(4);
+            scene.player.body.rotation = Quaternion.identity;
+            ride.spinFrame = Time.frameCount - framesSinceSpin;
+            ride.spinTime = 10F;
+            ride.SpinToLanding(10F + gap);
+            return scene.player.body.localEulerAngles.z;
+        }
+
+        private static void SpinLandings(CheckTable table)
+        {
+            RideScene scene = new RideScene();
+            RideController ride = scene.ride;
+            Player player = scene.player;
+            float perFrame = 180F / 60F * RideController.SpinRate;
+            // The landing's step so far into the frame, and the whole 1/60 s frames short frames had
+            // spun through before it.
+            object[][] gaps =
+            {
+                new object[] {"step 1 of a 1/30 s frame", 0.02F, 1}, new object[] {"a free frame's step at 0.03 s", 0.03F, 1},
+                new object[] {"step 2 of a 0.05 s frame", 0.04F, 2}, new object[] {"step 3 of a 0.1 s frame", 0.06F, 3},
+                new object[] {"step 5 of a 0.1 s frame", 0.1F, 5}, new object[] {"step 10 of a 0.2 s frame", 0.2F, 11},
+            };
+            foreach (object[] c in gaps)
+                table.Near("landing at " + c[0] + " spins " + c[2] + " short frames first", SpinAtLanding(scene, (float)c[1], 1),
+                           (int)c[2] * perFrame, 1e-3F);
+            table.Same("a frame of 1/60 s lands on its angle bit for bit", SpinAtLanding(scene, 1F / 60F, 1), 0F);
+            table.Same("no spin the frame before: none added", SpinAtLanding(scene, 0.1F, 2), 0F);
+            scene.Fly(3);
+            ride.spinFrame = Time.frameCount - 1;
+            ride.SpinToLanding(ride.spinTime + 0.1F);
+            table.Same("let go, flying: none added", player.body.localEulerAngles.z, 0F);
+
+            // 60 degrees off at the frame's start, 13.5 spun by the step 0.1 s on: short frames land it
+            // at 46.5, inside the tolerance.
+            scene.Fly(4);
+            player.body.rotation = Quaternion.Euler(0F, 0F, 300F);
+            player.ReadBodyAngle();
+            player.rideSurface.angle = 0F;
+            ride.spinFrame = Time.frameCount - 1;
+            ride.spinTime = Time.time - 0.1F;
+            scene.landings.Clear();
+            ride.Land();
+            table.Bool("a spun landing at the end of a 0.1 s frame is good as at 1/60 s",
+                       scene.landings.Count == 1 && scene.landings[0], true);
+            scene.Clear();
+        }
+
+        // Long frames play as the 1/60 s frames of the same time: an event can only show at the end of
+        // the frame it falls in, so its time may be up to one long frame later.
+        public static void LongFrames(CheckTable table)
+        {
+            float[] reference = MeterRun(1F / 60F);
+            table.Bool("at 1/60 s the warning comes on, a level is lost, the warning blinks and goes off in order",
+                       reference[0] > 0F && reference[0] < reference[1] && reference[1] < reference[2] &&
+                           reference[2] < reference[3], true);
+            string[] events = {"the warning comes on", "the first level is lost", "the warning blinks",
+                               "the warning goes off"};
+            float[] shownReference = ShownRun(1F / 60F);
+            foreach (float dt in new[] {0.1F, 0.05F, 1F / 30F})
+            {
+                float[] run = MeterRun(dt);
+                for (int e = 0; e < events.Length; e++)
+                    table.Bool("at " + dt + " s a frame " + events[e] + " within a frame of " +
+                                   reference[e] + " s (" + run[e] + ")",
+                               run[e] >= reference[e] - 1e-4F && run[e] <= reference[e] + dt + 1e-4F, true);
+                table.Near("at " + dt + " s a frame the meter's level at 5 s", run[4], reference[4], 1e-4F);
+                float[] shown = ShownRun(dt);
+                table.Near("at " + dt + " s a frame the tint's weight after 0.3 s", shown[0], shownReference[0], 1e-4F);
+                table.Near("at " + dt + " s a frame the trail's width after 0.3 s", shown[1], shownReference[1], 1e-4F);
+            }
+            SpinLandings(table);
         }
 
         public static void Flips(CheckTable table)

@@ -367,9 +367,9 @@ namespace GameChecks
                 rig.followerBObject = rig.followerB.gameObject;
                 rig.followerBObject.SetActive(false);
                 Time.timeScale = 1F;
-                rig.Follow(0.125F);
-                table.Near("follower A moves half way at rate 4 over 1/8 s", rig.followerA.rotation,
-                           Quaternion.Euler(0F, 0F, 45F), 1e-5F);
+                rig.Follow(1F / 60F);
+                table.Near("follower A moves 4/60 of the way at rate 4 in 1/60 s", rig.followerA.rotation,
+                           Quaternion.Euler(0F, 0F, 6F), 1e-5F);
                 table.Same("an inactive follower B keeps its rotation", rig.rotationB, Quaternion.identity);
                 table.Same("and is not touched", rig.followerB.rotation, Quaternion.identity);
 
@@ -383,12 +383,12 @@ namespace GameChecks
                 player.ground.height = 6F;
                 trail.endWidth = 1F;
                 trail.widthFactor = 0F;
-                trail.Step(0.1F);
-                table.Near("it fades in at 0.5 a second", trail.widthFactor, 0.05F, 1e-6F);
+                trail.Step(1F / 60F);
+                table.Near("it fades in at 0.5 a second", trail.widthFactor, 0.5F / 60F, 1e-6F);
                 player.state = 0;
                 trail.widthFactor = 1F;
-                trail.Step(0.1F);
-                table.Near("and out at 5 a second", trail.widthFactor, 0.5F, 1e-6F);
+                trail.Step(1F / 60F);
+                table.Near("and out at 5 a second", trail.widthFactor, 1F - 5F / 60F, 1e-6F);
                 player.state = 4;
                 float[] ends = {0.05F, 0.06F, 0.04F};
                 bool[] shown = {false, true, false};
