@@ -489,17 +489,20 @@ namespace GameChecks
             string[] events = {"the warning comes on", "the first level is lost", "the warning blinks",
                                "the warning goes off"};
             float[] shownReference = ShownRun(1F / 60F);
-            foreach (float dt in new[] {0.1F, 0.05F, 1F / 30F})
+            foreach (float dt in new[] {0.1F, 0.05F, 1F / 30F, 1F / 120F})
             {
                 float[] run = MeterRun(dt);
+                float early = dt < 1F / 60F ? 1F / 60F : 0F;
                 for (int e = 0; e < events.Length; e++)
                     table.Bool("at " + dt + " s a frame " + events[e] + " within a frame of " +
                                    reference[e] + " s (" + run[e] + ")",
-                               run[e] >= reference[e] - 1e-4F && run[e] <= reference[e] + dt + 1e-4F, true);
+                               run[e] >= reference[e] - early - 1e-4F && run[e] <= reference[e] + dt + 1e-4F, true);
                 table.Near("at " + dt + " s a frame the meter's level at 5 s", run[4], reference[4], 1e-4F);
                 float[] shown = ShownRun(dt);
-                table.Near("at " + dt + " s a frame the tint's weight after 0.3 s", shown[0], shownReference[0], 1e-4F);
-                table.Near("at " + dt + " s a frame the trail's width after 0.3 s", shown[1], shownReference[1], 1e-4F);
+                // A frame shorter than 1/60 s eases by rate x dt, a hair short of the exact curve.
+                float near = dt < 1F / 60F ? 5e-3F : 1e-4F;
+                table.Near("at " + dt + " s a frame the tint's weight after 0.3 s", shown[0], shownReference[0], near);
+                table.Near("at " + dt + " s a frame the trail's width after 0.3 s", shown[1], shownReference[1], near);
             }
             SpinLandings(table);
         }
