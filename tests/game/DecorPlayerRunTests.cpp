@@ -115,14 +115,16 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
 // A crate that comes into view after the profile was applied casts its shadow on a newer phone only.
 TEST_F(DecorPlayerRun, ACrateCastsItsShadowOnANewerPhoneOnly)
 {
-    const ChildRun newer = Play("crate-break.txt", 1066, "1065");
+    // Only the traced draws' names are read: the half-size screen of the same points.
+    const ChildRun newer = Play("crate-break.txt", 1066, "1065", {"--screen", "375x667@1"});
     const std::vector<game_test::TracedDraw> draws = Frame(newer, 1065);
     ASSERT_NE(nullptr, Find(draws, "Sprite", "Props/Crate")) << game_test::Describe(draws, "Props/");
     const game_test::TracedDraw* shadow = Find(draws, "Sprite shadow");
     ASSERT_NE(nullptr, shadow);
     EXPECT_EQ("Drop Shadow", shadow->material);
 
-    const ChildRun older = Play("crate-break.txt", 1066, "1065", {"--device-model", "iPhone5,1"});
+    const ChildRun older =
+        Play("crate-break.txt", 1066, "1065", {"--device-model", "iPhone5,1", "--screen", "375x667@1"});
     const std::vector<game_test::TracedDraw> plain = Frame(older, 1065);
     ASSERT_NE(nullptr, Find(plain, "Sprite", "Props/Crate")) << game_test::Describe(plain, "Props/");
     EXPECT_EQ(nullptr, Find(plain, "Sprite shadow"));
@@ -132,7 +134,9 @@ TEST_F(DecorPlayerRun, ACrateCastsItsShadowOnANewerPhoneOnly)
 // an older device, which also goes without shadows.
 TEST_F(DecorPlayerRun, OlderDevicesRideWithoutTheRidersDust)
 {
-    const ChildRun newer = Play("creatures.txt", 1001, "960,1000");
+    // The newer phone's run is read by its draws' names only: the half-size screen of the same points.
+    // The older one's device set-up names the texture set of the default screen.
+    const ChildRun newer = Play("creatures.txt", 1001, "960,1000", {"--screen", "375x667@1"});
     const ChildRun older = Play("creatures.txt", 1001, "960,1000", {"--device-model", "iPhone4,1"});
     EXPECT_EQ("iPhone4,1 (generation 11) takes the profile Older devices, texture set 2", Profile(older));
     for (int frame : {960, 1000})
@@ -172,7 +176,8 @@ TEST_F(DecorPlayerRun, ANarrowScreenDrawsTheCharactersFromTheLowResolutionSheet)
 // look is refreshed once, after the menu and play levels joined the first scene.
 TEST_F(DecorPlayerRun, ThePitBeaconGlowsAndSparklesBeyondTheStartPitUntilTheRunPassesIt)
 {
-    const ChildRun first = Play("first-run.txt", 601, "600");
+    // Only the log and the traced draws' names are read: the half-size screen of the same points.
+    const ChildRun first = Play("first-run.txt", 601, "600", {"--screen", "375x667@1"});
     const std::vector<game_test::TracedDraw> draws = Frame(first, 600);
     const game_test::TracedDraw* glow = Find(draws, "Beacon Glow");
     ASSERT_NE(nullptr, glow);
@@ -183,7 +188,7 @@ TEST_F(DecorPlayerRun, ThePitBeaconGlowsAndSparklesBeyondTheStartPitUntilTheRunP
     const std::vector<std::string> refreshed = LinesWith(first.output, "SceneRefresher: ");
     EXPECT_EQ(std::vector<std::string>{"the sky's look is applied again at 2"}, refreshed);
 
-    const ChildRun passed = Play("long-run.txt", 1001, "1000");
+    const ChildRun passed = Play("long-run.txt", 1001, "1000", {"--screen", "375x667@1"});
     EXPECT_NE(nullptr, Find(Frame(passed, 1000), "Character Sprites"));
     EXPECT_EQ(nullptr, Find(Frame(passed, 1000), "Beacon Glow"));
     EXPECT_EQ(nullptr, Find(Frame(passed, 1000), "Beacon Sparks"));
@@ -201,9 +206,10 @@ TEST_F(DecorPlayerRun, TheRunningPursuerLeavesATrail)
     std::string error;
     ASSERT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
         << error;
+    // Only the traced draws' names are read: the half-size screen of the same points.
     const ChildRun run = RunPlayer({"--frames", "2171", "--fixed-dt", "0.0166667", "--device-id", "replay-device",
                                     "--input", VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace", "draws",
-                                    "--capture-frames", "1717,2170"});
+                                    "--capture-frames", "1717,2170", "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
     EXPECT_EQ(nullptr, Find(Frame(run, 1717), "Trail")) << "before the pursuer is placed";

@@ -503,31 +503,43 @@ struct ReadsTheReplaysRun
 {
     const char* replay;
     const char* gles;
+    // Reads its frames' rectangles or pixels, which need the default screen; a check of the log and
+    // of the drawn objects' names reads a run on the half-size screen as well.
+    bool pictured;
     std::vector<std::string> (*options)(const std::string& home);
     void (*check)(const Replayed& run);
 };
 
 const ReadsTheReplaysRun kChecksOnReplayRuns[] = {
-    {"boost-strip", "3", [](const std::string&) { return Captured({BoostStripRidingFrame()}); },
+    {"boost-strip", "3", false, [](const std::string&) { return Captured({BoostStripRidingFrame()}); },
      ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush},
-    {"first-run", "2", [](const std::string&) { return Captured({std::atoi(FramesOf("first-run").c_str())}); },
+    {"first-run", "2", true, [](const std::string&) { return Captured({std::atoi(FramesOf("first-run").c_str())}); },
      ExpectTheResultsMenuButtonLiesInsideTheScreen},
-    {"first-run", "2", [](const std::string& home) { return std::vector<std::string>{"--audio-out", home + "/mix.wav"}; },
+    {"first-run", "2", false, [](const std::string& home) { return std::vector<std::string>{"--audio-out", home + "/mix.wav"}; },
      ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping},
-    {"pit-and-pursuit", "2", [](const std::string&) { return Captured(PursuerFrames()); },
+    {"pit-and-pursuit", "2", true, [](const std::string&) { return Captured(PursuerFrames()); },
      ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
-    {"pit-and-pursuit", "3", [](const std::string&) { return Captured(PursuerFrames()); },
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured(PursuerFrames()); },
      ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
-    {"pit-and-pursuit", "3", [](const std::string&) { return Captured(IndicatorFrames()); },
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured(IndicatorFrames()); },
      ExpectThePursuersIndicatorWarnsThenShowsTheGap},
-    {"pit-and-pursuit", "3", [](const std::string&) { return Captured({2699}); }, ExpectAPitShowsItsWallInEarthUnderTheGrass},
-    {"pit-and-pursuit", "3", [](const std::string&) { return Captured({1530, 1560}); },
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({2699}); }, ExpectAPitShowsItsWallInEarthUnderTheGrass},
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({1530, 1560}); },
      ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt},
-    {"creatures", "2", [](const std::string&) { return Captured(CreatureFrames()); },
+    {"creatures", "2", true, [](const std::string&) { return Captured(CreatureFrames()); },
      ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff},
-    {"creatures", "3", [](const std::string&) { return Captured(CreatureFrames()); },
+    {"creatures", "3", true, [](const std::string&) { return Captured(CreatureFrames()); },
      ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff},
 };
+
+// Whether a check pictures the replay's run on the level.
+bool Pictured(const std::string& name, const std::string& gles)
+{
+    for (const ReadsTheReplaysRun& reads : kChecksOnReplayRuns)
+        if (name == reads.replay && gles == reads.gles && reads.pictured)
+            return true;
+    return false;
+}
 
 // The options of the checks that read a replay's run on one level: their captured frames in one
 // list, traced.
@@ -624,7 +636,9 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 // Every replay twice on OpenGL ES 3 and once on 2: the same output, screenshot and saved files,
 // the same log on both levels, and the expected log. One test a replay, so a parallel run spreads them.
 // The second run on OpenGL ES 3 and the run on 2 also serve the checks that read a replay's run
-// (kChecksOnReplayRuns).
+// (kChecksOnReplayRuns). Touches are in points, so the log holds on the half-size screen of the same
+// points, at a quarter of the pixels: a level's runs play there unless a check pictures them, and
+// one of the levels keeps the default screen.
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -633,7 +647,9 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
 {
     const std::string name = GetParam();
     const std::string logPath = std::string(kReplays) + "/" + name + ".log";
-    const Replayed first = Replay(name, "3", name + "-es3-a");
+    const std::vector<std::string> es3Screen =
+        Pictured(name, "3") ? std::vector<std::string>() : std::vector<std::string>{"--screen", "375x667@1"};
+    const Replayed first = Replay(name, "3", name + "-es3-a", false, es3Screen);
     const std::vector<std::string> log = GameLog(first.run.output);
     // VELTO_RECORD_REPLAYS=1 keeps this run's log as the expected one (after a change that re-times
     // the game); the other checks still hold.
@@ -645,13 +661,12 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     }
     const std::vector<std::string> expected = Lines(ReadAll(logPath));
     ASSERT_FALSE(expected.empty()) << "the replay " << name << " has no expected log " << name << ".log";
-    const Replayed second =
-        Replay(name, "3", name + "-es3-b", false, OptionsOfChecks(name, "3", m_Folder + "/" + name + "-es3-b"));
-    // A run on 2 that no check pictures plays on the half-size screen of the same points (touches are
-    // in points): the log holds on both screens, at a quarter of the pixels.
+    std::vector<std::string> secondOptions = OptionsOfChecks(name, "3", m_Folder + "/" + name + "-es3-b");
+    secondOptions.insert(secondOptions.end(), es3Screen.begin(), es3Screen.end());
+    const Replayed second = Replay(name, "3", name + "-es3-b", false, secondOptions);
     std::vector<std::string> es2Options = OptionsOfChecks(name, "2", m_Folder + "/" + name + "-es2");
-    if (es2Options.empty())
-        es2Options = {"--screen", "375x667@1"};
+    if (es3Screen.empty() && !Pictured(name, "2"))
+        es2Options.insert(es2Options.end(), {"--screen", "375x667@1"});
     const Replayed es2 = Replay(name, "2", name + "-es2", false, es2Options);
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << game_test::WithoutDrawTrace(run->run.output);
@@ -1191,7 +1206,8 @@ void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& 
 // as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
-    const Replayed first = Replay("first-run", "3", "profile");
+    // Only the log and the saved files are read: the half-size screen of the same points.
+    const Replayed first = Replay("first-run", "3", "profile", false, {"--screen", "375x667@1"});
     ASSERT_EQ(0, first.run.status) << first.run.output;
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(first.run.output, distance, score, pickups, time)) << first.run.output;
@@ -1232,7 +1248,7 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 
     // The same run again starts from it, adds to the totals and keeps the bests, the balance and the
     // unlock level.
-    const Replayed second = Replay("first-run", "3", "profile", true);
+    const Replayed second = Replay("first-run", "3", "profile", true, {"--screen", "375x667@1"});
     ASSERT_EQ(0, second.run.status) << second.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(second.run.output)) << second.run.output;
     const std::string loaded = "Profile currency " + std::to_string(currency) + " best distance " +
@@ -1302,7 +1318,8 @@ bool SavedAtThePit(const std::string& output)
 // saved at the pit again.
 TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
 {
-    const Replayed bought = Replay("shield-respawn", "3", "shield");
+    // Only the log and the saved files are read: the half-size screen of the same points.
+    const Replayed bought = Replay("shield-respawn", "3", "shield", false, {"--screen", "375x667@1"});
     ASSERT_EQ(0, bought.run.status) << bought.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(bought.run.output)) << bought.run.output;
     std::vector<std::string> menu = LogBefore(bought.run.output, "GameState Playing");
@@ -1321,7 +1338,7 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
     ASSERT_TRUE(RunResults(bought.run.output, distance, score, pickups, time)) << bought.run.output;
     EXPECT_EQ(std::to_string(940 + pickups), currency) << "1000 coins less the shield's 60, and the run's";
 
-    const Replayed again = Replay("shield-respawn", "3", "shield", true);
+    const Replayed again = Replay("shield-respawn", "3", "shield", true, {"--screen", "375x667@1"});
     ASSERT_EQ(0, again.run.status) << again.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(again.run.output)) << again.run.output;
     EXPECT_EQ(1u, test_support::CountOf(again.run.output, "Profile currency " + currency + " "))
@@ -1351,7 +1368,7 @@ TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
             << error;
         return test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--input",
                                        std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
-                                       "replay-device"});
+                                       "replay-device", "--screen", "375x667@1"});
     };
     const auto firstPickup = [](const std::string& output) {
         for (const std::string& line : GameLog(output))
@@ -1410,7 +1427,8 @@ TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
         << error;
     const ChildRun run = test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667",
                                                  "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
-                                                 "--home", home, "--device-id", "replay-device"});
+                                                 "--home", home, "--device-id", "replay-device", "--screen",
+                                                 "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     const std::vector<std::string> log = GameLog(run.output);
@@ -1437,7 +1455,8 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     const std::vector<std::string> states = {"GameState Intro",   "GameState Menu",    "GameState Playing",
                                              "GameState RunOver", "GameState Results", "GameState Menu",
                                              "GameState Playing"};
-    const Replayed asked = Replay("two-runs", "3", "consent-asked");
+    // Only the log and the saved files are read: the half-size screen of the same points.
+    const Replayed asked = Replay("two-runs", "3", "consent-asked", false, {"--screen", "375x667@1"});
     ASSERT_EQ(0, asked.run.status) << asked.run.output;
     std::vector<std::string> entered;
     for (const std::string& line : GameLog(asked.run.output))
@@ -1457,7 +1476,7 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, name.substr(1, name.rfind('_') - 1),
                                        "replay-device", "Stat49: 1", error))
         << error;
-    const Replayed seeded = Replay("two-runs", "3", "consent-seeded", true);
+    const Replayed seeded = Replay("two-runs", "3", "consent-seeded", true, {"--screen", "375x667@1"});
     ASSERT_EQ(0, seeded.run.status) << seeded.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(seeded.run.output)) << seeded.run.output;
     const int seededMenu = SoundFrameAfter(seeded.run.output, "GameState Results", "MenuMusic");
@@ -1978,7 +1997,7 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     const ChildRun again = test_support::RunChild(
         {m_Player, "--frames", "420", "--fixed-dt", "0.0166667", "--input",
          std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages", "--device-id",
-         "replay-device"});
+         "replay-device", "--screen", "375x667@1"});
     ASSERT_EQ(0, again.status) << again.output;
     EXPECT_NE(std::string::npos, again.output.find("GameState Playing")) << again.output;
     EXPECT_EQ(std::string::npos, again.output.find("Sound ")) << again.output;

@@ -76,7 +76,8 @@ TEST_F(SlowFramePlayerRun, TheIntroEndsInTheMenuAtEveryFixedFrameTime)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
-        const ChildRun run = Run({"--frames", c.frames, "--fixed-dt", c.dt});
+        // Only the log is read: the half-size screen of the same points.
+        const ChildRun run = Run({"--frames", c.frames, "--fixed-dt", c.dt, "--screen", "375x667@1"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ((std::vector<std::string>{"Intro", "Menu"}), States(run.output)) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
@@ -98,8 +99,9 @@ TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongF
         std::string script = std::to_string(c.menu) + " tap 187 483\n";
         for (int frame = c.over; frame < c.frames; frame += c.step)
             script += std::to_string(frame) + " tap 187 583\n";
-        const ChildRun run =
-            Run({"--frames", std::to_string(c.frames), "--fixed-dt", c.dt, "--input", WriteInput(script)});
+        // Only the log is read: the half-size screen of the same points, where the taps land alike.
+        const ChildRun run = Run({"--frames", std::to_string(c.frames), "--fixed-dt", c.dt, "--input",
+                                  WriteInput(script), "--screen", "375x667@1"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"})) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
