@@ -544,6 +544,20 @@ btDefaultCollisionConstructionInfo SceneCollisionConstructionInfo()
 
 namespace
 {
+// The pair's touching manifolds moved to where their bodies are now, before the pair collides.
+void RefreshTouchingManifolds(btBroadphasePair& pair, btCollisionDispatcher& dispatcher)
+{
+    if (pair.m_algorithm == nullptr)
+        return;
+    btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
+    manifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0)
+            manifolds[i]->refreshContactPoints(manifolds[i]->getBody0()->getWorldTransform(),
+                                               manifolds[i]->getBody1()->getWorldTransform());
+}
+
 // A compound of one child (a collider away from its actor's origin, as a static collider is)
 // against a body that collides through its only shape goes as Bullet's compound algorithm would
 // take that child, without the compound algorithm between: the child's contacts refreshed, the
@@ -572,21 +586,7 @@ bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& disp
     const btCollisionObjectWrapper& compoundWrap = compoundFirst ? wrap0 : wrap1;
     const btCollisionObjectWrapper& otherWrap = compoundFirst ? wrap1 : wrap0;
     btManifoldResult result(&wrap0, &wrap1);
-    if (pair.m_algorithm != nullptr)
-    {
-        btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        for (int i = 0; i < manifolds.size(); ++i)
-        {
-            if (manifolds[i]->getNumContacts() > 0)
-            {
-                result.setPersistentManifold(manifolds[i]);
-                result.refreshContactPoints();
-                result.setPersistentManifold(nullptr);
-            }
-        }
-    }
+    RefreshTouchingManifolds(pair, dispatcher);
     const btVector3 extra(result.m_closestPointDistanceThreshold, result.m_closestPointDistanceThreshold,
                           result.m_closestPointDistanceThreshold);
     const btTransform otherInCompound = compoundWrap.getWorldTransform().inverse() * otherWrap.getWorldTransform();
@@ -664,16 +664,7 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
             btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
-    if (pair.m_algorithm != nullptr)
-    {
-        btManifoldArray& manifolds = static_cast<KitDispatcher&>(dispatcher).scratchManifolds;
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        for (int i = 0; i < manifolds.size(); ++i)
-            if (manifolds[i]->getNumContacts() > 0)
-                manifolds[i]->refreshContactPoints(manifolds[i]->getBody0()->getWorldTransform(),
-                                                   manifolds[i]->getBody1()->getWorldTransform());
-    }
+    RefreshTouchingManifolds(pair, dispatcher);
     btVector3 min0, max0, min1, max1;
     body0->getCollisionShape()->getAabb(body0->getWorldTransform(), min0, max0);
     body1->getCollisionShape()->getAabb(body1->getWorldTransform(), min1, max1);

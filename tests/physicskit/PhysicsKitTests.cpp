@@ -131,6 +131,15 @@ protected:
         return scene->createActor(actor);
     }
 
+    // Start, end and staying touches reported between every two groups below `groups`.
+    void ReportEveryTouchOfGroupsBelow(uint16_t groups)
+    {
+        for (uint16_t a = 0; a < groups; ++a)
+            for (uint16_t b = 0; b < groups; ++b)
+                scene->setActorGroupPairFlags(
+                    a, b, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+    }
+
     NxPhysicsSDK* sdk = nullptr;
     NxScene* scene = nullptr;
 };
@@ -852,10 +861,7 @@ TEST_F(PhysicsKitTest, AnActorWithOneShapeAtItsOriginTouchesAsItsCompoundWould)
     {
         PairLog log;
         scene->setUserContactReport(&log);
-        for (uint16_t a = 0; a < 3; ++a)
-            for (uint16_t b = 0; b < 3; ++b)
-                scene->setActorGroupPairFlags(
-                    a, b, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+        ReportEveryTouchOfGroupsBelow(3);
         NxSphereShapeDesc innerTrigger;
         innerTrigger.radius = 0.1F;
         innerTrigger.shapeFlags = NX_TRIGGER_ENABLE;
@@ -1145,10 +1151,7 @@ TEST_F(PhysicsKitTest, AOneChildCompoundTouchesAsACompoundOfMoreChildrenWould)
     {
         PairLog log;
         scene->setUserContactReport(&log);
-        for (uint16_t a = 0; a < 3; ++a)
-            for (uint16_t b = 0; b < 3; ++b)
-                scene->setActorGroupPairFlags(
-                    a, b, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_END_TOUCH | NX_NOTIFY_ON_TOUCH);
+        ReportEveryTouchOfGroupsBelow(3);
         // One ball made before the floor, one ball and a box after it.
         NxActor* early = DynamicSphere(NxVec3(0.4F, 1.5F, 0.2F), 0.5F);
         NxBoxShapeDesc ramp;
