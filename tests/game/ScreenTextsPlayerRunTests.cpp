@@ -3,7 +3,8 @@
 // the share's wait box (tests/game/input/screen-texts.txt), and at each stop the development build's
 // label probe prints every label drawn with its printed text's rectangle, its box, its panel's clip
 // area and the sprite it sits on. Each printed text lies inside the screen, its box, its clip area and
-// its sprite, and reaches into no other sprite; the first-run hint is gone once the carousel moved on.
+// its sprite, and reaches into no other sprite; the first-run hint is gone once the carousel moved on,
+// and no label shows a localisation key in place of its text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,6 +92,21 @@ std::vector<Report> Reports(const std::string& output)
     return reports;
 }
 
+// A text of the localisation table's key form ("HINT_PIT"): capitals and digits in words joined by "_".
+bool IsLocalisationKey(const std::string& text)
+{
+    bool joined = false;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '_' && i > 0 && i + 1 < text.size() && text[i - 1] != '_')
+            joined = true;
+        else if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return joined;
+}
+
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -151,9 +167,45 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                 if (label.frame.set)
                     EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3)) << where << " runs past the sprite it is on";
                 EXPECT_EQ("", label.touches) << where << " runs into these sprites";
+                EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
             }
             EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
         }
+    }
+}
+
+// A run that ends on a crate (the long-run replay's, at frame 1004) names on the run over screen what
+// ends a run there, in the player's language, where the hint label's placeholder would show.
+TEST_F(ScreenTextsPlayerRun, TheRunOverScreenAfterACrateShowsItsHintInWords)
+{
+    const std::string home = m_Folder + "/home-crate", input = m_Folder + "/crate-input.txt";
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                       game_test::kSeededDevice, "Stat44: 1\n", error))
+        << error;
+    // The replay's input up to the run over screen, whose labels are read before its button is tapped.
+    ASSERT_EQ(0, system(("grep -v '^1015 ' '" VELTO_GAME_PROTO_DIR "/replays/long-run.txt' > '" + input +
+                         "' && printf '1010 key f9 down\\n1011 key f9 up\\n' >> '" + input + "'")
+                            .c_str()));
+    for (const auto& language : {std::make_pair("en", "Jump over what lies in the way"),
+                                 std::make_pair("de", "Spring über Hindernisse")})
+    {
+        SCOPED_TRACE(language.first);
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1014", "--fixed-dt", "0.0166667",
+             "--screen", "375x667@1", "--home", home, "--device-id", game_test::kSeededDevice, "--language",
+             language.first, "--input", input});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        EXPECT_EQ("RunOver", reports[0].state);
+        std::vector<std::string> hints;
+        for (const Label& label : reports[0].labels)
+            if (label.path.size() >= 13 &&
+                label.path.compare(label.path.size() - 13, 13, "Run Over Hint") == 0)
+                hints.push_back(label.text);
+        EXPECT_EQ(std::vector<std::string>{language.second}, hints) << run.output;
     }
 }
 #endif
