@@ -59,4 +59,33 @@ TEST_F(PopupBoxPlayerRun, ThePopupsBoxIsNineSlicedAroundItsText)
     EXPECT_GT(right - left, 100) << "a box stretched round its text";
     EXPECT_GT(bottom - top, 60);
 }
+
+// The creatures replay's run ends on a crate while its pursuer's warning is up: the warning goes with
+// the run, and the results show no popup box over their panel.
+TEST_F(PopupBoxPlayerRun, APursuersWarningGoesWhenTheRunIsOver)
+{
+    const std::string home = m_Folder + "/home-creatures";
+    std::string error;
+    ASSERT_TRUE(
+        game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat44: 1", error))
+        << error;
+    const ChildRun run = test_support::RunChild(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "1830", "--fixed-dt", "0.0166667", "--screen", "375x667@1",
+         "--input", VELTO_GAME_PROTO_DIR "/replays/creatures.txt", "--home", home, "--device-id",
+         "replay-device", "--trace", "draws"});
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    const std::vector<std::string> lines = test_support::Lines(output);
+    ASSERT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string("GameState Results"))) << output;
+    ASSERT_NE(lines.end(), std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line)
+                                        { return line.rfind("Sound pursuit_start ", 0) == 0; }))
+        << "the run has a pursuit\n"
+        << output;
+    size_t shown = 0;
+    for (const game_test::TracedDraw& draw : game_test::LastFrameDraws(run.output))
+        shown += game_test::IsCell(draw, "UIAtlas/PopupBox") && draw.Visible();
+    EXPECT_EQ(0u, shown) << game_test::Describe(game_test::LastFrameDraws(run.output), "UIAtlas/PopupBox");
+}
 #endif

@@ -243,6 +243,18 @@ public class Pursuer : MonoBehaviour
     // speed and the bite's count come as at 1/60 s.
     public void Step(float dt)
     {
+        // The warning and the distance belong to the run: once it is over they go at once, as the
+        // pool's hide-all takes a panel down, since a hide waits while the clock stands.
+        if (indicator != null)
+        {
+            GameStateController game = GameStateController.Instance;
+            if (game != null && game.state != GameState.Playing)
+            {
+                if (indicator.root != null)
+                    indicator.root.SetActive(false);
+                HideIndicator();
+            }
+        }
         Player player = Player.Instance;
         if (Time.timeScale <= 0F || player == null || float.IsNaN(player.speed))
             return;
