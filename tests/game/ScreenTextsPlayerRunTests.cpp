@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "tests/game/GameSandbox.h"
@@ -206,6 +207,54 @@ TEST_F(ScreenTextsPlayerRun, TheRunOverScreenAfterACrateShowsItsHintInWords)
                 label.path.compare(label.path.size() - 13, 13, "Run Over Hint") == 0)
                 hints.push_back(label.text);
         EXPECT_EQ(std::vector<std::string>{language.second}, hints) << run.output;
+    }
+}
+
+// The pursuer's warning (the pursuit replay's, a little after its start) wraps between words in every
+// shipped language: no line holds a piece of a word, so the text stands no taller than the English
+// one's two lines.
+TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLanguage)
+{
+    const int warned =
+        game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuit_start ") + 73;
+    ASSERT_GT(warned, 73);
+    const std::string input = m_Folder + "/warning-input.txt";
+    {
+        std::ifstream in(VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt");
+        std::ofstream out(input);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < warned)
+                out << line << "\n";
+        out << warned << " key f9 down\n" << warned + 1 << " key f9 up\n";
+    }
+    float english = 0;
+    for (const char* language : {"en", "fr", "de", "it", "es"})
+    {
+        SCOPED_TRACE(language);
+        const std::string home = m_Folder + "/home-warning-" + language;
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "Stat10: 1\n", error))
+            << error;
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", std::to_string(warned + 3),
+             "--fixed-dt", "0.0166667", "--home", home, "--device-id", game_test::kSeededDevice, "--language",
+             language, "--input", input});
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        std::vector<float> heights;
+        for (const Label& label : reports[0].labels)
+            if (label.path.rfind("Popups/", 0) == 0 && label.printed.set &&
+                label.printed.y1 > label.printed.y0)
+                heights.push_back(label.printed.y1 - label.printed.y0);
+        ASSERT_EQ(1u, heights.size()) << run.output;
+        if (english == 0)
+            english = heights[0];
+        // Accents and descenders add a few pixels, a line of its own about half the English height.
+        EXPECT_LT(heights[0], english * 1.25F)
+            << "the warning takes more lines than the English one: " << heights[0] << " against " << english
+            << " pixels";
     }
 }
 #endif
