@@ -790,9 +790,11 @@ protected:
             const std::string input = home + "-input.txt";
             EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
             // Every frame takes at least its sleep, so these frames hold the recorded play's game time,
-            // the first frame's slack and the second more of the longer frame times above.
-            const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str())) +
-                               int(std::lround((1.0 + kFirstFrameSlack) / timing.seconds));
+            // the first frame's slack and the second more of the longer frame times above; twice that,
+            // since a loaded machine's frames land the taps elsewhere and the ride may go on longer
+            // (a run that ends is asked to quit at once, so the bound costs only a run that never does).
+            const int frames = 2 * (timing.FrameOf(std::atoi(FramesOf(name).c_str())) +
+                                    int(std::lround((1.0 + kFirstFrameSlack) / timing.seconds)));
             bounds.push_back(frames);
             children.push_back({m_Player, "--frames", std::to_string(frames), "--gles", "3", "--input", input,
                                 "--screen", "375x667@1", "--frame-sleep", kSleepMs, "--home", home,

@@ -143,6 +143,18 @@ public class TutorialController : SceneSingleton<TutorialController>
         if (zones != null)
             zones.zonesEnabled = true;
         touchRestricted = false;
+        // A rider that crashed while the tutorial held the run's end (its missions already done) ends
+        // the run now, as that crash would have after the tutorial; left lying, the run would never end.
+        if (player != null && player.state == 6 && !player.respawning)
+        {
+            GameStateController game = GameStateController.Instance;
+            if (game != null && game.state == GameState.Playing)
+            {
+                game.SetState(GameState.RunOver);
+                if (game.state == GameState.RunOver)
+                    RideController.ShowRunOverPanel();
+            }
+        }
     }
 
     public PopupPanel ShowMessage(PopupContent content)

@@ -459,7 +459,7 @@ public partial class RideController
             hint.ShowHint(id);
     }
 
-    private static void ShowRunOverPanel()
+    public static void ShowRunOverPanel()
     {
         HintText hint = HintText.Instance;
         if (hint != null && hint.root != null)

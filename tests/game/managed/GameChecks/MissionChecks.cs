@@ -863,6 +863,26 @@ namespace GameChecks
             tutorial.stepIndex = 0;
             Player.RaiseLandingResolved(true);
             table.Int("and it no longer hears the landings", jump.progress, 0);
+
+            // A crash in the last step after its missions were done was held by the tutorial: its end
+            // ends the run; a rider riding on, or put back by a respawn, rides on.
+            GameStateController states = scene.stats.Add<GameStateController>("states");
+            GameStateController.Instance = states;
+            scene.director.musicOn = false;
+            foreach (int rider in new[] {6, 2, -6})
+            {
+                states.state = GameState.Playing;
+                scene.player.state = rider < 0 ? -rider : rider;
+                scene.player.respawning = rider < 0;
+                tutorial.stepIndex = 2;
+                tutorial.EndTutorial();
+                table.Equal("the tutorial's end with the rider in state " + scene.player.state +
+                                (scene.player.respawning ? " respawning" : ""),
+                            states.state.ToString(),
+                            (rider == 6 ? GameState.RunOver : GameState.Playing).ToString());
+            }
+            scene.player.respawning = false;
+            GameStateController.Instance = null;
             SpawnZoneManager.Instance = null;
             scene.Clear();
         }
