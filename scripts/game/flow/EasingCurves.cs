@@ -244,6 +244,13 @@ public class EasingCurves : MonoBehaviour
         return (float)(1.0 - System.Math.Pow(1.0 - step, frames));
     }
 
+    // How many 1/60 s parts a frame of dt runs as: 1 up to a frame of 1/60 s, a second's worth at most.
+    public static int FrameParts(float dt)
+    {
+        double frames = dt * 60.0;
+        return frames > 1.001 ? (int)System.Math.Ceiling(System.Math.Min(frames, 60.0) - 0.001) : 1;
+    }
+
     // The same for an ease of rate × scale, a short frame's share taken as dt × rate × scale.
     public static float EaseFactor(float rate, float scale, float dt)
     {

@@ -49,8 +49,7 @@ public class BoostMeter : SceneSingleton<BoostMeter>
             if (controller == null)
                 return;
         }
-        double frames = dt * 60.0;
-        int parts = frames > 1.001 ? (int)System.Math.Ceiling(System.Math.Min(frames, 60.0) - 0.001) : 1;
+        int parts = EasingCurves.FrameParts(dt);
         float part = parts > 1 ? dt / parts : dt;
         for (int i = 0; i < parts; i++)
         {

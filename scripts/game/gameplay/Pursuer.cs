@@ -260,8 +260,7 @@ public class Pursuer : MonoBehaviour
             return;
         if (playerTransform == null)
             playerTransform = player.transform;
-        double frames = dt * 60.0;
-        int parts = frames > 1.001 ? (int)System.Math.Ceiling(System.Math.Min(frames, 60.0) - 0.001) : 1;
+        int parts = EasingCurves.FrameParts(dt);
         float part = parts > 1 ? dt / parts : dt;
         for (int i = 0; i < parts && (i == 0 || gameObject.activeInHierarchy); i++)
             StepPart(player, part);
