@@ -2,6 +2,9 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+# One test more than processors: a test waiting on its child's sleeping frames or a timeout leaves
+# its processor to the next one.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) + 1 )))
 CMAKE_FLAGS ?=
 
 .PHONY: deps configure build test run bench sanitize fuzz clean
@@ -16,7 +19,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # The player on the built Data folder, headless unless ARGS asks for a window (make run ARGS=--window).
 ARGS ?=
@@ -31,7 +34,7 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # libFuzzer targets under the address and undefined-behaviour sanitizers (clang).
 FUZZ_BUILD ?= build-fuzz

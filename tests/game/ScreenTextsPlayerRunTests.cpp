@@ -212,7 +212,8 @@ TEST_F(ScreenTextsPlayerRun, TheRunOverScreenAfterACrateShowsItsHintInWords)
 
 // The pursuer's warning (the pursuit replay's, a little after its start) wraps between words in every
 // shipped language: no line holds a piece of a word, so the text stands no taller than the English
-// one's two lines.
+// one's two lines. The heights are compared with the English one's, so the run plays on the scale-1
+// screen: a word broken there stands a line taller too.
 TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLanguage)
 {
     const int warned =
@@ -238,8 +239,8 @@ TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLan
             << error;
         const ChildRun run = test_support::RunChild(
             {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", std::to_string(warned + 3),
-             "--fixed-dt", "0.0166667", "--home", home, "--device-id", game_test::kSeededDevice, "--language",
-             language, "--input", input});
+             "--fixed-dt", "0.0166667", "--screen", "375x667@1", "--home", home, "--device-id",
+             game_test::kSeededDevice, "--language", language, "--input", input});
         ASSERT_EQ(0, run.status) << run.output;
         const std::vector<Report> reports = Reports(run.output);
         ASSERT_EQ(1u, reports.size()) << run.output;
