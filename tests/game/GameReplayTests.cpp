@@ -823,25 +823,7 @@ protected:
 
     static ChildRun UntilTheRunIsOver(const std::vector<std::string>& args)
     {
-        ChildRun run;
-        pid_t pid = -1;
-        const int fd = test_support::SpawnOnPipe(args, pid);
-        if (fd < 0)
-            return run;
-        bool asked = false;
-        char buffer[4096];
-        ssize_t got = 0;
-        while ((got = read(fd, buffer, sizeof(buffer))) > 0)
-        {
-            run.output.append(buffer, size_t(got));
-            if (!asked && run.output.find("\nGameState RunOver\n") != std::string::npos)
-                asked = kill(pid, SIGTERM) == 0;
-        }
-        close(fd);
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid)
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-        return run;
+        return test_support::RunChildUntil(args, [](const std::string& line) { return line == "GameState RunOver"; });
     }
 };
 

@@ -69,29 +69,7 @@ protected:
     ChildRun Watch(const std::string& tag, int frames, const std::vector<std::string>& extra,
                    const std::function<bool(const std::string&)>& seen) const
     {
-        ChildRun run;
-        pid_t pid = -1;
-        const int fd = test_support::SpawnOnPipe(Arguments(tag, frames, extra), pid);
-        if (fd < 0)
-            return run;
-        size_t done = 0;
-        char buffer[4096];
-        ssize_t got = 0;
-        while ((got = read(fd, buffer, sizeof(buffer))) > 0)
-        {
-            run.output.append(buffer, size_t(got));
-            for (size_t end = run.output.find('\n', done); end != std::string::npos; end = run.output.find('\n', done))
-            {
-                if (seen(run.output.substr(done, end - done)))
-                    kill(pid, SIGKILL);
-                done = end + 1;
-            }
-        }
-        close(fd);
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid)
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-        return run;
+        return test_support::RunChildUntil(Arguments(tag, frames, extra), seen, SIGKILL);
     }
 
     static std::string Input(const char* name) { return std::string(VELTO_GAME_PROTO_DIR "/input/") + name; }

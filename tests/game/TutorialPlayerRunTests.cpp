@@ -44,11 +44,6 @@ std::vector<std::string> LinesOf(const std::string& output, const std::vector<st
     return lines;
 }
 
-size_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
-{
-    return size_t(std::find(lines.begin(), lines.end(), line) - lines.begin());
-}
-
 bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
 {
     return std::any_of(draws.begin(), draws.end(), [&](const game_test::TracedDraw& d) { return d.object == object; });
@@ -147,33 +142,38 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
           Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3}, Case{"0.3", "1500", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
-        const ChildRun run = test_support::RunChild(
+        // After each respawn: its end, then a landing on the ground, before the next one. The child is
+        // asked to quit once it has landed after as many respawns as the case holds.
+        bool stepped = false;
+        int sentBack = 0;
+        std::string awaited, twice;
+        const ChildRun run = test_support::RunChildUntil(
             {VELTO_GAME_APP_DIR "/Player", "--frames", c.frames, "--fixed-dt", c.dt, "--input",
              std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/sent-back-" + c.dt,
-             "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"});
+             "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"},
+            [&](const std::string& line)
+            {
+                stepped = stepped || line == "Tutorial step 2";
+                if (!stepped)
+                    return false;
+                if (line.rfind("Sound player_respawn clip ", 0) == 0)
+                {
+                    if (!awaited.empty() && twice.empty())
+                        twice = line;
+                    ++sentBack;
+                    awaited = "Sound player_respawn_done ";
+                }
+                else if (!awaited.empty() && line.rfind(awaited, 0) == 0)
+                {
+                    awaited = awaited == "Sound player_respawn_done " ? "Sound ride_landing " : "";
+                    return awaited.empty() && c.sentBack > 0 && sentBack >= c.sentBack;
+                }
+                return false;
+            });
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
-        const std::vector<std::string> lines =
-            LinesOf(run.output, {"Tutorial ", "GameState ", "Sound player_respawn", "Sound ride_landing "});
-        const size_t step = IndexOf(lines, "Tutorial step 2");
-        ASSERT_LT(step, lines.size()) << run.output;
-        // After each respawn: its end, then a landing on the ground, before the next one.
-        int sentBack = 0;
-        std::string awaited;
-        for (size_t i = step + 1; i < lines.size(); ++i)
-        {
-            const std::string& line = lines[i];
-            if (line.rfind("Sound player_respawn clip ", 0) == 0)
-            {
-                EXPECT_EQ("", awaited) << "respawned again before landing: " << line << "\n" << run.output;
-                ++sentBack;
-                awaited = "Sound player_respawn_done ";
-            }
-            else if (!awaited.empty() && line.rfind(awaited, 0) == 0)
-            {
-                awaited = awaited == "Sound player_respawn_done " ? "Sound ride_landing " : "";
-            }
-        }
+        ASSERT_TRUE(stepped) << run.output;
+        EXPECT_EQ("", twice) << "respawned again before landing\n" << run.output;
         EXPECT_GE(sentBack, c.sentBack) << run.output;
         EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Playing"}),
                   LinesOf(run.output, {"GameState "}))

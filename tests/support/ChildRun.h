@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -94,23 +96,39 @@ inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
     return fds[0];
 }
 
-inline ChildRun RunChild(const std::vector<std::string>& args)
+// As RunChild, calling `seen` with each whole line as the child prints it; once `seen` answers true the
+// child is sent `signal` (SIGTERM: asked to quit, as the system ends an app; SIGKILL: cut off).
+inline ChildRun RunChildUntil(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& seen,
+                              int signal = SIGTERM)
 {
     ChildRun run;
     pid_t pid = -1;
     const int fd = SpawnOnPipe(args, pid);
     if (fd < 0)
         return run;
+    bool sent = false;
+    size_t done = 0;
     char buffer[4096];
     ssize_t got = 0;
     while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+    {
         run.output.append(buffer, size_t(got));
+        for (size_t end = run.output.find('\n', done); seen && end != std::string::npos;
+             end = run.output.find('\n', done))
+        {
+            if (!sent && seen(run.output.substr(done, end - done)))
+                sent = kill(pid, signal) == 0;
+            done = end + 1;
+        }
+    }
     close(fd);
     int status = 0;
     if (waitpid(pid, &status, 0) == pid)
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     return run;
 }
+
+inline ChildRun RunChild(const std::vector<std::string>& args) { return RunChildUntil(args, nullptr); }
 
 inline bool CopyFile(const std::string& from, const std::string& to)
 {
