@@ -823,7 +823,8 @@ protected:
 
     static ChildRun UntilTheRunIsOver(const std::vector<std::string>& args)
     {
-        return test_support::RunChildUntil(args, [](const std::string& line) { return line == "GameState RunOver"; });
+        return test_support::RunChildUntil(args, [](const std::string& line)
+                                           { return line == "GameState RunOver"; });
     }
 };
 

@@ -98,8 +98,8 @@ inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
 
 // As RunChild, calling `seen` with each whole line as the child prints it; once `seen` answers true the
 // child is sent `signal` (SIGTERM: asked to quit, as the system ends an app; SIGKILL: cut off).
-inline ChildRun RunChildUntil(const std::vector<std::string>& args, const std::function<bool(const std::string&)>& seen,
-                              int signal = SIGTERM)
+inline ChildRun RunChildUntil(const std::vector<std::string>& args,
+                              const std::function<bool(const std::string&)>& seen, int signal = SIGTERM)
 {
     ChildRun run;
     pid_t pid = -1;
@@ -128,7 +128,10 @@ inline ChildRun RunChildUntil(const std::vector<std::string>& args, const std::f
     return run;
 }
 
-inline ChildRun RunChild(const std::vector<std::string>& args) { return RunChildUntil(args, nullptr); }
+inline ChildRun RunChild(const std::vector<std::string>& args)
+{
+    return RunChildUntil(args, nullptr);
+}
 
 inline bool CopyFile(const std::string& from, const std::string& to)
 {
