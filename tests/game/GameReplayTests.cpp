@@ -637,8 +637,9 @@ TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 // the same log on both levels, and the expected log. One test a replay, so a parallel run spreads them.
 // The second run on OpenGL ES 3 and the run on 2 also serve the checks that read a replay's run
 // (kChecksOnReplayRuns). Touches are in points, so the log holds on the half-size screen of the same
-// points, at a quarter of the pixels: a level's runs play there unless a check pictures them, and
-// one of the levels keeps the default screen.
+// points, at a quarter of the pixels: a level's runs play there unless a check pictures them (the
+// replays pictured on each level, pit-and-pursuit and creatures, and first-run on 2, hold their logs
+// on the default screen too).
 class EachReplay : public GameReplay, public ::testing::WithParamInterface<std::string>
 {
 };
@@ -665,7 +666,7 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     secondOptions.insert(secondOptions.end(), es3Screen.begin(), es3Screen.end());
     const Replayed second = Replay(name, "3", name + "-es3-b", false, secondOptions);
     std::vector<std::string> es2Options = OptionsOfChecks(name, "2", m_Folder + "/" + name + "-es2");
-    if (es3Screen.empty() && !Pictured(name, "2"))
+    if (!Pictured(name, "2"))
         es2Options.insert(es2Options.end(), {"--screen", "375x667@1"});
     const Replayed es2 = Replay(name, "2", name + "-es2", false, es2Options);
     for (const Replayed* run : {&first, &second, &es2})
