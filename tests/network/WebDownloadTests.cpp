@@ -28,16 +28,33 @@ using test_http::Response;
 namespace
 {
 // As the Player's run loop and frame step drive them.
-bool PumpUntilFinished(WWW& request, double timeout = 20.0)
+template <typename Done> bool PumpUntil(Done done, double timeout = 20.0)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
-    while (!request.IsDownloadFinished() && std::chrono::steady_clock::now() < deadline)
+    while (!done() && std::chrono::steady_clock::now() < deadline)
     {
         PumpUrlConnections();
         UpdateWebStreams();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return request.IsDownloadFinished();
+    return done();
+}
+
+bool PumpUntilFinished(WWW& request)
+{
+    return PumpUntil([&request] { return request.IsDownloadFinished(); });
+}
+
+// A stream without a CRC is finished once its first levels are in, which can be before its length
+// check and before the transfer ends: errors are read once both have.
+bool PumpUntilSettled(WWW& request)
+{
+    return PumpUntil(
+        [&request]
+        {
+            WebStream* stream = request.GetWebStream();
+            return request.IsDone() && (stream == nullptr || stream->IsFinished() || stream->HasError());
+        });
 }
 
 Response Body(const Bytes& bytes)
@@ -158,14 +175,14 @@ TEST(WebDownload, StreamErrorsCarryTheUrlAndThePlatformErrorWins)
 {
     Fixture fixture(MakeCompressedStream(kFiles, 5000));
     WWW* request = fixture.Get("/long.velto?x=1");
-    ASSERT_TRUE(PumpUntilFinished(*request));
+    ASSERT_TRUE(PumpUntilSettled(*request));
     ASSERT_NE(nullptr, request->GetError());
     EXPECT_EQ("Bad file length. URL: " + fixture.server.Url("/long.velto?x=1"), request->GetError());
     request->Release();
 
     Fixture cut(MakeCompressedStream(kFiles));
     WWW* shortened = cut.Get("/short.velto");
-    ASSERT_TRUE(PumpUntilFinished(*shortened));
+    ASSERT_TRUE(PumpUntilSettled(*shortened));
     ASSERT_NE(nullptr, shortened->GetError());
     EXPECT_EQ(std::string::npos, std::string(shortened->GetError()).find("Bad file length"))
         << shortened->GetError();
