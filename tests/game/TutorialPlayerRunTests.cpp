@@ -138,12 +138,14 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c :
-         {Case{"0.1", "2100", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3}, Case{"0.18", "1500", 3},
+         {Case{"0.1", "2400", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3}, Case{"0.18", "1800", 3},
           Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3}, Case{"0.3", "1500", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         // After each respawn: its end, then a landing on the ground, before the next one. The child is
-        // asked to quit once it has landed after as many respawns as the case holds.
+        // asked to quit once it has landed after as many respawns as the case holds; each bound leaves
+        // it 300 frames and more past that, as a signal that comes once the child quits at its bound
+        // ends it at once.
         bool stepped = false;
         int sentBack = 0;
         std::string awaited, twice;
