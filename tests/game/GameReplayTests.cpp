@@ -724,6 +724,20 @@ std::vector<std::string> StatesToTheRunsEnd(const std::string& name)
     return states;
 }
 
+// The tutorial's messages shown once it was done: none belongs on the screens after it.
+std::vector<std::string> MessagesAfterTheTutorial(const std::string& output)
+{
+    std::vector<std::string> late;
+    bool done = false;
+    for (const std::string& line : GameLog(output))
+    {
+        done = done || line == "Tutorial done";
+        if (done && StartsWith(line, "Tutorial message "))
+            late.push_back(line);
+    }
+    return late;
+}
+
 // The run entered `wanted` first, in its order.
 bool EntersFirst(const std::string& output, const std::vector<std::string>& wanted)
 {
@@ -735,7 +749,9 @@ bool EntersFirst(const std::string& output, const std::vector<std::string>& want
 // The ride holds at longer frame times: each replay's input, laid out to keep its game time, plays from
 // the start through its run to the run's end at 1/30, 0.05 and 0.1 s a frame as well (1/60 is the
 // recorded play above), on the half-size screen, with no fault logged; the rider in particular never
-// loses the ground under it. The play differs from the recorded one, so only the states are held.
+// loses the ground under it, and no tutorial message comes once the tutorial is done (one still up
+// then would chain its next over the results). The play differs from the recorded one, so only the
+// states are held.
 TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
 {
     const std::string name = GetParam();
@@ -754,6 +770,7 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
         EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
     }
 }
 
@@ -852,6 +869,7 @@ TEST_F(GameReplayFollowingTheClock, EveryReplayReachesItsRunsEnd)
             const auto done = std::find(lines.begin(), lines.end(), std::string("Tutorial done"));
             EXPECT_TRUE(done < std::find(lines.begin(), lines.end(), std::string("GameState RunOver")))
                 << "the tutorial's end comes before the run's\n" << output;
+            EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
         }
     }
 }

@@ -183,6 +183,38 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
+// The tutorial replay laid out by time at 0.1 s a frame: its second step ends within the flip
+// message's 2.5 s, so that message is still up when the tutorial is done and hides only once the run
+// is over. Its follow-up message is then not shown: over the results it would stay, as the results'
+// stopped time never hides it.
+TEST_F(TutorialPlayerRun, AMessageStillUpAtTheTutorialsEndBringsNoOtherOverTheResults)
+{
+    std::ifstream in(std::string(kReplays) + "/tutorial.txt");
+    std::string timed;
+    for (std::string line; std::getline(in, line);)
+    {
+        char at[32];
+        const size_t digits = line.find_first_not_of("0123456789");
+        if (digits != 0 && digits != std::string::npos && line[digits] == ' ')
+        {
+            snprintf(at, sizeof(at), "%.4fs", std::atoi(line.c_str()) / 60.0);
+            line = at + line.substr(digits);
+        }
+        timed += line + "\n";
+    }
+    const ChildRun run =
+        test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "450", "--fixed-dt", "0.1",
+                                "--input", WriteInput(timed, "timed.txt"), "--home", m_Folder + "/timed",
+                                "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(
+        std::vector<std::string>({"Tutorial message TUTORIAL_JUMP", "Tutorial message TUTORIAL_FLIP",
+                                  "Tutorial done", "GameState RunOver", "GameState Results"}),
+        LinesOf(run.output, {"Tutorial message ", "Tutorial done", "GameState RunOver", "GameState Results"}))
+        << run.output;
+}
+
 // The missions panel splits the menu (the game pauses in it), its side panel's back button joins it
 // again and the play button then starts a run; the results' friends button reloads into the menu's jump
 // state, the carousel on the friends' scores, from which the play button starts a run too.

@@ -109,12 +109,17 @@ public class TutorialItem
             tutorial.StartCoroutine(ShowMessageStep(messageIndex, 0F));
     }
 
-    // The popup of a message that has a successor continues the chain when it is dismissed.
+    // The popup of a message that has a successor continues the chain when it is dismissed. A message
+    // due once the tutorial is over is not shown: a popup still up at its end hides later, over the
+    // run's end or the results.
     public IEnumerator ShowMessageStep(int index, float delay)
     {
         float end = Time.time + delay;
         while (Time.time < end)
             yield return null;
+        TutorialController tutorial = TutorialController.Instance;
+        if (tutorial == null || !tutorial.blockRunOver)
+            yield break;
         PopupPool pool = PopupPool.Instance;
         PopupPanel popup = pool != null ? pool.ShowPooled(messages[index], false) : null;
         if (popup != null)

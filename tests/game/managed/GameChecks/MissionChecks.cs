@@ -691,6 +691,7 @@ namespace GameChecks
             PopupPool pool = Pool(scene);
             TutorialController tutorial = scene.stats.Add<TutorialController>("tutorial");
             TutorialController.Instance = tutorial;
+            tutorial.blockRunOver = true;
 
             TutorialItem two = Item(2, true);
             IEnumerator step = two.ShowMessageStep(0, 0F);
@@ -712,6 +713,13 @@ namespace GameChecks
             two.lastPopup = null;
             two.ContinueMessages(0);
             table.Bool("a stale ContinueMessages index shows nothing", two.lastPopup == null && pool.pool.Count == shown, true);
+
+            // A popup still up when the tutorial ends hides later and would chain its next message.
+            tutorial.blockRunOver = false;
+            TutorialItem late = Item(2, false);
+            late.ShowMessageStep(0, 0F).MoveNext();
+            table.Bool("a message due once the tutorial is over shows nothing, nor moves the chain on",
+                       late.lastPopup == null && late.messageIndex == 0 && pool.pool.Count == shown, true);
 
             TutorialItem distance = Item(1, false);
             distance.kind = 1;
