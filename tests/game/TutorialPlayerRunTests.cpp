@@ -1,10 +1,11 @@
 // The first-run tutorial, the menu's split and jump states, the menu's click sounds and a tap on a HUD
 // button in the shipped game, each a Player child on the built Data: a fresh profile meets the
-// tutorial, which holds the run until its steps are done and is not met again, and a rider it sends
-// back to a step's start again and again finds that ground each time; a tap on the missions
-// panel splits the menu and its back button joins it again, and the results' friends button reloads
-// into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap on the
-// flight button in the air makes no double jump.
+// tutorial, which holds the run until its steps are done and is not met again, a rider it sends back
+// to a step's start again and again finds that ground each time, and a message still up at its end
+// brings no other over the results; a tap on the missions panel splits the menu and its back button
+// joins it again, and the results' friends button reloads into the menu on the friends' scores; the
+// menu's buttons click in the mixed sound; and a tap on the flight button in the air makes no double
+// jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
