@@ -26,6 +26,7 @@
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/ReplayInput.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -159,26 +160,17 @@ const double kFirstFrameSlack = 1 / 3.0;
 // reaches it in the game's time.
 bool WriteInputFor(const std::string& name, const FrameTiming& timing, const std::string& path)
 {
-    std::ifstream in(std::string(kReplays) + "/" + name + ".txt");
+    const std::string text =
+        game_test::RelaidInput(std::string(kReplays) + "/" + name + ".txt",
+                               [&timing](int recorded)
+                               {
+                                   return timing.FollowsTheClock()
+                                              ? game_test::AtRecordedTime(recorded, kFirstFrameSlack)
+                                              : std::to_string(timing.FrameOf(recorded));
+                               });
     std::ofstream out(path);
-    for (std::string line; std::getline(in, line);)
-    {
-        size_t digits = 0;
-        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits])))
-            ++digits;
-        if (digits > 0 && digits < line.size() && line[digits] == ' ')
-        {
-            const int recorded = std::atoi(line.c_str());
-            std::ostringstream at;
-            if (timing.FollowsTheClock())
-                at << std::fixed << std::setprecision(6) << recorded / 60.0 + kFirstFrameSlack << "s";
-            else
-                at << timing.FrameOf(recorded);
-            line = at.str() + line.substr(digits);
-        }
-        out << line << "\n";
-    }
-    return bool(in.eof()) && bool(out);
+    out << text;
+    return !text.empty() && bool(out);
 }
 
 // A replay's expected log as one text. EachReplay holds every run of the replay to it line by line, with

@@ -22,6 +22,7 @@
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/game/LogScreen.h"
+#include "tests/game/ReplayInput.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_GENERATED_DIR)
@@ -190,19 +191,9 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
 // stopped time never hides it.
 TEST_F(TutorialPlayerRun, AMessageStillUpAtTheTutorialsEndBringsNoOtherOverTheResults)
 {
-    std::ifstream in(std::string(kReplays) + "/tutorial.txt");
-    std::string timed;
-    for (std::string line; std::getline(in, line);)
-    {
-        char at[32];
-        const size_t digits = line.find_first_not_of("0123456789");
-        if (digits != 0 && digits != std::string::npos && line[digits] == ' ')
-        {
-            snprintf(at, sizeof(at), "%.4fs", std::atoi(line.c_str()) / 60.0);
-            line = at + line.substr(digits);
-        }
-        timed += line + "\n";
-    }
+    const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
+                                                     { return game_test::AtRecordedTime(frame); });
+    ASSERT_FALSE(timed.empty());
     const ChildRun run =
         test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "450", "--fixed-dt", "0.1",
                                 "--input", WriteInput(timed, "timed.txt"), "--home", m_Folder + "/timed",
