@@ -1,7 +1,8 @@
 # velto_add_test_binary(<name> LABEL <label> SOURCES <files...> LIBS <libs...> [NEWDELETE])
 # One GoogleTest binary per subsystem, registered with CTest under the subsystem's label.
-# With NEWDELETE and VELTO_REPLACE_NEW on, a second binary is linked with the engine's
-# global operator new/delete so the tests run both ways (but VELTO_CHILD_ONLY_SUITES, below).
+# With NEWDELETE and VELTO_REPLACE_NEW on, the binary is linked with the engine's global operator
+# new/delete, as the Player is; the sanitizer tree (VELTO_REPLACE_NEW off) runs the same tests on the
+# C library's allocator under its checks.
 # Test code is compiled lightly optimised (the engine it tests keeps its flags), and every test unit
 # takes GoogleTest from one precompiled header: together they halve the tests' compile time. With
 # VELTO_UNITY_TESTS a binary's sources are compiled several to a unit, which parses the engine's
@@ -95,28 +96,6 @@ function(velto_unity_groups target)
     endforeach()
 endfunction()
 
-# Suites whose checks are all on what a child process (the Player or a tool) does: the test process
-# only builds the child's bundle, serves it as a peer and reads what it leaves. The child is the same
-# Player with or without the test's allocator, so the newdelete twin leaves these suites out.
-set(VELTO_CHILD_ONLY_SUITES
-    AuthorizationDialogPlayerRun BuiltinResourcesPlayerRun GUIDemoPlayerRun GUILayoutDemoPlayerRun
-    GUITextEntryPlayerRun
-    MouseEventPlayerRun PlayerRuntimeRun SocialPlayerRun
-    PlayerAnimationRun ScriptedClipsRun
-    PlayerAnimatorRun PlayerExitTimeRun PlayerOverrideRun PlayerSampleRun PlayerSkinnedRun PlayerWalkRun
-    ForestPlayerRun GrassPlayerRun NavigationPlayerRun PlayerProbeRun SettingsPlayerRun TerrainPlayerRun
-    TextPlayerRun TextTexturePlayerRun TexturePlayerRun
-    NetProbeRun PlayerInstantiateRun PlayerMasterServerRun PlayerSessionRun PlayerWebAudioRun PlayerWebRun
-    FrameExactRun PlatformServicesRun PlayerCrashReportRun PlayerFatalSignalRun PlayerInputRun
-    PlayerLibrariesRunTest PlayerProcessTest PlayerTraceRun PlayerWindowOnSmallDisplay PlayerWindowRun
-    QuitFinalizerRun
-    PlayerWebCam)
-set(VELTO_NEWDELETE_FILTER "")
-foreach(_velto_suite ${VELTO_CHILD_ONLY_SUITES})
-    string(APPEND VELTO_NEWDELETE_FILTER ":${_velto_suite}.*:*/${_velto_suite}.*")
-endforeach()
-string(REGEX REPLACE "^:" "-" VELTO_NEWDELETE_FILTER "${VELTO_NEWDELETE_FILTER}")
-
 function(velto_add_test_binary name)
     cmake_parse_arguments(T "NEWDELETE" "LABEL" "SOURCES;LIBS" ${ARGN})
     if(NOT TARGET velto_test_pch)
@@ -138,16 +117,13 @@ function(velto_add_test_binary name)
         velto_unity_groups(${name}_obj ${T_SOURCES})
     endif()
 
-    add_executable(${name} $<TARGET_OBJECTS:${name}_obj>)
+    set(_objects $<TARGET_OBJECTS:${name}_obj>)
+    if(T_NEWDELETE AND VELTO_REPLACE_NEW AND TARGET velto_newdelete)
+        list(APPEND _objects $<TARGET_OBJECTS:velto_newdelete>)
+    endif()
+    add_executable(${name} ${_objects})
     target_link_libraries(${name} PRIVATE ${name}_obj)
     gtest_discover_tests(${name} PROPERTIES LABELS ${T_LABEL} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-
-    if(T_NEWDELETE AND VELTO_REPLACE_NEW AND TARGET velto_newdelete)
-        add_executable(${name}_newdelete $<TARGET_OBJECTS:${name}_obj> $<TARGET_OBJECTS:velto_newdelete>)
-        target_link_libraries(${name}_newdelete PRIVATE ${name}_obj)
-        gtest_discover_tests(${name}_newdelete TEST_PREFIX "newdelete." TEST_FILTER "${VELTO_NEWDELETE_FILTER}"
-                             PROPERTIES LABELS ${T_LABEL} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    endif()
 endfunction()
 
 # Gives an existing test or benchmark target the built Data folder's built-in resources file as
