@@ -124,6 +124,11 @@ namespace GUIFoundationScripts
             t.Equal("max length 3 cuts before any input", GUI.TextEntry(s_First, "abcdef", 3), "abc");
             At(EventType.Layout, 0F, 0F);
             t.Equal("max length above the text", GUI.TextEntry(s_First, "ab", 5), "ab");
+            // The cut never leaves part of a character: an emoji family, a letter without its accent.
+            At(EventType.Layout, 0F, 0F);
+            t.Equal("max length inside an emoji family", GUI.TextEntry(s_First, "ab\U0001F468\u200D\U0001F469\u200D\U0001F467", 6), "ab");
+            At(EventType.Layout, 0F, 0F);
+            t.Equal("max length between a letter and its accent", GUI.TextEntry(s_First, "xe\u0301y", 2), "x");
             GUIContent given = new GUIContent("content text");
             At(EventType.Layout, 0F, 0F);
             t.Equal("content form", GUI.TextEntry(s_First, given, 7, skin.textFieldStyle) + "|" + given.text, "content|content text");
