@@ -106,14 +106,15 @@ void HostInput::PollWindow()
         }
     }
     // Keys and the window's text input in their order. A printable key's character comes again as
-    // text (in the keyboard layout, beyond ASCII), so the key itself types nothing.
+    // text (in the keyboard layout, beyond ASCII), so the key itself types nothing. A held key's
+    // repeats come as further presses; the input manager keeps it held, not pressed again.
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0)
     {
         if (event.type == SDL_TEXTINPUT)
         {
             Text(event.text.text);
         }
-        else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0)
+        else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
         {
             const std::string name = KeyName(event.key.keysym.sym);
             const bool printable = name.size() == 1 || name == "space";

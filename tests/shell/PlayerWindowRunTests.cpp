@@ -1,7 +1,7 @@
 // The built Player's SDL2 window on a virtual X display (Xvfb): the window shows what the headless
-// run's screenshot shows, and a mouse drag in it reaches the scene's script as touch 0; on a display
-// smaller than the screen the window is scaled down to fit and a click lands on the screen point it
-// shows. Skipped, with the reason, only when Xvfb cannot start.
+// run's screenshot shows, a mouse drag in it reaches the scene's script as touch 0 and a held key
+// repeats; on a display smaller than the screen the window is scaled down to fit and a click lands
+// on the screen point it shows. Skipped, with the reason, only when Xvfb cannot start.
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildRun.h"
@@ -274,17 +274,28 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
            "mousedown", "1",         "sleep",    "0.5",     "mousemove", "--window", window,  "120",
            "150",       "sleep",     "0.5",      "mouseup", "1",         "sleep",    "0.5"});
     ASSERT_EQ(0, drag.status) << drag.output;
+    // BackSpace held for 2 s under the pointer: the X server's repeats come as key events.
+    const ChildRun hold =
+        X({"xdotool", "keydown", "BackSpace", "sleep", "2", "keyup", "BackSpace", "sleep", "0.5"});
+    ASSERT_EQ(0, hold.status) << hold.output;
     EXPECT_EQ(0, player.Stop());
     const std::string output = player.Output();
     const std::vector<std::string> lines = test_support::LinesWith(output, "input: ");
     bool began = false, moved = false, ended = false;
+    int backspaces = 0;
     for (const std::string& line : lines)
     {
         began = began || line.find(" touches 1 0 50 200 ") != std::string::npos;
         moved = moved || (began && line.find(" touches 1 1 120 150 ") != std::string::npos);
         ended = ended || (moved && line.find(" touches 1 3 120 150 ") != std::string::npos);
+        int presses = 0;
+        const size_t at = line.find(" backspaces ");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, " backspaces %d", &presses) == 1)
+            backspaces += presses;
     }
     EXPECT_TRUE(began && moved && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+    EXPECT_GE(backspaces, 10) << "BackSpace presses while it was held\n"
+                              << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
 }
 
 TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSameScreenPoint)
