@@ -260,7 +260,9 @@ void VeltoAppController::Repaint()
     ContextSwitchScope scope(surface.context);
     BindEngineSurfaces(&surface);
     CheckOrientationRequest();
-    if (m_Views.veltoView != nullptr)
+    // While a request still waits for its turn the surface keeps the view's shape, which the screen
+    // reports: it is rebuilt with the turn.
+    if (m_Views.veltoView != nullptr && !OrientationRequestPending(m_Views))
         m_Views.veltoView->RecreateGLESSurfaceIfNeeded();
     ShellProcessInput();
     ShellPlayerLoop();

@@ -270,15 +270,25 @@ void UpdateOrientationFromController(VeltoViewHierarchy& hierarchy, const ViewCo
     OrientVelto(hierarchy, orientation);
 }
 
+bool OrientationRequestPending(const VeltoViewHierarchy& hierarchy)
+{
+    // No request yet (0) leaves the view as it is.
+    const int requested = GetRequestedOrientation();
+    return requested >= 1 && requested <= 4 && hierarchy.veltoView &&
+           requested != hierarchy.veltoView->ContentOrientation();
+}
+
 void CheckOrientationRequest(VeltoViewHierarchy& hierarchy)
 {
     const int requested = GetRequestedOrientation();
     if (requested != AutoRotation)
     {
-        // No request yet (0) leaves the view as it is.
-        if (requested >= 1 && requested <= 4 && hierarchy.veltoView &&
-            requested != hierarchy.veltoView->ContentOrientation())
-            OrientVelto(hierarchy, requested);
+        // A request made by the turn's own frames is taken in the same step, so the view, the surface
+        // and the screen's size turn together to the newest one. A script that turns on every frame
+        // is followed a few turns at a time.
+        const int kTurnsPerStep = 3;
+        for (int turn = 0; turn < kTurnsPerStep && OrientationRequestPending(hierarchy); ++turn)
+            OrientVelto(hierarchy, GetRequestedOrientation());
         gAutorotationApplied = false;
         return;
     }

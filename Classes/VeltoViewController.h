@@ -129,9 +129,12 @@ void OrientVelto(VeltoViewHierarchy& hierarchy, int orientation);
 // The controller's interface orientation as the engine's: the render delegate hears it, then
 // OrientVelto with it.
 void UpdateOrientationFromController(VeltoViewHierarchy& hierarchy, const ViewController* controller);
-// Once per frame: a fixed request the view does not show yet orients it; an auto-rotation request
-// rebuilds the root controller once and asks the system to rotate.
+// Once per frame: a fixed request the view does not show yet orients it, and so does a newer one
+// made while it turns; an auto-rotation request rebuilds the root controller once and asks the
+// system to rotate.
 void CheckOrientationRequest(VeltoViewHierarchy& hierarchy);
+// Whether a fixed orientation request waits for the view to turn.
+bool OrientationRequestPending(const VeltoViewHierarchy& hierarchy);
 // Whether the last auto-rotation request has been applied.
 bool IsAutorotationApplied();
 void ResetAutorotationAppliedForTests();

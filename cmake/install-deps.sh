@@ -17,6 +17,8 @@ PACKAGES=(
   libjpeg62-turbo-dev pngcheck libjpeg-turbo-progs
   # the shader-language scanner and grammar
   flex bison
+  # text segmentation: the text fields erase and cut whole grapheme clusters
+  libicu-dev
   # property lists: Info.plist and the player preferences file
   libplist-dev
   # JSON: the cloud store, the service emulations' answers and the bridges' texts

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Host/app/Letterbox.h"
+
 #if VELTO_HAVE_SDL2
 #include <SDL.h>
 #endif
@@ -324,6 +326,8 @@ bool GLContext::CreateWindowed(int apiLevel)
     }
     m_Window = window;
     m_WindowContext = context;
+    m_ShownWidth = m_Width;
+    m_ShownHeight = m_Height;
     SDL_GetWindowSize(window, &windowWidth, &windowHeight);
     fprintf(stderr, "Player: window %dx%d for screen %dx%d\n", windowWidth, windowHeight, m_Width, m_Height);
     m_APILevel = apiLevel;
@@ -443,23 +447,64 @@ bool GLContext::MakeCurrent()
     return true;
 }
 
-void GLContext::Present()
+#if VELTO_HAVE_SDL2
+void GLContext::ShowInWindow(GLuint framebuffer, int width, int height)
 {
     GLDispatch& gl = m_HostDispatch;
+    SDL_Window* window = static_cast<SDL_Window*>(m_Window);
+    // A frame turned the other way (a rotation) gives the window its shape, fitted to the display.
+    if (width > 0 && height > 0 && m_ShownWidth > 0 && (width > height) != (m_ShownWidth > m_ShownHeight))
+    {
+        int windowWidth = width, windowHeight = height;
+        SDL_Rect usable = {0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+            usable.w = usable.h = 0;
+        FitWindowToDisplay(width, height, usable.w, usable.h, windowWidth, windowHeight);
+        SDL_SetWindowSize(window, windowWidth, windowHeight);
+        fprintf(stderr, "Player: window %dx%d for screen %dx%d\n", windowWidth, windowHeight, width, height);
+    }
+    m_ShownWidth = width;
+    m_ShownHeight = height;
+
+    // The back buffer's rows are bottom first, as the window's are: a straight blit at the frame's
+    // aspect, scaled to the window and bordered in black where the window has another shape.
+    int windowWidth = width, windowHeight = height;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    int x = 0, y = 0, shownWidth = windowWidth, shownHeight = windowHeight;
+    LetterboxRect(width, height, windowWidth, windowHeight, x, y, shownWidth, shownHeight);
+    const bool same = shownWidth == width && shownHeight == height;
+    GLboolean scissor = gl.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        gl.Disable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (shownWidth != windowWidth || shownHeight != windowHeight)
+    {
+        GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+        gl.GetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        gl.GetBooleanv(GL_COLOR_WRITEMASK, mask);
+        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
+        gl.ColorMask(mask[0], mask[1], mask[2], mask[3]);
+    }
+    gl.BlitFramebuffer(0, 0, width, height, x, y, x + shownWidth, y + shownHeight, GL_COLOR_BUFFER_BIT,
+                       same ? GL_NEAREST : GL_LINEAR);
+    if (scissor)
+        gl.Enable(GL_SCISSOR_TEST);
+    SDL_GL_SwapWindow(window);
+}
+#endif
+
+void GLContext::Present()
+{
 #if VELTO_HAVE_SDL2
     if (m_Window)
     {
-        // The back buffer's rows are bottom first, as the window's are: a straight blit, scaled
-        // when the window is smaller than the screen.
-        int windowWidth = m_Width, windowHeight = m_Height;
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_Window), &windowWidth, &windowHeight);
-        const bool same = windowWidth == m_Width && windowHeight == m_Height;
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, m_BackBufferFramebuffer);
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl.BlitFramebuffer(0, 0, m_Width, m_Height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                           same ? GL_NEAREST : GL_LINEAR);
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_Window));
-        gl.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
+        ShowInWindow(m_BackBufferFramebuffer, m_Width, m_Height);
+        m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, m_BackBufferFramebuffer);
         return;
     }
 #endif
@@ -469,23 +514,17 @@ void GLContext::Present()
 
 void GLContext::PresentFramebuffer(GLuint framebuffer, int width, int height)
 {
-    GLDispatch& gl = m_HostDispatch;
 #if VELTO_HAVE_SDL2
     if (m_Window)
     {
-        int windowWidth = m_Width, windowHeight = m_Height;
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_Window), &windowWidth, &windowHeight);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl.BlitFramebuffer(0, 0, width, height, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_Window));
-        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        ShowInWindow(framebuffer, width, height);
+        m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         return;
     }
 #endif
     (void)width;
     (void)height;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    m_HostDispatch.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GetGLDispatch().Flush();
 }
 

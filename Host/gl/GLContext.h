@@ -4,7 +4,8 @@
 // is always our own framebuffer object (RGBA8 colour, 24-bit depth with 8-bit stencil), because
 // the engine invalidates, reads and re-binds back-buffer attachments as it would on the device;
 // presenting blits it to the window when there is one, scaled down when the screen does not fit the
-// display.
+// display and bordered where the window has another shape than the frame; a frame turned the other
+// way turns the window.
 #include <string>
 
 #include "Host/gl/GLDispatch.h"
@@ -78,6 +79,8 @@ private:
     bool CreateWindowed(int apiLevel);
     bool CreateBackBuffer();
     void DestroyBackBuffer();
+    // Blits a framebuffer's width x height colour to the window and swaps.
+    void ShowInWindow(GLuint framebuffer, int width, int height);
 
     GLDispatch m_Dispatch;
     // Entries for the host's own work (presenting), loaded at the highest level the context has.
@@ -92,6 +95,9 @@ private:
     GLuint m_BackBufferFramebuffer;
     GLuint m_BackBufferColor;
     GLuint m_BackBufferDepth;
+    // The size of the frame the window showed last (0 before the first).
+    int m_ShownWidth = 0;
+    int m_ShownHeight = 0;
 };
 
 // Why the last GLContext::Create failed.

@@ -3,6 +3,7 @@
 // application host.
 #include "Host/input/HostInput.h"
 
+#include "Host/app/Letterbox.h"
 #include "Host/app/Views.h"
 
 #if VELTO_HAVE_SDL2
@@ -63,7 +64,8 @@ std::string KeyName(SDL_Keycode key)
     }
 }
 
-// Window pixels to the view's points.
+// Window pixels to the view's points, through the part of the window that shows the view at its
+// aspect.
 void ToViewPoints(Uint32 windowID, int x, int y, View* view, float& px, float& py)
 {
     int width = 0;
@@ -71,6 +73,10 @@ void ToViewPoints(Uint32 windowID, int x, int y, View* view, float& px, float& p
     if (SDL_Window* window = SDL_GetWindowFromID(windowID))
         SDL_GetWindowSize(window, &width, &height);
     const Rect bounds = view != nullptr ? view->GetBounds() : Rect();
+    int left = 0, top = 0;
+    LetterboxRect(bounds.width, bounds.height, width, height, left, top, width, height);
+    x -= left;
+    y -= top;
     px = width > 0 && bounds.width > 0.0f ? float(x) * bounds.width / float(width) : float(x);
     py = height > 0 && bounds.height > 0.0f ? float(y) * bounds.height / float(height) : float(y);
 }
@@ -106,14 +112,15 @@ void HostInput::PollWindow()
         }
     }
     // Keys and the window's text input in their order. A printable key's character comes again as
-    // text (in the keyboard layout, beyond ASCII), so the key itself types nothing.
+    // text (in the keyboard layout, beyond ASCII), so the key itself types nothing. A held key's
+    // repeats come as further presses; the input manager keeps it held, not pressed again.
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT) > 0)
     {
         if (event.type == SDL_TEXTINPUT)
         {
             Text(event.text.text);
         }
-        else if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.repeat == 0)
+        else if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP)
         {
             const std::string name = KeyName(event.key.keysym.sym);
             const bool printable = name.size() == 1 || name == "space";

@@ -71,7 +71,7 @@ TEST_P(TextEditorScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, TextEditorScriptTest,
                          ::testing::Values("WordBoundaries", "Editing", "Pasteboard", "Slider", "Keys",
-                                           "Drawing", "SliderEvents"),
+                                           "Drawing", "SliderEvents", "Characters"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 } // namespace

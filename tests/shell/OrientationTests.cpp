@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "Classes/AppEvents.h"
 #include "Classes/OrientationSupport.h"
@@ -136,6 +137,43 @@ TEST_F(ControllerOrientationTest, FixedRequestOrientsTheViewOnce)
     EXPECT_EQ(root, m_Hierarchy.rootController);
     EXPECT_EQ(1, rotations);
     EXPECT_FALSE(IsAutorotationApplied());
+    NotificationCenter::Default().RemoveAllObservers();
+}
+
+// A script turning back while the view turns (its frames run inside the turn) is followed in the
+// same step: the view never stays at the older request.
+TEST_F(ControllerOrientationTest, ARequestMadeWhileTheViewTurnsIsTakenInTheSameStep)
+{
+    std::vector<int> turns;
+    NotificationCenter::Default().AddObserver(kVeltoViewWillRotate, m_View,
+                                              [&](const Notification&)
+                                              {
+                                                  turns.push_back(m_View->ContentOrientation());
+                                                  if (turns.size() == 1)
+                                                      GetScreenManager().RequestOrientation(Portrait);
+                                              });
+    GetScreenManager().RequestOrientation(LandscapeLeft);
+    CheckOrientationRequest(m_Hierarchy);
+    EXPECT_EQ(Portrait, m_View->ContentOrientation());
+    EXPECT_FALSE(OrientationRequestPending(m_Hierarchy));
+    EXPECT_FLOAT_EQ(40.0f, m_View->GetBounds().width);
+    EXPECT_EQ((std::vector<int>{LandscapeLeft, Portrait}), turns);
+
+    // Turning on every turn is followed three turns a step, then waits for the next step.
+    turns.clear();
+    NotificationCenter::Default().RemoveAllObservers();
+    NotificationCenter::Default().AddObserver(kVeltoViewWillRotate, m_View,
+                                              [&](const Notification&)
+                                              {
+                                                  turns.push_back(m_View->ContentOrientation());
+                                                  GetScreenManager().RequestOrientation(
+                                                      m_View->ContentOrientation() == Portrait ? LandscapeLeft
+                                                                                               : Portrait);
+                                              });
+    GetScreenManager().RequestOrientation(LandscapeLeft);
+    CheckOrientationRequest(m_Hierarchy);
+    EXPECT_EQ(3u, turns.size());
+    EXPECT_TRUE(OrientationRequestPending(m_Hierarchy));
     NotificationCenter::Default().RemoveAllObservers();
 }
 

@@ -1,7 +1,9 @@
 // The built Player's SDL2 window on a virtual X display (Xvfb): the window shows what the headless
-// run's screenshot shows, and a mouse drag in it reaches the scene's script as touch 0; on a display
-// smaller than the screen the window is scaled down to fit and a click lands on the screen point it
-// shows. Skipped, with the reason, only when Xvfb cannot start.
+// run's screenshot shows, a mouse drag in it reaches the scene's script as touch 0 and a held key
+// repeats; a frame turned the other way turns the window, and a window of another shape shows the
+// frame whole between black borders; on a display smaller than the screen the window is scaled down
+// to fit and a click lands on the screen point it shows. Skipped, with the reason, only when Xvfb
+// cannot start.
 #include <gtest/gtest.h>
 
 #include "tests/support/ChildRun.h"
@@ -274,17 +276,28 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
            "mousedown", "1",         "sleep",    "0.5",     "mousemove", "--window", window,  "120",
            "150",       "sleep",     "0.5",      "mouseup", "1",         "sleep",    "0.5"});
     ASSERT_EQ(0, drag.status) << drag.output;
+    // BackSpace held for 2 s under the pointer: the X server's repeats come as key events.
+    const ChildRun hold =
+        X({"xdotool", "keydown", "BackSpace", "sleep", "2", "keyup", "BackSpace", "sleep", "0.5"});
+    ASSERT_EQ(0, hold.status) << hold.output;
     EXPECT_EQ(0, player.Stop());
     const std::string output = player.Output();
     const std::vector<std::string> lines = test_support::LinesWith(output, "input: ");
     bool began = false, moved = false, ended = false;
+    int backspaces = 0;
     for (const std::string& line : lines)
     {
         began = began || line.find(" touches 1 0 50 200 ") != std::string::npos;
         moved = moved || (began && line.find(" touches 1 1 120 150 ") != std::string::npos);
         ended = ended || (moved && line.find(" touches 1 3 120 150 ") != std::string::npos);
+        int presses = 0;
+        const size_t at = line.find(" backspaces ");
+        if (at != std::string::npos && std::sscanf(line.c_str() + at, " backspaces %d", &presses) == 1)
+            backspaces += presses;
     }
     EXPECT_TRUE(began && moved && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+    EXPECT_GE(backspaces, 10) << "BackSpace presses while it was held\n"
+                              << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
 }
 
 TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSameScreenPoint)
@@ -381,5 +394,103 @@ TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSam
         ended = ended || (began && phase == 3);
     }
     EXPECT_TRUE(began && ended) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
+}
+// The window scene upright on a landscape device screen: the view is turned before the first frame,
+// so the frame the window is given is portrait while the window was made landscape. The window turns
+// with it; resized to another shape, it shows the frame whole at its aspect between black borders.
+TEST_F(PlayerWindowRun, TheWindowTurnsWithTheFrameAndAResizedWindowShowsItBordered)
+{
+    std::string records = test_support::ReadAll(VELTO_SHELL_TEST_CONTENT_DIR "/WindowScene/mainData.records");
+    const std::string settings = "PlayerSettings 1 {\n";
+    ASSERT_NE(std::string::npos, records.find(settings));
+    records.insert(records.find(settings) + settings.size(), "    defaultScreenOrientation = 0\n");
+    const std::string scene = m_Folder + "/turned";
+    ASSERT_EQ(0, system(("mkdir -p '" + scene + "'").c_str()));
+    std::ofstream(scene + "/mainData.records") << records;
+    // The set-up's bundle goes first: its Player is a link to the built one.
+    ASSERT_EQ(0, system(("rm -rf '" + m_Folder + "/bundle'").c_str()));
+    BuildBundle(scene, VELTO_ENGINE_DLL, {VELTO_INPUT_SCRIPTS_DLL});
+    const std::string landscape = std::to_string(kHeight) + "x" + std::to_string(kWidth) + "@1";
+
+    const std::string headless = m_Folder + "/headless.png";
+    const ChildRun run = RunChild(PlayerArgs({"--frames", "5", "--screenshot", headless}, landscape));
+    ASSERT_EQ(0, run.status) << run.output;
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(test_support::ReadPng(headless, width, height, expected)) << run.output;
+    ASSERT_EQ(uint32_t(kWidth), width) << "the headless frame is upright";
+    ASSERT_EQ(uint32_t(kHeight), height);
+
+    BackgroundPlayer player;
+    player.Start(PlayerArgs({"--window"}, landscape), m_Display.Display(), m_Folder + "/window-output.txt");
+    const ChildRun search =
+        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+    ASSERT_EQ(0, search.status) << search.output << player.Output();
+    const std::string window = search.output.substr(0, search.output.find('\n'));
+
+    // The window's pixels, captured again until the part at (left, 0) of the frame's size matches the
+    // frame and the rest is black, for at most 20 s each.
+    const auto showsFrameAt = [&](int windowWidth, int left, std::string& why)
+    {
+        const std::string capture = m_Folder + "/window.xwd";
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
+            int captureWidth = 0, captureHeight = 0;
+            std::vector<uint8_t> captured;
+            if (shot.status != 0 ||
+                !ReadXwd(test_support::ReadAll(capture), captureWidth, captureHeight, captured, why))
+                continue;
+            if (captureWidth != windowWidth || captureHeight != kHeight)
+            {
+                why = "window " + std::to_string(captureWidth) + "x" + std::to_string(captureHeight);
+                continue;
+            }
+            int different = 0, border = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < windowWidth; ++x)
+                {
+                    const uint8_t* got = &captured[(size_t(y) * windowWidth + x) * 3];
+                    const bool inside = x >= left && x < left + kWidth;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        if (inside && std::abs(int(got[c]) -
+                                               int(expected[(size_t(y) * kWidth + x - left) * 4 + c])) > 2)
+                            ++different;
+                        if (!inside && got[c] > 2)
+                            ++border;
+                    }
+                }
+            why = std::to_string(different) + " frame values differ, " + std::to_string(border) +
+                  " border values not black";
+            if (different == 0 && border == 0)
+                return true;
+        }
+        return false;
+    };
+    std::string why;
+    EXPECT_TRUE(showsFrameAt(kWidth, 0, why)) << why << "\n" << player.Output();
+    const std::vector<std::string> sizes = test_support::LinesWith(player.Output(), "Player: window ");
+    ASSERT_EQ(2u, sizes.size()) << player.Output();
+    EXPECT_NE(std::string::npos, sizes[1].find("200x300 for screen 200x300")) << sizes[1];
+
+    // Twice as wide: the frame in the middle, black at both sides.
+    ASSERT_EQ(
+        0, X({"xdotool", "windowsize", "--sync", window, std::to_string(kWidth * 2), std::to_string(kHeight)})
+               .status);
+    EXPECT_TRUE(showsFrameAt(kWidth * 2, kWidth / 2, why)) << why;
+
+    // A click 50 pixels into the frame's part lands 50 points from the screen's left.
+    const ChildRun click =
+        X({"xdotool", "mousemove", "--window", window, std::to_string(kWidth / 2 + 50), "100", "sleep", "0.5",
+           "mousedown", "1", "sleep", "0.5", "mouseup", "1", "sleep", "0.5"});
+    ASSERT_EQ(0, click.status) << click.output;
+    EXPECT_EQ(0, player.Stop());
+    const std::string output = player.Output();
+    bool began = false;
+    for (const std::string& line : test_support::LinesWith(output, "input: "))
+        began = began || line.find(" touches 1 0 50 200 ") != std::string::npos;
+    EXPECT_TRUE(began) << output.substr(output.size() > 6000 ? output.size() - 6000 : 0);
 }
 #endif

@@ -56,16 +56,15 @@ TEST_P(UIScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UIScriptTest,
-                         ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData",
-                                           "Dispatch", "NestedHierarchySends", "Sources", "HitOrder",
-                                           "Directions", "Hover", "TouchPhases", "ColliderRaycasts",
-                                           "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
-                                           "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation",
-                                           "ClickButton", "Toggles", "Slider", "HandleBar", "ScrollPane", "TextGraphic", "TextRules", "TextEditing",
-                                           "TextKeys", "TextSurrogates"),
-                         [](const ::testing::TestParamInfo<const char*>& info)
-                         { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Groups, UIScriptTest,
+    ::testing::Values("Pools", "Assign", "ColorBlock", "CanvasBehaviour", "EventData", "Dispatch",
+                      "NestedHierarchySends", "Sources", "HitOrder", "Directions", "Hover", "TouchPhases",
+                      "ColliderRaycasts", "Callbacks", "Graphic", "HitFilters", "GraphicRegistry",
+                      "VertexEffects", "ControlStates", "CanvasGroupWalk", "Navigation", "ClickButton",
+                      "Toggles", "Slider", "HandleBar", "ScrollPane", "TextGraphic", "TextRules",
+                      "TextEditing", "TextKeys", "TextSurrogates", "TextClusters"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The vertical axis is pressed, then held at 0.7: the script side logs each frame's time and the
 // moves the selection gets; time advances in 1 ms frames so no frame falls on a repeat boundary.

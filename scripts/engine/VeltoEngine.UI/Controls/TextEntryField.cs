@@ -125,6 +125,8 @@ namespace VeltoEngine.UI
         private int m_VisibleEnd;
         private bool m_Abandoned;
         private bool m_PressLatched;
+        // A high surrogate typed alone, waiting for its low half.
+        private char m_PendingHigh;
 
         protected TextEntryField() {}
 
@@ -317,8 +319,10 @@ namespace VeltoEngine.UI
                 int c = caretPos;
                 if (a == c)
                     return string.Empty;
-                int from = Mathf.Min(a, c);
-                return enteredText.Substring(from, Mathf.Max(a, c) - from);
+                // Whole characters, as a cut takes them out.
+                string text = enteredText;
+                int from = TextElements.Floor(text, Mathf.Min(a, c));
+                return text.Substring(from, TextElements.Ceiling(text, Mathf.Max(a, c)) - from);
             }
         }
 
@@ -424,7 +428,7 @@ namespace VeltoEngine.UI
                 caretPos = right;
                 return;
             }
-            int p = word ? NextWordStart() : caretPos + 1;
+            int p = word ? NextWordStart() : TextElements.Next(enteredText, caretPos);
             if (!shift)
                 anchorPos = p;
             caretPos = p;
@@ -439,7 +443,7 @@ namespace VeltoEngine.UI
                 caretPos = left;
                 return;
             }
-            int p = word ? PreviousWordStart() : caretPos - 1;
+            int p = word ? PreviousWordStart() : TextElements.Previous(enteredText, caretPos);
             if (!shift)
                 anchorPos = p;
             caretPos = p;
@@ -584,7 +588,8 @@ namespace VeltoEngine.UI
                 RaiseTextChangedAndRefresh();
         }
 
-        // Takes the selected text out without telling anyone; false when nothing was selected.
+        // Takes the selected text out without telling anyone; false when nothing was selected. An
+        // end inside a character takes in the whole character.
         private bool RemoveSelection()
         {
             if (!HasSelection)
@@ -592,13 +597,8 @@ namespace VeltoEngine.UI
             string text = enteredText;
             int a = anchorPos;
             int c = caretPos;
-            // An end inside a surrogate pair takes in the whole pair.
-            int from = Mathf.Min(a, c);
-            int to = Mathf.Max(a, c);
-            if (InsidePair(text, from))
-                from--;
-            if (InsidePair(text, to))
-                to++;
+            int from = TextElements.Floor(text, Mathf.Min(a, c));
+            int to = TextElements.Ceiling(text, Mathf.Max(a, c));
             m_StoredText = text.Remove(from, to - from);
             if (from != Mathf.Min(a, c) || to != Mathf.Max(a, c))
             {
@@ -621,11 +621,8 @@ namespace VeltoEngine.UI
             return i >= 0 && i + 1 < text.Length && char.IsHighSurrogate(text[i]) && char.IsLowSurrogate(text[i + 1]);
         }
 
-        private static bool InsidePair(string text, int i)
-        {
-            return PairAt(text, i - 1);
-        }
-
+        // Erasing takes what a reader sees as one character: a letter with its marks, an emoji
+        // sequence, a flag.
         protected void EraseAfter()
         {
             if (HasSelection)
@@ -633,17 +630,16 @@ namespace VeltoEngine.UI
                 EraseSelection();
                 return;
             }
-            int at = anchorPos;
             string text = enteredText;
-            if (InsidePair(text, at))
+            int at = TextElements.Floor(text, anchorPos);
+            if (at != anchorPos)
             {
-                at--;
                 anchorPos = at;
                 caretPos = at;
             }
             if (at < text.Length)
             {
-                m_StoredText = text.Remove(at, PairAt(text, at) ? 2 : 1);
+                m_StoredText = text.Remove(at, TextElements.Next(text, at) - at);
                 RaiseTextChangedAndRefresh();
             }
         }
@@ -655,14 +651,11 @@ namespace VeltoEngine.UI
                 EraseSelection();
                 return;
             }
-            int at = anchorPos;
             string text = enteredText;
-            if (InsidePair(text, at))
-                at++;
+            int at = TextElements.Ceiling(text, anchorPos);
             if (at > 0)
             {
-                // A surrogate pair goes as one character.
-                int from = InsidePair(text, at - 1) ? at - 2 : at - 1;
+                int from = TextElements.Previous(text, at);
                 m_StoredText = text.Remove(from, at - from);
                 anchorPos = from;
                 caretPos = from;
@@ -670,42 +663,37 @@ namespace VeltoEngine.UI
             }
         }
 
+        // A high surrogate typed alone waits for its low half, so that the text and its change
+        // events never hold half a character.
         protected void InsertCharacter(char c)
         {
-            InsertUnits(c.ToString());
+            char high = m_PendingHigh;
+            m_PendingHigh = (char)0;
+            if (char.IsHighSurrogate(c))
+                m_PendingHigh = c;
+            else if (char.IsLowSurrogate(c) && high != 0)
+                InsertUnits(new string(new[] {high, c}));
+            else
+                InsertUnits(c.ToString());
         }
 
-        // Inserts one character: one code unit or a surrogate pair. A pair is taken whole or not at
-        // all; a high surrogate typed alone needs room for its low half, and a low one typed alone only
+        // Inserts whole characters, all or nothing within the length limit; a low surrogate alone only
         // completes a high one right before the caret.
         private void InsertUnits(string units)
         {
             // Typing over a selection is one edit: one change event.
             bool erased = RemoveSelection();
             string text = enteredText;
-            int at = Mathf.Clamp(m_AnchorIndex, 0, text.Length);
-            int step = 0;
-            if (InsidePair(text, at))
-            {
-                at++;
-                step = 1;
-            }
-            int room = units.Length;
-            if (units.Length == 1 && char.IsHighSurrogate(units[0]))
-                room = 2;
-            bool completes = false;
-            if (units.Length == 1 && char.IsLowSurrogate(units[0]))
-            {
-                completes = at > 0 && char.IsHighSurrogate(text[at - 1]);
-                room = 0;
-            }
-            bool dropped = units.Length == 1 && char.IsLowSurrogate(units[0]) && !completes;
-            if (dropped || (m_MaxLength > 0 && text.Length + room > m_MaxLength))
+            int at = TextElements.Ceiling(text, Mathf.Clamp(m_AnchorIndex, 0, text.Length));
+            bool lowAlone = units.Length == 1 && char.IsLowSurrogate(units[0]);
+            bool dropped = lowAlone && !(at > 0 && char.IsHighSurrogate(text[at - 1]));
+            if (dropped || (!lowAlone && m_MaxLength > 0 && text.Length + units.Length > m_MaxLength))
             {
                 if (erased)
                     RaiseTextChangedAndRefresh();
                 return;
             }
+            int step = at - Mathf.Clamp(m_AnchorIndex, 0, text.Length);
             m_StoredText = text.Insert(at, units);
             int next = anchorPos + step + units.Length;
             anchorPos = next;
@@ -731,35 +719,49 @@ namespace VeltoEngine.UI
                 InsertCharacter(c);
         }
 
+        // Typed or pasted text goes in one character at a time, each whole or not at all: past the
+        // length limit no letter is left without its marks and no emoji sequence in part.
         public virtual void TypeText(string s)
         {
             if (KeyboardSupported || s == null)
                 return;
-            for (int i = 0; i < s.Length; i++)
+            m_PendingHigh = (char)0;
+            for (int i = 0; i < s.Length;)
             {
-                if (PairAt(s, i))
+                int end = TextElements.Next(s, i);
+                string typed = FilteredCharacter(s, i, end);
+                i = end;
+                if (typed.Length > 0)
+                    InsertUnits(typed);
+            }
+        }
+
+        // The units of s from start to end that the filter keeps, as typed at the caret: both halves
+        // of a surrogate pair or neither; control characters and lone surrogates are no characters.
+        private string FilteredCharacter(string s, int start, int end)
+        {
+            string text = enteredText;
+            int at = Mathf.Clamp(anchorPos, 0, text.Length);
+            string kept = string.Empty;
+            for (int i = start; i < end; i++)
+            {
+                string before = text.Insert(at, kept);
+                if (PairAt(s, i) && i + 1 < end)
                 {
-                    TypePair(s[i], s[i + 1]);
+                    char high = Filtered(before, at + kept.Length, s[i]);
+                    char low = char.IsHighSurrogate(high) ? Filtered(before.Insert(at + kept.Length, high.ToString()), at + kept.Length + 1, s[i + 1]) : (char)0;
+                    if (char.IsLowSurrogate(low))
+                        kept += new string(new[] {high, low});
                     i++;
                 }
                 else if (s[i] > 31 && !char.IsSurrogate(s[i]))
                 {
-                    TypeCharacter(s[i]);
+                    char c = Filtered(before, at + kept.Length, s[i]);
+                    if (c != 0 && !char.IsSurrogate(c))
+                        kept += c;
                 }
             }
-        }
-
-        // Both halves go through the filter; the pair is typed when both come back as a pair.
-        private void TypePair(char high, char low)
-        {
-            string text = enteredText;
-            int at = anchorPos;
-            high = Filtered(text, at, high);
-            if (!char.IsHighSurrogate(high))
-                return;
-            low = Filtered(text.Insert(Mathf.Clamp(at, 0, text.Length), high.ToString()), at + 1, low);
-            if (char.IsLowSurrogate(low))
-                InsertUnits(new string(new[] {high, low}));
+            return kept;
         }
 
         protected void RaiseTextChanged()

@@ -341,6 +341,7 @@ namespace VeltoEngine.UI
                 return;
             m_Editing = false;
             m_PressLatched = false;
+            m_PendingHigh = (char)0;
             if (m_TextLabel != null && IsOperational() && AcceptsInteraction())
             {
                 if (m_Abandoned)
@@ -408,9 +409,9 @@ namespace VeltoEngine.UI
                     if (c != 0 && !char.IsSurrogate(c))
                         m_StoredText += c;
                 }
-                // The cut keeps a surrogate pair whole.
+                // The cut keeps every character whole.
                 if (m_MaxLength > 0 && m_StoredText.Length > m_MaxLength)
-                    m_StoredText = m_StoredText.Substring(0, PairAt(m_StoredText, m_MaxLength - 1) ? m_MaxLength - 1 : m_MaxLength);
+                    m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength));
                 int length = m_StoredText.Length;
                 m_CaretIndex = length;
                 m_AnchorIndex = length;

@@ -109,10 +109,16 @@ namespace VeltoEngine
             return new string(maskChar, password != null ? password.Length : 0);
         }
 
+        // The text's first characters that fit in maxLength code units; a character never goes in part.
+        internal static string CutToLength(string text, int maxLength)
+        {
+            return text.Substring(0, TextElements.Cut(text, maxLength));
+        }
+
         internal static void DoTextEntry(Rect position, int id, GUIContent content, bool multiline, int maxLength, GUIStyle style, string secureText, char maskChar)
         {
             if (maxLength >= 0 && content.text != null && content.text.Length > maxLength)
-                content.text = content.text.Substring(0, maxLength);
+                content.text = CutToLength(content.text, maxLength);
             GUIUtility.RequireGUIContext();
             TextEditor editor = (TextEditor)GUIUtility.GetControlState(typeof(TextEditor), id);
             editor.content.text = content.text;
@@ -150,7 +156,7 @@ namespace VeltoEngine
                 {
                     content.text = editor.keyboard.text;
                     if (maxLength >= 0 && content.text.Length > maxLength)
-                        content.text = content.text.Substring(0, maxLength);
+                        content.text = CutToLength(content.text, maxLength);
                     if (editor.keyboard.done)
                     {
                         editor.keyboard = null;

@@ -150,8 +150,9 @@ namespace VeltoEngine
             return cursorIndex != anchorIndex;
         }
 
-        private int SelectionStart { get { return cursorIndex < anchorIndex ? cursorIndex : anchorIndex; } }
-        private int SelectionEnd { get { return cursorIndex > anchorIndex ? cursorIndex : anchorIndex; } }
+        // The selection's ends, taken out to whole characters.
+        private int SelectionStart { get { return TextElements.Floor(EditedText, cursorIndex < anchorIndex ? cursorIndex : anchorIndex); } }
+        private int SelectionEnd { get { return TextElements.Ceiling(EditedText, cursorIndex > anchorIndex ? cursorIndex : anchorIndex); } }
 
         private void CollapseTo(int index)
         {
@@ -768,7 +769,7 @@ namespace VeltoEngine
         {
             if (!HasSelection())
             {
-                cursorIndex = cursorIndex - 1 < 0 ? 0 : cursorIndex - 1;
+                cursorIndex = TextElements.Previous(EditedText, cursorIndex);
                 anchorIndex = cursorIndex;
             }
             else
@@ -782,7 +783,7 @@ namespace VeltoEngine
             ForgetColumn();
             if (!HasSelection())
             {
-                cursorIndex++;
+                cursorIndex = TextElements.Next(EditedText, cursorIndex);
                 ClampIndices();
                 anchorIndex = cursorIndex;
             }
@@ -987,7 +988,7 @@ namespace VeltoEngine
             if (wordJustSelected && cursorIndex > anchorIndex)
                 SwapEnds();
             wordJustSelected = false;
-            cursorIndex = cursorIndex - 1 < 0 ? 0 : cursorIndex - 1;
+            cursorIndex = TextElements.Previous(EditedText, cursorIndex);
             RefreshScroll();
         }
 
@@ -996,8 +997,7 @@ namespace VeltoEngine
             if (wordJustSelected && cursorIndex < anchorIndex)
                 SwapEnds();
             wordJustSelected = false;
-            int length = EditedText.Length;
-            cursorIndex = cursorIndex + 1 > length ? length : cursorIndex + 1;
+            cursorIndex = TextElements.Next(EditedText, cursorIndex);
             RefreshScroll();
         }
 
@@ -1103,7 +1103,10 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else if (cursorIndex < EditedText.Length)
             {
-                EditedText = EditedText.Remove(cursorIndex, 1);
+                // The character the cursor is before, or inside, goes whole.
+                int start = TextElements.Floor(EditedText, cursorIndex);
+                EditedText = EditedText.Remove(start, TextElements.Next(EditedText, start) - start);
+                CollapseTo(start);
                 changed = true;
             }
             RefreshScroll();
@@ -1117,8 +1120,10 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else if (cursorIndex > 0)
             {
-                EditedText = EditedText.Remove(cursorIndex - 1, 1);
-                CollapseTo(cursorIndex - 1);
+                int end = TextElements.Ceiling(EditedText, cursorIndex);
+                int start = TextElements.Previous(EditedText, end);
+                EditedText = EditedText.Remove(start, end - start);
+                CollapseTo(start);
                 ForgetColumn();
                 changed = true;
             }

@@ -115,6 +115,12 @@ namespace GUIFoundationScripts
             return (string)typeof(GUI).GetMethod("MaskedText", kAll).Invoke(null, new object[] { password, '*' });
         }
 
+        // Code units in hex, so that half a character shows.
+        static string Units(string s)
+        {
+            return string.Join(" ", Array.ConvertAll(s.ToCharArray(), c => ((int)c).ToString("X4")));
+        }
+
         // Cutting to the maximum length, masking, and the keyboard settings each form opens with.
         static void Entries(Table t)
         {
@@ -124,6 +130,11 @@ namespace GUIFoundationScripts
             t.Equal("max length 3 cuts before any input", GUI.TextEntry(s_First, "abcdef", 3), "abc");
             At(EventType.Layout, 0F, 0F);
             t.Equal("max length above the text", GUI.TextEntry(s_First, "ab", 5), "ab");
+            // The cut never leaves part of a character: an emoji family, a letter without its accent.
+            At(EventType.Layout, 0F, 0F);
+            t.Equal("max length inside an emoji family", Units(GUI.TextEntry(s_First, "ab\U0001F468\u200D\U0001F469\u200D\U0001F467", 6)), Units("ab"));
+            At(EventType.Layout, 0F, 0F);
+            t.Equal("max length between a letter and its accent", Units(GUI.TextEntry(s_First, "xe\u0301y", 2)), Units("x"));
             GUIContent given = new GUIContent("content text");
             At(EventType.Layout, 0F, 0F);
             t.Equal("content form", GUI.TextEntry(s_First, given, 7, skin.textFieldStyle) + "|" + given.text, "content|content text");
@@ -185,6 +196,9 @@ namespace GUIFoundationScripts
             KeyboardTyped("hello world", false);
             At(EventType.Repaint, 0F, 0F);
             t.Equal("typed text shows, cut to the maximum", GUI.TextEntry(s_First, "abc", 5) + "|" + GUI.changed, "hello|False");
+            KeyboardTyped("hi e\u0301\u0323", false);
+            At(EventType.Repaint, 0F, 0F);
+            t.Equal("the cut keeps a letter with its accents", Units(GUI.TextEntry(s_First, "abc", 5)), Units("hi "));
             At(EventType.Layout, 0F, 0F);
             t.Equal("other events return the caller's text", GUI.TextEntry(s_First, "abc", 5), "abc");
             KeyboardTyped("hey", true);

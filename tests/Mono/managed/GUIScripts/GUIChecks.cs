@@ -22,6 +22,7 @@ namespace GUIScripts
                 case "Drawing": Drawing(table); break;
                 case "Measuring": Measuring(table); break;
                 case "SliderEvents": SliderEvents(table); break;
+                case "Characters": Characters(table); break;
                 default: throw new ArgumentException("no such group: " + group);
             }
             return table.Rows;
@@ -146,6 +147,56 @@ namespace GUIScripts
             table.Int("clamp the secondary cursor", clamp.altCursorIndex, 3);
             table.Raises<IndexOutOfRangeException>("index past the text", () => Editor("ab", 5, 5).PreviousWordEnd(5));
             table.Bool("no operation for 8", Editor("ab", 0, 0).Perform((TextEditOp)8), false);
+        }
+
+        // Code units in hex, so that a split character shows.
+        private static string Units(string s)
+        {
+            string[] units = new string[s.Length];
+            for (int i = 0; i < s.Length; i++)
+                units[i] = ((int)s[i]).ToString("X4");
+            return string.Join(" ", units);
+        }
+
+        // What a reader sees as one character is erased, stepped over and cut whole. Each row: text,
+        // cursor, anchor, operation, text after and cursor after.
+        private static void Characters(CheckTable table)
+        {
+            const string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+            const string thumb = "\U0001F44D\U0001F3FD";
+            const string flags = "\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA";
+            const string accents = "e\u0301\u0323";
+            object[][] cases = {
+                new object[] {"a" + family, 12, 12, TextEditOp.DeleteBackward, "a", 1},
+                new object[] {"a" + family, 4, 4, TextEditOp.DeleteBackward, "a", 1},
+                new object[] {family + "b", 0, 0, TextEditOp.DeleteForward, "b", 0},
+                new object[] {family + "b", 5, 5, TextEditOp.DeleteForward, "b", 0},
+                new object[] {"x" + thumb, 5, 5, TextEditOp.DeleteBackward, "x", 1},
+                new object[] {flags, 8, 8, TextEditOp.DeleteBackward, "\U0001F1EB\U0001F1F7", 4},
+                new object[] {"a" + accents, 4, 4, TextEditOp.DeleteBackward, "a", 1},
+                new object[] {"\u1100\u1161\u11A8!", 3, 3, TextEditOp.DeleteBackward, "!", 0},
+                new object[] {"a\r\nb", 3, 3, TextEditOp.DeleteBackward, "ab", 1},
+                new object[] {"a" + family + "b", 1, 1, TextEditOp.CursorRight, "a" + family + "b", 12},
+                new object[] {"a" + family + "b", 12, 12, TextEditOp.CursorLeft, "a" + family + "b", 1},
+                new object[] {flags, 0, 0, TextEditOp.ExtendRight, flags, 4},
+                new object[] {"a" + accents, 4, 4, TextEditOp.ExtendLeft, "a" + accents, 1},
+                new object[] {"a" + family + "b", 3, 1, TextEditOp.DeleteBackward, "ab", 1},
+            };
+            foreach (object[] row in cases)
+            {
+                TextEditor editor = Editor((string)row[0], (int)row[1], (int)row[2]);
+                // Not the keyboard's control: a clamp does not focus it and select everything.
+                editor.controlId = -1;
+                editor.Perform((TextEditOp)row[3]);
+                table.Equal(Units((string)row[0]) + " at " + row[1] + "," + row[2] + " " + row[3],
+                            Units(editor.content.text) + " | " + editor.cursorIndex, Units((string)row[4]) + " | " + row[5]);
+            }
+
+            // A selection that ends inside a character copies and cuts all of it.
+            TextEditor cut = Editor("a" + thumb + "b", 2, 0);
+            cut.Perform(TextEditOp.CutText);
+            table.Equal("cut to the middle of a skin-toned emoji", Units(GUIUtility.systemCopyBuffer) + " | " + Units(cut.content.text),
+                        Units("a" + thumb) + " | " + Units("b"));
         }
 
         private static void Pasteboard(CheckTable table)

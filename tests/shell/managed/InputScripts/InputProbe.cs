@@ -5,7 +5,8 @@ namespace InputScripts
 {
     // Prints what it reads each frame, as
     // "input: <update> touches <count> [<phase> <x> <y>] axis <Horizontal> keydown <d> events <queued>
-    // past <message> accel <x> <y> <z> scroll <x> <y> [touchdt <deltaTime of touch 0>]".
+    // backspaces <queued BackSpace presses> past <message> accel <x> <y> <z> scroll <x> <y> [touchdt
+    // <deltaTime of touch 0>]". The queued events are taken.
     public class InputProbe : MonoBehaviour
     {
         int m_Update;
@@ -21,6 +22,10 @@ namespace InputScripts
             }
             line += " axis " + Input.GetAxis("Horizontal").ToString("0.000") + " keydown " +
                     (Input.GetKeyDown("d") ? 1 : 0) + " events " + Event.GetEventCount();
+            int backspaces = 0;
+            for (Event queued = new Event(); Event.PopEvent(queued);)
+                backspaces += queued.type == EventType.KeyDown && queued.keyCode == KeyCode.Backspace ? 1 : 0;
+            line += " backspaces " + backspaces;
             try
             {
                 Input.GetTouch(Input.touchCount);

@@ -257,6 +257,31 @@ namespace UIScripts
             return string.Join(" ", units.ToArray());
         }
 
+        // Edits a field as a table row says: text, maxLength, anchor, caret and what is done ("type
+        // TEXT", "key CHARACTERS" typed one at a time, "backspace", "delete", "left" or "right"). The
+        // row's name.
+        private static string Edit(TextEntryField field, object[] row)
+        {
+            field.maxLength = (int)row[1];
+            Begin(field, (string)row[0]);
+            field.anchorPos = (int)row[2];
+            field.caretPos = (int)row[3];
+            string action = (string)row[4];
+            if (action.StartsWith("type "))
+                field.TypeText(action.Substring(5));
+            else if (action.StartsWith("key "))
+            {
+                foreach (char c in action.Substring(4))
+                    field.TypeCharacter(c);
+            }
+            else
+            {
+                int code = action == "backspace" ? 8 : action == "delete" ? 127 : action == "left" ? 276 : 275;
+                field.FeedKeyEvent(Key(code, '\0', 0));
+            }
+            return Units((string)row[0]) + " limit " + row[1] + " at " + row[2] + "," + row[3] + " " + Units(action);
+        }
+
         // A surrogate pair is one character to erasing, the length limit and pasting. Each row: text,
         // maxLength, anchor, caret, what is done, text after.
         public static void Surrogates(CheckTable table, List<GameObject> made)
@@ -276,29 +301,72 @@ namespace UIScripts
                 new object[] {"a" + smile + "b", 0, 2, 2, "delete", "ab"},
                 new object[] {"x" + smile + "y", 0, 0, 2, "type z", "zy"},
                 new object[] {"x" + smile + "y", 0, 2, 4, "backspace", "x"},
-                new object[] {"ab", 4, 2, 2, "key \uD83D", "ab\uD83D"},
+                new object[] {"ab", 4, 2, 2, "key \uD83D", "ab"},
                 new object[] {"ab\uD83D", 4, 3, 3, "key \uDE00", "ab" + smile},
                 new object[] {"abc", 4, 3, 3, "key \uD83D", "abc"},
                 new object[] {"ab", 0, 2, 2, "key \uDE00", "ab"},
             };
             foreach (object[] row in cases)
             {
-                field.maxLength = (int)row[1];
-                Begin(field, (string)row[0]);
-                field.anchorPos = (int)row[2];
-                field.caretPos = (int)row[3];
-                string action = (string)row[4];
-                if (action.StartsWith("type "))
-                    field.TypeText(action.Substring(5));
-                else if (action.StartsWith("key "))
-                    field.TypeCharacter(action[4]);
-                else
-                    field.FeedKeyEvent(Key(action == "backspace" ? 8 : 127, '\0', 0));
-                table.Equal(Units((string)row[0]) + " limit " + row[1] + " at " + row[2] + "," + row[3] + " " +
-                            Units(action), Units(field.enteredText), Units((string)row[5]));
+                string name = Edit(field, row);
+                table.Equal(name, Units(field.enteredText), Units((string)row[5]));
                 Call(field, "EndEditing");
             }
             field.maxLength = 0;
+        }
+
+        // What a reader sees as one character is erased, stepped over, cut and limited whole, and no
+        // change event holds part of one. Each row: text, maxLength, anchor, caret, what is done, text
+        // and caret after.
+        public static void Clusters(CheckTable table, List<GameObject> made)
+        {
+            TextEntryField field = AddField(made, "clusters", TextEntryField.LineMode.OneLine);
+            const string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+            const string thumb = "\U0001F44D\U0001F3FD";
+            const string france = "\U0001F1EB\U0001F1F7";
+            const string accents = "e\u0301\u0323";
+            object[][] cases = {
+                new object[] {"a" + family, 0, 12, 12, "backspace", "a", 1},
+                new object[] {"a" + family, 0, 4, 4, "backspace", "a", 1},
+                new object[] {family + "b", 0, 5, 5, "delete", "b", 0},
+                new object[] {"x" + thumb, 0, 5, 5, "backspace", "x", 1},
+                new object[] {france + "\U0001F1E9\U0001F1EA", 0, 8, 8, "backspace", france, 4},
+                new object[] {"a" + accents, 0, 4, 4, "backspace", "a", 1},
+                new object[] {"a" + accents, 0, 1, 1, "right", "a" + accents, 4},
+                new object[] {"a" + family + "b", 0, 1, 1, "right", "a" + family + "b", 12},
+                new object[] {"a" + family + "b", 0, 12, 12, "left", "a" + family + "b", 1},
+                new object[] {"a" + family + "b", 0, 1, 3, "backspace", "ab", 1},
+                new object[] {"a" + thumb + "b", 0, 1, 3, "type z", "azb", 2},
+                new object[] {"ab", 10, 2, 2, "type " + family, "ab", 2},
+                new object[] {"ab", 13, 2, 2, "type " + family + "c", "ab" + family, 13},
+                new object[] {"ab", 4, 2, 2, "type x" + accents, "abx", 3},
+                new object[] {"ab", 5, 2, 2, "type " + accents + "f", "ab" + accents, 5},
+                new object[] {"", 6, 0, 0, "type " + thumb + thumb, thumb, 4},
+                new object[] {"", 3, 0, 0, "type " + france, "", 0},
+                new object[] {"ab", 0, 2, 2, "key \uD83D\uDE00", "ab\uD83D\uDE00", 4},
+            };
+            List<string> events = new List<string>();
+            foreach (object[] row in cases)
+            {
+                string name = Edit(field, row);
+                table.Equal(name, Units(field.enteredText) + " | " + field.caretPos, Units((string)row[5]) + " | " + row[6]);
+                events.AddRange(ProbeLog.Lines);
+                Call(field, "EndEditing");
+            }
+            field.maxLength = 0;
+            int split = 0;
+            foreach (string line in events)
+            {
+                for (int i = 0; i < line.Length; i++)
+                {
+                    bool pair = i + 1 < line.Length && char.IsHighSurrogate(line[i]) && char.IsLowSurrogate(line[i + 1]);
+                    if (pair)
+                        i++;
+                    else if (char.IsSurrogate(line[i]))
+                        split++;
+                }
+            }
+            table.Int("events holding half a character", split, 0);
         }
 
         public static void Keys(CheckTable table, List<GameObject> made)

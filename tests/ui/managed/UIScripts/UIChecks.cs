@@ -65,6 +65,7 @@ namespace UIScripts
                 case "TextEditing": GraphicsChecks.Run(table, TextChecks.Editing); break;
                 case "TextKeys": GraphicsChecks.Run(table, TextChecks.Keys); break;
                 case "TextSurrogates": GraphicsChecks.Run(table, TextChecks.Surrogates); break;
+                case "TextClusters": GraphicsChecks.Run(table, TextChecks.Clusters); break;
                 case "TextRebuildFailure": GraphicsChecks.Run(table, TextChecks.RebuildFailure); break;
                 default: throw new ArgumentException("no such group: " + group);
             }

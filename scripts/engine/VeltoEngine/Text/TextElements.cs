@@ -1,0 +1,47 @@
+using System.Runtime.CompilerServices;
+
+[assembly: InternalsVisibleTo("VeltoEngine.UI")]
+
+namespace VeltoEngine
+{
+    // The boundaries of what a reader sees as one character (grapheme clusters: a letter with its
+    // marks, an emoji with its modifiers and joined parts, a flag), so that the text fields erase,
+    // cut and step over each whole.
+    internal static class TextElements
+    {
+        // The first boundary after index (the length at the end).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int Next(string text, int index);
+
+        // The last boundary before index (0 at the start).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int Previous(string text, int index);
+
+        // index when it is a boundary, else the start of the character it is inside.
+        internal static int Floor(string text, int index)
+        {
+            if (text == null || index <= 0)
+                return 0;
+            if (index >= text.Length)
+                return text.Length;
+            int before = Previous(text, index);
+            return Next(text, before) == index ? index : before;
+        }
+
+        // index when it is a boundary, else the end of the character it is inside.
+        internal static int Ceiling(string text, int index)
+        {
+            int floor = Floor(text, index);
+            return floor == index ? index : Next(text, floor);
+        }
+
+        // The length of the longest start of text that has at most limit units and ends between
+        // two characters.
+        internal static int Cut(string text, int limit)
+        {
+            if (text == null)
+                return 0;
+            return limit >= text.Length ? text.Length : Floor(text, limit);
+        }
+    }
+}
