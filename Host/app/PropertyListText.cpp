@@ -14,8 +14,6 @@ namespace
 const char kBinaryMagic[] = "bplist00";
 const size_t kBinaryHeaderSize = 8;
 const size_t kBinaryTrailerSize = 32;
-// libplist makes an object for every reference; a file that stands for more is refused.
-const uint64_t kMaxExpandedObjects = 8 * 1024 * 1024;
 
 uint64_t ReadBigEndian(const unsigned char* bytes, size_t size)
 {
@@ -73,7 +71,7 @@ public:
             top >= objects || m_Table < kBinaryHeaderSize || m_Table > tableEnd ||
             objects > (tableEnd - m_Table) / m_OffsetSize)
             return kPropertyListMalformed;
-        if (objects > kMaxExpandedObjects)
+        if (objects > kMaxPropertyListObjects)
             return kPropertyListTooLarge;
         // libplist parses an object once for every reference to it: what an object stands for is
         // kept, so that shared objects are walked once and still count at each place they are in.
@@ -112,10 +110,10 @@ public:
                 {
                     open.whole.height = std::max<uint16_t>(open.whole.height, uint16_t(child.height + 1));
                     open.whole.nodes = uint32_t(std::min<uint64_t>(uint64_t(open.whole.nodes) + child.nodes,
-                                                                   kMaxExpandedObjects + 1));
+                                                                   kMaxPropertyListObjects + 1));
                     if (path.size() - 1 + open.whole.height > kMaxPropertyListDepth)
                         return kPropertyListTooDeep;
-                    if (open.whole.nodes > kMaxExpandedObjects)
+                    if (open.whole.nodes > kMaxPropertyListObjects)
                         return kPropertyListTooLarge;
                     child.state = kNotSeen;
                 }
@@ -224,18 +222,19 @@ PropertyListReadResult ScanXml(const std::string& text)
     while (at < text.size())
     {
         const char c = text[at];
-        if (c == '\0')
-            return inText ? kPropertyListHoldsNul : kPropertyListMalformed;
+        if (c == '\0' && inText)
+            return kPropertyListHoldsNul;
         if (c == '&' && inText)
         {
-            size_t end = text.find(';', at);
-            if (end != std::string::npos && text[at + 1] == '#')
-            {
-                const bool hex = text[at + 2] == 'x' || text[at + 2] == 'X';
-                const std::string digits = text.substr(at + (hex ? 3 : 2), end - at - (hex ? 3 : 2));
-                if (!digits.empty() && digits.find_first_not_of('0') == std::string::npos)
-                    return kPropertyListHoldsNul;
-            }
+            // A reference to character 0, "&#0;" or "&#x00;", in any number of zeros.
+            size_t digit = at + 2;
+            if (text[at + 1] == '#' && (text[digit] == 'x' || text[digit] == 'X'))
+                ++digit;
+            const size_t first = digit;
+            while (text[at + 1] == '#' && digit < text.size() && text[digit] == '0')
+                ++digit;
+            if (digit > first && digit < text.size() && text[digit] == ';')
+                return kPropertyListHoldsNul;
             ++at;
             continue;
         }
@@ -281,14 +280,18 @@ PropertyListReadResult ScanXml(const std::string& text)
     return kPropertyListRead;
 }
 
-// True when a string anywhere under root holds a NUL byte; walked without recursion.
-bool HoldsNulString(plist_t root)
+// Whether a string anywhere under root holds a NUL byte, or root holds too many objects; walked
+// without recursion.
+PropertyListReadResult CheckTree(plist_t root)
 {
     std::vector<plist_t> pending(1, root);
+    size_t objects = 0;
     while (!pending.empty())
     {
         plist_t node = pending.back();
         pending.pop_back();
+        if (++objects > kMaxPropertyListObjects)
+            return kPropertyListTooLarge;
         switch (plist_get_node_type(node))
         {
         case PLIST_STRING:
@@ -296,7 +299,7 @@ bool HoldsNulString(plist_t root)
             uint64_t length = 0;
             const char* bytes = plist_get_string_ptr(node, &length);
             if (bytes == nullptr || (length > 0 && std::memchr(bytes, '\0', size_t(length)) != nullptr))
-                return true;
+                return kPropertyListHoldsNul;
             break;
         }
         case PLIST_ARRAY:
@@ -313,6 +316,7 @@ bool HoldsNulString(plist_t root)
                 plist_dict_next_item(node, iter, nullptr, &item);
                 if (item == nullptr)
                     break;
+                ++objects;
                 pending.push_back(item);
             }
             free(iter);
@@ -322,7 +326,7 @@ bool HoldsNulString(plist_t root)
             break;
         }
     }
-    return false;
+    return kPropertyListRead;
 }
 } // namespace
 
@@ -345,13 +349,13 @@ PropertyListReadResult ReadPropertyListDictionary(const std::string& bytes, plis
         *root = nullptr;
         return kPropertyListMalformed;
     }
-    if (HoldsNulString(*root))
+    const PropertyListReadResult checked = CheckTree(*root);
+    if (checked != kPropertyListRead)
     {
         plist_free(*root);
         *root = nullptr;
-        return kPropertyListHoldsNul;
     }
-    return kPropertyListRead;
+    return checked;
 }
 
 const char* DescribePropertyListReadResult(PropertyListReadResult result)
@@ -458,9 +462,11 @@ plist_t CopyPropertyListWithReadableText(plist_t node)
                 free(key);
                 break;
             }
-            if (key != nullptr)
-                plist_dict_set_item(containers.second, ToPropertyListText(key).c_str(),
-                                    shallowCopy(item, pending));
+            // A key met again keeps its first value, as a lookup in the file finds it; setting it
+            // again would leave the first copy's containers behind.
+            const std::string readable = key != nullptr ? ToPropertyListText(key) : std::string();
+            if (key != nullptr && plist_dict_get_item(containers.second, readable.c_str()) == nullptr)
+                plist_dict_set_item(containers.second, readable.c_str(), shallowCopy(item, pending));
             free(key);
         }
         free(iter);

@@ -12,6 +12,9 @@
 const size_t kMaxPropertyListBytes = 16 * 1024 * 1024;
 // Arrays and dictionaries nested deeper than this are refused before libplist sees them.
 const size_t kMaxPropertyListDepth = 512;
+// Files of more objects (a dictionary entry counts its key) are refused: libplist takes seconds
+// to write 200 000 back, and minutes for a million.
+const size_t kMaxPropertyListObjects = 131072;
 
 enum PropertyListReadResult
 {
@@ -38,5 +41,5 @@ bool ReadPropertyListString(plist_t node, std::string* text);
 std::string ToPropertyListText(const std::string& text);
 
 // A copy of node whose keys and strings are ToPropertyListText at every depth; made without
-// recursion. Keys that become the same after the change keep the last value.
+// recursion. Of keys that are the same, or become the same after the change, the first is kept.
 plist_t CopyPropertyListWithReadableText(plist_t node);

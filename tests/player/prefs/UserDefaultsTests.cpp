@@ -402,9 +402,18 @@ std::string NestedXmlArrays(size_t depth)
     return XmlPlist("<key>k</key>" + arrays + "\n");
 }
 
-// Files no start could get past (nested 100 000 deep, standing for 2^40 arrays, larger than any
-// preferences): refused by name before they are parsed, set aside at the first sync, and the file
-// written in their place reads back. 500 levels read whole, in both forms.
+std::string ManyXmlKeys(size_t count)
+{
+    std::string body;
+    for (size_t i = 0; i < count; ++i)
+        body += "<key>k" + std::to_string(i) + "</key><true/>";
+    return XmlPlist(body + "\n");
+}
+
+// Files no start could get past (nested 100 000 deep, standing for 2^40 arrays, of more keys or
+// bytes than any preferences): refused by name, the deep ones before they are parsed, set aside at
+// the first sync, and the file written in their place reads back. 500 levels read whole, in both
+// forms.
 TEST_F(UserDefaultsFileTest, DeepSharedOrOversizedFilesAreSetAsideUnparsed)
 {
     const struct
@@ -417,6 +426,7 @@ TEST_F(UserDefaultsFileTest, DeepSharedOrOversizedFilesAreSetAsideUnparsed)
         {"binary 100 000 deep", NestedBinaryPlist(100000, false), "is nested too deeply"},
         {"binary 513 deep", NestedBinaryPlist(513, false), "is nested too deeply"},
         {"binary 2^40 arrays", NestedBinaryPlist(40, true), "is too large"},
+        {"xml of 70 000 keys", ManyXmlKeys(70000), "is too large"},
         {"xml of 17 MB", XmlPlist("<key>k</key><string>" + std::string(17 << 20, 'x') + "</string>\n"),
          "is too large"},
     };
