@@ -25,7 +25,8 @@ uint64_t ReadBigEndian(const unsigned char* bytes, size_t size)
 
 // The binary form's object graph walked without recursion and before libplist parses it: the
 // nesting of its arrays, sets and dictionaries, and the bytes of every string object, which
-// libplist would cut at a NUL. Anything out of the file is left to libplist to refuse.
+// libplist would cut at a NUL. A graph libplist refuses too (a reference out of the file, a
+// cycle) is malformed here already.
 class BinaryScan
 {
     enum State : uint8_t
