@@ -8,7 +8,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Device.h"
+#include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
 #include "Runtime/core/utility/GUID.h"
 
@@ -27,6 +29,27 @@ std::string s_UniqueIdentifier;
 std::string s_SystemVersion;
 
 const char kVendorIdentifierKey[] = "VeltoVendorIdentifier";
+const char kVendorIdentifierFile[] = "VendorIdentifier";
+
+// The identifier a file holds: one line of at most 64 printable characters, else empty.
+std::string ReadIdentifierFile(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return std::string();
+    char text[66] = {};
+    const size_t got = fread(text, 1, sizeof(text) - 1, file);
+    fclose(file);
+    std::string identifier(text, got);
+    if (identifier.size() > 64)
+        return std::string();
+    for (char c : identifier)
+    {
+        if (c <= ' ' || c > '~')
+            return std::string();
+    }
+    return identifier;
+}
 
 const uint32_t kReachable = 2;
 const uint32_t kConnectionRequired = 4;
@@ -311,11 +334,28 @@ const std::string& DeviceUniqueIdentifierString()
         s_UniqueIdentifier = GetDeviceSettings().uniqueIdentifier;
         return s_UniqueIdentifier;
     }
+    // Kept in a file of its own as well as in the preferences, so that preferences set aside as
+    // damaged do not give the device a new identity.
+    const std::string identifierFile =
+        GetSandboxHome().empty() ? std::string() : GetSandboxHome() + "/Library/" + kVendorIdentifierFile;
+    if (!identifierFile.empty())
+        s_UniqueIdentifier = ReadIdentifierFile(identifierFile);
     UserDefaults& defaults = GetStandardUserDefaults();
     const std::optional<UserDefaultsValue> stored = defaults.ValueForKey(kVendorIdentifierKey);
-    if (stored && stored->kind == UserDefaultsValue::kString)
+    if (s_UniqueIdentifier.empty() && stored && stored->kind == UserDefaultsValue::kString)
         s_UniqueIdentifier = stored->text;
-    if (s_UniqueIdentifier.empty())
+    if (!s_UniqueIdentifier.empty())
+    {
+        if (!identifierFile.empty() && ReadIdentifierFile(identifierFile) != s_UniqueIdentifier)
+            WriteFileAtomically(identifierFile, s_UniqueIdentifier.data(), s_UniqueIdentifier.size(),
+                                nullptr);
+        if (!stored || stored->kind != UserDefaultsValue::kString || stored->text != s_UniqueIdentifier)
+        {
+            defaults.SetString(kVendorIdentifierKey, s_UniqueIdentifier);
+            defaults.Synchronize();
+        }
+    }
+    else
     {
         GUID guid;
         CreateGUID(guid);
@@ -331,6 +371,8 @@ const std::string& DeviceUniqueIdentifierString()
             uuid += digits;
         }
         s_UniqueIdentifier = uuid;
+        if (!identifierFile.empty())
+            WriteFileAtomically(identifierFile, uuid.data(), uuid.size(), nullptr);
         defaults.SetString(kVendorIdentifierKey, s_UniqueIdentifier);
         defaults.Synchronize();
     }

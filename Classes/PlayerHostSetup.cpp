@@ -111,11 +111,14 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
         fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());
         return false;
     }
-    if (!LockSandbox(&error))
+    std::string warning;
+    if (!LockSandbox(&error, &warning))
     {
         fprintf(stderr, "Player: %s\n", error.c_str());
         return false;
     }
+    if (!warning.empty())
+        fprintf(stderr, "Player: %s\n", warning.c_str());
     Bundle& bundle = Bundle::Main();
     if (!bundle.Load(bundleFolder.empty() ? GetExecutableFolder() : bundleFolder, &error))
         fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());

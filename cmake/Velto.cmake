@@ -160,7 +160,7 @@ endfunction()
 # like the inputs that once failed); with VELTO_FUZZ on (clang) a real libFuzzer binary <name> is
 # built beside it, with a short run of it from the corpus (CTest case fuzz_run.<name>, label
 # fuzz_run, which `make fuzz` runs) so that a target that cannot fuzz fails there.
-set(VELTO_FUZZ_RUNS 1000 CACHE STRING "Inputs each short libFuzzer run of `make fuzz` executes")
+set(VELTO_FUZZ_RUNS 6000 CACHE STRING "Inputs each short libFuzzer run of `make fuzz` executes")
 function(velto_add_fuzz_target name)
     cmake_parse_arguments(F "" "LABEL" "SOURCES;LIBS;CORPUS;RUN_ARGS" ${ARGN})
     add_executable(${name}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/FuzzReplayMain.cpp)

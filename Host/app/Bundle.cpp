@@ -43,28 +43,12 @@ bool Bundle::Load(const std::string& folder, std::string* error)
     if (!file)
         return true;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() > 0xFFFFFFFFu)
-    {
-        if (error)
-            *error = path + ": too large for a property list";
-        return false;
-    }
     plist_t root = nullptr;
-    if (!bytes.empty())
-        plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
+    const PropertyListReadResult result = ReadPropertyListDictionary(bytes, &root);
+    if (result != kPropertyListRead)
     {
-        if (root != nullptr)
-            plist_free(root);
         if (error)
-            *error = path + ": not a property-list dictionary";
-        return false;
-    }
-    if (PropertyListHoldsNul(root))
-    {
-        plist_free(root);
-        if (error)
-            *error = path + ": a key or string holds a NUL byte";
+            *error = path + ": " + DescribePropertyListReadResult(result);
         return false;
     }
     m_Info = root;

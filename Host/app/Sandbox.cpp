@@ -14,7 +14,7 @@
 namespace
 {
 std::string s_Home;
-// The held lock's file; open until the process ends.
+// The held lock's folder; open until the process ends.
 int s_LockFd = -1;
 
 // mkdir -p; false with the reason when a part exists as something else or cannot be made.
@@ -97,7 +97,7 @@ bool SetupSandbox(const std::string& home, std::string* error)
     return true;
 }
 
-bool LockSandbox(std::string* error)
+bool LockSandbox(std::string* error, std::string* warning)
 {
     if (s_LockFd >= 0)
         return true;
@@ -107,38 +107,56 @@ bool LockSandbox(std::string* error)
             *error = "there is no sandbox to lock";
         return false;
     }
-    const std::string path = s_Home + "/Library/Player.lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The lock is on the Library folder's own descriptor, which a read-only sandbox opens too; the
+    // holder's process id is written beside it when the sandbox can be written.
+    const std::string folder = s_Home + "/Library";
+    const std::string path = folder + "/Player.lock";
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
     {
         if (error)
-            *error = path + ": " + strerror(errno);
+            *error = folder + ": " + strerror(errno);
         return false;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
         const int reason = errno;
-        char text[32] = {};
-        const ssize_t got = pread(fd, text, sizeof(text) - 1, 0);
         close(fd);
-        std::string holder = got > 0 ? std::string(text, size_t(got)) : std::string();
+        std::string holder;
+        const int pidFd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (pidFd >= 0)
+        {
+            char text[32] = {};
+            const ssize_t got = pread(pidFd, text, sizeof(text) - 1, 0);
+            close(pidFd);
+            holder = got > 0 ? std::string(text, size_t(got)) : std::string();
+        }
         while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' '))
             holder.pop_back();
         if (error && reason == EWOULDBLOCK)
             *error = "the sandbox " + s_Home + " is in use by " +
                      (holder.empty() ? std::string("another process") : "process " + holder);
         else if (error)
-            *error = path + ": " + strerror(reason);
+            *error = folder + ": " + strerror(reason);
         return false;
     }
-    const std::string pid = std::to_string(getpid()) + "\n";
-    // Held all the same when the id cannot be written: a second Player then names no process.
-    if (ftruncate(fd, 0) == 0)
+    s_LockFd = fd;
+    const int pidFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (pidFd < 0)
     {
-        const ssize_t ignored = pwrite(fd, pid.data(), pid.size(), 0);
+        // Held all the same: a second Player then names no process.
+        if (warning)
+            *warning = "the sandbox " + s_Home + " cannot be written (" + path + ": " + strerror(errno) +
+                       "); the game runs, but nothing it saves is kept";
+        return true;
+    }
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(pidFd, 0) == 0)
+    {
+        const ssize_t ignored = pwrite(pidFd, pid.data(), pid.size(), 0);
         (void)ignored;
     }
-    s_LockFd = fd;
+    close(pidFd);
     return true;
 }
 

@@ -8,11 +8,12 @@
 // the reason in error when a folder cannot be made; the previous sandbox then stays in place.
 bool SetupSandbox(const std::string& home, std::string* error = nullptr);
 
-// Holds the sandbox for the rest of the process's life: an exclusive lock on
-// "<home>/Library/Player.lock", which holds the process id of its holder. False with the reason
-// in error when another process holds it ("the sandbox HOME is in use by process PID") or the
-// lock cannot be taken. After SetupSandbox.
-bool LockSandbox(std::string* error = nullptr);
+// Holds the sandbox for the rest of the process's life: an exclusive lock on "<home>/Library",
+// whose "Player.lock" holds the process id of its holder. False with the reason in error when
+// another process holds it ("the sandbox HOME is in use by process PID") or the lock cannot be
+// taken. A sandbox that cannot be written is held all the same, with the reason in warning.
+// After SetupSandbox.
+bool LockSandbox(std::string* error = nullptr, std::string* warning = nullptr);
 
 // Empty until SetupSandbox succeeded.
 const std::string& GetSandboxHome();

@@ -20,8 +20,6 @@ namespace
 {
 // Small enough that a test hook sees several chunks of a modest file.
 const size_t kWriteChunkSize = 4096;
-// libplist takes lengths as 32-bit values.
-const size_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
 
 UserDefaultsWriteHook s_WriteHook = nullptr;
 
@@ -67,29 +65,6 @@ bool CreateFolders(const std::string& folder, std::string* error)
     return true;
 }
 
-// Text as a property list can hold it: up to the first NUL, as a C string would be read, with
-// every byte that is not part of well-formed UTF-8 replaced by U+FFFD. libplist writes malformed
-// text into files that it cannot read back, which would lose the whole domain.
-std::string ToPropertyListText(const std::string& text)
-{
-    const size_t end = std::min(text.find('\0'), text.size());
-    std::string result;
-    result.reserve(end);
-    for (size_t i = 0; i < end;)
-    {
-        const size_t length = core::Utf8SequenceLength(text.data(), text.size(), i);
-        if (length == 0 || i + length > end)
-        {
-            result += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        result.append(text, i, length);
-        i += length;
-    }
-    return result;
-}
-
 std::shared_ptr<void> OwnNode(plist_t node)
 {
     return std::shared_ptr<void>(node, [](void* p) { plist_free(static_cast<plist_t>(p)); });
@@ -127,7 +102,6 @@ UserDefaultsValue ValueFromNode(plist_t node)
     case PLIST_STRING:
         value.kind = UserDefaultsValue::kString;
         ReadPropertyListString(node, &value.text);
-        value.text = ToPropertyListText(value.text);
         break;
     default:
         value.kind = UserDefaultsValue::kOther;
@@ -188,31 +162,22 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
         if (count == 0)
             break;
         bytes.append(buffer, static_cast<size_t>(count));
-        if (bytes.size() > kMaxFileSize)
-        {
-            error = "Preferences file \"" + path + "\" is too large";
-            close(fd);
-            return kLoadUnreadable;
-        }
+        if (bytes.size() > kMaxPropertyListBytes)
+            break;
     }
     close(fd);
 
-    plist_t root = nullptr;
-    if (!bytes.empty())
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    plist_t parsed = nullptr;
+    const PropertyListReadResult result = ReadPropertyListDictionary(bytes, &parsed);
+    if (result != kPropertyListRead)
     {
-        if (root)
-            plist_free(root);
-        error = "Preferences file \"" + path + "\" is not a property-list dictionary";
+        error = "Preferences file \"" + path + "\" " + DescribePropertyListReadResult(result);
         return kLoadUnreadable;
     }
-    if (PropertyListHoldsNul(root))
-    {
-        plist_free(root);
-        error = "Preferences file \"" + path + "\" holds a key or string with a NUL byte";
-        return kLoadUnreadable;
-    }
+    // Kept as text set in this run would be, at every depth, so that it is found and written back
+    // readable.
+    plist_t root = CopyPropertyListWithReadableText(parsed);
+    plist_free(parsed);
 
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(root, &iter);
@@ -226,9 +191,8 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
             free(key);
             break;
         }
-        // Kept as a key set in this run would be, so that it is found and written back readable.
         if (key)
-            domain[ToPropertyListText(key)] = ValueFromNode(item);
+            domain[key] = ValueFromNode(item);
         free(key);
     }
     free(iter);
@@ -285,6 +249,28 @@ bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
         *error = "Cannot replace preferences file: " + reason;
         return false;
     }
+    return true;
+}
+
+// The domain as a binary property list, true only when it reads back.
+bool EncodeDomain(const UserDefaults::Domain& domain, std::string* bytes)
+{
+    plist_t root = plist_new_dict();
+    for (const UserDefaults::Domain::value_type& entry : domain)
+        plist_dict_set_item(root, entry.first.c_str(), NodeFromValue(entry.second));
+    char* encoded = nullptr;
+    uint32_t size = 0;
+    plist_to_bin(root, &encoded, &size);
+    plist_free(root);
+    plist_t check = nullptr;
+    if (encoded != nullptr)
+        plist_from_memory(encoded, size, &check);
+    if (check != nullptr)
+        bytes->assign(encoded, size);
+    plist_to_bin_free(encoded);
+    if (check == nullptr)
+        return false;
+    plist_free(check);
     return true;
 }
 
@@ -426,27 +412,36 @@ bool UserDefaults::Synchronize(std::string* error)
     if (!m_PendingChanges || m_DomainFile.empty())
         return true;
 
-    plist_t root = plist_new_dict();
-    for (const Domain::value_type& entry : m_Domain)
-        plist_dict_set_item(root, entry.first.c_str(), NodeFromValue(entry.second));
-    char* bytes = nullptr;
-    uint32_t size = 0;
-    plist_to_bin(root, &bytes, &size);
-    plist_free(root);
-    // Never replace a readable file by one that would not read back.
-    plist_t check = nullptr;
-    if (bytes)
-        plist_from_memory(bytes, size, &check);
-    if (!check)
+    std::string bytes;
+    if (!EncodeDomain(m_Domain, &bytes))
     {
-        plist_to_bin_free(bytes);
-        *error = "Cannot encode preferences for \"" + m_DomainFile + "\"";
+        // Whatever cannot be written is left out, and the old file is set aside with it.
+        std::string dropped;
+        for (Domain::iterator entry = m_Domain.begin(); entry != m_Domain.end();)
+        {
+            std::string ignored;
+            if (EncodeDomain(Domain(entry, std::next(entry)), &ignored))
+            {
+                ++entry;
+                continue;
+            }
+            dropped += (dropped.empty() ? "\"" : ", \"") + entry->first + "\"";
+            entry = m_Domain.erase(entry);
+        }
+        if (!EncodeDomain(m_Domain, &bytes))
+        {
+            *error = "Cannot encode preferences for \"" + m_DomainFile + "\"";
+            return false;
+        }
+        if (!WriteFileAtomically(m_DomainFile, bytes.data(), bytes.size(), true, error))
+            return false;
+        m_PendingChanges = false;
+        m_DomainFileUnreadable = false;
+        *error = "Cannot encode the preferences " + dropped + " for \"" + m_DomainFile +
+                 "\"; the rest is saved and the previous file kept as \"" + m_DomainFile + ".unreadable\"";
         return false;
     }
-    plist_free(check);
-    const bool written = WriteFileAtomically(m_DomainFile, bytes, size, m_DomainFileUnreadable, error);
-    plist_to_bin_free(bytes);
-    if (!written)
+    if (!WriteFileAtomically(m_DomainFile, bytes.data(), bytes.size(), m_DomainFileUnreadable, error))
         return false;
     m_PendingChanges = false;
     m_DomainFileUnreadable = false;

@@ -560,22 +560,17 @@ std::vector<std::string> GetBundleStringArray(const std::string& key)
     std::ifstream file(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     plist_t root = nullptr;
-    if (!bytes.empty() && bytes.size() < 0x7fffffffu)
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (!root)
+    if (ReadPropertyListDictionary(bytes, &root) != kPropertyListRead)
         return values;
-    if (plist_get_node_type(root) == PLIST_DICT && !PropertyListHoldsNul(root))
+    plist_t array = plist_dict_get_item(root, key.c_str());
+    if (array && plist_get_node_type(array) == PLIST_ARRAY)
     {
-        plist_t array = plist_dict_get_item(root, key.c_str());
-        if (array && plist_get_node_type(array) == PLIST_ARRAY)
+        const uint32_t count = plist_array_get_size(array);
+        for (uint32_t i = 0; i < count; ++i)
         {
-            const uint32_t count = plist_array_get_size(array);
-            for (uint32_t i = 0; i < count; ++i)
-            {
-                std::string text;
-                if (ReadPropertyListString(plist_array_get_item(array, i), &text))
-                    values.push_back(text);
-            }
+            std::string text;
+            if (ReadPropertyListString(plist_array_get_item(array, i), &text))
+                values.push_back(text);
         }
     }
     plist_free(root);

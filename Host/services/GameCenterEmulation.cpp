@@ -199,12 +199,8 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
     if (file && S_ISREG(info.st_mode))
         bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     plist_t root = nullptr;
-    if (!bytes.empty())
-        plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT || PropertyListHoldsNul(root))
+    if (ReadPropertyListDictionary(bytes, &root) != kPropertyListRead)
     {
-        if (root != nullptr)
-            plist_free(root);
         // Kept for whoever wants to look at it; the service starts from a fresh state but for the
         // local player, when the damage came after it, so that the player keeps their identity.
         const size_t at = bytes.find("<key>localPlayer</key>");

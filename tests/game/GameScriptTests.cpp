@@ -282,6 +282,18 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
+// A save and a copy whose bytes the disk did not confirm are each an error naming the file.
+TEST(GameLoggingTest, TheProfileStoreLogsAFlushTheDiskRefused)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileFlushes"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not copy ")) << capture.console();
+    EXPECT_EQ(2 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
+        << capture.console();
+}
+
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
 {
     mono_test::MonoLogCapture capture;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "Classes/DeviceIdentification.h"
 #include "Classes/Keyboard.h"
 #include "Classes/ShellStartup.h"
 #include "Host/app/Device.h"
+#include "Host/app/Sandbox.h"
+#include "Host/app/UserDefaults.h"
 #include "tests/shell/InputTestFixture.h"
 
 using shell_input_test::ShellInputTest;
@@ -215,4 +219,36 @@ TEST(ShellDevice, TheDeviceIdSettingReplacesTheStoredIdentifier)
     ResetDeviceIdentificationCaches();
     EXPECT_EQ(stored, DeviceUniqueIdentifierString());
     ResetDeviceIdentificationCaches();
+}
+
+// Preferences set aside as damaged keep the device's identity: it is read back from its own file
+// and stored in the new preferences again.
+TEST(ShellDevice, DamagedPreferencesKeepTheDeviceIdentifier)
+{
+    const std::string previousHome = GetSandboxHome();
+    char pattern[] = "/tmp/velto-device-id-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    ASSERT_TRUE(SetupSandbox(home));
+    ASSERT_TRUE(SetStandardUserDefaultsLocation(home, "com.example.device"));
+    ResetDeviceIdentificationCaches();
+    const std::string first = DeviceUniqueIdentifierString();
+    EXPECT_EQ(36u, first.size());
+
+    std::ofstream(home + "/Library/Preferences/com.example.device.plist", std::ios::trunc) << "damaged";
+    ASSERT_TRUE(SetStandardUserDefaultsLocation(home, "com.example.device"));
+    EXPECT_NE("", GetStandardUserDefaults().TakeLoadError());
+    ResetDeviceIdentificationCaches();
+    EXPECT_EQ(first, DeviceUniqueIdentifierString());
+    ASSERT_TRUE(SetStandardUserDefaultsLocation(home, "com.example.device"));
+    const std::optional<UserDefaultsValue> stored =
+        GetStandardUserDefaults().ValueForKey("VeltoVendorIdentifier");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(first, stored->text);
+
+    SetStandardUserDefaultsLocation(std::string(), std::string());
+    ResetDeviceIdentificationCaches();
+    if (!previousHome.empty())
+        SetupSandbox(previousHome);
+    std::filesystem::remove_all(home);
 }

@@ -2,6 +2,7 @@ using System;
 using System.Collections.Generic;
 using System.Globalization;
 using System.IO;
+using System.Runtime.InteropServices;
 using System.Security.Cryptography;
 using System.Text;
 using System.Xml;
@@ -355,11 +356,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         try
         {
             Directory.CreateDirectory(BaseFolder());
-            File.Copy(agreed, path, true);
+            CopyThroughTemporary(agreed, path);
         }
         catch (Exception error)
         {
             Log("Could not keep the synced copy " + path + ": " + error.Message + LineEnd);
+            DeleteQuietly(path + TemporarySuffix);
         }
     }
 
@@ -506,6 +508,53 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         return textBuffer.ToString();
     }
 
+    [DllImport("__Internal", EntryPoint = "fsync", SetLastError = true)]
+    private static extern int NativeFileSync(int descriptor);
+
+    [DllImport("__Internal", EntryPoint = "strerror")]
+    private static extern IntPtr NativeErrorText(int error);
+
+    // Sends the file's bytes to the disk: 0 once the disk has them, else the error number. The
+    // runtime's own Flush(true) drops the result of the fsync it makes.
+    protected virtual int SyncToDisk(FileStream file)
+    {
+        file.Flush();
+        return NativeFileSync((int)file.SafeFileHandle.DangerousGetHandle()) == 0
+                   ? 0
+                   : Marshal.GetLastWin32Error();
+    }
+
+    private void FlushToDisk(FileStream file, string path)
+    {
+        int error = SyncToDisk(file);
+        if (error != 0)
+            throw new IOException("the disk did not take " + path + ": " +
+                                  Marshal.PtrToStringAnsi(NativeErrorText(error)));
+    }
+
+    // Fills a temporary file beside path, sends it to the disk and renames it over path, so that path
+    // is the old file or the new one whole at every moment; throws when any step fails, leaving the
+    // temporary file to the caller.
+    private void ReplaceThroughTemporary(string path, Action<FileStream> fill)
+    {
+        string temporary = path + TemporarySuffix;
+        using (FileStream file = new FileStream(temporary, FileMode.Create, FileAccess.Write))
+        {
+            fill(file);
+            FlushToDisk(file, temporary);
+        }
+        if (File.Exists(path))
+            File.Replace(temporary, path, null);
+        else
+            File.Move(temporary, path);
+    }
+
+    private void CopyThroughTemporary(string source, string destination)
+    {
+        using (FileStream from = new FileStream(source, FileMode.Open, FileAccess.Read))
+            ReplaceThroughTemporary(destination, delegate(FileStream to) { from.CopyTo(to); });
+    }
+
     // Written to a temporary file in the same folder, flushed to disk and renamed over the old file,
     // so a failed or interrupted write leaves the old file whole.
     private bool WriteFile(string folder, string name, byte[] bytes)
@@ -521,15 +570,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
         try
         {
-            using (FileStream file = new FileStream(temporary, FileMode.Create, FileAccess.Write))
-            {
-                file.Write(bytes, 0, bytes.Length);
-                file.Flush(true);
-            }
-            if (File.Exists(path))
-                File.Replace(temporary, path, null);
-            else
-                File.Move(temporary, path);
+            ReplaceThroughTemporary(path, delegate(FileStream file) { file.Write(bytes, 0, bytes.Length); });
             return true;
         }
         catch (Exception error)
@@ -980,16 +1021,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         try
         {
             DateTime time = File.GetLastWriteTimeUtc(source);
-            using (FileStream from = new FileStream(source, FileMode.Open, FileAccess.Read))
-            using (FileStream to = new FileStream(temporary, FileMode.Create, FileAccess.Write))
-            {
-                from.CopyTo(to);
-                to.Flush(true);
-            }
-            if (File.Exists(destination))
-                File.Replace(temporary, destination, null);
-            else
-                File.Move(temporary, destination);
+            CopyThroughTemporary(source, destination);
             File.SetLastWriteTimeUtc(destination, time);
             return true;
         }

@@ -2,6 +2,8 @@
 // process is killed part-way through.
 #include "tests/player/prefs/PrefsTestSupport.h"
 
+#include "Host/app/PropertyListText.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
@@ -295,6 +297,12 @@ TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
         {"xml string", XmlPlist("<key>name</key><string>a" + std::string(1, '\0') + "b</string>\n")},
         {"xml string in an array",
          XmlPlist("<key>list</key><array><string>a" + std::string(1, '\0') + "b</string></array>\n")},
+        // The form the store writes, whose reader would cut the text at the NUL.
+        {"binary one-byte string",
+         BinaryPlistOfOne(AsciiObject("name"), AsciiObject(std::string("ab\0cd", 5)))},
+        {"binary one-byte key", BinaryPlistOfOne(AsciiObject(std::string("Lang\0Key", 8)), AsciiObject("v"))},
+        {"xml key", XmlPlist("<key>Lang" + std::string(1, '\0') + "Key</key><string>v</string>\n")},
+        {"xml key by reference", XmlPlist("<key>Lang&#x0;Key</key><string>v</string>\n")},
     };
     for (const auto& damaged : cases)
     {
@@ -343,5 +351,150 @@ TEST_F(UserDefaultsFileTest, MalformedTextOfTheFileIsKeptAsTheStoreKeepsText)
     ASSERT_TRUE(store.ValueForKey("K\xEF\xBF\xBDy").has_value());
     EXPECT_EQ(store.ValueForKey("K\xEF\xBF\xBDy")->text, "v\xEF\xBF\xBD");
     ASSERT_TRUE(store.ValueForKey("added").has_value());
+}
+// A binary property list of a dictionary {"k": [[[...]]]} nested depth arrays deep, or, shared, each
+// array holding the next one twice (a small file that stands for 2^depth arrays).
+std::string NestedBinaryPlist(size_t depth, bool shared)
+{
+    std::string bytes = "bplist00";
+    std::vector<size_t> offsets;
+    const auto ref = [&bytes](size_t index)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char(index >> shift);
+    };
+    offsets.push_back(bytes.size());
+    bytes += "\xD1";
+    ref(1);
+    ref(2);
+    offsets.push_back(bytes.size());
+    bytes += "\x51k";
+    for (size_t i = 0; i < depth; ++i)
+    {
+        offsets.push_back(bytes.size());
+        if (i + 1 == depth)
+            bytes += "\xA0";
+        else
+        {
+            bytes += shared ? "\xA2" : "\xA1";
+            for (int k = 0; k < (shared ? 2 : 1); ++k)
+                ref(i + 3);
+        }
+    }
+    const size_t table = bytes.size();
+    for (size_t offset : offsets)
+        ref(offset);
+    std::string trailer(6, '\0');
+    trailer += "\x04\x04";
+    for (uint64_t value : {uint64_t(offsets.size()), uint64_t(0), uint64_t(table)})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            trailer += char(value >> shift);
+    return bytes + trailer;
+}
+
+std::string NestedXmlArrays(size_t depth)
+{
+    std::string arrays;
+    for (size_t i = 0; i < depth; ++i)
+        arrays += "<array>";
+    for (size_t i = 0; i < depth; ++i)
+        arrays += "</array>";
+    return XmlPlist("<key>k</key>" + arrays + "\n");
+}
+
+std::string ManyXmlKeys(size_t count)
+{
+    std::string body;
+    for (size_t i = 0; i < count; ++i)
+        body += "<key>k" + std::to_string(i) + "</key><true/>";
+    return XmlPlist(body + "\n");
+}
+
+// Files no start could get past (nested 100 000 deep, standing for 2^40 arrays, of more keys or
+// bytes than any preferences): refused by name, the deep ones before they are parsed, set aside at
+// the first sync, and the file written in their place reads back. 500 levels read whole, in both
+// forms.
+TEST_F(UserDefaultsFileTest, DeepSharedOrOversizedFilesAreSetAsideUnparsed)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        {"xml 100 000 deep", NestedXmlArrays(100000), "is nested too deeply"},
+        {"binary 100 000 deep", NestedBinaryPlist(100000, false), "is nested too deeply"},
+        {"binary 513 deep", NestedBinaryPlist(513, false), "is nested too deeply"},
+        {"binary 2^40 arrays", NestedBinaryPlist(40, true), "is too large"},
+        {"xml of 70 000 keys", ManyXmlKeys(70000), "is too large"},
+        {"xml of 17 MB", XmlPlist("<key>k</key><string>" + std::string(17 << 20, 'x') + "</string>\n"),
+         "is too large"},
+    };
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.name);
+        std::filesystem::remove(DomainFile() + ".unreadable");
+        WriteWholeFile(DomainFile(), damaged.bytes);
+        {
+            UserDefaults store(DomainFile());
+            EXPECT_EQ(store.TakeLoadError(), "Preferences file \"" + DomainFile() + "\" " + damaged.problem);
+            EXPECT_TRUE(store.DictionaryRepresentationKeys().empty());
+            store.SetInteger("after", 1);
+            ASSERT_TRUE(store.Synchronize());
+        }
+        EXPECT_EQ(ReadWholeFile(DomainFile() + ".unreadable").size(), damaged.bytes.size());
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        ASSERT_TRUE(store.ValueForKey("after").has_value());
+    }
+    for (const std::string& bytes : {NestedXmlArrays(500), NestedBinaryPlist(500, false)})
+    {
+        WriteWholeFile(DomainFile(), bytes);
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        ASSERT_TRUE(store.ValueForKey("k").has_value());
+        store.SetInteger("after", 1);
+        EXPECT_TRUE(store.Synchronize());
+    }
+}
+
+// Malformed text inside arrays and dictionaries, keys and strings, is made readable too: the file
+// the store writes reads back, so every later save succeeds and keeps everything.
+TEST_F(UserDefaultsFileTest, MalformedTextAtEveryDepthIsSavedReadable)
+{
+    const std::string inner = "\xD1\x03\x04";
+    // {"n": {"K\xFFy": ["v\xC3"]}}
+    std::string bytes = "bplist00";
+    std::vector<size_t> offsets;
+    for (const std::string& object : {std::string("\xD1\x01\x02"), AsciiObject("n"), inner,
+                                      AsciiObject("K\xFFy"), std::string("\xA1\x05"), AsciiObject("v\xC3")})
+    {
+        offsets.push_back(bytes.size());
+        bytes += object;
+    }
+    const size_t table = bytes.size();
+    for (size_t offset : offsets)
+        bytes += char(offset);
+    bytes += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + char(offsets.size()) +
+             std::string(8, '\0') + std::string(7, '\0') + char(table);
+    WriteWholeFile(DomainFile(), bytes);
+    for (int save = 0; save < 2; ++save)
+    {
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        store.SetInteger("save", save);
+        std::string error;
+        ASSERT_TRUE(store.Synchronize(&error)) << error;
+    }
+    UserDefaults store(DomainFile());
+    EXPECT_EQ(store.TakeLoadError(), "");
+    EXPECT_EQ(store.ValueForKey("save")->IntValue(), 1);
+    plist_t nested = static_cast<plist_t>(store.ValueForKey("n")->object.get());
+    ASSERT_NE(nested, nullptr);
+    plist_t list = plist_dict_get_item(nested, "K\xEF\xBF\xBDy");
+    ASSERT_NE(list, nullptr);
+    std::string text;
+    ASSERT_TRUE(ReadPropertyListString(plist_array_get_item(list, 0), &text));
+    EXPECT_EQ(text, "v\xEF\xBF\xBD");
 }
 } // namespace

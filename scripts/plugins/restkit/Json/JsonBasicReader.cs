@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using System.Globalization;
 
@@ -18,7 +19,7 @@ public class JsonBasicReader
         json = text.ToCharArray();
     }
 
-    // A malformed number with a decimal point raises a format error.
+    // A malformed or out-of-range number with a decimal point raises a format error.
     public static object read(string text)
     {
         if (text == null)
@@ -177,11 +178,36 @@ public class JsonBasicReader
         while (index < json.Length && kNumberCharacters.IndexOf(json[index]) >= 0)
             index++;
         string text = new string(json, start, index - start);
+        double real;
         if (text.IndexOf('.') >= 0)
-            return double.Parse(text, CultureInfo.InvariantCulture);
+        {
+            if (!double.TryParse(text, NumberStyles.Float, CultureInfo.InvariantCulture, out real) ||
+                double.IsInfinity(real))
+                throw new FormatException("The number " + text + " is malformed or out of range");
+            return real;
+        }
         long number;
-        long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out number);
-        return number;
+        if (long.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out number))
+            return number;
+        // Digits beyond 64 bits read as the nearest double; other malformed integers as 0.
+        if (isPlainInteger(text) &&
+            double.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out real) &&
+            !double.IsInfinity(real))
+            return real;
+        return 0L;
+    }
+
+    private static bool isPlainInteger(string text)
+    {
+        int first = text.Length > 0 && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+        if (first == text.Length)
+            return false;
+        for (int i = first; i < text.Length; i++)
+        {
+            if (text[i] < '0' || text[i] > '9')
+                return false;
+        }
+        return true;
     }
 
     private void skipWhitespace()

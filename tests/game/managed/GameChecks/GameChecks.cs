@@ -71,6 +71,9 @@ namespace GameChecks
                 case "ProfileFirstStart": ProfileChecks.FirstStart(table); break;
                 case "ProfileCloudMerge": ProfileChecks.CloudMerge(table); break;
                 case "ProfileCopies": ProfileChecks.Copies(table); break;
+                case "ProfileFlushes":
+                    ProfileChecks.Flushes(table);
+                    break;
                 case "ProfileMerges": ProfileChecks.Merges(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;

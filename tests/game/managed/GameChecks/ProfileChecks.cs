@@ -25,6 +25,14 @@ namespace GameChecks
         protected override bool IsCloudFileDownloaded(string name) { return !notDownloaded.Contains(name); }
         protected override string DeviceModel() { return model; }
         protected override string DeviceIdentifier() { return id; }
+
+        // The error number the disk gives every file it is asked to keep (0: the real fsync).
+        public int syncError;
+        protected override int SyncToDisk(FileStream file)
+        {
+            return syncError != 0 ? syncError : base.SyncToDisk(file);
+        }
+        public int RealSyncToDisk(FileStream file) { return base.SyncToDisk(file); }
     }
 
     internal sealed class ProfileScene
@@ -153,6 +161,50 @@ namespace GameChecks
             s.store.Sync();
             table.Int("the old profile is loaded", s.Own.Currency, 12);
             table.Bool("the temporary file is gone", File.Exists(temporary), false);
+            s.Clear();
+        }
+
+        // A save or a copy whose bytes the disk did not confirm keeps the old file, logged, and noted for the
+        // next start; the native fsync reports the error the runtime's own flush drops.
+        public static void Flushes(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            s.store.Sync();
+            s.Own.Currency = 12;
+            s.store.Save();
+            string own = s.Local(s.store.OwnFileName());
+            string mirrored = s.Cloud(s.store.OwnFileName());
+            byte[] saved = File.ReadAllBytes(own);
+            table.Bool("a first save reaches both copies", Equal(File.ReadAllBytes(mirrored), saved), true);
+
+            s.store.syncError = 5; // EIO
+            s.Own.Currency = 40;
+            s.store.ClearLog();
+            table.Bool("a save the disk did not take fails", s.store.WriteProfile(s.Own), false);
+            table.Bool("the old profile stays", Equal(File.ReadAllBytes(own), saved), true);
+            table.Bool("the cloud copy stays", Equal(File.ReadAllBytes(mirrored), saved), true);
+            table.Bool("the reason is logged", s.store.GetLog().Contains("the disk did not take"), true);
+            table.Bool("the failure is noted for the next start",
+                       File.Exists(own + ProfileStore.UnsavedSuffix), true);
+            table.Int("no temporary file is left", Directory.GetFiles(s.store.local, "*.tmp").Length, 0);
+            table.Bool("a copy the disk did not take fails", s.store.CopyFile(own, mirrored), false);
+            table.Bool("and keeps its destination", Equal(File.ReadAllBytes(mirrored), saved), true);
+
+            s.store.syncError = 0;
+            table.Bool("once the disk takes it the save succeeds", s.store.WriteProfile(s.Own), true);
+            table.Bool("and the note is gone", File.Exists(own + ProfileStore.UnsavedSuffix), false);
+            table.Bool("and the synced base is whole",
+                       Equal(File.ReadAllBytes(Path.Combine(s.store.synced,
+                                                            s.store.OwnFileName() + ProfileStore.BaseSuffix)),
+                             File.ReadAllBytes(own)),
+                       true);
+
+            using (FileStream file =
+                       new FileStream(Path.Combine(s.root, "plain"), FileMode.Create, FileAccess.Write))
+                table.Int("the native fsync of a plain file", s.store.RealSyncToDisk(file), 0);
+            using (FileStream device = new FileStream("/dev/null", FileMode.Open, FileAccess.Write))
+                table.Int("reports the error of a file that cannot be kept (EINVAL)",
+                          s.store.RealSyncToDisk(device), 22);
             s.Clear();
         }
 

@@ -85,6 +85,14 @@ namespace RestKitScripts
             table.Equal("maps are plain", JsonBasicReader.read("{}").GetType().Name, "Dictionary`2");
             table.Equal("lists are plain", JsonBasicReader.read("[]").GetType().Name, "List`1");
             table.Raises<FormatException>("malformed double", () => JsonBasicReader.read("1.2.3"));
+            foreach (string outOfRange in new[] { "1.7976931348623159e308", "0.1e400000000000", "-1.8e308" })
+                table.Raises<FormatException>("double out of range: " + outOfRange,
+                                              () => JsonBasicReader.read(outOfRange));
+            table.Equal("an integer beyond 64 bits reads as a double",
+                        Show.Of(JsonBasicReader.read("[18446744073709551616]")),
+                        "[Double 1.84467440737096E+19]");
+            table.Equal("the largest 64-bit integer stays one",
+                        Show.Of(JsonBasicReader.read("-9223372036854775808")), "Int64 -9223372036854775808");
 
             table.Equal("date", JsonBasicWriter.write(new DateTime(1970, 1, 1, 0, 0, 1, 500, DateTimeKind.Utc)), "\"1500\"");
             table.Equal("booleans", JsonBasicWriter.write(new List<object> {true, false, null}), "[true,false,null]");
