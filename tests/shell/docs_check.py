@@ -12,6 +12,10 @@
       land there; Players get a sandbox --home there unless the command names one. Other commands
       (make, ctest, cmake, scripts that rewrite sources) are not run.
 
+  docs_check.py classids CONTENTBUILDER README
+      The table under README's "Component class ids" heading lists, row for row, the class ids
+      that `CONTENTBUILDER --class-ids` prints.
+
   docs_check.py tools SOURCE_DIR BUILD_DIR
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
       0, and a command line with an unknown option with status 2.
@@ -182,9 +186,38 @@ def check_tools(source, build):
     print('%d tools answer --help' % len(tools))
 
 
+CLASS_ID_ROW = re.compile(r'^\|\s*`?([A-Za-z0-9_]+)`?\s*\|\s*(\d+)\s*\|\s*$')
+
+
+def check_class_ids(builder, readme):
+    run = subprocess.run([builder, '--class-ids'], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         universal_newlines=True, timeout=120)
+    if run.returncode != 0:
+        sys.exit('%s --class-ids ended with status %d:\n%s' % (builder, run.returncode, run.stdout))
+    printed = [tuple(line.split(' ', 1)[::-1]) for line in run.stdout.splitlines() if line]
+    listed, inside = [], False
+    with open(readme, encoding='utf-8') as doc:
+        for line in doc:
+            if line.startswith('#'):
+                inside = line.strip('# \n').lower() == 'component class ids'
+            row = CLASS_ID_ROW.match(line.strip()) if inside else None
+            if row:
+                listed.append((row.group(1), row.group(2)))
+    if not listed:
+        sys.exit('%s has no "Component class ids" table' % readme)
+    if listed != printed:
+        faults = ['%s lacks %s %s' % (readme, name, number) for name, number in printed if (name, number) not in listed]
+        faults += ['%s lists %s %s, which the builder does not print' % (readme, name, number)
+                   for name, number in listed if (name, number) not in printed]
+        sys.exit('\n'.join(faults or ['%s lists the class ids in another order than the builder' % readme]))
+    print('%d component class ids, the same in %s' % (len(listed), readme))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == 'options':
         check_options(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == 'classids':
+        check_class_ids(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == 'tools':
         check_tools(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
     elif len(argv) >= 5 and argv[1] == 'commands':
