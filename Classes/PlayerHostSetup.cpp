@@ -106,7 +106,19 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
     media::SetCaptureConfig(capture);
     // Without the module the physics SDK is not created: physics runs inert.
     NxSetPhysicsDisabled(options.noPhysics);
-    if (!SetupSandbox(options.home, &error))
+    Bundle& bundle = Bundle::Main();
+    if (!bundle.Load(bundleFolder.empty() ? GetExecutableFolder() : bundleFolder, &error))
+        fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());
+    const std::string identifier = bundle.GetString("CFBundleIdentifier").value_or(kDefaultBundleIdentifier);
+    // Each application has a sandbox of its own: a bundle beside the game never shares the game's.
+    std::string sandboxName;
+    if (options.home.empty() &&
+        !GetSandboxNameForIdentifier(identifier, kDefaultBundleIdentifier, sandboxName, &error))
+    {
+        fprintf(stderr, "Player: %s\n", error.c_str());
+        return false;
+    }
+    if (!SetupSandbox(options.home, &error, sandboxName))
     {
         fprintf(stderr, "Player: the sandbox could not be made: %s\n", error.c_str());
         return false;
@@ -119,11 +131,7 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
     }
     if (!warning.empty())
         fprintf(stderr, "Player: %s\n", warning.c_str());
-    Bundle& bundle = Bundle::Main();
-    if (!bundle.Load(bundleFolder.empty() ? GetExecutableFolder() : bundleFolder, &error))
-        fprintf(stderr, "Player: %s; the bundle's settings take their defaults\n", error.c_str());
 
-    const std::string identifier = bundle.GetString("CFBundleIdentifier").value_or(kDefaultBundleIdentifier);
     if (!SetStandardUserDefaultsLocation(GetSandboxHome(), identifier, &error))
         fprintf(stderr, "Player: preferences stay in memory: %s\n", error.c_str());
     SetApplicationFolders(bundle.GetPath().c_str(), GetSandboxDocumentsFolder().c_str(),

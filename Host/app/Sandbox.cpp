@@ -54,18 +54,44 @@ std::string Below(const char* folder)
 }
 } // namespace
 
-std::string GetDefaultSandboxHome()
+std::string GetDefaultSandboxHome(const std::string& name)
 {
     const char* dataHome = getenv("XDG_DATA_HOME");
     if (dataHome != nullptr && dataHome[0] == '/')
-        return std::string(dataHome) + "/velto/Player";
+        return std::string(dataHome) + "/velto/" + name;
     const char* home = getenv("HOME");
-    return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/.local/share/velto/Player";
+    return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/.local/share/velto/" + name;
 }
 
-bool SetupSandbox(const std::string& home, std::string* error)
+bool GetSandboxNameForIdentifier(const std::string& identifier, const std::string& gameIdentifier,
+                                 std::string& name, std::string* error)
 {
-    std::string folder = home.empty() ? GetDefaultSandboxHome() : home;
+    if (identifier == gameIdentifier)
+    {
+        name = "Player";
+        return true;
+    }
+    bool valid = !identifier.empty() && identifier.size() <= 255 && identifier.front() != '.' &&
+                 identifier.front() != '-' && identifier.find("..") == std::string::npos;
+    for (const char c : identifier)
+        valid = valid && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '.');
+    if (!valid)
+    {
+        if (error)
+            *error =
+                "the bundle identifier \"" + identifier +
+                "\" is no reverse-DNS name (letters, digits, '-' and '.'), so it names no sandbox; give one "
+                "with --home";
+        return false;
+    }
+    name = identifier;
+    return true;
+}
+
+bool SetupSandbox(const std::string& home, std::string* error, const std::string& name)
+{
+    std::string folder = home.empty() ? GetDefaultSandboxHome(name) : home;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (folder.empty())

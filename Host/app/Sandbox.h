@@ -3,10 +3,11 @@
 // and tmp. Main thread only; set up once at start, before other threads run.
 #include <string>
 
-// Makes the home folder and its four folders (with parents). An empty home takes the default,
-// "<data home>/velto/Player", where the data home is $XDG_DATA_HOME or ~/.local/share. False with
-// the reason in error when a folder cannot be made; the previous sandbox then stays in place.
-bool SetupSandbox(const std::string& home, std::string* error = nullptr);
+// Makes the home folder and its four folders (with parents). An empty home takes the default of
+// the application `name`, "<data home>/velto/NAME", where the data home is $XDG_DATA_HOME or
+// ~/.local/share. False with the reason in error when a folder cannot be made; the previous
+// sandbox then stays in place.
+bool SetupSandbox(const std::string& home, std::string* error = nullptr, const std::string& name = "Player");
 
 // Holds the sandbox for the rest of the process's life: an exclusive lock on "<home>/Library",
 // whose "Player.lock" holds the process id of its holder. False with the reason in error when
@@ -22,4 +23,10 @@ std::string GetSandboxCachesFolder();
 std::string GetSandboxPreferencesFolder();
 std::string GetSandboxTemporaryFolder();
 
-std::string GetDefaultSandboxHome();
+std::string GetDefaultSandboxHome(const std::string& name = "Player");
+
+// The name of an application's default sandbox: "Player" for the game's bundle identifier (where
+// its sandbox has always been), else the identifier itself. False with the reason when the
+// identifier is no reverse-DNS name (letters, digits, '-' and '.'), which could name another folder.
+bool GetSandboxNameForIdentifier(const std::string& identifier, const std::string& gameIdentifier,
+                                 std::string& name, std::string* error = nullptr);

@@ -141,18 +141,32 @@ bool BindingKeyLess(const GenericBindingKey& a, const GenericBindingKey& b)
     return a.attribute < b.attribute;
 }
 
-ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* constant,
-                                                    const std::vector<PPtr<AnimationClip>>& clips,
-                                                    memory::Allocator& allocator)
+namespace
 {
-    if (constant == nullptr)
-        return nullptr;
-    const uint32_t clipCount = uint32_t(clips.size());
+typedef std::vector<const std::vector<ClipGenericBinding>*> ClipBindingLists;
+typedef std::map<GenericBindingKey, MergeEntry, KeyLess> MergedBindings;
+
+// The bindings in the order of their values: floats, references, then transforms, and the
+// transforms' values where no clip animates them.
+struct BindingSlots
+{
+    int32_t counts[kBindingTableCount] = {};
+    std::vector<GenericBindingKey> floatBindings;
+    std::vector<GenericBindingKey> referenceBindings;
+    std::vector<TransformBinding> transformBindings;
+    std::vector<float> defaults;
+    uint32_t animatedTransforms = 0;
+};
+
+// The set with its per-layer, per-parameter and per-clip arrays, empty.
+AnimationSet* NewAnimationSet(const ControllerConstant& constant, uint32_t clipCount,
+                              memory::Allocator& allocator)
+{
     AnimationSet* set = new (allocator.Allocate(sizeof(AnimationSet), 4)) AnimationSet();
-    set->m_LayerCount = constant->m_LayerCount;
+    set->m_LayerCount = constant.m_LayerCount;
     set->m_ClipCount = clipCount;
-    set->m_MaxClipSlots = MaxClipSlots(*constant);
-    const ValueArrayConstant* parameters = constant->m_Values.Get();
+    set->m_MaxClipSlots = MaxClipSlots(constant);
+    const ValueArrayConstant* parameters = constant.m_Values.Get();
     set->m_ParameterCount = parameters != nullptr ? parameters->m_Count : 0;
     if (set->m_ParameterCount != 0)
     {
@@ -171,12 +185,16 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
         for (uint32_t j = 0; j < clipCount; ++j)
             new (&set->m_Clips[j]) AnimationSetClip();
     }
+    return set;
+}
 
-    // Clips with compiled data, with their bindings.
-    std::vector<const std::vector<ClipGenericBinding>*> bindingsOf(clipCount, nullptr);
-    for (uint32_t j = 0; j < clipCount; ++j)
+// Clips with compiled data, with their bindings; null for the others.
+ClipBindingLists BindClips(AnimationSet& set, const std::vector<PPtr<AnimationClip>>& clips)
+{
+    ClipBindingLists bindingsOf(clips.size(), nullptr);
+    for (uint32_t j = 0; j < uint32_t(clips.size()); ++j)
     {
-        AnimationSetClip& entry = set->m_Clips[j];
+        AnimationSetClip& entry = set.m_Clips[j];
         entry.m_Index = int32_t(j);
         AnimationClip* clip = dynamic_cast<AnimationClip*>(Object::IDToPointer(clips[j].GetInstanceID()));
         const ClipMuscleConstant* data = clip != nullptr ? clip->GetMuscleClip() : nullptr;
@@ -188,15 +206,19 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
         entry.m_ReferenceData = binding.pptrCurveMapping.empty() ? nullptr : binding.pptrCurveMapping.data();
         entry.m_ReferenceCount = uint32_t(binding.pptrCurveMapping.size());
     }
+    return bindingsOf;
+}
 
-    // Merge: a binding is animated in any clip that samples it, constant only when every clip
-    // holds it in its constant part with the same values.
-    std::map<GenericBindingKey, MergeEntry, KeyLess> merged;
-    for (uint32_t j = 0; j < clipCount; ++j)
+// A binding is animated in any clip that samples it, constant only when every clip holds it in
+// its constant part with the same values.
+MergedBindings MergeBindings(const AnimationSet& set, const ClipBindingLists& bindingsOf)
+{
+    MergedBindings merged;
+    for (uint32_t j = 0; j < uint32_t(bindingsOf.size()); ++j)
     {
         if (bindingsOf[j] == nullptr)
             continue;
-        const muscle::Clip& clip = set->m_Clips[j].m_Clip->m_Clip.data;
+        const muscle::Clip& clip = set.m_Clips[j].m_Clip->m_Clip.data;
         const uint32_t animated = clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount;
         const std::vector<float>& constants = clip.m_ConstantClip.data;
         uint32_t n = 0;
@@ -226,18 +248,19 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
             n += uint32_t(curves);
         }
     }
+    return merged;
+}
 
+// Gives each merged binding its kind, curve count and index in its table, the animated ones first.
+BindingSlots AssignSlots(MergedBindings& merged)
+{
     std::vector<std::pair<const GenericBindingKey*, MergeEntry*>> ordered;
     for (int state : {3, 2})
         for (auto& item : merged)
             if (item.second.state == state)
                 ordered.emplace_back(&item.first, &item.second);
 
-    int32_t counts[kBindingTableCount] = {};
-    std::vector<GenericBindingKey> floatBindings, referenceBindings;
-    std::vector<TransformBinding> transformBindings;
-    std::vector<float> defaults;
-    uint32_t animatedTransforms = 0;
+    BindingSlots slots;
     for (auto& item : ordered)
     {
         const GenericBindingKey& key = *item.first;
@@ -273,33 +296,40 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
         const int table = TableOfKind(entry.kind);
         if (table < 0)
             continue;
-        entry.index = counts[table]++;
+        entry.index = slots.counts[table]++;
         if (entry.kind == kFloatKind)
-            floatBindings.push_back(key);
+            slots.floatBindings.push_back(key);
         else if (entry.kind == kReferenceKind)
-            referenceBindings.push_back(key);
+            slots.referenceBindings.push_back(key);
         else
         {
-            transformBindings.push_back(TransformBinding{key.path, key.attribute});
+            slots.transformBindings.push_back(TransformBinding{key.path, key.attribute});
             if (entry.state == 3)
-                ++animatedTransforms;
+                ++slots.animatedTransforms;
             else
-                defaults.insert(defaults.end(), entry.constants, entry.constants + entry.curveCount);
+                slots.defaults.insert(slots.defaults.end(), entry.constants,
+                                      entry.constants + entry.curveCount);
         }
     }
+    return slots;
+}
 
-    // Per clip: which of its curves feeds each value.
-    for (uint32_t j = 0; j < clipCount; ++j)
+// Per clip: which of its curves feeds each value.
+void FillClipTables(AnimationSet& set, const ClipBindingLists& bindingsOf, MergedBindings& merged,
+                    const BindingSlots& slots, memory::Allocator& allocator)
+{
+    for (uint32_t j = 0; j < set.m_ClipCount; ++j)
     {
-        AnimationSetClip& clip = set->m_Clips[j];
+        AnimationSetClip& clip = set.m_Clips[j];
         if (clip.m_Clip == nullptr)
             continue;
         for (int t = 0; t < kBindingTableCount; ++t)
         {
-            if (counts[t] == 0)
+            if (slots.counts[t] == 0)
                 continue;
-            clip.m_Tables[t] = static_cast<int16_t*>(allocator.Allocate(sizeof(int16_t) * size_t(counts[t]), 2));
-            std::fill(clip.m_Tables[t], clip.m_Tables[t] + counts[t], int16_t(-1));
+            clip.m_Tables[t] =
+                static_cast<int16_t*>(allocator.Allocate(sizeof(int16_t) * size_t(slots.counts[t]), 2));
+            std::fill(clip.m_Tables[t], clip.m_Tables[t] + slots.counts[t], int16_t(-1));
         }
         int32_t s = 0;
         int32_t last = 0;
@@ -318,26 +348,30 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
             last = std::max(last, index + 1);
         clip.m_CurveCount = last;
     }
+}
 
-    // Dynamic values: floats, references, then transforms.
-    const uint32_t valueCount = uint32_t(floatBindings.size() + referenceBindings.size() + transformBindings.size());
-    set->m_DynamicValues = NewUniformValueConstant(kFloatType, valueCount, allocator);
-    ValueConstant* values = set->m_DynamicValues->m_ValueArray.Get();
+// The dynamic values: floats, references, then transforms; their count.
+uint32_t FillDynamicValues(AnimationSet& set, const BindingSlots& slots, memory::Allocator& allocator)
+{
+    const uint32_t valueCount = uint32_t(slots.floatBindings.size() + slots.referenceBindings.size() +
+                                         slots.transformBindings.size());
+    set.m_DynamicValues = NewUniformValueConstant(kFloatType, valueCount, allocator);
+    ValueConstant* values = set.m_DynamicValues->m_ValueArray.Get();
     uint32_t v = 0;
-    for (size_t i = 0; i < floatBindings.size(); ++i, ++v)
+    for (size_t i = 0; i < slots.floatBindings.size(); ++i, ++v)
     {
-        values[v].m_ID = floatBindings[i].attribute;
+        values[v].m_ID = slots.floatBindings[i].attribute;
         values[v].m_Type = kFloatType;
         values[v].m_Index = uint32_t(i);
     }
-    for (size_t i = 0; i < referenceBindings.size(); ++i, ++v)
+    for (size_t i = 0; i < slots.referenceBindings.size(); ++i, ++v)
     {
-        values[v].m_ID = referenceBindings[i].attribute;
+        values[v].m_ID = slots.referenceBindings[i].attribute;
         values[v].m_Type = kIntType;
         values[v].m_Index = uint32_t(i);
     }
     uint32_t perKind[3] = {};
-    for (const TransformBinding& transform : transformBindings)
+    for (const TransformBinding& transform : slots.transformBindings)
     {
         values[v].m_ID = transform.path;
         values[v].m_Type = transform.attribute == 1 ? kPositionType : transform.attribute == 2 ? kQuaternionType
@@ -345,13 +379,19 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
         values[v].m_Index = perKind[transform.attribute - 1]++;
         ++v;
     }
+    return valueCount;
+}
 
-    // Layer masks: a layer with a skeleton mask writes the floats and the masked transforms.
-    for (uint32_t l = 0; l < set->m_LayerCount; ++l)
+// Layer masks: a layer with a skeleton mask writes the floats and the masked transforms.
+void FillLayerMasks(AnimationSet& set, const ControllerConstant& constant, uint32_t valueCount,
+                    memory::Allocator& allocator)
+{
+    const ValueConstant* values = set.m_DynamicValues->m_ValueArray.Get();
+    for (uint32_t l = 0; l < set.m_LayerCount; ++l)
     {
-        ValueMask* mask = NewValueMask(*set->m_DynamicValues, allocator);
-        set->m_LayerMasks[l] = mask;
-        const SkeletonMask* skeleton = constant->m_LayerArray[l]->m_SkeletonMask.Get();
+        ValueMask* mask = NewValueMask(*set.m_DynamicValues, allocator);
+        set.m_LayerMasks[l] = mask;
+        const SkeletonMask* skeleton = constant.m_LayerArray[l]->m_SkeletonMask.Get();
         const uint32_t m = skeleton != nullptr ? skeleton->m_Count : 0;
         for (uint32_t i = 0; i < valueCount; ++i)
         {
@@ -361,30 +401,52 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
             SetMaskFlag(*mask, values[i].m_Type, values[i].m_Index, allowed);
         }
     }
+}
 
-    // Parameters animated by clips, and the gravity weight.
-    for (size_t j = 0; j < floatBindings.size(); ++j)
+// Parameters animated by clips, and the gravity weight.
+void MapParametersAndGravity(AnimationSet& set, const ValueArrayConstant* parameters,
+                             const BindingSlots& slots)
+{
+    for (size_t j = 0; j < slots.floatBindings.size(); ++j)
     {
-        if (floatBindings[j].classID != kAnimatorClass)
+        if (slots.floatBindings[j].classID != kAnimatorClass)
             continue;
-        const int p = IndexOfValueId(parameters, floatBindings[j].attribute);
+        const int p = IndexOfValueId(parameters, slots.floatBindings[j].attribute);
         if (p >= 0)
-            set->m_ParameterCurveMap[p] = int32_t(j);
+            set.m_ParameterCurveMap[p] = int32_t(j);
     }
-    const int gravity = IndexOfValueId(set->m_DynamicValues, PlugId(kPlugGravityWeight));
-    set->m_GravityWeightIndex = gravity >= 0 ? int32_t(values[gravity].m_Index) : -1;
+    const int gravity = IndexOfValueId(set.m_DynamicValues, PlugId(kPlugGravityWeight));
+    set.m_GravityWeightIndex =
+        gravity >= 0 ? int32_t(set.m_DynamicValues->m_ValueArray.Get()[gravity].m_Index) : -1;
+}
+} // namespace
+
+ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* constant,
+                                                    const std::vector<PPtr<AnimationClip>>& clips,
+                                                    memory::Allocator& allocator)
+{
+    if (constant == nullptr)
+        return nullptr;
+    AnimationSet* set = NewAnimationSet(*constant, uint32_t(clips.size()), allocator);
+    const ClipBindingLists bindingsOf = BindClips(*set, clips);
+    MergedBindings merged = MergeBindings(*set, bindingsOf);
+    const BindingSlots slots = AssignSlots(merged);
+    FillClipTables(*set, bindingsOf, merged, slots, allocator);
+    const uint32_t valueCount = FillDynamicValues(*set, slots, allocator);
+    FillLayerMasks(*set, *constant, valueCount, allocator);
+    MapParametersAndGravity(*set, constant->m_Values.Get(), slots);
 
     ControllerClipBindings* result = new (allocator.Allocate(sizeof(ControllerClipBindings), 8))
         ControllerClipBindings();
-    result->m_FloatBindingCount = uint32_t(floatBindings.size());
-    result->m_FloatBindings = CopyArray(floatBindings, allocator);
-    result->m_ReferenceBindingCount = uint32_t(referenceBindings.size());
-    result->m_ReferenceBindings = CopyArray(referenceBindings, allocator);
-    result->m_AnimatedTransformCount = animatedTransforms;
-    result->m_TransformBindingCount = uint32_t(transformBindings.size());
-    result->m_TransformBindings = CopyArray(transformBindings, allocator);
-    result->m_DefaultValueCount = uint32_t(defaults.size());
-    result->m_DefaultValues = CopyArray(defaults, allocator);
+    result->m_FloatBindingCount = uint32_t(slots.floatBindings.size());
+    result->m_FloatBindings = CopyArray(slots.floatBindings, allocator);
+    result->m_ReferenceBindingCount = uint32_t(slots.referenceBindings.size());
+    result->m_ReferenceBindings = CopyArray(slots.referenceBindings, allocator);
+    result->m_AnimatedTransformCount = slots.animatedTransforms;
+    result->m_TransformBindingCount = uint32_t(slots.transformBindings.size());
+    result->m_TransformBindings = CopyArray(slots.transformBindings, allocator);
+    result->m_DefaultValueCount = uint32_t(slots.defaults.size());
+    result->m_DefaultValues = CopyArray(slots.defaults, allocator);
     result->m_AnimationSet = set;
     return result;
 }

@@ -366,6 +366,40 @@ public:
     bool Run();
 
 private:
+    // What a line holds so far: where it starts, its width and height, the spaces after its last
+    // word, the word being laid out, and the last place it can break.
+    struct LineState
+    {
+        int start = 0;
+        float width = 0.0F;
+        float height = 0.0F;
+        float pendingSpaces = 0.0F;
+        float wordWidth = 0.0F;
+        int breakIndex = -1;
+        float breakWidth = 0.0F;
+        float breakEndX = 0.0F;
+    };
+    // The tags' smallest size (the line height's basis) and the materials they use.
+    int PrepareTags(std::vector<RichTextTag>& tags, int sizePx);
+    void CacheGlyphs(const std::vector<RichTextTag>& tags, const uint16_t* text, int count, int sizePx);
+    float TabWidth(int sizePx) const;
+    // Opens or closes a tag, the characters it spans laid out as nothing; `i` moves past them.
+    void ApplyTag(const RichTextTag& tag, int& i, int count);
+    // Finishes the line that ends at character i and starts the next after it.
+    void EndLine(int i);
+    // Whether a line of that height still fits below the pen; when not, the text no longer fits
+    // and, unless it keeps going below the bottom, stops.
+    bool RoomBelow(float height);
+    void Space(int i, int size, int style);
+    // A tab: true when its stop is on the line, else the line ends at it.
+    bool Tab(int i, float tabWidth);
+    // The glyph's quad at i; the index list it went into and the list's size before it.
+    std::vector<uint16_t>& PlaceGlyph(int i, uint16_t c, const FormatEntry& top, int previous, float& advance,
+                                      size_t& indexMark);
+    // Breaks the line before the glyph at i where it passes the wrap width; false when the text
+    // stops there, the glyph taken back.
+    bool Wrap(int i, float advance, std::vector<uint16_t>& list, size_t indexMark);
+
     float R(float v) const { return s.pixelCorrect ? Round(v) : v; }
     int FontSizeArg(int size) const { return m_Font.IsDynamic() ? size : 0; }
     int FontStyleArg(int style) const { return m_Font.IsDynamic() ? style : 0; }
@@ -383,6 +417,8 @@ private:
     std::vector<float> m_LineHeights;
     float m_DefaultLineHeight = 0.0F;
     float m_PenX = 0.0F, m_PenY = 0.0F;
+    LineState m_Line;
+    float m_Widest = 0.0F;
 };
 
 void LayoutRun::Degenerate(int i)
@@ -481,19 +517,8 @@ float LayoutRun::Kerning(uint16_t previous, uint16_t c) const
     return 0.0F;
 }
 
-bool LayoutRun::Run()
+int LayoutRun::PrepareTags(std::vector<RichTextTag>& tags, int sizePx)
 {
-    const int baseSize = s.fontSize != 0 ? s.fontSize : m_Font.GetFontSize();
-    // Laid out at the size the glyphs are rendered at.
-    const int sizePx = m_Font.CapGlyphSize(int(Round(s.scale * float(baseSize))));
-    o.fontSizeInPixels = sizePx;
-    const uint16_t* text = s.text.text;
-    const int count = std::min(s.text.length, int(kMaxLaidOutCharacters));
-    o.characterCount = count;
-
-    std::vector<RichTextTag> tags;
-    if (s.richText && count > 0)
-        tags = ParseRichText(text, count, s.scale);
     // The tag sizes are scaled once, when parsed.
     int basis = sizePx;
     int materials = 1;
@@ -518,35 +543,231 @@ bool LayoutRun::Run()
     }
     o.materialCount = materials;
     o.indices.assign(size_t(materials), std::vector<uint16_t>());
-    o.indices[0].reserve(size_t(6 * count));
+    return basis;
+}
 
-    // Glyphs of the space and of the text into the font's texture.
+// Glyphs of the space and of the text into the font's texture.
+void LayoutRun::CacheGlyphs(const std::vector<RichTextTag>& tags, const uint16_t* text, int count, int sizePx)
+{
+    std::vector<TextFormatRun> runs;
+    for (const RichTextTag& tag : tags)
     {
-        std::vector<TextFormatRun> runs;
-        for (const RichTextTag& tag : tags)
-        {
-            TextFormatRun run;
-            run.position = tag.start;
-            run.length = tag.length;
-            run.flags =
-                (tag.flags & 0x1F) |
-                ((tag.flags & RichTextTag::kClosing) != 0 ? uint32_t(TextFormatRun::kClosingTag) : 0u);
-            run.size = tag.size;
-            run.materialIndex = tag.material;
-            runs.push_back(run);
-        }
-        const uint16_t space = ' ';
-        m_Font.CacheCharactersForText(&space, 1, FontSizeArg(sizePx), FontStyleArg(s.fontStyle),
-                                      std::vector<TextFormatRun>());
-        if (count > 0)
-            m_Font.CacheCharactersForText(text, count, FontSizeArg(sizePx), FontStyleArg(s.fontStyle), runs);
+        TextFormatRun run;
+        run.position = tag.start;
+        run.length = tag.length;
+        run.flags = (tag.flags & 0x1F) |
+                    ((tag.flags & RichTextTag::kClosing) != 0 ? uint32_t(TextFormatRun::kClosingTag) : 0u);
+        run.size = tag.size;
+        run.materialIndex = tag.material;
+        runs.push_back(run);
     }
+    const uint16_t space = ' ';
+    m_Font.CacheCharactersForText(&space, 1, FontSizeArg(sizePx), FontStyleArg(s.fontStyle),
+                                  std::vector<TextFormatRun>());
+    if (count > 0)
+        m_Font.CacheCharactersForText(text, count, FontSizeArg(sizePx), FontStyleArg(s.fontStyle), runs);
+}
+
+float LayoutRun::TabWidth(int sizePx) const
+{
     float spaceAdvance = m_Font.GetGlyphAdvance(' ', FontSizeArg(sizePx), FontStyleArg(s.fontStyle));
     if (spaceAdvance == 0.0F)
         spaceAdvance = 4.0F;
-    float tabWidth = float(int(float(s.tabSize) * spaceAdvance));
-    if (tabWidth <= 0.0F)
-        tabWidth = 4.0F;
+    const float tabWidth = float(int(float(s.tabSize) * spaceAdvance));
+    return tabWidth <= 0.0F ? 4.0F : tabWidth;
+}
+
+void LayoutRun::ApplyTag(const RichTextTag& tag, int& i, int count)
+{
+    const int end = std::min(tag.start + tag.length, count);
+    while (i < end)
+    {
+        o.cursorPositions[size_t(i)] = Vector2f(m_PenX, m_PenY);
+        m_LineHeights[size_t(i)] = LineHeightFor(m_Stack.back().size);
+        Degenerate(i);
+        ++i;
+    }
+    if ((tag.flags & RichTextTag::kClosing) != 0)
+    {
+        if (m_Stack.size() > 1)
+            m_Stack.pop_back();
+        return;
+    }
+    FormatEntry entry = m_Stack.back();
+    if ((tag.flags & RichTextTag::kBold) != 0)
+        entry.style |= kFontStyleBold;
+    if ((tag.flags & RichTextTag::kItalic) != 0)
+        entry.style |= kFontStyleItalic;
+    if ((tag.flags & RichTextTag::kColor) != 0)
+        entry.color = tag.color;
+    if ((tag.flags & RichTextTag::kSize) != 0)
+        entry.size = tag.size;
+    if ((tag.flags & RichTextTag::kMaterial) != 0)
+        entry.material = tag.material;
+    m_Stack.push_back(entry);
+    if ((tag.flags & RichTextTag::kQuad) != 0 && i > 0)
+    {
+        const float before = m_PenX;
+        ImageQuad(i - 1, tag);
+        m_Line.width = m_PenX;
+        m_Line.height = std::max(m_Line.height, m_PenX - before);
+    }
+}
+
+void LayoutRun::EndLine(int i)
+{
+    FinishLine(m_Line.start, i, m_Line.width, m_Line.height);
+    m_Widest = std::max(m_Widest, m_Line.width);
+    m_PenY += m_Line.height;
+    m_PenX = m_Line.width = m_Line.pendingSpaces = m_Line.wordWidth = 0.0F;
+    m_Line.breakIndex = -1;
+    m_Line.start = i + 1;
+    m_Line.height = m_DefaultLineHeight;
+}
+
+bool LayoutRun::RoomBelow(float height)
+{
+    if (m_PenY + height <= s.availableHeight)
+        return true;
+    o.fits = false;
+    return s.keepGoingBelowBottom;
+}
+
+void LayoutRun::Space(int i, int size, int style)
+{
+    Degenerate(i);
+    const float advance = R(m_Font.GetGlyphAdvance(' ', size, style));
+    o.advances[size_t(i)] = advance;
+    if (m_Line.pendingSpaces == 0.0F)
+        m_Line.breakWidth = m_Line.width;
+    m_Line.pendingSpaces += advance;
+    m_Line.breakIndex = i + 1;
+    m_Line.wordWidth = 0.0F;
+    m_PenX += advance;
+    m_Line.breakEndX = m_PenX;
+}
+
+bool LayoutRun::Tab(int i, float tabWidth)
+{
+    Degenerate(i);
+    m_Line.pendingSpaces = 0.0F;
+    const float stop = tabWidth * (std::floor(m_PenX / tabWidth) + 1.0F);
+    if (!(s.wrapWidth <= 0.0F || stop <= s.wrapWidth))
+        return false;
+    o.advances[size_t(i)] = stop - m_PenX;
+    m_PenX = m_Line.width = stop;
+    m_Line.breakIndex = i + 1;
+    m_Line.breakWidth = m_Line.breakEndX = stop;
+    m_Line.wordWidth = 0.0F;
+    return true;
+}
+
+std::vector<uint16_t>& LayoutRun::PlaceGlyph(int i, uint16_t c, const FormatEntry& top, int previous,
+                                             float& advance, size_t& indexMark)
+{
+    const int size = FontSizeArg(top.size), style = FontStyleArg(top.style);
+    Rectf vert, uv;
+    bool flipped = false;
+    m_Font.GetGlyphRects(c, size, style, vert, uv, flipped);
+    advance = m_Font.GetGlyphAdvance(c, size, style);
+    if (s.pixelCorrect)
+    {
+        advance = Round(advance);
+        vert = Rectf(Round(vert.x), Round(vert.y), Round(vert.width), Round(vert.height));
+    }
+    if (previous >= 0 && !m_Font.GetKerningValues().empty())
+    {
+        float k = Kerning(uint16_t(previous), c);
+        if (m_Font.GetFontSize() != 0)
+            k *= float(o.fontSizeInPixels) / float(m_Font.GetFontSize());
+        m_PenX += R(k);
+    }
+    const size_t base = size_t(4 * i);
+    o.vertices[base + 0] = Vector3f(m_PenX + vert.x, m_PenY - vert.y, 0.0F);
+    o.vertices[base + 1] = Vector3f(m_PenX + vert.x + vert.width, m_PenY - vert.y, 0.0F);
+    o.vertices[base + 2] = Vector3f(m_PenX + vert.x + vert.width, m_PenY - vert.y - vert.height, 0.0F);
+    o.vertices[base + 3] = Vector3f(m_PenX + vert.x, m_PenY - vert.y - vert.height, 0.0F);
+    o.uvs[base + 0] = Vector2f(uv.x, uv.y + uv.height);
+    o.uvs[base + 1] = Vector2f(uv.x + uv.width, uv.y + uv.height);
+    o.uvs[base + 2] = Vector2f(uv.x + uv.width, uv.y);
+    o.uvs[base + 3] = Vector2f(uv.x, uv.y);
+    if (flipped)
+        std::swap(o.uvs[base + 0], o.uvs[base + 2]);
+    for (int k = 0; k < 4; ++k)
+        o.colors[base + size_t(k)] = top.color;
+    std::vector<uint16_t>& list = o.indices[size_t(top.material)];
+    indexMark = list.size();
+    const uint16_t n = uint16_t(4 * i);
+    const uint16_t quad[6] = {uint16_t(n + 1), uint16_t(n + 2), n, uint16_t(n + 2), uint16_t(n + 3), n};
+    list.insert(list.end(), quad, quad + 6);
+    o.advances[size_t(i)] = advance;
+    m_Line.height = std::max(m_Line.height, m_LineHeights[size_t(i)]);
+    return list;
+}
+
+bool LayoutRun::Wrap(int i, float advance, std::vector<uint16_t>& list, size_t indexMark)
+{
+    if (!(s.wrapWidth > 0.0F && m_PenX + advance > s.wrapWidth))
+        return true;
+    LineState& line = m_Line;
+    if (line.breakIndex < 0 || line.breakIndex <= line.start)
+    {
+        // No place to break: the word is cut before this character.
+        line.breakIndex = i;
+        line.breakWidth = line.breakEndX = m_PenX;
+        line.wordWidth = 0.0F;
+    }
+    float finished = 0.0F;
+    for (int k = line.start; k < line.breakIndex; ++k)
+        finished = std::max(finished, m_LineHeights[size_t(k)]);
+    if (line.breakIndex == line.start)
+        finished = m_DefaultLineHeight;
+    float next = m_DefaultLineHeight;
+    for (int k = line.breakIndex; k <= i; ++k)
+        next = std::max(next, m_LineHeights[size_t(k)]);
+    if (m_PenY + finished + next > s.availableHeight)
+    {
+        o.fits = false;
+        if (!s.keepGoingBelowBottom)
+        {
+            list.resize(indexMark);
+            Degenerate(i);
+            FinishLine(line.start, i - 1, m_PenX - line.pendingSpaces, finished);
+            m_Widest = std::max(m_Widest, m_PenX);
+            m_PenY += finished;
+            return false;
+        }
+    }
+    FinishLine(line.start, line.breakIndex - 1, line.breakWidth, finished);
+    m_Widest = std::max(m_Widest, line.breakEndX);
+    m_PenY += finished;
+    MoveChars(line.breakIndex, i, -line.breakEndX, finished);
+    m_PenX -= line.breakEndX;
+    line.width = line.wordWidth;
+    line.start = line.breakIndex;
+    line.height = next;
+    line.breakIndex = -1;
+    line.pendingSpaces = 0.0F;
+    return true;
+}
+
+bool LayoutRun::Run()
+{
+    const int baseSize = s.fontSize != 0 ? s.fontSize : m_Font.GetFontSize();
+    // Laid out at the size the glyphs are rendered at.
+    const int sizePx = m_Font.CapGlyphSize(int(Round(s.scale * float(baseSize))));
+    o.fontSizeInPixels = sizePx;
+    const uint16_t* text = s.text.text;
+    const int count = std::min(s.text.length, int(kMaxLaidOutCharacters));
+    o.characterCount = count;
+
+    std::vector<RichTextTag> tags;
+    if (s.richText && count > 0)
+        tags = ParseRichText(text, count, s.scale);
+    const int basis = PrepareTags(tags, sizePx);
+    o.indices[0].reserve(size_t(6 * count));
+    CacheGlyphs(tags, text, count, sizePx);
+    const float tabWidth = TabWidth(sizePx);
     m_DefaultLineHeight = LineHeightFor(basis);
     o.fits = s.availableHeight >= m_DefaultLineHeight;
 
@@ -558,10 +779,9 @@ bool LayoutRun::Run()
     m_LineHeights.assign(size_t(count + 1), m_DefaultLineHeight);
     m_Stack.assign(1, FormatEntry{s.fontStyle, s.color, sizePx, 0});
 
-    int lineStart = 0;
-    float lineWidth = 0.0F, lineHeight = m_DefaultLineHeight, pendingSpaces = 0.0F, wordWidth = 0.0F;
-    int breakIndex = -1;
-    float breakWidth = 0.0F, breakEndX = 0.0F, widest = 0.0F;
+    m_Line = LineState();
+    m_Line.height = m_DefaultLineHeight;
+    m_Widest = 0.0F;
     int previous = -1;
     size_t tagIndex = 0;
     m_PenX = m_PenY = 0.0F;
@@ -569,89 +789,23 @@ bool LayoutRun::Run()
     for (int i = 0; i <= count; ++i)
     {
         while (tagIndex < tags.size() && tags[tagIndex].start <= i)
-        {
-            const RichTextTag& tag = tags[tagIndex++];
-            const int end = std::min(tag.start + tag.length, count);
-            while (i < end)
-            {
-                o.cursorPositions[size_t(i)] = Vector2f(m_PenX, m_PenY);
-                m_LineHeights[size_t(i)] = LineHeightFor(m_Stack.back().size);
-                Degenerate(i);
-                ++i;
-            }
-            if ((tag.flags & RichTextTag::kClosing) != 0)
-            {
-                if (m_Stack.size() > 1)
-                    m_Stack.pop_back();
-            }
-            else
-            {
-                FormatEntry entry = m_Stack.back();
-                if ((tag.flags & RichTextTag::kBold) != 0)
-                    entry.style |= kFontStyleBold;
-                if ((tag.flags & RichTextTag::kItalic) != 0)
-                    entry.style |= kFontStyleItalic;
-                if ((tag.flags & RichTextTag::kColor) != 0)
-                    entry.color = tag.color;
-                if ((tag.flags & RichTextTag::kSize) != 0)
-                    entry.size = tag.size;
-                if ((tag.flags & RichTextTag::kMaterial) != 0)
-                    entry.material = tag.material;
-                m_Stack.push_back(entry);
-                if ((tag.flags & RichTextTag::kQuad) != 0 && i > 0)
-                {
-                    const float before = m_PenX;
-                    ImageQuad(i - 1, tag);
-                    lineWidth = m_PenX;
-                    lineHeight = std::max(lineHeight, m_PenX - before);
-                }
-            }
-        }
+            ApplyTag(tags[tagIndex++], i, count);
         m_LineHeights[size_t(i)] = LineHeightFor(m_Stack.back().size);
         o.cursorPositions[size_t(i)] = Vector2f(m_PenX, m_PenY);
         const uint16_t c = i == count ? uint16_t('\n') : text[i];
         const FormatEntry& top = m_Stack.back();
-        const int size = FontSizeArg(top.size), style = FontStyleArg(top.style);
 
         if (c == ' ')
         {
-            Degenerate(i);
-            const float advance = R(m_Font.GetGlyphAdvance(' ', size, style));
-            o.advances[size_t(i)] = advance;
-            if (pendingSpaces == 0.0F)
-                breakWidth = lineWidth;
-            pendingSpaces += advance;
-            breakIndex = i + 1;
-            wordWidth = 0.0F;
-            m_PenX += advance;
-            breakEndX = m_PenX;
+            Space(i, FontSizeArg(top.size), FontStyleArg(top.style));
             continue;
         }
         if (c == '\t')
         {
-            Degenerate(i);
-            pendingSpaces = 0.0F;
-            const float stop = tabWidth * (std::floor(m_PenX / tabWidth) + 1.0F);
-            if (s.wrapWidth <= 0.0F || stop <= s.wrapWidth)
+            if (!Tab(i, tabWidth))
             {
-                o.advances[size_t(i)] = stop - m_PenX;
-                m_PenX = lineWidth = stop;
-                breakIndex = i + 1;
-                breakWidth = breakEndX = stop;
-                wordWidth = 0.0F;
-                continue;
-            }
-            FinishLine(lineStart, i, lineWidth, lineHeight);
-            widest = std::max(widest, lineWidth);
-            m_PenY += lineHeight;
-            m_PenX = lineWidth = wordWidth = 0.0F;
-            breakIndex = -1;
-            lineStart = i + 1;
-            lineHeight = m_DefaultLineHeight;
-            if (m_PenY + m_DefaultLineHeight > s.availableHeight)
-            {
-                o.fits = false;
-                if (!s.keepGoingBelowBottom)
+                EndLine(i);
+                if (!RoomBelow(m_DefaultLineHeight))
                     break;
             }
             continue;
@@ -659,109 +813,26 @@ bool LayoutRun::Run()
         if (c == '\n')
         {
             Degenerate(i);
-            FinishLine(lineStart, i, lineWidth, lineHeight);
-            widest = std::max(widest, lineWidth);
-            m_PenY += lineHeight;
-            if (i < count && m_PenY + m_LineHeights[size_t(i)] > s.availableHeight)
-            {
-                o.fits = false;
-                if (!s.keepGoingBelowBottom)
-                    break;
-            }
-            m_PenX = lineWidth = pendingSpaces = wordWidth = 0.0F;
-            breakIndex = -1;
-            lineStart = i + 1;
-            lineHeight = m_DefaultLineHeight;
+            const float next = m_LineHeights[size_t(i)];
+            EndLine(i);
+            if (i < count && !RoomBelow(next))
+                break;
             continue;
         }
 
-        // A glyph.
-        Rectf vert, uv;
-        bool flipped = false;
-        m_Font.GetGlyphRects(c, size, style, vert, uv, flipped);
-        float advance = m_Font.GetGlyphAdvance(c, size, style);
-        if (s.pixelCorrect)
-        {
-            advance = Round(advance);
-            vert = Rectf(Round(vert.x), Round(vert.y), Round(vert.width), Round(vert.height));
-        }
-        if (previous >= 0 && !m_Font.GetKerningValues().empty())
-        {
-            float k = Kerning(uint16_t(previous), c);
-            if (m_Font.GetFontSize() != 0)
-                k *= float(o.fontSizeInPixels) / float(m_Font.GetFontSize());
-            m_PenX += R(k);
-        }
-        const size_t base = size_t(4 * i);
-        o.vertices[base + 0] = Vector3f(m_PenX + vert.x, m_PenY - vert.y, 0.0F);
-        o.vertices[base + 1] = Vector3f(m_PenX + vert.x + vert.width, m_PenY - vert.y, 0.0F);
-        o.vertices[base + 2] = Vector3f(m_PenX + vert.x + vert.width, m_PenY - vert.y - vert.height, 0.0F);
-        o.vertices[base + 3] = Vector3f(m_PenX + vert.x, m_PenY - vert.y - vert.height, 0.0F);
-        o.uvs[base + 0] = Vector2f(uv.x, uv.y + uv.height);
-        o.uvs[base + 1] = Vector2f(uv.x + uv.width, uv.y + uv.height);
-        o.uvs[base + 2] = Vector2f(uv.x + uv.width, uv.y);
-        o.uvs[base + 3] = Vector2f(uv.x, uv.y);
-        if (flipped)
-            std::swap(o.uvs[base + 0], o.uvs[base + 2]);
-        for (int k = 0; k < 4; ++k)
-            o.colors[base + size_t(k)] = top.color;
-        std::vector<uint16_t>& list = o.indices[size_t(top.material)];
-        const size_t indexMark = list.size();
-        const uint16_t n = uint16_t(4 * i);
-        const uint16_t quad[6] = {uint16_t(n + 1), uint16_t(n + 2), n, uint16_t(n + 2), uint16_t(n + 3), n};
-        list.insert(list.end(), quad, quad + 6);
-        o.advances[size_t(i)] = advance;
-        lineHeight = std::max(lineHeight, m_LineHeights[size_t(i)]);
-
-        if (s.wrapWidth > 0.0F && m_PenX + advance > s.wrapWidth)
-        {
-            if (breakIndex < 0 || breakIndex <= lineStart)
-            {
-                // No place to break: the word is cut before this character.
-                breakIndex = i;
-                breakWidth = breakEndX = m_PenX;
-                wordWidth = 0.0F;
-            }
-            float finished = 0.0F;
-            for (int k = lineStart; k < breakIndex; ++k)
-                finished = std::max(finished, m_LineHeights[size_t(k)]);
-            if (breakIndex == lineStart)
-                finished = m_DefaultLineHeight;
-            float next = m_DefaultLineHeight;
-            for (int k = breakIndex; k <= i; ++k)
-                next = std::max(next, m_LineHeights[size_t(k)]);
-            if (m_PenY + finished + next > s.availableHeight)
-            {
-                o.fits = false;
-                if (!s.keepGoingBelowBottom)
-                {
-                    list.resize(indexMark);
-                    Degenerate(i);
-                    FinishLine(lineStart, i - 1, m_PenX - pendingSpaces, finished);
-                    widest = std::max(widest, m_PenX);
-                    m_PenY += finished;
-                    break;
-                }
-            }
-            FinishLine(lineStart, breakIndex - 1, breakWidth, finished);
-            widest = std::max(widest, breakEndX);
-            m_PenY += finished;
-            MoveChars(breakIndex, i, -breakEndX, finished);
-            m_PenX -= breakEndX;
-            lineWidth = wordWidth;
-            lineStart = breakIndex;
-            lineHeight = next;
-            breakIndex = -1;
-            pendingSpaces = 0.0F;
-        }
-        wordWidth += advance;
+        float advance = 0.0F;
+        size_t indexMark = 0;
+        std::vector<uint16_t>& list = PlaceGlyph(i, c, top, previous, advance, indexMark);
+        if (!Wrap(i, advance, list, indexMark))
+            break;
+        m_Line.wordWidth += advance;
         m_PenX += advance;
-        lineWidth = m_PenX;
-        pendingSpaces = 0.0F;
+        m_Line.width = m_PenX;
+        m_Line.pendingSpaces = 0.0F;
         previous = c;
     }
 
-    const float w = R(widest);
+    const float w = R(m_Widest);
     o.rect.y = 0.0F;
     o.rect.height = m_PenY;
     o.rect.width = w;

@@ -360,6 +360,8 @@ struct ReferenceTarget
 {
     bool checkable = false;
     bool found = false;
+    // Whether its object could be made; one that could not is reported already.
+    bool made = false;
     int classID = -1;
     std::string description; // "GameObject 1"
 };
@@ -464,6 +466,7 @@ ReferenceTarget LookUpRecord(const LookupContext& lookup, int64_t fileID, int64_
         return target;
     target.found = true;
     target.classID = file->classIDs[record->second];
+    target.made = file->objects[record->second] != nullptr;
     const ContentRecord& found = file->document.records[record->second];
     target.description = found.className + " " + std::to_string(found.localID);
     return target;
@@ -1060,9 +1063,14 @@ bool ContentBuilder::Build()
         }
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
-        for (const ContentRecord& record : file->document.records)
+        for (size_t i = 0; i < file->document.records.size(); ++i)
+        {
+            const ContentRecord& record = file->document.records[i];
             if (record.className == "NetworkManager")
                 CheckNetworkPrefabs(*file, record);
+            if (file->classIDs[i] >= 0 && Object::IsDerivedFromClassID(file->classIDs[i], kClassIDGameObject))
+                CheckComponentClassIDs(*file, record);
+        }
     }
     // A script field holds a behaviour's script instance, which each read of the behaviour makes
     // anew: a behaviour that a script field refers to is filled first, when the reference is read
@@ -1450,6 +1458,44 @@ void ContentBuilder::CheckNetworkPrefabs(const File& file, const ContentRecord& 
             m_Warnings.push_back(prefix + "the prefab is an object of the scene file \"" + target +
                                  "\"; a network prefab must be an object of an assets file, or Network.Instantiate "
                                  "will not find it");
+    }
+}
+
+void ContentBuilder::CheckComponentClassIDs(const File& file, const ContentRecord& record)
+{
+    const ContentField* list = FindFieldPath(record.fields, "m_Component");
+    if (list == nullptr || list->value.kind != ContentValue::kList)
+        return;
+    LookupContext lookup;
+    lookup.file = &file;
+    lookup.externals.assign(file.externalFiles.begin(), file.externalFiles.end());
+    for (size_t i = 0; i < list->value.items.size(); ++i)
+    {
+        const ContentValue& entry = list->value.items[i];
+        const ContentField* first =
+            entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "first") : nullptr;
+        const ContentField* second =
+            entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
+        bool negative = false;
+        uint64_t magnitude = 0;
+        // Values of the wrong kind are the encoder's to report; a component outside the build is
+        // taken on trust.
+        if (first == nullptr || second == nullptr || first->value.kind != ContentValue::kNumber ||
+            second->value.kind != ContentValue::kReference ||
+            !ParseWholeNumber(first->value.text, negative, magnitude) || magnitude > uint64_t(INT32_MAX))
+            continue;
+        const ReferenceTarget target = LookUpRecord(lookup, second->value.fileID, second->value.localID);
+        const int classID = negative ? -int(magnitude) : int(magnitude);
+        if (!target.made || classID == target.classID)
+            continue;
+        const std::string stated =
+            Object::FindClassInfo(classID) != nullptr
+                ? FormatString("%d is the class id of %s", classID, Object::GetClassNameByID(classID))
+                : FormatString("no class has the id %d", classID);
+        m_Errors.push_back(file.document.displayPath + ":" + std::to_string(first->line) + ": record " +
+                           record.className + " " + std::to_string(record.localID) + ": field m_Component[" +
+                           std::to_string(i) + "].first: " + stated + "; its component, " +
+                           target.description + FormatString(", has the class id %d", target.classID));
     }
 }
 

@@ -10,8 +10,9 @@
 // the one the field holds, is bad content. A script field holds the object itself, so the
 // behaviour or the other file's object it names is made (and a behaviour filled) before the field
 // is read, whatever the records' order; one it still can not hold (an object of a file outside
-// the build) is bad content too. So are unknown classes and fields and values of the
-// wrong type; every message names the content file and line, the record and the field.
+// the build) is bad content too. So are unknown classes and fields, values of the wrong type and
+// a game object's component entry whose class id is not its component's class (the player trusts
+// the id); every message names the content file and line, the record and the field.
 //
 // The one exception: assets the device receives already processed (sprite meshes) are made at
 // build time by the engine's own code, through a processor registered for their class.
@@ -39,8 +40,9 @@ extern const char* const kContentFileExtension;
 // not.
 typedef std::function<bool(Object& monoManager, std::string& error)> ContentScriptingStarter;
 
-// Makes the processed part of a filled object from the rest of it; false, with a message, when it
-// can not. It runs on each object of `className` once all records are filled. `madeFields` are the
+// Makes the processed part of a filled object from the rest of it, or checks the object against
+// what the build loaded; false, with a message, when it can not or the check fails. It runs on each
+// object of `className` once all records are filled. `madeFields` are the
 // field paths it makes ("m_RD.vertices"): a record that gives one is bad content, since the build
 // would replace it.
 struct ContentProcessor
@@ -103,6 +105,8 @@ private:
     void CheckGlobalManagers(const File& file);
     // The network manager's prefab map: entries the player could not instantiate are warned of.
     void CheckNetworkPrefabs(const File& file, const ContentRecord& record);
+    // A game object's component list: each entry's class id is its component record's class.
+    void CheckComponentClassIDs(const File& file, const ContentRecord& record);
     void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();

@@ -1,19 +1,24 @@
 // contentbuilder: builds the player's Data folder from the game's content records.
 //   contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]
+//   contentbuilder --class-ids   (the component classes' ids, for m_Component entries)
 // Every "NAME.records" of the content folder becomes the serialized file DATA_FOLDER/NAME; sprite
 // meshes are made from their texture and rectangle on the way. Values
 // `file "PATH"` are read from FILE_FOLDER/PATH, which must stay inside FILE_FOLDER. Bad
 // content is reported with its file, line, record and field; then nothing is written and the
 // exit status is 1.
 // Content with script behaviours starts the scripting runtime with DATA_FOLDER/Managed, which
-// must already hold the assemblies that the content's MonoManager record names.
+// must already hold the assemblies that the content's MonoManager record names; a script record
+// whose class is not in them is bad content.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
+#include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/Object.h"
 #include "Tools/contentbuilder/ContentBuilder.h"
 #include "Tools/contentbuilder/SpriteMeshes.h"
@@ -29,7 +34,26 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:ScriptValueBindings.cpp\n";
 }
 
-const char kUsage[] = "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]\n";
+const char kUsage[] = "usage: contentbuilder CONTENT_FOLDER DATA_FOLDER [FILE_FOLDER]\n"
+                      "       contentbuilder --class-ids\n";
+
+// The class id of each component class a record can make, "ID NAME" a line in id order: the
+// number a game object's m_Component entry gives with each component.
+int PrintComponentClassIDs()
+{
+    RegisterToolClassTable();
+    DynamicArray<int> classIDs;
+    Object::CollectDerivedClassIDs(kClassIDComponent, classIDs, true);
+    std::vector<int> sorted(classIDs.begin(), classIDs.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (int classID : sorted)
+    {
+        const ClassRegistryEntry* info = Object::FindClassInfo(classID);
+        if (info != nullptr && info->factory != nullptr)
+            std::printf("%d %s\n", classID, info->className);
+    }
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -37,6 +61,8 @@ int main(int argc, char** argv)
         return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
+    if (argc == 2 && std::strcmp(argv[1], "--class-ids") == 0)
+        return PrintComponentClassIDs();
     if (argc != 3 && argc != 4)
         return tool_usage::Wrong(kUsage);
     RegisterToolClasses();
@@ -50,9 +76,10 @@ int main(int argc, char** argv)
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     ToolScripting scripting;
-    const bool built =
-        BuildContentFolder(argv[1], dataFolder.c_str(), errors, warnings, scripting.MakeContentStarter(dataFolder.c_str()),
-                           argc == 4 ? std::string(argv[3]) : std::string(), {SpriteMeshProcessor()});
+    const bool built = BuildContentFolder(argv[1], dataFolder.c_str(), errors, warnings,
+                                          scripting.MakeContentStarter(dataFolder.c_str()),
+                                          argc == 4 ? std::string(argv[3]) : std::string(),
+                                          {SpriteMeshProcessor(), scripting.MakeScriptClassCheck()});
     for (const std::string& warning : warnings)
         std::fprintf(stderr, "warning: %s\n", warning.c_str());
     for (const std::string& error : errors)

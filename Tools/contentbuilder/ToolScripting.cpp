@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
@@ -52,12 +54,17 @@ public:
 };
 } // namespace
 
-void RegisterToolClasses()
+void RegisterToolClassTable()
 {
     RegisterPlayerClasses();
     RegisterSerializeClasses();
     RegisterAllClassCallbacks();
     Object::RegisterAllClasses();
+}
+
+void RegisterToolClasses()
+{
+    RegisterToolClassTable();
     InitializeConstantStringPool();
     Object::InitializeAllClasses();
 }
@@ -158,6 +165,52 @@ ContentScriptingStarter ToolScripting::MakeContentStarter(const core::string& da
         }
         return Start(dataFolder, static_cast<MonoManager&>(record).GetAssemblyNames(), error);
     };
+}
+
+ContentProcessor ToolScripting::MakeScriptClassCheck() const
+{
+    ContentProcessor check;
+    check.className = "MonoScript";
+    check.process = [this](Object& object, std::string& error)
+    {
+        const MonoScript* script = DynamicObjectCast<MonoScript>(&object);
+        if (!m_Ready || script == nullptr)
+            return true;
+        const std::string name = script->GetScriptFullClassName().c_str();
+        const std::string assembly = script->GetAssemblyName().c_str();
+        if (script->GetClass() == nullptr)
+        {
+            std::string loaded;
+            const std::vector<core::string>& names = m_Manager->GetAssemblyNames();
+            for (size_t i = 0; i < names.size(); ++i)
+            {
+                if (i != MonoManager::kEditorAssemblyIndex)
+                    loaded += std::string(loaded.empty() ? "" : ", ") + names[i].c_str();
+            }
+            error = m_Manager->GetAssemblyIndexFromAssemblyName(script->GetAssemblyName()) < 0
+                        ? "the script's assembly \"" + assembly +
+                              "\" is not one the MonoManager record names (" + loaded + ")"
+                        : "the script's class " + name + " is not in " + assembly +
+                              "; check m_ClassName and m_Namespace against the script's source";
+            return false;
+        }
+        switch (script->GetScriptKind())
+        {
+        case kScriptKindMonoBehaviour:
+        case kScriptKindScriptableObject:
+            return true;
+        case kScriptKindAbstract:
+            error = "the script's class " + name + " is abstract, so no behaviour can be made of it";
+            return false;
+        case kScriptKindGeneric:
+            error = "the script's class " + name + " is generic, so no behaviour can be made of it";
+            return false;
+        default:
+            error = "the script's class " + name + " derives from neither MonoBehaviour nor ScriptableObject";
+            return false;
+        }
+    };
+    return check;
 }
 
 void ToolScripting::ShutDown()

@@ -16,6 +16,9 @@ class MonoManager;
 // attaches its classes (the player's and the serialize library's) before the table registers, so
 // that records can name them; then the constant strings and each class's initialiser.
 void RegisterToolClasses();
+// The class table alone, without the initialisers (which start subsystems that narrate): enough to
+// name and look classes up.
+void RegisterToolClassTable();
 
 class ToolScripting
 {
@@ -36,6 +39,10 @@ public:
 
     // The builder's starter: loads the assemblies of the content's MonoManager record.
     ContentScriptingStarter MakeContentStarter(const core::string& dataFolder);
+
+    // A script record names a class of the loaded assemblies that a behaviour can be made of; the
+    // check passes while the runtime is not started (content without script behaviours).
+    ContentProcessor MakeScriptClassCheck() const;
 
     // After every script object is gone: takes the manager out of slot 5 and deletes it.
     void ShutDown();

@@ -4,24 +4,11 @@
 // textures and sprites, which the content builder turns into Data/images.assets) and
 // OUT_FOLDER/sheets.txt (every cell's place, key colour and sprite id).
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "Tools/imagegen/ImageSheets.h"
+#include "Tools/ToolOutput.h"
 #include "Tools/ToolUsage.h"
-
-namespace
-{
-bool WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out)
-        std::fprintf(stderr, "imagegen: %s can not be written\n", path.c_str());
-    return bool(out);
-}
-} // namespace
 
 const char kUsage[] = "usage: imagegen OUT_FOLDER\n";
 
@@ -42,8 +29,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!WriteText(folder + "/images.assets.records", imagegen::SheetRecords(sheets)) ||
-        !WriteText(folder + "/sheets.txt", imagegen::SheetManifest(sheets)))
+    if (!tool_output::WriteFile("imagegen", folder + "/images.assets.records",
+                                imagegen::SheetRecords(sheets)) ||
+        !tool_output::WriteFile("imagegen", folder + "/sheets.txt", imagegen::SheetManifest(sheets)))
         return 1;
     return 0;
 }

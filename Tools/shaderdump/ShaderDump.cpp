@@ -1,10 +1,11 @@
 // shaderdump: prints the parse tree and the message list of shader files.
 // Usage: shaderdump [--renderer N] FILE...   (N: the device's renderer kind, 11 by default)
-// Exit status: 0 when every file parsed without errors, 1 when some did not, 2 on bad usage
-// or an unreadable file.
+// Exit status: 0 when every file parsed without errors, 1 when some did not or could not be read,
+// 2 on bad usage.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -246,8 +247,12 @@ void PrintShader(const ParserShader& shader)
         std::printf("  Dependency \"%s\" = \"%s\"\n", dependency.first.c_str(), dependency.second.c_str());
 }
 
+// A folder opens as a stream that reads nothing: it is no file either.
 bool ReadFile(const char* path, std::string& text)
 {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
@@ -290,7 +295,7 @@ int main(int argc, char** argv)
         if (!ReadFile(argv[i], text))
         {
             std::fprintf(stderr, "shaderdump: cannot read %s\n", argv[i]);
-            status = 2;
+            status = 1;
             continue;
         }
         if (argc - firstFile > 1)

@@ -3,24 +3,11 @@
 // writes OUT_FOLDER/NAME.wav for every sound, OUT_FOLDER/sounds.assets.records (an AudioClip
 // each, which the content builder turns into Data/sounds.assets) and OUT_FOLDER/sounds.txt.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "Tools/soundgen/SoundBank.h"
+#include "Tools/ToolOutput.h"
 #include "Tools/ToolUsage.h"
-
-namespace
-{
-bool WriteBytes(const std::string& path, const char* data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(data, std::streamsize(size));
-    out.close();
-    if (!out)
-        std::fprintf(stderr, "soundgen: %s can not be written\n", path.c_str());
-    return bool(out);
-}
-} // namespace
 
 const char kUsage[] = "usage: soundgen OUT_FOLDER\n";
 
@@ -42,13 +29,13 @@ int main(int argc, char** argv)
             return 1;
         }
         const std::string path = folder + "/" + sounds[i].name + ".wav";
-        if (!WriteBytes(path, reinterpret_cast<const char*>(wavs[i].data()), wavs[i].size()))
+        if (!tool_output::WriteFile("soundgen", path, wavs[i].data(), wavs[i].size()))
             return 1;
     }
     const std::string records = soundgen::SoundRecords(sounds, wavs);
     const std::string manifest = soundgen::SoundManifest(sounds);
-    if (!WriteBytes(folder + "/sounds.assets.records", records.data(), records.size()) ||
-        !WriteBytes(folder + "/sounds.txt", manifest.data(), manifest.size()))
+    if (!tool_output::WriteFile("soundgen", folder + "/sounds.assets.records", records) ||
+        !tool_output::WriteFile("soundgen", folder + "/sounds.txt", manifest))
         return 1;
     return 0;
 }

@@ -307,6 +307,53 @@ TEST(SandboxTest, TheHomeGetsItsFourFoldersAndAFileInTheWayKeepsThePreviousSandb
     RemoveTree(folder);
 }
 
+TEST(SandboxTest, EachBundleIdentifierNamesASandboxOfItsOwnAndTheGameKeepsItsFolder)
+{
+    const std::string game = "com.velto.player";
+    struct Case
+    {
+        const char* identifier;
+        const char* name; // null: refused
+    };
+    const Case cases[] = {
+        {"com.velto.player", "Player"},
+        {"com.velto.examples.hello", "com.velto.examples.hello"},
+        {"org.example.My-Game2", "org.example.My-Game2"},
+        {"", nullptr},
+        {"..", nullptr},
+        {"com..velto", nullptr},
+        {".hidden", nullptr},
+        {"-option", nullptr},
+        {"com.velto/../../etc", nullptr},
+        {"com.velto.caf\xC3\xA9", nullptr},
+        {"com.velto.\xF0\x9F\x91\x8D", nullptr},
+        {"com velto", nullptr},
+    };
+    for (const Case& test : cases)
+    {
+        std::string name = "unchanged";
+        std::string error;
+        const bool named = GetSandboxNameForIdentifier(test.identifier, game, name, &error);
+        EXPECT_EQ(test.name != nullptr, named) << test.identifier;
+        if (test.name != nullptr)
+            EXPECT_EQ(test.name, name) << test.identifier;
+        else
+            EXPECT_NE(std::string::npos, error.find("--home")) << error;
+    }
+    std::string name;
+    EXPECT_FALSE(GetSandboxNameForIdentifier(std::string(256, 'a'), game, name, nullptr));
+
+    const char* const previous = getenv("XDG_DATA_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_DATA_HOME", "/data", 1);
+    EXPECT_EQ("/data/velto/com.velto.examples.hello", GetDefaultSandboxHome("com.velto.examples.hello"));
+    EXPECT_EQ("/data/velto/Player", GetDefaultSandboxHome());
+    if (previous != nullptr)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
 TEST(HostOptionsTest, OptionsAndDeviceSettingsAreReadBesideTheEngineFlags)
 {
     ResetDeviceSettings();

@@ -11,6 +11,17 @@
       the source root (its entries linked in, `build` linked to BUILD_DIR), so files they write
       land there; Players get a sandbox --home there unless the command names one. Other commands
       (make, ctest, cmake, scripts that rewrite sources) are not run.
+      After a `cmake --build build --target T...` line, each program a later command runs must be
+      one those targets build, so that the doc's build step alone, in a clean build folder, makes
+      all that the doc runs (read from BUILD_DIR's ninja graph). The Player of an example bundle
+      (`build/examples/NAME/Player`) runs without --home, as a user runs it, in a user home of
+      its own beside the game's sandbox held as a running game holds it: it must run, and leave
+      every file of the game's sandbox as it was. A screenshot a command writes must not be one
+      colour.
+
+  docs_check.py classids CONTENTBUILDER README
+      The table under README's "Component class ids" heading lists, row for row, the class ids
+      that `CONTENTBUILDER --class-ids` prints.
 
   docs_check.py tools SOURCE_DIR BUILD_DIR
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
@@ -21,12 +32,15 @@
       to the folder it ran in, is a file that is not empty, or a folder that is not empty). A claim
       that does not hold fails the check as a failed status does.
 """
+import fcntl
 import os
 import re
 import shlex
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 OPTION = re.compile(r'(?<![\w-])--[a-z][a-z0-9-]*')
 TIMEOUT = 900
@@ -123,6 +137,123 @@ def screenshot_written(command, folder):
     return os.path.isfile(path) and os.path.getsize(path) > 0
 
 
+def png_is_one_colour(path):
+    """True when every pixel of an 8-bit, non-interlaced PNG is the same; None for another kind."""
+    with open(path, 'rb') as picture:
+        data = picture.read()
+    if data[:8] != b'\x89PNG\r\n\x1a\n':
+        return None
+    position, header, packed = 8, None, []
+    while position + 8 <= len(data):
+        length, kind = struct.unpack('>I4s', data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b'IHDR':
+            header = struct.unpack('>IIBBBBB', body)
+        elif kind == b'IDAT':
+            packed.append(body)
+        elif kind == b'IEND':
+            break
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(header[3]) if header else None
+    if channels is None or header[2] != 8 or header[6] != 0:
+        return None
+    width, height = header[0], header[1]
+    rows = zlib.decompress(b''.join(packed))
+    stride = width * channels
+    previous, first = bytearray(stride), None
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = rows[start], bytearray(rows[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + ((left + up) >> 1)) & 0xFF
+            elif kind == 4:
+                corner = previous[i - channels] if i >= channels else 0
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                row[i] = (row[i] + near[2]) & 0xFF
+        if first is None:
+            first = bytes(row[:channels]) * width
+        if bytes(row) != first:
+            return False
+        previous = row
+    return True
+
+
+def built_outputs(build, targets):
+    """What building the targets makes, relative to BUILD_DIR: every file the ninja graph needs for
+    them; None when BUILD_DIR has no ninja graph."""
+    if not os.path.isfile(os.path.join(build, 'build.ninja')):
+        return None
+    run = subprocess.run(['ninja', '-C', build, '-t', 'graph'] + targets, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, universal_newlines=True, timeout=120)
+    if run.returncode != 0:
+        sys.exit('ninja -t graph %s failed:\n%s' % (' '.join(targets), run.stdout))
+    return set(re.findall(r'label="([^"]*)"', run.stdout)) | set(targets)
+
+
+def build_step_targets(words):
+    """The targets of a `cmake --build build ... --target T...` command, else None."""
+    words = words[:words.index('&&')] if '&&' in words else words
+    if words[:3] != ['cmake', '--build', 'build'] or '--target' not in words:
+        return None
+    targets = []
+    for word in words[words.index('--target') + 1:]:
+        if word.startswith('-'):
+            break
+        targets.append(word)
+    return targets
+
+
+def sandbox_files(folder):
+    """Every file below the folder with its bytes."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, 'rb') as kept:
+                files[os.path.relpath(path, folder)] = kept.read()
+    return files
+
+
+GAME_IDENTIFIER = 'com.velto.player'
+
+
+class GameSandbox:
+    """The game's default sandbox in a user home of its own, with saved settings, held locked as a
+    running game holds it while a command runs beside it."""
+
+    def __init__(self, folder):
+        self.user = os.path.join(folder, 'user-home')
+        self.home = os.path.join(self.user, '.local', 'share', 'velto', 'Player')
+        preferences = os.path.join(self.home, 'Library', 'Preferences')
+        os.makedirs(preferences)
+        with open(os.path.join(preferences, GAME_IDENTIFIER + '.plist'), 'w') as settings:
+            settings.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n'
+                           '\t<key>Stat44</key>\n\t<integer>1</integer>\n</dict>\n</plist>\n')
+        self.lock = open(os.path.join(self.home, 'Library', 'Player.lock'), 'w')
+        self.lock.write('%d\n' % os.getpid())
+        self.lock.flush()
+        fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        self.files = sandbox_files(self.home)
+
+    def environment(self):
+        env = dict(os.environ, HOME=self.user)
+        env.pop('XDG_DATA_HOME', None)
+        return env
+
+    def changes(self):
+        now = sandbox_files(self.home)
+        changed = sorted(name for name in set(now) | set(self.files) if now.get(name) != self.files.get(name))
+        return ['the game\'s sandbox file %s changed' % name for name in changed]
+
+
 def check_commands(source, build, docs):
     faults, ran = [], 0
     for doc in docs:
@@ -131,24 +262,45 @@ def check_commands(source, build, docs):
                 if entry != 'build' and not entry.startswith('build-') and not entry.startswith('.'):
                     os.symlink(os.path.join(source, entry), os.path.join(folder, entry))
             os.symlink(build, os.path.join(folder, 'build'))
+            targets, outputs, game = [], None, None
             for number, text, claims in shell_lines(doc):
-                command = runnable(shlex.split(text, comments=True))
+                words = shlex.split(text, comments=True)
+                step = build_step_targets(words)
+                if step:
+                    targets += step
+                    outputs = built_outputs(build, targets)
+                command = runnable(words)
                 if command is None:
                     if claims:
                         faults.append('%s line %d: "%s" claims what it does but is not run' % (doc, number, text))
                     continue
-                if os.path.basename(command[0]) == 'Player' and '--home' not in command and \
+                program = os.path.normpath(command[0])
+                if outputs is not None and program.startswith('build/') and program[len('build/'):] not in outputs:
+                    faults.append('%s line %d: %s is not made by the build step before it (cmake --build build '
+                                  '--target %s)' % (doc, number, command[0], ' '.join(targets)))
+                    continue
+                env = None
+                beside_game = program.startswith('build/examples/') and os.path.basename(program) == 'Player'
+                if beside_game:
+                    game = game or GameSandbox(folder)
+                    env = game.environment()
+                elif os.path.basename(command[0]) == 'Player' and '--home' not in command and \
                         not any(a.startswith('--home=') for a in command):
                     command += ['--home', os.path.join(folder, 'home-%d' % number)]
                 ran += 1
                 try:
                     run = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                         universal_newlines=True, errors='replace', timeout=TIMEOUT)
+                                         universal_newlines=True, errors='replace', timeout=TIMEOUT, env=env)
                     status, output = run.returncode, run.stdout
                 except subprocess.TimeoutExpired:
                     status, output = 'a timeout after %d s' % TIMEOUT, ''
                 if status == 0 and not screenshot_written(command, folder):
                     status = 'no screenshot written'
+                if status == 0 and '--screenshot' in command[:-1] and \
+                        png_is_one_colour(os.path.join(folder, command[command.index('--screenshot') + 1])):
+                    status = 'a screenshot of one colour'
+                if status == 0 and beside_game and game.changes():
+                    status = ', '.join(game.changes())
                 unmet = unmet_claims(claims, output, folder) if status == 0 else []
                 if unmet:
                     status = ', '.join(unmet)
@@ -182,9 +334,38 @@ def check_tools(source, build):
     print('%d tools answer --help' % len(tools))
 
 
+CLASS_ID_ROW = re.compile(r'^\|\s*`?([A-Za-z0-9_]+)`?\s*\|\s*(\d+)\s*\|\s*$')
+
+
+def check_class_ids(builder, readme):
+    run = subprocess.run([builder, '--class-ids'], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         universal_newlines=True, timeout=120)
+    if run.returncode != 0:
+        sys.exit('%s --class-ids ended with status %d:\n%s' % (builder, run.returncode, run.stdout))
+    printed = [tuple(line.split(' ', 1)[::-1]) for line in run.stdout.splitlines() if line]
+    listed, inside = [], False
+    with open(readme, encoding='utf-8') as doc:
+        for line in doc:
+            if line.startswith('#'):
+                inside = line.strip('# \n').lower() == 'component class ids'
+            row = CLASS_ID_ROW.match(line.strip()) if inside else None
+            if row:
+                listed.append((row.group(1), row.group(2)))
+    if not listed:
+        sys.exit('%s has no "Component class ids" table' % readme)
+    if listed != printed:
+        faults = ['%s lacks %s %s' % (readme, name, number) for name, number in printed if (name, number) not in listed]
+        faults += ['%s lists %s %s, which the builder does not print' % (readme, name, number)
+                   for name, number in listed if (name, number) not in printed]
+        sys.exit('\n'.join(faults or ['%s lists the class ids in another order than the builder' % readme]))
+    print('%d component class ids, the same in %s' % (len(listed), readme))
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == 'options':
         check_options(argv[2], argv[3])
+    elif len(argv) == 4 and argv[1] == 'classids':
+        check_class_ids(argv[2], argv[3])
     elif len(argv) == 4 and argv[1] == 'tools':
         check_tools(os.path.abspath(argv[2]), os.path.abspath(argv[3]))
     elif len(argv) >= 5 and argv[1] == 'commands':

@@ -295,6 +295,14 @@ TEST_F(ContentBuilderTest, BadContentNamesFileRecordAndFieldAndWritesNothing)
          "record GameObject 3: field m_Component[0].second: missing: the items of a list give every field"},
         {"Transform 2 {}\nGameObject 3 { m_Component = [{ first = 4, second = @2, third = 1 }] }",
          "field m_Component[0].third: pair has no such field (its fields: first, second)"},
+        {"Transform 2 {}\nGameObject 3 {\n m_Component = [{ first = 4, second = @2 },\n { first = 1, second "
+         "= @2 }] }",
+         "level0.records:5: record GameObject 3: field m_Component[1].first: 1 is the class id of "
+         "GameObject; its "
+         "component, Transform 2, has the class id 4"},
+        {"Transform 2 {}\nGameObject 3 { m_Component = [{ first = 0x7FFF, second = @2 }] }",
+         "field m_Component[0].first: no class has the id 32767; its component, Transform 2, has the class "
+         "id 4"},
         {"Transform 2 { m_Father = @1:5 }",
          "field m_Father: \"shared\" (file 1) has no record with local id 5"},
         {"Transform 2 { m_Father = @1:1 }",

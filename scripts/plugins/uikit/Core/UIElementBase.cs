@@ -226,6 +226,23 @@ public abstract class UIElementBase : MonoBehaviour
     public abstract float opacity { get; set; }
     public abstract float GetCumulativeAlpha(int frame);
     public abstract void PlaceRect(float x, float y, float width, float height);
+
+    // Moves each side's anchor onto the rectangle just placed (in the parent's space), so that the
+    // anchors keep it there.
+    public void MoveAnchorsTo(float x, float y, float width, float height)
+    {
+        if (!isAnchored)
+            return;
+        Transform parent = cachedTransform.parent;
+        if (anchorLeft.target)
+            anchorLeft.PlaceHorizontally(parent, x);
+        if (anchorRight.target)
+            anchorRight.PlaceHorizontally(parent, x + width);
+        if (anchorBottom.target)
+            anchorBottom.PlaceVertically(parent, y);
+        if (anchorTop.target)
+            anchorTop.PlaceVertically(parent, y + height);
+    }
     protected abstract void ApplyAnchors();
     protected abstract void OnStarted();
 

@@ -1030,18 +1030,7 @@ public class UIPanel : UIElementBase
         h = Mathf.Max(2, (h >> 1) << 1);
         Vector4 r = new Vector4(Mathf.Floor(x + 0.5F), Mathf.Floor(y + 0.5F), (float)w, (float)h);
         clipRect = r;
-        if (isAnchored)
-        {
-            Transform parent = cachedTransform.parent;
-            if (anchorLeft.target)
-                anchorLeft.PlaceHorizontally(parent, x);
-            if (anchorRight.target)
-                anchorRight.PlaceHorizontally(parent, x + width);
-            if (anchorBottom.target)
-                anchorBottom.PlaceVertically(parent, y);
-            if (anchorTop.target)
-                anchorTop.PlaceVertically(parent, y + height);
-        }
+        MoveAnchorsTo(x, y, width, height);
     }
 
     protected override void ApplyAnchors()

@@ -885,17 +885,6 @@ public class UIWidget : UIElementBase
         t.localPosition = new Vector3(Mathf.Floor(fx + 0.5F), Mathf.Floor(fy + 0.5F), local.z);
         width = iw;
         height = ih;
-        if (isAnchored)
-        {
-            Transform parent = t.parent;
-            if (anchorLeft.target)
-                anchorLeft.PlaceHorizontally(parent, x);
-            if (anchorRight.target)
-                anchorRight.PlaceHorizontally(parent, x + w);
-            if (anchorBottom.target)
-                anchorBottom.PlaceVertically(parent, y);
-            if (anchorTop.target)
-                anchorTop.PlaceVertically(parent, y + h);
-        }
+        MoveAnchorsTo(x, y, w, h);
     }
 }

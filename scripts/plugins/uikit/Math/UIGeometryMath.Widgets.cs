@@ -122,19 +122,6 @@ public static partial class UIGeometryMath
         Vector3 pos = t.localPosition + offset + rot * constraint;
         t.localPosition = pos;
         w.SetSize(fw, fh);
-        if (w.isAnchored)
-        {
-            Transform parent = t.parent;
-            float x0 = pos.x - piv.x * (float)fw;
-            float y0 = pos.y - piv.y * (float)fh;
-            if (w.anchorLeft.target)
-                w.anchorLeft.PlaceHorizontally(parent, x0);
-            if (w.anchorRight.target)
-                w.anchorRight.PlaceHorizontally(parent, x0 + (float)fw);
-            if (w.anchorBottom.target)
-                w.anchorBottom.PlaceVertically(parent, y0);
-            if (w.anchorTop.target)
-                w.anchorTop.PlaceVertically(parent, y0 + (float)fh);
-        }
+        w.MoveAnchorsTo(pos.x - piv.x * (float)fw, pos.y - piv.y * (float)fh, (float)fw, (float)fh);
     }
 }

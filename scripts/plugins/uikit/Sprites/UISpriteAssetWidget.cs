@@ -12,7 +12,6 @@ public class UISpriteAssetWidget : UISpriteBase
     [SerializeField] private Vector4 insetsValue = Vector4.zero;
     public bool fixedAspect;
     [SerializeField] private float scaleValue = 1F;
-    [NonSerialized] private int premultipliedCache = -1;
 
     public Sprite spriteAsset
     {
@@ -37,8 +36,7 @@ public class UISpriteAssetWidget : UISpriteBase
                 return;
             RemoveFromPanel();
             materialValue = value;
-            premultipliedCache = -1;
-            MarkDirty();
+            LookChanged();
         }
     }
 
@@ -52,10 +50,7 @@ public class UISpriteAssetWidget : UISpriteBase
             RemoveFromPanel();
             shaderValue = value;
             if (!materialValue)
-            {
-                premultipliedCache = -1;
-                MarkDirty();
-            }
+                LookChanged();
         }
     }
 
@@ -71,14 +66,7 @@ public class UISpriteAssetWidget : UISpriteBase
 
     public override bool usesPremultipliedAlpha
     {
-        get
-        {
-            if (premultipliedCache == -1)
-            {
-                premultipliedCache = UIKitShaderMarks.NameHas(shader, UIKitConstants.PremultipliedShaderMarker) ? 1 : 0;
-            }
-            return premultipliedCache == 1;
-        }
+        get { return IsMarkedPremultiplied(shader); }
     }
 
     public override float pixelScale

@@ -50,6 +50,9 @@ public class UISpriteBase : UIWidget
     public UISlicePartMode bottomPartMode = UISlicePartMode.Stretch;
     public UISlicePartMode topPartMode = UISlicePartMode.Stretch;
 
+    // Whether the look's shader marks premultiplied alpha: read once, again after LookChanged.
+    [System.NonSerialized] private int premultipliedMark = -1;
+
     // Fills run on the main thread and never nest, so every sprite shares these.
     protected static Vector2[] scratchPositions;
     protected static Vector2[] scratchUVs;
@@ -62,6 +65,21 @@ public class UISpriteBase : UIWidget
         if (!shader)
             shader = Shader.Find(UIKitConstants.ImageShaderName);
         return shader;
+    }
+
+    protected bool IsMarkedPremultiplied(Shader lookShader)
+    {
+        if (premultipliedMark == -1)
+            premultipliedMark = UIKitShaderMarks.NameHas(lookShader, UIKitConstants.PremultipliedShaderMarker) ? 1 : 0;
+        return premultipliedMark == 1;
+    }
+
+    // After the texture, material or shader changed: the premultiplied mark is read again and the
+    // sprite drawn again.
+    protected void LookChanged()
+    {
+        premultipliedMark = -1;
+        MarkDirty();
     }
 
     static UISpriteBase()

@@ -11,7 +11,6 @@ public class UITextureWidget : UISpriteBase
     [SerializeField] private Rect uvRectValue = new Rect(0F, 0F, 1F, 1F);
     [SerializeField] private Vector4 insetsValue = Vector4.zero;
     [SerializeField] private bool fixedAspectValue;
-    [NonSerialized] private int premultipliedCache = -1;
 
     private bool ownsBatch
     {
@@ -38,8 +37,7 @@ public class UITextureWidget : UISpriteBase
             }
             RemoveFromPanel();
             textureValue = value;
-            premultipliedCache = -1;
-            MarkDirty();
+            LookChanged();
         }
     }
 
@@ -53,8 +51,7 @@ public class UITextureWidget : UISpriteBase
             RemoveFromPanel();
             shaderValue = null;
             materialValue = value;
-            premultipliedCache = -1;
-            MarkDirty();
+            LookChanged();
         }
     }
 
@@ -73,23 +70,14 @@ public class UITextureWidget : UISpriteBase
             }
             RemoveFromPanel();
             shaderValue = value;
-            premultipliedCache = -1;
             materialValue = null;
-            MarkDirty();
+            LookChanged();
         }
     }
 
     public override bool usesPremultipliedAlpha
     {
-        get
-        {
-            if (premultipliedCache == -1)
-            {
-                bool marked = UIKitShaderMarks.NameHas(materialValue, UIKitConstants.PremultipliedShaderMarker);
-                premultipliedCache = marked ? 1 : 0;
-            }
-            return premultipliedCache == 1;
-        }
+        get { return IsMarkedPremultiplied(materialValue ? materialValue.shader : null); }
     }
 
     public override Vector4 insets
