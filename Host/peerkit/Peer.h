@@ -1,9 +1,11 @@
 #pragma once
-// Our peer over ENet, serviced from the caller's frame pump on one thread. A connection is usable
-// only after our handshake: the server sends a nonce, the client answers with its guid and an
-// HMAC-SHA-256 of the nonce keyed with a digest of the password, the server replies with a verdict.
-// Passwords are kept only as digests and never leave the process. Packets of peers that have not
-// passed the handshake are dropped. Unconnected ping/pong travel on the same socket beside ENet.
+// Our peer over ENet, serviced from the caller's frame pump on one thread. A connection is made only
+// after our handshake, which runs in plain datagrams beside ENet: the client says hello, the server
+// sends a nonce derived from a secret and the client's address (it keeps nothing), the client answers
+// with its guid and an HMAC-SHA-256 of the nonce keyed with a digest of the password, the server
+// replies with a verdict. Only an address whose answer was accepted may then open an ENet link, so a
+// link that never answers costs the server no connection at all. Passwords are kept only as digests
+// and never leave the process. Unconnected ping/pong travel on the same socket.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -78,11 +80,10 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An incoming link must answer the challenge within this (a link that does not is dropped), and
-// its address may hold only a few unanswered links at once; links still in their handshake use
-// connections of their own beyond the slots asked for, so they never hold a player's place.
+// An accepted answer lets its address and port open the ENet link within this; the seat it holds
+// meanwhile counts against the player slots. Nonces are valid for one to two such periods.
 const int kIncomingHandshakeTimeoutMs = 5000;
-const int kUnansweredLinksPerAddress = 4;
+// Connections beyond the slots asked for, for refused links still saying goodbye.
 const int kHandshakeSlots = 16;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
@@ -166,11 +167,46 @@ private:
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
     void DropStalledHandshakes();
-    bool AdmitIncoming(const SystemAddress& address);
+    // The stateless nonce of an address for a time period.
+    void NonceFor(const SystemAddress& address, uint64_t period, uint8_t* nonce) const;
+    void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
+    void AnswerHello(const SystemAddress& from);
+    void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
+    // The verdict on a guid for the slots left (with the seats held by accepted answers, when asked).
+    uint8_t Judge(uint64_t guid, bool countSeats) const;
+    void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
+    void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
+    struct Dial;
+    void SendDial(const Dial& d);
+    void ServiceDials(uint64_t now);
+    void ForgetSeats(uint64_t now);
+    // True when a datagram that may open an ENet link comes from an address without a seat.
+    bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
     // True while the address is refused for wrong passwords.
     bool PasswordBlocked(uint32_t address, uint64_t now);
     void CountWrongPassword(const SystemAddress& address, uint64_t now);
     static int Intercept(struct _ENetHost* host, struct _ENetEvent* event);
+
+    // An outgoing connection still in its datagram handshake.
+    struct Dial
+    {
+        SystemAddress target;
+        std::vector<uint8_t> key;
+        bool answered = false; // a challenge came and is being answered
+        uint8_t nonce[16] = {};
+        uint64_t guid = 0;
+        uint64_t nextSend = 0;
+        uint64_t deadline = 0;
+        uint64_t started = 0;
+        uint64_t interval = 0;
+        uint64_t limit = 0; // the whole attempt, ms
+    };
+    // An address and port whose answer was accepted and that may open its ENet link until `until`.
+    struct Seat
+    {
+        uint64_t guid = 0;
+        uint64_t until = 0;
+    };
 
     struct PasswordFailures
     {
@@ -191,4 +227,7 @@ private:
     int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
     int m_Slots = 0;
     std::map<uint32_t, PasswordFailures> m_PasswordFailures;
+    std::vector<Dial> m_Dials;
+    std::map<SystemAddress, Seat> m_Seats;
+    uint8_t m_Secret[32] = {};
 };
