@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -26,6 +27,32 @@ void Emit(int mode, const char* format, va_list args)
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     LogMessage(text, 0, "", 0, mode);
+}
+
+void EmitError(const std::string& line)
+{
+    LogMessage(line.c_str(), 0, "", 0, kErrorMode);
+}
+
+// A line's kind for the counts: its format, the values left out.
+std::string KindOf(const char* format)
+{
+    std::string kind = "lines like \"";
+    for (const char* c = format; *c; ++c)
+    {
+        if (*c == '%' && c[1] != 0)
+        {
+            ++c;
+            while (*c && !std::isalpha(static_cast<unsigned char>(*c)))
+                ++c;
+            if (!*c)
+                break;
+            kind += '*';
+        }
+        else if (*c != '\n')
+            kind += *c;
+    }
+    return kind + "\"";
 }
 } // namespace
 
@@ -130,8 +157,19 @@ void NetworkManagerCore::NetError(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    Emit(kErrorMode, format, args);
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    NetErrorLine(KindOf(format), text);
+}
+
+void NetworkManagerCore::NetErrorLine(const std::string& kind, const std::string& text)
+{
+    // What a remote link causes: its first line of each kind, then counts every few seconds.
+    if (m_Handling)
+        m_Throttle.Write(*m_Handling, kind, text, PeerTimeMs(), &EmitError);
+    else
+        EmitError(text);
 }
 
 void NetworkManagerCore::NetErrorAlways(const char* format, ...)
@@ -428,9 +466,17 @@ void NetworkManagerCore::PumpFrame()
         std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
         if (!packet)
             break;
-        if (!m_MasterServerFilter || !m_MasterServerFilter(*packet))
-            HandlePacket(*packet);
+        if (m_MasterServerFilter && m_MasterServerFilter(*packet))
+            continue;
+        if (!packet->local)
+            m_Handling = &packet->sender;
+        HandlePacket(*packet);
+        m_Handling = nullptr;
+        if (packet->local && !packet->data.empty() &&
+            (packet->data[0] == kIDDisconnectionNotification || packet->data[0] == kIDConnectionLost))
+            m_Throttle.Forget(packet->sender);
     }
+    m_Throttle.Flush(PeerTimeMs(), &EmitError);
     if (m_Peer.IsActive())
         SendViewStates();
 }
@@ -549,7 +595,10 @@ bool NetworkManagerCore::AcceptsMessage(int id, const PeerPacket& packet)
         return true; // reported as unhandled
     if ((rule->peerTypes & (1 << m_PeerType)) != 0 && (rule->senders & SenderBitsOf(packet)) != 0)
         return true;
-    NetError("Refused message %d (%s) from %s", id, rule->name, packet.sender.ToString().c_str());
+    if (m_DebugLevel >= 0)
+        NetErrorLine("lines like \"Refused message " + std::to_string(id) + " (" + rule->name + ") from *\"",
+                     "Refused message " + std::to_string(id) + " (" + rule->name + ") from " +
+                         packet.sender.ToString());
     return false;
 }
 
