@@ -33,6 +33,7 @@ struct UrlConnection::Impl
 
 namespace
 {
+const int kCurlTooLarge = 100;
 CURLM* s_Multi = nullptr;
 std::vector<UrlConnection::Impl*> s_Connections;
 bool s_Pumping = false;
@@ -283,6 +284,12 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
             return;
         }
         impl.delegate->DidFail(*impl.owner, "The authentication challenge was cancelled");
+        return;
+    }
+    // The library reports a header line past its limit as out of memory (later ones as too large).
+    if ((result == CURLE_OUT_OF_MEMORY || int(result) == kCurlTooLarge) && !impl.responseDelivered)
+    {
+        impl.delegate->DidFail(*impl.owner, "The response header is too large");
         return;
     }
     if (result != CURLE_OK)
