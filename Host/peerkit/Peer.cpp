@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
@@ -45,11 +46,28 @@ const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
 const size_t kChannels = 2;
 
+// Peers may run on threads of their own: the map of hosts is shared.
+std::mutex& HostsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::map<ENetHost*, Peer*>& Hosts()
 {
     static std::map<ENetHost*, Peer*> hosts;
     return hosts;
 }
+
+Peer* PeerOf(ENetHost* host)
+{
+    std::lock_guard<std::mutex> hold(HostsLock());
+    auto found = Hosts().find(host);
+    return found != Hosts().end() ? found->second : nullptr;
+}
+
+// A server's socket holds a burst of a flood between two pumps (the kernel may cap it lower).
+const int kReceiveBufferBytes = 4 << 20;
 
 bool EnetReady()
 {
@@ -188,6 +206,8 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
         return false;
     }
     m_Host->intercept = &Peer::Intercept;
+    enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
+    std::lock_guard<std::mutex> hold(HostsLock());
     Hosts()[m_Host] = this;
     return true;
 }
@@ -233,13 +253,26 @@ void Peer::Shutdown(int timeoutMs)
             if (m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
                 waiting = true;
     }
-    Hosts().erase(m_Host);
+    {
+        std::lock_guard<std::mutex> hold(HostsLock());
+        Hosts().erase(m_Host);
+    }
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
     m_Queue.clear();
     m_Dials.clear();
     m_Seats.clear();
+}
+
+bool Peer::WaitForTraffic(int timeoutMs)
+{
+    if (!m_Host)
+        return false;
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(m_Host->socket, &condition, static_cast<enet_uint32>(std::max(timeoutMs, 0))) ==
+               0 &&
+           (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
 }
 
 uint16_t Peer::GetBoundPort() const
@@ -799,14 +832,14 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
 int Peer::Intercept(ENetHost* host, ENetEvent* event)
 {
     (void)event;
-    auto found = Hosts().find(host);
-    if (found == Hosts().end())
+    Peer* peer = PeerOf(host);
+    if (!peer)
         return 0;
     const SystemAddress from = FromEnet(host->receivedAddress);
     if (host->receivedDataLength < kDatagramHeader ||
         std::memcmp(host->receivedData, kUnconnectedMagic, 4) != 0)
-        return found->second->RefuseUnseated(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
-    found->second->DeliverUnconnected(host->receivedData, host->receivedDataLength, from);
+        return peer->RefuseUnseated(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
+    peer->DeliverUnconnected(host->receivedData, host->receivedDataLength, from);
     return 1;
 }
 

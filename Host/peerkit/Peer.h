@@ -137,6 +137,8 @@ public:
 
     // Services the socket and returns the next packet, or null.
     std::unique_ptr<PeerPacket> Receive();
+    // Waits at most timeoutMs for a datagram to arrive; true when one is there.
+    bool WaitForTraffic(int timeoutMs);
 
     void RegisterRPC(const std::string& name, RPCHandler handler);
     // Writes: u8 11, bit timestamp (u64 time), name, u32 payload bit count, payload bits.

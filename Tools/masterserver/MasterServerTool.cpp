@@ -7,12 +7,10 @@
 // are logged on stdout, the first of each kind per link as a line and the rest as counts every few
 // seconds; the program runs until it is interrupted.
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Tools/masterserver/MasterServerService.h"
@@ -119,7 +117,9 @@ int main(int argc, char** argv)
         // Neither keeps what it saw: the program runs for as long as it is needed.
         master.seen.clear();
         tester.seen.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Woken by the master's traffic at once, so that a flood never waits in the socket.
+        if (!master.peer.WaitForTraffic(2))
+            tester.peer.WaitForTraffic(0);
     }
     Print("stopped");
     return 0;
