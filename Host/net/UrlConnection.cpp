@@ -34,6 +34,7 @@ struct UrlConnection::Impl
 namespace
 {
 const int kCurlTooLarge = 100;
+const long kReadBufferBytes = 512L << 10;
 CURLM* s_Multi = nullptr;
 std::vector<UrlConnection::Impl*> s_Connections;
 bool s_Pumping = false;
@@ -211,6 +212,8 @@ bool SetUp(UrlConnection::Impl& impl)
     // A transfer that stalls for a minute fails, as an idle connection times out.
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    // Reads of this size take what a frame's pump finds waiting in fewer calls.
+    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
     Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
