@@ -34,9 +34,11 @@ struct SystemAddress
     static bool FromText(const std::string& host, uint16_t port, SystemAddress& address);
 };
 
-// The library's message identifiers that this peer produces.
+// The library's message identifiers: those this peer produces, and a few it never produces that
+// a session still names (a ping on a link, the security layer's and the ban list's replies).
 enum PeerMessageID
 {
+    kIDConnectedPing = 1,
     kIDRemoteProcedureCall = 11,
     kIDConnectionRequestAccepted = 14,
     kIDConnectionAttemptFailed = 15,
@@ -45,8 +47,10 @@ enum PeerMessageID
     kIDNoFreeIncomingConnections = 18,
     kIDDisconnectionNotification = 19,
     kIDConnectionLost = 20,
+    kIDPublicKeyMismatch = 21,
+    kIDConnectionBanned = 22,
     kIDInvalidPassword = 23,
-    kIDTimestamp = 27,
+    kIDModifiedPacket = 26,
     kIDPong = 28,
     // NAT punch-through: a request to the facilitator (u8, u64 target guid); the facilitator's
     // replies 69, 71, 73 pass unchanged, its "connect at" (u8, u8 initiated, u32 address in

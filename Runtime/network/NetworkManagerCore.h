@@ -265,6 +265,10 @@ private:
     void AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress);
     void ApplyClientInit(const PeerPacket& packet, BitStream& stream);
     void ClientDisconnected(const SystemAddress& address);
+    // The parts of HandlePacket: our link accepted, a link's end, the NAT facilitator's messages.
+    void HandleConnectionAccepted(const PeerPacket& packet, const std::string& sender);
+    void HandleLinkEnded(const PeerPacket& packet, int id, const std::string& sender);
+    void HandleNatMessage(const PeerPacket& packet, int id, BitStream& stream, const std::string& sender);
     int NewInitIndex();
     void Notify(const char* message, int argument) { if (m_Notify) m_Notify(message, true, argument); }
     void Notify(const char* message) { if (m_Notify) m_Notify(message, false, 0); }
