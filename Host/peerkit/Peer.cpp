@@ -45,6 +45,7 @@ const size_t kHelloSize = kChallengeSize;
 const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
 const size_t kChannels = 2;
+const uint64_t kScanEveryMs = 20;
 
 // Peers may run on threads of their own: the map of hosts is shared.
 std::mutex& HostsLock()
@@ -469,6 +470,17 @@ int Peer::GetLastPing(const SystemAddress& address) const
     return -1;
 }
 
+size_t Peer::GetPendingSends(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->address == address && entry.second->peer)
+        {
+            ENetPeer* p = entry.second->peer;
+            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
+        }
+    return 0;
+}
+
 int Peer::GetConnectionCount() const
 {
     int count = 0;
@@ -725,6 +737,10 @@ void Peer::Service(int timeoutMs)
         return;
     const uint64_t now = PeerTimeMs();
     ServiceDials(now);
+    // The scans of every link and seat, a few times a second rather than at every datagram.
+    if (now - m_LastScan < kScanEveryMs)
+        return;
+    m_LastScan = now;
     ForgetSeats(now);
     DropStalledHandshakes();
 }

@@ -131,6 +131,9 @@ public:
     int GetConnectionCount() const;
     // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
     int GetLastPing(const SystemAddress& address) const;
+    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment); 0 when
+    // it is not connected. A link that does not read keeps this high.
+    size_t GetPendingSends(const SystemAddress& address) const;
     // An unconnected ping; the answer arrives as message 28 from the address.
     bool Ping(const std::string& host, uint16_t port);
 
@@ -236,4 +239,5 @@ private:
     std::vector<Dial> m_Dials;
     std::map<SystemAddress, Seat> m_Seats;
     uint8_t m_Secret[32] = {};
+    uint64_t m_LastScan = 0;
 };

@@ -16,6 +16,8 @@ namespace masterserver
 namespace
 {
 const size_t kMaxNameCharacters = 1024;
+// Pieces (about a kilobyte each) a link may have waiting before it is sent no more host lists.
+const size_t kMostPendingSends = 256;
 // The host's cell that lists the addresses clients connect to.
 const int kHostAddressCell = 5;
 }
@@ -54,7 +56,12 @@ void MasterServer::Pump()
         seen.push_back(*p);
         Handle(*p, now);
     }
-    CloseIdleLinks(now);
+    // Every link is looked at a few times a second, not at every wake of a flood.
+    if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
+    {
+        m_LastIdleCheck = now;
+        CloseIdleLinks(now);
+    }
     m_Throttle.Flush(now, log);
 }
 
@@ -91,13 +98,19 @@ void MasterServer::Handle(const PeerPacket& p, uint64_t now)
         Admit(p.sender, now);
         return;
     }
+    // What a link the server has closed still had on the way is not taken.
+    if (peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
+        return;
     LinkOf(p.sender).lastHeard = now;
     if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
     {
-        // A host list costs by the rows it sends.
+        // A host list costs by the rows it sends; a link that has not read the last ones gets none.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
-        if (Spend(p.sender, 1 + rows / 20, now))
+        if (peer.GetPendingSends(p.sender) > kMostPendingSends)
+            Note(AddressOnly(p.sender), "host lists dropped (links not reading)",
+                 "dropped a host list for " + p.sender.ToString() + ": its link has not read the last ones");
+        else if (Spend(p.sender, 1 + rows / 20, now))
             Reply(table, p.sender);
         return;
     }

@@ -109,6 +109,7 @@ private:
     std::map<uint32_t, Source> m_Sources;
     LogThrottle m_Throttle;
     uint64_t m_Now = 0;
+    uint64_t m_LastIdleCheck = 0;
 };
 
 struct ConnectionTester : Service

@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
-#include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 
@@ -207,29 +206,23 @@ void SendRow(Peer& peer, const SystemAddress& master, const std::string& table)
 {
     std::vector<DatabaseCell> cells(8);
     for (DatabaseCell& c : cells)
+    {
         c.type = kCellNumeric;
+        c.name = "cell";
+    }
     cells[1].type = kCellString;
     cells[1].text = "game";
     cells[5].type = kCellBinary;
     cells[5].binary.assign(16, 0);
     BitStream out;
-    out.WriteU8(kIDDatabaseUpdateRow);
-    EncodeString(table, 1024, out);
-    out.WriteBit(false);
-    out.WriteU8(static_cast<uint8_t>(cells.size()));
-    for (const DatabaseCell& c : cells)
-    {
-        EncodeString("cell", 1024, out);
-        WriteDatabaseCell(out, c);
-    }
+    WriteUpdateRowRequest(out, table, cells, false, 0);
     peer.Send(out, kReliableOrdered, master, false);
 }
 
 void SendQuery(Peer& peer, const SystemAddress& master, const std::string& table)
 {
     BitStream out;
-    out.WriteU8(kIDDatabaseQueryTable);
-    EncodeString(table, 1024, out);
+    WriteQueryRequest(out, table);
     peer.Send(out, kReliableOrdered, master, false);
 }
 

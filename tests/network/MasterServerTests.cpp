@@ -414,26 +414,19 @@ struct RawHost
     void Query(const std::string& table)
     {
         BitStream out;
-        out.WriteU8(kIDDatabaseQueryTable);
-        EncodeString(table, 1024, out);
+        WriteQueryRequest(out, table);
         peer.Send(out, kReliableOrdered, master, false);
     }
     void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22)
     {
-        const std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),          Cell(kCellString, 0, "g"),
-                                                 Cell(kCellNumeric, 1),          Cell(kCellNumeric, 4),
-                                                 Cell(kCellNumeric, 0),          Cell(kCellBinary, 0, "", addresses),
-                                                 Cell(kCellNumeric, port),       Cell(kCellString, 0, "")};
+        std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),    Cell(kCellString, 0, "g"),
+                                           Cell(kCellNumeric, 1),    Cell(kCellNumeric, 4),
+                                           Cell(kCellNumeric, 0),    Cell(kCellBinary, 0, "", addresses),
+                                           Cell(kCellNumeric, port), Cell(kCellString, 0, "")};
+        for (DatabaseCell& c : cells)
+            c.name = "cell";
         BitStream out;
-        out.WriteU8(kIDDatabaseUpdateRow);
-        EncodeString(table, 1024, out);
-        out.WriteBit(false);
-        out.WriteU8(static_cast<uint8_t>(cells.size()));
-        for (const DatabaseCell& c : cells)
-        {
-            EncodeString("cell", 1024, out);
-            WriteDatabaseCell(out, c);
-        }
+        WriteUpdateRowRequest(out, table, cells, false, 0);
         peer.Send(out, kReliableOrdered, master, false);
     }
     void Remove(const std::string& table, uint32_t row)
