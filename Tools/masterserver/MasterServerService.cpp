@@ -16,8 +16,6 @@ namespace masterserver
 namespace
 {
 const size_t kMaxNameCharacters = 1024;
-// Pieces (about a kilobyte each) a link may have waiting before it is sent no more host lists.
-const size_t kMostPendingSends = 256;
 // The host's cell that lists the addresses clients connect to.
 const int kHostAddressCell = 5;
 }
@@ -107,7 +105,7 @@ void MasterServer::Handle(const PeerPacket& p, uint64_t now)
         // A host list costs by the rows it sends; a link that has not read the last ones gets none.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
-        if (peer.GetPendingSends(p.sender) > kMostPendingSends)
+        if (peer.GetPendingSends(p.sender) > limits.pendingPerLink)
             Note(AddressOnly(p.sender), "host lists dropped (links not reading)",
                  "dropped a host list for " + p.sender.ToString() + ": its link has not read the last ones");
         else if (Spend(p.sender, 1 + rows / 20, now))

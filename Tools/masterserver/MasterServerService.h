@@ -47,7 +47,8 @@ struct MasterServer : Service
     };
     // What one link, one address or one game type may hold, the links taken in all (fixed when the
     // server starts), the requests one address may make per second (a host list counts one more per
-    // 20 rows it holds), and how long a link that holds no row may stay silent.
+    // 20 rows it holds), what may wait for a link, and how long a link that holds no row may stay
+    // silent.
     struct Limits
     {
         size_t rowsPerLink = 16;
@@ -57,6 +58,8 @@ struct MasterServer : Service
         size_t links = 2000;
         size_t linksPerAddress = 8;
         size_t requestsPerSecond = 20;
+        // Pieces (about a kilobyte each) waiting for a link past which it is sent no host list.
+        size_t pendingPerLink = 256;
         uint64_t idleLinkMs = 30000;
     };
     std::map<std::string, std::vector<Row>> tables;

@@ -1,6 +1,6 @@
 // masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N] [--rows-per-address N]
 //              [--rows-per-game-type N] [--game-types N] [--links N] [--links-per-address N]
-//              [--requests-per-second N] [--idle-seconds S]
+//              [--requests-per-second N] [--pending-per-link N] [--idle-seconds S]
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
 // network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Requests
@@ -28,7 +28,7 @@ void Stop(int)
 const char kUsage[] = "usage: masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N]\n"
                       "                    [--rows-per-address N] [--rows-per-game-type N] [--game-types N]\n"
                       "                    [--links N] [--links-per-address N] [--requests-per-second N]\n"
-                      "                    [--idle-seconds S]\n";
+                      "                    [--pending-per-link N] [--idle-seconds S]\n";
 // The links one server takes: ENet's peers are at most 4095, a few kept for refused links.
 const size_t kMostLinks = 4000;
 
@@ -89,6 +89,7 @@ int main(int argc, char** argv)
                  (option != "--links" || !ParseCount(value, limits.links, kMostLinks)) &&
                  (option != "--links-per-address" || !ParseCount(value, limits.linksPerAddress)) &&
                  (option != "--requests-per-second" || !ParseCount(value, limits.requestsPerSecond)) &&
+                 (option != "--pending-per-link" || !ParseCount(value, limits.pendingPerLink)) &&
                  (option != "--rows-per-game-type" || !ParseCount(value, limits.rowsPerGameType)) &&
                  (option != "--game-types" || !ParseCount(value, limits.gameTypes)))
             return Usage();
