@@ -59,7 +59,7 @@ struct MasterServer : Service
         size_t linksPerAddress = 8;
         size_t requestsPerSecond = 20;
         // Pieces (about a kilobyte each) waiting for a link past which it is sent no host list.
-        size_t pendingPerLink = 256;
+        size_t pendingPerLink = 64;
         uint64_t idleLinkMs = 30000;
     };
     std::map<std::string, std::vector<Row>> tables;
