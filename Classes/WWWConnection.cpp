@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <strings.h>
 
 #include <unistd.h>
 
@@ -145,6 +146,29 @@ void VeltoWWWConnectionDelegate::Cleanup()
     m_HasData = false;
 }
 
+namespace
+{
+size_t s_DownloadLimit = kMostDownloadBytes;
+}
+
+void SetDownloadLimit(size_t bytes)
+{
+    s_DownloadLimit = bytes == 0 || bytes > kMostDownloadBytes ? kMostDownloadBytes : bytes;
+}
+
+size_t GetDownloadLimit()
+{
+    return s_DownloadLimit;
+}
+
+void VeltoWWWConnectionDelegate::Fail(UrlConnection& connection, const std::string& description)
+{
+    if (m_Connection != nullptr)
+        connection.CancelAndRelease();
+    m_Connection = nullptr;
+    Owner(udata)->ReportFailure(description.c_str());
+}
+
 bool VeltoWWWConnectionDelegate::ResizeData(size_t capacity)
 {
     // realloc: a large block grows by remapping its pages, not by a copy next to the old one.
@@ -167,13 +191,27 @@ void VeltoWWWConnectionDelegate::DidReceiveResponse(UrlConnection& connection, c
             m_ResponseHeader += header.first + ": " + header.second + "\n";
         m_HasResponseHeader = true;
         m_Status = response.status;
-        m_EstimatedLength = response.expectedLength > 0 ? uint32_t(response.expectedLength) : 0;
+        m_EstimatedLength = 0;
+        m_Encoded = false;
+        for (const auto& header : response.headers)
+            m_Encoded |= strcasecmp(header.first.c_str(), "Content-Encoding") == 0 &&
+                         strcasecmp(header.second.c_str(), "identity") != 0;
         if (m_Status < 200 || m_Status > 299)
         {
             Owner(udata)->ReportStatusError(m_Status, LocalizedStringForStatusCode(m_Status));
             connection.CancelAndRelease();
             m_Connection = nullptr;
         }
+        else if (response.expectedLength > 0 && uint64_t(response.expectedLength) > GetDownloadLimit())
+        {
+            Fail(connection,
+                 FormatString("The body of %lld bytes is larger than %zu bytes, the most a download may "
+                              "hold",
+                              static_cast<long long>(response.expectedLength), GetDownloadLimit()));
+            return;
+        }
+        else if (response.expectedLength > 0)
+            m_EstimatedLength = size_t(response.expectedLength);
     }
     Owner(udata)->ReportResponse(m_Status, int(m_EstimatedLength),
                                  m_HasResponseHeader ? m_ResponseHeader.c_str() : nullptr);
@@ -182,6 +220,12 @@ void VeltoWWWConnectionDelegate::DidReceiveResponse(UrlConnection& connection, c
 void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const uint8_t* bytes,
                                                 size_t length)
 {
+    if (length > GetDownloadLimit() - std::min(m_DataSize, GetDownloadLimit()))
+    {
+        Fail(connection, FormatString("The %sbody is larger than %zu bytes, the most a download may hold",
+                                      m_Encoded ? "decoded " : "", GetDownloadLimit()));
+        return;
+    }
     bool held = true;
     if (!m_HasData)
     {
@@ -192,13 +236,9 @@ void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const
         held = ResizeData(std::max(m_DataSize + length, m_DataCapacity + m_DataCapacity / 2));
     if (!held)
     {
-        if (m_Connection != nullptr)
-            connection.CancelAndRelease();
-        m_Connection = nullptr;
-        Owner(udata)->ReportFailure(
-            FormatString("Out of memory: the body of %zu bytes received so far cannot grow by %zu",
-                         m_DataSize, length)
-                .c_str());
+        Fail(connection,
+             FormatString("Out of memory: the body of %zu bytes received so far cannot grow by %zu",
+                          m_DataSize, length));
         return;
     }
     memcpy(m_Data + m_DataSize, bytes, length);
@@ -283,9 +323,9 @@ const void* WWWConnectionDataBytes(VeltoWWWConnectionDelegate* connection)
     return connection->GetDataBytes();
 }
 
-int WWWConnectionDataLength(VeltoWWWConnectionDelegate* connection)
+size_t WWWConnectionDataLength(VeltoWWWConnectionDelegate* connection)
 {
-    return int(connection->GetDataLength());
+    return connection->GetDataLength();
 }
 
 std::string WWWConnectionUrl(VeltoWWWConnectionDelegate* connection)
@@ -324,7 +364,7 @@ const uint8_t* iPhoneWWW::GetData()
 
 size_t iPhoneWWW::GetSize()
 {
-    return size_t(WWWConnectionDataLength(m_Delegate));
+    return WWWConnectionDataLength(m_Delegate);
 }
 
 void iPhoneWWW::Cancel()

@@ -12,6 +12,12 @@
 
 class iPhoneWWW;
 
+// The most bytes a download's body may reach once decoded: what a script's byte array can hold.
+const size_t kMostDownloadBytes = 0x7FFFFFFF;
+// A lower limit for every download from now on (0: kMostDownloadBytes again); a body past it fails.
+void SetDownloadLimit(size_t bytes);
+size_t GetDownloadLimit();
+
 class VeltoWWWConnectionDelegate : public UrlConnectionDelegate
 {
 public:
@@ -60,7 +66,8 @@ private:
     std::string m_ResponseHeader;
     bool m_HasResponseHeader = false;
     int m_Status = 200;
-    uint32_t m_EstimatedLength = 0;
+    size_t m_EstimatedLength = 0;
+    bool m_Encoded = false; // the body arrives decoded from a content encoding
     int m_RetryCount = 0;
     // The body, held once: sized by the announced length, else grown by half its size in place
     // where the allocator can, and cut to its size once the transfer ends.
@@ -70,6 +77,7 @@ private:
     bool m_HasData = false;
 
     bool ResizeData(size_t capacity);
+    void Fail(UrlConnection& connection, const std::string& description);
 };
 
 // Accepts only the servers whose certificates chain to the PEM file of the
@@ -95,7 +103,7 @@ VeltoWWWConnectionDelegate* WWWConnectionStartPost(void* udata, const UrlHeaderL
                                                    const void* data, int length);
 void WWWConnectionDestroy(VeltoWWWConnectionDelegate* connection);
 const void* WWWConnectionDataBytes(VeltoWWWConnectionDelegate* connection);
-int WWWConnectionDataLength(VeltoWWWConnectionDelegate* connection);
+size_t WWWConnectionDataLength(VeltoWWWConnectionDelegate* connection);
 std::string WWWConnectionUrl(VeltoWWWConnectionDelegate* connection);
 void WWWConnectionRequestAbort(VeltoWWWConnectionDelegate* connection);
 

@@ -128,6 +128,15 @@ MonoString* WWW_get_responseHeadersString(MonoObject* self)
     return ScriptingStringNewFromStdString(RequestOrThrow(self).GetResponseHeaders());
 }
 
+namespace
+{
+// A body size as scripts see it; a body past what a byte array holds never ends a download well.
+int ScriptSize(size_t size)
+{
+    return size > 0x7FFFFFFF ? 0x7FFFFFFF : int(size);
+}
+} // namespace
+
 MonoArray* WWW_get_bytes(MonoObject* self)
 {
     WWW& request = RequestOrThrow(self);
@@ -138,6 +147,9 @@ MonoArray* WWW_get_bytes(MonoObject* self)
     if (!request.IsDataAvailable())
         return NewScriptingArray(mono_get_byte_class(), 0);
     const uint8_t* data = request.GetData();
+    if (data != nullptr && request.GetSize() > 0x7FFFFFFF)
+        RaiseVeltoException("The download of %zu bytes is larger than a byte array can hold",
+                            request.GetSize());
     const int size = data != nullptr ? int(request.GetSize()) : 0;
     MonoArray* bytes = NewScriptingArray(mono_get_byte_class(), size);
     if (size > 0)
@@ -246,12 +258,12 @@ MonoString* WWW_GetUtf8Text(MonoObject* self)
 int WWW_get_size(MonoObject* self)
 {
     WWW& request = RequestOrThrow(self);
-    return request.IsDataAvailable() ? int(request.GetSize()) : 0;
+    return request.IsDataAvailable() ? ScriptSize(request.GetSize()) : 0;
 }
 
 int WWW_get_bytesDownloaded(MonoObject* self)
 {
-    return int(RequestOrThrow(self).GetSize());
+    return ScriptSize(RequestOrThrow(self).GetSize());
 }
 
 MonoString* WWW_get_error(MonoObject* self)

@@ -33,6 +33,8 @@ struct UrlConnection::Impl
 
 namespace
 {
+const int kCurlTooLarge = 100;
+const long kReadBufferBytes = 512L << 10;
 CURLM* s_Multi = nullptr;
 std::vector<UrlConnection::Impl*> s_Connections;
 bool s_Pumping = false;
@@ -210,6 +212,8 @@ bool SetUp(UrlConnection::Impl& impl)
     // A transfer that stalls for a minute fails, as an idle connection times out.
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+    // Reads of this size take what a frame's pump finds waiting in fewer calls.
+    Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
     Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnData);
@@ -283,6 +287,12 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
             return;
         }
         impl.delegate->DidFail(*impl.owner, "The authentication challenge was cancelled");
+        return;
+    }
+    // The library reports a header line past its limit as out of memory (later ones as too large).
+    if ((result == CURLE_OUT_OF_MEMORY || int(result) == kCurlTooLarge) && !impl.responseDelivered)
+    {
+        impl.delegate->DidFail(*impl.owner, "The response header is too large");
         return;
     }
     if (result != CURLE_OK)

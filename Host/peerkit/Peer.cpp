@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
@@ -18,28 +19,56 @@ namespace
 {
 // Internal packets start with this byte; the engine's identifiers never use it.
 const uint8_t kInternal = 0xF0;
-enum
-{
-    kChallenge = 1,
-    kResponse = 2,
-    kVerdict = 3,
-};
+// The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id.
+const uint8_t kVerdict = 3;
 const size_t kNonceSize = 16;
 const size_t kMacSize = 32;
 const enet_uint32 kGoodbye = 1;
 const uint8_t kUnconnectedMagic[4] = {'V', 'P', 'K', 'P'};
+// Datagrams beside ENet: the magic, a type, then per type
+//   ping, pong: u64 time;  hello: zeros;  challenge: nonce, u64 server guid;
+//   answer: nonce, u64 client guid, mac;  verdict: nonce, u8 id.
 enum
 {
     kUnconnectedPing = 1,
     kUnconnectedPong = 2,
+    kHello = 3,
+    kChallenge = 4,
+    kAnswer = 5,
+    kAnswerVerdict = 6,
 };
+const size_t kDatagramHeader = 5;
+const size_t kPingSize = kDatagramHeader + 8;
+const size_t kChallengeSize = kDatagramHeader + kNonceSize + 8;
+// A hello is as long as the challenge it gets, so the server sends no more than it receives.
+const size_t kHelloSize = kChallengeSize;
+const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
+const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
 const size_t kChannels = 2;
+const uint64_t kScanEveryMs = 20;
+
+// Peers may run on threads of their own: the map of hosts is shared.
+std::mutex& HostsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 std::map<ENetHost*, Peer*>& Hosts()
 {
     static std::map<ENetHost*, Peer*> hosts;
     return hosts;
 }
+
+Peer* PeerOf(ENetHost* host)
+{
+    std::lock_guard<std::mutex> hold(HostsLock());
+    auto found = Hosts().find(host);
+    return found != Hosts().end() ? found->second : nullptr;
+}
+
+// A server's socket holds a burst of a flood between two pumps (the kernel may cap it lower).
+const int kReceiveBufferBytes = 4 << 20;
 
 bool EnetReady()
 {
@@ -106,8 +135,6 @@ struct Peer::Connection
     bool accepted = false;
     bool rejected = false; // a verdict other than accepted was given or received
     uint64_t guid = 0;
-    std::vector<uint8_t> key; // outgoing: digest of the password to answer with
-    uint8_t nonce[kNonceSize] = {};
     SystemAddress address;
     uint64_t deadline = 0; // PeerTimeMs() by which the handshake must be done
 };
@@ -172,7 +199,16 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (!m_Host)
         return false;
     m_Slots = slots;
+    if (RAND_bytes(m_Secret, sizeof m_Secret) != 1 &&
+        getrandom(m_Secret, sizeof m_Secret, 0) != static_cast<ssize_t>(sizeof m_Secret))
+    {
+        enet_host_destroy(m_Host);
+        m_Host = nullptr;
+        return false;
+    }
     m_Host->intercept = &Peer::Intercept;
+    enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
+    std::lock_guard<std::mutex> hold(HostsLock());
     Hosts()[m_Host] = this;
     return true;
 }
@@ -218,11 +254,26 @@ void Peer::Shutdown(int timeoutMs)
             if (m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED)
                 waiting = true;
     }
-    Hosts().erase(m_Host);
+    {
+        std::lock_guard<std::mutex> hold(HostsLock());
+        Hosts().erase(m_Host);
+    }
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
     m_Queue.clear();
+    m_Dials.clear();
+    m_Seats.clear();
+}
+
+bool Peer::WaitForTraffic(int timeoutMs)
+{
+    if (!m_Host)
+        return false;
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(m_Host->socket, &condition, static_cast<enet_uint32>(std::max(timeoutMs, 0))) ==
+               0 &&
+           (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
 }
 
 uint16_t Peer::GetBoundPort() const
@@ -262,24 +313,127 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     SystemAddress target;
     if (!m_Host || !SystemAddress::FromText(host, port, target))
         return false;
-    ENetAddress address = ToEnet(target);
-    ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, 0);
-    if (!peer)
-        return false;
-    const enet_uint32 limit = static_cast<enet_uint32>((attempts > 0 ? attempts : 1) * (intervalMs > 0 ? intervalMs : 1));
-    enet_peer_timeout(peer, 0, limit, limit);
-    std::unique_ptr<Connection> c(new Connection);
-    c->peer = peer;
-    c->outgoing = true;
-    c->key = PasswordKey(password);
-    c->address = target;
-    c->deadline = PeerTimeMs() + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), limit);
-    m_Connections[peer] = std::move(c);
+    Dial d;
+    d.target = target;
+    d.key = PasswordKey(password);
+    d.interval = static_cast<uint64_t>(std::max(intervalMs, 1));
+    d.limit = static_cast<uint64_t>(std::max(attempts, 1)) * d.interval;
+    d.started = PeerTimeMs();
+    d.deadline = d.started + d.limit;
+    d.nextSend = d.started + d.interval;
+    m_Dials.push_back(std::move(d));
+    SendDial(m_Dials.back());
     return true;
+}
+
+void Peer::SendDial(const Dial& d)
+{
+    if (!d.answered)
+    {
+        uint8_t hello[kHelloSize] = {};
+        std::memcpy(hello, kUnconnectedMagic, 4);
+        hello[4] = kHello;
+        SendUnconnected(d.target, hello, sizeof hello);
+        return;
+    }
+    uint8_t answer[kAnswerSize];
+    std::memcpy(answer, kUnconnectedMagic, 4);
+    answer[4] = kAnswer;
+    std::memcpy(answer + kDatagramHeader, d.nonce, kNonceSize);
+    PutU64(answer + kDatagramHeader + kNonceSize, m_Guid);
+    Mac(d.key, d.nonce, m_Guid, answer + kDatagramHeader + kNonceSize + 8);
+    SendUnconnected(d.target, answer, sizeof answer);
+}
+
+void Peer::SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length)
+{
+    ENetAddress address = ToEnet(to);
+    ENetBuffer buffer;
+    buffer.data = const_cast<uint8_t*>(bytes);
+    buffer.dataLength = length;
+    enet_socket_send(m_Host->socket, &address, &buffer, 1);
+}
+
+void Peer::ServiceDials(uint64_t now)
+{
+    for (size_t i = 0; i < m_Dials.size();)
+    {
+        Dial& d = m_Dials[i];
+        if (now >= d.deadline)
+        {
+            const Dial gone = d;
+            m_Dials.erase(m_Dials.begin() + static_cast<long>(i));
+            Deliver(kIDConnectionAttemptFailed, gone.target, gone.guid);
+            continue;
+        }
+        if (now >= d.nextSend)
+        {
+            d.nextSend = now + d.interval;
+            SendDial(d);
+        }
+        ++i;
+    }
+}
+
+void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
+{
+    for (Dial& d : m_Dials)
+    {
+        if (d.target != from)
+            continue;
+        std::memcpy(d.nonce, bytes + kDatagramHeader, kNonceSize);
+        d.guid = GetU64(bytes + kDatagramHeader + kNonceSize);
+        d.answered = true;
+        d.nextSend = PeerTimeMs() + d.interval;
+        SendDial(d);
+    }
+}
+
+void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
+{
+    const uint8_t verdict = bytes[kDatagramHeader + kNonceSize];
+    if (verdict != kIDConnectionRequestAccepted && verdict != kIDAlreadyConnected &&
+        verdict != kIDNoFreeIncomingConnections && verdict != kIDInvalidPassword)
+        return;
+    for (auto it = m_Dials.begin(); it != m_Dials.end(); ++it)
+    {
+        // Only the server that sent the nonce knows it: a verdict without it is not taken.
+        if (it->target != from || !it->answered ||
+            CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+            continue;
+        const Dial d = *it;
+        m_Dials.erase(it);
+        if (verdict != kIDConnectionRequestAccepted)
+        {
+            Deliver(verdict, d.target, d.guid);
+            return;
+        }
+        // Accepted: the link opens, and the server's verdict on it finishes the connection.
+        ENetAddress address = ToEnet(d.target);
+        ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, 0);
+        if (!peer)
+        {
+            Deliver(kIDConnectionAttemptFailed, d.target, d.guid);
+            return;
+        }
+        const enet_uint32 limit = static_cast<enet_uint32>(d.limit);
+        enet_peer_timeout(peer, 0, limit, limit);
+        std::unique_ptr<Connection> c(new Connection);
+        c->peer = peer;
+        c->outgoing = true;
+        c->guid = d.guid;
+        c->address = d.target;
+        c->deadline = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
+        m_Connections[peer] = std::move(c);
+        return;
+    }
 }
 
 void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
 {
+    m_Dials.erase(
+        std::remove_if(m_Dials.begin(), m_Dials.end(), [&](const Dial& d) { return d.target == address; }),
+        m_Dials.end());
     for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
     {
         Connection& c = *it->second;
@@ -314,6 +468,17 @@ int Peer::GetLastPing(const SystemAddress& address) const
         if (entry.second->accepted && entry.second->address == address && entry.second->peer)
             return static_cast<int>(entry.second->peer->lastRoundTripTime);
     return -1;
+}
+
+size_t Peer::GetPendingSends(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->address == address && entry.second->peer)
+        {
+            ENetPeer* p = entry.second->peer;
+            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
+        }
+    return 0;
 }
 
 int Peer::GetConnectionCount() const
@@ -377,20 +542,123 @@ void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
     m_Queue.push_back(std::move(packet));
 }
 
-bool Peer::AdmitIncoming(const SystemAddress& address)
+void Peer::NonceFor(const SystemAddress& address, uint64_t period, uint8_t* nonce) const
 {
-    int unanswered = 0;
+    uint8_t message[4 + 2 + 8];
+    std::memcpy(message, &address.binaryAddress, 4);
+    message[4] = static_cast<uint8_t>(address.port >> 8);
+    message[5] = static_cast<uint8_t>(address.port);
+    PutU64(message + 6, period);
+    uint8_t mac[kMacSize];
+    unsigned int length = kMacSize;
+    HMAC(EVP_sha256(), m_Secret, sizeof m_Secret, message, sizeof message, mac, &length);
+    std::memcpy(nonce, mac, kNonceSize);
+}
+
+void Peer::AnswerHello(const SystemAddress& from)
+{
+    uint8_t challenge[kChallengeSize];
+    std::memcpy(challenge, kUnconnectedMagic, 4);
+    challenge[4] = kChallenge;
+    NonceFor(from, PeerTimeMs() / kIncomingHandshakeTimeoutMs, challenge + kDatagramHeader);
+    PutU64(challenge + kDatagramHeader + kNonceSize, m_Guid);
+    SendUnconnected(from, challenge, sizeof challenge);
+}
+
+uint8_t Peer::Judge(uint64_t guid, bool countSeats) const
+{
+    int taken = 0;
     for (const auto& entry : m_Connections)
     {
         const Connection& c = *entry.second;
-        unanswered += !c.outgoing && !c.accepted && !c.rejected && c.address.binaryAddress == address.binaryAddress;
+        if (!c.accepted)
+            continue;
+        if (c.guid == guid)
+            return kIDAlreadyConnected;
+        taken += c.outgoing ? 0 : 1;
     }
-    if (unanswered < kUnansweredLinksPerAddress)
-        return true;
-    if (m_Log)
-        m_Log("Refused a link from " + address.ToString() + ": " + std::to_string(unanswered) +
-              " links from its address have not answered the challenge");
-    return false;
+    if (countSeats)
+        taken += static_cast<int>(m_Seats.size());
+    return taken >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
+}
+
+void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
+{
+    const uint8_t* nonce = bytes + kDatagramHeader;
+    const uint64_t guid = GetU64(nonce + kNonceSize);
+    const uint64_t now = PeerTimeMs();
+    const uint64_t period = now / kIncomingHandshakeTimeoutMs;
+    uint8_t current[kNonceSize], previous[kNonceSize];
+    NonceFor(from, period, current);
+    NonceFor(from, period - 1, previous);
+    if (CRYPTO_memcmp(nonce, current, kNonceSize) != 0 && CRYPTO_memcmp(nonce, previous, kNonceSize) != 0)
+    {
+        // Not a nonce of ours for this address, or one too old: a fresh challenge, no larger.
+        AnswerHello(from);
+        return;
+    }
+    uint8_t verdict = kIDConnectionRequestAccepted;
+    auto seated = m_Seats.find(from);
+    if (seated == m_Seats.end() || seated->second.guid != guid)
+    {
+        if (!m_IncomingKey.empty())
+        {
+            uint8_t expected[kMacSize];
+            Mac(m_IncomingKey, nonce, guid, expected);
+            // A blocked address is answered as wrong whatever it sends, so guessing gains nothing.
+            if (PasswordBlocked(from.binaryAddress, now))
+                verdict = kIDInvalidPassword;
+            else if (CRYPTO_memcmp(expected, nonce + kNonceSize + 8, kMacSize) != 0)
+            {
+                verdict = kIDInvalidPassword;
+                CountWrongPassword(from, now);
+            }
+        }
+        if (seated != m_Seats.end())
+            m_Seats.erase(seated);
+        if (verdict == kIDConnectionRequestAccepted)
+            verdict = Judge(guid, true);
+        if (verdict == kIDConnectionRequestAccepted)
+            m_Seats[from] = Seat{guid, now + kIncomingHandshakeTimeoutMs};
+    }
+    // A repeated answer of a seated address gets its verdict again.
+    uint8_t reply[kAnswerVerdictSize];
+    std::memcpy(reply, kUnconnectedMagic, 4);
+    reply[4] = kAnswerVerdict;
+    std::memcpy(reply + kDatagramHeader, nonce, kNonceSize);
+    reply[kDatagramHeader + kNonceSize] = verdict;
+    SendUnconnected(from, reply, sizeof reply);
+}
+
+void Peer::ForgetSeats(uint64_t now)
+{
+    for (auto it = m_Seats.begin(); it != m_Seats.end();)
+    {
+        if (now < it->second.until)
+        {
+            ++it;
+            continue;
+        }
+        // A link it began and never finished goes with it.
+        const ENetAddress a = ToEnet(it->first);
+        for (size_t i = 0; i < m_Host->peerCount; ++i)
+        {
+            ENetPeer* p = &m_Host->peers[i];
+            if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
+                p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
+                enet_peer_reset(p);
+        }
+        it = m_Seats.erase(it);
+    }
+}
+
+bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from)
+{
+    // Only a datagram for no peer yet can make ENet open a connection.
+    if (length < 2 ||
+        (((bytes[0] << 8) | bytes[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return false;
+    return m_Seats.find(from) == m_Seats.end();
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
@@ -440,9 +708,7 @@ void Peer::DropStalledHandshakes()
         }
         if (m_Log)
             m_Log("Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
-                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs
-                                            : std::min(m_HandshakeTimeoutMs, kIncomingHandshakeTimeoutMs)) +
-                  " ms");
+                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
         const bool outgoing = c.outgoing;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
@@ -467,8 +733,16 @@ void Peer::Service(int timeoutMs)
         got = enet_host_check_events(m_Host, &event);
     }
     // After the events: an answer that came during a long frame still counts.
-    if (m_Host)
-        DropStalledHandshakes();
+    if (!m_Host)
+        return;
+    const uint64_t now = PeerTimeMs();
+    ServiceDials(now);
+    // The scans of every link and seat, a few times a second rather than at every datagram.
+    if (now - m_LastScan < kScanEveryMs)
+        return;
+    m_LastScan = now;
+    ForgetSeats(now);
+    DropStalledHandshakes();
 }
 
 void Peer::HandleEvent(void* raw)
@@ -479,28 +753,35 @@ void Peer::HandleEvent(void* raw)
     {
     case ENET_EVENT_TYPE_CONNECT:
     {
-        if (found == m_Connections.end())
+        if (found != m_Connections.end())
+            break;
+        // An incoming link: only an address whose answer was accepted gets this far.
+        const SystemAddress from = FromEnet(event.peer->address);
+        auto seat = m_Seats.find(from);
+        if (seat == m_Seats.end())
         {
-            // A new incoming link: it must pass the challenge before anything it sends is used.
-            const SystemAddress from = FromEnet(event.peer->address);
-            if (!AdmitIncoming(from))
-            {
-                enet_peer_disconnect_now(event.peer, 0);
-                break;
-            }
-            std::unique_ptr<Connection> c(new Connection);
-            c->peer = event.peer;
-            c->address = from;
-            c->deadline = PeerTimeMs() + static_cast<uint64_t>(std::min(m_HandshakeTimeoutMs, kIncomingHandshakeTimeoutMs));
-            RAND_bytes(c->nonce, kNonceSize);
-            uint8_t challenge[2 + kNonceSize + 8];
-            challenge[0] = kInternal;
-            challenge[1] = kChallenge;
-            std::memcpy(challenge + 2, c->nonce, kNonceSize);
-            PutU64(challenge + 2 + kNonceSize, m_Guid);
-            enet_peer_send(event.peer, 0, enet_packet_create(challenge, sizeof challenge, ENET_PACKET_FLAG_RELIABLE));
-            m_Connections[event.peer] = std::move(c);
+            enet_peer_disconnect_now(event.peer, 0);
+            break;
         }
+        std::unique_ptr<Connection> c(new Connection);
+        c->peer = event.peer;
+        c->address = from;
+        c->guid = seat->second.guid;
+        m_Seats.erase(seat);
+        const uint8_t verdict = Judge(c->guid, false);
+        const uint8_t reply[3] = {kInternal, kVerdict, verdict};
+        enet_peer_send(event.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+        if (verdict == kIDConnectionRequestAccepted)
+        {
+            c->accepted = true;
+            Deliver(kIDNewIncomingConnection, c->address, c->guid);
+        }
+        else
+        {
+            c->rejected = true;
+            enet_peer_disconnect_later(event.peer, 0);
+        }
+        m_Connections[event.peer] = std::move(c);
         break;
     }
     case ENET_EVENT_TYPE_DISCONNECT:
@@ -552,115 +833,60 @@ void Peer::HandleEvent(void* raw)
 
 void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
 {
-    if (length < 2 || c.accepted || c.rejected)
+    if (length != 3 || bytes[1] != kVerdict || !c.outgoing || c.accepted || c.rejected)
         return;
-    if (c.outgoing && bytes[1] == kChallenge && length == 2 + kNonceSize + 8)
-    {
-        c.guid = GetU64(bytes + 2 + kNonceSize);
-        uint8_t response[2 + 8 + kMacSize];
-        response[0] = kInternal;
-        response[1] = kResponse;
-        PutU64(response + 2, m_Guid);
-        Mac(c.key, bytes + 2, m_Guid, response + 10);
-        enet_peer_send(c.peer, 0, enet_packet_create(response, sizeof response, ENET_PACKET_FLAG_RELIABLE));
-    }
-    else if (c.outgoing && bytes[1] == kVerdict && length == 3)
-    {
-        const uint8_t verdict = bytes[2];
-        if (verdict == kIDConnectionRequestAccepted)
-            c.accepted = true;
-        else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections ||
-                 verdict == kIDInvalidPassword)
-            c.rejected = true;
-        else
-            return;
-        Deliver(verdict, c.address, c.guid);
-    }
-    else if (!c.outgoing && bytes[1] == kResponse && length == 2 + 8 + kMacSize)
-    {
-        const uint64_t guid = GetU64(bytes + 2);
-        uint8_t verdict = kIDConnectionRequestAccepted;
-        if (!m_IncomingKey.empty())
-        {
-            const uint64_t now = PeerTimeMs();
-            uint8_t expected[kMacSize];
-            Mac(m_IncomingKey, c.nonce, guid, expected);
-            // A blocked address is answered as wrong whatever it sends, so guessing gains nothing.
-            if (PasswordBlocked(c.address.binaryAddress, now))
-                verdict = kIDInvalidPassword;
-            else if (CRYPTO_memcmp(expected, bytes + 10, kMacSize) != 0)
-            {
-                verdict = kIDInvalidPassword;
-                CountWrongPassword(c.address, now);
-            }
-        }
-        if (verdict == kIDConnectionRequestAccepted)
-        {
-            int incoming = 0;
-            for (const auto& entry : m_Connections)
-            {
-                if (!entry.second->accepted)
-                    continue;
-                if (entry.second->guid == guid)
-                    verdict = kIDAlreadyConnected;
-                incoming += entry.second->outgoing ? 0 : 1;
-            }
-            if (verdict == kIDConnectionRequestAccepted && incoming >= m_MaxIncoming)
-                verdict = kIDNoFreeIncomingConnections;
-        }
-        const uint8_t reply[3] = {kInternal, kVerdict, verdict};
-        enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
-        c.guid = guid;
-        if (verdict == kIDConnectionRequestAccepted)
-        {
-            c.accepted = true;
-            Deliver(kIDNewIncomingConnection, c.address, c.guid);
-        }
-        else
-        {
-            c.rejected = true;
-            enet_peer_disconnect_later(c.peer, 0);
-        }
-    }
+    const uint8_t verdict = bytes[2];
+    if (verdict == kIDConnectionRequestAccepted)
+        c.accepted = true;
+    else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections)
+        c.rejected = true;
+    else
+        return;
+    Deliver(verdict, c.address, c.guid);
 }
 
 int Peer::Intercept(ENetHost* host, ENetEvent* event)
 {
     (void)event;
-    if (host->receivedDataLength < 5 || std::memcmp(host->receivedData, kUnconnectedMagic, 4) != 0)
+    Peer* peer = PeerOf(host);
+    if (!peer)
         return 0;
-    auto found = Hosts().find(host);
-    if (found != Hosts().end())
-        found->second->DeliverUnconnected(host->receivedData, host->receivedDataLength,
-                                          FromEnet(host->receivedAddress));
+    const SystemAddress from = FromEnet(host->receivedAddress);
+    if (host->receivedDataLength < kDatagramHeader ||
+        std::memcmp(host->receivedData, kUnconnectedMagic, 4) != 0)
+        return peer->RefuseUnseated(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
+    peer->DeliverUnconnected(host->receivedData, host->receivedDataLength, from);
     return 1;
 }
 
 void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender)
 {
-    if (length != 13)
-        return;
-    if (bytes[4] == kUnconnectedPing)
+    const uint8_t type = bytes[4];
+    if (type == kUnconnectedPing && length == kPingSize)
     {
-        uint8_t reply[13];
+        uint8_t reply[kPingSize];
         std::memcpy(reply, bytes, sizeof reply);
         reply[4] = kUnconnectedPong;
-        ENetAddress address = ToEnet(sender);
-        ENetBuffer buffer;
-        buffer.data = reply;
-        buffer.dataLength = sizeof reply;
-        enet_socket_send(m_Host->socket, &address, &buffer, 1);
+        SendUnconnected(sender, reply, sizeof reply);
     }
-    else if (bytes[4] == kUnconnectedPong)
+    else if (type == kUnconnectedPong && length == kPingSize)
     {
         // Pong: the identifier, then the time the ping left.
         std::unique_ptr<PeerPacket> packet(new PeerPacket);
         packet->data.push_back(kIDPong);
-        packet->data.insert(packet->data.end(), bytes + 5, bytes + 13);
+        packet->data.insert(packet->data.end(), bytes + 5, bytes + kPingSize);
         packet->sender = sender;
         packet->local = true;
         m_Queue.push_back(std::move(packet));
     }
+    else if (type == kHello && length == kHelloSize)
+        AnswerHello(sender);
+    else if (type == kChallenge && length == kChallengeSize)
+        HearChallenge(bytes, sender);
+    else if (type == kAnswer && length == kAnswerSize)
+        JudgeAnswer(bytes, sender);
+    else if (type == kAnswerVerdict && length == kAnswerVerdictSize)
+        HearVerdict(bytes, sender);
 }
 
 std::unique_ptr<PeerPacket> Peer::Receive()

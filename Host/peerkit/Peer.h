@@ -1,9 +1,11 @@
 #pragma once
-// Our peer over ENet, serviced from the caller's frame pump on one thread. A connection is usable
-// only after our handshake: the server sends a nonce, the client answers with its guid and an
-// HMAC-SHA-256 of the nonce keyed with a digest of the password, the server replies with a verdict.
-// Passwords are kept only as digests and never leave the process. Packets of peers that have not
-// passed the handshake are dropped. Unconnected ping/pong travel on the same socket beside ENet.
+// Our peer over ENet, serviced from the caller's frame pump on one thread. A connection is made only
+// after our handshake, which runs in plain datagrams beside ENet: the client says hello, the server
+// sends a nonce derived from a secret and the client's address (it keeps nothing), the client answers
+// with its guid and an HMAC-SHA-256 of the nonce keyed with a digest of the password, the server
+// replies with a verdict. Only an address whose answer was accepted may then open an ENet link, so a
+// link that never answers costs the server no connection at all. Passwords are kept only as digests
+// and never leave the process. Unconnected ping/pong travel on the same socket.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -32,9 +34,11 @@ struct SystemAddress
     static bool FromText(const std::string& host, uint16_t port, SystemAddress& address);
 };
 
-// The library's message identifiers that this peer produces.
+// The library's message identifiers: those this peer produces, and a few it never produces that
+// a session still names (a ping on a link, the security layer's and the ban list's replies).
 enum PeerMessageID
 {
+    kIDConnectedPing = 1,
     kIDRemoteProcedureCall = 11,
     kIDConnectionRequestAccepted = 14,
     kIDConnectionAttemptFailed = 15,
@@ -43,8 +47,10 @@ enum PeerMessageID
     kIDNoFreeIncomingConnections = 18,
     kIDDisconnectionNotification = 19,
     kIDConnectionLost = 20,
+    kIDPublicKeyMismatch = 21,
+    kIDConnectionBanned = 22,
     kIDInvalidPassword = 23,
-    kIDTimestamp = 27,
+    kIDModifiedPacket = 26,
     kIDPong = 28,
     // NAT punch-through: a request to the facilitator (u8, u64 target guid); the facilitator's
     // replies 69, 71, 73 pass unchanged, its "connect at" (u8, u8 initiated, u32 address in
@@ -78,11 +84,10 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An incoming link must answer the challenge within this (a link that does not is dropped), and
-// its address may hold only a few unanswered links at once; links still in their handshake use
-// connections of their own beyond the slots asked for, so they never hold a player's place.
+// An accepted answer lets its address and port open the ENet link within this; the seat it holds
+// meanwhile counts against the player slots. Nonces are valid for one to two such periods.
 const int kIncomingHandshakeTimeoutMs = 5000;
-const int kUnansweredLinksPerAddress = 4;
+// Connections beyond the slots asked for, for refused links still saying goodbye.
 const int kHandshakeSlots = 16;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
@@ -126,6 +131,9 @@ public:
     int GetConnectionCount() const;
     // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
     int GetLastPing(const SystemAddress& address) const;
+    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment); 0 when
+    // it is not connected. A link that does not read keeps this high.
+    size_t GetPendingSends(const SystemAddress& address) const;
     // An unconnected ping; the answer arrives as message 28 from the address.
     bool Ping(const std::string& host, uint16_t port);
 
@@ -136,6 +144,8 @@ public:
 
     // Services the socket and returns the next packet, or null.
     std::unique_ptr<PeerPacket> Receive();
+    // Waits at most timeoutMs for a datagram to arrive; true when one is there.
+    bool WaitForTraffic(int timeoutMs);
 
     void RegisterRPC(const std::string& name, RPCHandler handler);
     // Writes: u8 11, bit timestamp (u64 time), name, u32 payload bit count, payload bits.
@@ -166,11 +176,46 @@ private:
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
     void DropStalledHandshakes();
-    bool AdmitIncoming(const SystemAddress& address);
+    // The stateless nonce of an address for a time period.
+    void NonceFor(const SystemAddress& address, uint64_t period, uint8_t* nonce) const;
+    void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
+    void AnswerHello(const SystemAddress& from);
+    void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
+    // The verdict on a guid for the slots left (with the seats held by accepted answers, when asked).
+    uint8_t Judge(uint64_t guid, bool countSeats) const;
+    void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
+    void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
+    struct Dial;
+    void SendDial(const Dial& d);
+    void ServiceDials(uint64_t now);
+    void ForgetSeats(uint64_t now);
+    // True when a datagram that may open an ENet link comes from an address without a seat.
+    bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
     // True while the address is refused for wrong passwords.
     bool PasswordBlocked(uint32_t address, uint64_t now);
     void CountWrongPassword(const SystemAddress& address, uint64_t now);
     static int Intercept(struct _ENetHost* host, struct _ENetEvent* event);
+
+    // An outgoing connection still in its datagram handshake.
+    struct Dial
+    {
+        SystemAddress target;
+        std::vector<uint8_t> key;
+        bool answered = false; // a challenge came and is being answered
+        uint8_t nonce[16] = {};
+        uint64_t guid = 0;
+        uint64_t nextSend = 0;
+        uint64_t deadline = 0;
+        uint64_t started = 0;
+        uint64_t interval = 0;
+        uint64_t limit = 0; // the whole attempt, ms
+    };
+    // An address and port whose answer was accepted and that may open its ENet link until `until`.
+    struct Seat
+    {
+        uint64_t guid = 0;
+        uint64_t until = 0;
+    };
 
     struct PasswordFailures
     {
@@ -191,4 +236,8 @@ private:
     int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
     int m_Slots = 0;
     std::map<uint32_t, PasswordFailures> m_PasswordFailures;
+    std::vector<Dial> m_Dials;
+    std::map<SystemAddress, Seat> m_Seats;
+    uint8_t m_Secret[32] = {};
+    uint64_t m_LastScan = 0;
 };

@@ -268,20 +268,32 @@ bool MasterServerClient::BuildHostCells()
     return true;
 }
 
-void MasterServerClient::SendRow(bool withIdentifier)
+void WriteUpdateRowRequest(BitStream& stream, const std::string& table,
+                           const std::vector<DatabaseCell>& cells, bool withIdentifier, uint32_t identifier)
 {
-    BitStream stream;
     stream.WriteU8(kIDDatabaseUpdateRow);
-    EncodeString(m_GameType, kMaxCellText, stream);
+    EncodeString(table, kMaxCellText, stream);
     stream.WriteBit(withIdentifier);
     if (withIdentifier)
-        stream.WriteU32(static_cast<uint32_t>(m_Identifier));
-    stream.WriteU8(static_cast<uint8_t>(m_Cells.size()));
-    for (const DatabaseCell& cell : m_Cells)
+        stream.WriteU32(identifier);
+    stream.WriteU8(static_cast<uint8_t>(cells.size()));
+    for (const DatabaseCell& cell : cells)
     {
         EncodeString(cell.name, kMaxCellText, stream);
         WriteDatabaseCell(stream, cell);
     }
+}
+
+void WriteQueryRequest(BitStream& stream, const std::string& table)
+{
+    stream.WriteU8(kIDDatabaseQueryTable);
+    EncodeString(table, kMaxCellText, stream);
+}
+
+void MasterServerClient::SendRow(bool withIdentifier)
+{
+    BitStream stream;
+    WriteUpdateRowRequest(stream, m_GameType, m_Cells, withIdentifier, static_cast<uint32_t>(m_Identifier));
     m_Session.GetPeer().Send(stream, kReliableOrdered, m_Address, false);
 }
 
@@ -337,8 +349,7 @@ void MasterServerClient::QueryHostList(const std::string& gameType)
     if (m_QueryPeer.IsActive() && m_QueryPeer.IsConnected(m_Address))
     {
         BitStream stream;
-        stream.WriteU8(kIDDatabaseQueryTable);
-        EncodeString(m_GameType, kMaxCellText, stream);
+        WriteQueryRequest(stream, m_GameType);
         m_QueryPeer.Send(stream, kReliableOrdered, m_Address, false);
         return;
     }

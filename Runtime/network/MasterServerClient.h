@@ -61,6 +61,10 @@ const int kMaxDatabaseCells = 64;
 void WriteDatabaseCell(BitStream& stream, const DatabaseCell& cell);
 // False when the cell runs past the stream.
 bool ReadDatabaseCell(BitStream& stream, DatabaseCell& cell);
+// The requests: an update-or-add of a row (each cell with its name), and a query of a table.
+void WriteUpdateRowRequest(BitStream& stream, const std::string& table,
+                           const std::vector<DatabaseCell>& cells, bool withIdentifier, uint32_t identifier);
+void WriteQueryRequest(BitStream& stream, const std::string& table);
 
 struct HostData
 {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/LocalAddress.h"
+#include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 
 namespace
@@ -26,6 +28,32 @@ void Emit(int mode, const char* format, va_list args)
     char text[2048];
     vsnprintf(text, sizeof text, format, args);
     LogMessage(text, 0, "", 0, mode);
+}
+
+void EmitError(const std::string& line)
+{
+    LogMessage(line.c_str(), 0, "", 0, kErrorMode);
+}
+
+// A line's kind for the counts: its format, the values left out.
+std::string KindOf(const char* format)
+{
+    std::string kind = "lines like \"";
+    for (const char* c = format; *c; ++c)
+    {
+        if (*c == '%' && c[1] != 0)
+        {
+            ++c;
+            while (*c && !std::isalpha(static_cast<unsigned char>(*c)))
+                ++c;
+            if (!*c)
+                break;
+            kind += '*';
+        }
+        else if (*c != '\n')
+            kind += *c;
+    }
+    return kind + "\"";
 }
 } // namespace
 
@@ -130,8 +158,19 @@ void NetworkManagerCore::NetError(const char* format, ...)
         return;
     va_list args;
     va_start(args, format);
-    Emit(kErrorMode, format, args);
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    NetErrorLine(KindOf(format), text);
+}
+
+void NetworkManagerCore::NetErrorLine(const std::string& kind, const std::string& text)
+{
+    // What a remote link causes: its first line of each kind, then counts every few seconds.
+    if (m_Handling)
+        m_Throttle.Write(*m_Handling, kind, text, PeerTimeMs(), &EmitError);
+    else
+        EmitError(text);
 }
 
 void NetworkManagerCore::NetErrorAlways(const char* format, ...)
@@ -428,9 +467,17 @@ void NetworkManagerCore::PumpFrame()
         std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
         if (!packet)
             break;
-        if (!m_MasterServerFilter || !m_MasterServerFilter(*packet))
-            HandlePacket(*packet);
+        if (m_MasterServerFilter && m_MasterServerFilter(*packet))
+            continue;
+        if (!packet->local)
+            m_Handling = &packet->sender;
+        HandlePacket(*packet);
+        m_Handling = nullptr;
+        if (packet->local && !packet->data.empty() &&
+            (packet->data[0] == kIDDisconnectionNotification || packet->data[0] == kIDConnectionLost))
+            m_Throttle.Forget(packet->sender);
     }
+    m_Throttle.Flush(PeerTimeMs(), &EmitError);
     if (m_Peer.IsActive())
         SendViewStates();
 }
@@ -475,19 +522,19 @@ const MessageRule kMessageRules[] = {
     {kIDNoFreeIncomingConnections, "no free incoming connections", kOnAny, kFromPeer},
     {kIDDisconnectionNotification, "disconnection notification", kOnAny, kFromPeer},
     {kIDConnectionLost, "connection lost", kOnAny, kFromPeer},
-    {21, "public key mismatch", kOnAny, kFromPeer},
-    {22, "connection banned", kOnAny, kFromPeer},
+    {kIDPublicKeyMismatch, "public key mismatch", kOnAny, kFromPeer},
+    {kIDConnectionBanned, "connection banned", kOnAny, kFromPeer},
     {kIDInvalidPassword, "invalid password", kOnAny, kFromPeer},
-    {26, "packet modified", kOnAny, kFromPeer},
+    {kIDModifiedPacket, "packet modified", kOnAny, kFromPeer},
     {kIDPong, "pong", kOnAny, kFromPeer},
     {kIDNatTargetNotConnected, "NAT target not connected", kOnAny, kFromFacilitator},
     {kIDNatTargetConnectionLost, "NAT target connection lost", kOnAny, kFromFacilitator},
     {kIDNatPunchthroughFailed, "NAT punch-through failed", kOnAny, kFromFacilitator},
     {kIDNatPunchthroughSucceeded, "NAT punch-through succeeded", kOnAny, kFromPeer},
-    {78, "master server query reply", 0, 0},
-    {79, "master server unknown table", 0, 0},
-    {80, "master server wrong password", 0, 0},
-    {108, "NAT type detection result", 0, 0},
+    {kIDDatabaseQueryReply, "master server query reply", 0, 0},
+    {kIDDatabaseUnknownTable, "master server unknown table", 0, 0},
+    {kIDDatabaseIncorrectPassword, "master server wrong password", 0, 0},
+    {kIDNatTypeDetectionResult, "NAT type detection result", 0, 0},
     {kNetMsgStateUpdate, "NetMsgStateUpdate", kOnServer | kOnClient, kFromPlayer | kFromServer},
     {kNetMsgStateInitial, "NetMsgStateInitial", kOnServer | kOnClient, kFromPlayer | kFromServer},
     {kNetMsgClientInit, "NetMsgClientInit", kOnDisconnected, kFromServer},
@@ -498,9 +545,9 @@ const MessageRule kMessageRules[] = {
     {kNetMsgToClientViaProxy, "NetMsgToClientViaProxy", 0, 0},
     {kNetMsgFromClientViaProxy, "NetMsgFromClientViaProxy", kOnServer, kFromProxy},
     {kNetMsgProxyServerInit, "NetMsgProxyServerInit", kOnServer, kFromProxy},
-    {200, "master server identifier", 0, 0},
-    {201, "master server redirect", 0, 0},
-    {202, "master server text", 0, 0},
+    {kIDMasterServerIdentifier, "master server identifier", 0, 0},
+    {kIDMasterServerRedirect, "master server redirect", 0, 0},
+    {kIDMasterServerMessage, "master server text", 0, 0},
     {kNetMsgTesterRequest, "NetMsgTesterRequest", 0, 0},
     {kNetMsgTesterPortBlocked, "NetMsgTesterPortBlocked", 0, 0},
 };
@@ -549,174 +596,103 @@ bool NetworkManagerCore::AcceptsMessage(int id, const PeerPacket& packet)
         return true; // reported as unhandled
     if ((rule->peerTypes & (1 << m_PeerType)) != 0 && (rule->senders & SenderBitsOf(packet)) != 0)
         return true;
-    NetError("Refused message %d (%s) from %s", id, rule->name, packet.sender.ToString().c_str());
+    if (m_DebugLevel >= 0)
+        NetErrorLine("lines like \"Refused message " + std::to_string(id) + " (" + rule->name + ") from *\"",
+                     "Refused message " + std::to_string(id) + " (" + rule->name + ") from " +
+                         packet.sender.ToString());
     return false;
 }
 
-void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
+void NetworkManagerCore::HandleConnectionAccepted(const PeerPacket& packet, const std::string& sender)
 {
-    const int id = PacketIdentifier(packet.data.data(), packet.data.size());
-    if (id >= 0 && !AcceptsMessage(id, packet))
+    const bool fromFacilitator = packet.sender == m_FacilitatorAddress;
+    const bool fromProxy = m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress;
+    if (fromFacilitator && m_UseNat && m_PeerType != kServer)
+    {
+        NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
+        NetLog(1, "Doing NAT punch through to %s using %s\n", GuidToString(m_NatTargetGuid).c_str(),
+               sender.c_str());
+        m_Peer.OpenNat(m_NatTargetGuid, m_FacilitatorAddress);
+    }
+    else if (fromFacilitator && m_PeerType == kServer)
+        NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
+    else if (fromProxy && m_PeerType == kServer)
+    {
+        if (!m_UseProxy)
+            NetErrorAlways("Connected to proxy server but proxy support not enabled.");
+        else
+        {
+            BitStream init;
+            WriteProxyServerInit(init);
+            if (!m_Peer.Send(init, kReliableOrdered, m_ProxyAddress, false))
+                NetErrorAlways("Failed to send server init to proxy server.");
+            NetLog(1, "Sending init req. to proxy server at %s", sender.c_str());
+        }
+    }
+    else
+    {
+        BitStream request;
+        SystemAddress to = packet.sender;
+        if (m_UseProxy)
+        {
+            WriteProxyClientInit(request, m_ServerAddress, m_UseNat);
+            NetLog(1, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+        }
+        else
+        {
+            m_ServerAddress = packet.sender;
+            WriteRequestClientInit(request);
+        }
+        if (!m_Peer.Send(request, kReliableOrdered, to, false))
+            NetErrorAlways("Failed to send client init to server.");
+        NetLog(1, "Connected to %s\n", sender.c_str());
+    }
+}
+
+void NetworkManagerCore::HandleLinkEnded(const PeerPacket& packet, int id, const std::string& sender)
+{
+    const bool serving = m_PeerType == kServer;
+    if ((serving && !m_MasterServerAddress.IsUnassigned() && packet.sender == m_MasterServerAddress) ||
+        (serving && !m_PreviousFacilitatorAddress.IsUnassigned() &&
+         packet.sender == m_PreviousFacilitatorAddress) ||
+        (m_ConnectionTesterAddress.binaryAddress != 0 && packet.sender == m_ConnectionTesterAddress))
         return;
-    const std::string sender = packet.sender.ToString();
-    BitStream stream(packet.data.data(), packet.data.size());
-    stream.IgnoreBits(packet.data.size() > 9 && packet.data[0] == kIDTimestamp ? 80 : 8);
+    if (serving && m_FacilitatorAddress.binaryAddress != 0 && packet.sender == m_FacilitatorAddress)
+    {
+        if (m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
+            NetLogAlways("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            NetErrorAlways("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
+    }
+    else if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
+    {
+        NetLog(2, "Lost connection to proxy server at %s", sender.c_str());
+        if (m_PeerType == kClient)
+            Notify("OnDisconnectedFromServer", id);
+    }
+    else if (serving)
+    {
+        int index = -1;
+        for (const ConnectedPlayer& p : m_Players)
+            if (p.address == packet.sender)
+                index = p.playerIndex;
+        NetLog(1, "A client has disconnected from this server. Player ID %d, IP %s", index, sender.c_str());
+        ClientDisconnected(packet.sender);
+    }
+    else
+    {
+        NetErrorAlways("The server has disconnected from the client. Most likely the server has shut down.");
+        Notify("OnDisconnectedFromServer", id);
+        m_PeerType = kDisconnected;
+        m_Players.clear();
+    }
+}
+
+void NetworkManagerCore::HandleNatMessage(const PeerPacket& packet, int id, BitStream& stream,
+                                          const std::string& sender)
+{
     switch (id)
     {
-    case -1:
-    case 1:
-        break;
-    case kIDRemoteProcedureCall:
-    {
-        const std::string error = m_Peer.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender);
-        if (!error.empty())
-            NetError("%s", error.c_str());
-        break;
-    }
-    case kIDConnectionRequestAccepted:
-    {
-        const bool fromFacilitator = packet.sender == m_FacilitatorAddress;
-        const bool fromProxy = m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress;
-        if (fromFacilitator && m_UseNat && m_PeerType != kServer)
-        {
-            NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
-            NetLog(1, "Doing NAT punch through to %s using %s\n", GuidToString(m_NatTargetGuid).c_str(),
-                   sender.c_str());
-            m_Peer.OpenNat(m_NatTargetGuid, m_FacilitatorAddress);
-        }
-        else if (fromFacilitator && m_PeerType == kServer)
-            NetLog(1, "Connected to facilitator at %s\n", sender.c_str());
-        else if (fromProxy && m_PeerType == kServer)
-        {
-            if (!m_UseProxy)
-                NetErrorAlways("Connected to proxy server but proxy support not enabled.");
-            else
-            {
-                BitStream init;
-                WriteProxyServerInit(init);
-                if (!m_Peer.Send(init, kReliableOrdered, m_ProxyAddress, false))
-                    NetErrorAlways("Failed to send server init to proxy server.");
-                NetLog(1, "Sending init req. to proxy server at %s", sender.c_str());
-            }
-        }
-        else
-        {
-            BitStream request;
-            SystemAddress to = packet.sender;
-            if (m_UseProxy)
-            {
-                WriteProxyClientInit(request, m_ServerAddress, m_UseNat);
-                NetLog(1, "Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
-            }
-            else
-            {
-                m_ServerAddress = packet.sender;
-                WriteRequestClientInit(request);
-            }
-            if (!m_Peer.Send(request, kReliableOrdered, to, false))
-                NetErrorAlways("Failed to send client init to server.");
-            NetLog(1, "Connected to %s\n", sender.c_str());
-        }
-        break;
-    }
-    case kIDConnectionAttemptFailed:
-        NetErrorAlways("The connection request to %s failed. Are you sure the server can be connected to?",
-                       sender.c_str());
-        Notify("OnFailedToConnect", id);
-        break;
-    case kIDAlreadyConnected:
-        NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
-                 "connection is disconnected too quickly for the remote system to receive the disconnect "
-                 "notification, for example when using Network.Disconnect(0).",
-                 sender.c_str());
-        Notify("OnFailedToConnect", id);
-        break;
-    case kIDNewIncomingConnection:
-        if (m_ConnectionTest && m_ConnectionTesterAddress.binaryAddress != 0 &&
-            packet.sender == m_ConnectionTesterAddress)
-        {
-            m_ConnectionTest->ConnectedBack();
-            m_LastTestResult = m_ConnectionTest->GetResult();
-        }
-        if (m_PeerType == kServer)
-            NetLog(1, "New connection established (%s)", sender.c_str());
-        else
-        {
-            m_Peer.CloseConnection(packet.sender, true);
-            NetError("New incoming connection but not a server.");
-        }
-        break;
-    case kIDNoFreeIncomingConnections:
-        NetErrorAlways("The system we attempted to connect to is not accepting new connections.");
-        Notify("OnFailedToConnect", id);
-        break;
-    case kIDDisconnectionNotification:
-    case kIDConnectionLost:
-    {
-        const bool serving = m_PeerType == kServer;
-        if ((serving && !m_MasterServerAddress.IsUnassigned() && packet.sender == m_MasterServerAddress) ||
-            (serving && !m_PreviousFacilitatorAddress.IsUnassigned() && packet.sender == m_PreviousFacilitatorAddress) ||
-            (m_ConnectionTesterAddress.binaryAddress != 0 && packet.sender == m_ConnectionTesterAddress))
-            break;
-        if (serving && m_FacilitatorAddress.binaryAddress != 0 && packet.sender == m_FacilitatorAddress)
-        {
-            if (m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
-                NetLogAlways("Connection lost to NAT facilitator, reconnecting.\n");
-            else
-                NetErrorAlways("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
-        }
-        else if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
-        {
-            NetLog(2, "Lost connection to proxy server at %s", sender.c_str());
-            if (m_PeerType == kClient)
-                Notify("OnDisconnectedFromServer", id);
-        }
-        else if (serving)
-        {
-            int index = -1;
-            for (const ConnectedPlayer& p : m_Players)
-                if (p.address == packet.sender)
-                    index = p.playerIndex;
-            NetLog(1, "A client has disconnected from this server. Player ID %d, IP %s", index, sender.c_str());
-            ClientDisconnected(packet.sender);
-        }
-        else
-        {
-            NetErrorAlways("The server has disconnected from the client. Most likely the server has shut down.");
-            Notify("OnDisconnectedFromServer", id);
-            m_PeerType = kDisconnected;
-            m_Players.clear();
-        }
-        break;
-    }
-    case 21:
-        NetErrorAlways("We preset an RSA public key which does not match what the system we connected to is using.");
-        Notify("OnFailedToConnect", id);
-        break;
-    case 22:
-        NetErrorAlways("We are banned from the system we attempted to connect to.");
-        Notify("OnFailedToConnect", id);
-        break;
-    case kIDInvalidPassword:
-        if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
-            NetErrorAlways("The proxy server is using a password and has refused our connection because we did not "
-                           "set it correctly.");
-        else
-            NetErrorAlways("The remote system is using a password and has refused our connection because we did not "
-                           "set the correct password.");
-        Notify("OnFailedToConnect", id);
-        break;
-    case 26:
-        NetErrorAlways("A packet has been tampered with in transit.");
-        break;
-    case kIDPong:
-        NetLog(0, "Received pong from %s", sender.c_str());
-        if (m_PingConnectPending)
-        {
-            m_PingConnectPending = false;
-            Connect(packet.sender.ToString(false), packet.sender.port, m_ServerPassword);
-        }
-        break;
     case kIDNatTargetNotConnected:
     case kIDNatTargetConnectionLost:
     {
@@ -754,13 +730,111 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
             NetLog(1, "Successfully performed NAT punchthrough to %s\n", sender.c_str());
             m_ServerAddress = packet.sender;
             if (!m_Peer.Connect(packet.sender.ToString(false), packet.sender.port, m_ServerPassword))
-                NetErrorAlways("Failed to connect. This is caused by an incorrect parameters, internal error or too "
-                               "many existing connections.");
+                NetErrorAlways(
+                    "Failed to connect. This is caused by an incorrect parameters, internal error or too "
+                    "many existing connections.");
         }
         else
             NetLog(1, "Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
         break;
     }
+    default:
+        break;
+    }
+}
+
+void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
+{
+    const int id = PacketIdentifier(packet.data.data(), packet.data.size());
+    if (id >= 0 && !AcceptsMessage(id, packet))
+        return;
+    const std::string sender = packet.sender.ToString();
+    BitStream stream(packet.data.data(), packet.data.size());
+    stream.IgnoreBits(packet.data.size() > 9 && packet.data[0] == kNetIDTimestamp ? 80 : 8);
+    switch (id)
+    {
+    case -1:
+    case kIDConnectedPing:
+        break;
+    case kIDRemoteProcedureCall:
+    {
+        const std::string error = m_Peer.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender);
+        if (!error.empty())
+            NetError("%s", error.c_str());
+        break;
+    }
+    case kIDConnectionRequestAccepted:
+        HandleConnectionAccepted(packet, sender);
+        break;
+    case kIDConnectionAttemptFailed:
+        NetErrorAlways("The connection request to %s failed. Are you sure the server can be connected to?",
+                       sender.c_str());
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDAlreadyConnected:
+        NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
+                 "connection is disconnected too quickly for the remote system to receive the disconnect "
+                 "notification, for example when using Network.Disconnect(0).",
+                 sender.c_str());
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDNewIncomingConnection:
+        if (m_ConnectionTest && m_ConnectionTesterAddress.binaryAddress != 0 &&
+            packet.sender == m_ConnectionTesterAddress)
+        {
+            m_ConnectionTest->ConnectedBack();
+            m_LastTestResult = m_ConnectionTest->GetResult();
+        }
+        if (m_PeerType == kServer)
+            NetLog(1, "New connection established (%s)", sender.c_str());
+        else
+        {
+            m_Peer.CloseConnection(packet.sender, true);
+            NetError("New incoming connection but not a server.");
+        }
+        break;
+    case kIDNoFreeIncomingConnections:
+        NetErrorAlways("The system we attempted to connect to is not accepting new connections.");
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDDisconnectionNotification:
+    case kIDConnectionLost:
+        HandleLinkEnded(packet, id, sender);
+        break;
+    case kIDPublicKeyMismatch:
+        NetErrorAlways("We preset an RSA public key which does not match what the system we connected to is using.");
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDConnectionBanned:
+        NetErrorAlways("We are banned from the system we attempted to connect to.");
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDInvalidPassword:
+        if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
+            NetErrorAlways("The proxy server is using a password and has refused our connection because we did not "
+                           "set it correctly.");
+        else
+            NetErrorAlways("The remote system is using a password and has refused our connection because we did not "
+                           "set the correct password.");
+        Notify("OnFailedToConnect", id);
+        break;
+    case kIDModifiedPacket:
+        NetErrorAlways("A packet has been tampered with in transit.");
+        break;
+    case kIDPong:
+        NetLog(0, "Received pong from %s", sender.c_str());
+        if (m_PingConnectPending)
+        {
+            m_PingConnectPending = false;
+            Connect(packet.sender.ToString(false), packet.sender.port, m_ServerPassword);
+        }
+        break;
+    case kIDNatTargetNotConnected:
+    case kIDNatTargetConnectionLost:
+    case kIDNatPunchthroughFailed:
+    case kIDNatPunchthroughSucceeded:
+        HandleNatMessage(packet, id, stream, sender);
+        break;
     case kNetMsgStateUpdate:
     case kNetMsgStateInitial:
         ReceiveState(packet);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Runtime/network/NetworkViewBase.h"
@@ -214,6 +215,8 @@ public:
     // The network time in seconds.
     double GetTime() const { return static_cast<double>(PeerTimeMs()) / 1000.0; }
     Peer& GetPeer() { return m_Peer; }
+    // How often the counts of a link's repeated errors are logged (its first of each kind is logged at once).
+    void SetErrorCountPeriod(uint64_t ms) { m_Throttle.SetPeriod(ms); }
 
 private:
     int Connect(const std::string& host, int port, const std::string& password);
@@ -262,15 +265,24 @@ private:
     void AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress);
     void ApplyClientInit(const PeerPacket& packet, BitStream& stream);
     void ClientDisconnected(const SystemAddress& address);
+    // The parts of HandlePacket: our link accepted, a link's end, the NAT facilitator's messages.
+    void HandleConnectionAccepted(const PeerPacket& packet, const std::string& sender);
+    void HandleLinkEnded(const PeerPacket& packet, int id, const std::string& sender);
+    void HandleNatMessage(const PeerPacket& packet, int id, BitStream& stream, const std::string& sender);
     int NewInitIndex();
     void Notify(const char* message, int argument) { if (m_Notify) m_Notify(message, true, argument); }
     void Notify(const char* message) { if (m_Notify) m_Notify(message, false, 0); }
     void NetLog(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void NetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void NetErrorAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // An error line of a kind: throttled while a remote packet is handled.
+    void NetErrorLine(const std::string& kind, const std::string& text);
     void NetLogAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Peer m_Peer;
+    // While a remote packet is handled: its sender, whose errors go through the throttle.
+    const SystemAddress* m_Handling = nullptr;
+    LogThrottle m_Throttle;
     NotifyHook m_Notify;
     std::string m_BindAddress = "0.0.0.0";
     bool m_MessageQueueRunning = true;

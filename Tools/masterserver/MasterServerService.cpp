@@ -20,11 +20,11 @@ const size_t kMaxNameCharacters = 1024;
 const int kHostAddressCell = 5;
 }
 
-Service::Service(const std::string& bindAddress, uint16_t port)
+Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
 {
-    if (!peer.Startup(64, port, bindAddress))
+    if (!peer.Startup(static_cast<int>(links) + 2, port, bindAddress))
         return;
-    peer.SetMaximumIncomingConnections(62);
+    peer.SetMaximumIncomingConnections(static_cast<int>(links));
     SystemAddress::FromText(bindAddress, peer.GetBoundPort(), address);
 }
 
@@ -36,6 +36,16 @@ int Service::Count(int id) const
     return n;
 }
 
+MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
+    : MasterServer(bindAddress, port, Limits())
+{
+}
+
+MasterServer::MasterServer(const std::string& bindAddress, uint16_t port, const Limits& startLimits)
+    : Service(bindAddress, port, startLimits.links), limits(startLimits)
+{
+}
+
 void MasterServer::Pump()
 {
     const uint64_t now = PeerTimeMs();
@@ -44,11 +54,29 @@ void MasterServer::Pump()
         seen.push_back(*p);
         Handle(*p, now);
     }
-    CloseIdleLinks(now);
+    // Every link is looked at a few times a second, not at every wake of a flood.
+    if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
+    {
+        m_LastIdleCheck = now;
+        CloseIdleLinks(now);
+    }
+    m_Throttle.Flush(now, log);
 }
+
+namespace
+{
+// Address-wide notes are kept under the address with port 0.
+SystemAddress AddressOnly(const SystemAddress& a)
+{
+    SystemAddress s;
+    s.binaryAddress = a.binaryAddress;
+    return s;
+}
+} // namespace
 
 void MasterServer::Handle(const PeerPacket& p, uint64_t now)
 {
+    m_Now = now;
     BitStream in(p.data.data(), p.data.size());
     uint8_t id = 0;
     std::string table;
@@ -56,15 +84,37 @@ void MasterServer::Handle(const PeerPacket& p, uint64_t now)
     if (p.local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
     {
         RemoveRowsOf(p.sender);
-        m_Links.erase(p.sender);
+        auto link = m_Links.find(p.sender);
+        if (link != m_Links.end())
+            Drop(link);
         return;
     }
     if (p.local && id != kIDNewIncomingConnection)
         return;
-    m_Links[p.sender].lastHeard = now;
     if (p.local)
+    {
+        Admit(p.sender, now);
         return;
-    else if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
+    }
+    // What a link the server has closed still had on the way is not taken.
+    if (peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
+        return;
+    LinkOf(p.sender).lastHeard = now;
+    if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
+    {
+        // A host list costs by the rows it sends; a link that has not read the last ones gets none.
+        auto found = tables.find(table);
+        const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
+        if (peer.GetPendingSends(p.sender) > limits.pendingPerLink)
+            Note(AddressOnly(p.sender), "host lists dropped (links not reading)",
+                 "dropped a host list for " + p.sender.ToString() + ": its link has not read the last ones");
+        else if (Spend(p.sender, 1 + rows / 20, now))
+            Reply(table, p.sender);
+        return;
+    }
+    if (!Spend(p.sender, 1, now))
+        return;
+    if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
         UpdateRow(table, in, p.sender);
     else if (id == kIDDatabaseRemoveRow && DecodeString(table, kMaxNameCharacters, in))
     {
@@ -72,14 +122,95 @@ void MasterServer::Handle(const PeerPacket& p, uint64_t now)
         if (in.ReadU32(row))
             RemoveRow(table, row, p.sender);
     }
-    else if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
-        Reply(table, p.sender);
     else
-        Log("unknown request " + std::to_string(id) + " from " + p.sender.ToString());
+        Note(p.sender, "unknown requests",
+             "unknown request " + std::to_string(id) + " from " + p.sender.ToString());
+}
+
+MasterServer::Link& MasterServer::LinkOf(const SystemAddress& from)
+{
+    auto found = m_Links.find(from);
+    if (found != m_Links.end())
+        return found->second;
+    ++m_Sources[from.binaryAddress].links;
+    Link& link = m_Links[from];
+    link.lastHeard = m_Now;
+    return link;
+}
+
+void MasterServer::Drop(std::map<SystemAddress, Link>::iterator link)
+{
+    auto source = m_Sources.find(link->first.binaryAddress);
+    if (source != m_Sources.end() && source->second.links > 0)
+        --source->second.links;
+    m_Throttle.Forget(link->first);
+    m_Links.erase(link);
+}
+
+void MasterServer::Admit(const SystemAddress& from, uint64_t now)
+{
+    if (m_Links.count(from))
+        return;
+    const Source& source = m_Sources[from.binaryAddress];
+    if (source.links >= limits.linksPerAddress)
+    {
+        peer.CloseConnection(from, true);
+        Note(AddressOnly(from), "links refused (links per address)",
+             "refused a link from " + from.ToString() + ": its address holds " +
+                 std::to_string(source.links) + " links, the most one address may hold");
+        return;
+    }
+    LinkOf(from).lastHeard = now;
+    // Newcomers always find a free place: past the reserve, the quietest link without a host row goes.
+    const size_t reserve = std::max<size_t>(1, limits.links / 16);
+    if (m_Links.size() + reserve <= limits.links)
+        return;
+    auto quietest = m_Links.end();
+    for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
+        if (it->second.rows == 0 && it->first != from &&
+            (quietest == m_Links.end() || it->second.lastHeard < quietest->second.lastHeard))
+            quietest = it;
+    if (quietest == m_Links.end())
+        return;
+    Note(AddressOnly(quietest->first), "links closed to make room",
+         "closed the link with " + quietest->first.ToString() +
+             " to make room: " + std::to_string(m_Links.size()) + " links are open");
+    peer.CloseConnection(quietest->first, true);
+    Drop(quietest);
+}
+
+bool MasterServer::Spend(const SystemAddress& from, double cost, uint64_t now)
+{
+    Source& s = m_Sources[from.binaryAddress];
+    const double rate = static_cast<double>(limits.requestsPerSecond);
+    if (!s.started)
+    {
+        s.started = true;
+        s.credit = rate;
+    }
+    else if (now > s.refilled)
+        s.credit = std::min(rate, s.credit + static_cast<double>(now - s.refilled) * rate / 1000.0);
+    s.refilled = std::max(s.refilled, now);
+    if (s.credit < 1)
+    {
+        Note(AddressOnly(from), "requests dropped (requests per second)",
+             "dropped a request from " + from.ToString() + ": its address asks more than " +
+                 std::to_string(limits.requestsPerSecond) + " a second");
+        return false;
+    }
+    // A costly request may overdraw the credit: it is served, and the address waits longer after.
+    s.credit -= cost;
+    return true;
+}
+
+void MasterServer::Note(const SystemAddress& from, const std::string& kind, const std::string& line)
+{
+    m_Throttle.Write(from, kind, line, m_Now, log);
 }
 
 void MasterServer::CloseIdleLinks(uint64_t now)
 {
+    m_Now = now;
     for (auto it = m_Links.begin(); it != m_Links.end();)
     {
         if (it->second.rows > 0 || now - it->second.lastHeard < limits.idleLinkMs)
@@ -87,10 +218,26 @@ void MasterServer::CloseIdleLinks(uint64_t now)
             ++it;
             continue;
         }
-        Log("closed the link with " + it->first.ToString() + ": silent for " + std::to_string(limits.idleLinkMs) +
-            " ms with no host row");
+        Note(it->first, "silent links closed",
+             "closed the link with " + it->first.ToString() + ": silent for " +
+                 std::to_string(limits.idleLinkMs) + " ms with no host row");
         peer.CloseConnection(it->first, true);
-        it = m_Links.erase(it);
+        auto gone = it++;
+        Drop(gone);
+    }
+    // An address with nothing left is forgotten once its credit is whole again.
+    for (auto it = m_Sources.begin(); it != m_Sources.end();)
+    {
+        const Source& s = it->second;
+        if (s.links == 0 && s.rows == 0 && now >= s.refilled + 1000)
+        {
+            SystemAddress address;
+            address.binaryAddress = it->first;
+            m_Throttle.Forget(address);
+            it = m_Sources.erase(it);
+        }
+        else
+            ++it;
     }
 }
 
@@ -130,7 +277,7 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     uint8_t count = 0;
     if (!in.ReadBit(hasID) || (hasID && !in.ReadU32(rowID)) || !in.ReadU8(count) || count > kMaxDatabaseCells)
     {
-        Log("malformed host row from " + from.ToString());
+        Note(from, "malformed host rows", "malformed host row from " + from.ToString());
         return;
     }
     Row row;
@@ -140,7 +287,7 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         DatabaseCell cell;
         if (!DecodeString(cell.name, kMaxNameCharacters, in) || !ReadDatabaseCell(in, cell))
         {
-            Log("malformed host row from " + from.ToString());
+            Note(from, "malformed host rows", "malformed host row from " + from.ToString());
             return;
         }
         // A host cannot send players elsewhere: the addresses it names are checked against its link.
@@ -155,8 +302,9 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
             it = it->second.empty() ? tables.erase(it) : std::next(it);
         if (tables.size() >= limits.gameTypes)
         {
-            Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": " +
-                std::to_string(tables.size()) + " game types are listed, the most the server keeps");
+            Note(from, "host rows refused (game types)",
+                 "refused a host row in \"" + table + "\" from " + from.ToString() + ": " +
+                     std::to_string(tables.size()) + " game types are listed, the most the server keeps");
             return;
         }
     }
@@ -166,25 +314,38 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         if (hasID && r.id == rowID && r.owner == from)
         {
             r.cells = row.cells;
-            Log("updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
+            Note(from, "host rows updated",
+                 "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
             return;
         }
-    Link& link = m_Links[from];
+    Link& link = LinkOf(from);
+    Source& source = m_Sources[from.binaryAddress];
+    std::string refusal, kind;
     if (link.rows >= limits.rowsPerLink)
     {
-        Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": its link holds " +
-            std::to_string(link.rows) + " rows, the most one link may hold");
+        kind = "rows per link";
+        refusal = "its link holds " + std::to_string(link.rows) + " rows, the most one link may hold";
+    }
+    else if (source.rows >= limits.rowsPerAddress)
+    {
+        kind = "rows per address";
+        refusal = "its address holds " + std::to_string(source.rows) + " rows, the most one address may hold";
+    }
+    else if (rows.size() >= limits.rowsPerGameType)
+    {
+        kind = "rows per game type";
+        refusal = "the game type holds " + std::to_string(rows.size()) + " rows, the most it may hold";
+    }
+    if (!refusal.empty())
+    {
+        Note(from, "host rows refused (" + kind + ")",
+             "refused a host row in \"" + table + "\" from " + from.ToString() + ": " + refusal);
         if (rows.empty())
             tables.erase(table);
         return;
     }
-    if (rows.size() >= limits.rowsPerGameType)
-    {
-        Log("refused a host row in \"" + table + "\" from " + from.ToString() + ": the game type holds " +
-            std::to_string(rows.size()) + " rows, the most it may hold");
-        return;
-    }
     ++link.rows;
+    ++source.rows;
     row.id = nextID++;
     rows.push_back(row);
     Log("registered host " + std::to_string(row.id) + " in \"" + table + "\" from " + from.ToString());
@@ -208,6 +369,9 @@ void MasterServer::RemoveRow(const std::string& table, uint32_t row, const Syste
             auto link = m_Links.find(from);
             if (link != m_Links.end() && link->second.rows > 0)
                 --link->second.rows;
+            auto source = m_Sources.find(from.binaryAddress);
+            if (source != m_Sources.end() && source->second.rows > 0)
+                --source->second.rows;
             return;
         }
 }
@@ -221,6 +385,9 @@ void MasterServer::RemoveRowsOf(const SystemAddress& owner)
                 Log("removed host " + std::to_string(table.second[i].id) + " from \"" + table.first +
                     "\": its connection ended");
                 table.second.erase(table.second.begin() + static_cast<long>(i));
+                auto source = m_Sources.find(owner.binaryAddress);
+                if (source != m_Sources.end() && source->second.rows > 0)
+                    --source->second.rows;
             }
 }
 
@@ -237,19 +404,28 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
     auto found = tables.find(table);
     if (found == tables.end())
     {
-        Log("host list of unknown game type \"" + table + "\" asked by " + to.ToString());
+        Note(to, "host lists of unknown game types asked",
+             "host list of unknown game type \"" + table + "\" asked by " + to.ToString());
         out.WriteU8(kIDDatabaseUnknownTable);
         Send(out, to);
         return;
     }
-    Log("host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
-        to.ToString());
+    Note(to, "host lists sent",
+         "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
+             to.ToString());
     out.WriteU8(kIDDatabaseQueryReply);
     out.WriteU32(static_cast<uint32_t>(found->second.size()));
     for (const Row& r : found->second)
     {
         std::vector<DatabaseCell> cells(4);
         cells.insert(cells.end(), r.cells.begin(), r.cells.end());
+        // The host's private addresses only for clients on its own network.
+        if (cells.size() > 4 + kHostAddressCell && to.binaryAddress != r.owner.binaryAddress)
+        {
+            DatabaseCell& addresses = cells[4 + kHostAddressCell];
+            if (addresses.type == kCellBinary && addresses.binary.size() > kInterfaceAddressSize)
+                addresses.binary.resize(kInterfaceAddressSize);
+        }
         DatabaseCell owner;
         owner.type = kCellString;
         owner.text = r.owner.ToString();

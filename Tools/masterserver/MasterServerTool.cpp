@@ -1,16 +1,16 @@
-// masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N] [--rows-per-game-type N]
-//              [--game-types N] [--idle-seconds S]
+// masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N] [--rows-per-address N]
+//              [--rows-per-game-type N] [--game-types N] [--links N] [--links-per-address N]
+//              [--requests-per-second N] [--pending-per-link N] [--idle-seconds S]
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
-// network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Every
-// request is logged on stdout; the program runs until it is interrupted.
+// network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Requests
+// are logged on stdout, the first of each kind per link as a line and the rest as counts every few
+// seconds; the program runs until it is interrupted.
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Tools/masterserver/MasterServerService.h"
@@ -26,18 +26,22 @@ void Stop(int)
 }
 
 const char kUsage[] = "usage: masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N]\n"
-                      "                    [--rows-per-game-type N] [--game-types N] [--idle-seconds S]\n";
+                      "                    [--rows-per-address N] [--rows-per-game-type N] [--game-types N]\n"
+                      "                    [--links N] [--links-per-address N] [--requests-per-second N]\n"
+                      "                    [--pending-per-link N] [--idle-seconds S]\n";
+// The links one server takes: ENet's peers are at most 4095, a few kept for refused links.
+const size_t kMostLinks = 4000;
 
 int Usage()
 {
     return tool_usage::Wrong(kUsage);
 }
 
-bool ParseCount(const char* text, size_t& count)
+bool ParseCount(const char* text, size_t& count, size_t most = 1000000)
 {
     char* end = nullptr;
     const unsigned long long value = strtoull(text, &end, 10);
-    if (end == text || *end != 0 || text[0] == '-' || value < 1 || value > 1000000)
+    if (end == text || *end != 0 || text[0] == '-' || value < 1 || value > most)
         return false;
     count = static_cast<size_t>(value);
     return true;
@@ -81,6 +85,11 @@ int main(int argc, char** argv)
         else if ((option != "--port" || !ParsePort(value, port)) &&
                  (option != "--tester-port" || !ParsePort(value, testerPort)) &&
                  (option != "--rows-per-link" || !ParseCount(value, limits.rowsPerLink)) &&
+                 (option != "--rows-per-address" || !ParseCount(value, limits.rowsPerAddress)) &&
+                 (option != "--links" || !ParseCount(value, limits.links, kMostLinks)) &&
+                 (option != "--links-per-address" || !ParseCount(value, limits.linksPerAddress)) &&
+                 (option != "--requests-per-second" || !ParseCount(value, limits.requestsPerSecond)) &&
+                 (option != "--pending-per-link" || !ParseCount(value, limits.pendingPerLink)) &&
                  (option != "--rows-per-game-type" || !ParseCount(value, limits.rowsPerGameType)) &&
                  (option != "--game-types" || !ParseCount(value, limits.gameTypes)))
             return Usage();
@@ -90,14 +99,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "masterserver: the master server and the tester need two ports\n");
         return 2;
     }
-    masterserver::MasterServer master(address, port);
+    masterserver::MasterServer master(address, port, limits);
     masterserver::ConnectionTester tester(address, testerPort);
     if (!master.Started() || !tester.Started())
     {
         fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port, testerPort);
         return 1;
     }
-    master.limits = limits;
     master.log = &Print;
     tester.log = &Print;
     signal(SIGINT, &Stop);
@@ -110,7 +118,9 @@ int main(int argc, char** argv)
         // Neither keeps what it saw: the program runs for as long as it is needed.
         master.seen.clear();
         tester.seen.clear();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Woken by the master's traffic at once, so that a flood never waits in the socket.
+        if (!master.peer.WaitForTraffic(2))
+            tester.peer.WaitForTraffic(0);
     }
     Print("stopped");
     return 0;

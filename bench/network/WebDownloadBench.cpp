@@ -2,7 +2,8 @@
 // request, pumped as the run loop pumps it, and the web stream's worker) against `curl` piped into
 // `xz -dc` on the same LZMA data; "ratio" is engine time over pipe time (target at most 1.2).
 // A 100 MiB plain (JSON-like) body through the same request against `curl` writing it to a file,
-// with its length (/0) and without one, closed at its end (/1); "ratio" is engine time over curl
+// with its length (/0/) and without one, closed at its end (/1/), pumped in a tight loop (/0) or
+// once a 60 Hz frame as the Player pumps it (/1); "ratio" is engine time over curl
 // time (target at most 1.5) and "peak_per_body" the process's peak resident growth during the
 // download over the body size (target at most 1.5).
 // The cache hit: reading an entry's "__info", stamping it and checking the CRC of its files against
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <string>
 
 #include <sys/stat.h>
@@ -168,6 +170,8 @@ void BM_PlainDownload(benchmark::State& state)
     // The answer is made before each download and moved out by the server, so the server's copy is
     // resident before the peak is reset and the growth measured is the request's alone.
     const bool unsized = state.range(0) != 0;
+    // Paced: pumped once a 60 Hz frame, as the Player's run loop does, not in a tight loop.
+    const bool paced = state.range(1) != 0;
     test_http::Response next;
     std::mutex nextMutex;
     test_http::LoopbackServer server(
@@ -194,9 +198,17 @@ void BM_PlainDownload(benchmark::State& state)
         const long before = StatusKilobytes("VmRSS:");
         const Clock::time_point start = Clock::now();
         WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        Clock::time_point frame = start;
         while (!request->IsDownloadFinished())
         {
-            PumpUrlConnectionsUntilIdle(0.001);
+            if (paced)
+            {
+                PumpUrlConnections();
+                frame += std::chrono::microseconds(16667);
+                std::this_thread::sleep_until(frame);
+            }
+            else
+                PumpUrlConnectionsUntilIdle(0.001);
             UpdateWebStreams();
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -254,7 +266,13 @@ void BM_PlainDownload(benchmark::State& state)
     state.counters["ratio"] = curlSeconds > 0.0 ? engineSeconds / curlSeconds : 0.0;
     state.counters["peak_per_body"] = peakPerBody;
 }
-BENCHMARK(BM_PlainDownload)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainDownload)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_CacheHitChecks(benchmark::State& state)
 {

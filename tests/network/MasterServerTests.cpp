@@ -391,34 +391,42 @@ struct RawHost
 {
     Peer peer;
     SystemAddress master;
-    explicit RawHost(const SystemAddress& to) : master(to)
+    std::vector<PeerPacket> heard;
+    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
-        peer.Startup(1, 0, "127.0.0.1");
+        peer.Startup(1, 0, from);
         peer.Connect(to.ToString(false), to.port, "");
     }
     bool Connected() const { return peer.IsConnected(master); }
     void Drain()
     {
-        while (peer.Receive())
-        {
-        }
+        while (std::unique_ptr<PeerPacket> p = peer.Receive())
+            if (!p->local)
+                heard.push_back(*p);
+    }
+    int Heard(int id) const
+    {
+        int n = 0;
+        for (const PeerPacket& p : heard)
+            n += p.data[0] == id;
+        return n;
+    }
+    void Query(const std::string& table)
+    {
+        BitStream out;
+        WriteQueryRequest(out, table);
+        peer.Send(out, kReliableOrdered, master, false);
     }
     void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22)
     {
-        const std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),          Cell(kCellString, 0, "g"),
-                                                 Cell(kCellNumeric, 1),          Cell(kCellNumeric, 4),
-                                                 Cell(kCellNumeric, 0),          Cell(kCellBinary, 0, "", addresses),
-                                                 Cell(kCellNumeric, port),       Cell(kCellString, 0, "")};
+        std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),    Cell(kCellString, 0, "g"),
+                                           Cell(kCellNumeric, 1),    Cell(kCellNumeric, 4),
+                                           Cell(kCellNumeric, 0),    Cell(kCellBinary, 0, "", addresses),
+                                           Cell(kCellNumeric, port), Cell(kCellString, 0, "")};
+        for (DatabaseCell& c : cells)
+            c.name = "cell";
         BitStream out;
-        out.WriteU8(kIDDatabaseUpdateRow);
-        EncodeString(table, 1024, out);
-        out.WriteBit(false);
-        out.WriteU8(static_cast<uint8_t>(cells.size()));
-        for (const DatabaseCell& c : cells)
-        {
-            EncodeString("cell", 1024, out);
-            WriteDatabaseCell(out, c);
-        }
+        WriteUpdateRowRequest(out, table, cells, false, 0);
         peer.Send(out, kReliableOrdered, master, false);
     }
     void Remove(const std::string& table, uint32_t row)
@@ -500,11 +508,13 @@ TEST_F(MasterServerTest, ClaimedHostNamesAreNotResolved)
 }
 
 // One link holds a bounded number of rows, a game type too, and the server a bounded number of
-// types; a remove of an unknown type makes no table; a silent link with no row is closed.
+// types; a remove of an unknown type makes no table; a silent link with no row is closed. Each
+// kind of refusal is logged once per link.
 TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
 {
     masterserver::MasterServer master;
     master.limits.rowsPerLink = 3;
+    master.limits.rowsPerAddress = 100;
     master.limits.rowsPerGameType = 4;
     master.limits.gameTypes = 2;
     master.limits.idleLinkMs = 300;
@@ -522,14 +532,16 @@ TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
     for (int i = 0; i < 5; ++i)
         flood.Register("a", IPField("127.0.0.1"));
     flood.Remove("never-seen", 1);
-    ASSERT_TRUE(PumpRaw(master, {&flood}, [&] { return logged("the most one link may hold") == 2; }));
+    ASSERT_TRUE(PumpRaw(master, {&flood}, [&] { return master.Count(kIDDatabaseRemoveRow) == 1; }));
+    EXPECT_EQ(logged("the most one link may hold"), 1);
     EXPECT_EQ(master.tables["a"].size(), 3u);
     EXPECT_EQ(master.tables.count("never-seen"), 0u);
     for (int i = 0; i < 3; ++i)
         second.Register("a", IPField("127.0.0.1"));
     second.Register("b", IPField("127.0.0.1"));
     second.Register("c", IPField("127.0.0.1"));
-    ASSERT_TRUE(PumpRaw(master, {&flood, &second}, [&] { return logged("the most it may hold") == 2; }));
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second}, [&] { return master.Count(kIDDatabaseUpdateRow) == 10; }));
+    EXPECT_EQ(logged("the most it may hold"), 1);
     EXPECT_EQ(master.tables["a"].size(), 4u);
     EXPECT_EQ(logged("game types are listed"), 1);
     EXPECT_EQ(master.tables.size(), 2u);
@@ -539,4 +551,158 @@ TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
     EXPECT_EQ(logged("with no host row"), 1);
     EXPECT_TRUE(flood.Connected());
     EXPECT_TRUE(second.Connected());
+}
+
+namespace
+{
+int RowsOf(const masterserver::MasterServer& master, const std::string& table, const std::string& address)
+{
+    int n = 0;
+    auto found = master.tables.find(table);
+    if (found != master.tables.end())
+        for (const masterserver::MasterServer::Row& r : found->second)
+            n += r.owner.ToString(false) == address;
+    return n;
+}
+} // namespace
+
+// One address opening many links from many ports holds only a few links and rows; another
+// address registers beside it.
+TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
+{
+    masterserver::MasterServer master;
+    master.limits.linksPerAddress = 3;
+    master.limits.rowsPerAddress = 4;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> flood;
+    for (int i = 0; i < 8; ++i)
+        flood.emplace_back(new RawHost(master.address, "127.0.0.2"));
+    RawHost honest(master.address, "127.0.0.3");
+    std::vector<RawHost*> all = {&honest};
+    for (auto& f : flood)
+        all.push_back(f.get());
+    auto open = [&]
+    {
+        int n = 0;
+        for (auto& f : flood)
+            n += f->Connected();
+        return n;
+    };
+    // Refused links are closed as soon as they open.
+    PumpRaw(
+        master, all, [&] { return false; }, 600);
+    EXPECT_EQ(open(), 3);
+    ASSERT_TRUE(honest.Connected());
+    for (auto& f : flood)
+        for (int i = 0; i < 3; ++i)
+            f->Register("shooter", IPField("127.0.0.2"));
+    honest.Register("shooter", IPField("127.0.0.3"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return RowsOf(master, "shooter", "127.0.0.3") == 1; }));
+    PumpRaw(
+        master, all, [&] { return false; }, 200);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.2"), 4);
+    int refusedLinks = 0;
+    for (const std::string& line : lines)
+        refusedLinks += line.find("refused a link from 127.0.0.2:") == 0;
+    EXPECT_EQ(refusedLinks, 1);
+}
+
+// Silent links from more addresses than the server has places: the quietest without a host row
+// make room, so a host still registers and a client lists it; the host's row stays while more come.
+TEST_F(MasterServerTest, NewcomersFindRoomAmongManySilentLinks)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 64;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> silent;
+    std::vector<RawHost*> all;
+    auto addSilent = [&](int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            silent.emplace_back(new RawHost(master.address, "127.0.0." + std::to_string(i)));
+            all.push_back(silent.back().get());
+            PumpRaw(
+                master, all, [&] { return silent.back()->Connected(); }, 1000);
+        }
+    };
+    addSilent(10, 70);
+    RawHost host(master.address, "127.0.0.200");
+    all.push_back(&host);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected(); }));
+    host.Register("shooter", IPField("127.0.0.200"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    addSilent(100, 30);
+    RawHost client(master.address, "127.0.0.201");
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Connected(); }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_TRUE(host.Connected());
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
+}
+
+// Requests past an address's rate are dropped, not answered or logged each; a client on another
+// address is answered meanwhile.
+TEST_F(MasterServerTest, RequestsPastTheRateAreDropped)
+{
+    masterserver::MasterServer master;
+    master.limits.requestsPerSecond = 20;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    RawHost flood(master.address, "127.0.0.2"), client(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&flood, &client}, [&] { return flood.Connected() && client.Connected(); }));
+    for (int i = 0; i < 500; ++i)
+        flood.Query("unknown");
+    ASSERT_TRUE(
+        PumpRaw(master, {&flood, &client}, [&] { return master.Count(kIDDatabaseQueryTable) == 500; }));
+    client.Query("unknown");
+    ASSERT_TRUE(
+        PumpRaw(master, {&flood, &client}, [&] { return client.Heard(kIDDatabaseUnknownTable) == 1; }));
+    // The burst of 20, and what the rate gave back while the flood arrived.
+    EXPECT_GE(flood.Heard(kIDDatabaseUnknownTable), 20);
+    EXPECT_LT(flood.Heard(kIDDatabaseUnknownTable), 60);
+    int aboutFlood = 0;
+    for (const std::string& line : lines)
+        aboutFlood += line.find("127.0.0.2") != std::string::npos;
+    EXPECT_EQ(aboutFlood, 2); // the first answer and the first dropped request
+}
+
+// A host's private addresses reach only clients on its own address; others get the link's address.
+TEST_F(MasterServerTest, PrivateAddressesOnlyForTheHostsNetwork)
+{
+    masterserver::MasterServer master;
+    RawHost host(master.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    std::vector<uint8_t> claimed = IPField("127.0.0.2");
+    const std::vector<uint8_t> lan = IPField("10.66.66.66");
+    claimed.insert(claimed.end(), lan.begin(), lan.end());
+    host.Register("shooter", claimed);
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    const struct
+    {
+        const char* from;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"127.0.0.2", {"127.0.0.2", "10.66.66.66"}},
+        {"127.0.0.3", {"127.0.0.2"}},
+    };
+    for (const auto& c : cases)
+    {
+        RawHost client(master.address, c.from);
+        ASSERT_TRUE(PumpRaw(master, {&host, &client}, [&] { return client.Connected(); })) << c.from;
+        client.Query("shooter");
+        ASSERT_TRUE(
+            PumpRaw(master, {&host, &client}, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+        const PeerPacket& reply = client.heard.back();
+        BitStream in(reply.data.data(), reply.data.size());
+        uint8_t id = 0;
+        uint32_t rows = 0, cells = 0;
+        ASSERT_TRUE(in.ReadU8(id) && in.ReadU32(rows) && in.ReadU32(cells) && rows == 1 && cells > 9);
+        DatabaseCell cell;
+        for (int i = 0; i <= 9; ++i)
+            ASSERT_TRUE(ReadDatabaseCell(in, cell));
+        EXPECT_EQ(Fields(cell.binary), c.listed) << c.from;
+    }
 }

@@ -3,6 +3,8 @@
 // here are plain records of what reached them; the component is tested on its own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -32,11 +34,28 @@ void Listen(int, const char* format, va_list args)
     Logged().push_back(text);
 }
 
+// Lines with the text, and what the count lines report for a kind of line that holds it.
 int LoggedCount(const std::string& text)
+{
+    static const std::string counted = "also in the last ";
+    int n = 0;
+    for (const std::string& line : Logged())
+    {
+        const size_t at = line.find(" s: ");
+        if (line.compare(0, counted.size(), counted) == 0 && at != std::string::npos)
+            n += line.find(text) != std::string::npos ? std::atoi(line.c_str() + at + 4) : 0;
+        else
+            n += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return n;
+}
+
+// Lines written with the text, counts aside.
+int LinesWith(const std::string& text)
 {
     int n = 0;
     for (const std::string& line : Logged())
-        n += line.find(text) != std::string::npos ? 1 : 0;
+        n += line.find(text) != std::string::npos;
     return n;
 }
 
@@ -176,6 +195,9 @@ protected:
     }
     void Start()
     {
+        // A link's repeated errors are counted; the counts come soon enough for the tests to wait on.
+        for (Session* s : {&server, &first, &second})
+            s->core.SetErrorCountPeriod(20);
         ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
         Join(first);
     }
@@ -634,8 +656,9 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
     }));
     for (const Side& side : sides)
         for (int id : side.ids)
-            EXPECT_EQ(LoggedWith("Refused message " + std::to_string(id) + " (", "from " + side.seenAs.ToString()),
-                      id == 19 && side.seenAs == toClient ? 2 : 1)
+            EXPECT_EQ(
+                LoggedWith("Refused message " + std::to_string(id) + " (", "from " + side.seenAs.ToString()),
+                1)
                 << side.what << " " << id;
     EXPECT_EQ(LoggedCount("Refused message "), expected);
 
@@ -702,9 +725,9 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
     ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50), NetworkViewID::Allocated(160)}),
                                            NetworkViewID::Allocated(50), 0));
     ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedCount("who does not own it, was ignored") == 2; }));
-    EXPECT_TRUE(LoggedContains("Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
-                               "was ignored."));
-    EXPECT_TRUE(LoggedContains("Network.Instantiate with view ID AllocatedID: 160 from player 1"));
+    EXPECT_TRUE(
+        LoggedContains("Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
+                       "was ignored."));
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(server.core.GetRPCBuffer().empty());
 
@@ -712,9 +735,14 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
     ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50)}), NetworkViewID::Allocated(50), 0));
     for (int i = 1; i < kMaxInstantiationsPerPlayer + 2; ++i)
         ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0));
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
-        return LoggedCount("already holds 1024 network instantiated objects") == 2 && seenBySecond == kMaxInstantiationsPerPlayer;
-    }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        {&server, &first, &second},
+        [&]
+        {
+            return LoggedCount("network instantiated objects; the instantiation was refused") == 2 &&
+                   seenBySecond == kMaxInstantiationsPerPlayer;
+        },
+        20000));
     EXPECT_EQ(made, kMaxInstantiationsPerPlayer);
     EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxInstantiationsPerPlayer));
 
@@ -762,9 +790,17 @@ TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
         return sent == window && copy.value == window;
     }, 60000));
     EXPECT_EQ(copy.applied - before, window);
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
-        return LoggedCount("already holds 1024 network instantiated objects") == 10000 - kMaxInstantiationsPerPlayer;
-    }, 60000));
+    ASSERT_TRUE(PumpUntil(
+        {&server, &first, &second},
+        [&]
+        {
+            return LoggedCount("network instantiated objects; the instantiation was refused") ==
+                   10000 - kMaxInstantiationsPerPlayer;
+        },
+        60000));
+    // The flood's refusals reach the log as one line and counts.
+    EXPECT_LT(LinesWith("network instantiated objects; the instantiation was refused") * 20,
+              LoggedCount("network instantiated objects; the instantiation was refused"));
     EXPECT_EQ(server.core.GetPeerType(), kServer);
     EXPECT_EQ(server.core.GetPlayers().size(), 2u);
     EXPECT_EQ(LoggedCount("Refused message 129 (NetMsgClientInit)"), 1);

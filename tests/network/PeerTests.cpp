@@ -176,49 +176,6 @@ TEST(Peer, UnconnectedPingIsAnswered)
     EXPECT_EQ(pair.server.GetConnectionCount(), 0);
 }
 
-TEST(Peer, LinkWithoutHandshakeIsIgnoredThenDropped)
-{
-    Pair pair(4);
-    std::vector<std::string> lines;
-    pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
-    pair.server.SetHandshakeTimeout(500);
-    ENetHost* raw = enet_host_create(nullptr, 1, 2, 0, 0);
-    ASSERT_NE(raw, nullptr);
-    ENetAddress address;
-    enet_address_set_host_ip(&address, "127.0.0.1");
-    address.port = pair.port;
-    ENetPeer* link = enet_host_connect(raw, &address, 2, 0);
-    bool connected = false;
-    bool dropped = false;
-    const uint8_t state[] = {127, 0x40, 0x01};
-    const uint64_t end = PeerTimeMs() + 3000;
-    while (PeerTimeMs() < end && !dropped)
-    {
-        ENetEvent event;
-        while (enet_host_service(raw, &event, 0) > 0)
-        {
-            if (event.type == ENET_EVENT_TYPE_CONNECT)
-                connected = true;
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                dropped = true;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (connected && !dropped)
-            enet_peer_send(link, 0, enet_packet_create(state, sizeof state, ENET_PACKET_FLAG_RELIABLE));
-        while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
-            pair.serverSeen.packets.push_back(*p);
-    }
-    EXPECT_TRUE(connected);
-    EXPECT_TRUE(pair.serverSeen.packets.empty());
-    // The half-open link is not kept: it is dropped with one line once the handshake is overdue.
-    EXPECT_TRUE(dropped);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].find("Dropped the link with 127.0.0.1:"), 0u) << lines[0];
-    enet_host_destroy(raw);
-}
-
 // Wrong passwords are logged with the address (never the password); after a few the address is
 // refused for a while, even with the right one, and other addresses are not.
 TEST(Peer, WrongPasswordsAreLoggedThenTheAddressIsRefused)
@@ -256,63 +213,136 @@ TEST(Peer, WrongPasswordsAreLoggedThenTheAddressIsRefused)
     EXPECT_EQ(attempt("127.0.0.2", "secret"), kIDConnectionRequestAccepted);
 }
 
-// Links that never answer the challenge use handshake connections of their own, a few per address:
-// they keep no good client out of the player slots.
-TEST(Peer, UnansweredLinksHoldNoPlayerSlot)
+// Silent links from many addresses: raw ENet links that never answer the challenge (four per
+// address) and clients that answer a wrong password and vanish without a goodbye. Neither gets a
+// connection of the server's, so players from other addresses still join every slot, and the
+// server hears nothing of them.
+TEST(Peer, SilentLinksFromManyAddressesLeaveTheSlotsToPlayers)
 {
-    Pair pair(1);
-    std::vector<std::string> lines;
-    pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
-    ENetAddress bind;
-    enet_address_set_host_ip(&bind, "127.0.0.2");
-    bind.port = 0;
+    const int kSlots = 8;
+    Pair pair(kSlots, "secret");
     ENetAddress server;
     enet_address_set_host_ip(&server, "127.0.0.1");
     server.port = pair.port;
     std::vector<ENetHost*> raws;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 40; ++i)
     {
-        raws.push_back(enet_host_create(&bind, 1, 2, 0, 0));
+        ENetAddress bind;
+        enet_address_set_host_ip(&bind, ("127.0.0." + std::to_string(10 + i)).c_str());
+        bind.port = 0;
+        raws.push_back(enet_host_create(&bind, 4, 2, 0, 0));
         ASSERT_NE(raws.back(), nullptr);
-        enet_host_connect(raws.back(), &server, 2, 0);
+        for (int link = 0; link < 4; ++link)
+            enet_host_connect(raws.back(), &server, 2, 0);
     }
-    int refused = 0;
-    auto serviceRaws = [&] {
+    std::vector<std::unique_ptr<Peer>> guessers;
+    for (int i = 0; i < 30; ++i)
+    {
+        guessers.emplace_back(new Peer);
+        ASSERT_TRUE(guessers.back()->Startup(1, 0, "127.0.0." + std::to_string(60 + i)));
+        ASSERT_TRUE(guessers.back()->Connect("127.0.0.1", pair.port, "guess"));
+    }
+    int rawConnected = 0;
+    auto serviceAttackers = [&]
+    {
         for (ENetHost* raw : raws)
         {
             ENetEvent event;
             while (enet_host_service(raw, &event, 0) > 0)
             {
-                refused += event.type == ENET_EVENT_TYPE_DISCONNECT;
+                rawConnected += event.type == ENET_EVENT_TYPE_CONNECT;
                 if (event.type == ENET_EVENT_TYPE_RECEIVE)
                     enet_packet_destroy(event.packet);
             }
         }
+        // A guesser that has its verdict is gone at once, acknowledging nothing.
+        for (auto& g : guessers)
+            while (std::unique_ptr<PeerPacket> p = g->Receive())
+                if (p->data[0] == kIDInvalidPassword)
+                {
+                    g.reset(new Peer);
+                    break;
+                }
     };
-    const uint64_t end = PeerTimeMs() + 2000;
-    while (PeerTimeMs() < end && refused < 8 - kUnansweredLinksPerAddress)
-    {
-        serviceRaws();
-        while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
-            pair.serverSeen.packets.push_back(*p);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(refused, 8 - kUnansweredLinksPerAddress);
-    int logged = 0;
-    for (const std::string& line : lines)
-        logged += line.find("Refused a link from 127.0.0.2:") == 0;
-    EXPECT_EQ(logged, 8 - kUnansweredLinksPerAddress);
+    Seen ignored;
+    Peer idle;
+    Pump(
+        pair.server, pair.serverSeen, idle, ignored,
+        [&]
+        {
+            serviceAttackers();
+            return false;
+        },
+        500);
 
-    // The good client joins while the unanswered links are still open.
-    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
-    ASSERT_TRUE(pair.PumpUntil([&] {
-        serviceRaws();
-        return pair.clientSeen.Has(kIDConnectionRequestAccepted) || pair.clientSeen.Has(kIDNoFreeIncomingConnections);
-    }));
-    EXPECT_TRUE(pair.clientSeen.Has(kIDConnectionRequestAccepted));
-    EXPECT_EQ(refused, 8 - kUnansweredLinksPerAddress);
+    std::vector<std::unique_ptr<Peer>> players;
+    std::vector<Seen> seen(kSlots);
+    for (int i = 0; i < kSlots; ++i)
+    {
+        players.emplace_back(new Peer);
+        ASSERT_TRUE(players.back()->Startup(1, 0, "127.0.0." + std::to_string(200 + i)));
+        ASSERT_TRUE(players.back()->Connect("127.0.0.1", pair.port, "secret"));
+    }
+    auto settled = [&](int id)
+    {
+        int n = 0;
+        for (const Seen& s : seen)
+            n += s.Has(id) || s.Has(kIDConnectionAttemptFailed) || s.Has(kIDNoFreeIncomingConnections);
+        return n;
+    };
+    Pump(
+        pair.server, pair.serverSeen, idle, ignored,
+        [&]
+        {
+            serviceAttackers();
+            for (int i = 0; i < kSlots; ++i)
+                while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
+                    seen[i].packets.push_back(*p);
+            return settled(kIDConnectionRequestAccepted) == kSlots;
+        },
+        8000);
+    for (int i = 0; i < kSlots; ++i)
+        EXPECT_TRUE(seen[i].Has(kIDConnectionRequestAccepted)) << "player " << i;
+    EXPECT_EQ(pair.server.GetConnectionCount(), kSlots);
+    EXPECT_EQ(rawConnected, 0);
+    for (const PeerPacket& p : pair.serverSeen.packets)
+        EXPECT_EQ(p.data[0], kIDNewIncomingConnection);
     for (ENetHost* raw : raws)
         enet_host_destroy(raw);
+}
+
+// Players behind one address (one NAT) join at the same moment: none is taken for a silent link.
+TEST(Peer, ManyJoinAtOnceFromOneAddress)
+{
+    const int kPlayers = 200;
+    Pair pair(kPlayers);
+    std::vector<std::unique_ptr<Peer>> players;
+    std::vector<Seen> seen(kPlayers);
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        players.emplace_back(new Peer);
+        ASSERT_TRUE(players.back()->Startup(1, 0, "127.0.0.1"));
+        ASSERT_TRUE(players.back()->Connect("127.0.0.1", pair.port, ""));
+    }
+    int accepted = 0;
+    Seen ignored;
+    Peer idle;
+    Pump(
+        pair.server, pair.serverSeen, idle, ignored,
+        [&]
+        {
+            accepted = 0;
+            for (int i = 0; i < kPlayers; ++i)
+            {
+                while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
+                    seen[i].packets.push_back(*p);
+                accepted += seen[i].Has(kIDConnectionRequestAccepted);
+            }
+            return accepted == kPlayers;
+        },
+        10000);
+    EXPECT_EQ(accepted, kPlayers);
+    EXPECT_EQ(pair.server.GetConnectionCount(), kPlayers);
 }
 
 TEST(Peer, RemoteProcedureCallPackets)

@@ -393,3 +393,84 @@ TEST(WebDownload, PlainBodiesAreHeldOnce)
         request->Release();
     }
 }
+
+namespace
+{
+std::string Gzip(const std::string& text)
+{
+    std::string encoded(compressBound(uLong(text.size())) + 64, '\0');
+    z_stream zip = {};
+    deflateInit2(&zip, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zip.avail_in = uInt(text.size());
+    zip.next_out = reinterpret_cast<Bytef*>(&encoded[0]);
+    zip.avail_out = uInt(encoded.size());
+    deflate(&zip, Z_FINISH);
+    encoded.resize(zip.total_out);
+    deflateEnd(&zip);
+    return encoded;
+}
+} // namespace
+
+// A body, or what it decodes to, past the limit fails with its reason and holds no more than the
+// limit; so does a length past what a byte array holds, and a header line too large to read.
+TEST(WebDownload, BodiesPastTheLimitFail)
+{
+    const size_t kLimit = 1 << 20;
+    const std::string big(2 << 20, 'a');
+    struct Case
+    {
+        const char* path;
+        size_t limit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"/unsized", kLimit, "The body is larger than 1048576 bytes, the most a download may hold"},
+        {"/gzip", kLimit, "The decoded body is larger than 1048576 bytes, the most a download may hold"},
+        {"/gzip-gzip", kLimit, "The decoded body is larger than 1048576 bytes, the most a download may hold"},
+        {"/huge-length", 0,
+         "The body of 2684354560 bytes is larger than 2147483647 bytes, the most a download may hold"},
+        {"/huge-header", 0, "The response header is too large"},
+    };
+    LoopbackServer server(
+        [&big](const Request& request)
+        {
+            Response response;
+            const std::string path = request.target;
+            if (path == "/unsized")
+            {
+                response.body = big;
+                response.omitLength = true;
+                response.chunkSize = 64 << 10;
+            }
+            else if (path == "/gzip" || path == "/gzip-gzip")
+            {
+                const bool twice = path == "/gzip-gzip";
+                response.headers.emplace_back("Content-Encoding", twice ? "gzip, gzip" : "gzip");
+                response.body = twice ? Gzip(Gzip(big)) : Gzip(big);
+            }
+            else if (path == "/huge-length")
+            {
+                response.headers.emplace_back("Content-Length", "2684354560");
+                response.omitLength = true;
+                response.body = "abc";
+            }
+            else
+                response.headers.emplace_back("X-Filler", std::string(1 << 20, 'x'));
+            return response;
+        });
+    InstallShellWebRequests();
+    for (const Case& c : cases)
+    {
+        SetDownloadLimit(c.limit);
+        WWW* request = CreateWWW(server.Url(c.path).c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        ASSERT_NE(nullptr, request) << c.path;
+        ASSERT_TRUE(PumpUntil([request] { return request->IsDone(); })) << c.path;
+        ASSERT_NE(nullptr, request->GetError()) << c.path;
+        EXPECT_STREQ(c.error, request->GetError()) << c.path;
+        EXPECT_LE(request->GetSize(), GetDownloadLimit()) << c.path;
+        request->Release();
+    }
+    SetDownloadLimit(0);
+    EXPECT_EQ(kMostDownloadBytes, GetDownloadLimit());
+}

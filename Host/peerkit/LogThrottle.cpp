@@ -1,0 +1,39 @@
+#include "Host/peerkit/LogThrottle.h"
+
+void LogThrottle::Write(const SystemAddress& from, const std::string& kind, const std::string& line,
+                        uint64_t now, const Sink& sink)
+{
+    if (m_Written.insert(std::make_pair(from, kind)).second)
+    {
+        if (sink)
+            sink(line);
+    }
+    else
+    {
+        if (m_Counts.empty())
+            m_LastReport = now;
+        ++m_Counts[kind];
+    }
+    Flush(now, sink);
+}
+
+void LogThrottle::Flush(uint64_t now, const Sink& sink)
+{
+    if (m_Counts.empty() || now - m_LastReport < m_PeriodMs)
+        return;
+    const std::string period =
+        "also in the last " + std::to_string((now - m_LastReport + 500) / 1000) + " s: ";
+    const std::map<std::string, uint64_t> counts = std::move(m_Counts);
+    m_Counts.clear();
+    m_LastReport = now;
+    for (const auto& count : counts)
+        if (sink)
+            sink(period + std::to_string(count.second) + " " + count.first);
+}
+
+void LogThrottle::Forget(const SystemAddress& from)
+{
+    auto it = m_Written.lower_bound(std::make_pair(from, std::string()));
+    while (it != m_Written.end() && it->first == from)
+        it = m_Written.erase(it);
+}
