@@ -1593,16 +1593,16 @@ TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
 }
 
 // The pickup feed's counter hangs under the newest line of its streak at the screen's right: its
-// yellow glyphs never cover the lines' translucent white ones, after the first pickup and the second.
+// yellow glyphs never cover the lines' translucent white ones, as the flip's line slides in and while
+// it stands (the coins score at once, outside the streak).
 TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)
 {
-    const int first = Logged("first-run", "Sound Pickup ");
-    const int second = Logged("first-run", "Sound Pickup ", first + 1);
+    const int flip = Logged("first-run", "Sound Coin ");
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
-                                     std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/feed",
-                                     "--device-id", "replay-device"},
-                                    m_Folder + "/feed", {first + 12, second + 12}, shots);
+    const ChildRun run =
+        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/first-run.txt",
+                    "--home", m_Folder + "/feed", "--device-id", "replay-device"},
+                   m_Folder + "/feed", {flip + 12, flip + 60}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     for (const auto& [frame, picture] : shots)
     {
