@@ -1566,9 +1566,10 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
 }
 
 // While the run over screen waits after a fall into the start pit, the camera stays above the ground:
-// it watches the rider fall from the pit's rims and then frames the pit from there, the near hills'
-// skyline staying out of the view's top quarter (sunk into the pit it would climb to the top), and
-// the hills' feet reach below the view, with no band of sky under them.
+// it watches the rider fall from the pit's rims and then holds on the rim nearest the fall, the near
+// hills' skyline staying out of the view's top quarter (sunk into the pit it would climb to the top),
+// the hills' feet reaching below the view, with no band of sky under them, and the ground's line in
+// view 10 s on (centred on the pit, the hole filled the view with the hills' flat foot).
 TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
 {
     const std::string input = m_Folder + "/pit-wait.txt";
@@ -1582,7 +1583,7 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
     }
     const int over = Logged("first-run", "Sound run_over ");
     ASSERT_GT(over, 0);
-    const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300};
+    const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300, over + 600};
     std::map<int, Picture> shots;
     const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
                                      m_Folder + "/pit-wait", "--device-id", "replay-device"},
@@ -1602,6 +1603,9 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
             if (draw.cell == "Background/NearHills" && draw.Visible())
                 skyline = std::min(skyline, draw.y);
         EXPECT_GE(skyline, 1334 * 0.25) << "the near hills' skyline climbs the view";
+        const uint32_t hillsFoot = 0x3A7A3A;
+        EXPECT_LT(picture.Near(hillsFoot, 0, 667, 750, 1334), 750u * 667 * 2 / 3)
+            << "the hills' foot fills the view";
     }
 }
 
