@@ -805,9 +805,11 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     ASSERT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
     std::string error;
     if (!ProfileOf(name).empty())
+    {
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
                                            ProfileOf(name), error))
             << error;
+    }
     const std::string input = home + "-input.txt";
     ASSERT_TRUE(WriteInputFor(name, timing, input)) << input;
     const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60);
