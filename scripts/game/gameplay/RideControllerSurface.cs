@@ -82,14 +82,16 @@ public partial class RideController
 
     // The time a frame of dt rides. The body's position is read once a physics step and each frame
     // rides on from it, so of frames shorter than a step only the last before the next step moves
-    // it: such a frame rides a step's time. At 60 frames a second over 50 steps the ride covers 5/6
-    // of its speed, the share every frame length rides.
+    // it. At 60 frames a second over 50 steps the ride covers 5/6 of its speed: a frame of a step or
+    // longer rides that share of its time, and a shorter one at least a 1/60 s frame's ride, which
+    // it rides for the step.
     public static float RideTime(float dt)
     {
         float step = Time.fixedDeltaTime;
         if (!(step > 0F))
             return dt;
-        return Mathf.Max(dt, step) * Mathf.Min(1F, 1F / 60F / step);
+        float share = Mathf.Min(1F, 1F / 60F / step);
+        return dt < step ? Mathf.Max(dt, step * share) : dt * share;
     }
 
     public bool CanTakeOff(float angle)
