@@ -766,6 +766,93 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
+// A replay's input at frame times shorter than the recorded 1/60 s, or unpaced: `fixedDt` empty plays
+// `--frames` alone, frames following the clock as fast as the machine draws them.
+struct ShortFrames
+{
+    const char* replay;
+    const char* fixedDt;
+};
+
+void PrintTo(const ShortFrames& row, std::ostream* out)
+{
+    *out << row.replay << " at " << (row.fixedDt[0] ? row.fixedDt : "unpaced");
+}
+
+class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterface<ShortFrames>
+{
+};
+
+// The ride keeps its pace on short frames: first-run and the tutorial, their input laid out to keep its
+// game time, play to their results at 1/240, 1/144 and 1/120 s a frame and unpaced, through the
+// recorded states to the run's end with no fault logged, and end with the recorded run's distance
+// within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
+// vary, and the ordinary run after the tutorial may end at the crate before the recorded one: there
+// the distance is held within half. (The rider moved only in frames with a
+// physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached its end.)
+// Each stops once its results are printed.
+TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
+{
+    const ShortFrames row = GetParam();
+    const std::string name = row.replay;
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name << ".log";
+    FrameTiming timing;
+    timing.fixedDt = row.fixedDt;
+    // Unpaced frames are a few milliseconds here: the bound leaves room for a machine twice as fast.
+    timing.seconds = timing.fixedDt.empty() ? 1 / 480.0 : std::atof(row.fixedDt);
+    const std::string tag =
+        name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
+    const std::string home = m_Folder + "/" + tag;
+    ASSERT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
+    std::string error;
+    if (!ProfileOf(name).empty())
+    {
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
+                                           ProfileOf(name), error))
+            << error;
+    }
+    const std::string input = home + "-input.txt";
+    ASSERT_TRUE(WriteInputFor(name, timing, input)) << input;
+    const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60);
+    std::vector<std::string> args = {m_Player,       "--frames", std::to_string(frames),
+                                     "--gles",       "3",        "--input",
+                                     input,          "--screen", "375x667@1",
+                                     "--home",       home,       "--device-id",
+                                     "replay-device"};
+    if (!timing.fixedDt.empty())
+        args.insert(args.end(), {"--fixed-dt", timing.fixedDt});
+    const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                     { return StartsWith(line, "Run distance "); });
+    const std::string& output = run.output;
+    EXPECT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+    EXPECT_TRUE(EntersFirst(output, StatesToTheRunsEnd(name)))
+        << ::testing::PrintToString(StatesOf(output)) << "\n"
+        << output;
+    int playedDistance = 0, playedScore = 0, playedPickups = 0, playedTime = 0;
+    ASSERT_TRUE(RunResults(output, playedDistance, playedScore, playedPickups, playedTime)) << output;
+    EXPECT_NEAR(distance, playedDistance, (timing.fixedDt.empty() ? 0.5 : 0.10) * distance) << output;
+    EXPECT_NEAR(score, playedScore, 0.15 * score) << output;
+    EXPECT_NEAR(time, playedTime, 1) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayOnShortFrames,
+                         ::testing::Values(ShortFrames{"first-run", "0.0041667"},
+                                           ShortFrames{"first-run", "0.0069444"},
+                                           ShortFrames{"first-run", "0.0083333"},
+                                           ShortFrames{"first-run", ""}, ShortFrames{"tutorial", "0.0041667"},
+                                           ShortFrames{"tutorial", "0.0069444"},
+                                           ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"tutorial", ""}),
+                         [](const ::testing::TestParamInfo<ShortFrames>& info)
+                         {
+                             std::string name = std::string(info.param.replay) + "_at_" +
+                                                (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
 // Replays on frames that follow the clock, each frame sleeping 40 ms. The children mostly sleep, so a
 // few play at once, their starts (the heaviest frames) apart; more at once would stretch their frames
 // on two cores, and with them the game time between a tap and the moment it answers. Each child's
@@ -1483,9 +1570,10 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
 }
 
 // While the run over screen waits after a fall into the start pit, the camera stays above the ground:
-// it watches the rider fall from the pit's rims and then frames the pit from there, the near hills'
-// skyline staying out of the view's top quarter (sunk into the pit it would climb to the top), and
-// the hills' feet reach below the view, with no band of sky under them.
+// it watches the rider fall from the pit's rims and then holds on the rim nearest the fall, the near
+// hills' skyline staying out of the view's top quarter (sunk into the pit it would climb to the top),
+// the hills' feet reaching below the view, with no band of sky under them, and the ground's line in
+// view 10 s on (centred on the pit, the hole filled the view with the hills' flat foot).
 TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
 {
     const std::string input = m_Folder + "/pit-wait.txt";
@@ -1499,7 +1587,7 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
     }
     const int over = Logged("first-run", "Sound run_over ");
     ASSERT_GT(over, 0);
-    const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300};
+    const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300, over + 600};
     std::map<int, Picture> shots;
     const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
                                      m_Folder + "/pit-wait", "--device-id", "replay-device"},
@@ -1519,6 +1607,9 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
             if (draw.cell == "Background/NearHills" && draw.Visible())
                 skyline = std::min(skyline, draw.y);
         EXPECT_GE(skyline, 1334 * 0.25) << "the near hills' skyline climbs the view";
+        const uint32_t hillsFoot = 0x3A7A3A;
+        EXPECT_LT(picture.Near(hillsFoot, 0, 667, 750, 1334), 750u * 667 * 2 / 3)
+            << "the hills' foot fills the view";
     }
 }
 
@@ -1593,16 +1684,16 @@ TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
 }
 
 // The pickup feed's counter hangs under the newest line of its streak at the screen's right: its
-// yellow glyphs never cover the lines' translucent white ones, after the first pickup and the second.
+// yellow glyphs never cover the lines' translucent white ones, as the flip's line slides in and while
+// it stands (the coins score at once, outside the streak).
 TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)
 {
-    const int first = Logged("first-run", "Sound Pickup ");
-    const int second = Logged("first-run", "Sound Pickup ", first + 1);
+    const int flip = Logged("first-run", "Sound Coin ");
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
-                                     std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/feed",
-                                     "--device-id", "replay-device"},
-                                    m_Folder + "/feed", {first + 12, second + 12}, shots);
+    const ChildRun run =
+        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/first-run.txt",
+                    "--home", m_Folder + "/feed", "--device-id", "replay-device"},
+                   m_Folder + "/feed", {flip + 12, flip + 60}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     for (const auto& [frame, picture] : shots)
     {

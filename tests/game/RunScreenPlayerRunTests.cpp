@@ -85,8 +85,8 @@ protected:
     }
 };
 
-// The run's HUD while it is played, with the feed's line of the coin just landed on; the paused screen
-// in place of it while paused, on both API levels.
+// The run's HUD while it is played, with the feed's rising line of the coin just landed on; the paused
+// screen in place of it while paused, on both API levels.
 TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
 {
     for (const char* gles : {"2", "3"})
@@ -95,7 +95,7 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
         Shot before, after;
         // Before the start coin (frame 224), the run's first pickup.
         ASSERT_EQ(0, Play(220, gles, &before).status);
-        const ChildRun running = Play(318, gles, &after);
+        const ChildRun running = Play(329, gles, &after);
         ASSERT_EQ(0, running.status) << game_test::WithoutDrawTrace(running.output);
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(running.output)));
         const std::vector<game_test::TracedDraw> run = game_test::LastFrameDraws(running.output);
@@ -118,10 +118,12 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
         EXPECT_GE(after.DrawnOver(375, 160, 590, 195, 740, 230), 100u) << "the clock's time";
         // Nothing where the countdown's empty label stands, in the screen's middle.
         EXPECT_EQ(0u, after.DrawnOver(375, 160, 320, 485, 420, 535)) << "the empty countdown draws nothing";
-        // The coin landed on near frame 310 rises in the feed at the right (the start coin's line has
-        // faded by then).
-        EXPECT_EQ(0u, before.DrawnOver(500, 330, 560, 290, 750, 370)) << "no feed line before the coin";
-        EXPECT_GE(after.DrawnOver(500, 330, 560, 290, 750, 370), 50u) << "the coin's line in the feed";
+        // The coin landed on near frame 310 scores at once: its line rises at the right, below the
+        // streak's place, which stays empty (the start coin's line has faded by then).
+        EXPECT_EQ(0u, before.DrawnOver(500, 330, 550, 380, 750, 445)) << "no feed line before the coin";
+        EXPECT_GE(after.DrawnOver(500, 330, 550, 380, 750, 445), 200u)
+            << "the coin's rising line in the feed";
+        EXPECT_EQ(0u, after.DrawnOver(500, 330, 560, 290, 750, 370)) << "no streak line for a coin";
 
         const ChildRun pausing = Play(360, gles);
         ASSERT_EQ(0, pausing.status) << game_test::WithoutDrawTrace(pausing.output);

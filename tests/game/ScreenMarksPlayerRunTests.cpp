@@ -1,6 +1,6 @@
 // The screens' small marks in the shipped game, each a Player child on the built Data: the menu's badge
 // over the characters arrow and its once-per-profile hint for a player past the tutorial, and the
-// marker of the best distance that stands in the world during a run.
+// marker of the best distance that stands in the world during a run and goes under the results.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,5 +128,20 @@ TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
             EXPECT_EQ(c.marker, PopupShown(draws)) << game_test::Describe(draws, "UIAtlas/PopupBox");
         }
     }
+}
+// A run that ends at 76 m, 4 m short of the profile's best: as its results come up the best distance's
+// post stays in the world under them and its popup goes (it stood over the results' Best row).
+TEST_F(ScreenMarksPlayerRun, TheBestDistanceMarkerGoesUnderTheResults)
+{
+    const std::string png = m_Folder + "/near-best.png";
+    const ChildRun run = Play("near-best", false, "Stat15: 80", 640,
+                              VELTO_GAME_PROTO_DIR "/replays/first-run.txt", png, {"--screen", "375x667@1"});
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    ASSERT_NE(std::string::npos, output.find("GameState Results")) << output;
+    ASSERT_NE(std::string::npos, output.find("Run distance 76 ")) << output;
+    const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output);
+    EXPECT_FALSE(PopupShown(draws)) << game_test::Describe(draws, "UIAtlas/PopupBox");
 }
 #endif

@@ -4,9 +4,11 @@
 // label probe prints every label drawn with its printed text's rectangle, its box, its panel's clip
 // area and the sprite it sits on. Each printed text lies inside the screen, its box, its clip area and
 // its sprite, and reaches into no other sprite; the first-run hint is gone once the carousel moved on,
-// and no label shows a localisation key in place of its text.
+// no label shows a localisation key in place of its text, and the split menu's side panel shows the
+// current missions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -171,6 +173,23 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                 EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
             }
             EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
+            // The split menu's side panel shows what it is for, the current missions (it was empty).
+            if (reports[r].state == "Screen6")
+            {
+                auto filled = [&](const std::string& name)
+                {
+                    return std::count_if(reports[r].labels.begin(), reports[r].labels.end(),
+                                         [&](const Label& label)
+                                         {
+                                             return label.printed.set && !label.text.empty() &&
+                                                    label.path.size() >= name.size() &&
+                                                    label.path.compare(label.path.size() - name.size(),
+                                                                       name.size(), name) == 0;
+                                         });
+                };
+                EXPECT_EQ(1, filled("Side Panel/Side Missions Title")) << "the side panel's missions title";
+                EXPECT_EQ(3, filled("Side Panel/Side Mission")) << "the side panel's missions";
+            }
         }
     }
 }

@@ -1,11 +1,11 @@
 // The first-run tutorial, the menu's split and jump states, the menu's click sounds and a tap on a HUD
 // button in the shipped game, each a Player child on the built Data: a fresh profile meets the
 // tutorial, which holds the run until its steps are done and is not met again, a rider it sends back
-// to a step's start again and again finds that ground each time, and a message still up at its end
-// brings no other over the results; a tap on the missions panel splits the menu and its back button
-// joins it again, and the results' friends button reloads into the menu on the friends' scores; the
-// menu's buttons click in the mixed sound; and a tap on the flight button in the air makes no double
-// jump.
+// to a step's start again and again finds that ground each time, a message still up at its end
+// brings no other over the results, and its messages show one at a time and go when the run is over; a tap on
+// the missions panel splits the menu and its back button joins it again, and the results' friends button
+// reloads into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap on the
+// flight button in the air makes no double jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +205,51 @@ TEST_F(TutorialPlayerRun, AMessageStillUpAtTheTutorialsEndBringsNoOtherOverTheRe
                                   "Tutorial done", "GameState RunOver", "GameState Results"}),
         LinesOf(run.output, {"Tutorial message ", "Tutorial done", "GameState RunOver", "GameState Results"}))
         << run.output;
+}
+
+// The tutorial's message boxes in one traced frame: its popups draw nine quads of the popup box cell each.
+size_t MessageBoxes(const std::vector<game_test::TracedDraw>& draws)
+{
+    const size_t quads = size_t(std::count_if(draws.begin(), draws.end(),
+                                              [](const game_test::TracedDraw& d) {
+                                                  return d.object == "_UIDrawBatch" &&
+                                                         d.cell == "UIAtlas/PopupBox" && d.Visible();
+                                              }));
+    return quads / 9;
+}
+
+// The tutorial replay laid out by time at 20 frames a second, every frame's draws traced: its messages
+// show one at a time (the flip's, hiding as its follow-up came, drew with it), and none is left over
+// the run over panel (the last one stood there for more than a second) or the results.
+TEST_F(TutorialPlayerRun, ItsMessagesShowOneAtATimeAndGoWhenTheRunIsOver)
+{
+    const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
+                                                     { return game_test::AtRecordedTime(frame); });
+    ASSERT_FALSE(timed.empty());
+    const ChildRun run = test_support::RunChild(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "760", "--fixed-dt", "0.05", "--input",
+         WriteInput(timed, "timed.txt"), "--home", m_Folder + "/timed", "--device-id",
+         game_test::kSeededDevice, "--screen", "375x667@1", "--trace", "draws"});
+    const std::string output = game_test::WithoutDrawTrace(run.output);
+    ASSERT_EQ(0, run.status) << output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+    int over = 0;
+    for (const std::string& line : test_support::Lines(output))
+        if (std::sscanf(line.c_str(), "Sound run_over clip Hit frame %d", &over) == 1)
+            break;
+    ASSERT_GT(over, 0) << "the run ends\n" << output;
+    EXPECT_NE(std::string::npos, output.find("GameState Results")) << output;
+    size_t shown = 0, overlapping = 0, afterTheRun = 0;
+    for (const auto& [frame, draws] : game_test::DrawsByFrame(run.output, 667))
+    {
+        const size_t boxes = MessageBoxes(draws);
+        shown += boxes > 0;
+        overlapping += boxes > 1;
+        afterTheRun += frame >= over && boxes > 0;
+    }
+    EXPECT_GT(shown, 100u) << "the messages show";
+    EXPECT_EQ(0u, overlapping) << "frames with two messages at once";
+    EXPECT_EQ(0u, afterTheRun) << "frames with a message from the run over frame " << over << " on";
 }
 
 // The missions panel splits the menu (the game pauses in it), its side panel's back button joins it

@@ -95,8 +95,9 @@ public class LevelController : PersistentSingleton<LevelController>
         int index = System.Array.LastIndexOf(pickups, entry);
         if (entry.kind == 1)
         {
+            // Scored at once, outside any chain: a rising line of its own.
             score = unchecked(score + entry.value);
-            ShowPickup(entry, false);
+            ShowPickup(entry, true);
         }
         else if (entry.kind == 0)
         {

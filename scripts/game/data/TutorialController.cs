@@ -22,6 +22,8 @@ public class TutorialController : SceneSingleton<TutorialController>
     public string restartFirstButtonKeyB = "tutorial_restart_yes_b";
     public string restartSecondButtonKey = "tutorial_restart_no";
     public PopupPanel currentPopup;
+    private PopupPanel m_Message;
+    private PopupContent m_MessageContent;
     public bool ready;
     public bool blockRunOver;
     public int stepIndex;
@@ -157,10 +159,43 @@ public class TutorialController : SceneSingleton<TutorialController>
         }
     }
 
+    // One tutorial message at a time: a new one takes the place of one still up.
     public PopupPanel ShowMessage(PopupContent content)
     {
         PopupPool pool = PopupPool.Instance;
-        return pool != null && content != null ? pool.ShowPooled(content, false) : null;
+        if (pool == null || content == null)
+            return null;
+        CloseMessage();
+        PopupPanel panel = pool.ShowPooled(content, false);
+        m_Message = panel;
+        m_MessageContent = content;
+        return panel;
+    }
+
+    // The message up now goes at once, its chain ending there.
+    public void CloseMessage()
+    {
+        PopupPanel panel = m_Message;
+        m_Message = null;
+        // A panel the pool has given to another popup since is not this message.
+        if (panel != null && panel.shown && panel.content == m_MessageContent)
+            panel.HideNow();
+        m_MessageContent = null;
+    }
+
+    public bool MessageShown()
+    {
+        return m_Message != null && m_Message.shown && m_Message.content == m_MessageContent;
+    }
+
+    // The messages belong to the run: once it is over none stays over its screens.
+    private void Update()
+    {
+        if (m_Message == null)
+            return;
+        GameStateController game = GameStateController.Instance;
+        if (game != null && game.state != GameState.Playing && game.state != GameState.Paused)
+            CloseMessage();
     }
 
     public void ClearTouchRestriction()

@@ -120,8 +120,7 @@ public class TutorialItem
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial == null || !tutorial.blockRunOver)
             yield break;
-        PopupPool pool = PopupPool.Instance;
-        PopupPanel popup = pool != null ? pool.ShowPooled(messages[index], false) : null;
+        PopupPanel popup = tutorial.ShowMessage(messages[index]);
         if (popup != null)
             System.Console.WriteLine(ShownMessagePrefix + messages[index].titleKey);
         lastPopup = popup;

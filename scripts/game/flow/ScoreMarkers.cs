@@ -11,6 +11,21 @@ public class ScoreMarkers : SceneSingleton<ScoreMarkers>
     public List<DistanceMarker> friendMarkers = new List<DistanceMarker>();
     [System.NonSerialized] public int showBestRequests;
 
+    // The markers stand in the world, under the results: once the run is decided their popups go.
+    private void Update()
+    {
+        GameStateController states = GameStateController.Instance;
+        if (states == null || (states.state != GameState.MissionReview && states.state != GameState.Results))
+            return;
+        if (bestMarker != null)
+            bestMarker.HidePopup();
+        foreach (DistanceMarker marker in friendMarkers)
+        {
+            if (marker != null)
+                marker.HidePopup();
+        }
+    }
+
     public void ShowBest()
     {
         showBestRequests++;

@@ -397,14 +397,29 @@ public partial class RideController
         }
     }
 
-    private static void WatchTheFall(Vector3 at)
+    // The view watches the fall from above the pit. A fall that ends the run holds it on the ground's
+    // line, centred on the pit's rim nearest the rider: over the pit's middle the hole filled the view.
+    private void WatchTheFall(Vector3 at)
     {
         GameCamera camera = GameCamera.Instance;
         if (camera == null)
             return;
+        if (GameStateNow == GameState.RunOver)
+            at.x = NearestRim(at.x, cachedTransform.position.x);
         if (camera.anchor != null)
             camera.anchor.position = at + Vector3.up * 30F;
         camera.BeginTransition(false, 3F, camera.DesignToCameraFov(camera.designZoneFov));
+    }
+
+    // The x of the rim of the pit at pitX nearest to x; pitX where the track has no keypoint there.
+    private static float NearestRim(float pitX, float x)
+    {
+        int i = GameWorld.FindKeypointIndex(pitX);
+        if (i < 0)
+            return pitX;
+        Keypoint k = GameWorld.track.keypoints[i];
+        float left = k.end.x - k.size.x;
+        return Mathf.Abs(x - left) <= Mathf.Abs(x - k.end.x) ? left : k.end.x;
     }
 
     public void HandleCollision(Collision2D contact)

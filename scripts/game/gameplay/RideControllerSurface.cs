@@ -80,15 +80,18 @@ public partial class RideController
         return current + (target - current).normalized * step;
     }
 
-    // The time a frame of dt rides. The body's position is read once a physics step, so of frames
-    // shorter than a step only those with a step move it: at 60 frames a second over 50 steps the
-    // ride covers 5/6 of its speed. A frame of a step or longer rides the same share of its time.
+    // The time a frame of dt rides. The body's position is read once a physics step and each frame
+    // rides on from it, so of frames shorter than a step only the last before the next step moves
+    // it. At 60 frames a second over 50 steps the ride covers 5/6 of its speed: a frame of a step or
+    // longer rides that share of its time, and a shorter one at least a 1/60 s frame's ride, which
+    // it rides for the step.
     public static float RideTime(float dt)
     {
         float step = Time.fixedDeltaTime;
-        if (!(step > 0F) || dt < step)
+        if (!(step > 0F))
             return dt;
-        return dt * Mathf.Min(1F, 1F / 60F / step);
+        float share = Mathf.Min(1F, 1F / 60F / step);
+        return dt < step ? Mathf.Max(dt, step * share) : dt * share;
     }
 
     public bool CanTakeOff(float angle)

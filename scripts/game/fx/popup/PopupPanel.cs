@@ -345,21 +345,10 @@ public class PopupPanel : MonoBehaviour
             timeSlot.owner = null;
         }
         // The root is what the tweens scale, so it is also what an immediate hide shrinks.
-        Transform scaled = root != null ? root.transform : transform;
         if (Application.isPlaying && animate)
-        {
-            StartScale(scaled, Vector3.zero, hideEase, true);
-        }
+            StartScale(root != null ? root.transform : transform, Vector3.zero, hideEase, true);
         else
-        {
-            CancelScale();
-            scaled.localScale = Vector3.zero;
-            if (root != null)
-                root.SetActive(false);
-            Reset();
-            tweening = false;
-            shown = false;
-        }
+            TakeDown();
         if (afterHideAction == 2 && afterHideOwner != null)
         {
             afterHideOwner.ContinueMessages(afterHideStep);
@@ -370,6 +359,29 @@ public class PopupPanel : MonoBehaviour
             if (player != null)
                 player.Press();
         }
+    }
+
+    // Down at once, whatever the clock or a running scale tween, and without its after-hide action:
+    // for a popup whose moment is over (its run ended, a newer message took its place).
+    public void HideNow()
+    {
+        if (content != null && content.slowTime && timeSlot != null)
+        {
+            timeSlot.StartTransition(timeSlot.scale, 1F, 10F);
+            timeSlot.owner = null;
+        }
+        TakeDown();
+    }
+
+    private void TakeDown()
+    {
+        CancelScale();
+        (root != null ? root.transform : transform).localScale = Vector3.zero;
+        if (root != null)
+            root.SetActive(false);
+        Reset();
+        tweening = false;
+        shown = false;
     }
 
     public Camera PickCamera()

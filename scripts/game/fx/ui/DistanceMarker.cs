@@ -14,6 +14,7 @@ public class DistanceMarker
     public int position;
     // The caption is outside text (a player's alias): shown as written, without markup.
     public bool plainCaption;
+    private PopupContent m_Content;
 
     public DistanceMarker(string labelKey, int position, Texture picture)
     {
@@ -47,6 +48,7 @@ public class DistanceMarker
                                    8, true);
         if (panel == null || panel.content == null)
             return;
+        m_Content = panel.content;
         panel.content.touchable = false;
         panel.hideWhenFaded = false;
         if (panel.titleLabel != null)
@@ -85,9 +87,30 @@ public class DistanceMarker
             if (revealGate != null && revealGate.popup == panel)
                 revealGate.ClearPopup();
             panel.Hide(false);
-            // The pooled panel shows other popups next: markup comes back once this one is down.
-            if (plainCaption && !panel.shown && panel.titleLabel != null)
-                panel.titleLabel.parseMarkup = true;
+            RestoreMarkup();
         }
+    }
+
+    // The popup goes at once and for good, whatever the clock; the post stays in the world. A panel
+    // the pool has given to another popup since is left alone.
+    public void HidePopup()
+    {
+        if (panel == null)
+            return;
+        if (revealGate != null && revealGate.popup == panel)
+            revealGate.ClearPopup();
+        if (panel.content != null && panel.content == m_Content)
+        {
+            panel.HideNow();
+            RestoreMarkup();
+        }
+        panel = null;
+    }
+
+    // The pooled panel shows other popups next: markup comes back once this one is down.
+    private void RestoreMarkup()
+    {
+        if (plainCaption && !panel.shown && panel.titleLabel != null)
+            panel.titleLabel.parseMarkup = true;
     }
 }

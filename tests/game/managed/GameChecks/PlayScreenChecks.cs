@@ -218,6 +218,32 @@ namespace GameChecks
             table.Bool("with 20 lines busy nothing shows and the streak does not count",
                        ActiveLines(feed) == 20 && length == 20 && feed.streakLength == 20, true);
 
+            // A coin scores at once: a rising line outside the streak, freed as it ends, so a run's
+            // coins never fill the feed a trick's streak line needs.
+            feed.ResetLines();
+            level.soundOn = false;
+            level.chainValue = 0;
+            level.chainCount = 0;
+            level.pickups = new[] {
+                new PickupDefinition { key = "coin", nameKey = "Coin", kind = 1, value = 1 },
+                new PickupDefinition { key = "flip", nameKey = "Flip", kind = 0, value = 50 },
+            };
+            level.CollectPickup("coin", true);
+            table.Bool("a coin makes a secondary line and leaves the streak at 0",
+                       ActiveLines(feed) == 1 && feed.lines[0].lineKind == 1 &&
+                           feed.lines[0].label.text == "Coin +1" && feed.streakLength == 0 &&
+                           feed.lastRightLine == feed.lines[0].transform,
+                       true);
+            for (int i = 1; i < 20; i++)
+                level.CollectPickup("coin", true);
+            PlayScreenScene.StepTweens(feed.riseTime + 0.1F);
+            level.CollectPickup("flip", true);
+            table.Bool("a trick after 20 coins shows as the streak's first line",
+                       ActiveLines(feed) == 1 && feed.streakLength == 1 && feed.lines[0].lineKind == 0 &&
+                           feed.lines[0].label.text == "Flip" && level.score == 20,
+                       true);
+            level.pickups = new PickupDefinition[0];
+
             // Failure: counter out over outcome / 5; each line tips 150 down, one every 0.04 s.
             feed.ResetLines();
             scene.gameTime = 10F;
