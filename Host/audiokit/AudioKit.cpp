@@ -129,11 +129,6 @@ double MonotonicSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-double Now()
-{
-    return s_Clock != nullptr ? s_Clock() : MonotonicSeconds();
-}
-
 typedef std::lock_guard<std::recursive_mutex> Guard;
 
 float Length(const Vector3& v)
@@ -729,6 +724,11 @@ const DeviceConfig& GetDeviceConfig()
     return s_Config;
 }
 
+double Now()
+{
+    return s_Clock != nullptr ? s_Clock() : MonotonicSeconds();
+}
+
 void SetClock(double (*clock)(), bool fromInit)
 {
     s_Clock = clock;
@@ -940,7 +940,7 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
     m_Data->groups.assign(1, master);
     m_Data->initialised = true;
     const bool haveDriver = m_Data->output != kOutputNoSound && s_Config.driverCount > 0;
-    if (haveDriver && s_Config.useSDL && !OpenSDLOutput(this))
+    if (haveDriver && s_Config.useSDL && !OpenOutputDevice(this))
     {
         m_Data->initialised = false;
         delete master->m_Data;
@@ -950,7 +950,7 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
         return kErrOutputInit;
     }
     // The file outlives a close: a restart goes on writing after what came before.
-    if (!s_Config.outputFile.empty() && m_Data->sdlDeviceId == 0 && m_Data->writer == nullptr)
+    if (!s_Config.outputFile.empty() && !m_Data->deviceOpen && m_Data->writer == nullptr)
         m_Data->writer = OpenWavFile(s_Config.outputFile, m_Data->rate);
     SetWavSourceRate(m_Data->writer, m_Data->rate);
     return kOK;
@@ -958,8 +958,9 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
 
 Result System::Close()
 {
-    CloseSDLOutput(this);
+    CloseOutputDevice(this);
     Guard guard(m_Data->lock);
+    m_Data->deviceLost = false;
     if (!m_Data->initialised)
         return kOK;
     for (ChannelData& channel : m_Data->channels)
@@ -1085,13 +1086,14 @@ void MixLocked(System* system, unsigned int frames, float* out)
 
 Result System::Update()
 {
+    WatchOutputDevice(this);
     Guard guard(m_Data->lock);
     if (!m_Data->initialised)
         return kErrUninitialized;
     Update3D(this);
     const double now = Now();
     UpdateSyntheticRecording(this, now);
-    if (m_Data->sdlDeviceId != 0)
+    if (m_Data->deviceOpen)
         return kOK;
     // The null device: mix what the elapsed time asks for.
     if (m_Data->lastTime < 0.0)

@@ -220,8 +220,11 @@ struct System::Data
     double pendingFrames = 0.0;
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
-    void* sdlDevice = nullptr;
     uint32_t sdlDeviceId = 0;
+    // The output device is open; lost: it went away and is being opened again from retryTime.
+    bool deviceOpen = false;
+    bool deviceLost = false;
+    double retryTime = 0.0;
     // Recording, one state per configured driver.
     std::vector<RecordState> records;
     // The send to the reverb zones and the zones' reverb; the mix's latest output.
@@ -258,8 +261,11 @@ void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int fra
 // The mix's rate from now on; the file keeps its own.
 void SetWavSourceRate(WavFileWriter* writer, int rate);
 void CloseWavFile(WavFileWriter* writer);
-bool OpenSDLOutput(System* system);
-void CloseSDLOutput(System* system);
+// The output device (SDL2 unless replaced): open, close, and, on every update, a device that went
+// away is closed and opened again (outside the mixer lock, which its thread takes).
+bool OpenOutputDevice(System* system);
+void CloseOutputDevice(System* system);
+void WatchOutputDevice(System* system);
 // SDL2 capture into a recording state's sound; false when the device cannot be opened.
 bool OpenSDLCapture(System* system, int driver);
 void CloseSDLCapture(RecordState& state);
@@ -268,6 +274,8 @@ void WriteRecordFrames(RecordState& state, const float* samples, unsigned int fr
 // Advances the synthetic recording drivers by the time elapsed (under the mixer lock).
 void UpdateSyntheticRecording(System* system, double now);
 
+// The kit's clock in seconds (AudioKit.cpp).
+double Now();
 // Mixing (AudioKit.cpp): frames of stereo output into out, advancing the clock.
 void MixLocked(System* system, unsigned int frames, float* out);
 } // namespace audiokit
