@@ -174,8 +174,14 @@ void EndChannel(System* system, ChannelData& channel)
         channel.generation = 1;
 }
 
+bool ChannelLoops(const ChannelData& channel)
+{
+    return (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
+}
+
 // A free channel; without one, the least important playing channel (highest priority value) when
-// it is no more important than the new play.
+// it is no more important than the new play. Among equals a one-shot goes before a loop, which
+// would not come back, and the oldest before the newer.
 int TakeChannel(System* system, int priority)
 {
     System::Data* data = system->m_Data;
@@ -183,10 +189,18 @@ int TakeChannel(System* system, int priority)
     for (int i = 0; i < count; ++i)
         if (!data->channels[i].active)
             return i;
+    const auto yieldsBefore = [](const ChannelData& a, const ChannelData& b)
+    {
+        if (a.priority != b.priority)
+            return a.priority > b.priority;
+        if (ChannelLoops(a) != ChannelLoops(b))
+            return !ChannelLoops(a);
+        return a.started < b.started;
+    };
     int victim = -1;
     for (int i = 0; i < count; ++i)
         if (data->channels[i].priority >= priority &&
-            (victim < 0 || data->channels[i].priority > data->channels[victim].priority))
+            (victim < 0 || yieldsBefore(data->channels[i], data->channels[victim])))
             victim = i;
     if (victim >= 0)
         EndChannel(system, data->channels[victim]);
@@ -212,6 +226,7 @@ Result StartChannel(System* system, Sound* sound, DSP* dsp, bool paused, Channel
     channel.paused = paused;
     channel.frequency = sound != nullptr ? sound->m_Data->frequency : float(data->rate);
     channel.mode = sound != nullptr ? sound->m_Data->mode : uint32_t(kMode2D);
+    channel.started = ++data->channelsStarted;
     channel.history[0].assign(kWaveHistory, 0.0F);
     channel.history[1].assign(kWaveHistory, 0.0F);
     const uint32_t id = MakeChannelId(index, generation);
@@ -493,7 +508,7 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
                                ? 0.0F
                                : std::pow(10.0F, float(std::min(0, channel.reverb[1])) / 2000.0F);
         float* sendBuffer = data->reverbSend.size() >= size_t(frames) * 2 ? data->reverbSend.data() : nullptr;
-        const bool loop = (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
+        const bool loop = ChannelLoops(channel);
         float a[8], b[8];
         for (unsigned int i = begin; i < end; ++i)
         {

@@ -133,6 +133,7 @@ struct ChannelData
     bool mute = false;
     int priority = 128;
     uint32_t mode = 0;
+    uint64_t started = 0; // the order of its start among the system's channels
     Vector3 position3D = {0, 0, 0};
     Vector3 velocity3D = {0, 0, 0};
     float minDistance = 1.0F;
@@ -215,6 +216,7 @@ struct System::Data
     std::vector<DSP*> dsps;
     std::vector<Reverb3D*> reverbs;
     ChannelData channels[kMaxChannels];
+    uint64_t channelsStarted = 0;
     uint64_t clock = 0;
     double lastTime = -1.0;
     double pendingFrames = 0.0;
