@@ -126,6 +126,8 @@ void Collider2D::DestroyShapes(bool keepContacts)
     if (IsPhysics2DWorldLocked())
         return;
     GetCollisionListener2D().OnColliderRebuilt(this, keepContacts ? 4 : 0);
+    // A fixture's proxy leaves Box2D's pending moves by a walk of them all: keep them few.
+    PairMovedPhysics2DProxies();
     b2Body* body = m_Fixtures[0]->GetBody();
     for (b2Fixture* fixture : m_Fixtures)
         fixture->GetBody()->DestroyFixture(fixture);

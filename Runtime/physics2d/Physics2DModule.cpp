@@ -507,3 +507,12 @@ bool IsPhysics2DWorldLocked()
 {
     return s_Module.world != nullptr && s_Module.world->IsLocked();
 }
+
+void PairMovedPhysics2DProxies()
+{
+    b2World* world = s_Module.world;
+    if (world == nullptr || world->IsLocked())
+        return;
+    // The world hands its contact manager out read-only; the manager is the world's own.
+    const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
+}
