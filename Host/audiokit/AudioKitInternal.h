@@ -278,6 +278,16 @@ void UpdateSyntheticRecording(System* system, double now);
 
 // The kit's clock in seconds (AudioKit.cpp).
 double Now();
+
+// What the system and the handles share (AudioKit.cpp).
+typedef std::lock_guard<std::recursive_mutex> Guard;
+// The one initialised system, or null: a handle of another is stale.
+System* LiveSystem();
+bool ValidGroup(System* system, ChannelGroup* group);
+// The live channel record behind a handle, or null for a stale or foreign handle.
+ChannelData* Resolve(System* system, uint32_t id);
+// Frees the channel for another play; its handles go stale.
+void EndChannel(System* system, ChannelData& channel);
 // Mixing (AudioKit.cpp): frames of stereo output into out, advancing the clock.
 void MixLocked(System* system, unsigned int frames, float* out);
 } // namespace audiokit
