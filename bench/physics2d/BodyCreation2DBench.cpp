@@ -1,11 +1,8 @@
 // Making 2D bodies through the engine (a game object with a box collider and a rigidbody each) in
 // rows of touching boxes, so every body touches the one before it as it is made: 1 000, 10 000 and
-// 100 000, each in an empty scene, three rounds in one run, timed per body (each size's median).
-// `ratio` is the per-body cost at 100 000 over the one at 1 000: near 1 when making a body costs
-// the same however many there are.
+// 100 000, each in an empty scene, timed per body (bench/support/PerBodyCost.h).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "Runtime/objects/Transform.h"
 #include "bench/physics2d/Physics2DBenchEngine.h"
 #include "bench/support/BenchClock.h"
+#include "bench/support/PerBodyCost.h"
 
 namespace
 {
@@ -43,25 +41,7 @@ double MakeBodies(int count)
 void BM_Making2DBodiesCostsTheSamePerBodyAtAnyCount(benchmark::State& state)
 {
     EnsurePhysics2DBenchEngine();
-    for (auto _ : state)
-    {
-        // Three rounds of the three sizes, each made in an empty scene; the median of each size.
-        const int sizes[3] = {1000, 10000, 100000};
-        double costs[3][3];
-        for (int round = 0; round < 3; ++round)
-            for (int size = 0; size < 3; ++size)
-                costs[size][round] = MakeBodies(sizes[size]);
-        double median[3];
-        for (int size = 0; size < 3; ++size)
-        {
-            std::sort(costs[size], costs[size] + 3);
-            median[size] = costs[size][1];
-        }
-        state.counters["us_per_body_1k"] = median[0];
-        state.counters["us_per_body_10k"] = median[1];
-        state.counters["us_per_body_100k"] = median[2];
-        state.counters["ratio"] = median[2] / median[0];
-    }
+    ReportPerBodyCost(state, &MakeBodies);
 }
 } // namespace
 
