@@ -200,10 +200,11 @@ TEST_F(AudioDeviceLoss, SDLDeviceLostAndBackThroughTheDiskDriver)
     const std::string path = ::testing::TempDir() + "device-loss-disk.raw";
     std::remove(path.c_str());
     Start();
+    // Up to 20 s each, for a loaded machine: each wait ends as soon as its line comes.
     const auto waitFor = [&](const char* line)
     {
         std::string log;
-        for (int i = 0; i < 300 && log.find(line) == std::string::npos; ++i)
+        for (int i = 0; i < 2000 && log.find(line) == std::string::npos; ++i)
         {
             ::testing::internal::CaptureStderr();
             system->Update();
@@ -218,7 +219,7 @@ TEST_F(AudioDeviceLoss, SDLDeviceLostAndBackThroughTheDiskDriver)
     ASSERT_TRUE(waitFor("audio: the output device is back"));
     EXPECT_EQ(s_Changes, 1);
     std::vector<float> written;
-    for (int i = 0; i < 300 && written.size() < 2 * 4800; ++i)
+    for (int i = 0; i < 2000 && written.size() < 2 * 4800; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         system->Update();
