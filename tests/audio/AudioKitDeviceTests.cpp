@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Host/audiokit/AudioKit.h"
 
 namespace device_loss_test
@@ -197,7 +199,8 @@ TEST_F(AudioDeviceLoss, SDLDeviceLostAndBackThroughTheDiskDriver)
     setenv("SDL_DISKAUDIODELAY", "5", 1);
     if (audiokit::CountSDLPlaybackDevices() == 0)
         GTEST_SKIP() << "no SDL2 audio in this build";
-    const std::string path = ::testing::TempDir() + "device-loss-disk.raw";
+    // Per process: the test's twin under the engine's allocator may run beside it.
+    const std::string path = ::testing::TempDir() + "device-loss-disk-" + std::to_string(getpid()) + ".raw";
     std::remove(path.c_str());
     Start();
     // Up to 20 s each, for a loaded machine: each wait ends as soon as its line comes.
