@@ -17,10 +17,10 @@
 
 namespace device_loss_test
 {
-double s_Seconds = 0.0;
-double Clock()
+double s_DeviceSeconds = 0.0;
+double DeviceClock()
 {
-    return s_Seconds;
+    return s_DeviceSeconds;
 }
 
 // The test's device: present or not; the test pulls the mix as the device's thread would.
@@ -51,27 +51,27 @@ audiokit::Result Changed(audiokit::System*, int kind, void*, void*)
     return audiokit::kOK;
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v)
+void PutDeviceWord(std::vector<uint8_t>& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
 // A mono 16-bit WAV of a 1 kHz sine, a whole number of periods long.
-std::vector<uint8_t> ToneWav()
+std::vector<uint8_t> DeviceToneWav()
 {
     const int frames = 4800;
     std::vector<uint8_t> out;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    Put32(out, 36 + frames * 2);
+    PutDeviceWord(out, 36 + frames * 2);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    Put32(out, 16);
-    Put32(out, 1 | (1u << 16));
-    Put32(out, 48000);
-    Put32(out, 48000 * 2);
-    Put32(out, 2 | (16u << 16));
+    PutDeviceWord(out, 16);
+    PutDeviceWord(out, 1 | (1u << 16));
+    PutDeviceWord(out, 48000);
+    PutDeviceWord(out, 48000 * 2);
+    PutDeviceWord(out, 2 | (16u << 16));
     out.insert(out.end(), {'d', 'a', 't', 'a'});
-    Put32(out, frames * 2);
+    PutDeviceWord(out, frames * 2);
     for (int i = 0; i < frames; ++i)
     {
         const int16_t s = int16_t(std::lround(16000.0 * std::sin(2.0 * M_PI * 1000.0 * i / 48000.0)));
@@ -81,7 +81,7 @@ std::vector<uint8_t> ToneWav()
     return out;
 }
 
-float Rms(const std::vector<float>& samples)
+float DeviceRms(const std::vector<float>& samples)
 {
     double sum = 0.0;
     for (float s : samples)
@@ -115,7 +115,7 @@ protected:
         ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
         ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
         ASSERT_EQ(system->SetCallback(&Changed), audiokit::kOK);
-        wav = ToneWav();
+        wav = DeviceToneWav();
         audiokit::CreateSoundInfo info = {};
         info.size = sizeof(info);
         info.length = unsigned(wav.size());
@@ -128,7 +128,7 @@ protected:
     {
         std::vector<float> out(2 * 4800);
         system->MixFrames(4800, out.data());
-        return Rms(out);
+        return DeviceRms(out);
     }
     audiokit::System* system = nullptr;
     audiokit::Sound* sound = nullptr;
@@ -139,8 +139,8 @@ protected:
 TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
 {
     audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&Clock);
-    s_Seconds = 0.0;
+    audiokit::SetClock(&DeviceClock);
+    s_DeviceSeconds = 0.0;
     Start();
     ASSERT_EQ(s_Opens, 1);
     EXPECT_GT(Pull(), 0.1F);
@@ -159,7 +159,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         const int failedBefore = s_FailedOpens;
         for (int step = 0; step < 8; ++step)
         {
-            s_Seconds += 0.125;
+            s_DeviceSeconds += 0.125;
             system->Update();
         }
         uint64_t after = 0;
@@ -170,7 +170,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         EXPECT_EQ(s_Changes, round - 1);
 
         s_Present = true;
-        s_Seconds += 0.5;
+        s_DeviceSeconds += 0.5;
         ::testing::internal::CaptureStderr();
         system->Update();
         EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: the output device is back"),
@@ -179,7 +179,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         EXPECT_EQ(s_Changes, round);
         // Open again, the mix is the device's: updates no longer advance it by time.
         system->GetDSPClock(&before);
-        s_Seconds += 1.0;
+        s_DeviceSeconds += 1.0;
         system->Update();
         system->GetDSPClock(&after);
         EXPECT_EQ(after, before);
@@ -234,7 +234,7 @@ TEST_F(AudioDeviceLoss, SDLDeviceLostAndBackThroughTheDiskDriver)
         }
     }
     ASSERT_EQ(written.size(), 2u * 4800u);
-    EXPECT_GT(Rms(written), 0.1F);
+    EXPECT_GT(DeviceRms(written), 0.1F);
     system->Release();
     system = nullptr;
     std::remove(path.c_str());
