@@ -267,6 +267,21 @@ void SetClock(double (*clock)(), bool fromInit = false);
 // How many SDL2 playback devices exist (0 without SDL2 or a sound server).
 int CountSDLPlaybackDevices();
 
+// The output device a configuration with useSDL mixes into: SDL2 audio unless replaced. `open`
+// starts pulling the mix (System::MixFrames on the device's own thread) and answers false when no
+// device can be opened now; `playing` turns false once the open device went away. A device that
+// goes away is closed and opened again, every half second of the kit's clock, inside
+// System::Update; meanwhile the mix goes on by elapsed time, unheard, and the system callback hears
+// kind 0 once a device is back.
+struct OutputDevice
+{
+    bool (*open)(System* system);
+    void (*close)(System* system);
+    bool (*playing)(System* system);
+};
+// Null restores SDL2; set while no system is initialised.
+void SetOutputDevice(const OutputDevice* device);
+
 // A channel handle: index and generation. A default handle is none.
 class Channel
 {

@@ -133,6 +133,7 @@ struct ChannelData
     bool mute = false;
     int priority = 128;
     uint32_t mode = 0;
+    uint64_t started = 0; // the order of its start among the system's channels
     Vector3 position3D = {0, 0, 0};
     Vector3 velocity3D = {0, 0, 0};
     float minDistance = 1.0F;
@@ -215,13 +216,17 @@ struct System::Data
     std::vector<DSP*> dsps;
     std::vector<Reverb3D*> reverbs;
     ChannelData channels[kMaxChannels];
+    uint64_t channelsStarted = 0;
     uint64_t clock = 0;
     double lastTime = -1.0;
     double pendingFrames = 0.0;
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
-    void* sdlDevice = nullptr;
     uint32_t sdlDeviceId = 0;
+    // The output device is open; lost: it went away and is being opened again from retryTime.
+    bool deviceOpen = false;
+    bool deviceLost = false;
+    double retryTime = 0.0;
     // Recording, one state per configured driver.
     std::vector<RecordState> records;
     // The send to the reverb zones and the zones' reverb; the mix's latest output.
@@ -258,8 +263,11 @@ void WriteWavFrames(WavFileWriter* writer, const float* stereo, unsigned int fra
 // The mix's rate from now on; the file keeps its own.
 void SetWavSourceRate(WavFileWriter* writer, int rate);
 void CloseWavFile(WavFileWriter* writer);
-bool OpenSDLOutput(System* system);
-void CloseSDLOutput(System* system);
+// The output device (SDL2 unless replaced): open, close, and, on every update, a device that went
+// away is closed and opened again (outside the mixer lock, which its thread takes).
+bool OpenOutputDevice(System* system);
+void CloseOutputDevice(System* system);
+void WatchOutputDevice(System* system);
 // SDL2 capture into a recording state's sound; false when the device cannot be opened.
 bool OpenSDLCapture(System* system, int driver);
 void CloseSDLCapture(RecordState& state);
@@ -268,6 +276,18 @@ void WriteRecordFrames(RecordState& state, const float* samples, unsigned int fr
 // Advances the synthetic recording drivers by the time elapsed (under the mixer lock).
 void UpdateSyntheticRecording(System* system, double now);
 
+// The kit's clock in seconds (AudioKit.cpp).
+double Now();
+
+// What the system and the handles share (AudioKit.cpp).
+typedef std::lock_guard<std::recursive_mutex> Guard;
+// The one initialised system, or null: a handle of another is stale.
+System* LiveSystem();
+bool ValidGroup(System* system, ChannelGroup* group);
+// The live channel record behind a handle, or null for a stale or foreign handle.
+ChannelData* Resolve(System* system, uint32_t id);
+// Frees the channel for another play; its handles go stale.
+void EndChannel(System* system, ChannelData& channel);
 // Mixing (AudioKit.cpp): frames of stereo output into out, advancing the clock.
 void MixLocked(System* system, unsigned int frames, float* out);
 } // namespace audiokit

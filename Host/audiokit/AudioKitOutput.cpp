@@ -165,6 +165,8 @@ int CountSDLPlaybackDevices()
     return count > 0 ? count : (SDL_GetCurrentAudioDriver() != nullptr ? 1 : 0);
 }
 
+namespace
+{
 bool OpenSDLOutput(System* system)
 {
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -190,6 +192,13 @@ void CloseSDLOutput(System* system)
         SDL_CloseAudioDevice(system->m_Data->sdlDeviceId);
     system->m_Data->sdlDeviceId = 0;
 }
+
+// A removed device stops: SDL marks it disabled and goes on calling the mix into nothing.
+bool SDLOutputPlaying(System* system)
+{
+    return SDL_GetAudioDeviceStatus(system->m_Data->sdlDeviceId) != SDL_AUDIO_STOPPED;
+}
+} // namespace
 
 namespace
 {
@@ -282,11 +291,75 @@ int CountSDLPlaybackDevices()
     return 0;
 }
 
+namespace
+{
 bool OpenSDLOutput(System*)
 {
     return false;
 }
 
 void CloseSDLOutput(System*) {}
+
+bool SDLOutputPlaying(System*)
+{
+    return false;
+}
+} // namespace
 #endif
+
+namespace
+{
+const OutputDevice kSDLOutput = {&OpenSDLOutput, &CloseSDLOutput, &SDLOutputPlaying};
+const OutputDevice* s_Output = &kSDLOutput;
+const double kDeviceRetrySeconds = 0.5;
+} // namespace
+
+void SetOutputDevice(const OutputDevice* device)
+{
+    s_Output = device != nullptr ? device : &kSDLOutput;
+}
+
+bool OpenOutputDevice(System* system)
+{
+    system->m_Data->deviceOpen = s_Output->open(system);
+    return system->m_Data->deviceOpen;
+}
+
+void CloseOutputDevice(System* system)
+{
+    if (system->m_Data->deviceOpen)
+        s_Output->close(system);
+    system->m_Data->deviceOpen = false;
+}
+
+void WatchOutputDevice(System* system)
+{
+    System::Data* data = system->m_Data;
+    if (!data->initialised || (!data->deviceOpen && !data->deviceLost))
+        return;
+    if (data->deviceOpen)
+    {
+        if (s_Output->playing(system))
+            return;
+        CloseOutputDevice(system);
+        std::lock_guard<std::recursive_mutex> guard(data->lock);
+        // The mix goes on from here by elapsed time.
+        data->deviceLost = true;
+        data->lastTime = Now();
+        data->pendingFrames = 0.0;
+        data->retryTime = data->lastTime + kDeviceRetrySeconds;
+        fprintf(stderr, "audio: the output device went away; opening it again until it is back\n");
+        return;
+    }
+    const double now = Now();
+    if (now < data->retryTime)
+        return;
+    data->retryTime = now + kDeviceRetrySeconds;
+    if (!OpenOutputDevice(system))
+        return;
+    data->deviceLost = false;
+    fprintf(stderr, "audio: the output device is back\n");
+    if (data->callback != nullptr)
+        data->callback(system, 0, nullptr, nullptr);
+}
 } // namespace audiokit

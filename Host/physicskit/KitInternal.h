@@ -1,6 +1,7 @@
 #pragma once
 // What the kit's source files share: the Bullet world of a scene and the conversions.
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -78,12 +79,46 @@ private:
     size_t m_Count = 0;
 };
 
+// Each broadphase proxy's partners in the pair cache, kept as the cache adds and removes pairs.
+class PairPartners : public btOverlappingPairCallback
+{
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                btDispatcher* dispatcher) override;
+    // The cache removes a proxy's pairs one by one, each through removeOverlappingPair.
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+    // Null when the proxy is in no pair.
+    const std::vector<btBroadphaseProxy*>* Of(const btBroadphaseProxy* proxy) const;
+
+private:
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_Partners;
+};
+
+// The broadphase's pair cache, which finds one proxy's pairs through their partners instead of
+// walking every pair of the scene: a body that changes shape or leaves costs what its own pairs
+// cost.
+class KitPairCache : public btHashedOverlappingPairCache
+{
+public:
+    // Through the interface: the hashed cache keeps its own setter private.
+    KitPairCache() { static_cast<btOverlappingPairCache*>(this)->setInternalGhostPairCallback(&m_Partners); }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    size_t CountPairsOf(const btBroadphaseProxy* proxy) const;
+
+private:
+    PairPartners m_Partners;
+};
+
 struct SceneData
 {
     SceneData();
     btDefaultCollisionConfiguration configuration;
     KitDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    // Before the broadphase and the world: their teardown removes pairs through it.
+    KitPairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     KitSolver solver;
     btDiscreteDynamicsWorld world;
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;

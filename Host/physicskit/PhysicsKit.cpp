@@ -699,6 +699,68 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     }
 }
 
+btBroadphasePair* PairPartners::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1)
+{
+    m_Partners[proxy0].push_back(proxy1);
+    m_Partners[proxy1].push_back(proxy0);
+    return nullptr;
+}
+
+void* PairPartners::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1, btDispatcher*)
+{
+    const auto drop = [this](btBroadphaseProxy* from, btBroadphaseProxy* partner)
+    {
+        const auto found = m_Partners.find(from);
+        if (found == m_Partners.end())
+            return;
+        // From the newest: a pair that goes soon after it came (a body moved off where it was made)
+        // is found at once.
+        std::vector<btBroadphaseProxy*>& partners = found->second;
+        const auto at = std::find(partners.rbegin(), partners.rend(), partner);
+        if (at != partners.rend())
+        {
+            *at = partners.back();
+            partners.pop_back();
+        }
+        if (partners.empty())
+            m_Partners.erase(found);
+    };
+    drop(proxy0, proxy1);
+    drop(proxy1, proxy0);
+    return nullptr;
+}
+
+const std::vector<btBroadphaseProxy*>* PairPartners::Of(const btBroadphaseProxy* proxy) const
+{
+    const auto found = m_Partners.find(proxy);
+    return found != m_Partners.end() ? &found->second : nullptr;
+}
+
+void KitPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+{
+    if (const std::vector<btBroadphaseProxy*>* partners = m_Partners.Of(proxy))
+        for (btBroadphaseProxy* partner : *partners)
+            if (btBroadphasePair* pair = findPair(proxy, partner))
+                cleanOverlappingPair(*pair, dispatcher);
+}
+
+void KitPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher)
+{
+    const std::vector<btBroadphaseProxy*>* partners = m_Partners.Of(proxy);
+    if (partners == nullptr)
+        return;
+    // Each removal changes the list.
+    const std::vector<btBroadphaseProxy*> copy = *partners;
+    for (btBroadphaseProxy* partner : copy)
+        removeOverlappingPair(proxy, partner, dispatcher);
+}
+
+size_t KitPairCache::CountPairsOf(const btBroadphaseProxy* proxy) const
+{
+    const std::vector<btBroadphaseProxy*>* partners = m_Partners.Of(proxy);
+    return partners != nullptr ? partners->size() : 0;
+}
+
 SceneData::SceneData()
     : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration)
@@ -975,6 +1037,9 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     {
         SmallBlockScope pooled;
         m_Data->world.addRigidBody(actor->m_Body);
+        // A pass of the broadphase's upkeep per body made, as a step makes one: bodies made by
+        // the thousand between steps would otherwise leave its tree ever deeper.
+        m_Data->broadphase.m_sets[0].optimizeIncremental(1);
     }
     if (actor->m_Dynamic)
     {
@@ -997,8 +1062,26 @@ void NxScene::releaseActor(NxActor& actor)
     // Its joints go with it: their constraints hold the body.
     ReleaseJointsOf(actor);
     ForgetActorReports(actor);
-    m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &actor), m_Actors.end());
-    m_Data->world.removeRigidBody(actor.m_Body);
+    // Searched from both ends: a static actor given up for a body is the last made or near it, and
+    // actors tend to go in the order they came.
+    for (size_t front = 0, back = m_Actors.size(); front < back; ++front)
+    {
+        if (m_Actors[front] == &actor)
+        {
+            m_Actors.erase(m_Actors.begin() + ptrdiff_t(front));
+            break;
+        }
+        if (m_Actors[--back] == &actor)
+        {
+            m_Actors.erase(m_Actors.begin() + ptrdiff_t(back));
+            break;
+        }
+    }
+    // A static actor was never among the moving bodies, which the world would search for it.
+    if (actor.m_Dynamic)
+        m_Data->world.removeRigidBody(actor.m_Body);
+    else
+        m_Data->world.btCollisionWorld::removeCollisionObject(actor.m_Body);
     for (NxShape* shape : actor.m_Shapes)
         ForgetShape(*shape);
     delete &actor;
@@ -1189,10 +1272,9 @@ void NxActor::ShapesChanged()
     if (m_Body->getBroadphaseHandle() != nullptr)
     {
         // Pairs of the old compound children must not survive in the broadphase cache.
-        btDiscreteDynamicsWorld& world = m_Scene->getData().world;
-        world.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(m_Body->getBroadphaseHandle(),
-                                                                              world.getDispatcher());
-        world.updateSingleAabb(m_Body);
+        SceneData& data = m_Scene->getData();
+        data.pairCache.cleanProxyFromPairs(m_Body->getBroadphaseHandle(), data.world.getDispatcher());
+        data.world.updateSingleAabb(m_Body);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/objects/PPtr.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/SerializeMacros.h"
@@ -114,7 +115,9 @@ MonoScript* DereferenceMonoScriptPPtr(int instanceID)
 namespace
 {
 // Walks the known scripts in id order; the first the predicate accepts wins. Entries whose script
-// is gone are dropped on the way.
+// is gone are dropped on the way. A script loaded from a file that the known scripts do not list
+// (a scene's own, whose manager record may not name it) is looked for among the loaded scripts
+// and, once found, known from then on.
 template <class Predicate> MonoScript* FindKnownScript(Predicate accepts)
 {
     ScriptingManager* manager = GetScriptingManagerIfExists();
@@ -132,6 +135,17 @@ template <class Predicate> MonoScript* FindKnownScript(Predicate accepts)
         }
         if (accepts(*script))
             return script;
+    }
+    DynamicArray<Object*> loaded(kMemTempAlloc);
+    Object::FindAllDerivedObjectPointers(MonoScript::GetClassIDStatic(), loaded, true);
+    for (Object* object : loaded)
+    {
+        MonoScript& script = static_cast<MonoScript&>(*object);
+        if (accepts(script))
+        {
+            manager->RegisterScript(&script);
+            return &script;
+        }
     }
     return nullptr;
 }
@@ -158,7 +172,17 @@ MonoScript* FindScriptForClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return nullptr;
-    return FindKnownScript([&](const MonoScript& script) { return script.GetClass() == klass; });
+    // By the class itself, or by the names a script of it holds: its class may be bound later.
+    const char* className = mono_class_get_name(klass);
+    const char* nameSpace = mono_class_get_namespace(klass);
+    const core::string assemblyName = core::string(mono_image_get_name(mono_class_get_image(klass))) + ".dll";
+    return FindKnownScript(
+        [&](const MonoScript& script)
+        {
+            return script.GetClass() == klass ||
+                   (script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                    script.GetAssemblyName() == assemblyName);
+        });
 }
 
 void RegisterMonoScriptClass()

@@ -143,6 +143,9 @@ public:
     void SetTimeSource(std::function<double()> source) { m_Time = std::move(source); }
     int FindPlayerIndex(const SystemAddress& address) const;
     const ConnectedPlayer* FindPlayer(int index) const;
+    // Whether messages of the group go to the player at the address; false, logged at level 1,
+    // for an address no player has.
+    bool SendsGroupTo(const SystemAddress& address, uint32_t group);
     SystemAddress GetOwnAddress() const;
 
     int InitializeServer(int connections, int listenPort, bool useNat);

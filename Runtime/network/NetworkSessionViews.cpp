@@ -58,6 +58,16 @@ const ConnectedPlayer* NetworkManagerCore::FindPlayer(int index) const
     return nullptr;
 }
 
+bool NetworkManagerCore::SendsGroupTo(const SystemAddress& address, uint32_t group)
+{
+    for (const ConnectedPlayer& p : m_Players)
+        if (p.address == address)
+            return HasGroup(p.sendingGroups, group);
+    NetLog(1, "NetworkPlayer instance not found for address %s, probably not connected",
+           address.ToString().c_str());
+    return false;
+}
+
 ConnectedPlayer* NetworkManagerCore::FindPlayerEntry(int index)
 {
     for (ConnectedPlayer& p : m_Players)

@@ -112,8 +112,9 @@ void CapsuleCollider::SetRadius(float radius)
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
-    // Only the radius: the kit height keeps the previous radius's term until pushed again.
+    // The kit height leaves out the end caps, so it changes with the radius.
     m_Shape->setRadius(GetKitRadius());
+    m_Shape->setHeight(GetKitHeight());
     UpdateMassDistribution();
     RefreshCCDSkeleton();
 }

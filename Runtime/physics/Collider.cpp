@@ -444,6 +444,13 @@ void Collider::FinalizeCreate(NxShapeDesc& desc, bool supportsMaterial, Velto::C
     }
     NxActorDesc actorDesc;
     actorDesc.shapes.push_back(&desc);
+    // Made where it stands: one made at the origin would pair there with every body it passes.
+    {
+        Quaternionf rotation;
+        Vector3f position;
+        GetOwnWorldPose(rotation, position);
+        actorDesc.globalPose = ToKitPose(rotation, position);
+    }
     NxActor* actor = scene->createActor(actorDesc);
     if (actor == nullptr || actor->getNbShapes() == 0)
     {

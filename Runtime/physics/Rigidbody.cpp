@@ -155,6 +155,10 @@ void Rigidbody::CreateActor(bool inMainScene)
     NxActorDesc actorDesc;
     actorDesc.body = &body;
     actorDesc.userData = this;
+    // Made where it stands: one made at the origin would pair there with every body it passes.
+    Velto::GameObject* owner = GetGameObject();
+    if (Transform* transform = owner != nullptr ? owner->GetTransform() : nullptr)
+        actorDesc.globalPose = PoseOf(transform->GetPosition(), transform->GetRotation());
     m_Actor = target->createActor(actorDesc);
     m_InMainScene = inMainScene && m_Actor != nullptr;
     if (m_Actor != nullptr && inMainScene)

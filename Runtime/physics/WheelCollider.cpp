@@ -56,7 +56,7 @@ NxTireFunctionDesc ToKitTireFunction(const WheelFrictionCurve& curve)
 
 WheelCollider::WheelCollider(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_Center(0.0F, 0.0F, 0.0F), m_Radius(1.0F), m_SuspensionDistance(0.1F),
-      m_Mass(1.0F)
+      m_Mass(1.0F), m_MotorTorque(0.0F), m_BrakeTorque(0.0F), m_SteerAngle(0.0F)
 {
     m_SuspensionSpring.spring = 1.0F;
 }
@@ -152,7 +152,9 @@ void WheelCollider::Create(Velto::Component* ignoredRigidbody)
     desc.lateralTireForceFunction = ToKitTireFunction(m_SidewaysFriction);
     desc.inverseWheelMass = 1.0F / std::max(m_Mass, kMinLength);
     desc.wheelFlags = NX_WF_INPUT_LAT_SLIPVELOCITY | NX_WF_INPUT_LNG_SLIPVELOCITY;
-    desc.motorTorque = desc.brakeTorque = desc.steerAngle = 0.0F;
+    desc.motorTorque = m_MotorTorque;
+    desc.brakeTorque = m_BrakeTorque;
+    desc.steerAngle = m_SteerAngle / 360.0F * 2.0F * kKitPi;
     desc.materialIndex = kWheelMaterialIndex;
     m_IsTrigger = false;
     if (FindNewAttachedRigidbody(ignoredRigidbody) == nullptr)
@@ -266,11 +268,12 @@ void WheelCollider::SetMass(float mass)
 
 float WheelCollider::GetMotorTorque() const
 {
-    return m_Shape != nullptr ? m_Shape->getMotorTorque() : 0.0F;
+    return m_MotorTorque;
 }
 
 void WheelCollider::SetMotorTorque(float torque)
 {
+    m_MotorTorque = torque;
     if (m_Shape == nullptr)
         return;
     m_Shape->setMotorTorque(torque);
@@ -279,11 +282,12 @@ void WheelCollider::SetMotorTorque(float torque)
 
 float WheelCollider::GetBrakeTorque() const
 {
-    return m_Shape != nullptr ? m_Shape->getBrakeTorque() : 0.0F;
+    return m_BrakeTorque;
 }
 
 void WheelCollider::SetBrakeTorque(float torque)
 {
+    m_BrakeTorque = torque;
     if (m_Shape == nullptr)
         return;
     m_Shape->setBrakeTorque(torque);
@@ -292,11 +296,12 @@ void WheelCollider::SetBrakeTorque(float torque)
 
 float WheelCollider::GetSteerAngle() const
 {
-    return m_Shape != nullptr ? m_Shape->getSteerAngle() * 0.5F / kKitPi * 360.0F : 0.0F;
+    return m_SteerAngle;
 }
 
 void WheelCollider::SetSteerAngle(float degrees)
 {
+    m_SteerAngle = degrees;
     if (m_Shape == nullptr)
         return;
     m_Shape->setSteerAngle(degrees / 360.0F * 2.0F * kKitPi);

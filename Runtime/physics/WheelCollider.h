@@ -106,6 +106,10 @@ private:
     float m_Radius;
     float m_SuspensionDistance;
     float m_Mass;
+    // The drive as set, applied to every new shape (not saved).
+    float m_MotorTorque;
+    float m_BrakeTorque;
+    float m_SteerAngle; // degrees
 };
 
 NxTireFunctionDesc ToKitTireFunction(const WheelFrictionCurve& curve);

@@ -125,6 +125,8 @@ void Collider2D::DestroyShapes(bool keepContacts)
         return;
     if (IsPhysics2DWorldLocked())
         return;
+    // A fixture's proxy leaves Box2D's pending moves by a walk of them all: keep them few.
+    PairManyPendingPhysics2DProxies();
     GetCollisionListener2D().OnColliderRebuilt(this, keepContacts ? 4 : 0);
     b2Body* body = m_Fixtures[0]->GetBody();
     for (b2Fixture* fixture : m_Fixtures)
@@ -223,6 +225,7 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2
             m_Fixtures.PushBack(body->CreateFixture(&definition));
         }
     }
+    NotePhysics2DFixturesMade(int(m_Fixtures.Size()));
     // Box2D recomputed its own mass data; the engine's rule replaces it.
     RecalculateBodyMass(body);
 }

@@ -252,7 +252,10 @@ void Physics2DManager::FixedStep()
     const Vector2f gravity = settings != nullptr ? settings->GetGravity() : Vector2f(0.0F, -9.81F);
     s_ContactListener.BeginStep();
     if (fixedDeltaTime > 0.0F && IsFinite(fixedDeltaTime))
+    {
         world->Step(fixedDeltaTime, velocityIterations, positionIterations);
+        Physics2DProxiesPaired();
+    }
 
     // 3. Colliders do not rebuild while their transforms are written below. A written body ignores
     // its own write; with every body at the root of its hierarchy no other body hears of it, so
@@ -506,4 +509,32 @@ CollisionListener2D& GetCollisionListener2D()
 bool IsPhysics2DWorldLocked()
 {
     return s_Module.world != nullptr && s_Module.world->IsLocked();
+}
+
+namespace
+{
+// Fixtures made since the broadphase last paired its pending proxies; past this many, a fixture
+// that goes has them paired first. A frame's usual making stays below it.
+int s_PendingFixtures = 0;
+const int kPendingFixturesToPair = 1024;
+} // namespace
+
+void NotePhysics2DFixturesMade(int count)
+{
+    s_PendingFixtures += count;
+}
+
+void PairManyPendingPhysics2DProxies()
+{
+    b2World* world = s_Module.world;
+    if (s_PendingFixtures < kPendingFixturesToPair || world == nullptr || world->IsLocked())
+        return;
+    s_PendingFixtures = 0;
+    // The world hands its contact manager out read-only; the manager is the world's own.
+    const_cast<b2ContactManager&>(world->GetContactManager()).FindNewContacts();
+}
+
+void Physics2DProxiesPaired()
+{
+    s_PendingFixtures = 0;
 }

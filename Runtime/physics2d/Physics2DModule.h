@@ -133,6 +133,13 @@ CollisionListener2D& GetCollisionListener2D();
 
 // Box2D aborts on calls that change the world while it steps; callers check first.
 bool IsPhysics2DWorldLocked();
+// Box2D drops a proxy from its pending moves by walking all of them, which bodies made by the
+// thousand between steps make ever longer. Fixtures are counted as they are made; once many are
+// pending, a fixture about to go first has them paired, as the next step would do first. The step
+// starts the count again. Nothing while the world steps.
+void NotePhysics2DFixturesMade(int count);
+void PairManyPendingPhysics2DProxies();
+void Physics2DProxiesPaired();
 
 // Degrees and radians as the 2D script interface converts them.
 const float kDegreesToRadians2D = 0.017453292F;

@@ -8,7 +8,7 @@
 // - After the first ride, a capture child plays the same ride and records the GL draws of seven
 //   frames spread over it (programs, uniforms, geometry, texture sizes, blend and depth state,
 //   targets); a replay child then draws those frames in turn with the same programs into targets
-//   of the same sizes, each frame ended with a glFinish as the Player's present ends it, as many
+//   of the same sizes, each frame ended with a glFlush as the Player's present ends it, as many
 //   frames as the ride after 60 warm ones. Ride and replay alternate in every iteration.
 // A child whose log holds an exception fails the benchmark: the scene it timed is broken.
 // Reported: "ratio_to_replay" (the ride over the replay of its own draws: what the rasteriser
@@ -335,7 +335,8 @@ ChildResult RunChild(const char* appDir, const std::string& home, const std::vec
 }
 
 // Draws the capture at `path` in a child of its own, 60 warm frames and then `frames` timed ones,
-// each ended with a glFinish; its records are the timed frames. The log holds the reason it failed.
+// each ended with a glFlush as the Player's present ends it; its records are the timed frames. The log holds
+// the reason it failed.
 ChildResult RunReplayChild(const std::string& path, int frames)
 {
     int fds[2];
@@ -381,7 +382,7 @@ ChildResult RunReplayChild(const std::string& path, int frames)
         for (int i = 0; i < 60; ++i)
         {
             replay.DrawFrame(i);
-            gl.Finish();
+            gl.Flush();
         }
         std::vector<FrameRecord> records;
         records.reserve(size_t(frames));
@@ -389,7 +390,7 @@ ChildResult RunReplayChild(const std::string& path, int frames)
         for (int i = 0; i < frames; ++i)
         {
             replay.DrawFrame(i);
-            gl.Finish();
+            gl.Flush();
             const double now = RunLoopNow();
             FrameRecord record;
             record.frame = i;

@@ -190,6 +190,31 @@ TEST(MonoScript, MissingClassBindsTheMissingKind)
     DestroyObjectByInstanceID(script->GetInstanceID());
 }
 
+// A script read from a file whose manager record does not list it (a scene's own) is found by its
+// class and by its names, then known.
+TEST(MonoScript, LookupsFindALoadedScriptTheManagerDoesNotList)
+{
+    const ScriptingManager& manager = mono_test::GetLoadedMonoManager();
+    const auto loaded = [](const char* className)
+    {
+        MonoScript* script = static_cast<MonoScript*>(Object::CreateByClassID(kClassIDMonoScript));
+        script->SetScriptNames(className, "LifecycleScripts", "LifecycleScripts.dll");
+        script->OnLoaded(kLoadModeFromFile);
+        return script;
+    };
+    MonoScript* plain = loaded("PlainStart");
+    MonoScript* coroutine = loaded("CoroutineStart");
+    MonoScript* derived = loaded("DerivedScript");
+    ASSERT_EQ(manager.GetScripts().count(plain->GetInstanceID()), 0u);
+    EXPECT_EQ(FindScriptForClass(ScriptClass("PlainStart")), plain);
+    EXPECT_EQ(manager.GetScripts().count(plain->GetInstanceID()), 1u);
+    EXPECT_EQ(FindScriptByClassName("CoroutineStart"), coroutine);
+    EXPECT_EQ(FindScriptByFullName("DerivedScript", "LifecycleScripts", "LifecycleScripts.dll"), derived);
+    EXPECT_EQ(FindScriptByFullName("DerivedScript", "", "LifecycleScripts.dll"), nullptr);
+    for (MonoScript* script : {plain, coroutine, derived})
+        DestroyObjectByInstanceID(script->GetInstanceID());
+}
+
 // A destroyed script leaves the manager's list at the next lookup that meets it.
 TEST(MonoScript, LookupsDropScriptsThatWereDestroyed)
 {

@@ -50,6 +50,8 @@ TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheTon
     ASSERT_EQ(0, run.status) << run.output;
     const char* const expected[] = {
         "clips: audio tone 8000 playing True",
+        // A curve on the scene's own behaviour's field, sampled halfway along 0..4.
+        "clips: own field speed 2",
         "clips: curves 0.25 0.5 0.15625",
         "clips: clips 3 walk length 1",
         // The states list sorted by layer, then by name from the greatest.
@@ -73,6 +75,7 @@ TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheTon
             at = found;
     }
     EXPECT_EQ(1u, CountOf(run.output, "clips: event")) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("The script class couldn't be found")) << run.output;
 }
 
 TEST_P(PlayerAnimationRun, TheAnimationMovesTheCubeAndItsEventsReachTheScript)

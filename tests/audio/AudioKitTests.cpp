@@ -365,3 +365,32 @@ TEST(AudioKitRecording, SyntheticDriverWritesTheToneAsTimePasses)
     audiokit::SetDeviceConfig(audiokit::DeviceConfig());
 }
 } // namespace
+
+// With every channel busy a new play takes, among the least important, a one-shot before a loop
+// and the oldest one-shot first: 200 one-shots over 100 channels leave the looping music playing.
+TEST_F(AudioKitTest, OneShotsTakeTheOldestOneShotBeforeALoop)
+{
+    audiokit::Sound* shot = MakeSine(440.0F, 48000);
+    audiokit::Sound* loop = MakeSine(220.0F, 4800);
+    ASSERT_EQ(loop->SetMode(audiokit::kModeLoopNormal), audiokit::kOK);
+    audiokit::Channel music;
+    ASSERT_EQ(system->PlaySound(-1, loop, false, &music), audiokit::kOK);
+    std::vector<audiokit::Channel> shots;
+    for (int i = 0; i < 200; ++i)
+    {
+        shots.emplace_back();
+        ASSERT_EQ(system->PlaySound(-1, shot, false, &shots.back()), audiokit::kOK) << i;
+    }
+    bool playing = false;
+    EXPECT_EQ(music.IsPlaying(&playing), audiokit::kOK);
+    EXPECT_TRUE(playing);
+    // The first 101 one-shots gave their channels up in the order they started; the last 99 play.
+    EXPECT_EQ(shots[100].IsPlaying(&playing), audiokit::kErrInvalidHandle);
+    EXPECT_EQ(shots[101].IsPlaying(&playing), audiokit::kOK);
+    // A loop that is the least important still goes first.
+    ASSERT_EQ(music.SetPriority(200), audiokit::kOK);
+    audiokit::Channel next;
+    ASSERT_EQ(system->PlaySound(-1, shot, false, &next), audiokit::kOK);
+    EXPECT_EQ(music.IsPlaying(&playing), audiokit::kErrInvalidHandle);
+    EXPECT_EQ(shots[101].IsPlaying(&playing), audiokit::kOK);
+}

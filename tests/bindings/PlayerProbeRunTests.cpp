@@ -704,8 +704,8 @@ TEST_F(PlayerProbeRun, ThreeDimensionalPhysicsFromScriptsClampsQueriesAndRefusal
         {"forces",
          "(0.00,0.00,0.00)|(1.00,2.00,3.00)|(4.00,5.00,6.00)|(7.00,8.00,9.00)|(0.50,0.25,0.13)|False|True"},
         // With a shape steering 30 reads 30 and mass 0 stores 0.00001; a wheel without a body
-        // has no shape: steering and torque are dropped, it is not grounded and turns at 0.
-        {"wheel", "30|1E-05|0|0|False|0|0.5|0.3"},
+        // has no shape: it keeps its steering and torque for one, is not grounded and turns at 0.
+        {"wheel", "30|1E-05|30|5|False|0|0.5|0.3"},
         // A curve copy changes the wheel only once written back; a hit's fields stand alone.
         {"wheelvalues", "0|1|2|0.3|0"},
         // In the air the caller's record is left as it was; on the road the hit names it.

@@ -110,6 +110,16 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 100);
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);
     EXPECT_EQ(server.core.GetPlayers()[0].initIndex, 0);
+    // The client's sending mask by its address; an address no player has is logged.
+    const SystemAddress client = server.core.GetPlayers()[0].address;
+    EXPECT_TRUE(server.core.SendsGroupTo(client, 3));
+    server.core.SetSendingSpecific(1, 3, false);
+    EXPECT_FALSE(server.core.SendsGroupTo(client, 3));
+    SystemAddress stranger;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.9", 4000, stranger));
+    EXPECT_FALSE(server.core.SendsGroupTo(stranger, 0));
+    EXPECT_TRUE(LoggedContains(
+        "NetworkPlayer instance not found for address 127.0.0.9:4000, probably not connected"));
 
     // 101 view ids need a third batch.
     server.core.SetMinimumAllocatableViewIDs(101);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/physicskit/KitInternal.h"
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
@@ -712,4 +713,18 @@ TEST_F(BodyTest, AMeshForgetsItsKitMeshWhenTheKitGoesAndCooksANewOneFromTheNext)
             _exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A collider and a body are made where their object stands: made at the origin and moved there,
+// each would leave a pair with whatever is at the origin until the next step.
+TEST_F(BodyTest, CollidersAndBodiesAreMadeWhereTheyStandAndPairWithNothingOnTheWay)
+{
+    Add<BoxCollider>(MakeObject("at the origin"));
+    Velto::GameObject* far = MakeObject("far", Vector3f(50.0F, 0.0F, 0.0F));
+    Add<BoxCollider>(far);
+    Velto::GameObject* body = MakeObject("body", Vector3f(0.0F, 0.0F, 50.0F));
+    Add<BoxCollider>(body);
+    Add<Rigidbody>(body);
+    btOverlappingPairCache& cache = *GetPhysicsScene()->getData().broadphase.getOverlappingPairCache();
+    EXPECT_EQ(cache.getNumOverlappingPairs(), 0);
 }

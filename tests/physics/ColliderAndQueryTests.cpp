@@ -114,6 +114,21 @@ TEST_F(ColliderTest, CapsuleDimensionsClampAndScaleByYAndTheWiderOfXAndZ)
     }
 }
 
+// A live capsule of height 2 given radius 1 alone is 2 tall, as a new one would be: the end caps
+// come out of the kit height whichever setter ran last.
+TEST_F(ColliderTest, CapsuleRadiusAloneReshapesTheKitHeight)
+{
+    CapsuleCollider* capsule = Add<CapsuleCollider>(MakeObject("capsule"));
+    capsule->SetHeight(2.0F);
+    ASSERT_NEAR(capsule->GetKitShape()->getHeight(), 1.0F, 1e-6F);
+    capsule->SetRadius(1.0F);
+    EXPECT_NEAR(capsule->GetKitShape()->getHeight(), 0.00001F, 1e-6F);
+    RaycastHit hit;
+    ASSERT_TRUE(Manager().Raycast(Ray(Vector3f(0, 5, 0), Vector3f(0, -1, 0)), kInfinity, -1, &hit));
+    EXPECT_NEAR(hit.point.y, 1.0F, 1e-3F);
+    EXPECT_NEAR(capsule->GetBounds().m_Extent.y, 1.0F, 1e-3F);
+}
+
 TEST_F(ColliderTest, CapsuleDirectionTurnsTheShapeWithoutRecreatingIt)
 {
     CapsuleCollider* capsule = Add<CapsuleCollider>(MakeObject("capsule"));

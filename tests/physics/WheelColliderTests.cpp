@@ -116,11 +116,37 @@ TEST_F(WheelTest, WithoutARigidbodyEachCreationLogsAndTheRunTimeValuesAreNeutral
     EXPECT_EQ(wheel->GetRpm(), 0.0F);
     WheelHit hit;
     EXPECT_FALSE(wheel->GetGroundHit(hit));
-    // Set before the shape exists: nothing is kept.
-    wheel->SetSteerAngle(30.0F);
-    wheel->SetMotorTorque(10.0F);
-    EXPECT_EQ(wheel->GetSteerAngle(), 0.0F);
-    EXPECT_EQ(wheel->GetMotorTorque(), 0.0F);
+}
+
+// The drive is the component's: kept while it has no shape (disabled, or no body yet) and given to
+// each new shape.
+TEST_F(WheelTest, MotorBrakeAndSteerOutliveTheShape)
+{
+    WheelCollider* wheel = WheelOnBody();
+    ASSERT_NE(nullptr, wheel->GetKitShape());
+    wheel->SetMotorTorque(100.0F);
+    wheel->SetBrakeTorque(5.0F);
+    wheel->SetSteerAngle(20.0F);
+    wheel->SetEnabled(false);
+    EXPECT_EQ(nullptr, wheel->GetKitShape());
+    EXPECT_EQ(wheel->GetMotorTorque(), 100.0F);
+    wheel->SetEnabled(true);
+    NxShape* shape = wheel->GetKitShape();
+    ASSERT_NE(nullptr, shape);
+    EXPECT_EQ(shape->getMotorTorque(), 100.0F);
+    EXPECT_EQ(shape->getBrakeTorque(), 5.0F);
+    EXPECT_NEAR(shape->getSteerAngle(), 20.0F / 180.0F * 3.14159265F, 1e-5F);
+    EXPECT_NEAR(wheel->GetSteerAngle(), 20.0F, 1e-5F);
+
+    // Set before there is a body: the shape made with the body has it.
+    WheelCollider* loose = Add<WheelCollider>(MakeObject("loose"));
+    loose->SetSteerAngle(30.0F);
+    loose->SetBrakeTorque(7.0F);
+    EXPECT_EQ(loose->GetSteerAngle(), 30.0F);
+    Add<Rigidbody>(loose->GetGameObject());
+    ASSERT_NE(nullptr, loose->GetKitShape());
+    EXPECT_EQ(loose->GetKitShape()->getBrakeTorque(), 7.0F);
+    EXPECT_NEAR(loose->GetKitShape()->getSteerAngle(), 30.0F / 180.0F * 3.14159265F, 1e-5F);
 }
 
 TEST_F(WheelTest, MassIsNeverStoredBelowTheMinimumAndReachesTheKitInverted)

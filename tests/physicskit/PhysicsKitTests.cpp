@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "Host/physicskit/BlockPool.h"
+#include "Host/physicskit/KitInternal.h"
 #include "Host/physicskit/PhysicsKit.h"
 
 namespace
@@ -1223,4 +1224,81 @@ TEST_F(PhysicsKitTest, AOneChildCompoundTouchesAsACompoundOfMoreChildrenWould)
             if (pair[0] == 0)
                 touched[pair[1]] = true;
     EXPECT_TRUE(touched[1] && touched[2] && touched[3]);
+}
+
+// The scene keeps each proxy's pairs as the broadphase adds and drops them: after steps, shape
+// changes and releases it names exactly the cache's pairs, and a body's shape change drops the
+// collision algorithms of all its pairs and of no other.
+TEST_F(PhysicsKitTest, EachBodysPairsAreKnownAndOnlyTheirsAreCleanedOnAShapeChange)
+{
+    StaticBox(NxVec3(0, -0.5F, 0), NxVec3(20, 0.5F, 20));
+    std::vector<NxActor*> spheres;
+    for (int i = 0; i < 6; ++i)
+        spheres.push_back(DynamicSphere(NxVec3(float(i % 3) * 0.9F, 0.5F + float(i / 3) * 0.9F, 0), 0.5F));
+    physicskit::SceneData& data = scene->getData();
+    btOverlappingPairCache& cache = *data.broadphase.getOverlappingPairCache();
+    ASSERT_EQ(&cache, &data.pairCache);
+    const auto pairsOf = [&](const btBroadphaseProxy* proxy)
+    {
+        size_t count = 0;
+        for (int i = 0; i < cache.getNumOverlappingPairs(); ++i)
+        {
+            const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+            count += pair.m_pProxy0 == proxy || pair.m_pProxy1 == proxy;
+        }
+        return count;
+    };
+    const auto checkCounts = [&](const char* when)
+    {
+        size_t total = 0;
+        for (NxActor* sphere : spheres)
+        {
+            const btBroadphaseProxy* proxy = sphere->getBulletBody()->getBroadphaseHandle();
+            EXPECT_EQ(data.pairCache.CountPairsOf(proxy), pairsOf(proxy)) << when;
+            total += pairsOf(proxy);
+        }
+        EXPECT_GT(total, 0u) << when;
+    };
+    for (int step = 0; step < 30; ++step)
+    {
+        scene->simulate(1.0F / 60.0F);
+        scene->flushStream();
+        scene->fetchResults(0, true);
+    }
+    checkCounts("after the steps");
+
+    NxActor* changed = spheres[1];
+    NxBoxShapeDesc box;
+    box.dimensions = NxVec3(0.2F, 0.2F, 0.2F);
+    box.localPose.t = NxVec3(0, 0.6F, 0);
+    NxShape* added = changed->createShape(box);
+    ASSERT_NE(added, nullptr);
+    const btBroadphaseProxy* changedProxy = changed->getBulletBody()->getBroadphaseHandle();
+    int cleaned = 0, kept = 0;
+    for (int i = 0; i < cache.getNumOverlappingPairs(); ++i)
+    {
+        const btBroadphasePair& pair = cache.getOverlappingPairArray()[i];
+        const bool ofChanged = pair.m_pProxy0 == changedProxy || pair.m_pProxy1 == changedProxy;
+        if (ofChanged)
+        {
+            EXPECT_EQ(pair.m_algorithm, nullptr);
+            ++cleaned;
+        }
+        else if (pair.m_algorithm != nullptr)
+            ++kept;
+    }
+    EXPECT_GT(cleaned, 0);
+    EXPECT_GT(kept, 0);
+    checkCounts("after the shape change");
+
+    for (int step = 0; step < 10; ++step)
+    {
+        scene->simulate(1.0F / 60.0F);
+        scene->flushStream();
+        scene->fetchResults(0, true);
+    }
+    changed->releaseShape(*added);
+    scene->releaseActor(*spheres[4]);
+    spheres.erase(spheres.begin() + 4);
+    checkCounts("after the releases");
 }

@@ -1,6 +1,9 @@
 #include "Runtime/textures/procedural/SubstanceArchive.h"
 
+#include <cstring>
+
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/objects/SerializeMacros.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 
@@ -52,13 +55,13 @@ bool SubstanceArchive::HasLinkedData(const std::string& prototype) const
 const void* SubstanceArchive::GetLinkedData(const std::string& prototype) const
 {
     auto it = m_LinkedData.find(prototype);
-    return it != m_LinkedData.end() ? it->second.data() : nullptr;
+    return it != m_LinkedData.end() ? it->second.data : nullptr;
 }
 
 size_t SubstanceArchive::GetLinkedSize(const std::string& prototype) const
 {
     auto it = m_LinkedData.find(prototype);
-    return it != m_LinkedData.end() ? it->second.size() : 0;
+    return it != m_LinkedData.end() ? it->second.size : 0;
 }
 
 bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* data, size_t size)
@@ -69,9 +72,25 @@ bool SubstanceArchive::SaveLinkedData(const std::string& prototype, const void* 
                    512);
         return false;
     }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    m_LinkedData[prototype].assign(bytes, bytes + size);
+    void* block =
+        MallocWithLabel(size, 32, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (block == nullptr)
+    {
+        LogMessage("Could not allocate memory for a Substance package linked data", 0, "", __LINE__, 512);
+        return false;
+    }
+    if (size != 0)
+        memcpy(block, data, size);
+    LinkedBlock& entry = m_LinkedData[prototype];
+    entry.data = block;
+    entry.size = size;
     return true;
+}
+
+SubstanceArchive::LinkedBlock::~LinkedBlock()
+{
+    if (data != nullptr)
+        FreeWithLabel(data, kMemSubstance);
 }
 
 SubstanceArchive* CreateSubstanceArchive(const std::string& name, const void* data, size_t size)

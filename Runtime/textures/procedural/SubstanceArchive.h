@@ -34,8 +34,19 @@ public:
     std::set<std::string> m_PushedPrototypes;
 
 private:
+    // A linked-data copy in its own block under the Substance label, freed with the package.
+    struct LinkedBlock
+    {
+        LinkedBlock() = default;
+        LinkedBlock(const LinkedBlock&) = delete;
+        LinkedBlock& operator=(const LinkedBlock&) = delete;
+        ~LinkedBlock();
+        void* data = nullptr;
+        size_t size = 0;
+    };
+
     std::vector<uint8_t> m_PackageData;
-    std::map<std::string, std::vector<uint8_t>> m_LinkedData;
+    std::map<std::string, LinkedBlock> m_LinkedData;
 };
 
 // A new package object holding a copy of the bytes, named; destroy it with DestroySubstanceArchive.

@@ -277,3 +277,24 @@ TEST_F(ProceduralObjectTest, EnumerationTextureAndCachedMarksGoByName)
     EXPECT_FALSE(material->IsProceduralPropertyCached("missing"));
 }
 } // namespace
+
+// The package keeps one copy of a graph's linked data; a second save, or a copy the memory cannot
+// hold, is refused with its warning and leaves what was there.
+TEST_F(ProceduralObjectTest, PackageKeepsOneLinkedDataCopyPerGraphAndRefusesOneItCannotHold)
+{
+    const char linked[] = "linked bytes";
+    EXPECT_TRUE(m_Archive->SaveLinkedData("Bricks", linked, sizeof(linked)));
+    ASSERT_TRUE(m_Archive->HasLinkedData("Bricks"));
+    EXPECT_EQ(sizeof(linked), m_Archive->GetLinkedSize("Bricks"));
+    EXPECT_STREQ(linked, static_cast<const char*>(m_Archive->GetLinkedData("Bricks")));
+    LogCapture log;
+    EXPECT_FALSE(m_Archive->SaveLinkedData("Bricks", "other", 6));
+    EXPECT_NE(std::string::npos,
+              log.Text().find("Trying to save linked substance data to a package that already has it"));
+    EXPECT_STREQ(linked, static_cast<const char*>(m_Archive->GetLinkedData("Bricks")));
+    EXPECT_FALSE(m_Archive->SaveLinkedData("Huge", linked, size_t(1) << 60));
+    EXPECT_NE(std::string::npos,
+              log.Text().find("Could not allocate memory for a Substance package linked data"))
+        << log.Text();
+    EXPECT_FALSE(m_Archive->HasLinkedData("Huge"));
+}

@@ -946,6 +946,8 @@ public class AudioKitController : SingletonBehaviour<AudioKitController>
         if (hadMusic)
             current.Stop(MusicFadeOutTime);
         AudioObject started = StartById(audioId, volume, worldPosition, parentTransform, delay, startTime, 0.0);
+        if (started != null)
+            started.HoldChannels(true);
         musicHolder.Set(started, true);
         if (started != null && hadMusic && MusicFadeInTime > 0F)
             started.FadeIn(MusicFadeInTime);

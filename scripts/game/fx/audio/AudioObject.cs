@@ -269,8 +269,28 @@ public class AudioObject : RegisteredBehaviour
         ClearReferences();
     }
 
+    // The music holds its channels: at priority 0 no play of another sound, at the default 128, can
+    // take them. Released, the sources get their own priority back.
+    internal const int HeldChannelPriority = 0;
+    private int m_OwnPriority = -1;
+
+    internal void HoldChannels(bool hold)
+    {
+        if (m_PrimarySource == null || hold == (m_OwnPriority >= 0))
+            return;
+        if (hold)
+            m_OwnPriority = m_PrimarySource.priority;
+        int priority = hold ? HeldChannelPriority : m_OwnPriority;
+        if (!hold)
+            m_OwnPriority = -1;
+        m_PrimarySource.priority = priority;
+        if (m_SecondarySource != null)
+            m_SecondarySource.priority = priority;
+    }
+
     private void ResetState()
     {
+        HoldChannels(false);
         ClearReferences();
         m_LocalTime = 0.0;
         if (m_PrimarySource != null)
@@ -829,6 +849,7 @@ public class AudioObject : RegisteredBehaviour
     {
         if (IsSounding())
             StopNow();
+        HoldChannels(false);
         PoolManager.Destroy(gameObject);
         idle = true;
     }

@@ -150,10 +150,8 @@ public static partial class UIGeometryMath
     // The distance to move this frame; the velocity loses what it moved.
     public static Vector3 DampVelocity(ref Vector3 velocity, float strength, float dt)
     {
-        int ms = SpringSteps(dt);
-        float f = 1F - strength * 0.001F;
-        float total = Mathf.Pow(f, (float)ms);
-        float scale = (total - 1F) / Mathf.Log(f) * 0.06F;
+        float total;
+        float scale = DampScale(strength, dt, out total);
         Vector3 result = velocity * scale;
         velocity = velocity * total;
         return result;
@@ -161,13 +159,22 @@ public static partial class UIGeometryMath
 
     public static Vector2 DampVelocity(ref Vector2 velocity, float strength, float dt)
     {
-        int ms = SpringSteps(dt);
-        float f = 1F - strength * 0.001F;
-        float total = Mathf.Pow(f, (float)ms);
-        float scale = (total - 1F) / Mathf.Log(f) * 0.06F;
+        float total;
+        float scale = DampScale(strength, dt, out total);
         Vector2 result = velocity * scale;
         velocity = velocity * total;
         return result;
+    }
+
+    // The share of the velocity moved over dt and the share it keeps. Without damping (strength 0)
+    // it keeps all of it and moves at it undamped, the limit of the damped sum.
+    private static float DampScale(float strength, float dt, out float total)
+    {
+        int ms = SpringSteps(dt);
+        float f = 1F - strength * 0.001F;
+        total = Mathf.Pow(f, (float)ms);
+        float log = Mathf.Log(f);
+        return (log == 0F ? (float)ms : (total - 1F) / log) * 0.06F;
     }
 
     public static Quaternion SpringLerp(Quaternion from, Quaternion to, float strength, float dt)

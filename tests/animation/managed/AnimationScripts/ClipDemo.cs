@@ -9,6 +9,8 @@ namespace AnimationScripts
     public class ClipDemo : MonoBehaviour
     {
         const int kRate = 8000;
+        // Animated by a curve on this class: the scene's own behaviour animates through its script.
+        public float speed;
         Animation m_Animation;
         AudioSource m_Source;
         int m_Frames;
@@ -33,6 +35,11 @@ namespace AnimationScripts
             m_Source.loop = true;
             m_Source.Play();
             Say("audio " + tone.name + " " + tone.samples + " playing " + m_Source.isPlaying);
+
+            AnimationClip own = new AnimationClip();
+            own.SetCurve("", typeof(ClipDemo), "speed", AnimationCurve.CreateLinear(0F, 0F, 1F, 4F));
+            gameObject.SampleAnimation(own, 0.5F);
+            Say("own field speed " + speed);
 
             AnimationCurve bob = AnimationCurve.CreateLinear(0F, 0F, 1F, 0.5F);
             AnimationCurve stride = AnimationCurve.CreateLinear(0F, 0F, 1F, 2F);

@@ -523,7 +523,7 @@ namespace SceneProbes
             m_AirWheel.mass = 0.0F;
             float light = m_AirWheel.mass;
 
-            // Without a body there is no shape: steering is dropped and reads 0.
+            // Without a body there is no shape: steering and torque are kept for the one a body brings.
             WheelCollider lone = Make("Lone", new Vector3(-320, 5, 0), 0).AddComponentOfType<WheelCollider>();
             lone.steerAngle = 30.0F;
             lone.motorTorque = 5.0F;

@@ -253,6 +253,7 @@ namespace GameChecks
             kit.musicFadeTime = 2F;
             AudioObject first = AudioKitController.StartMusic("track0");
             table.Bool("no music before: no fade-in", first != null && !first.IsFadingIn, true);
+            table.Int("the music holds its channel from one-shots", first.primarySource.priority, 0);
             AudioObject second = AudioKitController.StartMusic("track1");
             first.Tick(0.01);
             table.Bool("the new music fades in", second.IsFadingIn, true);
@@ -268,6 +269,8 @@ namespace GameChecks
             AudioKitController.MusicOn = true;
             table.Bool("music on resumes it", second.IsSounding(), true);
             table.Bool("EndMusic", AudioKitController.EndMusic(0F) && AudioKitController.CurrentMusicObject() == null, true);
+            second.Tick(0.02);
+            table.Int("ended, its sources have their own priority again", second.primarySource.priority, 128);
 
             kit.musicFadeTime = 0F;
             kit.trackList = new[] { "track0", "track1", "track2" };

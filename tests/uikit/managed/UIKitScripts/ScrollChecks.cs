@@ -57,6 +57,11 @@ namespace UIKitScripts
             float total = Mathf.Pow(0.991F, 1000F);
             table.Near("DampVelocity: distance", moved.x, 100F * ((total - 1F) / Mathf.Log(0.991F)) * 0.06F, 1e-3F);
             table.Near("and the velocity left", v.x, 100F * total, 1e-4F);
+            // Strength 0 damps nothing: a second's 1000 steps move 0.06 of the velocity each.
+            Vector2 still = new Vector2(10F, -5F);
+            Vector2 coasted = UIGeometryMath.DampVelocity(ref still, 0F, 1F);
+            table.Near("DampVelocity at strength 0: distance", coasted.x, 600F, 1e-3F);
+            table.Near("and the velocity kept", still.y, -5F, 0F);
 
             QuadWidget w = UIScene.Quad(panel, "moved", 0, UIScene.Look("moved"));
             w.transform.localPosition = Vector3.zero;

@@ -1,0 +1,48 @@
+// Making 2D bodies through the engine (a game object with a box collider and a rigidbody each) in
+// rows of touching boxes, so every body touches the one before it as it is made: 1 000, 10 000 and
+// 100 000, each in an empty scene, timed per body (bench/support/PerBodyCost.h).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "Runtime/objects/ComponentRequirement.h"
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/objects/RegisteredClasses.h"
+#include "Runtime/objects/Transform.h"
+#include "bench/physics2d/Physics2DBenchEngine.h"
+#include "bench/support/BenchClock.h"
+#include "bench/support/PerBodyCost.h"
+
+namespace
+{
+// Microseconds per body to make `count` unit boxes in rows of 100 along x, each touching the one
+// before it, the rows 2 apart.
+double MakeBodies(int count)
+{
+    std::vector<Velto::GameObject*> objects;
+    objects.reserve(size_t(count));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i)
+    {
+        Velto::GameObject* object = CreateGameObjectWithComponents("Box", "Transform", nullptr);
+        object->GetTransform()->SetPosition(Vector3f(float(i % 100), float(i / 100) * 2.0F, 0.0F));
+        AddComponent(*object, kClassIDBoxCollider2D, nullptr, nullptr);
+        AddComponent(*object, kClassIDRigidbody2D, nullptr, nullptr);
+        objects.push_back(object);
+    }
+    const double seconds = SecondsSince(start);
+    for (Velto::GameObject* object : objects)
+        DestroyGameObjectHierarchy(*object);
+    return seconds * 1e6 / double(count);
+}
+
+void BM_Making2DBodiesCostsTheSamePerBodyAtAnyCount(benchmark::State& state)
+{
+    EnsurePhysics2DBenchEngine();
+    ReportPerBodyCost(state, &MakeBodies);
+}
+} // namespace
+
+BENCHMARK(BM_Making2DBodiesCostsTheSamePerBodyAtAnyCount)->Unit(benchmark::kSecond)->Iterations(1);
