@@ -172,16 +172,18 @@ MonoScript* FindScriptForClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
         return nullptr;
-    // By the class itself, or by the names a script of it holds: its class may be bound later.
+    // By the class itself, or by the names a script not yet resolved holds (one resolved to no class,
+    // as a script made for a nested class is, never binds to it by name).
     const char* className = mono_class_get_name(klass);
     const char* nameSpace = mono_class_get_namespace(klass);
     const core::string assemblyName = core::string(mono_image_get_name(mono_class_get_image(klass))) + ".dll";
     return FindKnownScript(
         [&](const MonoScript& script)
         {
-            return script.GetClass() == klass ||
-                   (script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
-                    script.GetAssemblyName() == assemblyName);
+            if (script.GetScriptCache() != nullptr)
+                return script.GetClass() == klass;
+            return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                   script.GetAssemblyName() == assemblyName;
         });
 }
 
