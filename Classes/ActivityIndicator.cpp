@@ -48,8 +48,8 @@ void ActivityIndicator::LayoutSubviews()
         return;
     const Rect parentBounds = _parent->GetBounds();
     const Rect bounds = GetBounds();
-    SetFrame(MakeRect(parentBounds.width * 0.5f - bounds.width * 0.5f, parentBounds.height * 0.5f - bounds.height * 0.5f,
-                      bounds.width, bounds.height));
+    SetFrame(MakeRect(parentBounds.width * 0.5f - bounds.width * 0.5f,
+                      parentBounds.height * 0.5f - bounds.height * 0.5f, bounds.width, bounds.height));
 }
 
 void PresentActivityIndicator(View* parent, int style)

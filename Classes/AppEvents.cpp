@@ -24,9 +24,12 @@ const char* const kApplicationWillResignActiveNotification = "ApplicationWillRes
 const char* const kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
 const char* const kApplicationWillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
 const char* const kApplicationWillTerminateNotification = "ApplicationWillTerminateNotification";
-const char* const kApplicationDidReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
-const char* const kApplicationSignificantTimeChangeNotification = "ApplicationSignificantTimeChangeNotification";
-const char* const kApplicationWillChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
+const char* const kApplicationDidReceiveMemoryWarningNotification =
+    "ApplicationDidReceiveMemoryWarningNotification";
+const char* const kApplicationSignificantTimeChangeNotification =
+    "ApplicationSignificantTimeChangeNotification";
+const char* const kApplicationWillChangeStatusBarFrameNotification =
+    "ApplicationWillChangeStatusBarFrameNotification";
 const char* const kApplicationWillChangeStatusBarOrientationNotification =
     "ApplicationWillChangeStatusBarOrientationNotification";
 
@@ -55,15 +58,18 @@ const Observation kMainViewObservations[] = {
 };
 
 const Observation kAppEventObservations[] = {
-    {kPluginDidRegisterForRemoteNotificationsWithDeviceToken, "kVeltoDidRegisterForRemoteNotificationsWithDeviceToken"},
-    {kPluginDidFailToRegisterForRemoteNotificationsWithError, "kVeltoDidFailToRegisterForRemoteNotificationsWithError"},
+    {kPluginDidRegisterForRemoteNotificationsWithDeviceToken,
+     "kVeltoDidRegisterForRemoteNotificationsWithDeviceToken"},
+    {kPluginDidFailToRegisterForRemoteNotificationsWithError,
+     "kVeltoDidFailToRegisterForRemoteNotificationsWithError"},
     {kPluginDidReceiveRemoteNotification, "kVeltoDidReceiveRemoteNotification"},
     {kPluginDidReceiveLocalNotification, "kVeltoDidReceiveLocalNotification"},
     {kPluginOnOpenURL, "kVeltoOnOpenURL"},
     {kPluginApplicationDidReceiveMemoryWarning, kApplicationDidReceiveMemoryWarningNotification},
     {kPluginApplicationSignificantTimeChange, kApplicationSignificantTimeChangeNotification},
     {kPluginApplicationWillChangeStatusBarFrame, kApplicationWillChangeStatusBarFrameNotification},
-    {kPluginApplicationWillChangeStatusBarOrientation, kApplicationWillChangeStatusBarOrientationNotification},
+    {kPluginApplicationWillChangeStatusBarOrientation,
+     kApplicationWillChangeStatusBarOrientationNotification},
 };
 
 typedef std::map<const PluginListener*, std::vector<NotificationCenter::ObserverID>> ObserverTable;
@@ -80,9 +86,10 @@ void Observe(ObserverTable& table, PluginListener* listener, const Observation (
         if (!listener->RespondsTo(observation.message))
             continue;
         const PluginMessage message = observation.message;
-        ids.push_back(NotificationCenter::Default().AddObserver(
-            observation.name, nullptr,
-            [listener, message](const Notification& notification) { listener->Perform(message, &notification); }));
+        ids.push_back(
+            NotificationCenter::Default().AddObserver(observation.name, nullptr,
+                                                      [listener, message](const Notification& notification)
+                                                      { listener->Perform(message, &notification); }));
     }
 }
 

@@ -106,7 +106,8 @@ DisplayConnection* DisplayConnection::CreateView(bool useForRendering, bool show
     if (m_Screen == Screen::Main())
     {
         VeltoAppController* controller = GetAppController();
-        View* view = controller ? static_cast<View*>(controller->InitVeltoView()) : VeltoView::InitFromMainScreen();
+        View* view =
+            controller ? static_cast<View*>(controller->InitVeltoView()) : VeltoView::InitFromMainScreen();
         GLView* glView = dynamic_cast<GLView*>(view);
         if (!glView || !glView->IsVeltoView())
             ShellAssert("You MUST use VeltoView subclass as velto view", __FILE__, __LINE__);
@@ -167,7 +168,8 @@ void DisplayConnection::RecreateSurface(RenderingSurfaceParams params)
         const Rect bounds = m_View->GetBounds();
         m_ScreenSize = ScaledSize(bounds.width, bounds.height, m_Screen->GetEffectiveScale());
     }
-    ApplyRenderingSurfaceParams(&m_Surface, params, uint32_t(m_ScreenSize.width), uint32_t(m_ScreenSize.height));
+    ApplyRenderingSurfaceParams(&m_Surface, params, uint32_t(m_ScreenSize.width),
+                                uint32_t(m_ScreenSize.height));
 }
 
 void DisplayConnection::Present()
@@ -302,7 +304,8 @@ void DisplayManager::ScreenDidDisconnect(const Notification& notification)
     {
         DisplayConnection* connection = found->second;
         if (connection->surface().systemFB)
-            DetachCamerasFromSurfaces(connection->surface().veltoColorBuffer, connection->surface().veltoDepthBuffer);
+            DetachCamerasFromSurfaces(connection->surface().veltoColorBuffer,
+                                      connection->surface().veltoDepthBuffer);
         m_Connections.erase(found);
         if (connection == m_MainDisplay)
             m_MainDisplay = nullptr;
@@ -381,7 +384,8 @@ void SetDisplayRenderingResolution(const Screen* screen, int width, int height)
     EnsureDisplayReady(connection);
     if (connection == manager->mainDisplay())
     {
-        ConsolePrintf("Requesting Resolution: %ux%u\n", static_cast<unsigned>(width), static_cast<unsigned>(height));
+        ConsolePrintf("Requesting Resolution: %ux%u\n", static_cast<unsigned>(width),
+                      static_cast<unsigned>(height));
         GetScreenManager().RequestResolution(width, height, true, -1);
     }
     else

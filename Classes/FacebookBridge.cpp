@@ -47,9 +47,9 @@ char* Duplicate(const char* text)
 
 void LogSharePost(const char* service, const ShareSheetPost& post)
 {
-    ConsolePrintf("Share sheet: %s post %s with image %s (%dx%d) link %s\n", service, Arg(post.text.c_str()).c_str(),
-                  Arg(post.imagePath.c_str()).c_str(), post.imageWidth, post.imageHeight,
-                  Arg(post.link.c_str()).c_str());
+    ConsolePrintf("Share sheet: %s post %s with image %s (%dx%d) link %s\n", service,
+                  Arg(post.text.c_str()).c_str(), Arg(post.imagePath.c_str()).c_str(), post.imageWidth,
+                  post.imageHeight, Arg(post.link.c_str()).c_str());
 }
 } // namespace social_bridge
 

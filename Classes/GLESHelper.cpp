@@ -19,9 +19,10 @@
 #include "Runtime/player/PlayerSettings.h"
 
 // The entry points' screenshot capture and lower-resolution blit.
-extern "C" {
-bool ShellIsScreenshotPending();
-void ShellSavePendingScreenshot(unsigned width, unsigned height);
+extern "C"
+{
+    bool ShellIsScreenshotPending();
+    void ShellSavePendingScreenshot(unsigned width, unsigned height);
 }
 void BlitLowerResolutionTarget(unsigned targetColorTexture, unsigned targetWidth, unsigned targetHeight,
                                unsigned screenWidth, unsigned screenHeight);
@@ -112,8 +113,8 @@ RenderSurfaceBase* UpdateColorSurface(VeltoRenderingSurface* owner, int api, Ren
                                       GLuint texture, GLuint renderbuffer, uint32_t w, uint32_t h, bool is32,
                                       int samples)
 {
-    RenderSurfaceBase* updated = CreateColorRenderSurface(api, existing, texture, renderbuffer, int(w), int(h),
-                                                          is32, samples, true);
+    RenderSurfaceBase* updated =
+        CreateColorRenderSurface(api, existing, texture, renderbuffer, int(w), int(h), is32, samples, true);
     if (existing && updated != existing)
         gRetiredSurfaces[owner].push_back(std::make_pair(api, existing));
     return updated;
@@ -256,7 +257,8 @@ void BuildSystemSurface(VeltoRenderingSurface* surface)
         surface->context->RenderbufferStorageFromDrawable(GL_RENDERBUFFER, surface->layer);
     GLESCHK(gl.GenFramebuffers(1, &surface->systemFB));
     GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
-    GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->systemColorRB));
+    GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                       surface->systemColorRB));
 }
 
 void ReleaseSystemSurface(VeltoRenderingSurface* surface)
@@ -296,7 +298,8 @@ void BuildTargetSurface(VeltoRenderingSurface* surface)
     GLDispatch& gl = GetGLDispatch();
     const int api = SurfaceAPILevel(surface);
 
-    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH || surface->useCVTextureCache)
+    if (surface->targetW != surface->systemW || surface->targetH != surface->systemH ||
+        surface->useCVTextureCache)
     {
         if (surface->useCVTextureCache)
             surface->cvTextureCache = MakeTextureCache();
@@ -329,15 +332,17 @@ void BuildTargetSurface(VeltoRenderingSurface* surface)
         if (!surface->cvTextureCacheTexture)
         {
             if (surface->use32bitColor)
-                GLESCHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface->targetW), GLsizei(surface->targetH),
-                                      0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+                GLESCHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(surface->targetW),
+                                      GLsizei(surface->targetH), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
             else
-                GLESCHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(surface->targetW), GLsizei(surface->targetH),
-                                      0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr));
+                GLESCHK(gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB, GLsizei(surface->targetW),
+                                      GLsizei(surface->targetH), 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                                      nullptr));
         }
         GLESCHK(gl.GenFramebuffers(1, &surface->targetFB));
         GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, surface->targetFB));
-        GLESCHK(gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->targetColorRT, 0));
+        GLESCHK(gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                        surface->targetColorRT, 0));
         GLESCHK(gl.BindTexture(GL_TEXTURE_2D, GLuint(previousTexture)));
     }
 
@@ -349,7 +354,8 @@ void BuildTargetSurface(VeltoRenderingSurface* surface)
         GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, surface->msaaFB));
         MultisampleStorage(api, surface->msaaSamples, surface->colorFormat, GLsizei(surface->targetW),
                            GLsizei(surface->targetH));
-        GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, surface->msaaColorRB));
+        GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                           surface->msaaColorRB));
     }
 }
 
@@ -417,9 +423,11 @@ void BuildDepthBuffer(VeltoRenderingSurface* surface)
                                        GLsizei(surface->targetH)));
 
     GLESCHK(gl.BindFramebuffer(GL_FRAMEBUFFER, EngineFramebuffer(surface)));
-    GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
+    GLESCHK(
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
     if (supportsPackedDepthStencil && surface->use24bitDepth)
-        GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB));
+        GLESCHK(gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                           surface->depthRB));
 }
 
 void ReleaseDepthBuffer(VeltoRenderingSurface* surface)
@@ -452,18 +460,23 @@ void BuildEngineSurfaces(VeltoRenderingSurface* surface)
         colorRenderbuffer = 0;
     }
     const int samples = surface->msaaSamples;
-    surface->veltoColorBuffer = UpdateColorSurface(surface, api, surface->veltoColorBuffer, colorTexture, colorRenderbuffer,
-                                                   surface->targetW, surface->targetH, surface->use32bitColor, samples);
-    surface->veltoDepthBuffer = UpdateDepthSurface(surface, api, surface->veltoDepthBuffer, surface->depthRB,
-                                                   surface->targetW, surface->targetH, surface->use24bitDepth, samples);
-    RegisterRenderSurfacesWithFramebuffer(api, surface->veltoColorBuffer, surface->veltoDepthBuffer, framebuffer);
+    surface->veltoColorBuffer =
+        UpdateColorSurface(surface, api, surface->veltoColorBuffer, colorTexture, colorRenderbuffer,
+                           surface->targetW, surface->targetH, surface->use32bitColor, samples);
+    surface->veltoDepthBuffer =
+        UpdateDepthSurface(surface, api, surface->veltoDepthBuffer, surface->depthRB, surface->targetW,
+                           surface->targetH, surface->use24bitDepth, samples);
+    RegisterRenderSurfacesWithFramebuffer(api, surface->veltoColorBuffer, surface->veltoDepthBuffer,
+                                          framebuffer);
 
     if (surface->msaaFB || surface->targetFB)
     {
-        surface->systemColorBuffer = UpdateColorSurface(surface, api, surface->systemColorBuffer, 0, surface->systemColorRB,
-                                                        surface->systemW, surface->systemH, surface->use32bitColor, 1);
-        surface->systemDepthBuffer = UpdateDepthSurface(surface, api, surface->systemDepthBuffer, 0, surface->systemW,
-                                                        surface->systemH, surface->use24bitDepth, 1);
+        surface->systemColorBuffer =
+            UpdateColorSurface(surface, api, surface->systemColorBuffer, 0, surface->systemColorRB,
+                               surface->systemW, surface->systemH, surface->use32bitColor, 1);
+        surface->systemDepthBuffer =
+            UpdateDepthSurface(surface, api, surface->systemDepthBuffer, 0, surface->systemW,
+                               surface->systemH, surface->use24bitDepth, 1);
         RegisterRenderSurfacesWithFramebuffer(api, surface->systemColorBuffer, surface->systemDepthBuffer,
                                               surface->systemFB);
     }
@@ -590,8 +603,8 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
                 DiscardAttachments(api, GL_READ_FRAMEBUFFER, 2, depthStencil);
             if (api == 3)
                 GLESCHK(gl.BlitFramebuffer(0, 0, GLint(surface->targetW), GLint(surface->targetH), 0, 0,
-                                           GLint(surface->targetW), GLint(surface->targetH), GL_COLOR_BUFFER_BIT,
-                                           GL_NEAREST));
+                                           GLint(surface->targetW), GLint(surface->targetH),
+                                           GL_COLOR_BUFFER_BIT, GL_NEAREST));
             else
                 GLESCHK(gl.ResolveMultisampleFramebufferAPPLE());
         }
@@ -609,7 +622,8 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
         ContextSwitchScope scope(mainContext);
         if (!surface->systemColorBuffer || !surface->systemDepthBuffer)
         {
-            ShellAssert("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", __FILE__, __LINE__);
+            ShellAssert("surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0", __FILE__,
+                        __LINE__);
         }
         else
         {
@@ -617,8 +631,8 @@ void PreparePresentRenderingSurface(VeltoRenderingSurface* surface, GLESContext*
             // The device may bind its targets lazily; the blit draws into the drawable now.
             if (surface->context == mainContext)
                 GLESCHK(GetGLDispatch().BindFramebuffer(GL_FRAMEBUFFER, surface->systemFB));
-            BlitLowerResolutionTarget(surface->targetColorRT, surface->targetW, surface->targetH, surface->systemW,
-                                      surface->systemH);
+            BlitLowerResolutionTarget(surface->targetColorRT, surface->targetW, surface->targetH,
+                                      surface->systemW, surface->systemH);
         }
     }
 
@@ -677,8 +691,8 @@ void FlushTextureCache(TextureCache* cache)
     // Nothing is held back: the host's cache textures are plain GL textures.
 }
 
-CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int width, int height, uint32_t format,
-                               uint32_t internalFormat, uint32_t type)
+CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int width, int height,
+                               uint32_t format, uint32_t internalFormat, uint32_t type)
 {
     if (!TextureCacheAvailable())
         return nullptr;

@@ -90,11 +90,11 @@ void DetectGLCapabilities(int api);
 // Prints "OpenGLES error 0x%04X in %s:%i\n" when GL has an error; nothing is undone.
 void ReportGLError(const char* file, int line);
 // Every GL call of the shell goes through this, so that its error is reported at its line.
-#define GLESCHK(call)                          \
-    do                                         \
-    {                                          \
-        call;                                  \
-        ReportGLError(__FILE__, __LINE__);     \
+#define GLESCHK(call)                                                                                        \
+    do                                                                                                       \
+    {                                                                                                        \
+        call;                                                                                                \
+        ReportGLError(__FILE__, __LINE__);                                                                   \
     } while (0)
 
 void BuildSystemSurface(VeltoRenderingSurface* surface);
@@ -129,8 +129,8 @@ bool TextureCacheAvailable();
 TextureCache* MakeTextureCache();
 void FlushTextureCache(TextureCache* cache);
 // format and type as for glTexImage2D; the texture takes the pixel buffer's pixels.
-CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int width, int height, uint32_t format,
-                               uint32_t internalFormat, uint32_t type);
+CacheTexture* MakeCacheTexture(TextureCache* cache, PixelBuffer* image, int width, int height,
+                               uint32_t format, uint32_t internalFormat, uint32_t type);
 uint32_t CacheTextureName(CacheTexture* texture);
 // A BGRA pixel buffer of width x height; null for sizes below 1.
 PixelBuffer* MakePixelBuffer(int width, int height);

@@ -219,8 +219,8 @@ const std::vector<SheetCell>& SpritesOf(const Texture& texture)
     {
         if (manager.GetClassIDFromPathAndLocalID(path, localID) != kClassIDSprite)
             continue;
-        const Sprite* sprite =
-            DynamicObjectCast<Sprite>(manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(path, localID)));
+        const Sprite* sprite = DynamicObjectCast<Sprite>(
+            manager.LoadObject(manager.GetInstanceIDFromPathAndLocalID(path, localID)));
         if (sprite != nullptr && sprite->GetRenderData().texture.GetInstanceID() == textureID)
             sprites.push_back(SheetCell{sprite->GetName(), sprite->GetRect()});
     }
@@ -301,8 +301,8 @@ void PrintSheetQuads(const Camera& camera, const Mesh& mesh, int submesh, const 
             continue;
         uv *= 1.0f / 6.0f;
         ConsolePrintf("    quad %d cell=\"%s\" %s tint=%02X%02X%02X%02X\n", quad,
-                      SpriteAt(sprites, uv.x * width, uv.y * height), rect.Text().c_str(), tint[0] / 6, tint[1] / 6,
-                      tint[2] / 6, tint[3] / 6);
+                      SpriteAt(sprites, uv.x * width, uv.y * height), rect.Text().c_str(), tint[0] / 6,
+                      tint[1] / 6, tint[2] / 6, tint[3] / 6);
     }
 }
 
@@ -322,7 +322,8 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
     const BaseRenderer* renderer = object.node->renderer;
     const Velto::Material* material = object.material;
     const Shader* shader = object.shader != nullptr ? object.shader
-                                                     : material != nullptr ? material->GetShader() : nullptr;
+                           : material != nullptr    ? material->GetShader()
+                                                    : nullptr;
     const SpriteRenderer* spriteRenderer = dynamic_cast<const SpriteRenderer*>(renderer);
     const Sprite* sprite = spriteRenderer != nullptr ? spriteRenderer->GetSprite() : nullptr;
     const Texture* texture = nullptr;
@@ -339,12 +340,12 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
         ScreenRect rect;
         for (int corner = 0; corner < 4; ++corner)
             rect.Add(camera, world.MultiplyPoint3(Vector3f(center.x + (corner & 1 ? extents.x : -extents.x),
-                                                          center.y + (corner & 2 ? extents.y : -extents.y),
-                                                          center.z)));
+                                                           center.y + (corner & 2 ? extents.y : -extents.y),
+                                                           center.z)));
         const ColorRGBAf tint = spriteRenderer->GetColor();
-        extra = FormatString(" sprite=\"%s\" %s tint=%02X%02X%02X%02X", sprite->GetName(), rect.Text().c_str(),
-                             int(tint.r * 255 + 0.5f), int(tint.g * 255 + 0.5f), int(tint.b * 255 + 0.5f),
-                             int(tint.a * 255 + 0.5f));
+        extra = FormatString(" sprite=\"%s\" %s tint=%02X%02X%02X%02X", sprite->GetName(),
+                             rect.Text().c_str(), int(tint.r * 255 + 0.5f), int(tint.g * 255 + 0.5f),
+                             int(tint.b * 255 + 0.5f), int(tint.a * 255 + 0.5f));
     }
     ConsolePrintf("  draw object=\"%s\" material=\"%s\" shader=\"%s\" texture=\"%s\"%s\n",
                   renderer != nullptr ? renderer->GetRendererName() : "",
@@ -357,7 +358,8 @@ void PrintDraw(const Camera& camera, const RenderObjectData& object)
     const std::vector<SheetCell>& sprites = SpritesOf(*texture);
     // A sheet is a texture several sprites are cut from; a surface texture with one is not. A font's
     // glyph quads show where each text is, with an empty cell.
-    const bool text = sprites.empty() && shader != nullptr && std::strcmp(shader->GetName(), "GUI/Text Shader") == 0;
+    const bool text =
+        sprites.empty() && shader != nullptr && std::strcmp(shader->GetName(), "GUI/Text Shader") == 0;
     if (mesh != nullptr && (sprites.size() >= 2 || text))
         PrintSheetQuads(camera, *mesh, object.subsetIndex, world, *texture, sprites);
 }

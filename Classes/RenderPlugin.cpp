@@ -65,7 +65,8 @@ void RenderPluginArrayDelegate::CallSelectorOnArray(PluginMessage message, const
     {
         if (!dynamic_cast<RenderPluginDelegate*>(element))
         {
-            LogMessage("only render delegates can be added to RenderPluginArrayDelegate", 0, __FILE__, __LINE__, 2);
+            LogMessage("only render delegates can be added to RenderPluginArrayDelegate", 0, __FILE__,
+                       __LINE__, 2);
             continue;
         }
         SendPluginMessage(element, message, argument);

@@ -155,8 +155,9 @@ IPhoneScreenState& GetIPhoneScreenState()
 void ScreenManagerIPhone::RequestResolution(int w, int h, bool fullscreen, int preferredRefreshRate)
 {
     ScreenManager::RequestResolution(w, h, fullscreen, preferredRefreshRate);
-    const int orientation =
-        gScreenState.requestedOrientation == AutoRotation ? gScreenState.screenOrientation : gScreenState.requestedOrientation;
+    const int orientation = gScreenState.requestedOrientation == AutoRotation
+                                ? gScreenState.screenOrientation
+                                : gScreenState.requestedOrientation;
     if (w >= 1 && h >= 1 && ShapeDisagrees(orientation, w, h))
     {
         gScreenState.requestedWidth = h;
@@ -281,32 +282,33 @@ void ReportRenderingSize(int w, int h)
         gRenderingSizeObserver(w, h);
 }
 
-extern "C" {
-
-void GetRequestedRenderingSize(int* w, int* h)
+extern "C"
 {
-    if (w)
-        *w = gScreenState.requestedWidth > 0 ? gScreenState.requestedWidth : gScreenState.screenWidth;
-    if (h)
-        *h = gScreenState.requestedHeight > 0 ? gScreenState.requestedHeight : gScreenState.screenHeight;
-}
 
-void GetSystemRenderingSize(int* w, int* h)
-{
-    if (w)
-        *w = gScreenState.systemWidth;
-    if (h)
-        *h = gScreenState.systemHeight;
-}
+    void GetRequestedRenderingSize(int* w, int* h)
+    {
+        if (w)
+            *w = gScreenState.requestedWidth > 0 ? gScreenState.requestedWidth : gScreenState.screenWidth;
+        if (h)
+            *h = gScreenState.requestedHeight > 0 ? gScreenState.requestedHeight : gScreenState.screenHeight;
+    }
 
-int GetRequestedOrientation()
-{
-    return gScreenState.requestedOrientation;
-}
+    void GetSystemRenderingSize(int* w, int* h)
+    {
+        if (w)
+            *w = gScreenState.systemWidth;
+        if (h)
+            *h = gScreenState.systemHeight;
+    }
 
-bool IsOrientationEnabled(int mask)
-{
-    return GetScreenManager().IsOrientationEnabled(mask);
-}
+    int GetRequestedOrientation()
+    {
+        return gScreenState.requestedOrientation;
+    }
+
+    bool IsOrientationEnabled(int mask)
+    {
+        return GetScreenManager().IsOrientationEnabled(mask);
+    }
 
 } // extern "C"

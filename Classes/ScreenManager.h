@@ -108,7 +108,10 @@ public:
     bool GetCursorLockAllowed() const { return cursorLockAllowed != 0; }
     // Made on first use.
     LowerResBlitTexture* GetReducedBlitTexture();
-    bool IsOrientationEnabled(int mask) const { return (enabledOrientations & static_cast<uint32_t>(mask)) != 0; }
+    bool IsOrientationEnabled(int mask) const
+    {
+        return (enabledOrientations & static_cast<uint32_t>(mask)) != 0;
+    }
     int GetRequestedOrientation() const { return requestedOrientation; }
 
     // The player settings' four autorotation switches, in the order portrait, upside down,
@@ -181,11 +184,12 @@ void ReportRenderingSize(int width, int height);
 // The settings queries of the entry points that answer from the screen manager (defined in
 // ScreenManager.cpp): the requested size where above 0, else the screen size; the system size;
 // the requested orientation; whether the enabled-orientation mask shares a bit with mask.
-extern "C" {
-void GetRequestedRenderingSize(int* width, int* height);
-void GetSystemRenderingSize(int* width, int* height);
-int GetRequestedOrientation();
-bool IsOrientationEnabled(int mask);
+extern "C"
+{
+    void GetRequestedRenderingSize(int* width, int* height);
+    void GetSystemRenderingSize(int* width, int* height);
+    int GetRequestedOrientation();
+    bool IsOrientationEnabled(int mask);
 }
 // Called by ReportRenderingSize when set: the render manager's window rectangle and its cameras'
 // automatic aspect ratios follow the new size.

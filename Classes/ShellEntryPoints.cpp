@@ -266,8 +266,10 @@ void OnHostKey(const std::string& name, bool down, bool typesText)
     InputEvent event;
     event.type = kInputEventKeyDown;
     event.keyCode = uint16_t(code);
-    const bool shift = input->GetKey(KeyCodeFromName("left shift")) || input->GetKey(KeyCodeFromName("right shift"));
-    const bool control = input->GetKey(KeyCodeFromName("left ctrl")) || input->GetKey(KeyCodeFromName("right ctrl"));
+    const bool shift =
+        input->GetKey(KeyCodeFromName("left shift")) || input->GetKey(KeyCodeFromName("right shift"));
+    const bool control =
+        input->GetKey(KeyCodeFromName("left ctrl")) || input->GetKey(KeyCodeFromName("right ctrl"));
     const uint16_t typed = typesText ? CharacterOfKey(name, shift) : 0;
     // The GUI event's backspace is its key code alone.
     event.character = typed == '\b' ? 0 : typed;

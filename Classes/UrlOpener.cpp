@@ -105,12 +105,15 @@ UrlOpener::Result UrlOpener::Open(const std::string& url)
         return kFailed;
     }
     // The opener may keep running (a browser it starts); it is reaped off the main thread.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+    std::thread(
+        [child]
         {
-        }
-    }).detach();
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+            {
+            }
+        })
+        .detach();
     return kOpened;
 }
 

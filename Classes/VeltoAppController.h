@@ -119,8 +119,9 @@ bool WriteExitScreenshot();
 // false when it could not be written.
 bool WriteCaptureScreenshot(int frame);
 
-extern "C" {
-void ShellNotifyGfxInited();
-void ShellNotifyPresent(const GfxDeviceStats* stats);
-void ShellNotifyFramerateChange(int targetFrameRate);
+extern "C"
+{
+    void ShellNotifyGfxInited();
+    void ShellNotifyPresent(const GfxDeviceStats* stats);
+    void ShellNotifyFramerateChange(int targetFrameRate);
 }

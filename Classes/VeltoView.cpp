@@ -10,9 +10,10 @@
 #include "Classes/VeltoAppController.h"
 
 // The entry points' screen forwards.
-extern "C" {
-void ShellReportDrawableSize(int width, int height, int orientation);
-void ShellReportRenderingSize(int width, int height);
+extern "C"
+{
+    void ShellReportDrawableSize(int width, int height, int orientation);
+    void ShellReportRenderingSize(int width, int height);
 }
 
 namespace
@@ -130,7 +131,8 @@ void VeltoView::RecreateGLESSurface()
     NotifyAppRenderDelegate(kPluginOnBeforeMainDisplaySurfaceRecreate, &params);
     main->RecreateSurface(params);
     BindEngineSurfaces(&main->surface());
-    ShellReportRenderingSize(static_cast<int>(main->surface().targetW), static_cast<int>(main->surface().targetH));
+    ShellReportRenderingSize(static_cast<int>(main->surface().targetW),
+                             static_cast<int>(main->surface().targetH));
     NotifyAppRenderDelegate(kPluginOnAfterMainDisplaySurfaceRecreate);
 
     if (veltoAppReady)

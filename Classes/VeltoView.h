@@ -51,9 +51,10 @@ private:
 
 // The touch forwards of the entry points (each calls the engine's touch processing with the
 // changed touches and all touches of the event).
-extern "C" {
-void ShellTouchesBegan(const void* touches, const void* event);
-void ShellTouchesMoved(const void* touches, const void* event);
-void ShellTouchesEnded(const void* touches, const void* event);
-void ShellTouchesCancelled(const void* touches, const void* event);
+extern "C"
+{
+    void ShellTouchesBegan(const void* touches, const void* event);
+    void ShellTouchesMoved(const void* touches, const void* event);
+    void ShellTouchesEnded(const void* touches, const void* event);
+    void ShellTouchesCancelled(const void* touches, const void* event);
 }

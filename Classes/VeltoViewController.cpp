@@ -29,7 +29,8 @@ const StatusBarSettings& ReadStatusBarSettings()
         const Bundle& bundle = Bundle::Main();
         gStatusBar.hidden = bundle.GetBool("UIStatusBarHidden").value_or(true);
         const std::string style = bundle.GetString("UIStatusBarStyle").value_or("");
-        gStatusBar.light = style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent";
+        gStatusBar.light =
+            style == "UIStatusBarStyleBlackOpaque" || style == "UIStatusBarStyleBlackTranslucent";
         gStatusBar.read = true;
     }
     return gStatusBar;
@@ -136,7 +137,8 @@ void AddStatusBarMethods(const char* className)
 {
     ControllerClassMethods& methods = GetControllerClassMethods(className);
     methods.prefersStatusBarHidden = [](const ViewController&) { return StatusBarHiddenSetting(); };
-    methods.preferredStatusBarStyle = [](const ViewController&) { return StatusBarLightStyleSetting() ? 1 : 0; };
+    methods.preferredStatusBarStyle = [](const ViewController&)
+    { return StatusBarLightStyleSetting() ? 1 : 0; };
 }
 
 void AddDefaultControllerMethods(const char* className)

@@ -407,11 +407,12 @@ MonoArray* ClipState(MonoObject* self, int layer, bool next)
     MonoArray* array = infoClass != nullptr ? NewScriptingArray(infoClass, int(clips.size())) : nullptr;
     if (array == nullptr)
         return array;
-    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
     for (size_t i = 0; i < clips.size(); ++i)
     {
-        const ScriptingAnimationInfo info = {clips[i].m_Clip != nullptr ? clips[i].m_Clip->GetInstanceID() : 0,
-                                             clips[i].m_Weight};
+        const ScriptingAnimationInfo info = {
+            clips[i].m_Clip != nullptr ? clips[i].m_Clip->GetInstanceID() : 0, clips[i].m_Weight};
         std::memcpy(ScriptingArrayElementAddress(array, int(i), elementSize), &info, sizeof(info));
     }
     return array;

@@ -18,7 +18,8 @@ const char kStreamField[] = "m_Ptr";
 // Raises before any local with a destructor exists in the caller.
 StatePacker& PackerOf(MonoObject* self)
 {
-    StatePacker* packer = self ? static_cast<StatePacker*>(GetNativePointerField(self, kStreamField)) : nullptr;
+    StatePacker* packer =
+        self ? static_cast<StatePacker*>(GetNativePointerField(self, kStreamField)) : nullptr;
     if (!packer)
         RaiseNullReferenceException("CHECK_PTR");
     return *packer;

@@ -111,8 +111,8 @@ VELTO_CLOTH_POSITIVE_FLOAT(InteractiveCloth, density, GetDensity, SetDensity)
 VELTO_BIND_SCALAR(InteractiveCloth, pressure, float, GetPressure, SetPressure)
 VELTO_BIND_SCALAR(InteractiveCloth, collisionResponse, float, GetCollisionResponse, SetCollisionResponse)
 VELTO_BIND_SCALAR(InteractiveCloth, tearFactor, float, GetTearFactor, SetTearFactor)
-VELTO_BIND_SCALAR(InteractiveCloth, attachmentTearFactor, float,
-                  GetAttachmentTearFactor, SetAttachmentTearFactor)
+VELTO_BIND_SCALAR(InteractiveCloth, attachmentTearFactor, float, GetAttachmentTearFactor,
+                  SetAttachmentTearFactor)
 VELTO_BIND_SCALAR(InteractiveCloth, attachmentResponse, float, GetAttachmentResponse, SetAttachmentResponse)
 
 MonoBoolean InteractiveCloth_get_isTeared(MonoObject* self)
@@ -190,8 +190,8 @@ void SkinnedCloth_set_coefficients(MonoObject* self, MonoArray* value)
 }
 
 VELTO_BIND_SCALAR(SkinnedCloth, worldVelocityScale, float, GetWorldVelocityScale, SetWorldVelocityScale)
-VELTO_BIND_SCALAR(SkinnedCloth, worldAccelerationScale, float,
-                  GetWorldAccelerationScale, SetWorldAccelerationScale)
+VELTO_BIND_SCALAR(SkinnedCloth, worldAccelerationScale, float, GetWorldAccelerationScale,
+                  SetWorldAccelerationScale)
 
 // A negative fade time would move the weight away from its target: it counts as immediate.
 void SkinnedCloth_SetEnabledFading(MonoObject* self, MonoBoolean enabled, float interpolationTime)

@@ -322,7 +322,6 @@ MonoBoolean WheelCollider_GetGroundHit(MonoObject* self, void* hit)
     return 1;
 }
 
-
 // ConstantForce: the stored vectors, applied by the component every fixed step.
 
 #define VELTO_CONSTANT_FORCE_VECTOR(Name, Member)                                                            \

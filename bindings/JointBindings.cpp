@@ -38,7 +38,7 @@ VELTO_BIND_VALUE(Joint, axis, Vector3f, GetAxis, SetAxis)
 VELTO_BIND_VALUE(Joint, anchor, Vector3f, GetAnchor, SetAnchor)
 VELTO_BIND_VALUE(Joint, connectedAnchor, Vector3f, GetConnectedAnchor, SetConnectedAnchor)
 VELTO_BIND_BOOL(Joint, autoConfigureConnectedAnchor, GetAutoConfigureConnectedAnchor,
-                 SetAutoConfigureConnectedAnchor)
+                SetAutoConfigureConnectedAnchor)
 VELTO_BIND_SCALAR(Joint, breakForce, float, GetBreakForce, SetBreakForce)
 VELTO_BIND_SCALAR(Joint, breakTorque, float, GetBreakTorque, SetBreakTorque)
 VELTO_BIND_BOOL(Joint, enableCollision, GetEnableCollision, SetEnableCollision)
@@ -78,7 +78,7 @@ VELTO_BIND_VALUE(CharacterJoint, swing1Limit, SoftJointLimit, GetSwing1Limit, Se
 VELTO_BIND_VALUE(CharacterJoint, swing2Limit, SoftJointLimit, GetSwing2Limit, SetSwing2Limit)
 VELTO_BIND_VALUE(CharacterJoint, targetRotation, Quaternionf, GetTargetRotation, SetTargetRotation)
 VELTO_BIND_VALUE(CharacterJoint, targetAngularVelocity, Vector3f, GetTargetAngularVelocity,
-                  SetTargetAngularVelocity)
+                 SetTargetAngularVelocity)
 VELTO_BIND_VALUE(CharacterJoint, rotationDrive, JointDrive, GetRotationDrive, SetRotationDrive)
 
 // ConfigurableJoint: every setter stores and rebuilds the kit joint's description.
@@ -92,9 +92,9 @@ VELTO_BIND_SCALAR(ConfigurableJoint, angularYMotion, int, GetAngularYMotion, Set
 VELTO_BIND_SCALAR(ConfigurableJoint, angularZMotion, int, GetAngularZMotion, SetAngularZMotion)
 VELTO_BIND_VALUE(ConfigurableJoint, linearLimit, SoftJointLimit, GetLinearLimit, SetLinearLimit)
 VELTO_BIND_VALUE(ConfigurableJoint, lowAngularXLimit, SoftJointLimit, GetLowAngularXLimit,
-                  SetLowAngularXLimit)
+                 SetLowAngularXLimit)
 VELTO_BIND_VALUE(ConfigurableJoint, highAngularXLimit, SoftJointLimit, GetHighAngularXLimit,
-                  SetHighAngularXLimit)
+                 SetHighAngularXLimit)
 VELTO_BIND_VALUE(ConfigurableJoint, angularYLimit, SoftJointLimit, GetAngularYLimit, SetAngularYLimit)
 VELTO_BIND_VALUE(ConfigurableJoint, angularZLimit, SoftJointLimit, GetAngularZLimit, SetAngularZLimit)
 VELTO_BIND_VALUE(ConfigurableJoint, targetPosition, Vector3f, GetTargetPosition, SetTargetPosition)
@@ -104,7 +104,7 @@ VELTO_BIND_VALUE(ConfigurableJoint, yDrive, JointDrive, GetYDrive, SetYDrive)
 VELTO_BIND_VALUE(ConfigurableJoint, zDrive, JointDrive, GetZDrive, SetZDrive)
 VELTO_BIND_VALUE(ConfigurableJoint, targetRotation, Quaternionf, GetTargetRotation, SetTargetRotation)
 VELTO_BIND_VALUE(ConfigurableJoint, targetAngularVelocity, Vector3f, GetTargetAngularVelocity,
-                  SetTargetAngularVelocity)
+                 SetTargetAngularVelocity)
 VELTO_BIND_SCALAR(ConfigurableJoint, rotationDriveMode, int, GetRotationDriveMode, SetRotationDriveMode)
 VELTO_BIND_VALUE(ConfigurableJoint, angularXDrive, JointDrive, GetAngularXDrive, SetAngularXDrive)
 VELTO_BIND_VALUE(ConfigurableJoint, angularYZDrive, JointDrive, GetAngularYZDrive, SetAngularYZDrive)
@@ -113,7 +113,7 @@ VELTO_BIND_SCALAR(ConfigurableJoint, projectionMode, int, GetProjectionMode, Set
 VELTO_BIND_SCALAR(ConfigurableJoint, projectionDistance, float, GetProjectionDistance, SetProjectionDistance)
 VELTO_BIND_SCALAR(ConfigurableJoint, projectionAngle, float, GetProjectionAngle, SetProjectionAngle)
 VELTO_BIND_BOOL(ConfigurableJoint, configuredInWorldSpace, GetConfiguredInWorldSpace,
-                 SetConfiguredInWorldSpace)
+                SetConfiguredInWorldSpace)
 VELTO_BIND_BOOL(ConfigurableJoint, swapBodies, GetSwapBodies, SetSwapBodies)
 
 } // namespace

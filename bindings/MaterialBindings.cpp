@@ -61,7 +61,8 @@ MonoObject* Shader_Find(MonoString* name)
 {
     const core::string text = ScriptingStringToEngineString(name);
     ScriptMapper* mapper = GetScriptMapperPtr();
-    return GetOrCreateScriptingWrapper(mapper != nullptr ? mapper->FindShader(text) : FindBuiltinShader(text));
+    return GetOrCreateScriptingWrapper(mapper != nullptr ? mapper->FindShader(text)
+                                                         : FindBuiltinShader(text));
 }
 
 MonoObject* Shader_FindBuiltin(MonoString* name)

@@ -271,7 +271,6 @@ float Mathf_PerlinNoise(float x, float y)
     return (PerlinNoise2D(x, y) + 0.69F) / 1.483F;
 }
 
-
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(Math)

@@ -31,7 +31,8 @@ std::string Text(MonoString* text)
 int Network_InitializeServer(int connections, int port, MonoBoolean useNat)
 {
     NetworkManagerCore* session = Session();
-    return session ? session->InitializeServer(connections, port, useNat != 0) : kNetworkCreateSocketOrThreadFailure;
+    return session ? session->InitializeServer(connections, port, useNat != 0)
+                   : kNetworkCreateSocketOrThreadFailure;
 }
 
 int Network_Internal_InitializeServerDeprecated(int connections, int port)
@@ -51,7 +52,8 @@ void Network_set_logLevel(int level)
         session->SetDebugLevel(level);
 }
 
-int Network_Internal_ConnectToSingleIP(MonoString* address, int remotePort, int localPort, MonoString* password)
+int Network_Internal_ConnectToSingleIP(MonoString* address, int remotePort, int localPort,
+                                       MonoString* password)
 {
     NetworkManagerCore* session = Session();
     return session ? session->ConnectToSingleIP(Text(address), remotePort, localPort, Text(password))
@@ -274,7 +276,8 @@ void Network_Internal_AllocateViewID(NetworkViewID* id)
     *id = session ? session->AllocateViewID() : NetworkViewID::Unassigned();
 }
 
-MonoObject* Network_INTERNAL_CALL_Instantiate(MonoObject* prefab, Vector3f* position, Quaternionf* rotation, int group)
+MonoObject* Network_INTERNAL_CALL_Instantiate(MonoObject* prefab, Vector3f* position, Quaternionf* rotation,
+                                              int group)
 {
     Object* native = ScriptingObjectToObjectOf<Object>(prefab);
     if (native == nullptr)
@@ -357,7 +360,8 @@ SystemAddress ParsedKeepingPort(MonoString* text, uint16_t port)
 MonoString* Network_get_natFacilitatorIP()
 {
     NetworkManagerCore* session = Session();
-    return ScriptingStringNewFromStdString(session ? session->GetFacilitatorAddress().ToString(false) : "0.0.0.0");
+    return ScriptingStringNewFromStdString(session ? session->GetFacilitatorAddress().ToString(false)
+                                                   : "0.0.0.0");
 }
 
 void Network_set_natFacilitatorIP(MonoString* text)

@@ -118,7 +118,8 @@ RPCType DescribeType(MonoType* type)
     if (mono_type_get_type(type) == MONO_TYPE_SZARRAY)
     {
         described.kind = kRPCValueArray;
-        described.element = ElementKind(mono_class_get_type(mono_class_get_element_class(mono_class_from_mono_type(type))));
+        described.element =
+            ElementKind(mono_class_get_type(mono_class_get_element_class(mono_class_from_mono_type(type))));
     }
     else
         described.kind = ElementKind(type);
@@ -209,7 +210,8 @@ bool BuildArguments(MonoMethod* method, const std::vector<RPCType>& parameters, 
 {
     MonoMethodSignature* signature = mono_method_signature(method);
     // The collector does not scan the pointer vector: a managed array keeps the made arguments alive.
-    call.keepAlive = NewScriptingArray(mono_get_object_class(), static_cast<int>(mono_signature_get_param_count(signature)));
+    call.keepAlive = NewScriptingArray(mono_get_object_class(),
+                                       static_cast<int>(mono_signature_get_param_count(signature)));
     void* iterator = nullptr;
     size_t i = 0;
     while (MonoType* type = mono_signature_get_params(signature, &iterator))
@@ -252,7 +254,8 @@ bool BuildArguments(MonoMethod* method, const std::vector<RPCType>& parameters, 
             MonoClass* element = mono_class_get_element_class(mono_class_from_mono_type(type));
             MonoArray* array = NewScriptingArray(element, value.count);
             if (!value.raw.empty())
-                std::memcpy(mono_array_addr_with_size(array, static_cast<int>(RPCArrayElementSize(parameters[i].element)), 0),
+                std::memcpy(mono_array_addr_with_size(
+                                array, static_cast<int>(RPCArrayElementSize(parameters[i].element)), 0),
                             value.raw.data(), value.raw.size());
             pointer = array;
             mono_array_setref(call.keepAlive, i, reinterpret_cast<MonoObject*>(array));
@@ -299,7 +302,8 @@ std::vector<RPCScriptTarget> ScriptTargets(GameObject& gameObject, const std::st
                 target.parameters.push_back(DescribeType(type));
         }
         const int behaviourID = behaviour->GetInstanceID();
-        target.invoke = [method, behaviourID, parameters = target.parameters](const std::vector<RPCValue>& values)
+        target.invoke =
+            [method, behaviourID, parameters = target.parameters](const std::vector<RPCValue>& values)
         {
             MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(behaviourID));
             MonoObject* self = script ? script->GetInstance() : nullptr;
@@ -311,7 +315,8 @@ std::vector<RPCScriptTarget> ScriptTargets(GameObject& gameObject, const std::st
                 return false;
             MonoArray* volatile keepAlive = call.keepAlive;
             MonoObject* exception = nullptr;
-            mono_runtime_invoke(method, self, call.pointers.empty() ? nullptr : call.pointers.data(), &exception);
+            mono_runtime_invoke(method, self, call.pointers.empty() ? nullptr : call.pointers.data(),
+                                &exception);
             (void)keepAlive;
             if (exception != nullptr)
             {
@@ -435,7 +440,8 @@ bool SerializeScript(MonoBehaviour& script, StatePacker& packer, const NetworkMe
 {
     MonoObject* self = script.GetInstance();
     MonoClass* streamClass = GetScriptingEngineClass("BitStream");
-    MonoMethod* method = self ? FindScriptMethod(mono_object_get_class(self), "OnSerializeNetworkView") : nullptr;
+    MonoMethod* method =
+        self ? FindScriptMethod(mono_object_get_class(self), "OnSerializeNetworkView") : nullptr;
     if (method == nullptr || streamClass == nullptr)
         return false;
     MonoObject* stream = mono_object_new(mono_domain_get(), streamClass);
@@ -484,7 +490,8 @@ void NotifyNetworkInstantiate(GameObject& root, const NetworkMessageInfo& info)
         {
             GameObject* owner = behaviour->GetGameObject();
             char text[512];
-            std::snprintf(text, sizeof(text), "Network instantiated object, %s, has a missing script component attached",
+            std::snprintf(text, sizeof(text),
+                          "Network instantiated object, %s, has a missing script component attached",
                           owner ? owner->GetName() : "");
             LogMessage(text, 0, "", 0, kLogModeError, owner ? owner->GetInstanceID() : 0);
             continue;

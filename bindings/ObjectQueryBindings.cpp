@@ -218,4 +218,3 @@ MonoObject* GameObject_Internal_AddComponentWithType(MonoObject* self, MonoObjec
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(ObjectQuery)
-

@@ -48,4 +48,3 @@ int PropertyNameFromScriptString(MonoString* name)
     mono_free(text);
     return property.index;
 }
-

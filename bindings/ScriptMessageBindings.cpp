@@ -116,4 +116,3 @@ void SendFromGameObject(MonoObject* self, MonoString* methodName, MonoObject* va
 } // namespace
 
 VELTO_DEFINE_ICALL_GROUP(ScriptMessage)
-

@@ -196,8 +196,8 @@ MonoArray* TerrainData_GetAlphamaps(MonoObject* self, int x, int y, int width, i
     if (x < 0 || y < 0 || width < 0 || height < 0)
         RaiseArgumentException("Invalid argument for GetAlphaMaps");
     if (!AlphamapBlockInside(splats, x, y, width, height))
-        RaiseArgumentException("GetAlphaMaps: the block (%d, %d, %d x %d) leaves the %d x %d alphamap", x, y, width,
-                               height, splats.alphamapResolution, splats.alphamapResolution);
+        RaiseArgumentException("GetAlphaMaps: the block (%d, %d, %d x %d) leaves the %d x %d alphamap", x, y,
+                               width, height, splats.alphamapResolution, splats.alphamapResolution);
     const int layers = splats.GetDepth();
     MonoArray* values = NewScriptingArray3D(height, width, layers, mono_get_single_class());
     if (width > 0 && height > 0 && layers > 0)
@@ -206,22 +206,24 @@ MonoArray* TerrainData_GetAlphamaps(MonoObject* self, int x, int y, int width, i
     return values;
 }
 
-void TerrainData_Internal_SetAlphamaps(MonoObject* self, int x, int y, int width, int height, MonoArray* values)
+void TerrainData_Internal_SetAlphamaps(MonoObject* self, int x, int y, int width, int height,
+                                       MonoArray* values)
 {
     SplatDatabase& splats = DataOrThrow(self).GetSplatDatabase();
     if (values == nullptr)
         RaiseNullReferenceExceptionNoMessage();
     if (!AlphamapBlockInside(splats, x, y, width, height))
-        RaiseArgumentException("SetAlphamaps: the block (%d, %d, %d x %d) leaves the %d x %d alphamap", x, y, width,
-                               height, splats.alphamapResolution, splats.alphamapResolution);
+        RaiseArgumentException("SetAlphamaps: the block (%d, %d, %d x %d) leaves the %d x %d alphamap", x, y,
+                               width, height, splats.alphamapResolution, splats.alphamapResolution);
     const int layers = splats.GetDepth();
     if (int64_t(ScriptingArrayLength(values)) != int64_t(width) * height * layers)
         RaiseArgumentException("SetAlphamaps: the array holds %d values, not %d x %d x %d",
                                ScriptingArrayLength(values), height, width, layers);
     if (width == 0 || height == 0 || layers == 0)
         return;
-    splats.SetAlphamaps(x, y, width, height,
-                        static_cast<const float*>(ScriptingArrayElementAddress(values, 0, int(sizeof(float)))));
+    splats.SetAlphamaps(
+        x, y, width, height,
+        static_cast<const float*>(ScriptingArrayElementAddress(values, 0, int(sizeof(float)))));
 }
 
 // SplatPrototype's fields, looked up by name on the running module.
@@ -418,21 +420,24 @@ MonoArray* TerrainData_GetSupportedLayers(MonoObject* self, int xBase, int yBase
     const int count = details.GetSupportedLayers(xBase, yBase, width, height, nullptr);
     MonoArray* layers = NewScriptingArray(mono_get_int32_class(), count);
     if (count > 0)
-        details.GetSupportedLayers(xBase, yBase, width, height,
-                                   static_cast<int*>(ScriptingArrayElementAddress(layers, 0, int(sizeof(int)))));
+        details.GetSupportedLayers(
+            xBase, yBase, width, height,
+            static_cast<int*>(ScriptingArrayElementAddress(layers, 0, int(sizeof(int)))));
     return layers;
 }
 
 void CheckDetailBlock(const DetailDatabase& details, int x, int y, int width, int height, int layer)
 {
     if (!DetailBlockInside(details, x, y, width, height))
-        RaiseArgumentException("The block (%d, %d, %d x %d) leaves the %d x %d detail map", x, y, width, height,
-                               details.GetResolution(), details.GetResolution());
+        RaiseArgumentException("The block (%d, %d, %d x %d) leaves the %d x %d detail map", x, y, width,
+                               height, details.GetResolution(), details.GetResolution());
     if (layer < 0 || layer >= int(details.prototypes.size()))
-        RaiseArgumentException("Detail layer %d does not exist; there are %d", layer, int(details.prototypes.size()));
+        RaiseArgumentException("Detail layer %d does not exist; there are %d", layer,
+                               int(details.prototypes.size()));
 }
 
-MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height, int layer)
+MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height,
+                                      int layer)
 {
     const DetailDatabase& details = DataOrThrow(self).GetDetailDatabase();
     CheckDetailBlock(details, xBase, yBase, width, height, layer);
@@ -443,16 +448,16 @@ MonoArray* TerrainData_GetDetailLayer(MonoObject* self, int xBase, int yBase, in
     return values;
 }
 
-void TerrainData_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height, int layer,
-                                         MonoArray* values)
+void TerrainData_Internal_SetDetailLayer(MonoObject* self, int xBase, int yBase, int width, int height,
+                                         int layer, MonoArray* values)
 {
     DetailDatabase& details = DataOrThrow(self).GetDetailDatabase();
     if (values == nullptr)
         RaiseNullReferenceExceptionNoMessage();
     CheckDetailBlock(details, xBase, yBase, width, height, layer);
     if (int64_t(ScriptingArrayLength(values)) != int64_t(width) * height)
-        RaiseArgumentException("The details array holds %d values, not %d x %d", ScriptingArrayLength(values), width,
-                               height);
+        RaiseArgumentException("The details array holds %d values, not %d x %d", ScriptingArrayLength(values),
+                               width, height);
     if (width == 0 || height == 0)
         return;
     details.SetLayer(xBase, yBase, width, height, layer,
@@ -478,7 +483,8 @@ bool FindPrototypeFields(const char* className, const char* const* names, int co
         out.fields[i] = mono_class_get_field_from_name(out.klass, names[i]);
         if (out.fields[i] == nullptr)
         {
-            VELTO_LOG_ERROR(FormatString("%s: the field %s does not match the engine", className, names[i]).c_str());
+            VELTO_LOG_ERROR(
+                FormatString("%s: the field %s does not match the engine", className, names[i]).c_str());
             out.klass = nullptr;
             return false;
         }
@@ -487,10 +493,10 @@ bool FindPrototypeFields(const char* className, const char* const* names, int co
 }
 
 const char* const kTreePrototypeFields[] = {"m_Prefab", "m_BendFactor"};
-const char* const kDetailPrototypeFields[] = {"m_Prototype",   "m_PrototypeTexture", "m_HealthyColor",
-                                              "m_DryColor",    "m_MinWidth",         "m_MaxWidth",
-                                              "m_MinHeight",   "m_MaxHeight",        "m_NoiseSpread",
-                                              "m_BendFactor",  "m_RenderMode",       "m_UsePrototypeMesh"};
+const char* const kDetailPrototypeFields[] = {"m_Prototype",  "m_PrototypeTexture", "m_HealthyColor",
+                                              "m_DryColor",   "m_MinWidth",         "m_MaxWidth",
+                                              "m_MinHeight",  "m_MaxHeight",        "m_NoiseSpread",
+                                              "m_BendFactor", "m_RenderMode",       "m_UsePrototypeMesh"};
 
 template <class T> MonoObject* WrapperOfReference(const PPtr<T>& reference)
 {
@@ -595,7 +601,8 @@ void TerrainData_set_detailPrototypes(MonoObject* self, MonoArray* array)
         p.prototypeTexture.SetInstanceID(ReferenceOf<Texture2D>(element, f.fields[1]));
         mono_field_get_value(element, f.fields[2], &p.healthyColor);
         mono_field_get_value(element, f.fields[3], &p.dryColor);
-        float* values[6] = {&p.minWidth, &p.maxWidth, &p.minHeight, &p.maxHeight, &p.noiseSpread, &p.bendFactor};
+        float* values[6] = {&p.minWidth,  &p.maxWidth,    &p.minHeight,
+                            &p.maxHeight, &p.noiseSpread, &p.bendFactor};
         for (int k = 0; k < 6; ++k)
             mono_field_get_value(element, f.fields[4 + k], values[k]);
         mono_field_get_value(element, f.fields[10], &p.renderMode);

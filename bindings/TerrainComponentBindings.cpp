@@ -87,9 +87,15 @@ void Terrain_Internal_SetMaterialTemplate(MonoObject*, void* handle, MonoObject*
     terrain.SetMaterialTemplateInstanceID(resolved != nullptr ? resolved->GetInstanceID() : 0);
 }
 
-#define VELTO_TERRAIN_FIELD(Name, Type, field)                                                              \
-    Type Terrain_Internal_Get##Name(MonoObject*, void* handle) { return TerrainOrThrow(handle).field; }      \
-    void Terrain_Internal_Set##Name(MonoObject*, void* handle, Type value) { TerrainOrThrow(handle).field = value; }
+#define VELTO_TERRAIN_FIELD(Name, Type, field)                                                               \
+    Type Terrain_Internal_Get##Name(MonoObject*, void* handle)                                               \
+    {                                                                                                        \
+        return TerrainOrThrow(handle).field;                                                                 \
+    }                                                                                                        \
+    void Terrain_Internal_Set##Name(MonoObject*, void* handle, Type value)                                   \
+    {                                                                                                        \
+        TerrainOrThrow(handle).field = value;                                                                \
+    }
 VELTO_TERRAIN_FIELD(TreeDistance, float, treeDistance)
 VELTO_TERRAIN_FIELD(TreeBillboardDistance, float, treeBillboardDistance)
 VELTO_TERRAIN_FIELD(TreeCrossFadeLength, float, treeCrossFadeLength)
@@ -100,7 +106,7 @@ VELTO_TERRAIN_FIELD(HeightmapMaximumLOD, int, heightmapMaximumLOD)
 VELTO_TERRAIN_FIELD(BasemapDistance, float, basemapDistance)
 #undef VELTO_TERRAIN_FIELD
 
-#define VELTO_TERRAIN_FLAG(Name, field)                                                                     \
+#define VELTO_TERRAIN_FLAG(Name, field)                                                                      \
     MonoBoolean Terrain_Internal_Get##Name(MonoObject*, void* handle)                                        \
     {                                                                                                        \
         return TerrainOrThrow(handle).field ? 1 : 0;                                                         \
@@ -151,8 +157,8 @@ void Terrain_INTERNAL_CALL_Internal_AddTreeInstance(MonoObject*, void* handle, c
 {
     TerrainOrThrow(handle).AddTreeInstance(*instance);
 }
-void Terrain_INTERNAL_CALL_Internal_RemoveTrees(MonoObject*, void* handle, const Vector2f* position, float radius,
-                                               int prototypeIndex)
+void Terrain_INTERNAL_CALL_Internal_RemoveTrees(MonoObject*, void* handle, const Vector2f* position,
+                                                float radius, int prototypeIndex)
 {
     TerrainOrThrow(handle).RemoveTrees(*position, radius, prototypeIndex);
 }
@@ -162,7 +168,8 @@ NativeTerrain* NeighborOrNull(void* handle)
 {
     return GetTerrainManager().IsLive(handle) ? static_cast<NativeTerrain*>(handle) : nullptr;
 }
-void Terrain_Internal_SetNeighbors(MonoObject*, void* handle, void* left, void* top, void* right, void* bottom)
+void Terrain_Internal_SetNeighbors(MonoObject*, void* handle, void* left, void* top, void* right,
+                                   void* bottom)
 {
     TerrainOrThrow(handle).SetNeighbors(NeighborOrNull(left), NeighborOrNull(top), NeighborOrNull(right),
                                         NeighborOrNull(bottom));

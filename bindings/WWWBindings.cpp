@@ -507,7 +507,8 @@ MonoArray* Caching_get_index()
     MonoArray* array = NewScriptingArray(klass, int(records.size()));
     if (array == nullptr)
         return nullptr;
-    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    const int elementSize =
+        mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
     // Value-type field offsets count the object header.
     const int header = int(sizeof(MonoObject));
     for (size_t i = 0; i < records.size(); ++i)
@@ -517,8 +518,9 @@ MonoArray* Caching_get_index()
         const int32_t expires = int32_t(records[i].expirationDeadline);
         memcpy(element + mono_field_get_offset(usedField) - header, &used, sizeof(used));
         memcpy(element + mono_field_get_offset(expiresField) - header, &expires, sizeof(expires));
-        mono_gc_wbarrier_generic_store(element + mono_field_get_offset(nameField) - header,
-                                       reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(records[i].name)));
+        mono_gc_wbarrier_generic_store(
+            element + mono_field_get_offset(nameField) - header,
+            reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(records[i].name)));
     }
     return array;
 }

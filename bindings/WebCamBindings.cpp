@@ -81,9 +81,10 @@ void WebCamTexture_Internal_CreateWebCamTexture(MonoObject* self, MonoString* de
     const std::string name = ScriptingStringToStdString(device);
     // The rotation angle reads the screen orientation through the device services.
     SetVideoScreenOrientationQuery(&ScreenOrientation);
-    WebCamTexture* texture = IsRegisteredCaptureTextureName(name)
-                                 ? CreateRegisteredCaptureTexture(name)
-                                 : static_cast<WebCamTexture*>(Object::CreateByClassID(kClassIDWebCamTexture));
+    WebCamTexture* texture =
+        IsRegisteredCaptureTextureName(name)
+            ? CreateRegisteredCaptureTexture(name)
+            : static_cast<WebCamTexture*>(Object::CreateByClassID(kClassIDWebCamTexture));
     if (texture == nullptr)
         return;
     texture->Reset();

@@ -39,7 +39,8 @@ bool MatchOption(int argc, const char* const* argv, int& i, const char* name, co
 }
 
 // The multiplayer service options: the field the option names, or null.
-std::string* MatchServiceOption(int argc, const char* const* argv, int& i, HostOptions& parsed, const char*& value)
+std::string* MatchServiceOption(int argc, const char* const* argv, int& i, HostOptions& parsed,
+                                const char*& value)
 {
     if (MatchOption(argc, argv, i, "--master-server", value))
         return &parsed.masterServer;

@@ -50,7 +50,7 @@
 struct HostOptions
 {
     std::string home;
-    int frames = 0; // 0: run until quit
+    int frames = 0;       // 0: run until quit
     double fixedDt = 0.0; // 0: frames follow the clock
     int frameSleepMs = 0;
     int glesLevel = 3;

@@ -57,8 +57,7 @@ inline uint32_t DecodeUtf8Sequence(const char* bytes, size_t length)
 
 // Appends UTF-8 text of size bytes as UTF-16 to out (a container of uint16_t with push_back); a
 // byte that starts no well-formed sequence becomes U+FFFD.
-template <typename Container>
-void AppendUtf8AsUtf16(const char* bytes, size_t size, Container& out)
+template <typename Container> void AppendUtf8AsUtf16(const char* bytes, size_t size, Container& out)
 {
     for (size_t i = 0; i < size;)
     {

@@ -336,7 +336,8 @@ const ControllerClassMethods* ViewController::FindInstalledMethods() const
 
 bool ViewController::OwnShouldAutorotateToInterfaceOrientation(int orientation) const
 {
-    return orientation >= 1 && orientation <= 4 && (SupportedInterfaceOrientations() & (1u << orientation)) != 0;
+    return orientation >= 1 && orientation <= 4 &&
+           (SupportedInterfaceOrientations() & (1u << orientation)) != 0;
 }
 
 bool ViewController::ShouldAutorotateToInterfaceOrientation(int orientation) const
@@ -394,7 +395,8 @@ void FitRootView(Window* window, View* view, int orientation)
     if (!window || !view)
         return;
     const Rect windowBounds = window->GetBounds();
-    const bool swap = IsLandscapeInterfaceOrientation(orientation) != (windowBounds.width > windowBounds.height);
+    const bool swap =
+        IsLandscapeInterfaceOrientation(orientation) != (windowBounds.width > windowBounds.height);
     Rect bounds = view->GetBounds();
     bounds.width = swap ? windowBounds.height : windowBounds.width;
     bounds.height = swap ? windowBounds.width : windowBounds.height;

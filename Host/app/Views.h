@@ -76,7 +76,8 @@ enum InterfaceOrientationMask
 
 inline bool IsLandscapeInterfaceOrientation(int orientation)
 {
-    return orientation == kInterfaceOrientationLandscapeLeft || orientation == kInterfaceOrientationLandscapeRight;
+    return orientation == kInterfaceOrientationLandscapeLeft ||
+           orientation == kInterfaceOrientationLandscapeRight;
 }
 
 // Autoresizing: flexible width (2) and height (16).

@@ -23,7 +23,8 @@ struct PresentedFrame
 PresentedFrame gLastPresented;
 
 // Reads a renderbuffer of the current context as RGBA8 through a scratch framebuffer.
-bool ReadRenderbuffer(GLDispatch& gl, GLuint renderbuffer, int width, int height, std::vector<uint8_t>& pixels)
+bool ReadRenderbuffer(GLDispatch& gl, GLuint renderbuffer, int width, int height,
+                      std::vector<uint8_t>& pixels)
 {
     if (!renderbuffer || width < 1 || height < 1)
         return false;
@@ -51,10 +52,12 @@ bool ReadRenderbuffer(GLDispatch& gl, GLuint renderbuffer, int width, int height
 // Before the last presented renderbuffer loses its storage, keep a copy of the frame.
 void KeepPresentedFrame(GLESContext* context, GLuint renderbuffer)
 {
-    if (gLastPresented.hasCopy || gLastPresented.context != context || gLastPresented.renderbuffer != renderbuffer)
+    if (gLastPresented.hasCopy || gLastPresented.context != context ||
+        gLastPresented.renderbuffer != renderbuffer)
         return;
-    gLastPresented.hasCopy = ReadRenderbuffer(context->GetGLContext().GetHostDispatch(), renderbuffer,
-                                              gLastPresented.width, gLastPresented.height, gLastPresented.copy);
+    gLastPresented.hasCopy =
+        ReadRenderbuffer(context->GetGLContext().GetHostDispatch(), renderbuffer, gLastPresented.width,
+                         gLastPresented.height, gLastPresented.copy);
     gLastPresented.context = nullptr;
     gLastPresented.renderbuffer = 0;
 }
@@ -247,7 +250,8 @@ bool GLESContext::PresentRenderbuffer(GLenum target)
         GLuint scratch = 0;
         gl.GenFramebuffers(1, &scratch);
         gl.BindFramebuffer(GL_FRAMEBUFFER, scratch);
-        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, layer->m_Renderbuffer);
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                   layer->m_Renderbuffer);
         m_Context->PresentFramebuffer(scratch, width, height);
         gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl.DeleteFramebuffers(1, &scratch);

@@ -215,8 +215,8 @@ public:
     // whole numbers 1..10^9, times plain decimals 0..10^6 ("12.5s"), fingers and indices whole
     // numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values within
     // 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass the key-name
-    // check when one is set; lines are at most 4 KB. Accelerometer, gyroscope and heading lines make that hardware present. False with
-    // the line's number and reason in error; nothing is changed then.
+    // check when one is set; lines are at most 4 KB. Accelerometer, gyroscope and heading lines make that
+    // hardware present. False with the line's number and reason in error; nothing is changed then.
     bool LoadScript(const std::string& text, std::string& error);
     // The same from a file of at most 16 MB; the error names the file.
     bool LoadScriptFile(const std::string& path, std::string& error);

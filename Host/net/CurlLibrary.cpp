@@ -6,8 +6,7 @@
 
 namespace
 {
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function)
+template <typename Function> bool Resolve(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     if (function != nullptr)
@@ -24,24 +23,24 @@ bool Open(CurlLibrary& curl)
         fprintf(stderr, "URL connections: libcurl could not be opened: %s\n", dlerror());
         return false;
     }
-    const bool resolved = Resolve(library, "curl_global_init", curl.global_init) &&
-                          Resolve(library, "curl_multi_init", curl.multi_init) &&
-                          Resolve(library, "curl_multi_add_handle", curl.multi_add_handle) &&
-                          Resolve(library, "curl_multi_remove_handle", curl.multi_remove_handle) &&
-                          Resolve(library, "curl_multi_perform", curl.multi_perform) &&
-                          Resolve(library, "curl_multi_poll", curl.multi_poll) &&
-                          Resolve(library, "curl_multi_info_read", curl.multi_info_read) &&
-                          Resolve(library, "curl_easy_init", curl.easy_init) &&
-                          Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
-                          Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
-                          Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
-                          Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
-                          Resolve(library, "curl_slist_append", curl.slist_append) &&
-                          Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
-                          Resolve(library, "curl_url", curl.url) && Resolve(library, "curl_url_set", curl.url_set) &&
-                          Resolve(library, "curl_url_get", curl.url_get) &&
-                          Resolve(library, "curl_url_cleanup", curl.url_cleanup) &&
-                          Resolve(library, "curl_free", curl.free);
+    const bool resolved =
+        Resolve(library, "curl_global_init", curl.global_init) &&
+        Resolve(library, "curl_multi_init", curl.multi_init) &&
+        Resolve(library, "curl_multi_add_handle", curl.multi_add_handle) &&
+        Resolve(library, "curl_multi_remove_handle", curl.multi_remove_handle) &&
+        Resolve(library, "curl_multi_perform", curl.multi_perform) &&
+        Resolve(library, "curl_multi_poll", curl.multi_poll) &&
+        Resolve(library, "curl_multi_info_read", curl.multi_info_read) &&
+        Resolve(library, "curl_easy_init", curl.easy_init) &&
+        Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
+        Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
+        Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+        Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
+        Resolve(library, "curl_slist_append", curl.slist_append) &&
+        Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&
+        Resolve(library, "curl_url", curl.url) && Resolve(library, "curl_url_set", curl.url_set) &&
+        Resolve(library, "curl_url_get", curl.url_get) &&
+        Resolve(library, "curl_url_cleanup", curl.url_cleanup) && Resolve(library, "curl_free", curl.free);
     // Kept open for the process's life: its handles outlive every caller.
     return resolved && curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }

@@ -10,7 +10,8 @@ struct CurlLibrary
     CURLMcode (*multi_add_handle)(CURLM* multi, CURL* easy);
     CURLMcode (*multi_remove_handle)(CURLM* multi, CURL* easy);
     CURLMcode (*multi_perform)(CURLM* multi, int* running);
-    CURLMcode (*multi_poll)(CURLM* multi, struct curl_waitfd* extra, unsigned count, int timeoutMs, int* ready);
+    CURLMcode (*multi_poll)(CURLM* multi, struct curl_waitfd* extra, unsigned count, int timeoutMs,
+                            int* ready);
     CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
     CURL* (*easy_init)();
     CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...);

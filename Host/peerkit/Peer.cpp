@@ -93,8 +93,8 @@ void Mac(const std::vector<uint8_t>& key, const uint8_t* nonce, uint64_t guid, u
         message[kNonceSize + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
     static const uint8_t kNoKey = 0;
     unsigned int length = kMacSize;
-    HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message, sizeof message,
-         out, &length);
+    HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
+         sizeof message, out, &length);
 }
 
 void PutU64(uint8_t* p, uint64_t v)
@@ -505,13 +505,14 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     return enet_socket_send(m_Host->socket, &address, &buffer, 1) == static_cast<int>(sizeof bytes);
 }
 
-bool Peer::Send(const BitStream& stream, PeerReliability reliability, const SystemAddress& address, bool broadcast)
+bool Peer::Send(const BitStream& stream, PeerReliability reliability, const SystemAddress& address,
+                bool broadcast)
 {
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), reliability, address, broadcast);
 }
 
-bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
-                bool broadcast)
+bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability,
+                const SystemAddress& address, bool broadcast)
 {
     if (!m_Host || length == 0)
         return false;
@@ -690,8 +691,8 @@ void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
         f.windowStart = now;
         if (m_Log)
             m_Log("Refusing connections from " + address.ToString(false) + " for " +
-                  std::to_string(kPasswordBlockMs / 1000) + " s after " + std::to_string(kPasswordFailuresAllowed) +
-                  " wrong passwords");
+                  std::to_string(kPasswordBlockMs / 1000) + " s after " +
+                  std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
     }
 }
 
@@ -791,7 +792,8 @@ void Peer::HandleEvent(void* raw)
         std::unique_ptr<Connection> c = std::move(found->second);
         m_Connections.erase(found);
         if (c->accepted)
-            Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address, c->guid);
+            Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
+                    c->guid);
         else if (c->outgoing && !c->rejected)
             Deliver(kIDConnectionAttemptFailed, c->address, c->guid);
         break;
@@ -917,14 +919,14 @@ void Peer::WriteRPCPacket(BitStream& out, const std::string& name, const BitStre
     out.WriteStream(payload);
 }
 
-bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
-               bool timestamp)
+bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address,
+               bool broadcast, bool timestamp)
 {
     return RPC(name, payload, address, broadcast, timestamp, PeerTimeMs(), nullptr);
 }
 
-bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
-               bool timestamp, uint64_t time, const BitStream* prefix)
+bool Peer::RPC(const std::string& name, const BitStream& payload, const SystemAddress& address,
+               bool broadcast, bool timestamp, uint64_t time, const BitStream* prefix)
 {
     BitStream packet;
     if (prefix)

@@ -21,7 +21,10 @@ struct SystemAddress
 {
     uint32_t binaryAddress = 0; // network byte order
     uint16_t port = 0;
-    bool operator==(const SystemAddress& o) const { return binaryAddress == o.binaryAddress && port == o.port; }
+    bool operator==(const SystemAddress& o) const
+    {
+        return binaryAddress == o.binaryAddress && port == o.port;
+    }
     bool operator!=(const SystemAddress& o) const { return !(*this == o); }
     bool operator<(const SystemAddress& o) const
     {
@@ -138,7 +141,8 @@ public:
     bool Ping(const std::string& host, uint16_t port);
 
     // To one connection, or with broadcast to all but address (unassigned: all). Priority is ignored.
-    bool Send(const BitStream& stream, PeerReliability reliability, const SystemAddress& address, bool broadcast);
+    bool Send(const BitStream& stream, PeerReliability reliability, const SystemAddress& address,
+              bool broadcast);
     bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
               bool broadcast);
 
@@ -149,8 +153,8 @@ public:
 
     void RegisterRPC(const std::string& name, RPCHandler handler);
     // Writes: u8 11, bit timestamp (u64 time), name, u32 payload bit count, payload bits.
-    static void WriteRPCPacket(BitStream& out, const std::string& name, const BitStream& payload, bool timestamp,
-                               uint64_t time);
+    static void WriteRPCPacket(BitStream& out, const std::string& name, const BitStream& payload,
+                               bool timestamp, uint64_t time);
     bool RPC(const std::string& name, const BitStream& payload, const SystemAddress& address, bool broadcast,
              bool timestamp);
     // The call with a given time, and with prefix bytes (a relay's framing) ahead of the call packet.

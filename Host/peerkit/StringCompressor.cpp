@@ -51,9 +51,9 @@ CodeTable BuildTable()
     }
     while (live.size() > 1)
     {
-        std::sort(live.begin(), live.end(), [&](int a, int b) {
-            return nodes[a].weight != nodes[b].weight ? nodes[a].weight < nodes[b].weight : a < b;
-        });
+        std::sort(live.begin(), live.end(),
+                  [&](int a, int b)
+                  { return nodes[a].weight != nodes[b].weight ? nodes[a].weight < nodes[b].weight : a < b; });
         const int a = live[0], b = live[1];
         nodes.push_back({nodes[a].weight + nodes[b].weight, a, b, -1});
         live.erase(live.begin(), live.begin() + 2);

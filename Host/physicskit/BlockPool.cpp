@@ -132,8 +132,8 @@ BlockPool& ShapePool()
 
 BlockPool& PrimitiveShapePool()
 {
-    static BlockPool* pool =
-        new BlockPool(std::max(sizeof(btBoxShape), std::max(sizeof(btSphereShape), sizeof(btCapsuleShape))), 128);
+    static BlockPool* pool = new BlockPool(
+        std::max(sizeof(btBoxShape), std::max(sizeof(btSphereShape), sizeof(btCapsuleShape))), 128);
     return *pool;
 }
 } // namespace physicskit

@@ -48,7 +48,8 @@ uint32_t NxHeightField::getSample(uint32_t row, uint32_t column) const
 
 NxVec3 NxHeightField::getBulletOffset() const
 {
-    return NxVec3(0.5F * float(m_Rows - 1), 0.5F * float(m_MinHeight + m_MaxHeight), 0.5F * float(m_Columns - 1));
+    return NxVec3(0.5F * float(m_Rows - 1), 0.5F * float(m_MinHeight + m_MaxHeight),
+                  0.5F * float(m_Columns - 1));
 }
 
 bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc)
@@ -73,13 +74,13 @@ bool NxHeightField::loadFromDesc(const NxHeightFieldDesc& desc)
 bool NxHeightField::updateBlock(uint32_t firstRow, uint32_t firstColumn, uint32_t nbRows, uint32_t nbColumns,
                                 const void* samples, uint32_t rowStrideBytes)
 {
-    if (samples == nullptr || uint64_t(firstRow) + nbRows > m_Rows || uint64_t(firstColumn) + nbColumns > m_Columns ||
-        uint64_t(rowStrideBytes) < uint64_t(nbColumns) * 4)
+    if (samples == nullptr || uint64_t(firstRow) + nbRows > m_Rows ||
+        uint64_t(firstColumn) + nbColumns > m_Columns || uint64_t(rowStrideBytes) < uint64_t(nbColumns) * 4)
         return false;
     const uint8_t* source = static_cast<const uint8_t*>(samples);
     for (uint32_t r = 0; r < nbRows; ++r)
-        std::memcpy(&m_Samples[size_t(firstRow + r) * m_Columns + firstColumn], source + size_t(r) * rowStrideBytes,
-                    size_t(nbColumns) * 4);
+        std::memcpy(&m_Samples[size_t(firstRow + r) * m_Columns + firstColumn],
+                    source + size_t(r) * rowStrideBytes, size_t(nbColumns) * 4);
     RebuildShape();
     return true;
 }

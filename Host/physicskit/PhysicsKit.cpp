@@ -42,7 +42,8 @@ char s_SmallBlockTags[kSmallBlockClasses];
 physicskit::BlockPool& SmallBlockPool(size_t index)
 {
     static physicskit::BlockPool* pools[kSmallBlockClasses] = {
-        new physicskit::BlockPool(kSmallBlockSizes[0], 256), new physicskit::BlockPool(kSmallBlockSizes[1], 256),
+        new physicskit::BlockPool(kSmallBlockSizes[0], 256),
+        new physicskit::BlockPool(kSmallBlockSizes[1], 256),
         new physicskit::BlockPool(kSmallBlockSizes[2], 64)};
     return *pools[index];
 }
@@ -564,8 +565,9 @@ void RefreshTouchingManifolds(btBroadphasePair& pair, btCollisionDispatcher& dis
 // child culled by its bounds in the compound's frame, then by the child filter and the bounds in
 // the world, collided, and its algorithm let go once the bounds part. The pair's algorithm is the
 // child's own. Which pairs go this way changes only with the shapes, whose pairs are then cleaned.
-bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info,
-                             const btCollisionObject* body0, const btCollisionObject* body1)
+bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info, const btCollisionObject* body0,
+                             const btCollisionObject* body1)
 {
     if (info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE)
         return false;
@@ -576,20 +578,24 @@ bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& disp
         return false;
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(compoundBody->getCollisionShape());
     const btDbvt* tree = compound->getDynamicAabbTree();
-    if (compound->getNumChildShapes() != 1 || tree == nullptr || tree->m_root == nullptr || !tree->m_root->isleaf())
+    if (compound->getNumChildShapes() != 1 || tree == nullptr || tree->m_root == nullptr ||
+        !tree->m_root->isleaf())
         return false;
     const btCollisionShape* child = compound->getChildShape(0);
     if (ShapeOf(child) == nullptr || ShapeOf(otherBody->getCollisionShape()) == nullptr)
         return false;
-    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1,
+                                   -1);
+    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1,
+                                   -1);
     const btCollisionObjectWrapper& compoundWrap = compoundFirst ? wrap0 : wrap1;
     const btCollisionObjectWrapper& otherWrap = compoundFirst ? wrap1 : wrap0;
     btManifoldResult result(&wrap0, &wrap1);
     RefreshTouchingManifolds(pair, dispatcher);
     const btVector3 extra(result.m_closestPointDistanceThreshold, result.m_closestPointDistanceThreshold,
                           result.m_closestPointDistanceThreshold);
-    const btTransform otherInCompound = compoundWrap.getWorldTransform().inverse() * otherWrap.getWorldTransform();
+    const btTransform otherInCompound =
+        compoundWrap.getWorldTransform().inverse() * otherWrap.getWorldTransform();
     btVector3 localMin, localMax;
     otherWrap.getCollisionShape()->getAabb(otherInCompound, localMin, localMax);
     localMin -= extra;
@@ -609,9 +615,11 @@ bool CollideOneChildCompound(btBroadphasePair& pair, btCollisionDispatcher& disp
         if (TestAabbAgainstAabb2(min0, max0, min1, max1))
         {
             const btTransform preTransform = childTransform;
-            btCollisionObjectWrapper childWrap(&compoundWrap, child, compoundBody, childWorld, preTransform, -1, 0);
+            btCollisionObjectWrapper childWrap(&compoundWrap, child, compoundBody, childWorld, preTransform,
+                                               -1, 0);
             if (pair.m_algorithm == nullptr)
-                pair.m_algorithm = dispatcher.findAlgorithm(&childWrap, &otherWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+                pair.m_algorithm =
+                    dispatcher.findAlgorithm(&childWrap, &otherWrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
             if (pair.m_algorithm != nullptr)
             {
                 if (result.getBody0Internal() == compoundBody)
@@ -680,8 +688,10 @@ void KitNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, 
     }
     if (!ShapesMayCollide(*shape0, *shape1))
         return;
-    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1, -1);
-    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1, -1);
+    btCollisionObjectWrapper wrap0(nullptr, body0->getCollisionShape(), body0, body0->getWorldTransform(), -1,
+                                   -1);
+    btCollisionObjectWrapper wrap1(nullptr, body1->getCollisionShape(), body1, body1->getWorldTransform(), -1,
+                                   -1);
     if (pair.m_algorithm == nullptr)
         pair.m_algorithm = dispatcher.findAlgorithm(&wrap0, &wrap1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
     if (pair.m_algorithm == nullptr)
@@ -1791,8 +1801,8 @@ void NxShape::Rebuild()
         const float low = float(m_HeightField->getMinHeight()) * m_HeightScale;
         const float high = float(m_HeightField->getMaxHeight()) * m_HeightScale;
         btHeightfieldTerrainShape* field = new btHeightfieldTerrainShape(
-            int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()), m_HeightField->getBulletHeights(),
-            m_HeightScale, std::min(low, high), std::max(low, high), 1,
+            int(m_HeightField->getNbRows()), int(m_HeightField->getNbColumns()),
+            m_HeightField->getBulletHeights(), m_HeightScale, std::min(low, high), std::max(low, high), 1,
             m_HeightField->getSplitsAlongSampleDiagonal());
         field->setLocalScaling(btVector3(m_RowScale, 1.0F, m_ColumnScale));
         shape = field;

@@ -1234,7 +1234,6 @@ public:
     float getAngle() const;
     float getVelocity() const;
 
-
 private:
     friend class NxScene;
     NxJoint() = default;
@@ -1462,7 +1461,10 @@ public:
     uint32_t getFlags() const { return m_Flags; }
     // 0 outside the field.
     uint32_t getSample(uint32_t row, uint32_t column) const;
-    float getHeight(uint32_t row, uint32_t column) const { return float(int16_t(getSample(row, column) & 0xFFFFu)); }
+    float getHeight(uint32_t row, uint32_t column) const
+    {
+        return float(int16_t(getSample(row, column) & 0xFFFFu));
+    }
     int getMinHeight() const { return m_MinHeight; }
     int getMaxHeight() const { return m_MaxHeight; }
 

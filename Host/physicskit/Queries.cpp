@@ -62,7 +62,8 @@ void ForEachCandidate(const NxScene& scene, const btVector3& lo, const btVector3
 struct RayCandidateCollector : btBroadphaseRayCallback
 {
     std::vector<NxActor*>& actors;
-    RayCandidateCollector(const btVector3& from, const btVector3& to, std::vector<NxActor*>& list) : actors(list)
+    RayCandidateCollector(const btVector3& from, const btVector3& to, std::vector<NxActor*>& list)
+        : actors(list)
     {
         btVector3 direction = to - from;
         const float length = direction.length();
@@ -100,29 +101,28 @@ void ForEachRayCandidate(const NxScene& scene, const btVector3& from, const btVe
     RayCandidateCollector collector(from, to, actors);
     const_cast<btDbvtBroadphase&>(scene.getData().broadphase).rayTest(from, to, collector);
     const btVector3 delta = to - from;
-    ForEachPassingShape(
-        collector.actors, shapesType, activeGroups, true,
-        [&](NxShape& shape, const btVector3& slo, const btVector3& shi)
-        {
-            float enter = 0.0F, exit = 1.0F;
-            bool crosses = true;
-            for (int axis = 0; axis < 3 && crosses; ++axis)
-            {
-                if (std::fabs(delta[axis]) < 1e-20F)
-                {
-                    crosses = from[axis] >= slo[axis] && from[axis] <= shi[axis];
-                    continue;
-                }
-                float t0 = (slo[axis] - from[axis]) / delta[axis];
-                float t1 = (shi[axis] - from[axis]) / delta[axis];
-                if (t0 > t1)
-                    std::swap(t0, t1);
-                enter = std::max(enter, t0);
-                exit = std::min(exit, t1);
-                crosses = enter <= exit;
-            }
-            return !crosses || visit(shape);
-        });
+    ForEachPassingShape(collector.actors, shapesType, activeGroups, true,
+                        [&](NxShape& shape, const btVector3& slo, const btVector3& shi)
+                        {
+                            float enter = 0.0F, exit = 1.0F;
+                            bool crosses = true;
+                            for (int axis = 0; axis < 3 && crosses; ++axis)
+                            {
+                                if (std::fabs(delta[axis]) < 1e-20F)
+                                {
+                                    crosses = from[axis] >= slo[axis] && from[axis] <= shi[axis];
+                                    continue;
+                                }
+                                float t0 = (slo[axis] - from[axis]) / delta[axis];
+                                float t1 = (shi[axis] - from[axis]) / delta[axis];
+                                if (t0 > t1)
+                                    std::swap(t0, t1);
+                                enter = std::max(enter, t0);
+                                exit = std::min(exit, t1);
+                                crosses = enter <= exit;
+                            }
+                            return !crosses || visit(shape);
+                        });
 }
 
 // A finite ray length that reaches past everything in the scene: beyond the broadphase's bounds.
@@ -515,7 +515,8 @@ NxShape* WheelRaycast(const NxScene& scene, const NxShape& wheel, const btVector
                      [&](NxShape& shape)
                      {
                          // Not the own car, not triggers, not other wheels.
-                         if (&shape.getActor() == &wheel.getActor() || (shape.getFlags() & NX_TRIGGER_ENABLE) != 0 ||
+                         if (&shape.getActor() == &wheel.getActor() ||
+                             (shape.getFlags() & NX_TRIGGER_ENABLE) != 0 ||
                              shape.getType() == NX_SHAPE_WHEEL ||
                              scene.getData().ignoredPairs.count(ShapePair(&shape, &wheel)) != 0)
                              return true;
@@ -630,40 +631,39 @@ uint32_t NxScene::linearCapsuleSweep(const NxCapsule& capsule, const NxVec3& mot
     if (direction.length2() > 0.0F)
         direction.normalize();
     std::vector<NxSweepQueryHit> found;
-    ForEachCandidate(
-        *this, lo, hi, shapesType, activeGroups, false,
-        [&](NxShape& other)
-        {
-            if (&other.getActor() == ignored ||
-                (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
-                return true;
-            NxSweepQueryHit hit;
-            btVector3 point;
-            // Bullet finds nothing for a sweep that starts in contact: the kit reports it at 0.
-            if (ShapeOverlaps(*this, shape, start, other, &point))
-            {
-                hit.t = 0.0F;
-                hit.hitShape = &other;
-                hit.point = FromBt(point);
-                hit.normal = FromBt(-direction);
-                found.push_back(hit);
-                return true;
-            }
-            SweepResult result(start.getOrigin(), end.getOrigin());
-            btCollisionWorld::objectQuerySingle(&shape, start, end, other.getActor().getBulletBody(),
-                                                other.getBulletShape(), ChildWorldTransform(other), result,
-                                                0.0F);
-            if (result.hasHit())
-            {
-                hit.t = result.m_closestHitFraction;
-                hit.hitShape = &other;
-                hit.point = FromBt(result.m_hitPointWorld);
-                hit.normal = FromBt(result.m_hitNormalWorld);
-                hit.faceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
-                found.push_back(hit);
-            }
-            return true;
-        });
+    ForEachCandidate(*this, lo, hi, shapesType, activeGroups, false,
+                     [&](NxShape& other)
+                     {
+                         if (&other.getActor() == ignored ||
+                             (ignored != nullptr && (other.getFlags() & NX_TRIGGER_ENABLE) != 0))
+                             return true;
+                         NxSweepQueryHit hit;
+                         btVector3 point;
+                         // Bullet finds nothing for a sweep that starts in contact: the kit reports it at 0.
+                         if (ShapeOverlaps(*this, shape, start, other, &point))
+                         {
+                             hit.t = 0.0F;
+                             hit.hitShape = &other;
+                             hit.point = FromBt(point);
+                             hit.normal = FromBt(-direction);
+                             found.push_back(hit);
+                             return true;
+                         }
+                         SweepResult result(start.getOrigin(), end.getOrigin());
+                         btCollisionWorld::objectQuerySingle(
+                             &shape, start, end, other.getActor().getBulletBody(), other.getBulletShape(),
+                             ChildWorldTransform(other), result, 0.0F);
+                         if (result.hasHit())
+                         {
+                             hit.t = result.m_closestHitFraction;
+                             hit.hitShape = &other;
+                             hit.point = FromBt(result.m_hitPointWorld);
+                             hit.normal = FromBt(result.m_hitNormalWorld);
+                             hit.faceID = result.triangle >= 0 ? uint32_t(result.triangle) : 0;
+                             found.push_back(hit);
+                         }
+                         return true;
+                     });
     std::stable_sort(found.begin(), found.end(),
                      [](const NxSweepQueryHit& a, const NxSweepQueryHit& b) { return a.t < b.t; });
     const uint32_t limit = (flags & NX_SF_ALL_HITS) ? maxHits : 1u;

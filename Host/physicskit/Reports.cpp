@@ -311,8 +311,9 @@ void NxScene::GenerateReports(float dt)
         for (size_t i = 0; i < pairCount; ++i)
         {
             const uint32_t wanted = wantedOfPair[i];
-            const uint32_t events = wasTouching[i] != 0 ? uint32_t(NX_NOTIFY_ON_TOUCH)
-                                                        : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+            const uint32_t events = wasTouching[i] != 0
+                                        ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                        : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
             if ((events & wanted) != 0)
                 contactEvents.push_back({i, events & wanted});
         }

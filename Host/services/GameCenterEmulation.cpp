@@ -23,8 +23,9 @@ namespace
 std::string StringEntry(plist_t dict, const char* key, const std::string& fallback = "")
 {
     std::string text;
-    return ReadPropertyListString(dict != nullptr ? plist_dict_get_item(dict, key) : nullptr, &text) ? text
-                                                                                                      : fallback;
+    return ReadPropertyListString(dict != nullptr ? plist_dict_get_item(dict, key) : nullptr, &text)
+               ? text
+               : fallback;
 }
 
 bool BoolEntry(plist_t dict, const char* key, bool fallback)
@@ -204,8 +205,8 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
         // Kept for whoever wants to look at it; the service starts from a fresh state but for the
         // local player, when the damage came after it, so that the player keeps their identity.
         const size_t at = bytes.find("<key>localPlayer</key>");
-        const std::string local = at == std::string::npos ? std::string()
-                                                          : bytes.substr(at, bytes.find("</dict>", at) - at);
+        const std::string local =
+            at == std::string::npos ? std::string() : bytes.substr(at, bytes.find("</dict>", at) - at);
         const std::string playerID = XmlStringAfterKey(local, 0, "playerID");
         std::string kept = "the service starts from a fresh state";
         if (!playerID.empty())

@@ -74,7 +74,8 @@ bool ReadSession(const char* name, CloudValue* session)
     std::string error;
     if (!ParseCloudJson(bytes, session, &error) || session->kind != CloudValue::kObject)
     {
-        fprintf(stderr, "The kept session '%s' is unreadable (%s); logged out\n", path.c_str(), error.c_str());
+        fprintf(stderr, "The kept session '%s' is unreadable (%s); logged out\n", path.c_str(),
+                error.c_str());
         return false;
     }
     return true;
@@ -102,7 +103,7 @@ std::string MemberText(const CloudValue& object, const char* name)
 {
     const auto found = object.members.find(name);
     return found != object.members.end() && found->second.kind == CloudValue::kString ? found->second.text
-                                                                                         : std::string();
+                                                                                      : std::string();
 }
 
 const char kFacebookSessionFile[] = "FacebookSession.json";
@@ -153,9 +154,9 @@ void FacebookEmulation::Init()
 
 void FacebookEmulation::SaveSession() const
 {
-    WriteSession(kFacebookSessionFile, "{\"token\":" + JsonQuoted(m_Token) + ",\"permissions\":" +
-                                           GetPermissionsJson() + ",\"sessions\":" + std::to_string(m_Sessions) +
-                                           "}\n");
+    WriteSession(kFacebookSessionFile, "{\"token\":" + JsonQuoted(m_Token) +
+                                           ",\"permissions\":" + GetPermissionsJson() +
+                                           ",\"sessions\":" + std::to_string(m_Sessions) + "}\n");
 }
 
 namespace
@@ -232,9 +233,8 @@ bool FacebookEmulation::GraphRequest(const char* path, const char* method, const
         Answer("graphRequestFailed", ErrorJson(2, kSessionNotOpen));
         return true;
     }
-    Answer("graphRequestCompleted", "{\"path\":" + JsonQuoted(Text(path)) +
-                                        ",\"method\":" + JsonQuoted(Text(method)) +
-                                        ",\"parameters\":" + parameters + "}");
+    Answer("graphRequestCompleted", "{\"path\":" + JsonQuoted(Text(path)) + ",\"method\":" +
+                                        JsonQuoted(Text(method)) + ",\"parameters\":" + parameters + "}");
     return true;
 }
 
@@ -325,9 +325,9 @@ void TwitterEmulation::PerformRequest(const char* method, const char* path, cons
 {
     if (!m_LoggedIn)
         return Answer("requestFailed", kNotLoggedIn);
-    Answer("requestSucceeded", "{\"method\":" + JsonQuoted(Text(method)) +
-                                   ",\"path\":" + JsonQuoted(Text(path)) + ",\"parameters\":" +
-                                   (IsJsonObjectText(parameters) ? std::string(parameters) : "null") + "}");
+    Answer("requestSucceeded",
+           "{\"method\":" + JsonQuoted(Text(method)) + ",\"path\":" + JsonQuoted(Text(path)) +
+               ",\"parameters\":" + (IsJsonObjectText(parameters) ? std::string(parameters) : "null") + "}");
 }
 
 void TwitterEmulation::ShowComposer(const char* message, const char* imagePath, const char* link)
@@ -354,8 +354,11 @@ ShareSheetPost ReadShareSheetPost(const char* text, const char* imagePath, const
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (got != sizeof(header) || memcmp(header, kSignature, 8) != 0 || memcmp(header + 12, "IHDR", 4) != 0)
         return post;
-    const auto big = [&](int at) { return int(uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
-                                              uint32_t(header[at + 2]) << 8 | header[at + 3]); };
+    const auto big = [&](int at)
+    {
+        return int(uint32_t(header[at]) << 24 | uint32_t(header[at + 1]) << 16 |
+                   uint32_t(header[at + 2]) << 8 | header[at + 3]);
+    };
     post.imageWidth = big(16);
     post.imageHeight = big(20);
     return post;

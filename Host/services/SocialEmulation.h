@@ -56,7 +56,8 @@ public:
     void ShowShareDialog();
     // The sheet takes the post at once (the image is read before the caller may delete it) and
     // answers that it was sent.
-    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr, const char* link = nullptr);
+    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr,
+                      const char* link = nullptr);
     const ShareSheetPost& GetLastPost() const { return m_LastPost; }
 
 private:
@@ -93,7 +94,8 @@ public:
     void PostStatusWithImageBytes(const char* status, const uint8_t* bytes, int32_t length);
     // The answer echoes the method, the path and the parameters (null unless a JSON object).
     void PerformRequest(const char* method, const char* path, const char* parameters);
-    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr, const char* link = nullptr);
+    void ShowComposer(const char* message = nullptr, const char* imagePath = nullptr,
+                      const char* link = nullptr);
     const ShareSheetPost& GetLastPost() const { return m_LastPost; }
 
 private:

@@ -50,7 +50,8 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(CloudValue::kArray); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& problem) override
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::json::exception& problem) override
     {
         // The library's text without its "[json.exception...] " tag.
         std::string what = problem.what();

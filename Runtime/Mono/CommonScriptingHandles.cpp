@@ -41,7 +41,8 @@ enum CommonHandleKind
 void ScriptingManager::FillCommonHandles()
 {
     // Class and method lookups take the runtime's loader locks, which it expects taken GC-unsafe.
-    RunInGCUnsafeState([](void* self) { static_cast<ScriptingManager*>(self)->FillCommonHandlesUnsafe(); }, this);
+    RunInGCUnsafeState([](void* self) { static_cast<ScriptingManager*>(self)->FillCommonHandlesUnsafe(); },
+                       this);
 }
 
 void ScriptingManager::FillCommonHandlesUnsafe()
@@ -49,7 +50,8 @@ void ScriptingManager::FillCommonHandlesUnsafe()
     MonoManager& manager = static_cast<MonoManager&>(*this);
     CommonScriptingHandles& handles = commonHandles;
 
-    auto findClass = [&](int kind, const char* assembly, const char* nameSpace, const char* className) -> ScriptingClassPtr
+    auto findClass = [&](int kind, const char* assembly, const char* nameSpace,
+                         const char* className) -> ScriptingClassPtr
     {
         switch (kind)
         {
@@ -59,7 +61,8 @@ void ScriptingManager::FillCommonHandlesUnsafe()
             ScriptingClassPtr klass = typeRegistry->GetType(assembly, nameSpace, className);
             if (klass == nullptr && kind == REQUIRED_CLASS)
             {
-                std::string message = FormatString("Unable to find type [%s]%s.%s", assembly, nameSpace, className);
+                std::string message =
+                    FormatString("Unable to find type [%s]%s.%s", assembly, nameSpace, className);
                 LogMessage(message.c_str(), 0, "", 0, 1);
             }
             return klass;
@@ -82,8 +85,8 @@ void ScriptingManager::FillCommonHandlesUnsafe()
         ScriptingMethodPtr method = methodRegistry->GetMethod(assembly, nameSpace, className, methodName, 0);
         if (method == nullptr && kind == REQUIRED_METHOD)
         {
-            std::string message =
-                FormatString("Unable to find method %s in [%s]%s.%s", methodName, assembly, nameSpace, className);
+            std::string message = FormatString("Unable to find method %s in [%s]%s.%s", methodName, assembly,
+                                               nameSpace, className);
             LogMessage(message.c_str(), 0, "", 0, 1);
         }
         return method;

@@ -110,8 +110,8 @@ void SetMonoBehaviourHooks(const MonoBehaviourHooks& hooks)
 
 MonoBehaviour::MonoBehaviour(int memLabel, int creationMode)
     : Super(memLabel, creationMode), m_DidAwake(0), m_DidStart(0), m_UseGUILayout(1), m_IsDestroying(0),
-      m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this), m_ScriptCache(nullptr),
-      m_GUINode(this), m_RenderNode(this), m_AudioCustomFilter(nullptr),
+      m_Methods(nullptr), m_UpdateNode(this), m_FixedUpdateNode(this), m_LateUpdateNode(this),
+      m_ScriptCache(nullptr), m_GUINode(this), m_RenderNode(this), m_AudioCustomFilter(nullptr),
       m_GUIParticipant(nullptr)
 {
     m_Enabled = 1;
@@ -163,7 +163,8 @@ MonoBehaviour::~MonoBehaviour()
 
 void MonoBehaviour::InitializeClass()
 {
-    Velto::GameObject::RegisterAllMessagesHandler(GetClassIDStatic(), &HandleScriptMessage, &QueryScriptMessage);
+    Velto::GameObject::RegisterAllMessagesHandler(GetClassIDStatic(), &HandleScriptMessage,
+                                                  &QueryScriptMessage);
     RegisterFieldRename("GUISkin", "customStyles", "m_CustomStyles");
     RegisterFieldRename("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     InitializeMonoBehaviourPropertyBinding();
@@ -288,9 +289,10 @@ void MonoBehaviour::SetClass(ScriptingClassPtr klass, ScriptingObjectPtr instanc
     const int kind = script->GetScriptKind();
     if (kind != kScriptKindMonoBehaviour && kind != kScriptKindScriptableObject)
     {
-        LogError(ToEngineString(FormatString("Instance of %s couldn't be created. The the script class needs to derive "
-                                             "from ScriptableObject.",
-                                             mono_class_get_name(klass))),
+        LogError(ToEngineString(
+                     FormatString("Instance of %s couldn't be created. The the script class needs to derive "
+                                  "from ScriptableObject.",
+                                  mono_class_get_name(klass))),
                  this);
         SetClassAndInstance(klass, instance);
         return;
@@ -397,7 +399,8 @@ void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObject
         if (IsApplicationPlaying())
         {
             const core::string name = GetScriptFullClassName();
-            LogWarning(ToEngineString(FormatString("The script behaviour '%s' could not be instantiated!", name.c_str())),
+            LogWarning(ToEngineString(FormatString("The script behaviour '%s' could not be instantiated!",
+                                                   name.c_str())),
                        this);
         }
         return;
@@ -432,8 +435,8 @@ ScriptingArrayPtr MonoBehaviour::GetRequiredComponents() const
     MonoDomain* domain = mono_domain_get();
     void* arguments[1] = {mono_type_get_object(domain, mono_class_get_type(klass))};
     MonoObject* exception = nullptr;
-    MonoObject* result =
-        mono_runtime_invoke(manager->commonHandles.getRequiredComponents->method, nullptr, arguments, &exception);
+    MonoObject* result = mono_runtime_invoke(manager->commonHandles.getRequiredComponents->method, nullptr,
+                                             arguments, &exception);
     if (exception != nullptr)
     {
         LogScriptingException(exception, GetInstanceID());
@@ -464,7 +467,8 @@ bool MonoBehaviour::CallMethodByName(const char* name)
     ScriptingManager* manager = GetScriptingManagerIfExists();
     if (klass == nullptr || manager == nullptr || name == nullptr)
         return false;
-    ScriptingMethodPtr method = manager->GetMethodRegistry().GetMethod(klass, name, kScriptingMethodNoParameters);
+    ScriptingMethodPtr method =
+        manager->GetMethodRegistry().GetMethod(klass, name, kScriptingMethodNoParameters);
     if (method == nullptr)
         return false;
     MonoObject* exception = nullptr;
@@ -525,7 +529,8 @@ void MonoBehaviour::EnsureStarted()
     // Main may destroy this behaviour: both methods and the wrapper are taken first, and the
     // wrapper alone tells whether the behaviour still exists.
     ScriptingObjectPtr instance = GetInstance();
-    const ScriptingMethodPtr methods[2] = {GetMethod(kScriptSlotCoroutineMain), GetMethod(kScriptSlotCoroutineStart)};
+    const ScriptingMethodPtr methods[2] = {GetMethod(kScriptSlotCoroutineMain),
+                                           GetMethod(kScriptSlotCoroutineStart)};
     for (ScriptingMethodPtr method : methods)
     {
         if (method == nullptr)
@@ -581,7 +586,8 @@ void MonoBehaviour::OnLoaded(int loadMode)
         gameObject->UpdateMessageMask();
     if (ScriptingObjectPtr instance = GetInstance())
     {
-        if ((loadMode & 16) != 0 && IsActive(gameObject) && GetMethod(kScriptSlotAnimatorProperties) != nullptr)
+        if ((loadMode & 16) != 0 && IsActive(gameObject) &&
+            GetMethod(kScriptSlotAnimatorProperties) != nullptr)
         {
             CallMethodInactive(kScriptSlotAnimatorProperties);
             if (!IsWrapperAlive(instance))
@@ -618,8 +624,8 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kScriptSlotCoroutineStart) != nullptr || GetMethod(kScriptSlotCoroutineMain) != nullptr)
     {
         if (GetDelayedCallManagerIfExists() != nullptr)
-            ScheduleDelayedCall(&MonoBehaviour::DelayedStartCall, PPtr<Object>(this), kDelayedStartDelay, nullptr, 0.0f,
-                                nullptr, kDelayedStartMode);
+            ScheduleDelayedCall(&MonoBehaviour::DelayedStartCall, PPtr<Object>(this), kDelayedStartDelay,
+                                nullptr, 0.0f, nullptr, kDelayedStartMode);
     }
     const int order = GetExecutionOrder();
     if (GetMethod(kScriptSlotUpdate) != nullptr)
@@ -653,9 +659,9 @@ void MonoBehaviour::AddToManager()
     {
         const CommonScriptingHandles& handles = GetCommonScriptingHandles();
         MonoMethod* method = GetMethod(kScriptSlotRenderImage)->method;
-        s_ImageFilterHooks.addImageFilter(*this,
-                                          MethodHasAttribute(method, handles.imageEffectTransformsToLDRAttribute),
-                                          MethodHasAttribute(method, handles.imageEffectOpaqueAttribute));
+        s_ImageFilterHooks.addImageFilter(
+            *this, MethodHasAttribute(method, handles.imageEffectTransformsToLDRAttribute),
+            MethodHasAttribute(method, handles.imageEffectOpaqueAttribute));
     }
 }
 
@@ -723,8 +729,9 @@ void MonoBehaviour::BeforeComponentDestroy()
 {
     if (m_IsDestroying != 0)
     {
-        LogMessage("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", 0,
-                   "", 0, kErrorMode);
+        LogMessage(
+            "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour",
+            0, "", 0, kErrorMode);
         return;
     }
     m_IsDestroying = 1;
@@ -746,7 +753,8 @@ uint32_t MonoBehaviour::ComputeMessageMask()
     const MessageDispatchTable* table = GetMessageDispatchTablePtr();
     if (GetInstance() == nullptr || table == nullptr)
         return 0;
-    auto has = [&](const char* name) {
+    auto has = [&](const char* name)
+    {
         const int id = FindMessage(*table, name);
         return id >= 0 && GetMethod(kScriptSlotFirstMessage + id) != nullptr;
     };

@@ -126,7 +126,10 @@ public:
     int GetScriptInstanceID() const { return m_Script.GetInstanceID(); }
     // Null when unset or gone.
     MonoScript* GetScript() const;
-    ScriptingClassPtr GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr; }
+    ScriptingClassPtr GetClass() const
+    {
+        return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
+    }
     int GetScriptKind() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptKind() : -1; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
     core::string GetScriptClassName() const;

@@ -73,13 +73,15 @@ void InitializeMonoBehaviourPropertyBinding()
 {
     if (s_Binding == nullptr)
     {
-        void* storage = MallocWithLabel(sizeof(MonoBehaviourPropertyBinding), alignof(MonoBehaviourPropertyBinding),
-                                        kMemAnimation, 0, __FILE__, __LINE__);
+        void* storage =
+            MallocWithLabel(sizeof(MonoBehaviourPropertyBinding), alignof(MonoBehaviourPropertyBinding),
+                            kMemAnimation, 0, __FILE__, __LINE__);
         if (storage == nullptr)
             return;
         s_Binding = new (storage) MonoBehaviourPropertyBinding();
     }
-    GetAnimationBindingRegistry().RegisterBinding(kClassIDMonoBehaviour, kMonoBehaviourBindingType, s_Binding);
+    GetAnimationBindingRegistry().RegisterBinding(kClassIDMonoBehaviour, kMonoBehaviourBindingType,
+                                                  s_Binding);
 }
 
 void CleanupMonoBehaviourPropertyBinding()
@@ -87,7 +89,8 @@ void CleanupMonoBehaviourPropertyBinding()
     if (s_Binding == nullptr)
         return;
     if (GetAnimationBindingRegistry().GetBinding(kMonoBehaviourBindingType) == s_Binding)
-        GetAnimationBindingRegistry().RegisterBinding(kClassIDMonoBehaviour, kMonoBehaviourBindingType, nullptr);
+        GetAnimationBindingRegistry().RegisterBinding(kClassIDMonoBehaviour, kMonoBehaviourBindingType,
+                                                      nullptr);
     s_Binding->~MonoBehaviourPropertyBinding();
     FreeWithLabel(s_Binding, kMemAnimation);
     s_Binding = nullptr;

@@ -33,7 +33,8 @@ public:
     virtual void SetFloatValue(const BoundCurve& bind, float value) const = 0;
     virtual void SetPPtrValue(const BoundCurve& bind, int instanceID) const = 0;
     virtual int GetPPtrValue(const BoundCurve& bind) const = 0;
-    virtual bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const = 0;
+    virtual bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                                 GenericBinding& outBinding) const = 0;
     // Binds to the target: writes the bound attribute and returns the class id of the curve's
     // values (100002 for a float), -1 when the target can't be bound.
     virtual int GetPPtrReferencedClassID(Object* target, const GenericBinding& binding,
@@ -79,7 +80,8 @@ public:
     void SetPPtrValue(const BoundCurve&, int) const override {}
     int GetPPtrValue(const BoundCurve&) const override { return 0; }
     // Only "m_Enabled" (exact case) on a float curve.
-    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve, GenericBinding& outBinding) const override;
+    bool GenerateBinding(const core::string& attribute, bool isPPtrCurve,
+                         GenericBinding& outBinding) const override;
     // The value kind of a boolean property.
     int GetPPtrReferencedClassID(Object*, const GenericBinding&, uint32_t&) const override { return 100001; }
 };

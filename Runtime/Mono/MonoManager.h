@@ -39,10 +39,12 @@ public:
 
     // The class in namespace "VeltoEngine" of the engine image; a miss is logged unless optional.
     ScriptingClassPtr GetEngineClass(const char* name, bool optional = false);
-    ScriptingClassPtr GetEngineClassInNamespace(const char* name, const char* nameSpace, bool optional = false);
+    ScriptingClassPtr GetEngineClassInNamespace(const char* name, const char* nameSpace,
+                                                bool optional = false);
     // The core library first, then every loaded image in index order.
     ScriptingClassPtr FindClassInImages(const char* nameSpace, const char* className);
-    ScriptingClassPtr FindClassInAssembly(const char* className, const char* nameSpace, const char* assemblyName);
+    ScriptingClassPtr FindClassInAssembly(const char* className, const char* nameSpace,
+                                          const char* assemblyName);
     int GetAssemblyIndexFromAssemblyName(const core::string& name) const;
     int GetAssemblyIndexFromImage(ScriptingImagePtr image) const;
     // "Managed" joined with the entry's name (relative to the data folder).
@@ -59,7 +61,8 @@ public:
     void RebuildClassIDToScriptingClass() override;
 
     // IScriptingTypeProvider.
-    ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace, const char* name) override;
+    ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace,
+                                    const char* name) override;
     ScriptingClassPtr ClassFromNativeType(ScriptingNativeTypePtr nativeType) override { return nativeType; }
     void ReleaseType(ScriptingNativeTypePtr) override {}
 

@@ -65,7 +65,8 @@ void MonoScript::Rebuild()
     MonoManager* manager = GetMonoManagerIfExists();
     ScriptingClassPtr klass = nullptr;
     if (manager != nullptr && !m_ClassName.empty())
-        klass = manager->FindClassInAssembly(m_ClassName.c_str(), m_Namespace.c_str(), m_AssemblyName.c_str());
+        klass =
+            manager->FindClassInAssembly(m_ClassName.c_str(), m_Namespace.c_str(), m_AssemblyName.c_str());
     // The loading thread rebinds too: the cache comes with this script's reference already taken.
     TakeCache(AcquireScriptCache(klass, this));
 }
@@ -155,17 +156,20 @@ MonoScript* FindScriptByClassName(const char* className)
 {
     if (className == nullptr)
         return nullptr;
-    return FindKnownScript([&](const MonoScript& script) { return script.GetScriptClassName() == className; });
+    return FindKnownScript([&](const MonoScript& script)
+                           { return script.GetScriptClassName() == className; });
 }
 
 MonoScript* FindScriptByFullName(const char* className, const char* nameSpace, const char* assemblyName)
 {
     if (className == nullptr || nameSpace == nullptr || assemblyName == nullptr)
         return nullptr;
-    return FindKnownScript([&](const MonoScript& script) {
-        return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
-               script.GetAssemblyName() == assemblyName;
-    });
+    return FindKnownScript(
+        [&](const MonoScript& script)
+        {
+            return script.GetScriptClassName() == className && script.GetNameSpace() == nameSpace &&
+                   script.GetAssemblyName() == assemblyName;
+        });
 }
 
 MonoScript* FindScriptForClass(ScriptingClassPtr klass)

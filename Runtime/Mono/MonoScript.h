@@ -32,7 +32,10 @@ public:
     void Rebuild();
 
     // Null without a cache.
-    ScriptingClassPtr GetClass() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr; }
+    ScriptingClassPtr GetClass() const
+    {
+        return m_ScriptCache != nullptr ? m_ScriptCache->GetClass() : nullptr;
+    }
     // -1 without a cache.
     int GetScriptKind() const { return m_ScriptCache != nullptr ? m_ScriptCache->GetScriptKind() : -1; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }

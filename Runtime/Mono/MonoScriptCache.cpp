@@ -33,10 +33,26 @@ const char* const kScriptCacheLogFile = "Runtime/Mono/MonoScriptCache";
 const int kAbstractClassFlag = 0x80;
 
 const char* const kFixedSlotNames[kScriptSlotFirstMessage] = {
-    "Update",       "LateUpdate",     "FixedUpdate", "Awake",       "Start",
-    "Main",         "OnRenderObject", "OnEnable",    "OnDisable",   "OnDisableINTERNAL",
-    "Start",        "Main",           "OnRenderImage", "OnDrawGizmos", "OnGUI",
-    "OnValidate",   "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead",
+    "Update",
+    "LateUpdate",
+    "FixedUpdate",
+    "Awake",
+    "Start",
+    "Main",
+    "OnRenderObject",
+    "OnEnable",
+    "OnDisable",
+    "OnDisableINTERNAL",
+    "Start",
+    "Main",
+    "OnRenderImage",
+    "OnDrawGizmos",
+    "OnGUI",
+    "OnValidate",
+    "OnSerializeNetworkView",
+    "OnNetworkInstantiate",
+    "OnDestroy",
+    "OnAudioFilterRead",
     "OnDidApplyAnimationProperties",
 };
 
@@ -75,7 +91,8 @@ void LogScriptError(const core::string& text, const Object* owner)
 {
     MonoManager* manager = GetMonoManagerIfExists();
     LogMessage(text.c_str(), 0, kScriptCacheLogFile, 0, kScriptErrorMode,
-               owner != nullptr ? owner->GetInstanceID() : 0, manager != nullptr ? manager->GetInstanceID() : 0);
+               owner != nullptr ? owner->GetInstanceID() : 0,
+               manager != nullptr ? manager->GetInstanceID() : 0);
 }
 
 MonoMethodSignature* SignatureOf(ScriptingMethodPtr method)
@@ -119,7 +136,8 @@ int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
 {
     for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
     {
-        if (current == manager.commonHandles.monoBehaviour || current == manager.commonHandles.scriptableObject)
+        if (current == manager.commonHandles.monoBehaviour ||
+            current == manager.commonHandles.scriptableObject)
             return kClassIDMonoBehaviour;
         const int classID = manager.ScriptingClassToClassID(current);
         if (classID >= 0)
@@ -131,8 +149,8 @@ int NativeClassIDOfScriptingClass(ScriptingManager& manager, MonoClass* klass)
 
 MonoScriptCache::MonoScriptCache(ScriptingClassPtr klass, const core::string& key, uint32_t keyHash)
     : m_RefCount(1), m_Class(klass), m_Methods(kMemDynamicArray), m_Constructor(nullptr),
-      m_ScriptKind(kScriptKindNotInitialized),
-      m_KeyHash(keyHash), m_Key(key), m_SerializationInfo(nullptr), m_DestroySerializationInfo(nullptr)
+      m_ScriptKind(kScriptKindNotInitialized), m_KeyHash(keyHash), m_Key(key), m_SerializationInfo(nullptr),
+      m_DestroySerializationInfo(nullptr)
 {
 }
 
@@ -297,7 +315,7 @@ bool MonoScriptCache::CheckMethodSignature(ScriptingMethodPtr method, const char
     {
         const core::string header = Fmt("Script error (%s): %s.\n", className, methodName);
         LogScriptError(Fmt("%sThe function must have exactly %i parameters.\n%s", header.c_str(), count,
-                                    "The function will be ignored."),
+                           "The function will be ignored."),
                        owner);
         return false;
     }
@@ -336,8 +354,9 @@ bool MonoScriptCache::MessageParameterMatches(const EngineMessageId& message, Sc
     if (message.scriptParameterTypeName != nullptr)
     {
         MonoManager* monoManager = GetMonoManagerIfExists();
-        MonoClass* named =
-            monoManager != nullptr ? monoManager->GetEngineClass(message.scriptParameterTypeName, true) : nullptr;
+        MonoClass* named = monoManager != nullptr
+                               ? monoManager->GetEngineClass(message.scriptParameterTypeName, true)
+                               : nullptr;
         if (named != nullptr && parameterClass == named)
             return true;
         expectedTypeName = message.scriptParameterTypeName;
@@ -422,10 +441,11 @@ void MonoScriptCache::Build(const Object* owner)
     std::stable_sort(m_MethodsByName.begin(), m_MethodsByName.end(),
                      [](const MethodsByName::value_type& a, const MethodsByName::value_type& b)
                      { return std::strcmp(a.first, b.first) < 0; });
-    m_MethodsByName.erase(std::unique(m_MethodsByName.begin(), m_MethodsByName.end(),
-                                      [](const MethodsByName::value_type& a, const MethodsByName::value_type& b)
-                                      { return std::strcmp(a.first, b.first) == 0; }),
-                          m_MethodsByName.end());
+    m_MethodsByName.erase(
+        std::unique(m_MethodsByName.begin(), m_MethodsByName.end(),
+                    [](const MethodsByName::value_type& a, const MethodsByName::value_type& b)
+                    { return std::strcmp(a.first, b.first) == 0; }),
+        m_MethodsByName.end());
     // The cache keeps its own copies of the names.
     m_MethodNames.resize(namesSize);
     char* copy = m_MethodNames.data();
@@ -458,7 +478,8 @@ void MonoScriptCache::Build(const Object* owner)
         {
             ScriptingClassPtr expected[2] = {handles.bitStream, handles.networkMessageInfo};
             const int count = ScriptingMethodGetParameterCount(method) == 1 ? 1 : 2;
-            m_Methods[slot] = CheckMethodSignature(method, className, expected, count, owner) ? method : nullptr;
+            m_Methods[slot] =
+                CheckMethodSignature(method, className, expected, count, owner) ? method : nullptr;
             continue;
         }
         if (slot == kScriptSlotNetworkInstantiate)
@@ -475,7 +496,8 @@ void MonoScriptCache::Build(const Object* owner)
         }
         if (ScriptingMethodGetParameterCount(method) != 0)
         {
-            LogScriptError(core::string("Script error (") + className + "): " + slotName + "() can not take parameters.",
+            LogScriptError(core::string("Script error (") + className + "): " + slotName +
+                               "() can not take parameters.",
                            owner);
             continue;
         }
@@ -510,7 +532,8 @@ void MonoScriptCache::Build(const Object* owner)
             accepted = true;
         else if (count >= 2)
             reason = "The message must have 0 or 1 parameters.\n";
-        else if (message.parameterClassID == kMessageParameterNone && message.scriptParameterTypeName == nullptr)
+        else if (message.parameterClassID == kMessageParameterNone &&
+                 message.scriptParameterTypeName == nullptr)
             reason = "The message may not have any parameters.\n";
         else
         {
@@ -522,7 +545,8 @@ void MonoScriptCache::Build(const Object* owner)
         if (accepted)
             m_Methods[kScriptSlotFirstMessage + id] = method;
         else
-            LogScriptError(core::string("Script error: ") + message.name + "\n" + reason + "The message will be ignored.",
+            LogScriptError(core::string("Script error: ") + message.name + "\n" + reason +
+                               "The message will be ignored.",
                            owner);
     }
 

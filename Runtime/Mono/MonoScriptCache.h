@@ -39,8 +39,8 @@ enum ScriptMethodSlot
     kScriptSlotLateUpdate = 1,
     kScriptSlotFixedUpdate = 2,
     kScriptSlotAwake = 3,
-    kScriptSlotStart = 4,      // left empty when Start is a coroutine
-    kScriptSlotMain = 5,       // left empty when Main is a coroutine
+    kScriptSlotStart = 4, // left empty when Start is a coroutine
+    kScriptSlotMain = 5,  // left empty when Main is a coroutine
     kScriptSlotRenderObject = 6,
     kScriptSlotOnEnable = 7,
     kScriptSlotOnDisable = 8,
@@ -123,8 +123,8 @@ public:
     static uint32_t HashKey(const core::string& key);
     // The method's parameter count is n and each parameter accepts the expected class; the
     // failures are logged as script errors against the owner.
-    static bool CheckMethodSignature(ScriptingMethodPtr method, const char* className, ScriptingClassPtr* expected,
-                                     int count, const Object* owner);
+    static bool CheckMethodSignature(ScriptingMethodPtr method, const char* className,
+                                     ScriptingClassPtr* expected, int count, const Object* owner);
     // A one-parameter handler fits the message; the expected type name is filled for the error.
     static bool MessageParameterMatches(const EngineMessageId& message, ScriptingMethodPtr method,
                                         core::string& expectedTypeName);

@@ -27,7 +27,8 @@ core::string& ProjectFolder()
     return folder;
 }
 
-[[noreturn]] void RaiseFromImage(MonoImage* image, const char* nameSpace, const char* className, const char* message)
+[[noreturn]] void RaiseFromImage(MonoImage* image, const char* nameSpace, const char* className,
+                                 const char* message)
 {
     MonoException* exception = nullptr;
     if (image != nullptr && mono_class_from_name(image, nameSpace, className) != nullptr)
@@ -39,8 +40,8 @@ core::string& ProjectFolder()
     std::abort(); // mono_raise_exception does not return
 }
 
-[[noreturn]] void RaiseFormatted(MonoImage* image, const char* nameSpace, const char* className, const char* format,
-                                 va_list args)
+[[noreturn]] void RaiseFormatted(MonoImage* image, const char* nameSpace, const char* className,
+                                 const char* format, va_list args)
 {
     char message[kExceptionMessageSize];
     std::vsnprintf(message, sizeof(message), format, args);
@@ -102,18 +103,21 @@ void ExtractStringFromException(MonoObject* exception, ScriptingExceptionReport&
 {
     report = ScriptingExceptionReport();
     MonoManager* manager = GetMonoManagerIfExists();
-    if (exception == nullptr || manager == nullptr || manager->commonHandles.extractStringFromException == nullptr)
+    if (exception == nullptr || manager == nullptr ||
+        manager->commonHandles.extractStringFromException == nullptr)
         return;
 
     MonoString* message = nullptr;
     MonoString* stackTrace = nullptr;
     void* arguments[3] = {exception, &message, &stackTrace};
     MonoObject* raised = nullptr;
-    mono_runtime_invoke(manager->commonHandles.extractStringFromException->method, nullptr, arguments, &raised);
+    mono_runtime_invoke(manager->commonHandles.extractStringFromException->method, nullptr, arguments,
+                        &raised);
     if (raised != nullptr)
     {
-        const std::string text = "Couldn't extract exception string from exception (another exception of class '" +
-                                 ClassNameOf(raised) + "' was thrown while processing the stack trace)";
+        const std::string text =
+            "Couldn't extract exception string from exception (another exception of class '" +
+            ClassNameOf(raised) + "' was thrown while processing the stack trace)";
         LogMessage(text.c_str(), 0, "", __LINE__, 1);
         return;
     }
@@ -137,8 +141,8 @@ void PostprocessStacktrace(const char* text, core::string& output)
     mono_bool strip = 1;
     void* arguments[2] = {ScriptingStringNewOrEmpty(text), &strip};
     MonoObject* raised = nullptr;
-    MonoObject* result =
-        mono_runtime_invoke(manager->commonHandles.postprocessStacktrace->method, nullptr, arguments, &raised);
+    MonoObject* result = mono_runtime_invoke(manager->commonHandles.postprocessStacktrace->method, nullptr,
+                                             arguments, &raised);
     if (raised != nullptr)
     {
         ConsolePrintf("Failed to postprocess stacktrace\n");
@@ -205,6 +209,6 @@ void LogScriptingException(MonoObject* exception, int contextInstanceID, const c
     core::string message = report.message;
     if (prefix != nullptr && prefix[0] != '\0')
         message = core::string(prefix) + message;
-    LogOutput(message.c_str(), report.processedStackTrace.c_str(), report.stackTrace.c_str(), 0, report.file.c_str(),
-              report.line, kLogModeScriptingException, contextInstanceID, 0);
+    LogOutput(message.c_str(), report.processedStackTrace.c_str(), report.stackTrace.c_str(), 0,
+              report.file.c_str(), report.line, kLogModeScriptingException, contextInstanceID, 0);
 }

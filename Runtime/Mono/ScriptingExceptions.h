@@ -24,7 +24,8 @@ struct ScriptingExceptionReport
                                         va_list args);
 [[noreturn]] void RaiseSystemException(const char* className, const char* format, va_list args);
 [[noreturn]] void RaiseVeltoException(const char* format, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void RaiseIndexOutOfRangeException(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseNullReferenceException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseArgumentException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void RaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -50,4 +51,3 @@ void PostprocessStacktrace(const char* text, core::string& output);
 void FindFileAndLineInStackTrace(const core::string& stackTrace, int& line, core::string& file);
 // Logs the exception with mode 0x20104 and its stack traces, file and line.
 void LogScriptingException(MonoObject* exception, int contextInstanceID = 0, const char* prefix = "");
-

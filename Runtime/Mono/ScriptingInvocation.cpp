@@ -114,14 +114,16 @@ bool ScriptingInvocationNoArgs::Check()
     const char* name = mono_method_get_name(method->method);
     if (isInstance && object == nullptr)
     {
-        LogInvocationError(FormatString("Failed to call instance function %s because the no object was provided", name),
-                           logContext);
+        LogInvocationError(
+            FormatString("Failed to call instance function %s because the no object was provided", name),
+            logContext);
         return false;
     }
     if (!isInstance && object != nullptr)
     {
-        LogInvocationError(FormatString("Failed to call static function %s because an object was provided", name),
-                           logContext);
+        LogInvocationError(
+            FormatString("Failed to call static function %s because an object was provided", name),
+            logContext);
         return false;
     }
     return true;
@@ -177,7 +179,8 @@ ScriptingInvocation::ScriptingInvocation() : ScriptingInvocationNoArgs() {}
 
 ScriptingInvocation::ScriptingInvocation(ScriptingMethod* method_) : ScriptingInvocationNoArgs(method_) {}
 
-ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName) : ScriptingInvocationNoArgs()
+ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName)
+    : ScriptingInvocationNoArgs()
 {
     if (klass != nullptr && methodName != nullptr)
         method = GetScriptingManager().GetMethodRegistry().GetMethod(klass, methodName, 0);
@@ -193,7 +196,8 @@ bool ScriptingInvocation::Check()
     if (!ScriptingInvocationNoArgs::Check())
         return false;
     MonoMethodSignature* signature = mono_method_signature(method->method);
-    if (signature == nullptr || static_cast<int>(mono_signature_get_param_count(signature)) != arguments.count)
+    if (signature == nullptr ||
+        static_cast<int>(mono_signature_get_param_count(signature)) != arguments.count)
         return false;
     void* iterator = nullptr;
     int index = 0;
@@ -202,7 +206,8 @@ bool ScriptingInvocation::Check()
         if (index < arguments.count && arguments.kinds[index] == ScriptingArguments::kArgumentObject &&
             arguments.arguments[index] != nullptr)
         {
-            MonoClass* argumentClass = mono_object_get_class(static_cast<MonoObject*>(arguments.arguments[index]));
+            MonoClass* argumentClass =
+                mono_object_get_class(static_cast<MonoObject*>(arguments.arguments[index]));
             if (!mono_class_is_subclass_of(argumentClass, mono_class_from_mono_type(parameter), 0))
                 return false;
         }
@@ -237,13 +242,14 @@ MonoObject* InvokeStaticRuntimeMethod(MonoMethod* method, void** arguments, Mono
     return nullptr;
 }
 
-MonoObject* CallStaticMethod(MonoClass* klass, const char* methodName, void** arguments, MonoException** exception)
+MonoObject* CallStaticMethod(MonoClass* klass, const char* methodName, void** arguments,
+                             MonoException** exception)
 {
     MonoMethod* method = klass != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
     if (method == nullptr)
     {
-        LogInvocationError(FormatString("Couldn't call method %s in class %s because it wasn't found.", methodName,
-                                        klass != nullptr ? mono_class_get_name(klass) : ""),
+        LogInvocationError(FormatString("Couldn't call method %s in class %s because it wasn't found.",
+                                        methodName, klass != nullptr ? mono_class_get_name(klass) : ""),
                            0);
         return nullptr;
     }
@@ -257,7 +263,8 @@ MonoObject* CallStaticMethodByName(const char* className, const char* methodName
     if (method == nullptr)
     {
         LogInvocationError(
-            FormatString("Couldn't call method %s because the class %s or method couldn't be found.", methodName, className),
+            FormatString("Couldn't call method %s because the class %s or method couldn't be found.",
+                         methodName, className),
             0);
         return nullptr;
     }
@@ -316,8 +323,8 @@ void InvokeDelayed(Object* behaviour, MonoString* methodName, float delay, float
         mono_free(name);
         return;
     }
-    ScheduleDelayedCall(&InvokeByNameCallback, BehaviourReference(behaviour), delay, name, repeatRate, &FreeName,
-                        kRunFixedFrameRate | kRunDynamicFrameRate);
+    ScheduleDelayedCall(&InvokeByNameCallback, BehaviourReference(behaviour), delay, name, repeatRate,
+                        &FreeName, kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
 void CancelInvoke(Object* behaviour, MonoString* methodName)
@@ -348,7 +355,8 @@ bool IsInvoking(Object* behaviour, MonoString* methodName)
     if (methodName == nullptr)
         return calls->HasDelayedCall(BehaviourReference(behaviour), &InvokeByNameCallback);
     char* name = mono_string_to_utf8(methodName);
-    const bool found = calls->HasDelayedCall(BehaviourReference(behaviour), &InvokeByNameCallback, &NameMatches, name);
+    const bool found =
+        calls->HasDelayedCall(BehaviourReference(behaviour), &InvokeByNameCallback, &NameMatches, name);
     mono_free(name);
     return found;
 }

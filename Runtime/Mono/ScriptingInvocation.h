@@ -17,7 +17,10 @@ typedef struct _MonoArray MonoArray;
 // address; strings, objects and arrays are passed as themselves.
 struct ScriptingArguments
 {
-    enum { kMaxArguments = 10 };
+    enum
+    {
+        kMaxArguments = 10
+    };
     enum ArgumentKind
     {
         kArgumentBoolean = 0,

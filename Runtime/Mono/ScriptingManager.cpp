@@ -68,7 +68,8 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
         ScriptingClassPtr exact = nullptr;
         for (int id = classID; id >= 0; id = id == 0 ? -1 : Object::GetSuperClassID(id))
         {
-            ScriptingClassPtr klass = typeRegistry->GetType("VeltoEngine.dll", "VeltoEngine", Object::GetClassNameByID(id));
+            ScriptingClassPtr klass =
+                typeRegistry->GetType("VeltoEngine.dll", "VeltoEngine", Object::GetClassNameByID(id));
             if (klass != nullptr && mono_class_is_subclass_of(klass, engineObject, 1))
             {
                 classIDToClass[size_t(classID)] = klass;
@@ -80,9 +81,10 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
         if (exact != nullptr)
         {
             std::pair<ScriptingClassPtr, int> entry(exact, classID);
-            auto at = std::lower_bound(classToClassID.begin(), classToClassID.end(), entry,
-                                       [](const std::pair<ScriptingClassPtr, int>& a, const std::pair<ScriptingClassPtr, int>& b)
-                                       { return a.first < b.first; });
+            auto at = std::lower_bound(
+                classToClassID.begin(), classToClassID.end(), entry,
+                [](const std::pair<ScriptingClassPtr, int>& a, const std::pair<ScriptingClassPtr, int>& b)
+                { return a.first < b.first; });
             classToClassID.insert(at, entry);
         }
     }

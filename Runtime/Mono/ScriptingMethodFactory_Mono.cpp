@@ -34,7 +34,8 @@ bool ScriptingMethodPassesSearchFlags(const ScriptingMethod& method, int searchF
     return ScriptingSignaturePassesSearchFlags(method.isInstance, parameterCount, searchFlags);
 }
 
-ScriptingMethodPtr ScriptingMethodFactory_Mono::GetMethod(ScriptingClassPtr klass, const char* name, int searchFlags)
+ScriptingMethodPtr ScriptingMethodFactory_Mono::GetMethod(ScriptingClassPtr klass, const char* name,
+                                                          int searchFlags)
 {
     if (klass == nullptr || name == nullptr)
         return nullptr;
@@ -63,10 +64,10 @@ ScriptingMethodPtr ScriptingMethodFactory_Mono::GetMethodForRuntimeMethod(Script
     {
         // The runtime keeps no loader error to raise here; name the method instead.
         MonoClass* klass = mono_method_get_class(method);
-        std::string message = FormatString("Could not load the signature of %s.%s:%s",
-                                            klass != nullptr ? mono_class_get_namespace(klass) : "",
-                                            klass != nullptr ? mono_class_get_name(klass) : "",
-                                            mono_method_get_name(method));
+        std::string message =
+            FormatString("Could not load the signature of %s.%s:%s",
+                         klass != nullptr ? mono_class_get_namespace(klass) : "",
+                         klass != nullptr ? mono_class_get_name(klass) : "", mono_method_get_name(method));
         LogMessage(message.c_str(), 0, "", 0, 1);
         return nullptr;
     }

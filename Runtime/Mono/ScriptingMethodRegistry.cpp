@@ -8,7 +8,8 @@
 #include "Runtime/Mono/ScriptingTypeRegistry.h"
 #include "Runtime/core/threads/Mutex.h"
 
-ScriptingMethodRegistry::ScriptingMethodRegistry(IScriptingMethodFactory* factory, ScriptingTypeRegistry* typeRegistry)
+ScriptingMethodRegistry::ScriptingMethodRegistry(IScriptingMethodFactory* factory,
+                                                 ScriptingTypeRegistry* typeRegistry)
     : m_Factory(factory), m_TypeRegistry(typeRegistry)
 {
 }
@@ -18,7 +19,8 @@ ScriptingMethodRegistry::~ScriptingMethodRegistry()
     ReleaseAll();
 }
 
-ScriptingMethodPtr ScriptingMethodRegistry::GetMethod(ScriptingClassPtr klass, const char* name, int searchFlags)
+ScriptingMethodPtr ScriptingMethodRegistry::GetMethod(ScriptingClassPtr klass, const char* name,
+                                                      int searchFlags)
 {
     if (klass == nullptr || name == nullptr)
         return nullptr;
@@ -57,7 +59,8 @@ ScriptingMethodPtr ScriptingMethodRegistry::GetMethod(ScriptingClassPtr klass, c
 }
 
 ScriptingMethodPtr ScriptingMethodRegistry::GetMethod(const char* assemblyName, const char* nameSpace,
-                                                      const char* className, const char* methodName, int searchFlags)
+                                                      const char* className, const char* methodName,
+                                                      int searchFlags)
 {
     ScriptingClassPtr klass = m_TypeRegistry->GetType(assemblyName, nameSpace, className);
     return klass != nullptr ? GetMethod(klass, methodName, searchFlags) : nullptr;
@@ -74,7 +77,8 @@ ScriptingMethodPtr ScriptingMethodRegistry::GetMethodForRuntimeMethod(ScriptingR
     return handle;
 }
 
-void ScriptingMethodRegistry::GetMethods(ScriptingClassPtr klass, int searchFlags, std::vector<ScriptingMethodPtr>& methods)
+void ScriptingMethodRegistry::GetMethods(ScriptingClassPtr klass, int searchFlags,
+                                         std::vector<ScriptingMethodPtr>& methods)
 {
     Mutex::AutoLock lock(GetScriptingRegistryMutex());
     for (MonoClass* current = klass; current != nullptr;)

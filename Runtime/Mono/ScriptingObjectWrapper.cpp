@@ -26,8 +26,10 @@ const WrapperFieldOffsets& Offsets()
     {
         MonoManager* manager = GetMonoManagerIfExists();
         MonoClass* klass = manager != nullptr ? manager->GetEngineClass("Object", true) : nullptr;
-        MonoClassField* idField = klass != nullptr ? mono_class_get_field_from_name(klass, "m_InstanceID") : nullptr;
-        MonoClassField* ptrField = klass != nullptr ? mono_class_get_field_from_name(klass, "m_CachedPtr") : nullptr;
+        MonoClassField* idField =
+            klass != nullptr ? mono_class_get_field_from_name(klass, "m_InstanceID") : nullptr;
+        MonoClassField* ptrField =
+            klass != nullptr ? mono_class_get_field_from_name(klass, "m_CachedPtr") : nullptr;
         if (idField != nullptr && ptrField != nullptr)
         {
             offsets.cachedPtr = static_cast<int>(mono_field_get_offset(ptrField));
@@ -52,7 +54,8 @@ void ClearNativePointer(MonoObject* wrapper)
 int ScriptingObjectInstanceID(MonoObject* wrapper)
 {
     const WrapperFieldOffsets& offsets = Offsets();
-    return wrapper != nullptr && offsets.instanceID >= 0 ? *FieldAddress<int>(wrapper, offsets.instanceID) : 0;
+    return wrapper != nullptr && offsets.instanceID >= 0 ? *FieldAddress<int>(wrapper, offsets.instanceID)
+                                                         : 0;
 }
 
 Object* ScriptingObjectCachedPtrUnchecked(MonoObject* wrapper)
@@ -63,7 +66,8 @@ Object* ScriptingObjectCachedPtrUnchecked(MonoObject* wrapper)
 Object* ScriptingObjectCachedPtr(MonoObject* wrapper)
 {
     const WrapperFieldOffsets& offsets = Offsets();
-    return wrapper != nullptr && offsets.cachedPtr >= 0 ? ScriptingObjectCachedPtrUnchecked(wrapper) : nullptr;
+    return wrapper != nullptr && offsets.cachedPtr >= 0 ? ScriptingObjectCachedPtrUnchecked(wrapper)
+                                                        : nullptr;
 }
 
 Object* ScriptingObjectCachedPtrOrNull(MonoObject* wrapper)

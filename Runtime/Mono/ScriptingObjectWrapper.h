@@ -33,7 +33,8 @@ Object* ScriptingObjectToObject(MonoObject* wrapper);
 template <class T> T* ScriptingObjectToObjectOf(MonoObject* wrapper)
 {
     Object* object = ScriptingObjectToObject(wrapper);
-    return (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic())) ? static_cast<T*>(object) : nullptr;
+    return (object != nullptr && object->IsDerivedFrom(T::GetClassIDStatic())) ? static_cast<T*>(object)
+                                                                               : nullptr;
 }
 
 // A managed object that stands for a native record that is not an engine object. The holder

@@ -16,7 +16,8 @@
 
 // Exported by the runtime but missing from its public headers: the flag registers the body as
 // cooperative, so that its wrapper does not enter the blocking state around it.
-extern "C" void mono_add_internal_call_with_flags(const char* name, const void* method, mono_bool cooperative);
+extern "C" void mono_add_internal_call_with_flags(const char* name, const void* method,
+                                                  mono_bool cooperative);
 
 void RegisterEngineInternalCalls()
 {

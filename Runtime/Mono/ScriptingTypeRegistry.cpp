@@ -20,16 +20,15 @@ Mutex& GetScriptingRegistryMutex()
     return s_Mutex;
 }
 
-ScriptingTypeRegistry::ScriptingTypeRegistry(IScriptingTypeProvider* provider) : m_Provider(provider)
-{
-}
+ScriptingTypeRegistry::ScriptingTypeRegistry(IScriptingTypeProvider* provider) : m_Provider(provider) {}
 
 ScriptingTypeRegistry::~ScriptingTypeRegistry()
 {
     Clear();
 }
 
-ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assemblyName, const char* nameSpace, const char* name)
+ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assemblyName, const char* nameSpace,
+                                                 const char* name)
 {
     nameSpace = OrEmpty(nameSpace);
     core::string qualified(nameSpace);
@@ -46,7 +45,8 @@ ScriptingClassPtr ScriptingTypeRegistry::GetType(const char* assemblyName, const
     ScriptingClassPtr klass = nullptr;
     if (m_Provider != nullptr)
     {
-        ScriptingNativeTypePtr nativeType = m_Provider->FindType(OrEmpty(assemblyName), nameSpace, OrEmpty(name));
+        ScriptingNativeTypePtr nativeType =
+            m_Provider->FindType(OrEmpty(assemblyName), nameSpace, OrEmpty(name));
         klass = m_Provider->ClassFromNativeType(nativeType);
         if (nativeType != nullptr)
             m_NativeTypeCache[nativeType] = klass;

@@ -17,7 +17,8 @@ class IScriptingTypeProvider
 public:
     virtual ~IScriptingTypeProvider() {}
     // The native type, or null. The runtime manager ignores the assembly name.
-    virtual ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace, const char* name) = 0;
+    virtual ScriptingNativeTypePtr FindType(const char* assemblyName, const char* nameSpace,
+                                            const char* name) = 0;
     virtual ScriptingClassPtr ClassFromNativeType(ScriptingNativeTypePtr nativeType) = 0;
     virtual void ReleaseType(ScriptingNativeTypePtr nativeType) = 0;
 };

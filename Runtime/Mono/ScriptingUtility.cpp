@@ -60,8 +60,9 @@ MonoString* ScriptingStringNewFromUTF16(const uint16_t* text, int length)
 
 MonoString* ScriptingStringNewWithLength(const char* text, int byteLength)
 {
-    MonoString* result =
-        text != nullptr && byteLength >= 0 ? mono_string_new_len(mono_domain_get(), text, byteLength) : nullptr;
+    MonoString* result = text != nullptr && byteLength >= 0
+                             ? mono_string_new_len(mono_domain_get(), text, byteLength)
+                             : nullptr;
     return result != nullptr ? result : EmptyString();
 }
 
@@ -156,7 +157,8 @@ void SetScriptingArrayObjectElement(MonoArray* array, int index, MonoObject* val
 
 void SetScriptingArrayStringElement(MonoArray* array, int index, MonoString* value)
 {
-    mono_gc_wbarrier_set_arrayref(array, ScriptingArrayStringSlot(array, index), reinterpret_cast<MonoObject*>(value));
+    mono_gc_wbarrier_set_arrayref(array, ScriptingArrayStringSlot(array, index),
+                                  reinterpret_cast<MonoObject*>(value));
 }
 
 MonoObject* GetScriptingArrayObjectElement(MonoArray* array, int index)
@@ -182,7 +184,8 @@ static MonoArray* NewScriptingArrayOfRank(MonoClass* elementClass, const uintptr
         [&]
         {
             MonoClass* arrayClass = mono_array_class_get(elementClass, static_cast<uint32_t>(rank));
-            array = mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr);
+            array =
+                mono_array_new_full(mono_domain_get(), arrayClass, const_cast<uintptr_t*>(lengths), nullptr);
         });
     return array;
 }
@@ -240,7 +243,7 @@ MonoMethod* FindParameterlessConstructor(MonoClass* klass)
     for (MonoMethod* method : unreadable)
     {
         std::string message = FormatString("Error looking up signature for method %s.%s",
-                                            mono_class_get_name(klass), mono_method_get_name(method));
+                                           mono_class_get_name(klass), mono_method_get_name(method));
         VELTO_LOG_ERROR(message.c_str());
     }
     return found;
@@ -346,8 +349,8 @@ std::string FormatUnsupportedEnumMessage(MonoClassField* field)
 {
     char* typeName = mono_type_get_name(mono_class_get_type(ScriptingFieldGetTypeClass(field)));
     std::string message = FormatString("Unsupported enum type '%s' used for field '%s' in class '%s'",
-                                        typeName != nullptr ? typeName : "", mono_field_get_name(field),
-                                        mono_class_get_name(mono_field_get_parent(field)));
+                                       typeName != nullptr ? typeName : "", mono_field_get_name(field),
+                                       mono_class_get_name(mono_field_get_parent(field)));
     mono_free(typeName);
     return message;
 }

@@ -111,7 +111,8 @@ uint32_t ScriptingWrapperHandleNew(MonoObject* wrapper)
     WrapperHandleTable& table = Table();
     const int32_t id = TakeSlotID(table);
     const uint32_t slot = uint32_t(id - 1);
-    MonoArray* array = id > 0 && slot / kSlotsPerPage < kMaxPages ? EnsurePage(table, slot / kSlotsPerPage) : nullptr;
+    MonoArray* array =
+        id > 0 && slot / kSlotsPerPage < kMaxPages ? EnsurePage(table, slot / kSlotsPerPage) : nullptr;
     if (array == nullptr)
     {
         if (id > 0)

@@ -67,7 +67,8 @@ bool ScriptingThreadDetach()
     return false;
 }
 
-ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain) : m_Token(0), m_Attached(true)
+ScriptingThreadAttachScope::ScriptingThreadAttachScope(ScriptingDomainPtr domain)
+    : m_Token(0), m_Attached(true)
 {
     if (CurrentThreadIsMainThread())
         return;

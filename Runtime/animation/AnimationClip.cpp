@@ -188,8 +188,8 @@ void AnimationClip::CheckConsistency()
         const muscle::Clip& clip = muscle->m_Clip.data;
         auto drop = [this](const std::string& problem)
         {
-            const std::string message =
-                FormatString("Animation clip '%s': %s; its compiled clip is dropped.", GetName(), problem.c_str());
+            const std::string message = FormatString("Animation clip '%s': %s; its compiled clip is dropped.",
+                                                     GetName(), problem.c_str());
             LogMessage(message.c_str(), 0, "", __LINE__, 1, GetInstanceID());
             m_MuscleClipSize = 0;
             m_MuscleClip.reset();
@@ -210,7 +210,8 @@ void AnimationClip::CheckConsistency()
             return drop(FormatString("its %llu dense samples cannot hold %u curves of %d frames",
                                      (unsigned long long)dense.m_SampleArray.size(), dense.m_CurveCount,
                                      int(dense.m_FrameCount)));
-        const uint64_t curves = uint64_t(streamed.curveCount) + dense.m_CurveCount + clip.m_ConstantClip.data.size();
+        const uint64_t curves =
+            uint64_t(streamed.curveCount) + dense.m_CurveCount + clip.m_ConstantClip.data.size();
         for (int32_t slot = 0; slot < muscle->m_IndexArray.size; ++slot)
         {
             const int index = muscle->m_IndexArray.data[slot];

@@ -21,8 +21,9 @@ AnimationModuleGetter s_GetModule = nullptr;
 Matrix4x4f TRS(const math::xform& x)
 {
     const float length = std::sqrt(x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w);
-    const Quaternionf q = length > 0.0F ? Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length)
-                                        : Quaternionf(0.0F, 0.0F, 0.0F, 1.0F);
+    const Quaternionf q = length > 0.0F
+                              ? Quaternionf(x.q.x / length, x.q.y / length, x.q.z / length, x.q.w / length)
+                              : Quaternionf(0.0F, 0.0F, 0.0F, 1.0F);
     Matrix4x4f m;
     m.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z));
     return m;
@@ -57,7 +58,8 @@ Animator* OptimizedAnimatorAbove(Transform& transform)
     for (Transform* at = &transform; at != nullptr; at = at->GetParent())
     {
         Velto::GameObject* gameObject = at->GetGameObject();
-        Velto::Component* found = gameObject != nullptr ? gameObject->FindComponentOfClass(kClassIDAnimator) : nullptr;
+        Velto::Component* found =
+            gameObject != nullptr ? gameObject->FindComponentOfClass(kClassIDAnimator) : nullptr;
         if (found != nullptr)
         {
             Animator* animator = static_cast<Animator*>(found);
@@ -85,8 +87,8 @@ const SkeletonPose* TarvelAnimation::GetSkeletonPose(Animator& animator)
     return set.m_Output->m_AvatarSkeletonPose;
 }
 
-bool TarvelAnimation::CalculateBoneMatrices(Animator& animator, const uint16_t* nodeIndices, Matrix4x4f* matrices,
-                                            int count)
+bool TarvelAnimation::CalculateBoneMatrices(Animator& animator, const uint16_t* nodeIndices,
+                                            Matrix4x4f* matrices, int count)
 {
     if (const SkeletonPose* pose = GetSkeletonPose(animator))
         return PoseMatrices(*pose, nodeIndices, matrices, count);
@@ -125,7 +127,8 @@ IAnimation::SkinningJob TarvelAnimation::GetSkinningJob()
     return &SkinMatricesJob;
 }
 
-bool TarvelAnimation::MapBonesToSkeleton(Animator& animator, const uint32_t* hashes, int count, int16_t* indices)
+bool TarvelAnimation::MapBonesToSkeleton(Animator& animator, const uint32_t* hashes, int count,
+                                         int16_t* indices)
 {
     if (animator.GetHasTransformHierarchy())
         return false;
@@ -153,9 +156,11 @@ bool TarvelAnimation::MapBonesToSkeleton(Animator& animator, const uint32_t* has
 
 int SkinMatricesJob(SkinMatricesRecord* record)
 {
-    if (record == nullptr || record->m_Pose == nullptr || record->m_Output == nullptr || record->m_BoneCount <= 0)
+    if (record == nullptr || record->m_Pose == nullptr || record->m_Output == nullptr ||
+        record->m_BoneCount <= 0)
         return record != nullptr && record->m_BoneCount == 0 ? 0 : 1;
-    const bool inside = PoseMatrices(*record->m_Pose, record->m_NodeIndices, record->m_Output, record->m_BoneCount);
+    const bool inside =
+        PoseMatrices(*record->m_Pose, record->m_NodeIndices, record->m_Output, record->m_BoneCount);
     for (int k = 0; k < record->m_BoneCount; ++k)
     {
         Matrix4x4f skin = record->m_Output[k];

@@ -370,8 +370,9 @@ void ApplyRootMotion(Animator& animator)
     const uint32_t generation = animator.GetRuntimeSetGeneration();
     AnimatorRuntimeSet& set = animator.GetRuntimeSet();
     const AnimatorBindingSet& bindings = *set.m_Bindings;
-    const bool replaying = animator.GetRecorderMode() == Animator::kRecorderPlayback ||
-                           (animator.GetRecorderMode() == Animator::kRecorderRecording && animator.GetSpeed() < 0.0F);
+    const bool replaying =
+        animator.GetRecorderMode() == Animator::kRecorderPlayback ||
+        (animator.GetRecorderMode() == Animator::kRecorderRecording && animator.GetSpeed() < 0.0F);
     if (replaying)
     {
         // The recorded root is the truth; nothing is sent and nothing follows the transform back.

@@ -304,7 +304,8 @@ public:
 
 private:
     // The state machine memory and constant of a valid layer; null otherwise.
-    tarvel::StateMachineRunMemory* LayerMachine(int layer, const tarvel::StateMachineConstant*& constant) const;
+    tarvel::StateMachineRunMemory* LayerMachine(int layer,
+                                                const tarvel::StateMachineConstant*& constant) const;
     // The goal of the IK pose, or null (logged) for an index outside 0..3.
     tarvel::HumanGoal* IKGoal(int goal) const;
     tarvel::HumanPose* IKPose() const;

@@ -704,7 +704,8 @@ namespace
 {
 // Each bound value goes through write; a target is told once per run of values it owns.
 template <class Value, class Write>
-void WriteBound(const BoundValue* bound, uint32_t boundCount, const Value* values, uint32_t valueCount, Write write)
+void WriteBound(const BoundValue* bound, uint32_t boundCount, const Value* values, uint32_t valueCount,
+                Write write)
 {
     Object* changed = nullptr;
     for (uint32_t i = 0; i < boundCount && i < valueCount; ++i)

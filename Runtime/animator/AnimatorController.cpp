@@ -83,7 +83,8 @@ void AnimatorController::RebuildClipBindings()
     m_ClipBindings = nullptr;
     m_BindingAllocator.Release();
     if (m_Controller != nullptr)
-        m_ClipBindings = tarvel::BuildControllerClipBindings(m_Controller, m_AnimationClips, m_BindingAllocator);
+        m_ClipBindings =
+            tarvel::BuildControllerClipBindings(m_Controller, m_AnimationClips, m_BindingAllocator);
 }
 
 void AnimatorController::UnlinkClips()
@@ -132,7 +133,8 @@ void RegisterAnimatorClasses()
     AttachBuiltClass(AnimatorController::GetClassIDStatic(), &DescribeBuiltClass<AnimatorController>);
     AnimatorOverrideController::SetClipBindingsBuilder(
         [](const tarvel::ControllerConstant* constant, const RuntimeAnimatorController::Clips& clips,
-           tarvel::memory::Allocator& allocator) { return tarvel::BuildControllerClipBindings(constant, clips, allocator); });
+           tarvel::memory::Allocator& allocator)
+        { return tarvel::BuildControllerClipBindings(constant, clips, allocator); });
     RegisterAvatarClasses();
     RegisterAnimatorComponentClass();
     // The name tables are read-only once the animator classes exist.

@@ -34,7 +34,10 @@ public:
     void OnLoaded(int loadMode) override;
     // Null without a constant or before OnLoaded. A clip's change rebuilds them before the users
     // are told: they point into the clips' compiled data, which the change may have freed.
-    const tarvel::ControllerClipBindings* GetControllerClipBindings() const override { return m_ClipBindings; }
+    const tarvel::ControllerClipBindings* GetControllerClipBindings() const override
+    {
+        return m_ClipBindings;
+    }
     void RebuildClipLinks();
     int GetClipLinkCount() const { return int(m_LinkedClips.size()); }
 

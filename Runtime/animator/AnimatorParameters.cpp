@@ -34,7 +34,8 @@ int Animator::FindParameter(uint32_t id, bool setter, uint32_t kindA, uint32_t k
 {
     parameter = nullptr;
     // A replay owns the parameters.
-    if (setter && (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0F)))
+    if (setter &&
+        (m_RecorderMode == kRecorderPlayback || (m_RecorderMode == kRecorderRecording && m_Speed < 0.0F)))
         return kParameterReplaying;
     if (m_Set.m_Memory == nullptr || m_Set.m_Memory->m_ControllerMemory.IsNull() ||
         m_Set.m_Controller == nullptr || m_Set.m_Controller->m_Values.IsNull())

@@ -60,7 +60,8 @@ core::string Animator::GetLayerName(int layer) const
     if (!ValidateLayer(layer))
         return "";
     const RuntimeAnimatorController* controller = m_Controller;
-    return controller != nullptr ? controller->NameFromId(m_Set.m_Controller->m_LayerArray[layer]->m_Binding) : "";
+    return controller != nullptr ? controller->NameFromId(m_Set.m_Controller->m_LayerArray[layer]->m_Binding)
+                                 : "";
 }
 
 float Animator::GetLayerWeight(int layer) const
@@ -68,7 +69,8 @@ float Animator::GetLayerWeight(int layer) const
     if (!ValidateLayer(layer))
         return layer == 0 ? 1.0F : 0.0F;
     const ControllerRunMemory& run = *ControllerMemoryOf(m_Set);
-    return !run.m_LayerWeights.IsNull() && uint32_t(layer) < run.m_LayerCount ? run.m_LayerWeights[layer] : 0.0F;
+    return !run.m_LayerWeights.IsNull() && uint32_t(layer) < run.m_LayerCount ? run.m_LayerWeights[layer]
+                                                                              : 0.0F;
 }
 
 void Animator::SetLayerWeight(int layer, float weight)
@@ -109,8 +111,9 @@ Animator::StateInfo Animator::GetAnimatorStateInfo(int layer, bool next) const
     const StateMachineRunMemory* memory = LayerMachine(layer, machine);
     if (memory == nullptr)
         return info;
-    const uint32_t index = next ? (memory->m_InTransition ? memory->m_NextStateIndex : machine->m_StateConstantCount)
-                                : memory->m_CurrentStateIndex;
+    const uint32_t index =
+        next ? (memory->m_InTransition ? memory->m_NextStateIndex : machine->m_StateConstantCount)
+             : memory->m_CurrentStateIndex;
     const StateConstant* state = StateAt(*machine, index);
     if (state == nullptr)
         return info;
@@ -168,7 +171,8 @@ std::vector<Animator::ClipInfo> Animator::GetAnimationClipState(int layer, bool 
     for (uint32_t k = 0; k < list.m_Count; ++k)
     {
         const int32_t c = list.m_ClipIndex[k];
-        clips[k].m_Clip = c >= 0 && size_t(c) < all.size() ? static_cast<AnimationClip*>(all[size_t(c)]) : nullptr;
+        clips[k].m_Clip =
+            c >= 0 && size_t(c) < all.size() ? static_cast<AnimationClip*>(all[size_t(c)]) : nullptr;
         clips[k].m_Weight = w * list.m_Weight[k];
     }
     return clips;
@@ -216,8 +220,10 @@ void Animator::GotoState(int layer, uint32_t stateId, float normalizedTime, floa
     StateMachineRunMemory& memory = *run.m_StateMachineMemory[constant.m_StateMachineIndex];
     if (std::isinf(normalizedTime) && normalizedTime < 0.0F)
     {
-        const StateMachineConstant* machine = controller.m_StateMachineArray[constant.m_StateMachineIndex].Get();
-        const StateConstant* current = machine != nullptr ? StateAt(*machine, memory.m_CurrentStateIndex) : nullptr;
+        const StateMachineConstant* machine =
+            controller.m_StateMachineArray[constant.m_StateMachineIndex].Get();
+        const StateConstant* current =
+            machine != nullptr ? StateAt(*machine, memory.m_CurrentStateIndex) : nullptr;
         if (current != nullptr && (current->m_PathID == stateId || current->m_NameID == stateId))
             return;
         normalizedTime = 0.0F;

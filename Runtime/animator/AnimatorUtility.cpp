@@ -129,7 +129,9 @@ void OptimizeTransformHierarchy(Velto::GameObject& gameObject, const core::strin
     for (SkinnedMeshRenderer* renderer : SkinnedMeshesBelow(root))
     {
         if (Transform* rootBone = renderer->GetRootBone())
-            if (Transform* own = renderer->GetGameObject() != nullptr ? renderer->GetGameObject()->GetTransform() : nullptr)
+            if (Transform* own = renderer->GetGameObject() != nullptr
+                                     ? renderer->GetGameObject()->GetTransform()
+                                     : nullptr)
                 own->SetPositionAndRotation(rootBone->GetPosition(), rootBone->GetRotation());
         renderer->SetRootBone(PPtr<Transform>());
         renderer->SetBones(std::vector<PPtr<Transform>>());
@@ -182,7 +184,8 @@ void DeoptimizeTransformHierarchy(Velto::GameObject& gameObject)
             Velto::GameObject* created = CreateGameObjectWithComponents(name.c_str(), "Transform", nullptr);
             transform = created != nullptr ? created->GetTransform() : nullptr;
         }
-        if (transform == nullptr || transform == &root || !transform->SetParent(parent, kSetParentKeepWorldPose))
+        if (transform == nullptr || transform == &root ||
+            !transform->SetParent(parent, kSetParentKeepWorldPose))
             continue;
         if (defaults != nullptr && i < defaults->m_Count)
         {
@@ -201,9 +204,11 @@ void DeoptimizeTransformHierarchy(Velto::GameObject& gameObject)
     for (SkinnedMeshRenderer* renderer : SkinnedMeshesBelow(root))
     {
         Mesh* mesh = renderer->GetMesh();
-        Transform* own = renderer->GetGameObject() != nullptr ? renderer->GetGameObject()->GetTransform() : nullptr;
-        Transform* candidate = mesh != nullptr && mesh->GetRootBoneNameHash() != 0 ? pathOf(mesh->GetRootBoneNameHash())
-                                                                                 : nullptr;
+        Transform* own =
+            renderer->GetGameObject() != nullptr ? renderer->GetGameObject()->GetTransform() : nullptr;
+        Transform* candidate = mesh != nullptr && mesh->GetRootBoneNameHash() != 0
+                                   ? pathOf(mesh->GetRootBoneNameHash())
+                                   : nullptr;
         if (candidate != own)
             renderer->SetRootBone(PPtr<Transform>(candidate));
         if (mesh == nullptr)

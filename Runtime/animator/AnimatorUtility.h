@@ -13,7 +13,8 @@ class Transform;
 
 // Exposed paths are relative to the game object's transform. Nothing happens unless the object has
 // an Animator with an avatar that keeps its hierarchy.
-void OptimizeTransformHierarchy(Velto::GameObject& gameObject, const core::string* exposedPaths, size_t count);
+void OptimizeTransformHierarchy(Velto::GameObject& gameObject, const core::string* exposedPaths,
+                                size_t count);
 // Nothing happens unless the object has an Animator with an avatar whose hierarchy is optimized.
 void DeoptimizeTransformHierarchy(Velto::GameObject& gameObject);
 // False for a leading "/" or a ".." part.

@@ -27,7 +27,10 @@ enum BindingKind : int32_t
 
 struct KeyLess
 {
-    bool operator()(const GenericBindingKey& a, const GenericBindingKey& b) const { return BindingKeyLess(a, b); }
+    bool operator()(const GenericBindingKey& a, const GenericBindingKey& b) const
+    {
+        return BindingKeyLess(a, b);
+    }
 };
 
 struct MergeEntry
@@ -67,12 +70,18 @@ int TableOfKind(int32_t kind)
 {
     switch (kind)
     {
-    case kPositionKind: return kPositionTable;
-    case kRotationKind: return kRotationTable;
-    case kScaleKind: return kScaleTable;
-    case kFloatKind: return kFloatTable;
-    case kReferenceKind: return kIntegerTable;
-    default: return -1;
+    case kPositionKind:
+        return kPositionTable;
+    case kRotationKind:
+        return kRotationTable;
+    case kScaleKind:
+        return kScaleTable;
+    case kFloatKind:
+        return kFloatTable;
+    case kReferenceKind:
+        return kIntegerTable;
+    default:
+        return -1;
     }
 }
 
@@ -91,12 +100,28 @@ void SetMaskFlag(ValueMask& mask, uint32_t type, uint32_t index, bool value)
     uint8_t* flags = nullptr;
     switch (SlotOfValueType(type))
     {
-    case kIntSlot: count = mask.m_IntCount; flags = mask.m_IntValues.Get(); break;
-    case kFloatSlot: count = mask.m_FloatCount; flags = mask.m_FloatValues.Get(); break;
-    case kPositionSlot: count = mask.m_PositionCount; flags = mask.m_PositionValues.Get(); break;
-    case kQuaternionSlot: count = mask.m_QuaternionCount; flags = mask.m_QuaternionValues.Get(); break;
-    case kScaleSlot: count = mask.m_ScaleCount; flags = mask.m_ScaleValues.Get(); break;
-    default: break;
+    case kIntSlot:
+        count = mask.m_IntCount;
+        flags = mask.m_IntValues.Get();
+        break;
+    case kFloatSlot:
+        count = mask.m_FloatCount;
+        flags = mask.m_FloatValues.Get();
+        break;
+    case kPositionSlot:
+        count = mask.m_PositionCount;
+        flags = mask.m_PositionValues.Get();
+        break;
+    case kQuaternionSlot:
+        count = mask.m_QuaternionCount;
+        flags = mask.m_QuaternionValues.Get();
+        break;
+    case kScaleSlot:
+        count = mask.m_ScaleCount;
+        flags = mask.m_ScaleValues.Get();
+        break;
+    default:
+        break;
     }
     if (flags != nullptr && index < count)
         flags[index] = value ? 1 : 0;
@@ -176,12 +201,14 @@ AnimationSet* NewAnimationSet(const ControllerConstant& constant, uint32_t clipC
     }
     if (set->m_LayerCount != 0)
     {
-        set->m_LayerMasks = static_cast<ValueMask**>(allocator.Allocate(sizeof(ValueMask*) * set->m_LayerCount, 8));
+        set->m_LayerMasks =
+            static_cast<ValueMask**>(allocator.Allocate(sizeof(ValueMask*) * set->m_LayerCount, 8));
         std::fill(set->m_LayerMasks, set->m_LayerMasks + set->m_LayerCount, nullptr);
     }
     if (clipCount != 0)
     {
-        set->m_Clips = static_cast<AnimationSetClip*>(allocator.Allocate(sizeof(AnimationSetClip) * clipCount, 8));
+        set->m_Clips =
+            static_cast<AnimationSetClip*>(allocator.Allocate(sizeof(AnimationSetClip) * clipCount, 8));
         for (uint32_t j = 0; j < clipCount; ++j)
             new (&set->m_Clips[j]) AnimationSetClip();
     }
@@ -242,7 +269,8 @@ MergedBindings MergeBindings(const AnimationSet& set, const ClipBindingLists& bi
                     entry.state = 2;
                     std::memcpy(entry.constants, values, sizeof(values));
                 }
-                else if (entry.state == 2 && std::memcmp(entry.constants, values, sizeof(float) * size_t(curves)) != 0)
+                else if (entry.state == 2 &&
+                         std::memcmp(entry.constants, values, sizeof(float) * size_t(curves)) != 0)
                     entry.state = 3;
             }
             n += uint32_t(curves);
@@ -374,8 +402,9 @@ uint32_t FillDynamicValues(AnimationSet& set, const BindingSlots& slots, memory:
     for (const TransformBinding& transform : slots.transformBindings)
     {
         values[v].m_ID = transform.path;
-        values[v].m_Type = transform.attribute == 1 ? kPositionType : transform.attribute == 2 ? kQuaternionType
-                                                                                                : kScaleType;
+        values[v].m_Type = transform.attribute == 1   ? kPositionType
+                           : transform.attribute == 2 ? kQuaternionType
+                                                      : kScaleType;
         values[v].m_Index = perKind[transform.attribute - 1]++;
         ++v;
     }
@@ -397,7 +426,8 @@ void FillLayerMasks(AnimationSet& set, const ControllerConstant& constant, uint3
         {
             bool allowed = m == 0 || values[i].m_Type == kFloatType;
             for (uint32_t e = 0; !allowed && e < m; ++e)
-                allowed = skeleton->m_Data[e].m_PathHash == values[i].m_ID && skeleton->m_Data[e].m_Weight > 0.0F;
+                allowed =
+                    skeleton->m_Data[e].m_PathHash == values[i].m_ID && skeleton->m_Data[e].m_Weight > 0.0F;
             SetMaskFlag(*mask, values[i].m_Type, values[i].m_Index, allowed);
         }
     }
@@ -436,8 +466,8 @@ ControllerClipBindings* BuildControllerClipBindings(const ControllerConstant* co
     FillLayerMasks(*set, *constant, valueCount, allocator);
     MapParametersAndGravity(*set, constant->m_Values.Get(), slots);
 
-    ControllerClipBindings* result = new (allocator.Allocate(sizeof(ControllerClipBindings), 8))
-        ControllerClipBindings();
+    ControllerClipBindings* result =
+        new (allocator.Allocate(sizeof(ControllerClipBindings), 8)) ControllerClipBindings();
     result->m_FloatBindingCount = uint32_t(slots.floatBindings.size());
     result->m_FloatBindings = CopyArray(slots.floatBindings, allocator);
     result->m_ReferenceBindingCount = uint32_t(slots.referenceBindings.size());

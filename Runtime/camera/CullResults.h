@@ -85,7 +85,7 @@ struct VisibleNode
 {
     TransformInfo transformInfo;
     BaseRenderer* renderer = nullptr; // null once a callback removed it from the scene
-    SceneHandle sceneHandle = -1;      // -1 for intermediate and terrain renderers
+    SceneHandle sceneHandle = -1;     // -1 for intermediate and terrain renderers
     float lodFade = 0.0F;
     // The node's active-light indices in CullResults::lightIndices; count 0 without lights.
     uint32_t lightsOffset = 0;

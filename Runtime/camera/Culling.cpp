@@ -231,11 +231,11 @@ void CullScene(CullResults& results)
         AABB box;
         renderer->GetWorldAABB(box);
         visible.renderer = renderer;
-        visible.sceneHandle = origin.kind <= kCullDynamicNodes
-                                  ? origin.index + (origin.kind == kCullStaticNodes
-                                                        ? 0
-                                                        : parameters.nodeLists[kCullStaticNodes].count)
-                                  : -1;
+        visible.sceneHandle =
+            origin.kind <= kCullDynamicNodes
+                ? origin.index +
+                      (origin.kind == kCullStaticNodes ? 0 : parameters.nodeLists[kCullStaticNodes].count)
+                : -1;
         visible.transformInfo = renderer->GetTransformInfo();
         visible.lodFade = 0.0F;
         results.visible[origin.kind].PushBack(origin.index);
@@ -268,7 +268,7 @@ void UncountActiveLight(ActiveLights& lights, int index)
 {
     if (index == 0 && lights.hasMainLight)
         lights.hasMainLight = false;
-    int* counts[] = {&lights.directionalCount,    &lights.visibleSpotCount,   &lights.visiblePointCount,
+    int* counts[] = {&lights.directionalCount, &lights.visibleSpotCount, &lights.visiblePointCount,
                      &lights.offScreenSpotCount, &lights.offScreenPointCount};
     int start = 0;
     for (int* count : counts)

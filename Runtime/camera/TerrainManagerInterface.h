@@ -13,7 +13,8 @@ public:
     // intermediate renderers before its cull reads them.
     virtual void CullAllTerrains(Camera& camera) = 0;
     // Renderers the terrains own (their near trees) that the camera's cull takes after that pass.
-    virtual void CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds, int& count)
+    virtual void CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds,
+                                      int& count)
     {
         (void)camera;
         nodes = nullptr;

@@ -360,8 +360,8 @@ protected:
         uint32_t vertexCount;
         int32_t meshCount;
         int32_t topology;
-        uint32_t firstVertex; // smallest first vertex added; all bits set while empty
-        uint32_t vertexEnd;   // largest first vertex + vertex count
+        uint32_t firstVertex;  // smallest first vertex added; all bits set while empty
+        uint32_t vertexEnd;    // largest first vertex + vertex count
         uint16_t* indexBuffer; // "BatchedGeometry", made by the first begin, kept until the device goes
         uint32_t indexCapacity;
     };

@@ -426,11 +426,12 @@ void CarveTile(dtNavMesh& mesh, int slot, const std::vector<const NavMeshCarving
         // More polygons than the references can name: the tile stays uncarved.
         const NavMeshObstacle* first = obstacles.front()->obstacle;
         char message[256];
-        std::snprintf(message, sizeof(message),
-                      "Carving navigation tile (%d, %d) layer %d with obstacle '%s'%s needs more polygons than a "
-                      "tile may hold; the tile is left uncut",
-                      header.x, header.y, header.layer, first != nullptr ? first->GetName() : "",
-                      obstacles.size() > 1 ? " and others" : "");
+        std::snprintf(
+            message, sizeof(message),
+            "Carving navigation tile (%d, %d) layer %d with obstacle '%s'%s needs more polygons than a "
+            "tile may hold; the tile is left uncut",
+            header.x, header.y, header.layer, first != nullptr ? first->GetName() : "",
+            obstacles.size() > 1 ? " and others" : "");
         LogMessage(message, 0, "", __LINE__, 1, first != nullptr ? first->GetInstanceID() : 0);
         return;
     }

@@ -152,7 +152,8 @@ int ConnectionTestClient::Update()
             StartTest();
             break;
         case kIDAlreadyConnected:
-            m_Session.LogAtLevel(1, "Already connected to connection tester, attempting to trigger new test.");
+            m_Session.LogAtLevel(1,
+                                 "Already connected to connection tester, attempting to trigger new test.");
             StartTest();
             break;
         case kIDConnectionAttemptFailed:

@@ -530,7 +530,8 @@ std::vector<DownloadCacheManager::CacheRecord> DownloadCacheManager::ListCaches(
     }
     std::vector<CacheRecord> records;
     for (const std::unique_ptr<DownloadCache>& cache : m_Listed)
-        records.push_back(CacheRecord{cache->GetName(), cache->GetUsedSpace(), cache->GetExpirationDeadline()});
+        records.push_back(
+            CacheRecord{cache->GetName(), cache->GetUsedSpace(), cache->GetExpirationDeadline()});
     return records;
 }
 

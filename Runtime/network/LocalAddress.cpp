@@ -116,8 +116,8 @@ bool IsPublicAddress(uint32_t address)
 {
     const uint32_t a = ntohl(address);
     auto within = [a](uint32_t first, uint32_t last) { return a >= first && a <= last; };
-    if (within(0x0A000001u, 0x0AFFFFFEu) || within(0xA9FE0001u, 0xA9FEFFFEu) || within(0xAC100001u, 0xAC1FFFFEu) ||
-        within(0xC0A80001u, 0xC0A8FFFEu) || a == 0x7F000001u)
+    if (within(0x0A000001u, 0x0AFFFFFEu) || within(0xA9FE0001u, 0xA9FEFFFEu) ||
+        within(0xAC100001u, 0xAC1FFFFEu) || within(0xC0A80001u, 0xC0A8FFFEu) || a == 0x7F000001u)
         return false;
     return true;
 }

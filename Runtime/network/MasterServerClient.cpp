@@ -18,9 +18,10 @@ namespace
 const int kLogMode = 4;
 const int kErrorMode = 1;
 const size_t kMaxCellText = 1024;
-const char* const kCellNames[8] = {"NAT",  "Game name", "Connected players", "Player limit", "Password protected",
-                                   "IP address", "Port", "Comment"};
-const int kCellTypes[8] = {kCellNumeric, kCellString,  kCellNumeric, kCellNumeric,
+const char* const kCellNames[8] = {
+    "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+    "Port", "Comment"};
+const int kCellTypes[8] = {kCellNumeric, kCellString, kCellNumeric, kCellNumeric,
                            kCellNumeric, kCellBinary, kCellNumeric, kCellString};
 
 void Emit(int mode, const char* format, va_list args)
@@ -180,8 +181,9 @@ bool MasterServerClient::ResolveAddress()
         m_Address.binaryAddress = resolved.binaryAddress;
         return true;
     }
-    LogError("Cannot resolve master server address, you must be connected to the internet before using it or set "
-             "the address to something accessible to you.");
+    LogError(
+        "Cannot resolve master server address, you must be connected to the internet before using it or set "
+        "the address to something accessible to you.");
     return false;
 }
 
@@ -216,10 +218,12 @@ void MasterServerClient::RegisterHost(const std::string& gameType, const std::st
     BuildHostCells();
     m_LastUpdateTime = Now();
     SendRow(false);
-    Info(2, "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, \"%s\"",
+    Info(2,
+         "Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, "
+         "%s, \"%s\"",
          m_Cells[0].number != 0 ? "" : "non-", m_GameName.c_str(), static_cast<int>(m_Cells[2].number),
-         static_cast<int>(m_Cells[3].number), m_Cells[4].number != 0 ? "password protected" : "not password protected",
-         m_Comment.c_str());
+         static_cast<int>(m_Cells[3].number),
+         m_Cells[4].number != 0 ? "password protected" : "not password protected", m_Comment.c_str());
     m_Registered = true;
 }
 
@@ -236,7 +240,8 @@ bool MasterServerClient::ConnectGamePeer()
         Notify("OnFailedToConnectToMasterServer", kNetworkInternalDirectConnectFailed);
         return false;
     }
-    Info(1, "Attempting to connect to master server at %s:%d", m_Address.ToString(false).c_str(), m_Address.port);
+    Info(1, "Attempting to connect to master server at %s:%d", m_Address.ToString(false).c_str(),
+         m_Address.port);
     m_Connecting = true;
     return false;
 }
@@ -444,8 +449,9 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
             m_QueryPending = false;
         break;
     case kIDAlreadyConnected:
-        NetError("Already connected to the master server, the server probably hasn't cleaned up because of an "
-                 "abrupt disconnection.");
+        NetError(
+            "Already connected to the master server, the server probably hasn't cleaned up because of an "
+            "abrupt disconnection.");
         Notify("OnFailedToConnectToMasterServer", id);
         m_QueryPending = false;
         break;

@@ -139,7 +139,11 @@ private:
     void ReadHostList(BitStream& stream);
     void HandleRedirect(BitStream& stream);
     int Now() const;
-    void Notify(const char* message, int argument) { if (m_Notify) m_Notify(message, argument); }
+    void Notify(const char* message, int argument)
+    {
+        if (m_Notify)
+            m_Notify(message, argument);
+    }
     void Info(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void NetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
 

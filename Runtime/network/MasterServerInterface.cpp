@@ -25,7 +25,9 @@ void BroadcastMasterServerMessage(const char* name, int argument)
 }
 } // namespace
 
-MasterServerInterface::MasterServerInterface(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
+MasterServerInterface::MasterServerInterface(int memLabel, int creationMode) : Super(memLabel, creationMode)
+{
+}
 
 MasterServerInterface::~MasterServerInterface()
 {
@@ -56,7 +58,8 @@ MasterServerClient* MasterServerInterface::GetClient()
             m_Client.reset(new MasterServerClient(*session));
             m_Client->SetNotifyHook(&BroadcastMasterServerMessage);
             MasterServerClient* client = m_Client.get();
-            session->SetMasterServerFilter([client](const PeerPacket& packet) { return client->OnSessionPacket(packet); });
+            session->SetMasterServerFilter([client](const PeerPacket& packet)
+                                           { return client->OnSessionPacket(packet); });
         }
     }
     return m_Client.get();

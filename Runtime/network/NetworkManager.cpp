@@ -25,9 +25,10 @@ namespace
 {
 EngineMessageId* NotificationMessage(const char* name)
 {
-    EngineMessageId* const messages[] = {&kOnServerInitialized, &kOnPlayerConnected, &kOnConnectedToServer,
-                                         &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect};
-    const char* const names[] = {"OnServerInitialized", "OnPlayerConnected", "OnConnectedToServer",
+    EngineMessageId* const messages[] = {&kOnServerInitialized,      &kOnPlayerConnected,
+                                         &kOnConnectedToServer,      &kOnPlayerDisconnected,
+                                         &kOnDisconnectedFromServer, &kOnFailedToConnect};
+    const char* const names[] = {"OnServerInitialized",  "OnPlayerConnected",        "OnConnectedToServer",
                                  "OnPlayerDisconnected", "OnDisconnectedFromServer", "OnFailedToConnect"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
         if (std::strcmp(name, names[i]) == 0)
@@ -122,9 +123,8 @@ void ManagerWarning(const char* format, ...)
 NetworkManager::NetworkManager(int memLabel, int creationMode) : Super(memLabel, creationMode)
 {
     m_Session.SetNotifyHook(&BroadcastNotification);
-    m_Session.SetInstantiateHook([this](BitStream& payload, const SystemAddress& sender, double timestamp) {
-        InstantiateFromStream(payload, sender, timestamp);
-    });
+    m_Session.SetInstantiateHook([this](BitStream& payload, const SystemAddress& sender, double timestamp)
+                                 { InstantiateFromStream(payload, sender, timestamp); });
     for (const std::string& name : RPCNames())
         m_Session.RegisterRPCName(name);
 }
@@ -181,12 +181,14 @@ void NetworkManager::RebuildPrefabToAsset()
         const GUID& guid = entry.first;
         const int prefab = entry.second.GetInstanceID();
         if (prefab == 0)
-            ManagerWarning("The network prefab %08x%08x%08x%08x names no object; Network.Instantiate can not use it",
-                           guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
+            ManagerWarning(
+                "The network prefab %08x%08x%08x%08x names no object; Network.Instantiate can not use it",
+                guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
         else if (!m_PrefabToAsset.emplace(prefab, guid).second)
-            ManagerWarning("The network prefab %08x%08x%08x%08x names a prefab already registered under another "
-                           "GUID; it is only found by that one",
-                           guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
+            ManagerWarning(
+                "The network prefab %08x%08x%08x%08x names a prefab already registered under another "
+                "GUID; it is only found by that one",
+                guid.data[0], guid.data[1], guid.data[2], guid.data[3]);
     }
 }
 
@@ -196,7 +198,8 @@ void NetworkManager::RegisterPrefab(const GUID& guid, Velto::GameObject& prefab)
     RebuildPrefabToAsset();
 }
 
-Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group)
+Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation,
+                                    int group)
 {
     if (m_Session.GetPeerType() == kDisconnected)
     {
@@ -239,14 +242,17 @@ Object* NetworkManager::Instantiate(Object& prefab, const Vector3f& position, co
         message.viewIDs.push_back(m_Session.AllocateViewID());
     BitStream payload;
     if (!WriteInstantiate(payload, message) ||
-        !m_Session.SendInstantiate(payload, message.viewIDs.empty() ? NetworkViewID::Unassigned() : message.viewIDs[0],
+        !m_Session.SendInstantiate(payload,
+                                   message.viewIDs.empty() ? NetworkViewID::Unassigned() : message.viewIDs[0],
                                    static_cast<uint32_t>(group)))
         return nullptr;
     payload.ResetReadPointer();
-    return InstantiateFromStream(payload, m_Session.GetOwnAddress(), static_cast<double>(PeerTimeMs()) / 1000.0);
+    return InstantiateFromStream(payload, m_Session.GetOwnAddress(),
+                                 static_cast<double>(PeerTimeMs()) / 1000.0);
 }
 
-Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAddress& sender, double timestamp)
+Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAddress& sender,
+                                              double timestamp)
 {
     InstantiateMessage message;
     if (!ReadInstantiate(payload, message))
@@ -260,8 +266,9 @@ Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAd
     auto found = m_AssetToPrefab.find(guid);
     if (found == m_AssetToPrefab.end())
     {
-        ManagerError("Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
-                     "project");
+        ManagerError(
+            "Network.Instantiate on the receiving client failed because the asset couldn't be found in the "
+            "project");
         return nullptr;
     }
     Velto::GameObject* prefab = found->second;
@@ -300,7 +307,8 @@ Object* NetworkManager::InstantiateFromStream(BitStream& payload, const SystemAd
         for (size_t i = 0; i < views.size() && i < message.viewIDs.size(); ++i)
             views[i]->SetViewID(message.viewIDs[i]);
         if (views.size() != message.viewIDs.size())
-            ManagerError("Network.Instantiate received non-matching number of view id's as contained in prefab");
+            ManagerError(
+                "Network.Instantiate received non-matching number of view id's as contained in prefab");
         if (const auto instantiated = GetNetworkViewScriptHooks().instantiated)
         {
             NetworkMessageInfo info;

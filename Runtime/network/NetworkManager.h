@@ -46,7 +46,10 @@ public:
     NetworkManagerCore& GetSession() { return m_Session; }
     int GetDebugLevel() const { return m_DebugLevel; }
     float GetSendRate() const { return m_SendRate; }
-    const std::map<GUID, PPtr<Velto::GameObject>, GUIDLess>& GetAssetToPrefab() const { return m_AssetToPrefab; }
+    const std::map<GUID, PPtr<Velto::GameObject>, GUIDLess>& GetAssetToPrefab() const
+    {
+        return m_AssetToPrefab;
+    }
 
 private:
     Object* InstantiateFromStream(BitStream& payload, const SystemAddress& sender, double timestamp);

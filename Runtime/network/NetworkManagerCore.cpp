@@ -106,8 +106,9 @@ int NetworkManagerCore::TestConnection(bool natTest, bool force)
     if (!m_ConnectionTest)
     {
         if (!Resolve(kConnectionTesterService, m_ConnectionTesterAddress))
-            NetErrorAlways("Cannot resolve connection tester address, you must be connected to the internet before "
-                           "performing this or set the address to something accessible to you.");
+            NetErrorAlways(
+                "Cannot resolve connection tester address, you must be connected to the internet before "
+                "performing this or set the address to something accessible to you.");
         m_ConnectionTest.reset(new ConnectionTestClient(*this));
         m_ConnectionTest->SetAddress(m_ConnectionTesterAddress);
     }
@@ -213,8 +214,9 @@ int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool u
     {
         const bool resolved = Resolve(kFacilitatorService, m_FacilitatorAddress);
         if (!resolved)
-            NetErrorAlways("Cannot resolve facilitator address, make sure you are connected to the internet before "
-                           "connecting to a server with NAT punchthrough enabled");
+            NetErrorAlways(
+                "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                "connecting to a server with NAT punchthrough enabled");
         if (!resolved || !m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
             NetErrorAlways("Failed to connect to NAT facilitator\n");
     }
@@ -225,8 +227,9 @@ int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool u
     }
     const bool resolved = Resolve(kProxyService, m_ProxyAddress);
     if (!resolved)
-        NetErrorAlways("Cannot resolve proxy address, make sure you are connected to the internet before connecting "
-                       "to a server.");
+        NetErrorAlways(
+            "Cannot resolve proxy address, make sure you are connected to the internet before connecting "
+            "to a server.");
     if (!resolved || !m_Peer.Connect(m_ProxyAddress.ToString(false), m_ProxyAddress.port, m_ProxyPassword))
         NetErrorAlways("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
     return kNetworkNoError;
@@ -244,7 +247,8 @@ int NetworkManagerCore::ConnectToSingleIP(const std::string& address, int remote
     return Connect(address, remotePort, password);
 }
 
-int NetworkManagerCore::ConnectToGuid(uint64_t guid, int systemIndex, int localPort, const std::string& password)
+int NetworkManagerCore::ConnectToGuid(uint64_t guid, int systemIndex, int localPort,
+                                      const std::string& password)
 {
     SetUseNat(true);
     Disconnect(200, true);
@@ -256,7 +260,8 @@ int NetworkManagerCore::ConnectToGuid(uint64_t guid, int systemIndex, int localP
     if (!Resolve(kFacilitatorService, m_FacilitatorAddress) ||
         !m_Peer.Connect(m_FacilitatorAddress.ToString(false), m_FacilitatorAddress.port, ""))
     {
-        NetErrorAlways("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        NetErrorAlways("Failed to connect to NAT facilitator at %s\n",
+                       m_FacilitatorAddress.ToString().c_str());
         return kNetworkCreateSocketOrThreadFailure;
     }
     NetLog(1, "Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
@@ -315,8 +320,9 @@ int NetworkManagerCore::Connect(const std::string& host, int port, const std::st
     }
     if (port < 0 || port > 65535 || !m_Peer.Connect(host, static_cast<uint16_t>(port), password))
     {
-        NetErrorAlways("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
-                       "existing connections.");
+        NetErrorAlways(
+            "Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+            "existing connections.");
         return kNetworkIncorrectParameters;
     }
     NetLog(1, "Running as client. No player ID set yet.");
@@ -421,10 +427,12 @@ void NetworkManagerCore::StartPingWorker(PingTime* ping)
 {
     JoinPingWorker();
     m_PingBusy = true;
-    m_PingThread = std::thread([this, ping] {
-        PingWorker(ping);
-        m_PingBusy = false;
-    });
+    m_PingThread = std::thread(
+        [this, ping]
+        {
+            PingWorker(ping);
+            m_PingBusy = false;
+        });
 }
 
 void NetworkManagerCore::JoinPingWorker()
@@ -487,12 +495,12 @@ namespace
 // Who a packet comes from, as far as the message table cares.
 enum SenderBits
 {
-    kFromPeer = 1,       // made by our own peer: connection events, pongs
-    kFromServer = 2,     // the server this client connects to (the proxy for a proxied client)
-    kFromPlayer = 4,     // a connected player, on a server
-    kFromNewLink = 8,    // a link to a server that is not yet a player nor a service
+    kFromPeer = 1,    // made by our own peer: connection events, pongs
+    kFromServer = 2,  // the server this client connects to (the proxy for a proxied client)
+    kFromPlayer = 4,  // a connected player, on a server
+    kFromNewLink = 8, // a link to a server that is not yet a player nor a service
     kFromFacilitator = 16,
-    kFromProxy = 32,     // the relay proxy, on a server that uses it
+    kFromProxy = 32, // the relay proxy, on a server that uses it
 };
 
 enum PeerTypeBits
@@ -578,9 +586,10 @@ int NetworkManagerCore::SenderBitsOf(const PeerPacket& packet) const
         bits |= kFromProxy;
     if (m_PeerType == kServer)
     {
-        const bool service = facilitator || proxy ||
-                             (m_ConnectionTesterAddress.binaryAddress != 0 && from == m_ConnectionTesterAddress) ||
-                             (!m_MasterServerAddress.IsUnassigned() && from == m_MasterServerAddress);
+        const bool service =
+            facilitator || proxy ||
+            (m_ConnectionTesterAddress.binaryAddress != 0 && from == m_ConnectionTesterAddress) ||
+            (!m_MasterServerAddress.IsUnassigned() && from == m_MasterServerAddress);
         if (FindPlayerIndex(from) >= 0)
             bits |= kFromPlayer;
         else if (!service)
@@ -758,7 +767,8 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         break;
     case kIDRemoteProcedureCall:
     {
-        const std::string error = m_Peer.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender);
+        const std::string error =
+            m_Peer.HandleRPCPacket(packet.data.data(), packet.data.size(), packet.sender);
         if (!error.empty())
             NetError("%s", error.c_str());
         break;
@@ -772,7 +782,8 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         Notify("OnFailedToConnect", id);
         break;
     case kIDAlreadyConnected:
-        NetError("Failed to connect to %s because this system is already connected. This can occur when the network "
+        NetError("Failed to connect to %s because this system is already connected. This can occur when the "
+                 "network "
                  "connection is disconnected too quickly for the remote system to receive the disconnect "
                  "notification, for example when using Network.Disconnect(0).",
                  sender.c_str());
@@ -802,7 +813,8 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         HandleLinkEnded(packet, id, sender);
         break;
     case kIDPublicKeyMismatch:
-        NetErrorAlways("We preset an RSA public key which does not match what the system we connected to is using.");
+        NetErrorAlways(
+            "We preset an RSA public key which does not match what the system we connected to is using.");
         Notify("OnFailedToConnect", id);
         break;
     case kIDConnectionBanned:
@@ -811,11 +823,13 @@ void NetworkManagerCore::HandlePacket(const PeerPacket& packet)
         break;
     case kIDInvalidPassword:
         if (m_ProxyAddress.binaryAddress != 0 && packet.sender == m_ProxyAddress)
-            NetErrorAlways("The proxy server is using a password and has refused our connection because we did not "
-                           "set it correctly.");
+            NetErrorAlways(
+                "The proxy server is using a password and has refused our connection because we did not "
+                "set it correctly.");
         else
-            NetErrorAlways("The remote system is using a password and has refused our connection because we did not "
-                           "set the correct password.");
+            NetErrorAlways(
+                "The remote system is using a password and has refused our connection because we did not "
+                "set the correct password.");
         Notify("OnFailedToConnect", id);
         break;
     case kIDModifiedPacket:
@@ -984,7 +998,8 @@ int NetworkManagerCore::NewInitIndex()
     return index;
 }
 
-void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& stream, const SystemAddress& relayedAddress)
+void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& stream,
+                                      const SystemAddress& relayedAddress)
 {
     const bool relayed = !relayedAddress.IsUnassigned();
     int32_t version = 0;
@@ -996,14 +1011,16 @@ void NetworkManagerCore::AcceptClient(const PeerPacket& packet, BitStream& strea
     // A relayed client's password never reaches us, so a protected server cannot take one.
     if (relayed && m_Peer.HasIncomingPassword())
     {
-        NetError("Refused proxied client %s: this server is password protected", relayedAddress.ToString().c_str());
+        NetError("Refused proxied client %s: this server is password protected",
+                 relayedAddress.ToString().c_str());
         return;
     }
     const SystemAddress& address = relayed ? relayedAddress : packet.sender;
     const int known = FindPlayerIndex(address);
     if (known >= 0)
     {
-        NetError("Refused a second client init request from %s, already player %d", address.ToString().c_str(), known);
+        NetError("Refused a second client init request from %s, already player %d",
+                 address.ToString().c_str(), known);
         return;
     }
     ++m_LastPlayerIndex;
@@ -1056,7 +1073,8 @@ void NetworkManagerCore::ApplyClientInit(const PeerPacket& packet, BitStream& st
         return;
     }
     m_PlayerIndex = init.clientPlayer;
-    m_Allocator.Reset(static_cast<int>(init.batchSize), m_MinimumViewIDs, init.serverPlayer, init.clientPlayer);
+    m_Allocator.Reset(static_cast<int>(init.batchSize), m_MinimumViewIDs, init.serverPlayer,
+                      init.clientPlayer);
     for (uint32_t batch : init.batches)
         m_Allocator.AddReceivedBatch(batch);
     ConnectedPlayer server;
@@ -1083,9 +1101,9 @@ void NetworkManagerCore::ClientDisconnected(const SystemAddress& address)
     // Every entry of the address goes; a notification may change the list meanwhile.
     for (;;)
     {
-        auto it = std::find_if(m_Players.begin(), m_Players.end(), [&](const ConnectedPlayer& p) {
-            return p.address == address && !p.disconnected;
-        });
+        auto it =
+            std::find_if(m_Players.begin(), m_Players.end(),
+                         [&](const ConnectedPlayer& p) { return p.address == address && !p.disconnected; });
         if (it == m_Players.end())
             break;
         it->disconnected = true;
@@ -1098,6 +1116,7 @@ void NetworkManagerCore::ClientDisconnected(const SystemAddress& address)
         ForgetInstantiations(index);
     }
     m_Players.erase(std::remove_if(m_Players.begin(), m_Players.end(),
-                                   [&](const ConnectedPlayer& p) { return p.address == address && p.disconnected; }),
+                                   [&](const ConnectedPlayer& p)
+                                   { return p.address == address && p.disconnected; }),
                     m_Players.end());
 }

@@ -84,7 +84,8 @@ public:
     // Writes a call's arguments after its header; false when they do not match and nothing goes out.
     typedef std::function<bool(BitStream& stream)> PackArguments;
     // Clones a prefab from an instantiate payload; the stream stands at its start.
-    typedef std::function<void(BitStream& payload, const SystemAddress& sender, double timestamp)> InstantiateHook;
+    typedef std::function<void(BitStream& payload, const SystemAddress& sender, double timestamp)>
+        InstantiateHook;
 
     NetworkManagerCore();
     ~NetworkManagerCore();
@@ -149,7 +150,8 @@ public:
     SystemAddress GetOwnAddress() const;
 
     int InitializeServer(int connections, int listenPort, bool useNat);
-    int ConnectToSingleIP(const std::string& address, int remotePort, int localPort, const std::string& password);
+    int ConnectToSingleIP(const std::string& address, int remotePort, int localPort,
+                          const std::string& password);
     int ConnectToIPs(const std::vector<std::string>& addresses, int remotePort, int localPort,
                      const std::string& password);
     // Through the NAT facilitator to the server with the guid.
@@ -236,12 +238,12 @@ private:
     ConnectedPlayer* FindPlayerEntry(int index);
     void RegisterInternalRPCs();
     void ReceiveRPC(const std::string& name, BitStream& payload, const SystemAddress& sender, uint64_t time);
-    bool SendToEntry(const std::string& name, const ConnectedPlayer& entry, const BitStream& stream, uint32_t group,
-                     bool timestamp);
-    void Broadcast(const std::string& name, const BitStream& stream, const SystemAddress& except, bool timestamp,
-                   uint64_t time, uint32_t group);
-    bool SendProxied(const std::string& name, const BitStream& stream, const SystemAddress* target, bool timestamp,
-                     uint64_t time);
+    bool SendToEntry(const std::string& name, const ConnectedPlayer& entry, const BitStream& stream,
+                     uint32_t group, bool timestamp);
+    void Broadcast(const std::string& name, const BitStream& stream, const SystemAddress& except,
+                   bool timestamp, uint64_t time, uint32_t group);
+    bool SendProxied(const std::string& name, const BitStream& stream, const SystemAddress* target,
+                     bool timestamp, uint64_t time);
     void AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID, uint32_t group,
                      const BitStream& stream);
     void SendBufferTo(const ConnectedPlayer& player);
@@ -250,8 +252,8 @@ private:
     void SendState(NetworkViewBase& view, const SystemAddress& address, bool broadcast);
     bool PackState(NetworkViewBase& view, BitStream& stream, std::vector<uint8_t>* newState,
                    const std::vector<uint8_t>* oldState, uint8_t id);
-    bool SendStateMessage(const ConnectedPlayer& player, const BitStream& message, PeerReliability reliability,
-                          bool initial);
+    bool SendStateMessage(const ConnectedPlayer& player, const BitStream& message,
+                          PeerReliability reliability, bool initial);
     void ReceiveState(const PeerPacket& packet);
     void ApplyState(NetworkViewBase& view, BitStream& stream, const NetworkMessageInfo& info, int id);
     void ReceiveInstantiate(BitStream& payload, const SystemAddress& sender, uint64_t time);
@@ -273,8 +275,16 @@ private:
     void HandleLinkEnded(const PeerPacket& packet, int id, const std::string& sender);
     void HandleNatMessage(const PeerPacket& packet, int id, BitStream& stream, const std::string& sender);
     int NewInitIndex();
-    void Notify(const char* message, int argument) { if (m_Notify) m_Notify(message, true, argument); }
-    void Notify(const char* message) { if (m_Notify) m_Notify(message, false, 0); }
+    void Notify(const char* message, int argument)
+    {
+        if (m_Notify)
+            m_Notify(message, true, argument);
+    }
+    void Notify(const char* message)
+    {
+        if (m_Notify)
+            m_Notify(message, false, 0);
+    }
     void NetLog(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void NetError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void NetErrorAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));

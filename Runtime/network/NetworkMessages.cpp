@@ -176,7 +176,8 @@ bool ReadInstantiate(BitStream& stream, InstantiateMessage& message)
     for (float& f : message.rotation)
         ok = ok && stream.ReadF32(f);
     // A compact view id takes at least 16 bits.
-    if (!ok || !stream.ReadI32(count) || count < 0 || !CountFitsStream(stream, static_cast<uint64_t>(count), 16))
+    if (!ok || !stream.ReadI32(count) || count < 0 ||
+        !CountFitsStream(stream, static_cast<uint64_t>(count), 16))
         return false;
     message.viewIDs.resize(static_cast<size_t>(count));
     for (NetworkViewID& id : message.viewIDs)

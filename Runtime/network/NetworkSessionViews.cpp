@@ -112,8 +112,10 @@ void NetworkManagerCore::RemoveView(NetworkViewBase& view)
 
 bool NetworkManagerCore::IsViewRegistered(const NetworkViewBase* view) const
 {
-    return std::find(m_SynchronizedViews.begin(), m_SynchronizedViews.end(), view) != m_SynchronizedViews.end() ||
-           std::find(m_UnsynchronizedViews.begin(), m_UnsynchronizedViews.end(), view) != m_UnsynchronizedViews.end();
+    return std::find(m_SynchronizedViews.begin(), m_SynchronizedViews.end(), view) !=
+               m_SynchronizedViews.end() ||
+           std::find(m_UnsynchronizedViews.begin(), m_UnsynchronizedViews.end(), view) !=
+               m_UnsynchronizedViews.end();
 }
 
 NetworkViewBase* NetworkManagerCore::FindView(const NetworkViewID& id)
@@ -122,7 +124,8 @@ NetworkViewBase* NetworkManagerCore::FindView(const NetworkViewID& id)
         for (NetworkViewBase* view : *list)
             if (view->GetViewID() == id)
                 return view;
-    NetErrorAlways("View ID %s not found during lookup. Strange behaviour may occur", ViewIDToString(id).c_str());
+    NetErrorAlways("View ID %s not found during lookup. Strange behaviour may occur",
+                   ViewIDToString(id).c_str());
     return nullptr;
 }
 
@@ -134,8 +137,8 @@ bool NetworkManagerCore::AssignViewID(NetworkViewBase& view, const NetworkViewID
                        ViewIDToString(id).c_str());
         return false;
     }
-    NetLog(2, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", ViewIDToString(view.m_ViewID).c_str(),
-           ViewIDToString(id).c_str());
+    NetLog(2, "Assigning a view ID: old view ID '%s', new view ID '%s'\n",
+           ViewIDToString(view.m_ViewID).c_str(), ViewIDToString(id).c_str());
     const int owner = GetOwner(id);
     if (owner == m_PlayerIndex)
         view.m_OwnerAddress = GetOwnAddress();
@@ -186,8 +189,9 @@ NetworkViewID NetworkManagerCore::AllocateViewID()
     }
     const NetworkViewID id = m_Allocator.TakeID();
     if (id == NetworkViewID::Unassigned())
-        NetErrorAlways("Failed to allocate view id because no NetworkView's were available to allocate from. You "
-                       "should increase the minimum client NetworkViewID count.");
+        NetErrorAlways(
+            "Failed to allocate view id because no NetworkView's were available to allocate from. You "
+            "should increase the minimum client NetworkViewID count.");
     NetLog(1, "Allocating view ID %s.\n", ViewIDToString(id).c_str());
     return id;
 }
@@ -202,7 +206,8 @@ void NetworkManagerCore::ReceiveBatchRequest(const SystemAddress& sender)
     }
     if (m_Allocator.BatchesOwnedBy(player) >= kMaxBatchesPerPlayer)
     {
-        NetError("Player %d already holds %d view id batches; the request was dropped", player, kMaxBatchesPerPlayer);
+        NetError("Player %d already holds %d view id batches; the request was dropped", player,
+                 kMaxBatchesPerPlayer);
         return;
     }
     const int batch = m_Allocator.AllocateBatch(player);
@@ -235,9 +240,8 @@ void NetworkManagerCore::ReceiveBatch(BitStream& payload, const SystemAddress& s
 
 void NetworkManagerCore::RegisterInternalRPCs()
 {
-    m_Peer.RegisterRPC(kRPCNetworkInstantiate, [this](BitStream& p, const SystemAddress& s, uint64_t t) {
-        ReceiveInstantiate(p, s, t);
-    });
+    m_Peer.RegisterRPC(kRPCNetworkInstantiate, [this](BitStream& p, const SystemAddress& s, uint64_t t)
+                       { ReceiveInstantiate(p, s, t); });
     m_Peer.RegisterRPC(kRPCRequestViewIDBatch,
                        [this](BitStream&, const SystemAddress& s, uint64_t) { ReceiveBatchRequest(s); });
     m_Peer.RegisterRPC(kRPCReceiveViewIDBatch,
@@ -248,13 +252,12 @@ void NetworkManagerCore::RegisterInternalRPCs()
 
 void NetworkManagerCore::RegisterRPCName(const std::string& name)
 {
-    m_Peer.RegisterRPC(name, [this, name](BitStream& payload, const SystemAddress& sender, uint64_t time) {
-        ReceiveRPC(name, payload, sender, time);
-    });
+    m_Peer.RegisterRPC(name, [this, name](BitStream& payload, const SystemAddress& sender, uint64_t time)
+                       { ReceiveRPC(name, payload, sender, time); });
 }
 
-bool NetworkManagerCore::SendProxied(const std::string& name, const BitStream& stream, const SystemAddress* target,
-                                     bool timestamp, uint64_t time)
+bool NetworkManagerCore::SendProxied(const std::string& name, const BitStream& stream,
+                                     const SystemAddress* target, bool timestamp, uint64_t time)
 {
     BitStream prefix;
     if (target)
@@ -267,20 +270,22 @@ bool NetworkManagerCore::SendProxied(const std::string& name, const BitStream& s
     return m_Peer.RPC(name, stream, m_ProxyAddress, false, timestamp, time, &prefix);
 }
 
-bool NetworkManagerCore::SendToEntry(const std::string& name, const ConnectedPlayer& entry, const BitStream& stream,
-                                     uint32_t group, bool timestamp)
+bool NetworkManagerCore::SendToEntry(const std::string& name, const ConnectedPlayer& entry,
+                                     const BitStream& stream, uint32_t group, bool timestamp)
 {
     if (!HasGroup(entry.sendingGroups, group))
         return false;
     bool sent;
     if (m_PeerType == kServer && entry.relayed)
     {
-        NetLog(2, "Server sending specific target RPC '%s' to %s", name.c_str(), entry.address.ToString().c_str());
+        NetLog(2, "Server sending specific target RPC '%s' to %s", name.c_str(),
+               entry.address.ToString().c_str());
         sent = SendProxied(name, stream, &entry.address, timestamp, PeerTimeMs());
     }
     else if (m_PeerType == kClient && m_UseProxy)
     {
-        NetLog(2, "Client sending specific target RPC '%s' to %s", name.c_str(), entry.address.ToString().c_str());
+        NetLog(2, "Client sending specific target RPC '%s' to %s", name.c_str(),
+               entry.address.ToString().c_str());
         sent = SendProxied(name, stream, nullptr, timestamp, PeerTimeMs());
     }
     else
@@ -290,8 +295,8 @@ bool NetworkManagerCore::SendToEntry(const std::string& name, const ConnectedPla
     return sent;
 }
 
-void NetworkManagerCore::Broadcast(const std::string& name, const BitStream& stream, const SystemAddress& except,
-                                   bool timestamp, uint64_t time, uint32_t group)
+void NetworkManagerCore::Broadcast(const std::string& name, const BitStream& stream,
+                                   const SystemAddress& except, bool timestamp, uint64_t time, uint32_t group)
 {
     const std::vector<ConnectedPlayer> players = m_Players;
     for (const ConnectedPlayer& p : players)
@@ -311,7 +316,8 @@ void NetworkManagerCore::Broadcast(const std::string& name, const BitStream& str
     }
 }
 
-void NetworkManagerCore::RPC(NetworkViewBase& view, const std::string& name, int mode, const PackArguments& pack)
+void NetworkManagerCore::RPC(NetworkViewBase& view, const std::string& name, int mode,
+                             const PackArguments& pack)
 {
     if (m_PeerType == kDisconnected)
     {
@@ -359,7 +365,8 @@ void NetworkManagerCore::RPC(NetworkViewBase& view, const std::string& name, int
         const ConnectedPlayer* server = FindPlayer(0);
         if (server && HasGroup(server->sendingGroups, group))
         {
-            NetLog(2, "Performing proxied RPC '%s' to server %s", name.c_str(), m_ServerAddress.ToString().c_str());
+            NetLog(2, "Performing proxied RPC '%s' to server %s", name.c_str(),
+                   m_ServerAddress.ToString().c_str());
             if (!SendProxied(name, stream, nullptr, true, PeerTimeMs()))
                 NetError("Couldn't send proxied RPC function '%s' to proxy server\n", name.c_str());
         }
@@ -434,7 +441,8 @@ void NetworkManagerCore::ReceiveRPC(const std::string& name, BitStream& payload,
             const ConnectedPlayer* entry = FindPlayer(target);
             if (!entry)
             {
-                NetError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), target);
+                NetError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(),
+                         target);
                 return;
             }
             bool sent;
@@ -485,8 +493,8 @@ void NetworkManagerCore::ReceiveRPC(const std::string& name, BitStream& payload,
     view->InvokeRPC(name, payload, info);
 }
 
-void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID, uint32_t group,
-                                     const BitStream& stream)
+void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID,
+                                     uint32_t group, const BitStream& stream)
 {
     if (player != m_PlayerIndex)
     {
@@ -570,7 +578,8 @@ void NetworkManagerCore::SetReceivingEnabled(int player, int group, bool enabled
         return;
     }
     if (group >= 0 && group < 32)
-        entry->receivingGroups = enabled ? entry->receivingGroups | (1u << group) : entry->receivingGroups & ~(1u << group);
+        entry->receivingGroups =
+            enabled ? entry->receivingGroups | (1u << group) : entry->receivingGroups & ~(1u << group);
 }
 
 void NetworkManagerCore::SetSendingGlobal(int group, bool enabled)
@@ -587,10 +596,12 @@ void NetworkManagerCore::SetSendingSpecific(int player, int group, bool enabled)
         NetErrorAlways("SetSendingEnabled failed because the player is not connected.");
         return;
     }
-    NetLog(1, enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d", group,
-           player);
+    NetLog(1,
+           enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d",
+           group, player);
     if (group >= 0 && group < 32)
-        entry->sendingGroups = enabled ? entry->sendingGroups | (1u << group) : entry->sendingGroups & ~(1u << group);
+        entry->sendingGroups =
+            enabled ? entry->sendingGroups | (1u << group) : entry->sendingGroups & ~(1u << group);
 }
 
 // ---- state synchronization -------------------------------------------------------------------
@@ -626,8 +637,8 @@ bool NetworkManagerCore::PackState(NetworkViewBase& view, BitStream& stream, std
     stream.WriteU8(id);
     if (!WriteViewID(stream, view.GetViewID()))
         return false;
-    StatePacker packer(stream, newState, oldState ? oldState->data() : nullptr, oldState ? oldState->size() : 0,
-                       false);
+    StatePacker packer(stream, newState, oldState ? oldState->data() : nullptr,
+                       oldState ? oldState->size() : 0, false);
     NetworkMessageInfo info;
     info.viewID = view.GetViewID();
     if (!view.SerializeState(packer, info))
@@ -640,14 +651,16 @@ bool NetworkManagerCore::SendStateMessage(const ConnectedPlayer& player, const B
 {
     if (player.relayed)
     {
-        NetLog(2, initial ? "Sending initial state relay message through proxy, destination is %s"
-                          : "Sending state update relay message through proxy, destination is %s",
+        NetLog(2,
+               initial ? "Sending initial state relay message through proxy, destination is %s"
+                       : "Sending state update relay message through proxy, destination is %s",
                player.address.ToString().c_str());
         BitStream framed;
         WriteToClientViaProxy(framed, player.address, message);
         if (!m_Peer.Send(framed, reliability, m_ProxyAddress, false))
         {
-            NetError(initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+            NetError(initial ? "Failed to send relayed initial update"
+                             : "Failed to send relayed state update");
             return false;
         }
         return true;
@@ -685,7 +698,8 @@ void NetworkManagerCore::SendState(NetworkViewBase& view, const SystemAddress& a
         std::vector<uint8_t> state;
         state.reserve(view.m_LastSent.size());
         const std::vector<uint8_t> last = view.m_LastSent;
-        if (PackState(view, m_Scratch, reliable ? &state : nullptr, reliable ? &last : nullptr, kNetMsgStateUpdate))
+        if (PackState(view, m_Scratch, reliable ? &state : nullptr, reliable ? &last : nullptr,
+                      kNetMsgStateUpdate))
         {
             for (const ConnectedPlayer* p : updates)
                 SendStateMessage(*p, m_Scratch, reliable ? kReliableOrdered : kUnreliableSequenced, false);
@@ -701,8 +715,8 @@ void NetworkManagerCore::SendState(NetworkViewBase& view, const SystemAddress& a
         PackState(view, m_Scratch, reliable ? &state : nullptr, nullptr, kNetMsgStateInitial);
         for (const ConnectedPlayer* p : initials)
             SendStateMessage(*p, m_Scratch, kReliableOrdered, true);
-        NetLog(2, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
-               viewText.c_str());
+        NetLog(2, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
+               broadcast ? "on" : "off", viewText.c_str());
         if (IsViewRegistered(&view))
             view.m_LastSent.swap(state);
     }
@@ -753,7 +767,8 @@ void NetworkManagerCore::ReceiveState(const PeerPacket& packet)
         const SystemAddress& server = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
         if (packet.sender != server)
         {
-            NetError("State update was received from someone else than the server. Packet was ignored. Sender was %s",
+            NetError("State update was received from someone else than the server. Packet was ignored. "
+                     "Sender was %s",
                      packet.sender.ToString().c_str());
             return;
         }
@@ -772,7 +787,8 @@ void NetworkManagerCore::ReceiveState(const PeerPacket& packet)
     ApplyState(*view, stream, info, id);
 }
 
-void NetworkManagerCore::ApplyState(NetworkViewBase& view, BitStream& stream, const NetworkMessageInfo& info, int id)
+void NetworkManagerCore::ApplyState(NetworkViewBase& view, BitStream& stream, const NetworkMessageInfo& info,
+                                    int id)
 {
     const bool reliable = view.GetStateSynchronization() == kSyncReliableDeltaCompressed;
     if (id == kNetMsgStateInitial)
@@ -782,7 +798,8 @@ void NetworkManagerCore::ApplyState(NetworkViewBase& view, BitStream& stream, co
     }
     else if (!view.m_InitialStateReceived && reliable)
     {
-        NetError("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n",
+        NetError("Received state update for view ID %s but no initial state has ever been sent. Ignoring "
+                 "message.\n",
                  ViewIDToString(view.GetViewID()).c_str());
         return;
     }
@@ -799,7 +816,8 @@ void NetworkManagerCore::ApplyState(NetworkViewBase& view, BitStream& stream, co
 
 // ---- instantiation and destruction -----------------------------------------------------------
 
-bool NetworkManagerCore::SendInstantiate(const BitStream& payload, const NetworkViewID& firstViewID, uint32_t group)
+bool NetworkManagerCore::SendInstantiate(const BitStream& payload, const NetworkViewID& firstViewID,
+                                         uint32_t group)
 {
     BitStream stream;
     if (!WriteViewID(stream, firstViewID))
@@ -845,7 +863,8 @@ void NetworkManagerCore::ReceiveInstantiate(BitStream& payload, const SystemAddr
     {
         const BitStream exact = payload;
         Broadcast(kRPCNetworkInstantiate, exact, sender, true, time, static_cast<uint32_t>(group));
-        AddToBuffer(kRPCNetworkInstantiate, from, NetworkViewID::Unassigned(), static_cast<uint32_t>(group), exact);
+        AddToBuffer(kRPCNetworkInstantiate, from, NetworkViewID::Unassigned(), static_cast<uint32_t>(group),
+                    exact);
     }
 }
 
@@ -872,8 +891,8 @@ bool NetworkManagerCore::TakeInstantiation(BitStream& body, int player)
         held += live.player == player ? 1 : 0;
     if (held >= kMaxInstantiationsPerPlayer)
     {
-        NetError("Player %d already holds %d network instantiated objects; the instantiation was refused", player,
-                 kMaxInstantiationsPerPlayer);
+        NetError("Player %d already holds %d network instantiated objects; the instantiation was refused",
+                 player, kMaxInstantiationsPerPlayer);
         return false;
     }
     LiveInstantiation live;
@@ -886,7 +905,8 @@ bool NetworkManagerCore::TakeInstantiation(BitStream& body, int player)
 void NetworkManagerCore::ForgetInstantiations(int player)
 {
     m_Instantiations.erase(std::remove_if(m_Instantiations.begin(), m_Instantiations.end(),
-                                          [player](const LiveInstantiation& l) { return l.player == player; }),
+                                          [player](const LiveInstantiation& l)
+                                          { return l.player == player; }),
                            m_Instantiations.end());
 }
 
@@ -952,8 +972,9 @@ void NetworkManagerCore::ReceiveDestroy(BitStream& payload, const SystemAddress&
         view->DestroyGameObject();
     }
     else
-        NetError("Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
-                 ViewIDToString(viewID).c_str());
+        NetError(
+            "Couldn't perform remote Network.Destroy because the network view '%s' could not be located.",
+            ViewIDToString(viewID).c_str());
     if (m_PeerType == kServer)
     {
         BitStream forward;

@@ -138,15 +138,17 @@ bool NetworkView::SerializeState(StatePacker& packer, const NetworkMessageInfo& 
     if (!observed)
     {
         if (packer.IsReading())
-            LogMessage("Receiving state for an object whose network view exists but the observed object no longer "
-                       "exists",
-                       0, "", 0, 4, GetInstanceID());
+            LogMessage(
+                "Receiving state for an object whose network view exists but the observed object no longer "
+                "exists",
+                0, "", 0, 4, GetInstanceID());
         return false;
     }
     if (observed->IsDerivedFrom(kClassIDRigidbody))
     {
         Rigidbody& body = static_cast<Rigidbody&>(*observed);
-        Vector3f position = body.GetPosition(), velocity = body.GetVelocity(), spin = body.GetAngularVelocity();
+        Vector3f position = body.GetPosition(), velocity = body.GetVelocity(),
+                 spin = body.GetAngularVelocity();
         Quaternionf rotation = body.GetRotation();
         packer.Serialize(position, 0.00001F);
         packer.Serialize(rotation, 0.0001F);
@@ -211,11 +213,13 @@ bool NetworkView::SerializeState(StatePacker& packer, const NetworkMessageInfo& 
         return s_ScriptHooks.serialize(reinterpret_cast<MonoBehaviour&>(*observed), packer, info);
     }
     if (packer.IsReading())
-        ViewError(GetInstanceID(), "Network View synchronization error. Received packet but the observed class is not "
-                                   "supported as a synchronization type");
+        ViewError(GetInstanceID(),
+                  "Network View synchronization error. Received packet but the observed class is not "
+                  "supported as a synchronization type");
     else
-        ViewError(GetInstanceID(), "Network View synchronization of  %s is not supported. Pack the state manually "
-                                   "from a script.",
+        ViewError(GetInstanceID(),
+                  "Network View synchronization of  %s is not supported. Pack the state manually "
+                  "from a script.",
                   observed->GetName());
     return false;
 }
@@ -228,8 +232,9 @@ void NetworkView::InvokeRPC(const std::string& name, BitStream& arguments, const
     if (s_ScriptHooks.invokeRPC)
         s_ScriptHooks.invokeRPC(*gameObject, name, arguments, info);
     else
-        ViewError(GetInstanceID(), "RPC call failed because the function '%s' does not exist in any script attached "
-                                   "to'%s'",
+        ViewError(GetInstanceID(),
+                  "RPC call failed because the function '%s' does not exist in any script attached "
+                  "to'%s'",
                   name.c_str(), gameObject->GetName());
 }
 

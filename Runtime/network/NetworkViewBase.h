@@ -51,7 +51,8 @@ public:
     void SetScope(int index, bool relevant);
     bool HasInitialStateSent(int index) const
     {
-        return index >= 0 && static_cast<size_t>(index) < m_InitialStateSent.size() && m_InitialStateSent[index];
+        return index >= 0 && static_cast<size_t>(index) < m_InitialStateSent.size() &&
+               m_InitialStateSent[index];
     }
     void SetInitialStateSent(int index, bool sent);
     void ForgetInitialState();

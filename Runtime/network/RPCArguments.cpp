@@ -120,7 +120,8 @@ bool CheckRPCArguments(const std::string& method, const std::vector<RPCType>& pa
     const size_t n = arguments.size(), p = parameters.size();
     if (n != p && n + 1 != p)
     {
-        Error("Sending RPC '%s' failed because the number of supplied parameters doesn't match the rpc declaration. "
+        Error("Sending RPC '%s' failed because the number of supplied parameters doesn't match the rpc "
+              "declaration. "
               "Expected %d but got %d parameters.",
               method.c_str(), static_cast<int>(p), static_cast<int>(n));
         return false;
@@ -142,12 +143,14 @@ bool CheckRPCArguments(const std::string& method, const std::vector<RPCType>& pa
         const RPCValue& argument = arguments[i];
         if (argument.isNull)
         {
-            Error("Sending RPC failed because '%s' parameter %d was null", method.c_str(), static_cast<int>(i));
+            Error("Sending RPC failed because '%s' parameter %d was null", method.c_str(),
+                  static_cast<int>(i));
             return false;
         }
         if (!SameType(argument.type, parameter))
         {
-            Error("Sending RPC failed because '%s' parameter %d didn't match the RPC declaration. Expected '%s' but "
+            Error("Sending RPC failed because '%s' parameter %d didn't match the RPC declaration. Expected "
+                  "'%s' but "
                   "got '%s'",
                   method.c_str(), static_cast<int>(i), parameter.name.c_str(), argument.type.name.c_str());
             return false;
@@ -161,8 +164,8 @@ bool CheckRPCArguments(const std::string& method, const std::vector<RPCType>& pa
         if (parameter.kind == kRPCValueString && argument.s.size() > 4095)
             Error("Strings sent via RPC calls may not be larger than 4096 UTF8 characters");
         if (parameter.kind == kRPCValueArray &&
-            (argument.count < 0 ||
-             argument.raw.size() != static_cast<size_t>(argument.count) * RPCArrayElementSize(parameter.element)))
+            (argument.count < 0 || argument.raw.size() != static_cast<size_t>(argument.count) *
+                                                              RPCArrayElementSize(parameter.element)))
         {
             Error("Sending RPC failed because '%s' parameter %d (%s) is not supported.", method.c_str(),
                   static_cast<int>(i), parameter.name.c_str());
@@ -174,8 +177,9 @@ bool CheckRPCArguments(const std::string& method, const std::vector<RPCType>& pa
     return true;
 }
 
-bool ReadRPCArguments(const std::string& method, const std::string& className, const std::vector<RPCType>& parameters,
-                      BitStream& stream, const NetworkMessageInfo& info, std::vector<RPCValue>& values)
+bool ReadRPCArguments(const std::string& method, const std::string& className,
+                      const std::vector<RPCType>& parameters, BitStream& stream,
+                      const NetworkMessageInfo& info, std::vector<RPCValue>& values)
 {
     values.clear();
     StatePacker packer(stream, true);
@@ -219,7 +223,8 @@ bool ReadRPCArguments(const std::string& method, const std::string& className, c
     }
     if (!matches || !packer.IsOk())
     {
-        Error("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+        Error("Failed to invoke arriving RPC method because the parameters didn't match the function "
+              "declaration. "
               "'%s' of '%s'.",
               method.c_str(), className.c_str());
         values.clear();
@@ -248,7 +253,8 @@ Lookup FindMethod(const RPCScriptTarget& script, const std::string& name)
         return kFound;
     if (script.hasMethod)
     {
-        Error("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need to add the "
+        Error("RPC call failed because the function '%s' in '%s' does not have the RPC attribute. You need "
+              "to add the "
               "RPC attribute in front of the function declaration",
               name.c_str(), script.className.c_str());
         return kFailed;
@@ -269,7 +275,8 @@ bool PackRPCArguments(const std::string& gameObjectName, const std::vector<RPCSc
         const Lookup found = FindMethod(script, name);
         if (found == kNotHere)
             continue;
-        if (found == kFailed || !CheckRPCArguments(name, script.parameters, arguments, written ? nullptr : &stream))
+        if (found == kFailed ||
+            !CheckRPCArguments(name, script.parameters, arguments, written ? nullptr : &stream))
             return false;
         written = true;
     }
@@ -295,11 +302,11 @@ void InvokeRPCOnScripts(const std::string& gameObjectName, const std::vector<RPC
         stream.ResetReadPointer();
         stream.IgnoreBits(start);
         std::vector<RPCValue> values;
-        if (ReadRPCArguments(name, script.className, script.parameters, stream, info, values) && script.invoke &&
-            script.invoke(values))
+        if (ReadRPCArguments(name, script.className, script.parameters, stream, info, values) &&
+            script.invoke && script.invoke(values))
             return;
     }
     if (!found)
-        Error("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name.c_str(),
-              gameObjectName.c_str());
+        Error("RPC call failed because the function '%s' does not exist in any script attached to'%s'",
+              name.c_str(), gameObjectName.c_str());
 }

@@ -62,8 +62,9 @@ bool CheckRPCArguments(const std::string& method, const std::vector<RPCType>& pa
                        const std::vector<RPCValue>& arguments, BitStream* stream);
 // One value per parameter, the message info taken from info. False (with the error) when a
 // parameter cannot be read or does not match.
-bool ReadRPCArguments(const std::string& method, const std::string& className, const std::vector<RPCType>& parameters,
-                      BitStream& stream, const NetworkMessageInfo& info, std::vector<RPCValue>& values);
+bool ReadRPCArguments(const std::string& method, const std::string& className,
+                      const std::vector<RPCType>& parameters, BitStream& stream,
+                      const NetworkMessageInfo& info, std::vector<RPCValue>& values);
 
 // One component of the view's game object as a call sees it.
 struct RPCScriptTarget

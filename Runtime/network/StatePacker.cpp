@@ -22,8 +22,7 @@ StatePacker::StatePacker(BitStream& stream, bool reading)
 {
 }
 
-template <class T>
-T StatePacker::TakeOld()
+template <class T> T StatePacker::TakeOld()
 {
     T value{};
     if (m_OldCursor + sizeof(T) <= m_OldSize)
@@ -41,8 +40,7 @@ void StatePacker::StoreBytes(const void* bytes, size_t length)
     m_NewCursor += length;
 }
 
-template <class T>
-void StatePacker::Store(const T& value)
+template <class T> void StatePacker::Store(const T& value)
 {
     StoreBytes(&value, sizeof(T));
 }
@@ -131,7 +129,8 @@ void StatePacker::Serialize(char& value)
     SerializeValue(
         value, [](char a, char b) { return a == b; },
         [this](char v) { m_Stream.WriteU8(static_cast<uint8_t>(v)); },
-        [this](char& v) {
+        [this](char& v)
+        {
             uint8_t b;
             if (!m_Stream.ReadU8(b))
                 return false;
@@ -145,7 +144,8 @@ void StatePacker::Serialize(int16_t& value)
     SerializeValue(
         value, [](int16_t a, int16_t b) { return a == b; },
         [this](int16_t v) { m_Stream.WriteU16(static_cast<uint16_t>(v)); },
-        [this](int16_t& v) {
+        [this](int16_t& v)
+        {
             uint16_t b;
             if (!m_Stream.ReadU16(b))
                 return false;
@@ -187,7 +187,8 @@ void StatePacker::Serialize(NetworkViewID& value)
 {
     SerializeValue(
         value, [](const NetworkViewID& a, const NetworkViewID& b) { return a == b; },
-        [this](const NetworkViewID& v) {
+        [this](const NetworkViewID& v)
+        {
             // An id without a compact form goes out as the unassigned one rather than truncated.
             if (!WriteViewID(m_Stream, v))
                 WriteViewID(m_Stream, NetworkViewID::Unassigned());
@@ -201,12 +202,14 @@ void StatePacker::WriteSerializedString(const std::string& value)
 {
     const uint64_t bit = uint64_t(1) << (m_StringIndex < 63 ? m_StringIndex : 63);
     ++m_StringIndex;
-    if (value.size() > kMaxSerializedStringCharacters && !(m_CutStringWarnings && (*m_CutStringWarnings & bit)))
+    if (value.size() > kMaxSerializedStringCharacters &&
+        !(m_CutStringWarnings && (*m_CutStringWarnings & bit)))
     {
         if (m_CutStringWarnings)
             *m_CutStringWarnings |= bit;
         char text[160];
-        snprintf(text, sizeof text, "A serialized string of %zu characters was cut to the %zu a network stream carries",
+        snprintf(text, sizeof text,
+                 "A serialized string of %zu characters was cut to the %zu a network stream carries",
                  value.size(), kMaxSerializedStringCharacters);
         LogMessage(text, 0, "", __LINE__, 0x200);
     }

@@ -18,8 +18,8 @@ const size_t kMaxSerializedStringCharacters = 4096;
 class StatePacker
 {
 public:
-    StatePacker(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* oldState, size_t oldStateSize,
-                bool reading);
+    StatePacker(BitStream& stream, std::vector<uint8_t>* newState, const uint8_t* oldState,
+                size_t oldStateSize, bool reading);
     StatePacker(BitStream& stream, bool reading);
 
     bool IsReading() const { return m_Reading; }
@@ -44,10 +44,8 @@ public:
 private:
     template <class T, class Equal, class Write, class Read>
     void SerializeValue(T& value, Equal equal, Write write, Read read);
-    template <class T>
-    T TakeOld();
-    template <class T>
-    void Store(const T& value);
+    template <class T> T TakeOld();
+    template <class T> void Store(const T& value);
     void StoreBytes(const void* bytes, size_t length);
     void WriteSerializedString(const std::string& value);
 

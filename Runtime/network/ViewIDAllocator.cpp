@@ -64,8 +64,8 @@ int ViewIDBatchAllocator::BatchesToRequest() const
 {
     if (m_BatchSize <= 0)
         return 0;
-    const int64_t available = static_cast<int64_t>(GetAvailableCount()) +
-                              static_cast<int64_t>(m_BatchSize) * m_Requested;
+    const int64_t available =
+        static_cast<int64_t>(GetAvailableCount()) + static_cast<int64_t>(m_BatchSize) * m_Requested;
     if (available >= m_MinimumAvailable)
         return 0;
     return static_cast<int>((m_MinimumAvailable - available - 1) / m_BatchSize + 1);

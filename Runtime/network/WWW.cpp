@@ -50,7 +50,8 @@ void WaitForDownload(void* download, MonoBehaviour& behaviour, Coroutine* corout
 }
 } // namespace
 
-void WWW::CallWhenDone(WWW* request, DoneCallback* callback, Object* target, void* userData, DoneCleanup* cleanup)
+void WWW::CallWhenDone(WWW* request, DoneCallback* callback, Object* target, void* userData,
+                       DoneCleanup* cleanup)
 {
     request->Retain();
     DoneWait* wait = new DoneWait{request, callback, userData, cleanup};

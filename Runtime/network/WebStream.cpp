@@ -149,10 +149,9 @@ uint8_t* WebStream::AcquireDownloadChunk()
             return nullptr;
         std::unique_lock<std::mutex> lock(m_QueueMutex);
         m_QueueChanged.wait_for(lock, kQueueWait,
-                                [this]
-                                {
-                                    return m_OutstandingChunks.load() < kMaximumOutstandingChunks || m_Error ||
-                                           m_QuitRequest;
+                                [this] {
+                                    return m_OutstandingChunks.load() < kMaximumOutstandingChunks ||
+                                           m_Error || m_QuitRequest;
                                 });
     }
     {

@@ -206,11 +206,12 @@ bool CopyIntoWebStreamBlocks(uint8_t** blocks, size_t count, uint32_t position, 
         if (blocks[index] == nullptr)
         {
             // The persistent manager reads bundle files straight from these blocks later.
-            blocks[index] =
-                static_cast<uint8_t*>(MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
+            blocks[index] = static_cast<uint8_t*>(
+                MallocWithLabel(kWebStreamBlockSize, 16, kMemFile, 0, __FILE__, __LINE__));
             if (blocks[index] == nullptr)
             {
-                printf("Could not allocate small decompress buffer block (size %d)\n", int(kWebStreamBlockSize));
+                printf("Could not allocate small decompress buffer block (size %d)\n",
+                       int(kWebStreamBlockSize));
                 return false;
             }
         }

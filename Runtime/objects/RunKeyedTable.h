@@ -3,8 +3,8 @@
 // loader's file locations). With a hash that keeps a run of four keys in four neighbouring slots,
 // the slots of 16 bytes or less of a run share one cache line and a lookup in order touches a new
 // line once per run. Two key values mark the empty and erased slots; erased slots count towards
-// the load until the table is rebuilt or they end a probe chain, and the table never shrinks. Each block of 64 slots keeps
-// its entry count, so that a walk skips the empty blocks of a table sized for a large scene.
+// the load until the table is rebuilt or they end a probe chain, and the table never shrinks. Each block of
+// 64 slots keeps its entry count, so that a walk skips the empty blocks of a table sized for a large scene.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -275,7 +275,8 @@ private:
     void Allocate(size_t buckets)
     {
         // A run's slots share one cache line.
-        m_Slots = static_cast<value_type*>(object_id_map_detail::Allocate(buckets * sizeof(value_type), Label, 64));
+        m_Slots =
+            static_cast<value_type*>(object_id_map_detail::Allocate(buckets * sizeof(value_type), Label, 64));
         for (size_t i = 0; i < buckets; ++i)
             new (&m_Slots[i]) value_type(EmptyKey, Value());
         m_Mask = buckets - 1;
@@ -302,8 +303,8 @@ private:
     }
 
     value_type* m_Slots;
-    size_t m_Mask;  // bucket count - 1; the count is a power of two
-    size_t m_Size;  // live entries
-    size_t m_Erased; // slots holding the erased marker: they count towards the load
+    size_t m_Mask;             // bucket count - 1; the count is a power of two
+    size_t m_Size;             // live entries
+    size_t m_Erased;           // slots holding the erased marker: they count towards the load
     BlockCounts m_BlockCounts; // entries in each block of 64 slots
 };

@@ -307,8 +307,8 @@ void ParticleSystem::InitializeClass()
 void RegisterParticleSystemClasses(const ParticleSystemHost* host)
 {
     SetParticleSystemHost(host);
-    static const ParticleFrameHooks s_FrameHooks = {&ParticleSystem::BeginUpdateAll, &ParticleSystem::EndUpdateAll,
-                                                    &ParticleEmitter::UpdateAllEmitters};
+    static const ParticleFrameHooks s_FrameHooks = {
+        &ParticleSystem::BeginUpdateAll, &ParticleSystem::EndUpdateAll, &ParticleEmitter::UpdateAllEmitters};
     SetParticleFrameHooks(&s_FrameHooks);
     AttachBuiltClass(kClassIDParticleSystem, &DescribeBuiltClass<ParticleSystem>);
     RegisterParticleSystemRendererClass();

@@ -51,9 +51,9 @@ std::vector<std::unique_ptr<Collision>> s_SpareCollisions;
 
 const Vector3f* StepStartVelocityOf(const NxActor* actor)
 {
-    const auto found = std::lower_bound(
-        s_StepStartVelocities.begin(), s_StepStartVelocities.end(), actor,
-        [](const std::pair<const NxActor*, Vector3f>& entry, const NxActor* key) { return entry.first < key; });
+    const auto found = std::lower_bound(s_StepStartVelocities.begin(), s_StepStartVelocities.end(), actor,
+                                        [](const std::pair<const NxActor*, Vector3f>& entry,
+                                           const NxActor* key) { return entry.first < key; });
     return found != s_StepStartVelocities.end() && found->first == actor ? &found->second : nullptr;
 }
 
@@ -73,7 +73,8 @@ void NoteWhetherCollisionsAreHandled()
 {
     const MessageDispatchTable* table = GetFrozenMessageDispatchTable();
     s_CollisionsHandled = table == nullptr || AnyClassHandles(*table, kOnCollisionEnter) ||
-                          AnyClassHandles(*table, kOnCollisionExit) || AnyClassHandles(*table, kOnCollisionStay);
+                          AnyClassHandles(*table, kOnCollisionExit) ||
+                          AnyClassHandles(*table, kOnCollisionStay);
 }
 
 Rigidbody* BodyOfActor(NxActor* actor)
@@ -376,8 +377,8 @@ void PhysicsFixedStep()
                     s_StepStartVelocities.emplace_back(actor, FromNxVec(actor->getLinearVelocity()));
         }
         std::sort(s_StepStartVelocities.begin(), s_StepStartVelocities.end(),
-                         [](const std::pair<const NxActor*, Vector3f>& a, const std::pair<const NxActor*, Vector3f>& b)
-                         { return a.first < b.first; });
+                  [](const std::pair<const NxActor*, Vector3f>& a,
+                     const std::pair<const NxActor*, Vector3f>& b) { return a.first < b.first; });
     }
     // When no class takes a collision message the kit need not gather the step's contact points.
     NxUserContactReport* contacts = scene->getUserContactReport();

@@ -74,8 +74,8 @@ public:
 
     // Queries (Physics2DQueries.cpp, Physics2DCasts.cpp). The "All" forms replace the contents of
     // `hits`; the others keep the first `maxHits` in `hits` and return how many they kept.
-    void LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
-                     DynamicArray<RaycastHit2D>& hits);
+    void LinecastAll(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth,
+                     float maxDepth, DynamicArray<RaycastHit2D>& hits);
     void RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
                     float minDepth, float maxDepth, DynamicArray<RaycastHit2D>& hits);
     void CircleCastAll(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
@@ -83,16 +83,17 @@ public:
     void BoxCastAll(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
                     float distance, int layerMask, float minDepth, float maxDepth,
                     DynamicArray<RaycastHit2D>& hits);
-    void GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
-                               DynamicArray<RaycastHit2D>& hits);
+    void GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance,
+                               int layerMask, DynamicArray<RaycastHit2D>& hits);
     int Linecast(const Vector2f& start, const Vector2f& end, int layerMask, float minDepth, float maxDepth,
                  RaycastHit2D* hits, int maxHits);
-    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask, float minDepth,
-                float maxDepth, RaycastHit2D* hits, int maxHits);
+    int Raycast(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                float minDepth, float maxDepth, RaycastHit2D* hits, int maxHits);
     int CircleCast(const Vector2f& origin, float radius, const Vector2f& direction, float distance,
                    int layerMask, float minDepth, float maxDepth, RaycastHit2D* hits, int maxHits);
     int BoxCast(const Vector2f& origin, const Vector2f& size, float angle, const Vector2f& direction,
-                float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D* hits, int maxHits);
+                float distance, int layerMask, float minDepth, float maxDepth, RaycastHit2D* hits,
+                int maxHits);
     int GetRayIntersection(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,
                            RaycastHit2D* hits, int maxHits);
     void OverlapPointAll(const Vector2f& point, int layerMask, float minDepth, float maxDepth,

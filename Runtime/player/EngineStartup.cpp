@@ -195,7 +195,8 @@ void LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)
     if (!persistentManager->IsStreamLoaded(path) && !persistentManager->IsFileOpen(path) &&
         !persistentManager->LoadExternalStream(path, path))
     {
-        VELTO_LOG_ERROR(FormatString("The scene '%s' could not be read; the player quits.", path.c_str()).c_str());
+        VELTO_LOG_ERROR(
+            FormatString("The scene '%s' could not be read; the player quits.", path.c_str()).c_str());
         PlayerQuitOnUnreadableData();
     }
 }

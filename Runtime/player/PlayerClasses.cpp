@@ -376,10 +376,9 @@ void RegisterPlayerClasses()
     SetTerrainPhysics(&GetIPhysics);
     RegisterNavigationClasses();
     GetPlayerLoopCallbacks().navMeshUpdate = &NavigationLoopStep;
-    static const PhysicsHost s_PhysicsHost = {&SetPhysicsInterfaces,    &InstallPhysicsLoopHooks,
-                                              &Physics2DFixedDeltaTime, &PhysicsFrameTime,
-                                              &PhysicsFixedTime,        &PhysicsTimeScale,
-                                              &PhysicsDeltaTime};
+    static const PhysicsHost s_PhysicsHost = {
+        &SetPhysicsInterfaces, &InstallPhysicsLoopHooks, &Physics2DFixedDeltaTime, &PhysicsFrameTime,
+        &PhysicsFixedTime,     &PhysicsTimeScale,        &PhysicsDeltaTime};
     SetPhysicsHost(&s_PhysicsHost);
     RegisterPhysics2DClasses();
     AudioEngineHooks audioEngine;
@@ -397,12 +396,16 @@ void RegisterPlayerClasses()
                                                   &Physics2DFixedTime,        &Physics2DInverseDeltaTime,
                                                   &InstallPhysics2DLoopHooks, &SetIPhysics2D};
     SetPhysics2DHost(&s_Physics2DHost);
-    static const ParticleSystemHost s_ParticleHost = {&ParticleDeltaTime,          &ParticleFixedDeltaTime,
-                                                      &ParticleTime,               &ParticleTimeSinceLevelLoad,
-                                                      &ParticleRaycastBudget,      &GetIPhysics,
+    static const ParticleSystemHost s_ParticleHost = {&ParticleDeltaTime,
+                                                      &ParticleFixedDeltaTime,
+                                                      &ParticleTime,
+                                                      &ParticleTimeSinceLevelLoad,
+                                                      &ParticleRaycastBudget,
+                                                      &GetIPhysics,
                                                       &GetIRaycast};
     RegisterParticleSystemClasses(&s_ParticleHost);
-    static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep, &InstallAnimationLoopHook,
+    static const AnimationHost s_AnimationHost = {&AnimationTime, &AnimationInsideFixedStep,
+                                                  &InstallAnimationLoopHook,
                                                   &SetIAnimationStateNetworkProvider};
     RegisterAnimationClasses(&s_AnimationHost);
     RegisterAnimatorClasses();
@@ -418,8 +421,8 @@ void RegisterPlayerClasses()
                                                                 &BundleRuntimeClassHash};
     SetAssetBundleCompatibilityHooks(&s_BundleHooks);
     // Cameras read the frame's clock and the quality level.
-    static const RenderingHost s_RenderingHost = {&RenderingTime, &RenderingDeltaTime, &RenderingSmoothDeltaTime,
-                                                  &RenderingQuality};
+    static const RenderingHost s_RenderingHost = {&RenderingTime, &RenderingDeltaTime,
+                                                  &RenderingSmoothDeltaTime, &RenderingQuality};
     SetRenderingHost(&s_RenderingHost);
     // The canvas UI's six frame steps go into the loop's spare slots, in the loop's order.
     const CanvasLoopHooks& canvas = GetCanvasLoopHooks();

@@ -28,7 +28,8 @@ public:
         if (!m_Path.empty())
             m_Path += '.';
         m_Path += name;
-        const bool slope = m_InKeys && (std::strcmp(name, "inSlope") == 0 || std::strcmp(name, "outSlope") == 0);
+        const bool slope =
+            m_InKeys && (std::strcmp(name, "inSlope") == 0 || std::strcmp(name, "outSlope") == 0);
         m_SlopeDepth += slope ? 1 : 0;
         if constexpr (IsCurve<T>::value)
             RepairCurve(data);
@@ -101,8 +102,9 @@ private:
         typedef typename AnimationCurveTpl<T>::Keyframe Key;
         std::vector<Key>& keys = curve.GetKeys();
         const size_t before = keys.size();
-        keys.erase(std::remove_if(keys.begin(), keys.end(), [](const Key& k) { return !std::isfinite(k.time); }),
-                   keys.end());
+        keys.erase(
+            std::remove_if(keys.begin(), keys.end(), [](const Key& k) { return !std::isfinite(k.time); }),
+            keys.end());
         if (keys.size() != before)
             Note(" has keys at non-finite times");
         ++m_InKeys;

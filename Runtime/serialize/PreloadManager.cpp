@@ -16,7 +16,6 @@ namespace
 const size_t kLoadingThreadStackSize = 512 * 1024;
 const size_t kLoadingThreadTempAllocatorSize = 256 * 1024;
 
-
 IPreloadServices s_DefaultPreloadServices;
 // Read by the loading thread as well.
 std::atomic<IPreloadServices*> s_PreloadServices{nullptr};

@@ -122,7 +122,8 @@ void PreloadLevelOperation::Perform()
         // A scene file that did not open is not tried again here (the activation reports it).
         if (levelOpened)
             persistentManager.LoadFileCompletelyThreaded(m_LevelPath, sceneLocalIDs, sceneInstanceIDs,
-                                                         static_cast<int>(sceneLocalIDs.Size()), true, &progress);
+                                                         static_cast<int>(sceneLocalIDs.Size()), true,
+                                                         &progress);
         persistentManager.ExtractThreadLoadedObjects(m_AwakeQueue);
         persistentManager.Unlock();
 

@@ -87,15 +87,17 @@ void DetailDatabase::SetDetailResolution(int resolution, int resolutionPerPatch)
     // The patch count divides by the value as given; 0 (which cannot divide) by the clamped one.
     const int perPatch = Clamp(resolutionPerPatch, kMinPatchSamples, kMaxPatchSamples);
     const int64_t divisor = resolutionPerPatch != 0 ? resolutionPerPatch : perPatch;
-    const int64_t count = std::max<int64_t>(0, std::min<int64_t>(kMaxPatchCount, int64_t(resolution) / divisor));
+    const int64_t count =
+        std::max<int64_t>(0, std::min<int64_t>(kMaxPatchCount, int64_t(resolution) / divisor));
     // Each patch is a record of its own: a grid of tens of millions would exhaust memory.
     if (count * count > int64_t(kMaxPatchRecords))
     {
-        VELTO_LOG_ERROR(FormatString("Detail resolution %d with %d per patch needs %lld x %lld patches, more than %d; "
-                                     "the detail resolution is left as it was.",
-                                     resolution, resolutionPerPatch, (long long)count, (long long)count,
-                                     int(kMaxPatchRecords))
-                            .c_str());
+        VELTO_LOG_ERROR(
+            FormatString("Detail resolution %d with %d per patch needs %lld x %lld patches, more than %d; "
+                         "the detail resolution is left as it was.",
+                         resolution, resolutionPerPatch, (long long)count, (long long)count,
+                         int(kMaxPatchRecords))
+                .c_str());
         return;
     }
     patchCount = int(count);
@@ -114,11 +116,12 @@ bool DetailDatabase::CheckConsistency(const char* assetName)
         valid = patches[i].numberOfObjects.size() == patches[i].layerIndices.size() * block;
     if (valid)
         return true;
-    VELTO_LOG_ERROR(FormatString("Terrain data '%s': the stored detail patches (%d x %d of %d samples, %d patches) "
-                                 "do not fit together; the detail layers are emptied.",
-                                 assetName != nullptr ? assetName : "", patchCount, patchCount, patchSamples,
-                                 int(patches.size()))
-                        .c_str());
+    VELTO_LOG_ERROR(
+        FormatString("Terrain data '%s': the stored detail patches (%d x %d of %d samples, %d patches) "
+                     "do not fit together; the detail layers are emptied.",
+                     assetName != nullptr ? assetName : "", patchCount, patchCount, patchSamples,
+                     int(patches.size()))
+            .c_str());
     patchCount = 0;
     patchSamples = kMinPatchSamples;
     patches.clear();
@@ -131,7 +134,8 @@ void DetailDatabase::ResetDirtyDetails()
         patch.dirty = false;
 }
 
-template <class Visit> void DetailDatabase::WalkRectangle(int x, int y, int width, int height, Visit visit) const
+template <class Visit>
+void DetailDatabase::WalkRectangle(int x, int y, int width, int height, Visit visit) const
 {
     const int p = patchSamples;
     const int n = patchCount;
@@ -182,14 +186,16 @@ int DetailDatabase::GetSupportedLayers(int x, int y, int width, int height, int*
         return 0;
     }
     std::set<int> layers;
-    WalkRectangle(x, y, width, height, [&](size_t index, int, int, int, int, int, int) {
-        for (uint8_t layer : patches[index].layerIndices)
-        {
-            // Slots of prototypes no longer in the list are stale.
-            if (layer < prototypes.size())
-                layers.insert(layer);
-        }
-    });
+    WalkRectangle(x, y, width, height,
+                  [&](size_t index, int, int, int, int, int, int)
+                  {
+                      for (uint8_t layer : patches[index].layerIndices)
+                      {
+                          // Slots of prototypes no longer in the list are stale.
+                          if (layer < prototypes.size())
+                              layers.insert(layer);
+                      }
+                  });
     if (buffer != nullptr)
         std::copy(layers.begin(), layers.end(), buffer);
     return int(layers.size());
@@ -205,24 +211,28 @@ void DetailDatabase::GetLayer(int x, int y, int width, int height, int layer, in
     if (buffer == nullptr)
         return;
     const int p = patchSamples;
-    WalkRectangle(x, y, width, height, [&](size_t index, int px, int py, int lx0, int lx1, int ly0, int ly1) {
-        const DetailPatch& patch = patches[index];
-        const int slot = SlotOf(patch, layer);
-        const size_t block = size_t(p) * size_t(p);
-        if (slot < 0 || (size_t(slot) + 1) * block > patch.numberOfObjects.size())
-            return;
-        for (int ly = ly0; ly < ly1; ++ly)
-            for (int lx = lx0; lx < lx1; ++lx)
-            {
-                const int64_t bx = int64_t(px) * p + lx - x;
-                const int64_t by = int64_t(py) * p + ly - y;
-                buffer[size_t(bx + int64_t(width) * by)] =
-                    patch.numberOfObjects[size_t(slot) * block + size_t(ly) * size_t(p) + size_t(lx)];
-            }
-    });
+    WalkRectangle(
+        x, y, width, height,
+        [&](size_t index, int px, int py, int lx0, int lx1, int ly0, int ly1)
+        {
+            const DetailPatch& patch = patches[index];
+            const int slot = SlotOf(patch, layer);
+            const size_t block = size_t(p) * size_t(p);
+            if (slot < 0 || (size_t(slot) + 1) * block > patch.numberOfObjects.size())
+                return;
+            for (int ly = ly0; ly < ly1; ++ly)
+                for (int lx = lx0; lx < lx1; ++lx)
+                {
+                    const int64_t bx = int64_t(px) * p + lx - x;
+                    const int64_t by = int64_t(py) * p + ly - y;
+                    buffer[size_t(bx + int64_t(width) * by)] =
+                        patch.numberOfObjects[size_t(slot) * block + size_t(ly) * size_t(p) + size_t(lx)];
+                }
+        });
 }
 
-void DetailDatabase::SetLayer(int x, int y, int width, int height, int layer, const int* buffer, size_t bufferSize)
+void DetailDatabase::SetLayer(int x, int y, int width, int height, int layer, const int* buffer,
+                              size_t bufferSize)
 {
     if (layer < 0 || layer >= int(prototypes.size()))
     {
@@ -241,40 +251,44 @@ void DetailDatabase::SetLayer(int x, int y, int width, int height, int layer, co
     }
     const int p = patchSamples;
     const size_t block = size_t(p) * size_t(p);
-    WalkRectangle(x, y, width, height, [&](size_t index, int px, int py, int lx0, int lx1, int ly0, int ly1) {
-        DetailPatch& patch = patches[index];
-        int slot = SlotOf(patch, layer);
-        if (slot < 0)
-        {
-            slot = int(patch.layerIndices.size());
-            patch.layerIndices.push_back(uint8_t(layer));
-        }
-        // One block per slot; a stored patch whose counts fall short gets them completed.
-        patch.numberOfObjects.resize(patch.layerIndices.size() * block, 0);
-        uint8_t* counts = patch.numberOfObjects.data() + size_t(slot) * block;
-        for (int ly = ly0; ly < ly1; ++ly)
-            for (int lx = lx0; lx < lx1; ++lx)
-            {
-                const int64_t bx = int64_t(px) * p + lx - x;
-                const int64_t by = int64_t(py) * p + ly - y;
-                const uint8_t value = uint8_t(Clamp(buffer[size_t(bx + int64_t(width) * by)], 0, 255));
-                uint8_t& stored = counts[size_t(ly) * size_t(p) + size_t(lx)];
-                if (stored != value)
-                {
-                    stored = value;
-                    patch.dirty = true;
-                }
-            }
-        int sum = 0;
-        for (size_t i = 0; i < block; ++i)
-            sum += counts[i];
-        if (sum == 0)
-        {
-            patch.numberOfObjects.erase(patch.numberOfObjects.begin() + std::ptrdiff_t(size_t(slot) * block),
-                                        patch.numberOfObjects.begin() + std::ptrdiff_t((size_t(slot) + 1) * block));
-            patch.layerIndices.erase(patch.layerIndices.begin() + slot);
-        }
-    });
+    WalkRectangle(x, y, width, height,
+                  [&](size_t index, int px, int py, int lx0, int lx1, int ly0, int ly1)
+                  {
+                      DetailPatch& patch = patches[index];
+                      int slot = SlotOf(patch, layer);
+                      if (slot < 0)
+                      {
+                          slot = int(patch.layerIndices.size());
+                          patch.layerIndices.push_back(uint8_t(layer));
+                      }
+                      // One block per slot; a stored patch whose counts fall short gets them completed.
+                      patch.numberOfObjects.resize(patch.layerIndices.size() * block, 0);
+                      uint8_t* counts = patch.numberOfObjects.data() + size_t(slot) * block;
+                      for (int ly = ly0; ly < ly1; ++ly)
+                          for (int lx = lx0; lx < lx1; ++lx)
+                          {
+                              const int64_t bx = int64_t(px) * p + lx - x;
+                              const int64_t by = int64_t(py) * p + ly - y;
+                              const uint8_t value =
+                                  uint8_t(Clamp(buffer[size_t(bx + int64_t(width) * by)], 0, 255));
+                              uint8_t& stored = counts[size_t(ly) * size_t(p) + size_t(lx)];
+                              if (stored != value)
+                              {
+                                  stored = value;
+                                  patch.dirty = true;
+                              }
+                          }
+                      int sum = 0;
+                      for (size_t i = 0; i < block; ++i)
+                          sum += counts[i];
+                      if (sum == 0)
+                      {
+                          patch.numberOfObjects.erase(
+                              patch.numberOfObjects.begin() + std::ptrdiff_t(size_t(slot) * block),
+                              patch.numberOfObjects.begin() + std::ptrdiff_t((size_t(slot) + 1) * block));
+                          patch.layerIndices.erase(patch.layerIndices.begin() + slot);
+                      }
+                  });
     if (m_Owner != nullptr)
         m_Owner->NotifyUsers(kTerrainDetailLayersChanged);
     ResetDirtyDetails();
@@ -301,24 +315,28 @@ std::vector<Texture2D*> DetailDatabase::SetupPrototypeMeshes()
     for (size_t i = 0; i < prototypes.size(); ++i)
     {
         DetailPrototype& prototype = prototypes[i];
-        Velto::GameObject* source = prototype.usePrototypeMesh != 0 ? static_cast<Velto::GameObject*>(prototype.prototype)
-                                                                    : nullptr;
+        Velto::GameObject* source =
+            prototype.usePrototypeMesh != 0 ? static_cast<Velto::GameObject*>(prototype.prototype) : nullptr;
         if (prototype.usePrototypeMesh != 0)
         {
-            Renderer* renderer =
-                source != nullptr ? static_cast<Renderer*>(source->FindComponentOfClass(kClassIDRenderer)) : nullptr;
+            Renderer* renderer = source != nullptr
+                                     ? static_cast<Renderer*>(source->FindComponentOfClass(kClassIDRenderer))
+                                     : nullptr;
             Velto::Material* material = renderer != nullptr && renderer->GetMaterialCount() == 1
                                             ? static_cast<Velto::Material*>(renderer->GetMaterial(0))
                                             : nullptr;
             MeshFilter* filter =
-                material != nullptr ? static_cast<MeshFilter*>(source->FindComponentOfClass(kClassIDMeshFilter)) : nullptr;
+                material != nullptr
+                    ? static_cast<MeshFilter*>(source->FindComponentOfClass(kClassIDMeshFilter))
+                    : nullptr;
             Mesh* mesh = filter != nullptr ? static_cast<Mesh*>(filter->GetSharedMesh()) : nullptr;
             const uint32_t count = mesh != nullptr ? mesh->GetVertexCount() : 0;
             const uint32_t channels = mesh != nullptr ? mesh->GetChannelMask() : 0;
             DynamicArray<uint32_t> indices;
             if (mesh != nullptr)
                 mesh->GetTriangles(indices);
-            bool usable = count > 0 && (channels & (1U << kShaderChannelTexCoord0)) != 0 && indices.Size() > 0;
+            bool usable =
+                count > 0 && (channels & (1U << kShaderChannelTexCoord0)) != 0 && indices.Size() > 0;
             for (uint32_t index : indices)
                 usable = usable && index < count && index <= 0xFFFFU;
             if (!usable)
@@ -346,11 +364,12 @@ std::vector<Texture2D*> DetailDatabase::SetupPrototypeMeshes()
             MakeUnusable(prototype);
             continue;
         }
-        prototype.vertices = {Vector3f(-0.5F, 0.0F, 0.0F), Vector3f(-0.5F, 1.0F, 0.0F), Vector3f(0.5F, 1.0F, 0.0F),
-                              Vector3f(0.5F, 0.0F, 0.0F)};
+        prototype.vertices = {Vector3f(-0.5F, 0.0F, 0.0F), Vector3f(-0.5F, 1.0F, 0.0F),
+                              Vector3f(0.5F, 1.0F, 0.0F), Vector3f(0.5F, 0.0F, 0.0F)};
         prototype.colors = {ColorRGBAByte(160, 160, 160, 0), ColorRGBAByte(255, 255, 255, 255),
                             ColorRGBAByte(255, 255, 255, 255), ColorRGBAByte(160, 160, 160, 0)};
-        prototype.uvs = {Vector2f(0.0F, 0.0F), Vector2f(0.0F, 1.0F), Vector2f(1.0F, 1.0F), Vector2f(1.0F, 0.0F)};
+        prototype.uvs = {Vector2f(0.0F, 0.0F), Vector2f(0.0F, 1.0F), Vector2f(1.0F, 1.0F),
+                         Vector2f(1.0F, 0.0F)};
         prototype.triangles = {0, 1, 2, 2, 3, 0};
         textures[i] = texture;
     }
@@ -401,7 +420,8 @@ void DetailDatabase::RefreshPrototypes()
     SetAtlasColorSpace(textures);
     std::vector<Rectf> rects(textures.size());
     if (!textures.empty())
-        PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), rects.data(), 0, true, false);
+        PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), rects.data(), 0, true,
+                     false);
     RemapUVs(rects);
     m_PrototypesDirty = false;
 }
@@ -433,5 +453,6 @@ void DetailDatabase::PreparePreloadAtlas()
     m_AtlasPreloaded = true;
     m_AtlasRects.assign(textures.size(), Rectf());
     SetAtlasColorSpace(textures);
-    PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0, false, false);
+    PackTextures(*m_Atlas, kAtlasMaxSize, int(textures.size()), textures.data(), m_AtlasRects.data(), 0,
+                 false, false);
 }

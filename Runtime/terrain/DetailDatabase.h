@@ -147,9 +147,10 @@ public:
     Mesh* BuildMesh(const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize, int mode,
                     float density);
     // Upper bounds of the totals, for sizing the buffers.
-    void ComputeDetailCounts(int px, int py, int mode, float density, int& vertexCount, int& indexCount) const;
-    void GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize, int mode,
-                      float density, int vertexCapacity, int indexCapacity);
+    void ComputeDetailCounts(int px, int py, int mode, float density, int& vertexCount,
+                             int& indexCount) const;
+    void GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize,
+                      int mode, float density, int vertexCapacity, int indexCapacity);
     static uint32_t GetCellSeed(int patchCount, int patchSamples, int px, int py, int slot, int lx, int ly);
     static int GetDitherEntry(int lx, int ly);
 
@@ -172,4 +173,5 @@ private:
 };
 
 // destination[first + i] = source[i] with each channel c scaled by (m's channel + 1) / 256.
-void ModulateColors(const ColorRGBAByte* source, ColorRGBAByte* destination, ColorRGBAByte m, int first, int count);
+void ModulateColors(const ColorRGBAByte* source, ColorRGBAByte* destination, ColorRGBAByte m, int first,
+                    int count);

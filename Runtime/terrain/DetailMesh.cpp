@@ -57,13 +57,15 @@ uint8_t ToByte(float value)
 }
 } // namespace
 
-void ModulateColors(const ColorRGBAByte* source, ColorRGBAByte* destination, ColorRGBAByte m, int first, int count)
+void ModulateColors(const ColorRGBAByte* source, ColorRGBAByte* destination, ColorRGBAByte m, int first,
+                    int count)
 {
     for (int i = 0; i < count; ++i)
     {
         const ColorRGBAByte& c = source[i];
-        destination[first + i] = ColorRGBAByte(uint8_t((c.r * (m.r + 1)) >> 8), uint8_t((c.g * (m.g + 1)) >> 8),
-                                               uint8_t((c.b * (m.b + 1)) >> 8), uint8_t((c.a * (m.a + 1)) >> 8));
+        destination[first + i] =
+            ColorRGBAByte(uint8_t((c.r * (m.r + 1)) >> 8), uint8_t((c.g * (m.g + 1)) >> 8),
+                          uint8_t((c.b * (m.b + 1)) >> 8), uint8_t((c.a * (m.a + 1)) >> 8));
     }
 }
 
@@ -72,10 +74,12 @@ int DetailDatabase::GetDitherEntry(int lx, int ly)
     return kBayerDither8x8[(lx & 7) * 8 + (ly & 7)];
 }
 
-uint32_t DetailDatabase::GetCellSeed(int patchCount, int patchSamples, int px, int py, int slot, int lx, int ly)
+uint32_t DetailDatabase::GetCellSeed(int patchCount, int patchSamples, int px, int py, int slot, int lx,
+                                     int ly)
 {
     const uint32_t patchTerm = (uint32_t(patchCount) * uint32_t(px) + uint32_t(py)) * 1013U;
-    const uint32_t cellTerm = (uint32_t(ly) + uint32_t(slot) * uint32_t(patchSamples)) * uint32_t(patchSamples) + uint32_t(lx);
+    const uint32_t cellTerm =
+        (uint32_t(ly) + uint32_t(slot) * uint32_t(patchSamples)) * uint32_t(patchSamples) + uint32_t(lx);
     return patchTerm + cellTerm;
 }
 
@@ -115,15 +119,15 @@ void DetailDatabase::ComputeDetailCounts(int px, int py, int mode, float density
     }
 }
 
-Mesh* DetailDatabase::BuildMesh(const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize, int mode,
-                                float density)
+Mesh* DetailDatabase::BuildMesh(const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize,
+                                int mode, float density)
 {
     if (mode == kDetailBillboard && !m_BillboardMeshLogged && !IsPatchEmpty(px, py))
     {
         for (uint8_t layer : patches[size_t(px) + size_t(py) * size_t(patchCount)].layerIndices)
         {
-            const bool misfit = layer < prototypes.size() && prototypes[layer].renderMode == mode
-                                && !prototypes[layer].vertices.empty() && !IsBillboardQuad(prototypes[layer]);
+            const bool misfit = layer < prototypes.size() && prototypes[layer].renderMode == mode &&
+                                !prototypes[layer].vertices.empty() && !IsBillboardQuad(prototypes[layer]);
             if (misfit)
             {
                 m_BillboardMeshLogged = true;
@@ -152,8 +156,9 @@ Mesh* DetailDatabase::BuildMesh(const Heightmap& heightmap, int px, int py, cons
     return mesh;
 }
 
-void DetailDatabase::GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px, int py, const Vector3f& terrainSize,
-                                  int mode, float density, int vertexCapacity, int indexCapacity)
+void DetailDatabase::GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px, int py,
+                                  const Vector3f& terrainSize, int mode, float density, int vertexCapacity,
+                                  int indexCapacity)
 {
     if (IsPatchEmpty(px, py) || vertexCapacity <= 0 || indexCapacity <= 0)
         return;
@@ -215,9 +220,11 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px
                     const float r2 = m_Random.GetFloat();
                     const float nx = cx + r1 * (1.0F / R);
                     const float nz = cz + r2 * (1.0F / R);
-                    const Vector3f p(terrainSize.x * nx, heightmap.GetInterpolatedHeight(nx, nz), terrainSize.z * nz);
+                    const Vector3f p(terrainSize.x * nx, heightmap.GetInterpolatedHeight(nx, nz),
+                                     terrainSize.z * nz);
                     const float t =
-                        (PerlinNoise2D(prototype.noiseSpread * p.x, prototype.noiseSpread * p.z) + 0.69F) / 1.483F;
+                        (PerlinNoise2D(prototype.noiseSpread * p.x, prototype.noiseSpread * p.z) + 0.69F) /
+                        1.483F;
                     const ColorRGBAf& healthy = prototype.healthyColor;
                     const ColorRGBAf& dry = prototype.dryColor;
                     const ColorRGBAByte tint(ToByte(healthy.r * t + dry.r * (1.0F - t)),
@@ -250,7 +257,8 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px
                     {
                         const float r3 = m_Random.GetFloat();
                         const float angle = r3 * 6.2831855F;
-                        const Quaternionf rotation(0.0F, std::sin(angle / 2.0F), 0.0F, std::cos(angle / 2.0F));
+                        const Quaternionf rotation(0.0F, std::sin(angle / 2.0F), 0.0F,
+                                                   std::cos(angle / 2.0F));
                         const float width = prototype.minWidth * (1.0F - t) + prototype.maxWidth * t;
                         const float height = prototype.minHeight * (1.0F - t) + prototype.maxHeight * t;
                         Matrix4x4f matrix;
@@ -265,9 +273,9 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, const Heightmap& heightmap, int px
                             if (mode == kDetailMeshGrass)
                                 normals[size_t(v + j)] = groundNormal;
                             else
-                                normals[size_t(v + j)] = hasNormals
-                                                             ? turn.MultiplyVector3(prototype.normals[size_t(j)])
-                                                             : Vector3f(0.0F, 1.0F, 0.0F);
+                                normals[size_t(v + j)] =
+                                    hasNormals ? turn.MultiplyVector3(prototype.normals[size_t(j)])
+                                               : Vector3f(0.0F, 1.0F, 0.0F);
                         }
                     }
                     for (int j = 0; j < I; ++j)

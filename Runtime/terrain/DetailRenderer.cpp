@@ -54,13 +54,17 @@ namespace detail_renderer
 {
 void* AllocateNode(size_t bytes)
 {
-    std::call_once(s_NodePoolOnce, [bytes] {
-        void* storage = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, 0, __FILE__, __LINE__);
-        if (storage == nullptr)
-            return;
-        s_NodePool = new (storage) MemoryPool(true, "mempoolalloc", int(bytes), kNodePoolChunkBytes, kMemPoolAlloc);
-        RegisterMemoryPool(s_NodePool);
-    });
+    std::call_once(s_NodePoolOnce,
+                   [bytes]
+                   {
+                       void* storage = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc,
+                                                       0, __FILE__, __LINE__);
+                       if (storage == nullptr)
+                           return;
+                       s_NodePool = new (storage)
+                           MemoryPool(true, "mempoolalloc", int(bytes), kNodePoolChunkBytes, kMemPoolAlloc);
+                       RegisterMemoryPool(s_NodePool);
+                   });
     if (s_NodePool != nullptr && int(bytes) == s_NodePool->GetBlockSize())
         return s_NodePool->Allocate(bytes);
     return MallocWithLabel(bytes, 16, kMemPoolAlloc, 0, __FILE__, __LINE__);
@@ -86,8 +90,8 @@ DetailPatchRange ComputeDetailPatchRange(const Vector3f& c, float distance, floa
 }
 
 DetailRenderer::DetailRenderer(TerrainData& data, const Vector3f& position, int lightmapIndex)
-    : m_TerrainSize(0.0F, 0.0F, 0.0F), m_LightmapIndex(lightmapIndex), m_Position(position),
-      m_LastBlocks{nullptr, nullptr, nullptr}
+    : m_TerrainSize(0.0F, 0.0F, 0.0F), m_LightmapIndex(lightmapIndex),
+      m_Position(position), m_LastBlocks{nullptr, nullptr, nullptr}
 {
     m_TerrainData.SetInstanceID(data.GetInstanceID());
     CreateDetailMaterials(m_Materials);
@@ -109,7 +113,8 @@ TerrainData* DetailRenderer::GetTerrainData() const
     return m_TerrainData;
 }
 
-DetailPatchRender& DetailRenderer::GetOrCreatePatch(int px, int py, int lightmapIndex, int mode, float density)
+DetailPatchRender& DetailRenderer::GetOrCreatePatch(int px, int py, int lightmapIndex, int mode,
+                                                    float density)
 {
     (void)lightmapIndex;
     TerrainData* data = GetTerrainData();
@@ -158,7 +163,8 @@ void DetailRenderer::Render(Camera* camera, float distance, int layer, float den
         if (material != nullptr && material->HasProperty(kMainTex))
             material->SetTexture(kMainTex, details.GetAtlas());
 
-    Transform* cameraTransform = camera->GetGameObject() != nullptr ? camera->GetGameObject()->GetTransform() : nullptr;
+    Transform* cameraTransform =
+        camera->GetGameObject() != nullptr ? camera->GetGameObject()->GetTransform() : nullptr;
     const Vector3f cameraPosition =
         cameraTransform != nullptr ? cameraTransform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F);
     const Vector3f c = cameraPosition - m_Position;
@@ -176,7 +182,8 @@ void DetailRenderer::Render(Camera* camera, float distance, int layer, float den
     const int firstMode = billboardShader != nullptr && billboardShader->IsSupported() ? 0 : 1;
     const float distanceSqr = distance * distance;
 
-    auto visit = [&](int px, int py) {
+    auto visit = [&](int px, int py)
+    {
         if (details.IsPatchEmpty(px, py))
             return;
         const bool inRange = px >= x0 && px <= x1 && py >= z0 && py <= z1;
@@ -187,8 +194,9 @@ void DetailRenderer::Render(Camera* camera, float distance, int layer, float den
             if (visible)
             {
                 const AABB bounds = entry.mesh->GetLocalAABB();
-                visible = SqrDistancePointAABB(c, bounds) <= distanceSqr &&
-                          IntersectAABBFrustumFull(AABB(bounds.m_Center + m_Position, bounds.m_Extent), planes);
+                visible =
+                    SqrDistancePointAABB(c, bounds) <= distanceSqr &&
+                    IntersectAABBFrustumFull(AABB(bounds.m_Center + m_Position, bounds.m_Extent), planes);
             }
             entry.visible = visible;
         }
@@ -237,7 +245,8 @@ void DetailRenderer::Render(Camera* camera, float distance, int layer, float den
             if (!entry.visible || entry.mesh == nullptr)
                 continue;
             TerrainMeshRenderer* renderer = new TerrainMeshRenderer(entry.mesh->GetInstanceID(), 0);
-            renderer->Initialize(matrix, nullptr, entry.mesh->GetLocalAABB(), material, layer, false, true, 0);
+            renderer->Initialize(matrix, nullptr, entry.mesh->GetLocalAABB(), material, layer, false, true,
+                                 0);
             renderer->SetLayer(layer);
             renderer->SetCastShadows(false);
             renderer->SetReceiveShadows(true);

@@ -70,7 +70,10 @@ public:
 
     void SetLightmapIndex(int index) { m_LightmapIndex = index; }
     TerrainData* GetTerrainData() const;
-    Velto::Material* GetMaterial(int mode) const { return mode >= 0 && mode < kModeCount ? m_Materials[mode] : nullptr; }
+    Velto::Material* GetMaterial(int mode) const
+    {
+        return mode >= 0 && mode < kModeCount ? m_Materials[mode] : nullptr;
+    }
     const PatchCache& GetCache(int mode) const { return m_Patches[mode]; }
     int GetFrameCount() const { return m_FrameCount; }
     float GetWavePhase() const { return m_WavePhase; }

@@ -66,8 +66,8 @@ void SetTerrainPhysics(IPhysics* (*source)())
 }
 
 Heightmap::Heightmap(TerrainChangeListener* owner, const char* ownerName)
-    : m_Owner(owner), m_OwnerName(ownerName != nullptr ? ownerName : ""), m_Width(0), m_Height(0), m_Levels(0),
-      m_Scale(1.0F, 1.0F, 1.0F), m_HeightField(nullptr)
+    : m_Owner(owner), m_OwnerName(ownerName != nullptr ? ownerName : ""), m_Width(0), m_Height(0),
+      m_Levels(0), m_Scale(1.0F, 1.0F, 1.0F), m_HeightField(nullptr)
 {
 }
 
@@ -89,7 +89,8 @@ void Heightmap::Notify(int flags)
 
 void Heightmap::ReportError(const std::string& message) const
 {
-    const std::string name = m_Owner != nullptr && m_Owner->GetTerrainName()[0] != '\0' ? m_Owner->GetTerrainName() : m_OwnerName;
+    const std::string name =
+        m_Owner != nullptr && m_Owner->GetTerrainName()[0] != '\0' ? m_Owner->GetTerrainName() : m_OwnerName;
     const std::string text =
         name.empty() ? message : FormatString("Terrain data '%s': %s", name.c_str(), message.c_str());
     VELTO_LOG_ERROR(text.c_str());
@@ -191,7 +192,8 @@ float Heightmap::GetHeightAcrossNeighbours(int x, int y, const HeightmapNeighbou
     const Heightmap* map = this;
     const HeightmapNeighbours* set = &neighbours;
     // Each step moves at most one terrain over; shared edge samples count once (the - 1).
-    auto step = [&](int side, bool wanted, int& coordinate, bool add) {
+    auto step = [&](int side, bool wanted, int& coordinate, bool add)
+    {
         const HeightmapNeighbours* next = wanted ? set->side[side] : nullptr;
         if (next == nullptr || next->heightmap == nullptr)
             return;
@@ -238,7 +240,8 @@ void Heightmap::FillPatchVertices(int px, int py, int level, const HeightmapNeig
             const int sx = (kPatchSize * px + t) << level;
             const int sz = (kPatchSize * py + i) << level;
             const size_t v = size_t((kPatchSize + 1) * t + i);
-            positions[v] = Vector3f(float(sx) * m_Scale.x, RawSample(sx, sz) * toWorld, float(sz) * m_Scale.z);
+            positions[v] =
+                Vector3f(float(sx) * m_Scale.x, RawSample(sx, sz) * toWorld, float(sz) * m_Scale.z);
             normals[v] = GetNormalAcrossNeighbours(sx, sz, neighbours);
             uvs[v] = Vector2f(float(sx) * uScale, float(sz) * vScale);
         }
@@ -293,7 +296,8 @@ AABB Heightmap::GetPatchBounds(int px, int py, int level) const
     GetPatchMinMax(px, py, level, minimum, maximum);
     const float span = float(kPatchSize << level);
     const Vector3f low(m_Scale.x * float(px) * span, m_Scale.y * minimum, m_Scale.z * float(py) * span);
-    const Vector3f high(m_Scale.x * float(px + 1) * span, m_Scale.y * maximum, m_Scale.z * float(py + 1) * span);
+    const Vector3f high(m_Scale.x * float(px + 1) * span, m_Scale.y * maximum,
+                        m_Scale.z * float(py + 1) * span);
     return AABB((low + high) * 0.5F, (high - low) * 0.5F);
 }
 
@@ -356,8 +360,8 @@ void Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
     }
     if (m_HeightField != nullptr)
     {
-        m_HeightField->updateBlock(uint32_t(x0), uint32_t(y0), uint32_t(rows), uint32_t(columns), block.data(),
-                                   uint32_t(columns * 4));
+        m_HeightField->updateBlock(uint32_t(x0), uint32_t(y0), uint32_t(rows), uint32_t(columns),
+                                   block.data(), uint32_t(columns * 4));
         NotifyColliders();
     }
     RecomputePatches(int(x0), int(y0), int(x1 - x0), int(y1 - y0), delayLod);
@@ -488,9 +492,10 @@ bool Heightmap::CheckConsistency()
     bool consistent = true;
     if (!usable(m_Scale.x) || !usable(m_Scale.y) || !usable(m_Scale.z))
     {
-        ReportError(FormatString("the stored heightmap scale (%g, %g, %g) is not finite and positive; it is reset to "
-                                 "(1, 1, 1).",
-                                 m_Scale.x, m_Scale.y, m_Scale.z));
+        ReportError(
+            FormatString("the stored heightmap scale (%g, %g, %g) is not finite and positive; it is reset to "
+                         "(1, 1, 1).",
+                         m_Scale.x, m_Scale.y, m_Scale.z));
         m_Scale = Vector3f(1.0F, 1.0F, 1.0F);
         consistent = false;
     }
@@ -513,9 +518,10 @@ bool Heightmap::CheckConsistency()
         problem = "its patch lists do not match its levels";
     if (problem == nullptr)
         return consistent;
-    ReportError(FormatString("the stored heightmap (%d x %d, %d levels, %d samples) is broken: %s; it is reset to "
-                             "33 x 33.",
-                             m_Width, m_Height, m_Levels, int(m_Heights.size()), problem));
+    ReportError(
+        FormatString("the stored heightmap (%d x %d, %d levels, %d samples) is broken: %s; it is reset to "
+                     "33 x 33.",
+                     m_Width, m_Height, m_Levels, int(m_Heights.size()), problem));
     SetResolution(0);
     return false;
 }

@@ -77,8 +77,8 @@ public:
     // The 17 x 17 vertices of patch (px, py, level), vertex 17 t + i at sample
     // ((16 px + t) << level, (16 py + i) << level): position from the terrain origin, the normal
     // across the neighbours, and the texture coordinate over the whole map.
-    void FillPatchVertices(int px, int py, int level, const HeightmapNeighbours& neighbours, Vector3f* positions,
-                           Vector3f* normals, Vector2f* uvs) const;
+    void FillPatchVertices(int px, int py, int level, const HeightmapNeighbours& neighbours,
+                           Vector3f* positions, Vector3f* normals, Vector2f* uvs) const;
     // Samples past an edge come from the terrain on that side, when there is one.
     float GetHeightAcrossNeighbours(int x, int y, const HeightmapNeighbours& neighbours) const;
     Vector3f GetNormalAcrossNeighbours(int x, int y, const HeightmapNeighbours& neighbours) const;

@@ -111,10 +111,11 @@ bool SplatDatabase::CheckConsistency(const char* assetName)
                        baseMapResolution >= 1 && baseMapResolution <= kTextureMaxDataSize;
     if (valid)
         return true;
-    VELTO_LOG_ERROR(FormatString("Terrain data '%s': the stored alphamap resolution %d or base map resolution %d is "
-                                 "out of range; both are reset to 512.",
-                                 assetName != nullptr ? assetName : "", alphamapResolution, baseMapResolution)
-                        .c_str());
+    VELTO_LOG_ERROR(
+        FormatString("Terrain data '%s': the stored alphamap resolution %d or base map resolution %d is "
+                     "out of range; both are reset to 512.",
+                     assetName != nullptr ? assetName : "", alphamapResolution, baseMapResolution)
+            .c_str());
     alphamapResolution = 512;
     baseMapResolution = 512;
     return false;
@@ -144,7 +145,8 @@ void SplatDatabase::SetSplatPrototypes(const std::vector<SplatPrototype>& list)
     const size_t needed = (list.size() + 3) / 4;
     while (alphaTextures.size() < needed)
     {
-        const ColorRGBAf color = alphaTextures.empty() ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F) : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
+        const ColorRGBAf color =
+            alphaTextures.empty() ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F) : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
         alphaTextures.push_back(PPtr<Texture2D>(CreateAlphamapTexture(color)));
     }
     for (size_t i = needed; i < alphaTextures.size(); ++i)
@@ -163,7 +165,8 @@ void SplatDatabase::SetAlphamapResolution(int resolution)
         if (texture == nullptr)
             continue;
         texture->Resize(alphamapResolution, alphamapResolution, kFormatARGB32, true);
-        FillTextureWithColor(*texture, i == 0 ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F) : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F));
+        FillTextureWithColor(*texture, i == 0 ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F)
+                                              : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F));
     }
     RecalculateBasemap(true);
 }
@@ -186,8 +189,8 @@ void SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out
         Texture2D* texture = GetAlphamapTexture(i);
         std::fill(colors.begin(), colors.end(), ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F));
         if (texture == nullptr)
-            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__, kLogError,
-                       ContextID());
+            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__,
+                       kLogError, ContextID());
         else if (!texture->GetPixels(x, y, width, height, 0, colors.data()))
             std::fill(colors.begin(), colors.end(), ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F));
         const int channels = std::min(4, layers - 4 * i);
@@ -221,8 +224,8 @@ void SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const floa
         Texture2D* texture = GetAlphamapTexture(i);
         if (texture == nullptr)
         {
-            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__, kLogError,
-                       ContextID());
+            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__,
+                       kLogError, ContextID());
             continue;
         }
         texture->SetPixels(x, y, width, height, int(texels), colors.data(), 0);
@@ -240,25 +243,27 @@ void SplatDatabase::GetAlphamapBytes(std::vector<uint8_t>& bytes)
         Texture2D* texture = GetAlphamapTexture(i);
         if (texture == nullptr)
         {
-            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__, kLogError,
-                       ContextID());
+            LogMessage(FormatString("splatdatabase alphamap %d is null", i).c_str(), 0, "", __LINE__,
+                       kLogError, ContextID());
             continue;
         }
         if (texture->GetDataWidth() == alphamapResolution)
             continue;
         if (i == 0)
         {
-            LogMessage(FormatString("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
-                                    "setting: please resave the terrain asset.",
-                                    0)
-                           .c_str(),
-                       0, "", __LINE__, kLogWarning, ContextID());
+            LogMessage(
+                FormatString("splatdatabase alphamap %d texture size doesn't match alphamap resolution "
+                             "setting: please resave the terrain asset.",
+                             0)
+                    .c_str(),
+                0, "", __LINE__, kLogWarning, ContextID());
             alphamapResolution = texture->GetDataWidth();
         }
         else
         {
             LogMessage(
-                FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", i)
+                FormatString(
+                    "splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", i)
                     .c_str(),
                 0, "", __LINE__, kLogError, ContextID());
         }
@@ -285,8 +290,8 @@ void SplatDatabase::GetAlphamapBytes(std::vector<uint8_t>& bytes)
                            texture->GetDataHeight() == resolution && texture->GetPixels32(0, pixels.data());
         if (!valid)
         {
-            LogMessage(FormatString("splatdatabase alphamap %d is invalid", i).c_str(), 0, "", __LINE__, kLogError,
-                       ContextID());
+            LogMessage(FormatString("splatdatabase alphamap %d is invalid", i).c_str(), 0, "", __LINE__,
+                       kLogError, ContextID());
             continue;
         }
         const int channels = std::min(4, layers - 4 * i);
@@ -308,7 +313,8 @@ void SplatDatabase::RecalculateBasemap(bool registerTexture)
         if (m_BaseMap == nullptr)
             return;
         m_BaseMap->Reset();
-        m_BaseMap->InitTexture(size, size, kFormatRGBA32, kTextureCreateMipMap | kTextureCreateKeepPrevious, 1);
+        m_BaseMap->InitTexture(size, size, kFormatRGBA32, kTextureCreateMipMap | kTextureCreateKeepPrevious,
+                               1);
     }
     else if (m_BaseMap->GetDataWidth() != size || m_BaseMap->GetDataHeight() != size ||
              m_BaseMap->GetTextureFormat() != kFormatRGBA32 || !m_BaseMap->HasMipMap())
@@ -338,11 +344,13 @@ void SplatDatabase::RecalculateBasemap(bool registerTexture)
         const double tilesZ = double(sz / splat.tileSize.y);
         int px = 0, pz = 0;
         // A zero tile size or a terrain without size has no tile count: drawn as a missing splat.
-        if (!(tilesX > 0.0) || !(tilesZ > 0.0) || !std::isfinite(tilesX) || !std::isfinite(tilesZ) || !ToInt(double(size) / tilesX, px) || !ToInt(double(size) / tilesZ, pz))
+        if (!(tilesX > 0.0) || !(tilesZ > 0.0) || !std::isfinite(tilesX) || !std::isfinite(tilesZ) ||
+            !ToInt(double(size) / tilesX, px) || !ToInt(double(size) / tilesZ, pz))
         {
-            LogMessage(FormatString("Terrain splat %d has no tile count (tile size %g x %g, terrain size %g x %g); "
-                                    "it is drawn white.",
-                                    int(k), double(splat.tileSize.x), double(splat.tileSize.y), double(sx), double(sz))
+            LogMessage(FormatString(
+                           "Terrain splat %d has no tile count (tile size %g x %g, terrain size %g x %g); "
+                           "it is drawn white.",
+                           int(k), double(splat.tileSize.x), double(splat.tileSize.y), double(sx), double(sz))
                            .c_str(),
                        0, "", __LINE__, kLogError, ContextID());
             continue;
@@ -409,7 +417,8 @@ void SplatDatabase::RecalculateBasemap(bool registerTexture)
                     Sampler& sampler = samplers[k];
                     const uint32_t w = texel + k < weights.size() ? weights[texel + k] : 0;
                     const size_t at = size_t(sampler.rowOffset) + (sampler.xPosition >> 16);
-                    const ColorRGBAByte p = at < sampler.pixels.size() ? sampler.pixels[at] : ColorRGBAByte(0, 0, 0, 0);
+                    const ColorRGBAByte p =
+                        at < sampler.pixels.size() ? sampler.pixels[at] : ColorRGBAByte(0, 0, 0, 0);
                     sampler.xPosition = sampler.xMask & (sampler.xPosition + sampler.xStep);
                     result += ((uint32_t(p.r) * w) >> 8) | (((uint32_t(p.g) * w) >> 8) << 8) |
                               (((uint32_t(p.b) * w) >> 8) << 16);
@@ -464,7 +473,8 @@ void SplatDatabase::OnLoaded(int loadMode)
     {
         if (static_cast<Texture2D*>(alphaTextures[i]) != nullptr)
             continue;
-        const ColorRGBAf color = i == 0 ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F) : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
+        const ColorRGBAf color =
+            i == 0 ? ColorRGBAf(1.0F, 0.0F, 0.0F, 0.0F) : ColorRGBAf(0.0F, 0.0F, 0.0F, 0.0F);
         alphaTextures[i] = PPtr<Texture2D>(CreateAlphamapTexture(color));
     }
     m_BaseMapDirty = true;

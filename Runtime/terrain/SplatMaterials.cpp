@@ -24,9 +24,7 @@ void DeleteMaterial(Velto::Material*& material)
 }
 } // namespace
 
-SplatMaterials::SplatMaterials(TerrainData* data) : m_TerrainData(data)
-{
-}
+SplatMaterials::SplatMaterials(TerrainData* data) : m_TerrainData(data) {}
 
 SplatMaterials::~SplatMaterials()
 {
@@ -54,8 +52,10 @@ void SplatMaterials::LoadSplatShaders(Velto::Material* templateMaterial)
     if (templateMaterial != nullptr)
     {
         m_FirstPassShader = templateMaterial->GetShader();
-        m_AddPassShader = m_FirstPassShader != nullptr ? m_FirstPassShader->GetDependency("AddPassShader") : nullptr;
-        m_BaseMapShader = m_FirstPassShader != nullptr ? m_FirstPassShader->GetDependency("BaseMapShader") : nullptr;
+        m_AddPassShader =
+            m_FirstPassShader != nullptr ? m_FirstPassShader->GetDependency("AddPassShader") : nullptr;
+        m_BaseMapShader =
+            m_FirstPassShader != nullptr ? m_FirstPassShader->GetDependency("BaseMapShader") : nullptr;
     }
     if (m_BaseMapShader == nullptr)
         m_BaseMapShader = FindShaderByName("Diffuse");
@@ -76,8 +76,9 @@ void SplatMaterials::LoadSplatShaders(Velto::Material* templateMaterial)
     if (fellBack && !s_Logged)
     {
         s_Logged = true;
-        VELTO_LOG_ERROR("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.");
+        VELTO_LOG_ERROR(
+            "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+            "shader in Graphics settings.");
     }
 }
 
@@ -157,7 +158,8 @@ void SplatMaterials::SetupSplat(Velto::Material& material, int slot, int layer, 
         const SplatPrototype& splat = splats[size_t(layer)];
         const Vector3f size = data->GetHeightmap().GetSize();
         const Vector2f tiling(size.x / splat.tileSize.x, size.z / splat.tileSize.y);
-        const Vector2f offset(tiling.x * (splat.tileOffset.x / size.x), tiling.y * (splat.tileOffset.y / size.z));
+        const Vector2f offset(tiling.x * (splat.tileOffset.x / size.x),
+                              tiling.y * (splat.tileOffset.y / size.z));
         if (hasSplat)
         {
             material.SetTexture(splatNames[slot], static_cast<Texture2D*>(splat.texture));
@@ -224,7 +226,8 @@ void CreateDetailMaterials(Velto::Material* materials[3])
     if (fellBack && !s_Logged)
     {
         s_Logged = true;
-        VELTO_LOG_ERROR("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.");
+        VELTO_LOG_ERROR(
+            "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+            "shader in Graphics settings.");
     }
 }

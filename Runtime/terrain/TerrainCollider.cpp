@@ -30,15 +30,16 @@ uint16_t ActorGroupOf(Velto::GameObject* gameObject)
 }
 } // namespace
 
-TreeCapsule ComputeTreeCapsule(float prefabRadius, float prefabHeight, const Vector3f& prefabCenter, float widthScale,
-                               float heightScale)
+TreeCapsule ComputeTreeCapsule(float prefabRadius, float prefabHeight, const Vector3f& prefabCenter,
+                               float widthScale, float heightScale)
 {
     const float scaledHeight = std::max(std::fabs(heightScale * prefabHeight), 1e-5F);
     const float width = std::fabs(widthScale);
     TreeCapsule capsule;
     capsule.radius = std::max(width * prefabRadius, 1e-5F);
     capsule.height = std::max(scaledHeight - 2.0F * width * prefabRadius, 1e-5F);
-    capsule.offset = Vector3f(prefabCenter.x * widthScale, prefabCenter.y * heightScale, prefabCenter.z * widthScale);
+    capsule.offset =
+        Vector3f(prefabCenter.x * widthScale, prefabCenter.y * heightScale, prefabCenter.z * widthScale);
     return capsule;
 }
 
@@ -55,8 +56,8 @@ TerrainCollider::~TerrainCollider()
 
 void TerrainCollider::InitializeClass()
 {
-    Velto::GameObject::RegisterMessageCallback(kClassIDTerrainCollider, kOnTerrainChanged, &HandleTerrainChanged,
-                                               kMessageParameterInt);
+    Velto::GameObject::RegisterMessageCallback(kClassIDTerrainCollider, kOnTerrainChanged,
+                                               &HandleTerrainChanged, kMessageParameterInt);
 }
 
 TerrainData* TerrainCollider::GetTerrainData() const
@@ -146,12 +147,14 @@ void TerrainCollider::CreateTreeColliders(TerrainData& data)
             continue;
         Velto::GameObject* prefab = trees.prototypes[size_t(tree.index)].prefab;
         CapsuleCollider* prefabCapsule =
-            prefab != nullptr ? static_cast<CapsuleCollider*>(prefab->FindComponentOfClass(kClassIDCapsuleCollider))
-                              : nullptr;
+            prefab != nullptr
+                ? static_cast<CapsuleCollider*>(prefab->FindComponentOfClass(kClassIDCapsuleCollider))
+                : nullptr;
         if (prefabCapsule == nullptr)
             continue;
-        const TreeCapsule capsule = ComputeTreeCapsule(prefabCapsule->GetRadius(), prefabCapsule->GetHeight(),
-                                                       prefabCapsule->GetCenter(), tree.widthScale, tree.heightScale);
+        const TreeCapsule capsule =
+            ComputeTreeCapsule(prefabCapsule->GetRadius(), prefabCapsule->GetHeight(),
+                               prefabCapsule->GetCenter(), tree.widthScale, tree.heightScale);
         capsuleDesc.radius = capsule.radius;
         capsuleDesc.height = capsule.height;
         capsuleDesc.group = uint16_t(prefab->GetLayer() & 31);
@@ -165,7 +168,8 @@ void TerrainCollider::CreateTreeColliders(TerrainData& data)
         {
             if (actor != nullptr)
                 scene->releaseActor(*actor);
-            VELTO_LOG_ERROR("Could not create tree colliders. Maybe there are more Trees then PhysX can handle?");
+            VELTO_LOG_ERROR(
+                "Could not create tree colliders. Maybe there are more Trees then PhysX can handle?");
             ReleaseTreeColliders();
             return;
         }

@@ -61,5 +61,5 @@ struct TreeCapsule
     float height; // the cylinder between the cap centres
     Vector3f offset;
 };
-TreeCapsule ComputeTreeCapsule(float prefabRadius, float prefabHeight, const Vector3f& prefabCenter, float widthScale,
-                               float heightScale);
+TreeCapsule ComputeTreeCapsule(float prefabRadius, float prefabHeight, const Vector3f& prefabCenter,
+                               float widthScale, float heightScale);

@@ -110,8 +110,8 @@ struct HeightmapFields
 };
 
 TerrainData::TerrainData(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this, &m_Heightmap), m_DetailDatabase(this, m_TreeDatabase),
-      m_Heightmap(this)
+    : Super(memLabel, creationMode), m_SplatDatabase(this, &m_Heightmap), m_TreeDatabase(this, &m_Heightmap),
+      m_DetailDatabase(this, m_TreeDatabase), m_Heightmap(this)
 {
 }
 
@@ -186,8 +186,8 @@ void TerrainData::NotifyUsers(int flags)
     const std::vector<int> users(m_Users.begin(), m_Users.end());
     for (int id : users)
     {
-        Velto::GameObject* user =
-            static_cast<Velto::GameObject*>(ResolveInstanceIDOfClass(id, Velto::GameObject::GetClassIDStatic()));
+        Velto::GameObject* user = static_cast<Velto::GameObject*>(
+            ResolveInstanceIDOfClass(id, Velto::GameObject::GetClassIDStatic()));
         if (user == nullptr)
             continue;
         MessageData data = MessageData::FromInt(flags);

@@ -18,8 +18,8 @@ void Erase(std::vector<NativeTerrain*>& list, const NativeTerrain* terrain)
 } // namespace
 
 NativeTerrain::NativeTerrain(TerrainManager& manager, Velto::GameObject* gameObject)
-    : m_Manager(manager), m_LastPosition(0.0F, 0.0F, 0.0F), m_GameObject(gameObject),
-      m_Neighbors{nullptr, nullptr, nullptr, nullptr}
+    : m_Manager(manager), m_LastPosition(0.0F, 0.0F, 0.0F),
+      m_GameObject(gameObject), m_Neighbors{nullptr, nullptr, nullptr, nullptr}
 {
     m_Manager.Register(this);
 }
@@ -69,7 +69,8 @@ void NativeTerrain::OnDisable()
     FlushRenderers();
 }
 
-void NativeTerrain::SetNeighbors(NativeTerrain* left, NativeTerrain* top, NativeTerrain* right, NativeTerrain* bottom)
+void NativeTerrain::SetNeighbors(NativeTerrain* left, NativeTerrain* top, NativeTerrain* right,
+                                 NativeTerrain* bottom)
 {
     m_Neighbors[TerrainPatchRenderer::kSideLeft] = left;
     m_Neighbors[TerrainPatchRenderer::kSideTop] = top;
@@ -165,7 +166,8 @@ bool NativeTerrain::AddTreeInstance(const TreeInstance& tree)
 
 TreeRenderer* NativeTerrain::NewTreeRenderer(TerrainData& data) const
 {
-    return new TreeRenderer(data.GetTreeDatabase(), data.GetHeightmap().GetSize(), GetPosition(), m_LightmapIndex);
+    return new TreeRenderer(data.GetTreeDatabase(), data.GetHeightmap().GetSize(), GetPosition(),
+                            m_LightmapIndex);
 }
 
 int NativeTerrain::RemoveTrees(const Vector2f& position, float radius, int prototypeIndex)
@@ -291,7 +293,8 @@ void TerrainManager::Unregister(NativeTerrain* terrain)
 
 bool TerrainManager::IsLive(const void* terrain) const
 {
-    return terrain != nullptr && std::find(m_AllTerrains.begin(), m_AllTerrains.end(), terrain) != m_AllTerrains.end();
+    return terrain != nullptr &&
+           std::find(m_AllTerrains.begin(), m_AllTerrains.end(), terrain) != m_AllTerrains.end();
 }
 
 void TerrainManager::AddTerrainAndSetActive(NativeTerrain* terrain)
@@ -315,8 +318,8 @@ void TerrainManager::SetLightmapIndexOnAllTerrains(int index)
         terrain->SetLightmapIndex(index);
 }
 
-bool TerrainManager::SampleHeight(Object* object, const Vector3f& terrainPosition, const Vector3f& worldPosition,
-                                  float& height) const
+bool TerrainManager::SampleHeight(Object* object, const Vector3f& terrainPosition,
+                                  const Vector3f& worldPosition, float& height) const
 {
     TerrainData* data = DynamicObjectCast<TerrainData>(object);
     if (data == nullptr)
@@ -355,15 +358,15 @@ void TerrainManager::CullAllTerrains(const TerrainCullCamera& camera)
             data->GetSplatDatabase().RecalculateBasemapIfDirty();
         if ((terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) != 0)
         {
-            const float distance =
-                terrain->editorRenderFlags == NativeTerrain::kRenderHeightmap ? 3.4028235e38F : terrain->basemapDistance;
-            set->patchRenderer->ComputeLOD(camera.lod, terrain->heightmapMaximumLOD, terrain->heightmapPixelError,
-                                           distance);
+            const float distance = terrain->editorRenderFlags == NativeTerrain::kRenderHeightmap
+                                       ? 3.4028235e38F
+                                       : terrain->basemapDistance;
+            set->patchRenderer->ComputeLOD(camera.lod, terrain->heightmapMaximumLOD,
+                                           terrain->heightmapPixelError, distance);
         }
     }
-    auto patchRenderer = [&](NativeTerrain* terrain) -> TerrainPatchRenderer* {
-        return terrain != nullptr ? terrain->FindPatchRendererForCamera(camera) : nullptr;
-    };
+    auto patchRenderer = [&](NativeTerrain* terrain) -> TerrainPatchRenderer*
+    { return terrain != nullptr ? terrain->FindPatchRendererForCamera(camera) : nullptr; };
     for (NativeTerrain* terrain : m_FrameTerrains)
     {
         TerrainPatchRenderer* renderer = patchRenderer(terrain);
@@ -393,13 +396,15 @@ void TerrainManager::RenderAllTerrains(const TerrainCullCamera& camera, Camera* 
         if ((terrain->editorRenderFlags & NativeTerrain::kRenderHeightmap) != 0)
             renderer->Render(target, layer, terrain->castShadows, terrain->GetMaterialTemplate());
         DetailRenderer* details = terrain->FindDetailRendererForCamera(camera);
-        if (details != nullptr && target != nullptr && (terrain->editorRenderFlags & NativeTerrain::kRenderDetails) != 0 &&
+        if (details != nullptr && target != nullptr &&
+            (terrain->editorRenderFlags & NativeTerrain::kRenderDetails) != 0 &&
             terrain->drawTreesAndFoliage && terrain->detailObjectDistance > 0.001F)
             details->Render(target, terrain->detailObjectDistance, layer, terrain->m_DetailObjectDensity,
                             terrain->collectDetailPatches);
         TreeRenderer* trees = terrain->FindTreeRendererForCamera(camera);
-        if (trees != nullptr && target != nullptr && (terrain->editorRenderFlags & NativeTerrain::kRenderTrees) != 0 &&
-            terrain->drawTreesAndFoliage && terrain->treeDistance > 0.001F)
+        if (trees != nullptr && target != nullptr &&
+            (terrain->editorRenderFlags & NativeTerrain::kRenderTrees) != 0 && terrain->drawTreesAndFoliage &&
+            terrain->treeDistance > 0.001F)
         {
             const std::vector<Light*> lights = GetLightManager().GetLights(kLightDirectional, layer);
             trees->Render(*target, lights, terrain->treeBillboardDistance, terrain->treeDistance,
@@ -422,15 +427,17 @@ void TerrainManager::CullAllTerrains(Camera& camera)
     RenderAllTerrains(cull, &camera);
 }
 
-void TerrainManager::CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds, int& count)
+void TerrainManager::CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds,
+                                          int& count)
 {
     m_TreeNodes.clear();
     m_TreeBounds.clear();
-    const TerrainCullCamera cull = {&camera, camera.GetCullingMask(), TerrainLODCamera(), int(globalFrameCounter)};
+    const TerrainCullCamera cull = {&camera, camera.GetCullingMask(), TerrainLODCamera(),
+                                    int(globalFrameCounter)};
     for (NativeTerrain* terrain : m_ActiveTerrains)
     {
-        if ((terrain->editorRenderFlags & NativeTerrain::kRenderTrees) == 0 || !terrain->drawTreesAndFoliage ||
-            !(terrain->treeDistance > 0.001F))
+        if ((terrain->editorRenderFlags & NativeTerrain::kRenderTrees) == 0 ||
+            !terrain->drawTreesAndFoliage || !(terrain->treeDistance > 0.001F))
             continue;
         if (TreeRenderer* trees = terrain->FindTreeRendererForCamera(cull))
             trees->CollectTreeRenderers(m_TreeNodes, m_TreeBounds);

@@ -153,7 +153,8 @@ public:
     // Both passes for a scene camera, the frame from the player loop's counter.
     void CullAllTerrains(Camera& camera) override;
     // The mesh trees the last pass drew for that camera, for its cull (valid until the next pass).
-    void CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds, int& count) override;
+    void CollectTreeRenderers(Camera& camera, const SceneNode*& nodes, const AABB*& bounds,
+                              int& count) override;
     // Every camera set's patch buffers go; they are made again when drawn.
     void UnloadTerrainsFromGfxDevice();
     const std::vector<NativeTerrain*>& GetFrameTerrains() const { return m_FrameTerrains; }

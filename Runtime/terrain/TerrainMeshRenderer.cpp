@@ -4,9 +4,7 @@
 #include "Runtime/meshes/Mesh.h"
 #include "Runtime/shaders/MaterialPropertyBlock.h"
 
-TerrainMeshRenderer::TerrainMeshRenderer(int meshID, int subMesh) : m_MeshID(meshID), m_SubMesh(subMesh)
-{
-}
+TerrainMeshRenderer::TerrainMeshRenderer(int meshID, int subMesh) : m_MeshID(meshID), m_SubMesh(subMesh) {}
 
 TerrainMeshRenderer::~TerrainMeshRenderer()
 {

@@ -252,8 +252,9 @@ void TerrainPatchRenderer::ForceSplit(QuadTreeNode& node)
         if (child == nullptr)
             continue;
         child->state = QuadTreeNode::kDrawn;
-        child->flags = uint8_t(DistanceSquared(*child) < m_BasemapDistanceSq ? (child->flags | QuadTreeNode::kNear)
-                                                                             : (child->flags & ~QuadTreeNode::kNear));
+        child->flags =
+            uint8_t(DistanceSquared(*child) < m_BasemapDistanceSq ? (child->flags | QuadTreeNode::kNear)
+                                                                  : (child->flags & ~QuadTreeNode::kNear));
         ClearDescendants(*child);
     }
     parent->state = QuadTreeNode::kSplit;
@@ -269,8 +270,8 @@ int TerrainPatchRenderer::GetEdgeMask(const QuadTreeNode& node) const
     int mask = 0;
     for (int side = 0; side < 4; ++side)
     {
-        const QuadTreeNode* across =
-            const_cast<TerrainPatchRenderer*>(this)->FindNode(node.x + dx[side], node.y + dy[side], node.level);
+        const QuadTreeNode* across = const_cast<TerrainPatchRenderer*>(this)->FindNode(
+            node.x + dx[side], node.y + dy[side], node.level);
         if (across == nullptr || across->state != QuadTreeNode::kNotDrawn)
             mask |= 1 << side;
     }
@@ -330,7 +331,8 @@ void TerrainPatchRenderer::CollectDrawnNodes(std::vector<const QuadTreeNode*>& o
         CollectDrawn(m_Nodes.back(), out);
 }
 
-void TerrainPatchRenderer::Render(Camera* camera, int layer, bool castShadows, Velto::Material* templateMaterial)
+void TerrainPatchRenderer::Render(Camera* camera, int layer, bool castShadows,
+                                  Velto::Material* templateMaterial)
 {
     m_Camera = camera;
     m_Layer = layer;
@@ -446,8 +448,9 @@ void TerrainPatchRenderer::AddNodeRenderers(QuadTreeNode& node)
         Velto::Material* material = near ? m_PassMaterials[i] : m_BasemapMaterial;
         QuadTreeNodeRenderer* renderer = new QuadTreeNodeRenderer(*this, node);
         m_NodeRenderers.push_back(renderer);
-        renderer->Initialize(matrix, nullptr, node.localBounds, material != nullptr ? material->GetInstanceID() : 0,
-                             m_Layer, m_CastShadows, true, 0);
+        renderer->Initialize(matrix, nullptr, node.localBounds,
+                             material != nullptr ? material->GetInstanceID() : 0, m_Layer, m_CastShadows,
+                             true, 0);
         renderer->SetLightmapIndex(m_LightmapIndex);
         if (m_Camera != nullptr)
             m_Camera->GetIntermediateRenderers().Add(renderer, renderer->GetLayer());
@@ -495,7 +498,8 @@ void TerrainPatchRenderer::DrawNode(QuadTreeNode& node, const VertexChannelBindi
                     neighbours.side[i] = &sides[i];
         std::vector<Vector3f> positions(kVertexCount), normals(kVertexCount);
         std::vector<Vector2f> uvs(kVertexCount);
-        map->FillPatchVertices(node.x, node.y, node.level, neighbours, positions.data(), normals.data(), uvs.data());
+        map->FillPatchVertices(node.x, node.y, node.level, neighbours, positions.data(), normals.data(),
+                               uvs.data());
         // Interleaved position, normal, uv; the uv also feeds the second texture coordinate.
         const int stride = 8 * int(sizeof(float));
         std::vector<float> data(size_t(kVertexCount) * 8);
@@ -566,7 +570,8 @@ void CreateNodeRendererPool()
 {
     if (s_NodeRendererPool != nullptr)
         return;
-    void* storage = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, 0, __FILE__, __LINE__);
+    void* storage =
+        MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kMemPoolAlloc, 0, __FILE__, __LINE__);
     if (storage != nullptr)
         s_NodeRendererPool = new (storage)
             MemoryPool(true, "QuadTreeNodeRenderer", int(sizeof(QuadTreeNodeRenderer)), 65536, kMemPoolAlloc);

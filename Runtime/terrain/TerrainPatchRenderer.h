@@ -36,9 +36,9 @@ struct QuadTreeNode
     };
     enum Flags
     {
-        kNear = 1,          // within the base-map distance
-        kFillVertices = 2,  // vertices must be (re)filled
-        kSetIndices = 4,    // indices must be (re)set
+        kNear = 1,         // within the base-map distance
+        kFillVertices = 2, // vertices must be (re)filled
+        kSetIndices = 4,   // indices must be (re)set
     };
     VBO* vbo = nullptr;
     int indexCount = 0;
@@ -113,7 +113,8 @@ public:
     void Render(Camera* camera, int layer, bool castShadows, Velto::Material* templateMaterial);
     // Fills and draws one node's buffer (the node renderers call it), with the renderer's
     // property block when it has one.
-    void DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels, const MaterialPropertyBlock* block);
+    void DrawNode(QuadTreeNode& node, const VertexChannelBindings& channels,
+                  const MaterialPropertyBlock* block);
     // Releases every buffer; they are made again when next drawn.
     void UnloadMeshes();
     int GetFreeVBOCount() const { return int(m_FreeVBOs.size()); }

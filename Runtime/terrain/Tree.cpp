@@ -16,13 +16,9 @@ void HandleWillRenderObject(Object* receiver, int, MessageData*)
 }
 } // namespace
 
-Tree::Tree(int memLabel, int creationMode) : Super(memLabel, creationMode)
-{
-}
+Tree::Tree(int memLabel, int creationMode) : Super(memLabel, creationMode) {}
 
-Tree::~Tree()
-{
-}
+Tree::~Tree() {}
 
 void Tree::InitializeClass()
 {
@@ -35,7 +31,8 @@ void Tree::OnWillRenderObject()
     Velto::GameObject* gameObject = GetGameObject();
     if (gameObject == nullptr)
         return;
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(gameObject->FindComponentOfExactClass(kClassIDMeshRenderer));
     if (renderer == nullptr)
         return;
     AABB box;

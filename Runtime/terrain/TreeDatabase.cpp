@@ -101,10 +101,11 @@ void TreeDatabase::SetupPrototype(TreePrototypeData& record, const TreePrototype
     const int context = m_Owner != nullptr ? m_Owner->GetTerrainInstanceID() : 0;
     if (prefab == nullptr)
     {
-        const std::string message = FormatString(
-            "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of the %s asset in "
-            "a scene and make it reference only tree prefabs that exist.",
-            m_Owner != nullptr ? m_Owner->GetTerrainName() : "");
+        const std::string message =
+            FormatString("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
+                         "instance of the %s asset in "
+                         "a scene and make it reference only tree prefabs that exist.",
+                         m_Owner != nullptr ? m_Owner->GetTerrainName() : "");
         LogMessage(message.c_str(), 0, "", __LINE__, kLogError, context);
         return;
     }
@@ -140,9 +141,10 @@ void TreeDatabase::SetupPrototype(TreePrototypeData& record, const TreePrototype
         Velto::Material* material = renderer->GetMaterial(i);
         if (!SetupPrototypeMaterial(record, size_t(i), *material))
         {
-            const std::string message = "The tree " + name +
-                                        " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting "
-                                        "will not work correctly.";
+            const std::string message =
+                "The tree " + name +
+                " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting "
+                "will not work correctly.";
             LogMessage(message.c_str(), 0, "", __LINE__, kLogWarning, prefab->GetInstanceID());
         }
     }
@@ -162,7 +164,8 @@ bool TreeDatabase::SetupPrototypeMaterial(TreePrototypeData& record, size_t inde
     DeleteObject(record.meshMaterials[index]);
     record.meshMaterials[index] = Velto::Material::CreateMaterialFromMaterial(material, kRuntimeHideFlags);
     DeleteObject(record.billboardMaterials[index]);
-    record.billboardMaterials[index] = Velto::Material::CreateMaterialFromMaterial(material, kRuntimeHideFlags);
+    record.billboardMaterials[index] =
+        Velto::Material::CreateMaterialFromMaterial(material, kRuntimeHideFlags);
     Velto::Material* billboard = record.billboardMaterials[index];
     Shader* shader = billboard != nullptr ? billboard->GetShader() : nullptr;
     Shader* billboardShader = shader != nullptr ? shader->GetDependency("BillboardShader") : nullptr;
@@ -180,7 +183,8 @@ void TreeDatabase::ValidateTrees()
     for (size_t i = 0; i < instances.size(); ++i)
     {
         TreeInstance& tree = instances[i];
-        tree.position = Vector3f(Clamp01(tree.position.x), Clamp01(tree.position.y), Clamp01(tree.position.z));
+        tree.position =
+            Vector3f(Clamp01(tree.position.x), Clamp01(tree.position.y), Clamp01(tree.position.z));
         if (tree.index < 0 || tree.index >= count)
         {
             bad.insert(tree.index);
@@ -216,7 +220,8 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
 {
     if (tree.index < 0 || tree.index >= int(prototypes.size()))
     {
-        VELTO_LOG_ERROR(FormatString("Cannot add tree instance: invalid prototype index %d", tree.index).c_str());
+        VELTO_LOG_ERROR(
+            FormatString("Cannot add tree instance: invalid prototype index %d", tree.index).c_str());
         return false;
     }
     instances.push_back(tree);

@@ -69,8 +69,8 @@ bool TreeImposterNeedsRender(float lastPitch, float lastYaw, float pitch, float 
     if (std::isinf(lastPitch) || std::isinf(lastYaw))
         return true;
     const float limit = 0.0017453292F;
-    return !(std::fabs(WrappedDifference(pitch, lastPitch)) < limit
-             && std::fabs(WrappedDifference(yaw, lastYaw)) < limit);
+    return !(std::fabs(WrappedDifference(pitch, lastPitch)) < limit &&
+             std::fabs(WrappedDifference(yaw, lastYaw)) < limit);
 }
 
 void GetTreeBillboardParameters(float lastPitch, float& pitchTerm, float& squashFactor)
@@ -174,7 +174,8 @@ bool TreeImposter::Update(Camera& renderingCamera)
     Transform* transform = renderingCamera.GetGameObject() != nullptr
                                ? renderingCamera.GetGameObject()->GetTransform()
                                : nullptr;
-    const Vector3f euler = transform != nullptr ? QuaternionToEuler(transform->GetRotation()) : Vector3f(0, 0, 0);
+    const Vector3f euler =
+        transform != nullptr ? QuaternionToEuler(transform->GetRotation()) : Vector3f(0, 0, 0);
     const float pitch = euler.x;
     const float yaw = euler.y;
     if (m_Texture->IsCreated() && !TreeImposterNeedsRender(m_LastPitch, m_LastYaw, pitch, yaw))
@@ -190,7 +191,8 @@ bool TreeImposter::Update(Camera& renderingCamera)
     Camera* previous = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
     camera->SetNormalizedViewportRect(Rectf(0.0F, 0.0F, 1.0F, 1.0F));
     camera->SetClearFlags(kCameraClearSolidColor);
-    camera->RenderManually(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr, core::string());
+    camera->RenderManually(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr,
+                           core::string());
     const std::vector<TreePrototypeData*>& records = m_Database.GetPrototypeData();
     for (size_t i = 0; i < records.size() && i < m_Cells.size(); ++i)
         RenderPrototype(*camera, *records[i], m_Cells[i]);
@@ -222,7 +224,8 @@ void TreeImposter::RenderPrototype(Camera& camera, const TreePrototypeData& reco
     camera.SetNormalizedViewportRect(cell);
     camera.SetAspect(std::min(record.aspect, 1.0F));
     camera.SetOrthographicSize(0.5F * std::max(record.boundsHeight, record.width));
-    camera.RenderManually(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr, core::string());
+    camera.RenderManually(kRenderFlagSetRenderTarget | kRenderFlagDontRestoreRenderState, nullptr,
+                          core::string());
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f identity;
     identity.SetIdentity();

@@ -64,8 +64,8 @@ bool HasMaterials(const TreeDatabase& database)
 }
 } // namespace
 
-TreeRenderDistances ComputeTreeRenderDistances(float billboardDistance, float treeDistance, float crossFadeLength,
-                                               bool imposterValid)
+TreeRenderDistances ComputeTreeRenderDistances(float billboardDistance, float treeDistance,
+                                               float crossFadeLength, bool imposterValid)
 {
     TreeRenderDistances d;
     if (imposterValid)
@@ -92,8 +92,8 @@ float ComputeTreeFade(const TreeRenderDistances& distances, float distanceSq)
     return 3.0F * x * x - 2.0F * x * x * x;
 }
 
-TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, const Vector3f& terrainPosition,
-                           int lightmapIndex)
+TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize,
+                           const Vector3f& terrainPosition, int lightmapIndex)
     : m_TerrainSize(terrainSize), m_TerrainPosition(terrainPosition), m_LightmapIndex(lightmapIndex)
 {
     if (!HasMaterials(database))
@@ -103,8 +103,9 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainSize, 
     Shader* shader = FindShaderByName("Hidden/TerrainEngine/BillboardTree");
     if (shader == nullptr)
     {
-        VELTO_LOG_ERROR("Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
-                        "shader in Graphics settings.");
+        VELTO_LOG_ERROR(
+            "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse "
+            "shader in Graphics settings.");
         shader = FindShaderByName("Diffuse");
     }
     static const Name kMainTex("_MainTex");
@@ -162,8 +163,8 @@ void TreeRenderer::CreateTreeRenderers(int instance)
     {
         Velto::Material* material = record.meshMaterials[size_t(k)];
         std::unique_ptr<TerrainMeshRenderer> renderer(new TerrainMeshRenderer(mesh->GetInstanceID(), k));
-        renderer->Initialize(matrix, nullptr, local, material != nullptr ? material->GetInstanceID() : 0, 0, true,
-                             true, k);
+        renderer->Initialize(matrix, nullptr, local, material != nullptr ? material->GetInstanceID() : 0, 0,
+                             true, true, k);
         AABB world;
         renderer->GetWorldAABB(world);
         m_Renderers.push_back(std::move(renderer));
@@ -244,7 +245,8 @@ void TreeRenderer::CullNode(TreeSpatialNode& node, const Vector3f& q, const Plan
                 continue;
             }
             one[0] = instance;
-            if (IntersectAABBFrustumFull(node.ComputeTreeBounds(one, m_TerrainPosition, m_TerrainSize), planes))
+            if (IntersectAABBFrustumFull(node.ComputeTreeBounds(one, m_TerrainPosition, m_TerrainSize),
+                                         planes))
                 m_Billboards.push_back(instance);
         }
         return;
@@ -265,8 +267,9 @@ void TreeRenderer::CullNode(TreeSpatialNode& node, const Vector3f& q, const Plan
 void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
                           float treeDistance, float crossFadeLength, int /*maximumFullLODCount*/, int layer)
 {
-    static const Name kLightDirections[4] = {Name("_TerrainTreeLightDirections0"), Name("_TerrainTreeLightDirections1"),
-                                             Name("_TerrainTreeLightDirections2"), Name("_TerrainTreeLightDirections3")};
+    static const Name kLightDirections[4] = {
+        Name("_TerrainTreeLightDirections0"), Name("_TerrainTreeLightDirections1"),
+        Name("_TerrainTreeLightDirections2"), Name("_TerrainTreeLightDirections3")};
     static const Name kLightColors[4] = {Name("_TerrainTreeLightColors0"), Name("_TerrainTreeLightColors1"),
                                          Name("_TerrainTreeLightColors2"), Name("_TerrainTreeLightColors3")};
     static const Name kMainTex("_MainTex");
@@ -283,12 +286,16 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     const bool valid = m_Imposter != nullptr && m_Imposter->IsValid();
     m_Distances = ComputeTreeRenderDistances(billboardDistance, treeDistance, crossFadeLength, valid);
     m_FarDistanceSq = m_Distances.far * m_Distances.far;
-    m_MeshRangeSq = (m_Distances.billboard + m_Distances.crossFade) * (m_Distances.billboard + m_Distances.crossFade);
+    m_MeshRangeSq =
+        (m_Distances.billboard + m_Distances.crossFade) * (m_Distances.billboard + m_Distances.crossFade);
 
-    Transform* cameraTransform = camera.GetGameObject() != nullptr ? camera.GetGameObject()->GetTransform() : nullptr;
-    const Vector3f q = cameraTransform != nullptr ? cameraTransform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F);
-    const Vector3f forward = cameraTransform != nullptr ? cameraTransform->TransformDirection(Vector3f(0.0F, 0.0F, 1.0F))
-                                                        : Vector3f(0.0F, 0.0F, 1.0F);
+    Transform* cameraTransform =
+        camera.GetGameObject() != nullptr ? camera.GetGameObject()->GetTransform() : nullptr;
+    const Vector3f q =
+        cameraTransform != nullptr ? cameraTransform->GetPosition() : Vector3f(0.0F, 0.0F, 0.0F);
+    const Vector3f forward = cameraTransform != nullptr
+                                 ? cameraTransform->TransformDirection(Vector3f(0.0F, 0.0F, 1.0F))
+                                 : Vector3f(0.0F, 0.0F, 1.0F);
     Plane planes[6];
     ExtractFrustumPlanes(camera.GetWorldToClipMatrix(), planes);
 
@@ -309,9 +316,9 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
             leaf->batchState = 0;
         }
     const std::vector<TreeInstance>& instances = m_Database->instances;
-    std::stable_sort(m_Billboards.begin(), m_Billboards.end(), [&instances](int a, int b) {
-        return instances[size_t(a)].distance > instances[size_t(b)].distance;
-    });
+    std::stable_sort(m_Billboards.begin(), m_Billboards.end(),
+                     [&instances](int a, int b)
+                     { return instances[size_t(a)].distance > instances[size_t(b)].distance; });
 
     ShaderLab::PropertySheet* globals = ShaderLab::GetGlobalProperties();
     const size_t lightCount = std::min<size_t>(lights.size(), 4);
@@ -320,14 +327,16 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         if (i < lightCount && lights[i] != nullptr)
         {
             const Light& light = *lights[i];
-            Transform* transform = light.GetGameObject() != nullptr ? light.GetGameObject()->GetTransform() : nullptr;
+            Transform* transform =
+                light.GetGameObject() != nullptr ? light.GetGameObject()->GetTransform() : nullptr;
             const Vector3f direction = transform != nullptr
                                            ? -transform->TransformDirection(Vector3f(0.0F, 0.0F, 1.0F))
                                            : Vector3f(0.0F, 0.0F, -1.0F);
             const ColorRGBAf colour = LinearIfNeeded(light.GetColor() * light.GetIntensity());
             if (globals != nullptr)
             {
-                globals->SetVector(kLightDirections[i], Vector4f(direction.x, direction.y, direction.z, 0.0F));
+                globals->SetVector(kLightDirections[i],
+                                   Vector4f(direction.x, direction.y, direction.z, 0.0F));
                 globals->SetVector(kLightColors[i], Vector4f(colour.r, colour.g, colour.b, colour.a));
             }
         }
@@ -342,7 +351,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     m_BillboardProperties->Clear();
     if (valid)
     {
-        if (m_Imposter->Update(camera) && m_BillboardMaterial != nullptr && m_BillboardMaterial->HasProperty(kMainTex))
+        if (m_Imposter->Update(camera) && m_BillboardMaterial != nullptr &&
+            m_BillboardMaterial->HasProperty(kMainTex))
             m_BillboardMaterial->SetTexture(kMainTex, m_Imposter->GetTexture());
         m_Imposter->GetBillboardParameters(pitchTerm, squash);
         const Matrix4x4f& axes = m_Imposter->GetCameraToWorld();
@@ -359,7 +369,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     Matrix4x4f identity;
     identity.SetIdentity();
     const int billboardMaterial = m_BillboardMaterial != nullptr ? m_BillboardMaterial->GetInstanceID() : 0;
-    auto queue = [&](Mesh& mesh) {
+    auto queue = [&](Mesh& mesh)
+    {
         TerrainMeshRenderer* renderer = new TerrainMeshRenderer(mesh.GetInstanceID(), 0);
         renderer->Initialize(identity, nullptr, mesh.GetLocalAABB(), billboardMaterial, layer, true, true, 0);
         renderer->SetLayer(layer);
@@ -373,7 +384,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
     {
         if (m_FrameBillboardMesh == nullptr)
         {
-            m_FrameBillboardMesh = DynamicObjectCast<Mesh>(Object::CreateByClassID(kClassIDMesh, 0, kMemTerrain));
+            m_FrameBillboardMesh =
+                DynamicObjectCast<Mesh>(Object::CreateByClassID(kClassIDMesh, 0, kMemTerrain));
             if (m_FrameBillboardMesh != nullptr)
             {
                 if (m_FrameBillboardMesh->GetInstanceID() == 0)
@@ -406,7 +418,8 @@ void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, flo
         SetupMeshTree(instance, forward, squashFactor, time, layer);
 }
 
-void TreeRenderer::SetupMeshTree(int instance, const Vector3f& cameraForward, float squashFactor, float t, int layer)
+void TreeRenderer::SetupMeshTree(int instance, const Vector3f& cameraForward, float squashFactor, float t,
+                                 int layer)
 {
     static const Name kBendTree("_TerrainEngineBendTree");
     static const Name kColor("_Color");
@@ -449,17 +462,20 @@ void TreeRenderer::SetupMeshTree(int instance, const Vector3f& cameraForward, fl
                             float((tree.color.g * (tree.lightmapColor.g + 1)) >> 8) / 255.0F,
                             float((tree.color.b * (tree.lightmapColor.b + 1)) >> 8) / 255.0F,
                             float((tree.color.a * (tree.lightmapColor.a + 1)) >> 8) / 255.0F);
-    const int count = std::min(std::min(int(mesh->GetSubMeshCount()), int(record.meshMaterials.size())), slot.count);
+    const int count =
+        std::min(std::min(int(mesh->GetSubMeshCount()), int(record.meshMaterials.size())), slot.count);
     for (int sub = 0; sub < count; ++sub)
     {
         MaterialPropertyBlock* block = new MaterialPropertyBlock();
         block->AddMatrix(kBendTree, bendMatrix);
-        const ColorRGBAf base = size_t(sub) < record.materialColors.size() ? record.materialColors[size_t(sub)]
-                                                                           : ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
+        const ColorRGBAf base = size_t(sub) < record.materialColors.size()
+                                    ? record.materialColors[size_t(sub)]
+                                    : ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F);
         const ColorRGBAf product(base.r * colour.r, base.g * colour.g, base.b * colour.b, base.a * colour.a);
         block->AddVector(kColor, Vector4f(LinearIfNeeded(product).r, LinearIfNeeded(product).g,
                                           LinearIfNeeded(product).b, product.a));
-        const float inverse = size_t(sub) < record.inverseCutoff.size() ? record.inverseCutoff[size_t(sub)] : 1.0F;
+        const float inverse =
+            size_t(sub) < record.inverseCutoff.size() ? record.inverseCutoff[size_t(sub)] : 1.0F;
         block->AddFloat(kCutoff, 0.5F / inverse);
         block->AddVector(kScale, Vector4f(tree.widthScale, tree.heightScale, tree.widthScale, 1.0F));
         block->AddVector(kSquashPlaneNormal, Vector4f(cameraForward.x, cameraForward.y, cameraForward.z,

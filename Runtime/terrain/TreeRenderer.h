@@ -30,8 +30,8 @@ struct TreeRenderDistances
     float far;       // nothing beyond
 };
 // The distances in effect for the settings, with or without a usable imposter.
-TreeRenderDistances ComputeTreeRenderDistances(float billboardDistance, float treeDistance, float crossFadeLength,
-                                               bool imposterValid);
+TreeRenderDistances ComputeTreeRenderDistances(float billboardDistance, float treeDistance,
+                                               float crossFadeLength, bool imposterValid);
 // The smoothstep fade of a mesh tree at squared distance dSq: 1 inside, 0 at bb + cf.
 float ComputeTreeFade(const TreeRenderDistances& distances, float distanceSq);
 
@@ -44,8 +44,8 @@ public:
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance, float treeDistance,
-                float crossFadeLength, int maximumFullLODCount, int layer);
+    void Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
+                float treeDistance, float crossFadeLength, int maximumFullLODCount, int layer);
     // The mesh trees of the last render, for the camera's cull.
     void CollectTreeRenderers(std::vector<SceneNode>& nodes, std::vector<AABB>& bounds) const;
     void ReloadTrees();
@@ -73,7 +73,8 @@ private:
     void DestroyTreeRenderers();
     void ReplaceImposter();
     void CullNode(TreeSpatialNode& node, const Vector3f& cameraPosition, const Plane planes[6]);
-    void SetupMeshTree(int instance, const Vector3f& cameraForward, float squashFactor, float time, int layer);
+    void SetupMeshTree(int instance, const Vector3f& cameraForward, float squashFactor, float time,
+                       int layer);
     Vector3f WorldPosition(int instance) const;
 
     TreeDatabase* m_Database = nullptr;

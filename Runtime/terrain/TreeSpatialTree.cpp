@@ -10,9 +10,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/terrain/TreeDatabase.h"
 
-TreeSpatialNode::TreeSpatialNode(TreeDatabase& owner) : database(&owner)
-{
-}
+TreeSpatialNode::TreeSpatialNode(TreeDatabase& owner) : database(&owner) {}
 
 TreeSpatialNode::~TreeSpatialNode()
 {
@@ -27,7 +25,8 @@ void TreeSpatialNode::DropBatch()
     batchState = 0;
 }
 
-std::unique_ptr<TreeSpatialNode> TreeSpatialNode::CreateRoot(TreeDatabase& database, const Vector3f& terrainPosition,
+std::unique_ptr<TreeSpatialNode> TreeSpatialNode::CreateRoot(TreeDatabase& database,
+                                                             const Vector3f& terrainPosition,
                                                              const Vector3f& terrainSize)
 {
     if (database.instances.empty())
@@ -101,7 +100,8 @@ void TreeSpatialNode::Build(const Vector3f& terrainPosition, const Vector3f& ter
     const AABB p = ComputePositionBounds(instances, terrainPosition, terrainSize);
     if (std::fabs(p.m_Extent.x) < 1e-6F && std::fabs(p.m_Extent.z) < 1e-6F)
         return;
-    const Vector3f normal = p.m_Extent.x <= p.m_Extent.z ? Vector3f(0.0F, 0.0F, 1.0F) : Vector3f(1.0F, 0.0F, 0.0F);
+    const Vector3f normal =
+        p.m_Extent.x <= p.m_Extent.z ? Vector3f(0.0F, 0.0F, 1.0F) : Vector3f(1.0F, 0.0F, 0.0F);
     const Plane plane(normal, -Dot(normal, p.m_Center));
     std::vector<int> positive;
     std::vector<int> negative;
@@ -160,16 +160,19 @@ uint8_t MultiplyChannels(uint8_t a, uint8_t b)
     return uint8_t(value * 255.0F + 0.5F);
 }
 
-const float kRegionDirections[9][2] = {{-1.0F, 1.0F}, {0.0F, 1.0F},   {1.0F, 1.0F},   {-1.0F, 0.0F}, {0.0F, 0.0F},
-                                       {1.0F, 0.0F},  {-1.0F, -1.0F}, {0.0F, -1.0F}, {1.0F, -1.0F}};
+const float kRegionDirections[9][2] = {{-1.0F, 1.0F},  {0.0F, 1.0F},  {1.0F, 1.0F},
+                                       {-1.0F, 0.0F},  {0.0F, 0.0F},  {1.0F, 0.0F},
+                                       {-1.0F, -1.0F}, {0.0F, -1.0F}, {1.0F, -1.0F}};
 } // namespace
 
-void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std::vector<int>& list, bool withIndices)
+void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std::vector<int>& list,
+                        bool withIndices)
 {
-    const uint32_t channels = (1U << kShaderChannelVertex) | (1U << kShaderChannelColor)
-                              | (1U << kShaderChannelTexCoord0) | (1U << kShaderChannelTexCoord1);
+    const uint32_t channels = (1U << kShaderChannelVertex) | (1U << kShaderChannelColor) |
+                              (1U << kShaderChannelTexCoord0) | (1U << kShaderChannelTexCoord1);
     const size_t vertexCount = list.size() * 4;
-    mesh.ResizeVertexData(uint32_t(vertexCount), channels, mesh.ChooseStreamLayout(), mesh.ChooseChannelFormats());
+    mesh.ResizeVertexData(uint32_t(vertexCount), channels, mesh.ChooseStreamLayout(),
+                          mesh.ChooseChannelFormats());
     const VertexData& data = mesh.GetVertexData();
     StrideIterator<Vector3f> positions = data.MakeVector3Iterator(kShaderChannelVertex);
     StrideIterator<uint32_t> colors = data.MakeColorIterator();
@@ -181,13 +184,16 @@ void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std
     for (size_t k = 0; k < list.size() && !positions.IsNull(); ++k)
     {
         const TreeInstance& tree = source.database->instances[size_t(list[k])];
-        const bool known = tree.index >= 0 && size_t(tree.index) < records.size() && records[size_t(tree.index)];
+        const bool known =
+            tree.index >= 0 && size_t(tree.index) < records.size() && records[size_t(tree.index)];
         const TreePrototypeData& record = known ? *records[size_t(tree.index)] : defaults;
-        const Vector2f cell =
-            tree.index >= 0 && size_t(tree.index) < source.cells.size() ? source.cells[size_t(tree.index)] : Vector2f();
+        const Vector2f cell = tree.index >= 0 && size_t(tree.index) < source.cells.size()
+                                  ? source.cells[size_t(tree.index)]
+                                  : Vector2f();
         const Vector3f& n = tree.position;
-        const Vector3f P = source.terrainPosition
-                           + Vector3f(source.terrainSize.x * n.x, source.terrainSize.y * n.y, source.terrainSize.z * n.z);
+        const Vector3f P =
+            source.terrainPosition +
+            Vector3f(source.terrainSize.x * n.x, source.terrainSize.y * n.y, source.terrainSize.z * n.z);
         const float w = tree.widthScale;
         const float h = tree.heightScale;
         const float B = record.boundsHeight;
@@ -203,8 +209,8 @@ void BuildBillboardMesh(const TreeBillboardSource& source, Mesh& mesh, const std
                                   MultiplyChannels(tree.color.a, tree.lightmapColor.a));
         const Vector2f first[4] = {Vector2f(cell.x, -0.5F * S), Vector2f(cell.x + cell.y, -0.5F * S),
                                    Vector2f(cell.x, 0.5F * S), Vector2f(cell.x + cell.y, 0.5F * S)};
-        const Vector2f second[4] = {Vector2f(-0.5F * W, bottom), Vector2f(0.5F * W, bottom), Vector2f(-0.5F * W, top),
-                                    Vector2f(0.5F * W, top)};
+        const Vector2f second[4] = {Vector2f(-0.5F * W, bottom), Vector2f(0.5F * W, bottom),
+                                    Vector2f(-0.5F * W, top), Vector2f(0.5F * W, top)};
         for (int j = 0; j < 4; ++j)
         {
             const size_t v = k * 4 + size_t(j);
@@ -236,12 +242,16 @@ void SetBillboardIndices(Mesh& mesh, const std::vector<int>& quadOrder)
     for (int quad : quadOrder)
     {
         const uint16_t base = uint16_t(quad * 4);
-        const uint16_t pattern[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
-                                     uint16_t(base + 2), uint16_t(base + 1), uint16_t(base + 3)};
+        const uint16_t pattern[6] = {base,
+                                     uint16_t(base + 1),
+                                     uint16_t(base + 2),
+                                     uint16_t(base + 2),
+                                     uint16_t(base + 1),
+                                     uint16_t(base + 3)};
         indices.insert(indices.end(), pattern, pattern + 6);
     }
-    mesh.SetIndices(indices.empty() ? nullptr : indices.data(), uint32_t(indices.size()), 0, kPrimitiveTriangles,
-                    kIndices16Bit | kIndicesDontRecalculateBounds);
+    mesh.SetIndices(indices.empty() ? nullptr : indices.data(), uint32_t(indices.size()), 0,
+                    kPrimitiveTriangles, kIndices16Bit | kIndicesDontRecalculateBounds);
 }
 
 int TreeSpatialNode::ComputeCameraRegion(const Vector3f& camera) const
@@ -292,7 +302,8 @@ void TreeSpatialNode::PrepareBatch(const TreeBillboardSource& source, const Vect
             const Vector3f& p = database->instances[size_t(instances[k])].position;
             keys[k] = dx * p.x + dz * p.z;
         }
-        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     }
     SetBillboardIndices(*batchMesh, order);
 }

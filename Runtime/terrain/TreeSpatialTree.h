@@ -45,8 +45,8 @@ public:
     TreeSpatialNode& operator=(const TreeSpatialNode&) = delete;
 
     // A root over every instance of the database; null without instances.
-    static std::unique_ptr<TreeSpatialNode> CreateRoot(TreeDatabase& database, const Vector3f& terrainPosition,
-                                                       const Vector3f& terrainSize);
+    static std::unique_ptr<TreeSpatialNode>
+    CreateRoot(TreeDatabase& database, const Vector3f& terrainPosition, const Vector3f& terrainSize);
     void Build(const Vector3f& terrainPosition, const Vector3f& terrainSize, int leafLimit = kLeafLimit);
     // Adds the database's last instance; false when its leaf is full (rebuild the whole tree).
     bool Insert(const Vector3f& terrainPosition, const Vector3f& terrainSize, int leafLimit = kLeafLimit);

@@ -26,7 +26,6 @@ public:
     // Blends the texels within regionWidth of every cube edge, on every mip level.
     void SmoothEdges(int regionWidth);
 
-
 private:
     std::vector<PPtr<Texture2D>> m_SourceTextures;
 };

@@ -62,22 +62,23 @@
 
 namespace
 {
-const char kUsage[] = "usage: animtool compile DESCRIPTION FILE\n"
-                      "       animtool dump FILE\n"
-                      "       animtool roundtrip FILE\n"
-                      "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
-                      "[--frames N]\n"
-                      "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
-                      "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
-                      "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
-                      "       animtool traits\n"
-                      "       animtool avatar FILE\n"
-                      "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
-                      "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n"
-                      "       animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] "
-                      "[--playback T]\n"
-                      "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
-                      "       animtool optimize HIERARCHY [--expose PATH]...\n";
+const char kUsage[] =
+    "usage: animtool compile DESCRIPTION FILE\n"
+    "       animtool dump FILE\n"
+    "       animtool roundtrip FILE\n"
+    "       animtool step FILE [--set NAME=VALUE]... [--trigger NAME]... [--dt SECONDS] "
+    "[--frames N]\n"
+    "       animtool evaluate FILE --clips DESCRIPTION [--avatar FILE] [--set NAME=VALUE]... "
+    "[--trigger NAME]... [--dt SECONDS] [--frames N]\n"
+    "       animtool pack DESCRIPTION CLIPS FILE [--first-id N]\n"
+    "       animtool traits\n"
+    "       animtool avatar FILE\n"
+    "       animtool build-avatar HIERARCHY (--human DESCRIPTION | --generic ROOTMOTION) FILE\n"
+    "       animtool ik FILE --goal NAME=x,y,z... [--weight W]\n"
+    "       animtool play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] "
+    "[--playback T]\n"
+    "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
+    "       animtool optimize HIERARCHY [--expose PATH]...\n";
 
 int Usage()
 {

@@ -297,10 +297,11 @@ private:
                         return false;
                 }
             }
-            else if (option == "blend1d" || option == "blend2d" || option == "freeform2d" || option == "cartesian2d")
+            else if (option == "blend1d" || option == "blend2d" || option == "freeform2d" ||
+                     option == "cartesian2d")
             {
-                state.kind = option == "blend1d"     ? kLine
-                             : option == "blend2d"   ? kDirections
+                state.kind = option == "blend1d"      ? kLine
+                             : option == "blend2d"    ? kDirections
                              : option == "freeform2d" ? kFreeformDirections
                                                       : kFreeformCartesian;
                 if (!Word(state.parameterX) || (state.kind != kLine && !Word(state.parameterY)))
@@ -599,7 +600,8 @@ private:
                 float angle = 0.0F;
                 if (magnitudes[i] > 0.0F && magnitudes[j] > 0.0F)
                 {
-                    const float cosine = (p[i].x * p[j].x + p[i].y * p[j].y) / (magnitudes[i] * magnitudes[j]);
+                    const float cosine =
+                        (p[i].x * p[j].x + p[i].y * p[j].y) / (magnitudes[i] * magnitudes[j]);
                     angle = std::acos(std::fmax(-1.0F, std::fmin(1.0F, cosine)));
                     if (p[i].x * p[j].y - p[i].y * p[j].x < 0.0F)
                         angle = -angle;

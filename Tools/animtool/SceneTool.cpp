@@ -59,7 +59,8 @@ bool Number(const char* text, float& value)
     return end != text && *end == 0;
 }
 
-AnimatorController* CompileControllerFile(const std::string& path, const std::string& clipsPath, CompiledClips& clips)
+AnimatorController* CompileControllerFile(const std::string& path, const std::string& clipsPath,
+                                          CompiledClips& clips)
 {
     std::string controllerText, clipText, error;
     if (!ReadAll(path, controllerText) || !ReadAll(clipsPath, clipText))
@@ -228,7 +229,8 @@ int PlayCommand(int argc, char** argv)
             animator->SetPlaybackTime(playback);
             Frame(dt);
             const Vector3f p = root.GetLocalPosition();
-            std::printf("playback %.3f root (%.4f, %.4f, %.4f)\n", animator->GetPlaybackTime(), p.x, p.y, p.z);
+            std::printf("playback %.3f root (%.4f, %.4f, %.4f)\n", animator->GetPlaybackTime(), p.x, p.y,
+                        p.z);
             PrintDumps(root, dumps);
         }
     }
@@ -298,11 +300,13 @@ int OptimizeCommand(int argc, char** argv)
     std::vector<Transform*> nodes;
     for (const tarvel::HierarchyNode& node : hierarchy.m_Nodes)
     {
-        Transform* t = CreateGameObjectWithComponents(node.m_Name.c_str(), "Transform", nullptr)->GetTransform();
+        Transform* t =
+            CreateGameObjectWithComponents(node.m_Name.c_str(), "Transform", nullptr)->GetTransform();
         if (node.m_Parent >= 0)
             t->SetParent(nodes[size_t(node.m_Parent)], kSetParentKeepLocalValues);
         t->SetLocalPosition(Vector3f(node.m_Local.t.x, node.m_Local.t.y, node.m_Local.t.z));
-        t->SetLocalRotation(Quaternionf(node.m_Local.q.x, node.m_Local.q.y, node.m_Local.q.z, node.m_Local.q.w));
+        t->SetLocalRotation(
+            Quaternionf(node.m_Local.q.x, node.m_Local.q.y, node.m_Local.q.z, node.m_Local.q.w));
         nodes.push_back(t);
     }
     if (nodes.empty())
@@ -312,7 +316,8 @@ int OptimizeCommand(int argc, char** argv)
     avatar->Reset();
     avatar->SetName(root.GetGameObject()->GetName());
     tarvel::HumanDescription description;
-    error = tarvel::BuildAvatar(*avatar, tarvel::CollectHierarchy(root), description, tarvel::kGenericAvatar, 0);
+    error =
+        tarvel::BuildAvatar(*avatar, tarvel::CollectHierarchy(root), description, tarvel::kGenericAvatar, 0);
     if (!error.empty())
     {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -105,9 +105,9 @@ public:
         if (found != m_File.standInIDs.end())
             return found->second;
         int32_t id = 0;
-        ContentBuilder::File* external =
-            fileID > 0 && size_t(fileID) <= m_File.externalFiles.size() ? m_File.externalFiles[size_t(fileID - 1)]
-                                                                        : nullptr;
+        ContentBuilder::File* external = fileID > 0 && size_t(fileID) <= m_File.externalFiles.size()
+                                             ? m_File.externalFiles[size_t(fileID - 1)]
+                                             : nullptr;
         if (external != nullptr)
         {
             const auto record = external->recordByLocalID.find(pathID);
@@ -1107,8 +1107,8 @@ void ContentBuilder::RunProcessors(File& file)
                 if (field == nullptr)
                     continue;
                 m_Errors.push_back(document.displayPath + ":" + std::to_string(field->line) + ": record " +
-                                   record.className + " " + std::to_string(record.localID) + ": field " + path +
-                                   ": the build makes this from the rest of the record; leave it out");
+                                   record.className + " " + std::to_string(record.localID) + ": field " +
+                                   path + ": the build makes this from the rest of the record; leave it out");
                 given = true;
             }
             std::string error;
@@ -1409,13 +1409,12 @@ void ContentBuilder::FillObjectFromRecord(File& file, const ContentRecord& recor
         if (reference.fileID > 0 && external == nullptr)
             why = "\"" + file.document.externals[size_t(reference.fileID - 1)].pathName +
                   "\" is not part of this build, so no object of it exists to be held";
-        m_Errors.push_back(file.document.displayPath + ":" + std::to_string(reference.line) + ": record " +
-                           record.className + " " + std::to_string(record.localID) + ": field " +
-                           reference.path +
-                           FormatString(": the reference @%d:%d would be written as %s: ", int(reference.fileID),
-                                        int(reference.localID),
-                                        localID == 0 ? "null" : "another object") +
-                           why);
+        m_Errors.push_back(
+            file.document.displayPath + ":" + std::to_string(reference.line) + ": record " +
+            record.className + " " + std::to_string(record.localID) + ": field " + reference.path +
+            FormatString(": the reference @%d:%d would be written as %s: ", int(reference.fileID),
+                         int(reference.localID), localID == 0 ? "null" : "another object") +
+            why);
     }
 }
 
@@ -1425,9 +1424,8 @@ namespace
 // objects that stay what a reference names.
 bool IsSceneFileName(const std::string& name)
 {
-    return name == "mainData" ||
-           (name.size() > 5 && name.compare(0, 5, "level") == 0 &&
-            name.find_first_not_of("0123456789", 5) == std::string::npos);
+    return name == "mainData" || (name.size() > 5 && name.compare(0, 5, "level") == 0 &&
+                                  name.find_first_not_of("0123456789", 5) == std::string::npos);
 }
 } // namespace
 
@@ -1441,8 +1439,8 @@ void ContentBuilder::CheckNetworkPrefabs(const File& file, const ContentRecord& 
         const ContentValue& entry = map->value.items[i];
         const ContentField* prefab =
             entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
-        const std::string prefix = file.document.displayPath + ":" + std::to_string(entry.line) + ": record " +
-                                   record.className + " " + std::to_string(record.localID) +
+        const std::string prefix = file.document.displayPath + ":" + std::to_string(entry.line) +
+                                   ": record " + record.className + " " + std::to_string(record.localID) +
                                    ": field m_AssetToPrefab entry " + std::to_string(i) + ": ";
         if (prefab == nullptr || prefab->value.kind != ContentValue::kReference)
         {
@@ -1455,9 +1453,10 @@ void ContentBuilder::CheckNetworkPrefabs(const File& file, const ContentRecord& 
                                        ? file.document.externals[size_t(fileID - 1)].pathName
                                        : std::string();
         if (IsSceneFileName(target))
-            m_Warnings.push_back(prefix + "the prefab is an object of the scene file \"" + target +
-                                 "\"; a network prefab must be an object of an assets file, or Network.Instantiate "
-                                 "will not find it");
+            m_Warnings.push_back(
+                prefix + "the prefab is an object of the scene file \"" + target +
+                "\"; a network prefab must be an object of an assets file, or Network.Instantiate "
+                "will not find it");
     }
 }
 

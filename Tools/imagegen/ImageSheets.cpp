@@ -20,17 +20,35 @@ struct V
 {
     float x, y;
 };
-V operator+(V a, V b) { return {a.x + b.x, a.y + b.y}; }
-V operator-(V a, V b) { return {a.x - b.x, a.y - b.y}; }
-V operator*(V a, float s) { return {a.x * s, a.y * s}; }
-float Dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-float Length(V a) { return std::sqrt(Dot(a, a)); }
+V operator+(V a, V b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+V operator-(V a, V b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+V operator*(V a, float s)
+{
+    return {a.x * s, a.y * s};
+}
+float Dot(V a, V b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+float Length(V a)
+{
+    return std::sqrt(Dot(a, a));
+}
 V Turned(V p, float degrees)
 {
     const float c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
     return {c * p.x - s * p.y, s * p.x + c * p.y};
 }
-V Toward(V a, V b, float t) { return a + (b - a) * t; }
+V Toward(V a, V b, float t)
+{
+    return a + (b - a) * t;
+}
 
 typedef std::function<float(V)> Shape;
 typedef std::function<uint32_t(V)> Paint;
@@ -41,7 +59,8 @@ Shape Circle(V c, float r)
 }
 Shape Box(V c, V half, float r, float turn = 0)
 {
-    return [=](V p) {
+    return [=](V p)
+    {
         const V q = Turned(p - c, -turn);
         const V d = {std::fabs(q.x) - half.x + r, std::fabs(q.y) - half.y + r};
         return Length({std::max(d.x, 0.0f), std::max(d.y, 0.0f)}) + std::min(std::max(d.x, d.y), 0.0f) - r;
@@ -49,7 +68,8 @@ Shape Box(V c, V half, float r, float turn = 0)
 }
 Shape Capsule(V a, V b, float r)
 {
-    return [=](V p) {
+    return [=](V p)
+    {
         const V pa = p - a, ba = b - a;
         const float h = std::clamp(Dot(pa, ba) / std::max(Dot(ba, ba), 1e-6f), 0.0f, 1.0f);
         return Length(pa - ba * h) - r;
@@ -57,14 +77,16 @@ Shape Capsule(V a, V b, float r)
 }
 Shape Ellipse(V c, V r, float turn = 0)
 {
-    return [=](V p) {
+    return [=](V p)
+    {
         const V q = Turned(p - c, -turn);
         return (Length({q.x / r.x, q.y / r.y}) - 1) * std::min(r.x, r.y);
     };
 }
 Shape Polygon(std::vector<V> v)
 {
-    return [v](V p) {
+    return [v](V p)
+    {
         float d = Dot(p - v[0], p - v[0]);
         float s = 1;
         for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i)
@@ -72,7 +94,7 @@ Shape Polygon(std::vector<V> v)
             const V e = v[j] - v[i], w = p - v[i];
             const V b = w - e * std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-6f), 0.0f, 1.0f);
             d = std::min(d, Dot(b, b));
-            const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+            const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
             if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
                 s = -s;
         }
@@ -113,17 +135,27 @@ Shape Below(float h)
 }
 
 // --- Colours
-uint8_t Channel(uint32_t rgb, int shift) { return uint8_t((rgb >> shift) & 0xFF); }
+uint8_t Channel(uint32_t rgb, int shift)
+{
+    return uint8_t((rgb >> shift) & 0xFF);
+}
 uint32_t Mix(uint32_t a, uint32_t b, float t)
 {
     t = std::clamp(t, 0.0f, 1.0f);
     uint32_t out = 0;
     for (int shift : {16, 8, 0})
-        out |= uint32_t(std::lround(Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t)) << shift;
+        out |= uint32_t(std::lround(Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t))
+               << shift;
     return out;
 }
-uint32_t Dark(uint32_t rgb, float amount = 0.45f) { return Mix(rgb, 0x000000, amount); }
-uint32_t Light(uint32_t rgb, float amount = 0.4f) { return Mix(rgb, 0xFFFFFF, amount); }
+uint32_t Dark(uint32_t rgb, float amount = 0.45f)
+{
+    return Mix(rgb, 0x000000, amount);
+}
+uint32_t Light(uint32_t rgb, float amount = 0.4f)
+{
+    return Mix(rgb, 0xFFFFFF, amount);
+}
 
 Paint Flat(uint32_t rgb)
 {
@@ -143,14 +175,14 @@ struct Layer
     float outline = 0;
     uint32_t ink = 0;
     float alpha = 1;
-    std::function<float(V)> fade;   // opacity by point, for glows; null: solid
+    std::function<float(V)> fade; // opacity by point, for glows; null: solid
 };
 
 struct Picture
 {
-    float width = 32, height = 32;   // design units over the cell
-    float turn = 0;                  // degrees about the centre
-    float scale = 1;                 // about the centre
+    float width = 32, height = 32; // design units over the cell
+    float turn = 0;                // degrees about the centre
+    float scale = 1;               // about the centre
     std::vector<Layer> layers;
 
     Layer& Add(Shape shape, Paint paint, float outline = 0, uint32_t ink = 0)
@@ -181,16 +213,18 @@ void Render(Sheet& sheet, const Cell& cell, const Picture& picture, int gutter)
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
                 {
-                    V p = {(x + (sx + 0.5f) / 4) * unitsPerPixel, (cell.height - y - (sy + 0.5f) / 4) * unitsPerPixel};
+                    V p = {(x + (sx + 0.5f) / 4) * unitsPerPixel,
+                           (cell.height - y - (sy + 0.5f) / 4) * unitsPerPixel};
                     p = centre + Turned(p - centre, -picture.turn) * (1 / picture.scale);
-                    float cr = 0, cg = 0, cb = 0, ca = 0;   // premultiplied
+                    float cr = 0, cg = 0, cb = 0, ca = 0; // premultiplied
                     for (const Layer& layer : picture.layers)
                     {
                         const float d = layer.shape(p);
                         if (d > layer.outline)
                             continue;
                         const uint32_t rgb = d <= 0 ? layer.paint(p) : layer.ink;
-                        const float alpha = layer.alpha * (layer.fade ? std::clamp(layer.fade(p), 0.0f, 1.0f) : 1.0f);
+                        const float alpha =
+                            layer.alpha * (layer.fade ? std::clamp(layer.fade(p), 0.0f, 1.0f) : 1.0f);
                         cr = Channel(rgb, 16) * alpha + cr * (1 - alpha);
                         cg = Channel(rgb, 8) * alpha + cg * (1 - alpha);
                         cb = Channel(rgb, 0) * alpha + cb * (1 - alpha);
@@ -251,25 +285,35 @@ Picture Interface(const CellPlan& plan)
     Picture p;
     switch (plan.look)
     {
-    case Look::Button: RaisedBox(p, plan.colour, plan.second, 8, false); break;
-    case Look::ButtonPressed: RaisedBox(p, plan.colour, plan.second, 8, true); break;
+    case Look::Button:
+        RaisedBox(p, plan.colour, plan.second, 8, false);
+        break;
+    case Look::ButtonPressed:
+        RaisedBox(p, plan.colour, plan.second, 8, true);
+        break;
     // Panels and rows are drawn stretched far: small corners and thin outlines keep them even.
     case Look::Panel:
         FlatBox(p, plan.colour, plan.second, 0x8A6434, 4.5f, 1.1f);
         p.Add(Box({16, 16}, {13, 13}, 3), plan.second).alpha = 0.25f;
         break;
-    case Look::PopupBox: FlatBox(p, plan.colour, plan.second, 0x5A6A88, 4.5f, 1.0f); break;
-    case Look::Row:
-        p.Add(Box({16, 16}, {15, 14}, 3.5f), Gradient(plan.colour, plan.second, 2, 30), 0.8f, Dark(plan.second, 0.2f));
+    case Look::PopupBox:
+        FlatBox(p, plan.colour, plan.second, 0x5A6A88, 4.5f, 1.0f);
         break;
-    case Look::Arrow: p.Add(Polygon(ArrowPoints(1.25f, {16, 16})), Gradient(0xFFFFFF, 0xC8D4E4, 4, 28), 1.6f, kInk); break;
+    case Look::Row:
+        p.Add(Box({16, 16}, {15, 14}, 3.5f), Gradient(plan.colour, plan.second, 2, 30), 0.8f,
+              Dark(plan.second, 0.2f));
+        break;
+    case Look::Arrow:
+        p.Add(Polygon(ArrowPoints(1.25f, {16, 16})), Gradient(0xFFFFFF, 0xC8D4E4, 4, 28), 1.6f, kInk);
+        break;
     case Look::Star:
     case Look::StarEmpty:
     {
         const Shape star = Polygon(StarPoints({16, 15.5f}, 14.5f, 6.2f, 5));
         p.Add(star, Gradient(plan.colour, plan.second, 2, 30), 1.4f, Dark(plan.second, 0.5f));
         if (plan.look == Look::Star)
-            p.Add(Within(Polygon(StarPoints({16, 15.5f}, 10, 4.2f, 5)), Above(17)), Light(plan.colour, 0.5f)).alpha = 0.7f;
+            p.Add(Within(Polygon(StarPoints({16, 15.5f}, 10, 4.2f, 5)), Above(17)), Light(plan.colour, 0.5f))
+                .alpha = 0.7f;
         break;
     }
     case Look::Badge:
@@ -287,7 +331,8 @@ Picture Interface(const CellPlan& plan)
     {
         // A track with its knob at the end the switch stands at.
         const bool on = plan.look == Look::ToggleOn;
-        p.Add(Box({16, 16}, {15, 11}, 10.5f), Gradient(plan.colour, plan.second, 6, 26), 1.3f, Dark(plan.second, 0.5f));
+        p.Add(Box({16, 16}, {15, 11}, 10.5f), Gradient(plan.colour, plan.second, 6, 26), 1.3f,
+              Dark(plan.second, 0.5f));
         p.Add(Circle({on ? 22.5f : 9.5f, 16.5f}, 8), Gradient(0xFFFFFF, 0xCCD2DA, 9, 24), 1.2f, 0x5A5A66);
         // A tick on the lit track, a ring on the dark one.
         if (on)
@@ -298,26 +343,33 @@ Picture Interface(const CellPlan& plan)
     }
     case Look::BarFull:
     case Look::BarEmpty:
-        p.Add(Box({16, 16}, {15, 9}, 7), Gradient(plan.colour, plan.second, 7, 25), 1.3f, Dark(plan.second, 0.55f));
+        p.Add(Box({16, 16}, {15, 9}, 7), Gradient(plan.colour, plan.second, 7, 25), 1.3f,
+              Dark(plan.second, 0.55f));
         p.Add(Within(Box({16, 17}, {12.5f, 6}, 4), Above(19)), Light(plan.colour, 0.4f)).alpha =
             plan.look == Look::BarFull ? 0.6f : 0.2f;
         break;
-    case Look::Coin: Coin(p, {16, 16}, 14); break;
+    case Look::Coin:
+        Coin(p, {16, 16}, 14);
+        break;
     case Look::BackButton:
         p.Add(Circle({16, 15}, 14.5f), Dark(plan.second, 0.3f), 1.2f).ink = Dark(plan.second, 0.6f);
         p.Add(Circle({16, 16.5f}, 13.5f), Gradient(plan.colour, plan.second, 3, 30));
-        p.Add(Polygon({{6, 16.5f}, {15, 25}, {15, 20}, {25, 20}, {25, 13}, {15, 13}, {15, 8}}), 0xFFFFFF, 1, Dark(plan.second, 0.5f));
+        p.Add(Polygon({{6, 16.5f}, {15, 25}, {15, 20}, {25, 20}, {25, 13}, {15, 13}, {15, 8}}), 0xFFFFFF, 1,
+              Dark(plan.second, 0.5f));
         break;
     case Look::Lock:
-        p.Add(Cut(Box({16, 20}, {8, 9}, 7.5f), Box({16, 19}, {4.5f, 6}, 4.5f)), Gradient(0xE8ECF0, 0x8A929C, 12, 29), 1.2f, 0x3A3E48);
-        p.Add(Box({16, 11}, {11, 9}, 3), Gradient(plan.colour, plan.second, 2, 20), 1.4f, Dark(plan.second, 0.55f));
+        p.Add(Cut(Box({16, 20}, {8, 9}, 7.5f), Box({16, 19}, {4.5f, 6}, 4.5f)),
+              Gradient(0xE8ECF0, 0x8A929C, 12, 29), 1.2f, 0x3A3E48);
+        p.Add(Box({16, 11}, {11, 9}, 3), Gradient(plan.colour, plan.second, 2, 20), 1.4f,
+              Dark(plan.second, 0.55f));
         p.Add(Union(Circle({16, 13}, 2.4f), Capsule({16, 12}, {16, 7}, 1.2f)), 0x2A2A30);
         break;
     case Look::PauseButton:
         // A round button with two bars.
         p.Add(Circle({16, 15}, 14.5f), Dark(plan.second, 0.3f), 1.2f).ink = Dark(plan.second, 0.6f);
         p.Add(Circle({16, 16.5f}, 13.5f), Gradient(plan.colour, plan.second, 3, 30));
-        p.Add(Union(Box({11.5f, 16.5f}, {2.6f, 7.5f}, 1), Box({20.5f, 16.5f}, {2.6f, 7.5f}, 1)), 0xFFFFFF, 1, Dark(plan.second, 0.5f));
+        p.Add(Union(Box({11.5f, 16.5f}, {2.6f, 7.5f}, 1), Box({20.5f, 16.5f}, {2.6f, 7.5f}, 1)), 0xFFFFFF, 1,
+              Dark(plan.second, 0.5f));
         break;
     case Look::ClockFace:
     {
@@ -337,7 +389,8 @@ Picture Interface(const CellPlan& plan)
         p.Add(Capsule({16, 16}, {16, 29}, 1.6f), plan.colour, 0.8f, kInk);
         p.Add(Circle({16, 16}, 2.4f), kInk);
         break;
-    default: break;
+    default:
+        break;
     }
     return p;
 }
@@ -375,7 +428,8 @@ void DrawRider(Picture& p, const Pose& s, const Outfit& o, float wave)
     // The scarf streams behind the neck.
     const V neck = Toward(s.shoulder, s.head, 0.35f);
     const V mid = Toward(neck, s.scarfTip, 0.5f) + V{0, 2.5f * std::sin(wave)};
-    p.Add(Union(Capsule(neck, mid, 2.2f), Capsule(mid, s.scarfTip + V{0, 2 * std::cos(wave)}, 1.7f)), o.scarf, 1.4f);
+    p.Add(Union(Capsule(neck, mid, 2.2f), Capsule(mid, s.scarfTip + V{0, 2 * std::cos(wave)}, 1.7f)), o.scarf,
+          1.4f);
     Limb(p, s.shoulder, s.elbowB, s.handB, 2.6f, Dark(o.jacket, 0.2f));
     p.Add(Circle(s.handB, 2.6f), glove, 1.2f);
     Limb(p, s.hip, s.kneeB, s.footB, 3.6f, Dark(o.pants, 0.15f));
@@ -389,20 +443,27 @@ void DrawRider(Picture& p, const Pose& s, const Outfit& o, float wave)
                           Capsule(s.boardB, s.boardB + along * 0.06f + up * 3, 2.2f))),
               Gradient(Light(o.board, 0.3f), Dark(o.board, 0.2f), s.boardA.y - 3, s.boardA.y + 3), 1.6f,
               Dark(o.board, 0.6f));
-        p.Add(Capsule(Toward(s.boardA, s.boardB, 0.15f) + up * 1.2f, Toward(s.boardA, s.boardB, 0.85f) + up * 1.2f, 0.7f),
+        p.Add(Capsule(Toward(s.boardA, s.boardB, 0.15f) + up * 1.2f,
+                      Toward(s.boardA, s.boardB, 0.85f) + up * 1.2f, 0.7f),
               Light(o.board, 0.6f));
     }
     Limb(p, s.hip, s.kneeF, s.footF, 3.8f, o.pants);
     p.Add(Ellipse(s.footF + V{0.8f, 0}, {4.2f, 2.8f}), boot, 1.2f);
     // Body, head and helmet with goggles.
-    p.Add(Capsule(s.hip, s.shoulder, 6.2f), Gradient(Light(o.jacket, 0.2f), Dark(o.jacket, 0.15f), s.hip.y, s.shoulder.y), 1.6f,
+    p.Add(Capsule(s.hip, s.shoulder, 6.2f),
+          Gradient(Light(o.jacket, 0.2f), Dark(o.jacket, 0.15f), s.hip.y, s.shoulder.y), 1.6f,
           Dark(o.jacket, 0.6f));
-    p.Add(Capsule(Toward(s.hip, s.shoulder, 0.2f), Toward(s.hip, s.shoulder, 0.8f), 1.4f), Light(o.jacket, 0.45f)).alpha = 0.6f;
+    p.Add(Capsule(Toward(s.hip, s.shoulder, 0.2f), Toward(s.hip, s.shoulder, 0.8f), 1.4f),
+          Light(o.jacket, 0.45f))
+        .alpha = 0.6f;
     p.Add(Circle(s.head, 6.4f), o.skin, 1.5f);
-    const V facing = Turned(Toward(s.shoulder, s.head, 1) - s.shoulder, -90) * (1 / std::max(Length(s.head - s.shoulder), 1e-3f));
-    p.Add(Within(Circle(s.head + V{-0.5f, 0.6f}, 7.2f), [=](V q) { return -Dot(q - s.head - facing * 0.5f, Turned(facing, 90)) - 0.5f; }),
+    const V facing = Turned(Toward(s.shoulder, s.head, 1) - s.shoulder, -90) *
+                     (1 / std::max(Length(s.head - s.shoulder), 1e-3f));
+    p.Add(Within(Circle(s.head + V{-0.5f, 0.6f}, 7.2f),
+                 [=](V q) { return -Dot(q - s.head - facing * 0.5f, Turned(facing, 90)) - 0.5f; }),
           Gradient(o.helmet, Dark(o.helmet, 0.2f), s.head.y - 2, s.head.y + 7), 1.5f, Dark(o.helmet, 0.65f));
-    p.Add(Capsule(s.head + facing * 1.5f + Turned(facing, 90) * 0.2f, s.head + facing * 6.2f + Turned(facing, 90) * 0.6f, 2),
+    p.Add(Capsule(s.head + facing * 1.5f + Turned(facing, 90) * 0.2f,
+                  s.head + facing * 6.2f + Turned(facing, 90) * 0.6f, 2),
           0x2A2E3A, 0.8f);
     p.Add(Circle(s.head + facing * 4.6f + Turned(facing, 90) * 0.9f, 1.1f), 0x9ED8FF);
     Limb(p, s.shoulder, s.elbowF, s.handF, 2.7f, o.jacket);
@@ -414,17 +475,26 @@ void DrawRider(Picture& p, const Pose& s, const Outfit& o, float wave)
 void BadgeOfPose(Picture& p, const Outfit& o, int pose)
 {
     const V c = {32, 32};
-    p.Add(Circle(c, 27), Gradient(Light(o.jacket, 0.25f), Dark(o.jacket, 0.2f), 5, 59), 2.5f, Dark(o.jacket, 0.65f));
+    p.Add(Circle(c, 27), Gradient(Light(o.jacket, 0.25f), Dark(o.jacket, 0.2f), 5, 59), 2.5f,
+          Dark(o.jacket, 0.65f));
     p.Add(Circle(c, 21), Gradient(0xFFFFFF, 0xE4E8F0, 11, 53));
     const uint32_t ink = Dark(o.jacket, 0.35f);
     switch (pose)
     {
-    case 1: p.Add(Polygon(StarPoints(c, 16, 7, 5)), ink, 1.5f); break;
+    case 1:
+        p.Add(Polygon(StarPoints(c, 16, 7, 5)), ink, 1.5f);
+        break;
     case 2:
         for (float turn : {0.0f, 180.0f})
         {
-            p.Add(Within(Cut(Circle(c, 14), Circle(c, 8.5f)), [=](V q) { return -Dot(Turned(q - c, turn), {0, 1}); }), ink);
-            p.Add(Polygon({c + Turned({8, -1}, turn), c + Turned({20, -1}, turn), c + Turned({14, -9}, turn)}), ink);
+            p.Add(Within(Cut(Circle(c, 14), Circle(c, 8.5f)),
+                         [=](V q) {
+                             return -Dot(Turned(q - c, turn), {0, 1});
+                         }),
+                  ink);
+            p.Add(
+                Polygon({c + Turned({8, -1}, turn), c + Turned({20, -1}, turn), c + Turned({14, -9}, turn)}),
+                ink);
         }
         break;
     case 3:
@@ -434,16 +504,20 @@ void BadgeOfPose(Picture& p, const Outfit& o, int pose)
         break;
     case 4:
         for (int i = 0; i < 3; ++i)
-            p.Add(Polygon(StarPoints(c + Turned({0, 11}, i * 120.0f), 7, 2.8f, 5, i * 20.0f)), 0xF0B020, 1.2f, ink);
+            p.Add(Polygon(StarPoints(c + Turned({0, 11}, i * 120.0f), 7, 2.8f, 5, i * 20.0f)), 0xF0B020, 1.2f,
+                  ink);
         break;
     case 5:
         p.Add(Union(Ellipse(c + V{-3, 4}, {14, 6}, 25), Ellipse(c + V{4, -2}, {11, 5}, 15)), ink, 1.2f);
         break;
     case 6:
-        p.Add(Union(Union(Circle(c + V{-6, 4}, 7), Circle(c + V{6, 4}, 7)), Polygon({c + V{-12.5f, 1.5f}, c + V{12.5f, 1.5f}, c + V{0, -13}})),
+        p.Add(Union(Union(Circle(c + V{-6, 4}, 7), Circle(c + V{6, 4}, 7)),
+                    Polygon({c + V{-12.5f, 1.5f}, c + V{12.5f, 1.5f}, c + V{0, -13}})),
               0xE03A4A, 1.2f);
         break;
-    default: Coin(p, c, 15); break;
+    default:
+        Coin(p, c, 15);
+        break;
     }
 }
 
@@ -615,9 +689,11 @@ Picture Portrait(const CellPlan& plan)
     p.width = p.height = 64;
     static const uint32_t skins[4] = {0xF2C49A, 0xD8A070, 0xC08858, 0xE8B890};
     const uint32_t skin = skins[plan.frame % 4];
-    p.Add(Circle({32, 32}, 30), Gradient(Light(plan.colour, 0.2f), plan.second, 2, 62), 2, Dark(plan.second, 0.55f));
+    p.Add(Circle({32, 32}, 30), Gradient(Light(plan.colour, 0.2f), plan.second, 2, 62), 2,
+          Dark(plan.second, 0.55f));
     p.Add(Circle({32, 28}, 17), skin, 1.8f);
-    p.Add(Within(Circle({32, 31}, 19), Above(31)), Gradient(Light(plan.second, 0.2f), Dark(plan.second, 0.2f), 30, 50), 1.8f,
+    p.Add(Within(Circle({32, 31}, 19), Above(31)),
+          Gradient(Light(plan.second, 0.2f), Dark(plan.second, 0.2f), 30, 50), 1.8f,
           Dark(plan.second, 0.65f));
     p.Add(Capsule({21, 31}, {43, 31}, 3.4f), 0x2A2E3A, 1);
     p.Add(Circle({26, 31.5f}, 2), 0x9ED8FF);
@@ -634,44 +710,55 @@ Picture Pickup(const CellPlan& plan)
     Picture p;
     switch (plan.look)
     {
-    case Look::Coin: Coin(p, {16, 16}, 13); break;
+    case Look::Coin:
+        Coin(p, {16, 16}, 13);
+        break;
     case Look::Gem:
-        p.Add(Polygon({{5, 20}, {10, 27}, {22, 27}, {27, 20}, {16, 4}}), Gradient(Light(plan.colour, 0.3f), plan.second, 4, 27), 1.3f,
-              Dark(plan.second, 0.6f));
+        p.Add(Polygon({{5, 20}, {10, 27}, {22, 27}, {27, 20}, {16, 4}}),
+              Gradient(Light(plan.colour, 0.3f), plan.second, 4, 27), 1.3f, Dark(plan.second, 0.6f));
         p.Add(Polygon({{5, 20}, {27, 20}, {16, 4}}), plan.second).alpha = 0.55f;
         p.Add(Polygon({{10, 27}, {13, 20}, {19, 20}, {22, 27}}), Light(plan.colour, 0.55f)).alpha = 0.8f;
         p.Add(Polygon({{13, 20}, {19, 20}, {16, 6}}), Light(plan.colour, 0.2f)).alpha = 0.6f;
         break;
     case Look::Star:
-        p.Add(Polygon(StarPoints({16, 15.5f}, 14, 6.2f, 5)), Gradient(plan.colour, plan.second, 2, 30), 1.3f, Dark(plan.second, 0.55f));
+        p.Add(Polygon(StarPoints({16, 15.5f}, 14, 6.2f, 5)), Gradient(plan.colour, plan.second, 2, 30), 1.3f,
+              Dark(plan.second, 0.55f));
         p.Add(Circle({12, 19}, 2), 0xFFFFFF).alpha = 0.8f;
         break;
     case Look::Magnet:
     {
-        const Shape horseshoe = Union(Cut(Within(Circle({16, 14}, 12), Below(14)), Circle({16, 14}, 5.5f)),
-                                      Union(Box({7.25f, 21}, {3.25f, 7}, 0), Box({24.75f, 21}, {3.25f, 7}, 0)));
+        const Shape horseshoe =
+            Union(Cut(Within(Circle({16, 14}, 12), Below(14)), Circle({16, 14}, 5.5f)),
+                  Union(Box({7.25f, 21}, {3.25f, 7}, 0), Box({24.75f, 21}, {3.25f, 7}, 0)));
         p.Add(horseshoe, Gradient(plan.colour, plan.second, 2, 28), 1.3f, Dark(plan.second, 0.6f));
-        p.Add(Union(Box({7.25f, 25.5f}, {3.25f, 3}, 0), Box({24.75f, 25.5f}, {3.25f, 3}, 0)), Gradient(0xFFFFFF, 0xA8B0BC, 22, 29));
+        p.Add(Union(Box({7.25f, 25.5f}, {3.25f, 3}, 0), Box({24.75f, 25.5f}, {3.25f, 3}, 0)),
+              Gradient(0xFFFFFF, 0xA8B0BC, 22, 29));
         break;
     }
     case Look::Shield:
-        p.Add(Polygon({{5, 27}, {16, 30}, {27, 27}, {26, 14}, {16, 2}, {6, 14}}), Gradient(plan.colour, plan.second, 2, 30), 1.4f,
-              Dark(plan.second, 0.6f));
-        p.Add(Polygon({{9, 24.5f}, {16, 26.5f}, {23, 24.5f}, {22.5f, 15}, {16, 7}, {9.5f, 15}}), Light(plan.colour, 0.35f)).alpha = 0.55f;
+        p.Add(Polygon({{5, 27}, {16, 30}, {27, 27}, {26, 14}, {16, 2}, {6, 14}}),
+              Gradient(plan.colour, plan.second, 2, 30), 1.4f, Dark(plan.second, 0.6f));
+        p.Add(Polygon({{9, 24.5f}, {16, 26.5f}, {23, 24.5f}, {22.5f, 15}, {16, 7}, {9.5f, 15}}),
+              Light(plan.colour, 0.35f))
+            .alpha = 0.55f;
         p.Add(Union(Capsule({16, 22}, {16, 11}, 1.8f), Capsule({11.5f, 18}, {20.5f, 18}, 1.8f)), 0xFFFFFF);
         break;
     case Look::Boost:
         // A flame: an outer tongue with a hotter core.
-        p.Add(Union(Circle({16, 11}, 9), Polygon({{7.5f, 12}, {11, 24}, {14, 19}, {17, 30}, {21, 20}, {24.5f, 12}})),
+        p.Add(Union(Circle({16, 11}, 9),
+                    Polygon({{7.5f, 12}, {11, 24}, {14, 19}, {17, 30}, {21, 20}, {24.5f, 12}})),
               Gradient(plan.colour, plan.second, 2, 30), 1.3f, Dark(plan.second, 0.5f));
-        p.Add(Union(Circle({16, 10}, 5), Polygon({{11.5f, 10}, {15, 21}, {17.5f, 15}, {20.5f, 10}})), Gradient(0xFFF8C0, 0xFFD040, 4, 22));
+        p.Add(Union(Circle({16, 10}, 5), Polygon({{11.5f, 10}, {15, 21}, {17.5f, 15}, {20.5f, 10}})),
+              Gradient(0xFFF8C0, 0xFFD040, 4, 22));
         break;
     case Look::Bonus:
         // A wrapped present.
-        p.Add(Box({16, 12}, {11, 9}, 1.5f), Gradient(plan.colour, plan.second, 3, 21), 1.3f, Dark(plan.second, 0.6f));
+        p.Add(Box({16, 12}, {11, 9}, 1.5f), Gradient(plan.colour, plan.second, 3, 21), 1.3f,
+              Dark(plan.second, 0.6f));
         p.Add(Box({16, 22}, {13, 3}, 1.5f), Light(plan.colour, 0.15f), 1.3f);
         p.Add(Box({16, 14}, {2.5f, 11}, 0), 0xFFE060);
-        p.Add(Union(Ellipse({11, 27.5f}, {5, 2.8f}, 20), Ellipse({21, 27.5f}, {5, 2.8f}, -20)), 0xFFE060, 1.2f);
+        p.Add(Union(Ellipse({11, 27.5f}, {5, 2.8f}, 20), Ellipse({21, 27.5f}, {5, 2.8f}, -20)), 0xFFE060,
+              1.2f);
         break;
     case Look::Letter:
         // A sealed envelope.
@@ -679,7 +766,8 @@ Picture Pickup(const CellPlan& plan)
         p.Add(Polygon({{3.5f, 23}, {16, 13}, {28.5f, 23}}), Dark(plan.colour, 0.12f), 1, 0x6A6A78);
         p.Add(Circle({16, 13.5f}, 2.8f), 0xD03030, 1);
         break;
-    default: break;
+    default:
+        break;
     }
     return p;
 }
@@ -693,8 +781,8 @@ Picture Prop(const CellPlan& plan)
     switch (plan.look)
     {
     case Look::Rock:
-        p.Add(Polygon({{6, 4}, {4, 18}, {14, 34}, {30, 40}, {46, 36}, {58, 22}, {60, 4}}), Gradient(plan.colour, plan.second, 4, 40), 2,
-              Dark(plan.second, 0.6f));
+        p.Add(Polygon({{6, 4}, {4, 18}, {14, 34}, {30, 40}, {46, 36}, {58, 22}, {60, 4}}),
+              Gradient(plan.colour, plan.second, 4, 40), 2, Dark(plan.second, 0.6f));
         p.Add(Polygon({{14, 30}, {30, 37}, {44, 33}, {32, 28}}), Light(plan.colour, 0.3f)).alpha = 0.7f;
         p.Add(Capsule({38, 20}, {48, 12}, 0.8f), Dark(plan.second, 0.3f));
         break;
@@ -705,17 +793,21 @@ Picture Prop(const CellPlan& plan)
         p.Add(Capsule({3, 5}, {61, 39}, 1.2f), Light(wood, 0.35f));
         break;
     case Look::Crate:
-        p.Add(Box({32, 30}, {26, 26}, 2), Gradient(Light(plan.colour, 0.1f), plan.second, 4, 56), 2, Dark(plan.second, 0.6f));
+        p.Add(Box({32, 30}, {26, 26}, 2), Gradient(Light(plan.colour, 0.1f), plan.second, 4, 56), 2,
+              Dark(plan.second, 0.6f));
         p.Add(Cut(Box({32, 30}, {26, 26}, 2), Box({32, 30}, {20, 20}, 1)), Dark(plan.colour, 0.15f));
-        p.Add(Within(Capsule({12, 10}, {52, 50}, 3.5f), Box({32, 30}, {21, 21}, 0)), Dark(plan.colour, 0.05f), 1.2f, Dark(plan.second, 0.5f));
+        p.Add(Within(Capsule({12, 10}, {52, 50}, 3.5f), Box({32, 30}, {21, 21}, 0)), Dark(plan.colour, 0.05f),
+              1.2f, Dark(plan.second, 0.5f));
         for (float y : {22.0f, 38.0f})
-            p.Add(Within(Capsule({12, y}, {52, y}, 0.6f), Box({32, 30}, {20, 20}, 0)), Dark(plan.second, 0.25f));
+            p.Add(Within(Capsule({12, y}, {52, y}, 0.6f), Box({32, 30}, {20, 20}, 0)),
+                  Dark(plan.second, 0.25f));
         for (V nail : {V{10, 8}, V{54, 8}, V{10, 52}, V{54, 52}})
             p.Add(Circle(nail, 1.6f), 0x5A5A60);
         break;
     case Look::Sign:
         p.Add(Box({32, 16}, {2.5f, 16}, 1), wood, 1.5f);
-        p.Add(Polygon({{32, 60}, {52, 40}, {32, 20}, {12, 40}}), Gradient(plan.colour, plan.second, 20, 60), 2, Dark(plan.second, 0.6f));
+        p.Add(Polygon({{32, 60}, {52, 40}, {32, 20}, {12, 40}}), Gradient(plan.colour, plan.second, 20, 60),
+              2, Dark(plan.second, 0.6f));
         p.Add(Polygon(ArrowPoints(0.9f, {32, 40})), 0x2A2A30);
         break;
     case Look::Tree:
@@ -723,32 +815,39 @@ Picture Prop(const CellPlan& plan)
         for (int i = 0; i < 3; ++i)
         {
             const float base = 12 + i * 14.0f, half = 24 - i * 6.0f;
-            p.Add(Polygon({{32 - half, base}, {32 + half, base}, {32, base + 24}}), Gradient(plan.colour, plan.second, base, base + 24), 2,
-                  Dark(plan.second, 0.6f));
+            p.Add(Polygon({{32 - half, base}, {32 + half, base}, {32, base + 24}}),
+                  Gradient(plan.colour, plan.second, base, base + 24), 2, Dark(plan.second, 0.6f));
         }
         p.Add(Circle({24, 20}, 2), 0xFFFFFF).alpha = 0.5f;
         break;
     case Look::Fence:
         for (float x : {12.0f, 52.0f})
-            p.Add(Polygon({{x - 4, 2}, {x + 4, 2}, {x + 4, 40}, {x, 45}, {x - 4, 40}}), Gradient(plan.colour, plan.second, 2, 45), 1.6f,
-                  Dark(plan.second, 0.6f));
+            p.Add(Polygon({{x - 4, 2}, {x + 4, 2}, {x + 4, 40}, {x, 45}, {x - 4, 40}}),
+                  Gradient(plan.colour, plan.second, 2, 45), 1.6f, Dark(plan.second, 0.6f));
         for (float y : {14.0f, 30.0f})
-            p.Add(Box({32, y}, {30, 3.5f}, 1), Gradient(plan.colour, plan.second, y - 4, y + 4), 1.6f, Dark(plan.second, 0.6f));
+            p.Add(Box({32, y}, {30, 3.5f}, 1), Gradient(plan.colour, plan.second, y - 4, y + 4), 1.6f,
+                  Dark(plan.second, 0.6f));
         break;
     case Look::Barrel:
-        p.Add(Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22})), Gradient(plan.colour, plan.second, 4, 52), 2,
-              Dark(plan.second, 0.6f));
+        p.Add(Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22})),
+              Gradient(plan.colour, plan.second, 4, 52), 2, Dark(plan.second, 0.6f));
         for (float y : {12.0f, 44.0f})
-            p.Add(Within(Box({32, y}, {24, 2.5f}, 0), Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22}))), 0x5A5A64);
+            p.Add(Within(Box({32, y}, {24, 2.5f}, 0),
+                         Union(Box({32, 28}, {18, 24}, 8), Ellipse({32, 28}, {21, 22}))),
+                  0x5A5A64);
         p.Add(Capsule({24, 14}, {24, 42}, 1.5f), Light(plan.colour, 0.3f)).alpha = 0.6f;
         break;
     case Look::Flag:
         p.Add(Capsule({14, 2}, {14, 60}, 2), 0xD0D4DC, 1.3f);
         p.Add(Circle({14, 61}, 2.5f), 0xFFD040, 1);
-        p.Add([=](V q) { return Polygon({{16, 58}, {56, 48}, {16, 36}})(q + V{0, 2 * std::sin(q.x * 0.2f)}); },
-              Gradient(plan.colour, plan.second, 36, 58), 1.6f, Dark(plan.second, 0.6f));
+        p.Add(
+            [=](V q) {
+                return Polygon({{16, 58}, {56, 48}, {16, 36}})(q + V{0, 2 * std::sin(q.x * 0.2f)});
+            },
+            Gradient(plan.colour, plan.second, 36, 58), 1.6f, Dark(plan.second, 0.6f));
         break;
-    default: break;
+    default:
+        break;
     }
     return p;
 }
@@ -759,9 +858,11 @@ Picture Splinter(const CellPlan& plan)
     p.width = p.height = 16;
     p.turn = plan.frame * 40.0f;
     if (plan.frame % 2)
-        p.Add(Polygon({{3, 6}, {12, 4}, {13, 9}, {5, 11}}), Gradient(plan.colour, plan.second, 4, 11), 1, Dark(plan.second, 0.6f));
+        p.Add(Polygon({{3, 6}, {12, 4}, {13, 9}, {5, 11}}), Gradient(plan.colour, plan.second, 4, 11), 1,
+              Dark(plan.second, 0.6f));
     else
-        p.Add(Polygon({{2, 7}, {10, 6}, {14, 8}, {10, 10}, {2, 9.5f}}), Gradient(plan.colour, plan.second, 6, 10), 1, Dark(plan.second, 0.6f));
+        p.Add(Polygon({{2, 7}, {10, 6}, {14, 8}, {10, 10}, {2, 9.5f}}),
+              Gradient(plan.colour, plan.second, 6, 10), 1, Dark(plan.second, 0.6f));
     return p;
 }
 
@@ -779,11 +880,19 @@ Picture Strip(const CellPlan& plan)
     std::function<float(float)> height;
     switch (plan.look)
     {
-    case Look::FarHills: height = [=](float x) { return 34 + 9 * std::sin(k * x) + 5 * std::sin(3 * k * x + 1); }; break;
-    case Look::NearHills: height = [=](float x) { return 26 + 8 * std::sin(2 * k * x + 0.5f) + 4 * std::sin(5 * k * x); }; break;
-    case Look::Dunes: height = [=](float x) { return 24 + 10 * std::pow(0.5f + 0.5f * std::sin(2 * k * x), 1.6f) + 3 * std::sin(7 * k * x); }; break;
+    case Look::FarHills:
+        height = [=](float x) { return 34 + 9 * std::sin(k * x) + 5 * std::sin(3 * k * x + 1); };
+        break;
+    case Look::NearHills:
+        height = [=](float x) { return 26 + 8 * std::sin(2 * k * x + 0.5f) + 4 * std::sin(5 * k * x); };
+        break;
+    case Look::Dunes:
+        height = [=](float x)
+        { return 24 + 10 * std::pow(0.5f + 0.5f * std::sin(2 * k * x), 1.6f) + 3 * std::sin(7 * k * x); };
+        break;
     default:
-        height = [=](float x) {
+        height = [=](float x)
+        {
             const float t = std::fmod(x / 128 * 3 + 3, 1.0f);
             return 18 + 40 * (1 - std::fabs(t * 2 - 1)) * (0.75f + 0.25f * std::sin(k * x * 3 / 2 + 0.4f));
         };
@@ -792,9 +901,13 @@ Picture Strip(const CellPlan& plan)
     const Shape ground = [=](V q) { return (q.y - kStripBase - height(q.x)) * 0.7f; };
     p.Add(ground, Gradient(plan.colour, plan.second, kStripBase, kStripBase + 58));
     if (plan.look == Look::Peaks)
-        p.Add(Within(ground, Above(kStripBase + 42)), Gradient(0xFFFFFF, 0xDDE6F2, kStripBase + 42, kStripBase + 58)).alpha = 0.95f;
+        p.Add(Within(ground, Above(kStripBase + 42)),
+              Gradient(0xFFFFFF, 0xDDE6F2, kStripBase + 42, kStripBase + 58))
+            .alpha = 0.95f;
     else
-        p.Add(Within(ground, [=](V q) { return kStripBase + height(q.x) - 2.5f - q.y; }), Light(plan.colour, 0.25f)).alpha = 0.35f;
+        p.Add(Within(ground, [=](V q) { return kStripBase + height(q.x) - 2.5f - q.y; }),
+              Light(plan.colour, 0.25f))
+            .alpha = 0.35f;
     return p;
 }
 
@@ -812,7 +925,8 @@ struct Scatter
 // A shape repeated one tile to each side, so the picture tiles across (and up, when `both`).
 Shape Tiled(Shape shape, float width, float height, bool both)
 {
-    return [=](V p) {
+    return [=](V p)
+    {
         float d = std::min({shape(p), shape(p - V{width, 0}), shape(p + V{width, 0})});
         if (both)
             d = std::min({d, shape(p - V{0, height}), shape(p + V{0, height})});
@@ -833,7 +947,8 @@ Picture Ground(const CellPlan& plan)
     {
         const float y = 22 + band * 26.0f;
         p.Add([=](V q) { return std::fabs(q.y - y - 3 * std::sin(k * (band + 1) * q.x + band)) - 1.6f; },
-              Dark(plan.colour, 0.15f + 0.05f * band)).alpha = 0.5f;
+              Dark(plan.colour, 0.15f + 0.05f * band))
+            .alpha = 0.5f;
     }
     Scatter scatter{11};
     for (int i = 0; i < 22; ++i)
@@ -844,7 +959,8 @@ Picture Ground(const CellPlan& plan)
               Gradient(Light(plan.second, 0.2f), Dark(plan.second, 0.2f), at.y - size.y, at.y + size.y), 0.8f,
               Dark(plan.second, 0.5f));
     }
-    const auto lip = [=](float x) { return 102 + 2.5f * std::sin(4 * k * x) + 1.5f * std::sin(9 * k * x + 1); };
+    const auto lip = [=](float x)
+    { return 102 + 2.5f * std::sin(4 * k * x) + 1.5f * std::sin(9 * k * x + 1); };
     p.Add([=](V q) { return lip(q.x) - 2.2f - q.y; }, Dark(plan.colour, 0.6f));
     p.Add([=](V q) { return lip(q.x) - q.y; }, Gradient(0x8AD860, 0x3E9A34, 100, 128));
     for (int i = 0; i < 40; ++i)
@@ -892,7 +1008,8 @@ Picture Glint(const CellPlan& plan)
         p.Add(Polygon(StarPoints(c, 7.5f, 1.5f, 4)), Gradient(plan.colour, plan.second, 1, 15));
         break;
     default:
-        p.Add(Circle(c, 7.8f), plan.colour).fade = [=](V q) { return std::pow(std::max(0.0f, 1 - Length(q - c) / 7.8f), 1.5f); };
+        p.Add(Circle(c, 7.8f), plan.colour).fade = [=](V q)
+        { return std::pow(std::max(0.0f, 1 - Length(q - c) / 7.8f), 1.5f); };
         p.Add(Circle(c, 3), 0xFFFFFF).fade = [=](V q) { return 1 - Length(q - c) / 3; };
         break;
     }
@@ -976,11 +1093,13 @@ Picture Percher(const CellPlan& plan)
         p.Add(Polygon({{7, 16}, {1, 13}, {1, 19}}), dark, 1);
     // A wing from the shoulder at an angle: up, level or down with the beat.
     const V pivot = centre + V{1, 2};
-    auto wingShape = [=](float angle) { return Ellipse(pivot + Turned({-6.5f, 0}, angle), {7.5f, 2.6f}, angle); };
+    auto wingShape = [=](float angle) {
+        return Ellipse(pivot + Turned({-6.5f, 0}, angle), {7.5f, 2.6f}, angle);
+    };
     if (!sitting)
         p.Add(wingShape(-wing - 12), Dark(body, 0.3f), 1, Dark(dark, 0.4f));
-    p.Add(Ellipse(centre, sitting ? V{8, 6.5f} : V{9, 5}, sitting ? 10.0f : 0.0f), Gradient(Light(body, 0.15f), dark, centre.y - 6, centre.y + 6),
-          1.2f, Dark(dark, 0.5f));
+    p.Add(Ellipse(centre, sitting ? V{8, 6.5f} : V{9, 5}, sitting ? 10.0f : 0.0f),
+          Gradient(Light(body, 0.15f), dark, centre.y - 6, centre.y + 6), 1.2f, Dark(dark, 0.5f));
     p.Add(Ellipse(centre + V{1.5f, -2.2f}, {4.5f, 2.6f}), Light(body, 0.55f)).alpha = 0.8f;
     const V head = centre + (sitting ? V{6, 6.5f} : V{9, 2});
     p.Add(Circle(head, 4), Gradient(Light(body, 0.1f), dark, head.y - 4, head.y + 4), 1.1f, Dark(dark, 0.5f));
@@ -1007,7 +1126,8 @@ Picture Pursuer(const CellPlan& plan)
     const float bodyY = standing ? 16 : 16 + 1.5f * lift;
     // Legs: the far pair darker, behind the body.
     const V hip = {18, bodyY - 2}, shoulder = {40, bodyY - 2};
-    auto leg = [&](V top, float swing, uint32_t rgb) {
+    auto leg = [&](V top, float swing, uint32_t rgb)
+    {
         const V knee = top + V{swing * 5, -5};
         const V paw = knee + V{swing * 4 - 1, -5 + std::max(0.0f, std::fabs(swing)) * 1.5f};
         p.Add(Union(Capsule(top, knee, 2.4f), Capsule(knee, paw, 1.8f)), rgb, 1, Dark(dark, 0.5f));
@@ -1017,18 +1137,22 @@ Picture Pursuer(const CellPlan& plan)
     leg(shoulder + V{2, 0}, reach * 0.8f, Dark(fur, 0.3f));
     // Tail, body, chest.
     p.Add(Capsule({10, bodyY + 2}, {2, bodyY + 6 + 2 * lift}, 2.2f), Dark(fur, 0.1f), 1, Dark(dark, 0.5f));
-    p.Add(Union(Ellipse({29, bodyY + 1}, {17, 7}), Ellipse({40, bodyY + 2}, {8, 8})), Gradient(Light(fur, 0.15f), dark, bodyY - 7, bodyY + 9),
-          1.3f, Dark(dark, 0.55f));
+    p.Add(Union(Ellipse({29, bodyY + 1}, {17, 7}), Ellipse({40, bodyY + 2}, {8, 8})),
+          Gradient(Light(fur, 0.15f), dark, bodyY - 7, bodyY + 9), 1.3f, Dark(dark, 0.55f));
     p.Add(Ellipse({30, bodyY - 2.5f}, {12, 2.8f}), Light(fur, 0.45f)).alpha = 0.6f;
     leg(hip, reach, fur);
     leg(shoulder, -reach, fur);
     // Head with ears, snout, open jaw and eye.
     const V head = standing ? V{49, bodyY + 10} : V{50, bodyY + 6};
     p.Add(Polygon({head + V{-4, 3}, head + V{-1, 9}, head + V{1, 3}}), dark, 1);
-    p.Add(Union(Circle(head, 5.5f), Polygon({head + V{2, 3.5f}, head + V{12, 0.5f}, head + V{12, -1.5f}, head + V{2, -2.5f}})),
+    p.Add(Union(Circle(head, 5.5f),
+                Polygon({head + V{2, 3.5f}, head + V{12, 0.5f}, head + V{12, -1.5f}, head + V{2, -2.5f}})),
           Gradient(Light(fur, 0.1f), dark, head.y - 5, head.y + 5), 1.2f, Dark(dark, 0.55f));
-    p.Add(Polygon({head + V{1, -2.5f}, head + V{10, -2.5f}, head + V{9, -5.5f}, head + V{1, -5}}), Dark(fur, 0.15f), 1, Dark(dark, 0.55f));
-    p.Add(Polygon({head + V{4, -2.6f}, head + V{5, -1}, head + V{6, -2.6f}, head + V{7.5f, -1}, head + V{8.5f, -2.6f}}), 0xFFFFFF);
+    p.Add(Polygon({head + V{1, -2.5f}, head + V{10, -2.5f}, head + V{9, -5.5f}, head + V{1, -5}}),
+          Dark(fur, 0.15f), 1, Dark(dark, 0.55f));
+    p.Add(Polygon({head + V{4, -2.6f}, head + V{5, -1}, head + V{6, -2.6f}, head + V{7.5f, -1},
+                   head + V{8.5f, -2.6f}}),
+          0xFFFFFF);
     p.Add(Circle(head + V{12, -0.5f}, 1.3f), 0x1A1A1A);
     p.Add(Circle(head + V{1.5f, 1.8f}, 1.4f), 0xFFE040);
     p.Add(Circle(head + V{1.8f, 1.8f}, 0.6f), 0x101010);
@@ -1039,14 +1163,17 @@ Picture PictureOf(const CellPlan& plan)
 {
     switch (plan.look)
     {
-    case Look::Rider: return Rider(plan);
-    case Look::Portrait: return Portrait(plan);
+    case Look::Rider:
+        return Rider(plan);
+    case Look::Portrait:
+        return Portrait(plan);
     case Look::Gem:
     case Look::Magnet:
     case Look::Shield:
     case Look::Boost:
     case Look::Bonus:
-    case Look::Letter: return Pickup(plan);
+    case Look::Letter:
+        return Pickup(plan);
     case Look::Rock:
     case Look::Ramp:
     case Look::Crate:
@@ -1054,27 +1181,37 @@ Picture PictureOf(const CellPlan& plan)
     case Look::Tree:
     case Look::Fence:
     case Look::Barrel:
-    case Look::Flag: return Prop(plan);
-    case Look::Splinter: return Splinter(plan);
+    case Look::Flag:
+        return Prop(plan);
+    case Look::Splinter:
+        return Splinter(plan);
     case Look::FarHills:
     case Look::NearHills:
     case Look::Dunes:
-    case Look::Peaks: return Strip(plan);
-    case Look::Ground: return Ground(plan);
-    case Look::Cloud: return Cloud(plan);
+    case Look::Peaks:
+        return Strip(plan);
+    case Look::Ground:
+        return Ground(plan);
+    case Look::Cloud:
+        return Cloud(plan);
     case Look::Sparkle:
     case Look::Dot:
     case Look::Twinkle:
-    case Look::Glow: return Glint(plan);
-    case Look::Critter: return Critter(plan);
-    case Look::Percher: return Percher(plan);
-    case Look::Pursuer: return Pursuer(plan);
-    default: return Interface(plan);
+    case Look::Glow:
+        return Glint(plan);
+    case Look::Critter:
+        return Critter(plan);
+    case Look::Percher:
+        return Percher(plan);
+    case Look::Pursuer:
+        return Pursuer(plan);
+    default:
+        return Interface(plan);
     }
 }
 
-CellPlan MakeCell(const std::string& name, Look look, uint32_t colour = 0xFFFFFF, uint32_t second = 0x808080, int frame = 0,
-                  int border = 0)
+CellPlan MakeCell(const std::string& name, Look look, uint32_t colour = 0xFFFFFF, uint32_t second = 0x808080,
+                  int frame = 0, int border = 0)
 {
     CellPlan cell;
     cell.name = name;
@@ -1102,8 +1239,8 @@ void AddCharacterFrames(SheetPlan& sheet, int outfit)
     const char* const modes[] = {"Ride", "Flight", "Fall", "Stand"};
     for (int mode = 0; mode < 4; ++mode)
         for (int pose = 0; pose < 8; ++pose)
-            sheet.cells.push_back(MakeCell(std::string(modes[mode]) + "_" + std::to_string(pose), Look::Rider, uint32_t(outfit), 0,
-                                           mode * 8 + pose));
+            sheet.cells.push_back(MakeCell(std::string(modes[mode]) + "_" + std::to_string(pose), Look::Rider,
+                                           uint32_t(outfit), 0, mode * 8 + pose));
 }
 
 void AppendBytes(std::string& out, const uint8_t* bytes, size_t count)
@@ -1176,10 +1313,14 @@ std::vector<SheetPlan> GameSheetPlans()
 
     SheetPlan props = MakeSheet("Props", 64, 64, 4);
     props.cells = {
-        MakeCell("Rock", Look::Rock, 0xB0A494, 0x62584C),   MakeCell("Ramp", Look::Ramp),
-        MakeCell("Crate", Look::Crate, 0xD09858, 0x7A4C20), MakeCell("Sign", Look::Sign, 0xFFE060, 0xD09A20),
-        MakeCell("Tree", Look::Tree, 0x5CC05C, 0x1E6A2A),   MakeCell("Fence", Look::Fence, 0xE8D8B8, 0x9A7A54),
-        MakeCell("Barrel", Look::Barrel, 0xB86A34, 0x6A3414), MakeCell("Flag", Look::Flag, 0xFF4A40, 0xA01818),
+        MakeCell("Rock", Look::Rock, 0xB0A494, 0x62584C),
+        MakeCell("Ramp", Look::Ramp),
+        MakeCell("Crate", Look::Crate, 0xD09858, 0x7A4C20),
+        MakeCell("Sign", Look::Sign, 0xFFE060, 0xD09A20),
+        MakeCell("Tree", Look::Tree, 0x5CC05C, 0x1E6A2A),
+        MakeCell("Fence", Look::Fence, 0xE8D8B8, 0x9A7A54),
+        MakeCell("Barrel", Look::Barrel, 0xB86A34, 0x6A3414),
+        MakeCell("Flag", Look::Flag, 0xFF4A40, 0xA01818),
     };
     sheets.push_back(props);
 
@@ -1192,33 +1333,41 @@ std::vector<SheetPlan> GameSheetPlans()
     background.gutter = 2;
     background.tightMeshes = true;
     background.cells = {
-        MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4), MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),
-        MakeCell("Dunes", Look::Dunes, 0xF4D898, 0xC89A58),       MakeCell("Peaks", Look::Peaks, 0xB8C4D8, 0x6A7890),
+        MakeCell("FarHills", Look::FarHills, 0xA4B8DC, 0x7088B4),
+        MakeCell("NearHills", Look::NearHills, 0x7CC070, 0x3A7A3A),
+        MakeCell("Dunes", Look::Dunes, 0xF4D898, 0xC89A58),
+        MakeCell("Peaks", Look::Peaks, 0xB8C4D8, 0x6A7890),
     };
     sheets.push_back(background);
 
     SheetPlan clouds = MakeSheet("Clouds", 64, 32, 4);
     for (int i = 0; i < 4; ++i)
-        clouds.cells.push_back(MakeCell("Cloud_" + std::to_string(i), Look::Cloud, 0xFFFFFF, 0xD0D8E8 - uint32_t(i) * 0x060604, i));
+        clouds.cells.push_back(MakeCell("Cloud_" + std::to_string(i), Look::Cloud, 0xFFFFFF,
+                                        0xD0D8E8 - uint32_t(i) * 0x060604, i));
     sheets.push_back(clouds);
 
     SheetPlan stars = MakeSheet("Stars", 16, 16, 4);
-    stars.cells = {MakeCell("Bright", Look::Sparkle, 0xFFFFFF, 0xFFF0A0), MakeCell("Dim", Look::Dot, 0xD0D8FF, 0x8090C0),
-                   MakeCell("Twinkle", Look::Twinkle, 0xFFFFE8, 0xE0E0A0), MakeCell("Glow", Look::Glow, 0xFFF0C0, 0xFFC060)};
+    stars.cells = {MakeCell("Bright", Look::Sparkle, 0xFFFFFF, 0xFFF0A0),
+                   MakeCell("Dim", Look::Dot, 0xD0D8FF, 0x8090C0),
+                   MakeCell("Twinkle", Look::Twinkle, 0xFFFFE8, 0xE0E0A0),
+                   MakeCell("Glow", Look::Glow, 0xFFF0C0, 0xFFC060)};
     sheets.push_back(stars);
 
     SheetPlan portraits = MakeSheet("Portraits", 64, 64, 4);
-    const uint32_t rings[8][2] = {{0xFFC890, 0xF08A24}, {0x9CE0A8, 0x2EA05C}, {0xC8A0F0, 0x8A4AD0}, {0xFFB0D0, 0xC05080},
-                                  {0x8FD0FF, 0x3070B0}, {0xFFE080, 0xC09020}, {0xB0F0E0, 0x30A090}, {0xC8C8D0, 0x60606C}};
+    const uint32_t rings[8][2] = {{0xFFC890, 0xF08A24}, {0x9CE0A8, 0x2EA05C}, {0xC8A0F0, 0x8A4AD0},
+                                  {0xFFB0D0, 0xC05080}, {0x8FD0FF, 0x3070B0}, {0xFFE080, 0xC09020},
+                                  {0xB0F0E0, 0x30A090}, {0xC8C8D0, 0x60606C}};
     for (int i = 0; i < 8; ++i)
-        portraits.cells.push_back(MakeCell("Portrait_" + std::to_string(i), Look::Portrait, rings[i][0], rings[i][1], i));
+        portraits.cells.push_back(
+            MakeCell("Portrait_" + std::to_string(i), Look::Portrait, rings[i][0], rings[i][1], i));
     sheets.push_back(portraits);
 
     // The creatures: walk cycles first, then the poses the scripts name by index.
     SheetPlan critter = MakeSheet("Critter", 32, 32, 8);
     int frame = 0;
     for (int i = 0; i < 8; ++i)
-        critter.cells.push_back(MakeCell("Walk_" + std::to_string(i), Look::Critter, 0xFAFAF2, 0xB8B8A8, frame++));
+        critter.cells.push_back(
+            MakeCell("Walk_" + std::to_string(i), Look::Critter, 0xFAFAF2, 0xB8B8A8, frame++));
     for (const char* pose : {"Stand", "LookAround", "Bleat", "HalfLying", "Lying"})
         critter.cells.push_back(MakeCell(pose, Look::Critter, 0xFAFAF2, 0xB8B8A8, frame++));
     sheets.push_back(critter);
@@ -1302,7 +1451,8 @@ bool WritePng(const Sheet& sheet, const std::string& path, std::string& error)
 
 std::string SheetRecords(const std::vector<Sheet>& sheets)
 {
-    std::string out = "# Made by imagegen: the game's generated sheets, a texture each and a sprite per cell.\n";
+    std::string out =
+        "# Made by imagegen: the game's generated sheets, a texture each and a sprite per cell.\n";
     for (size_t n = 0; n < sheets.size(); ++n)
     {
         const Sheet& sheet = sheets[n];
@@ -1310,14 +1460,17 @@ std::string SheetRecords(const std::vector<Sheet>& sheets)
         const size_t rowBytes = size_t(sheet.width) * 4;
         std::vector<uint8_t> bottomUp(sheet.pixels.size());
         for (int y = 0; y < sheet.height; ++y)
-            std::copy_n(&sheet.pixels[size_t(sheet.height - 1 - y) * rowBytes], rowBytes, &bottomUp[size_t(y) * rowBytes]);
+            std::copy_n(&sheet.pixels[size_t(sheet.height - 1 - y) * rowBytes], rowBytes,
+                        &bottomUp[size_t(y) * rowBytes]);
         out += "\nTexture2D " + std::to_string(textureID) + " {\n";
         out += "    m_Name = \"" + sheet.name + "\"\n";
         out += "    m_Width = " + std::to_string(sheet.width) + "\n";
         out += "    m_Height = " + std::to_string(sheet.height) + "\n";
         out += "    m_CompleteImageSize = " + std::to_string(bottomUp.size()) + "\n";
-        out += "    m_TextureFormat = 4\n    m_MipMap = false\n    m_ImageCount = 1\n    m_TextureDimension = 2\n";
-        out += std::string("    m_TextureSettings = { m_FilterMode = 1, m_Aniso = 1, m_MipBias = 0, m_WrapMode = ") +
+        out += "    m_TextureFormat = 4\n    m_MipMap = false\n    m_ImageCount = 1\n    m_TextureDimension "
+               "= 2\n";
+        out += std::string(
+                   "    m_TextureSettings = { m_FilterMode = 1, m_Aniso = 1, m_MipBias = 0, m_WrapMode = ") +
                (sheet.repeat ? "0" : "1") + " }\n";
         out += "    \"image data\" = [";
         AppendBytes(out, bottomUp.data(), bottomUp.size());
@@ -1328,14 +1481,16 @@ std::string SheetRecords(const std::vector<Sheet>& sheets)
             out += "\nSprite " + std::to_string(textureID + 1 + cell.index) + " {\n";
             out += "    m_Name = \"" + sheet.name + "/" + cell.name + "\"\n";
             out += "    m_Rect = { x = " + std::to_string(cell.x) + ", y = " + std::to_string(bottom) +
-                   ", width = " + std::to_string(cell.width) + ", height = " + std::to_string(cell.height) + " }\n";
+                   ", width = " + std::to_string(cell.width) + ", height = " + std::to_string(cell.height) +
+                   " }\n";
             out += "    m_Offset = { x = 0, y = 0 }\n";
             out += "    m_PixelsToUnits = " + std::to_string(cell.height) + "\n";
             const std::string b = std::to_string(cell.border);
             if (cell.border > 0)
                 out += "    m_Border = { x = " + b + ", y = " + b + ", z = " + b + ", w = " + b + " }\n";
             out += "    m_RD = { texture = @" + std::to_string(textureID) +
-                   (sheet.tightMeshes ? ", settingsRaw = " + std::to_string(kSpriteTightMeshBit) : std::string()) +
+                   (sheet.tightMeshes ? ", settingsRaw = " + std::to_string(kSpriteTightMeshBit)
+                                      : std::string()) +
                    " }\n}\n";
         }
     }
@@ -1350,12 +1505,14 @@ std::string SheetManifest(const std::vector<Sheet>& sheets)
     {
         const Sheet& sheet = sheets[n];
         const int textureID = int(n + 1) * 1000;
-        std::snprintf(line, sizeof(line), "sheet %s %d %d %d\n", sheet.name.c_str(), sheet.width, sheet.height, textureID);
+        std::snprintf(line, sizeof(line), "sheet %s %d %d %d\n", sheet.name.c_str(), sheet.width,
+                      sheet.height, textureID);
         out += line;
         for (const Cell& cell : sheet.cells)
         {
-            std::snprintf(line, sizeof(line), "cell %s %d %s %d %d %d %d %d\n", sheet.name.c_str(), cell.index,
-                          cell.name.c_str(), cell.x, cell.y, cell.width, cell.height, textureID + 1 + cell.index);
+            std::snprintf(line, sizeof(line), "cell %s %d %s %d %d %d %d %d\n", sheet.name.c_str(),
+                          cell.index, cell.name.c_str(), cell.x, cell.y, cell.width, cell.height,
+                          textureID + 1 + cell.index);
             out += line;
         }
     }

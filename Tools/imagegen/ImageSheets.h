@@ -72,10 +72,10 @@ struct CellPlan
 {
     std::string name;
     Look look = Look::Panel;
-    uint32_t colour = 0xFFFFFF;   // main colour, RGB
-    uint32_t second = 0x808080;   // second colour, RGB
+    uint32_t colour = 0xFFFFFF; // main colour, RGB
+    uint32_t second = 0x808080; // second colour, RGB
     int frame = 0;
-    int border = 0;               // nine-slice border in pixels (panels, boxes)
+    int border = 0; // nine-slice border in pixels (panels, boxes)
 };
 
 struct SheetPlan
@@ -84,19 +84,19 @@ struct SheetPlan
     int cellWidth = 32;
     int cellHeight = 32;
     int columns = 1;
-    bool repeat = false;           // the texture wraps (ground surfaces) rather than clamps
-    int gutter = 0;                // pixels around each cell that continue its picture, so that the
-                                   // filtered edges of pieces laid side by side meet without seams
-    bool tightMeshes = false;      // the sprites' meshes follow their cells' opaque outlines, so that
-                                   // the transparent rest of a large cell is not drawn
-    std::vector<CellPlan> cells;   // row by row from the top left
+    bool repeat = false;         // the texture wraps (ground surfaces) rather than clamps
+    int gutter = 0;              // pixels around each cell that continue its picture, so that the
+                                 // filtered edges of pieces laid side by side meet without seams
+    bool tightMeshes = false;    // the sprites' meshes follow their cells' opaque outlines, so that
+                                 // the transparent rest of a large cell is not drawn
+    std::vector<CellPlan> cells; // row by row from the top left
 };
 
 struct Cell
 {
     std::string name;
     int index = 0;
-    int x = 0, y = 0;              // from the image's top left
+    int x = 0, y = 0; // from the image's top left
     int width = 0, height = 0;
     int border = 0;
 };

@@ -18,7 +18,7 @@ namespace
 const size_t kMaxNameCharacters = 1024;
 // The host's cell that lists the addresses clients connect to.
 const int kHostAddressCell = 5;
-}
+} // namespace
 
 Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
 {
@@ -250,7 +250,8 @@ bool IsPrivateOrLoopback(uint32_t hostOrder)
 }
 } // namespace
 
-std::vector<uint8_t> MasterServer::PublishedAddresses(const std::vector<uint8_t>& claimed, const SystemAddress& link)
+std::vector<uint8_t> MasterServer::PublishedAddresses(const std::vector<uint8_t>& claimed,
+                                                      const SystemAddress& link)
 {
     std::vector<uint8_t> published(kInterfaceAddressSize, 0);
     const std::string seen = link.ToString(false);
@@ -262,7 +263,8 @@ std::vector<uint8_t> MasterServer::PublishedAddresses(const std::vector<uint8_t>
         const std::string text(field, strnlen(field, kInterfaceAddressSize));
         // Dotted numbers only: a name here would be looked up, the server waiting on the resolver.
         in_addr named = {};
-        if (text == seen || inet_pton(AF_INET, text.c_str(), &named) != 1 || !IsPrivateOrLoopback(ntohl(named.s_addr)))
+        if (text == seen || inet_pton(AF_INET, text.c_str(), &named) != 1 ||
+            !IsPrivateOrLoopback(ntohl(named.s_addr)))
             continue;
         published.insert(published.end(), claimed.begin() + static_cast<long>(at),
                          claimed.begin() + static_cast<long>(at + kInterfaceAddressSize));
@@ -476,7 +478,8 @@ void ConnectionTester::Handle(const PeerPacket& p)
             return;
         }
         // Only back to the address that asked.
-        Log("connection test for " + p.sender.ToString() + ": connecting back to port " + std::to_string(port));
+        Log("connection test for " + p.sender.ToString() + ": connecting back to port " +
+            std::to_string(port));
         peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "");
     }
     else

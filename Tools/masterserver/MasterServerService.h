@@ -79,7 +79,8 @@ struct MasterServer : Service
     // The address cell a row keeps: the address the host's link comes from, then those the host
     // named that are private or loopback ones. Only clients whose link comes from the host's own
     // address (its network) are sent those that follow the first.
-    static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed, const SystemAddress& link);
+    static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed,
+                                                   const SystemAddress& link);
 
 private:
     struct Link

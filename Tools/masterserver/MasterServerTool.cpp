@@ -103,14 +103,16 @@ int main(int argc, char** argv)
     masterserver::ConnectionTester tester(address, testerPort);
     if (!master.Started() || !tester.Started())
     {
-        fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port, testerPort);
+        fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port,
+                testerPort);
         return 1;
     }
     master.log = &Print;
     tester.log = &Print;
     signal(SIGINT, &Stop);
     signal(SIGTERM, &Stop);
-    Print("master server on " + master.address.ToString() + ", connection tester on " + tester.address.ToString());
+    Print("master server on " + master.address.ToString() + ", connection tester on " +
+          tester.address.ToString());
     while (!g_Stop)
     {
         master.Pump();

@@ -36,8 +36,8 @@ bool ReadFloats(std::istringstream& in, float* values, int count)
 }
 } // namespace
 
-bool ParseNavMeshDescription(const std::string& text, const std::string& fileName, NavMeshDescription& description,
-                      std::string& error)
+bool ParseNavMeshDescription(const std::string& text, const std::string& fileName,
+                             NavMeshDescription& description, std::string& error)
 {
     std::istringstream lines(text);
     std::string line;

@@ -21,7 +21,7 @@ struct NavMeshDescription
 };
 
 // False with "file:line: reason" in error on a malformed description.
-bool ParseNavMeshDescription(const std::string& text, const std::string& fileName, NavMeshDescription& description,
-                      std::string& error);
+bool ParseNavMeshDescription(const std::string& text, const std::string& fileName,
+                             NavMeshDescription& description, std::string& error);
 // The tile set of a parsed description: tile i in slot i with salt 1.
 std::vector<unsigned char> BuildTileSetFromDescription(NavMeshDescription& description);

@@ -75,8 +75,8 @@ int Build(const char* descriptionPath, const char* outPath)
     destroyNavMesh(mesh);
     if (dtStatusFailed(status))
     {
-        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n", descriptionPath,
-                     status);
+        std::fprintf(stderr, "navmesh: %s: the built tile set does not load (status 0x%08x)\n",
+                     descriptionPath, status);
         return 1;
     }
     const std::string temporary = std::string(outPath) + ".tmp";
@@ -277,8 +277,8 @@ int RunPath(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* arg
         query.straightenPath(start, end, path, count, corners, flags, refs, &cornerCount, kMaxCorners);
     std::printf("corners %d (status 0x%08x):\n", cornerCount, straight);
     for (int i = 0; i < cornerCount; ++i)
-        std::printf("  (%g, %g, %g) flags %u ref 0x%08x\n", corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2],
-                    flags[i], refs[i]);
+        std::printf("  (%g, %g, %g) flags %u ref 0x%08x\n", corners[i * 3], corners[i * 3 + 1],
+                    corners[i * 3 + 2], flags[i], refs[i]);
     return 0;
 }
 
@@ -292,8 +292,8 @@ int RunRay(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* args
     float t = 0.0F, normal[3] = {0.0F, 0.0F, 0.0F}, cost = 0.0F, height = start[1];
     uint32_t mask = 0;
     const dtResult status = query.castRay(startRef, start, end, &filter, &t, normal, &mask, &cost, &height);
-    std::printf("status 0x%08x\nray from 0x%08x t %g normal (%g, %g, %g) hit mask 0x%x cost %g", status, startRef, t,
-                normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, mask, cost);
+    std::printf("status 0x%08x\nray from 0x%08x t %g normal (%g, %g, %g) hit mask 0x%x cost %g", status,
+                startRef, t, normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, mask, cost);
     std::printf(" position (%g, %g, %g)\n", start[0] + (end[0] - start[0]) * t, height,
                 start[2] + (end[2] - start[2]) * t);
     return 0;
@@ -308,9 +308,9 @@ int RunEdge(dtNavMeshQuery& query, const dtQueryFilter& filter, const float* arg
     uint32_t mask = 0;
     float normal[3] = {0.0F, 0.0F, 0.0F}, position[3] = {point[0], point[1], point[2]};
     const dtResult status = query.findClosestEdge(ref, point, &filter, &mask, normal, position);
-    std::printf("status 0x%08x\nedge from 0x%08x hit mask 0x%x normal (%g, %g, %g) position (%g, %g, %g)\n", status,
-                ref, mask, normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, position[0], position[1],
-                position[2]);
+    std::printf("status 0x%08x\nedge from 0x%08x hit mask 0x%x normal (%g, %g, %g) position (%g, %g, %g)\n",
+                status, ref, mask, normal[0] + 0.0F, normal[1] + 0.0F, normal[2] + 0.0F, position[0],
+                position[1], position[2]);
     return dtStatusFailed(status) ? 1 : 0;
 }
 
@@ -433,9 +433,10 @@ int Crowd(int argc, char** argv)
                 const dtSimAgent* a = crowd.agentAt(i);
                 if (!a->active)
                     continue;
-                std::printf("step %d agent %d position (%.6f, %.6f, %.6f) velocity (%.6f, %.6f, %.6f) state %u\n",
-                            step, i, a->position[0], a->position[1], a->position[2], a->velocity[0],
-                            a->velocity[1], a->velocity[2], a->state);
+                std::printf(
+                    "step %d agent %d position (%.6f, %.6f, %.6f) velocity (%.6f, %.6f, %.6f) state %u\n",
+                    step, i, a->position[0], a->position[1], a->position[2], a->velocity[0], a->velocity[1],
+                    a->velocity[2], a->state);
             }
         }
     }

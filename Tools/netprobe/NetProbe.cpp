@@ -58,7 +58,8 @@ void PrintCall(Velto::GameObject& gameObject, const std::string& name, BitStream
 NetworkView* AddViewedObject(const char* name)
 {
     Velto::GameObject* object = CreateGameObjectWithComponents(name, "Transform", "NetworkView", nullptr);
-    return object ? DynamicObjectCast<NetworkView>(object->FindComponentOfClass(kClassIDNetworkView)) : nullptr;
+    return object ? DynamicObjectCast<NetworkView>(object->FindComponentOfClass(kClassIDNetworkView))
+                  : nullptr;
 }
 
 bool ParseInt(const char* text, int low, int high, int& out)
@@ -107,13 +108,13 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
-        if (option == "--port" ? !ParseInt(value, 1, 65535, port)
-            : option == "--frames" ? !ParseInt(value, 1, 1000000, frames)
-            : option == "--log-level" ? !ParseInt(value, 0, 2, level)
-            : option == "--home" ? (home = value).empty()
+        if (option == "--port"            ? !ParseInt(value, 1, 65535, port)
+            : option == "--frames"        ? !ParseInt(value, 1, 1000000, frames)
+            : option == "--log-level"     ? !ParseInt(value, 0, 2, level)
+            : option == "--home"          ? (home = value).empty()
             : option == "--password-file" ? !ReadFirstLine(value, password)
             : option == "--master-server" ? !ParseServiceEndpoint(value, master)
-            : true)
+                                          : true)
         {
             std::fprintf(stderr, "netprobe: bad option %s\n", option.c_str());
             return Usage();
@@ -136,23 +137,27 @@ int main(int argc, char** argv)
     NetworkManagerCore& session = manager->GetSession();
     session.SetDebugLevel(level);
     session.SetBindAddress("127.0.0.1");
-    session.SetNotifyHook([&](const char* message, bool hasArgument, int argument) {
-        if (hasArgument)
-            std::printf("notify %s %d\n", message, argument);
-        else
-            std::printf("notify %s\n", message);
-        std::fflush(stdout);
-        if (views && mode == "server" && std::strcmp(message, "OnPlayerConnected") == 0)
+    session.SetNotifyHook(
+        [&](const char* message, bool hasArgument, int argument)
         {
-            std::vector<NetworkViewBase*> all = session.GetAllViews();
-            for (NetworkViewBase* view : all)
-                if (view->GetViewID() == NetworkViewID::Scene(0, 1))
-                    session.RPC(*view, "Hit", kRPCOthersBuffered, [argument](BitStream& s) {
-                        s.WriteI32(argument * 10);
-                        return true;
-                    });
-        }
-    });
+            if (hasArgument)
+                std::printf("notify %s %d\n", message, argument);
+            else
+                std::printf("notify %s\n", message);
+            std::fflush(stdout);
+            if (views && mode == "server" && std::strcmp(message, "OnPlayerConnected") == 0)
+            {
+                std::vector<NetworkViewBase*> all = session.GetAllViews();
+                for (NetworkViewBase* view : all)
+                    if (view->GetViewID() == NetworkViewID::Scene(0, 1))
+                        session.RPC(*view, "Hit", kRPCOthersBuffered,
+                                    [argument](BitStream& s)
+                                    {
+                                        s.WriteI32(argument * 10);
+                                        return true;
+                                    });
+            }
+        });
 
     NetworkView* mover = nullptr;
     Velto::GameObject* ship = nullptr;
@@ -182,17 +187,20 @@ int main(int argc, char** argv)
     if (!master.host.empty())
     {
         SetServiceEndpoint(kMasterServerService, master);
-        masterServer = dynamic_cast<MasterServerInterface*>(Object::CreateByClassID(kClassIDMasterServerInterface));
+        masterServer =
+            dynamic_cast<MasterServerInterface*>(Object::CreateByClassID(kClassIDMasterServerInterface));
         if (!masterServer || !(hosts = masterServer->GetClient()))
             return 1;
         SetGameManagerByIndex(kMasterServerInterfaceSlot, masterServer);
         SystemAddress address;
         address.port = master.port;
         hosts->SetAddress(address);
-        hosts->SetNotifyHook([](const char* message, int argument) {
-            std::printf("master %s %d\n", message, argument);
-            std::fflush(stdout);
-        });
+        hosts->SetNotifyHook(
+            [](const char* message, int argument)
+            {
+                std::printf("master %s %d\n", message, argument);
+                std::fflush(stdout);
+            });
     }
 
     int result = 0;
@@ -232,11 +240,13 @@ int main(int argc, char** argv)
             hosts->QueryHostList("netprobe");
         if (views && mode == "server")
         {
-            mover->GetGameObject()->GetTransform()->SetLocalPosition(Vector3f(0.1F * static_cast<float>(frame), 1, 0));
+            mover->GetGameObject()->GetTransform()->SetLocalPosition(
+                Vector3f(0.1F * static_cast<float>(frame), 1, 0));
             if (static_cast<int>(session.GetPlayers().size()) > instantiated)
             {
                 ++instantiated;
-                manager->Instantiate(*ship, Vector3f(0, 0, static_cast<float>(instantiated)), Quaternionf(), 0);
+                manager->Instantiate(*ship, Vector3f(0, 0, static_cast<float>(instantiated)), Quaternionf(),
+                                     0);
             }
         }
         if (views && mode == "client")

@@ -23,7 +23,10 @@ struct Noise
     }
 };
 
-int Frames(float seconds) { return int(std::lround(seconds * kSampleRate)); }
+int Frames(float seconds)
+{
+    return int(std::lround(seconds * kSampleRate));
+}
 
 Sound Make(const std::string& name, float seconds, bool loop = false, float pitch = 0)
 {
@@ -36,7 +39,8 @@ Sound Make(const std::string& name, float seconds, bool loop = false, float pitc
 }
 
 // A decaying sine from start for length seconds.
-void AddTone(Sound& sound, float start, float length, float frequency, float level, float decay, float endFrequency = 0)
+void AddTone(Sound& sound, float start, float length, float frequency, float level, float decay,
+             float endFrequency = 0)
 {
     const int first = Frames(start), count = Frames(length);
     float phase = 0;
@@ -52,7 +56,8 @@ void AddTone(Sound& sound, float start, float length, float frequency, float lev
 
 // Noise through a one-pole low-pass (0 < smoothing < 1: higher is darker) under an envelope.
 template <typename Envelope>
-void AddNoise(Sound& sound, float start, float length, float level, float smoothing, Envelope envelope, uint32_t seed)
+void AddNoise(Sound& sound, float start, float length, float level, float smoothing, Envelope envelope,
+              uint32_t seed)
 {
     Noise noise;
     noise.state = seed;
@@ -95,11 +100,16 @@ struct Buffer
     sf_count_t position = 0;
 };
 
-sf_count_t Length(void* user) { return sf_count_t(static_cast<Buffer*>(user)->bytes->size()); }
+sf_count_t Length(void* user)
+{
+    return sf_count_t(static_cast<Buffer*>(user)->bytes->size());
+}
 sf_count_t Seek(sf_count_t offset, int whence, void* user)
 {
     Buffer* b = static_cast<Buffer*>(user);
-    b->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? b->position + offset : sf_count_t(b->bytes->size()) + offset;
+    b->position = whence == SEEK_SET   ? offset
+                  : whence == SEEK_CUR ? b->position + offset
+                                       : sf_count_t(b->bytes->size()) + offset;
     return b->position;
 }
 sf_count_t Read(void* data, sf_count_t count, void* user)
@@ -120,7 +130,10 @@ sf_count_t Write(const void* data, sf_count_t count, void* user)
     b->position += count;
     return count;
 }
-sf_count_t Tell(void* user) { return static_cast<Buffer*>(user)->position; }
+sf_count_t Tell(void* user)
+{
+    return static_cast<Buffer*>(user)->position;
+}
 } // namespace
 
 std::vector<Sound> GameSounds()
@@ -129,7 +142,8 @@ std::vector<Sound> GameSounds()
 
     Sound click = Make("UIClick", 0.05f, false, 2000);
     AddTone(click, 0, 0.05f, 2000, 0.6f, 90);
-    AddNoise(click, 0, 0.01f, 0.4f, 0.2f, [](float t) { return 1 - t; }, 1);
+    AddNoise(
+        click, 0, 0.01f, 0.4f, 0.2f, [](float t) { return 1 - t; }, 1);
     sounds.push_back(click);
 
     Sound tick = Make("Tick", 0.04f, false, 1500);
@@ -153,7 +167,9 @@ std::vector<Sound> GameSounds()
     sounds.push_back(buy);
 
     Sound thunder = Make("Thunder", 2.0f);
-    AddNoise(thunder, 0, 2.0f, 1.0f, 0.985f, [](float t) { return std::min(1.0f, t * 20) * std::exp(-t * 3) * (1 + 0.5f * std::sin(t * 40)); }, 7);
+    AddNoise(
+        thunder, 0, 2.0f, 1.0f, 0.985f,
+        [](float t) { return std::min(1.0f, t * 20) * std::exp(-t * 3) * (1 + 0.5f * std::sin(t * 40)); }, 7);
     sounds.push_back(thunder);
 
     Sound touch = Make("Touch", 0.08f, false, 300);
@@ -162,15 +178,17 @@ std::vector<Sound> GameSounds()
 
     Sound hit = Make("Hit", 0.22f, false, 120);
     AddTone(hit, 0, 0.22f, 120, 0.9f, 14);
-    AddNoise(hit, 0, 0.06f, 0.5f, 0.6f, [](float t) { return 1 - t; }, 3);
+    AddNoise(
+        hit, 0, 0.06f, 0.5f, 0.6f, [](float t) { return 1 - t; }, 3);
     sounds.push_back(hit);
 
     // A crate breaking: a dull knock of the wood, then splinters cracking away.
     Sound crack = Make("Break", 0.45f);
     AddTone(crack, 0, 0.16f, 95, 0.8f, 22, 60);
     for (int burst = 0; burst < 5; ++burst)
-        AddNoise(crack, burst * 0.065f, 0.09f, 0.8f - burst * 0.12f, 0.15f + burst * 0.08f,
-                 [](float t) { return std::exp(-t * 9); }, 11 + burst);
+        AddNoise(
+            crack, burst * 0.065f, 0.09f, 0.8f - burst * 0.12f, 0.15f + burst * 0.08f,
+            [](float t) { return std::exp(-t * 9); }, 11 + burst);
     sounds.push_back(crack);
 
     // Two bars at 120 beats a minute: a bass line on the beats, chords on the off-beats, a melody in
@@ -178,8 +196,9 @@ std::vector<Sound> GameSounds()
     // The notes keep clear of the effects' pitches, so an effect stands out over the music.
     Sound music = Make("MusicLoop", 4.0f, true);
     const float bass[8] = {110, 110, 146.83f, 146.83f, 130.81f, 130.81f, 98, 98};
-    const float chords[4][3] = {{220, 277.18f, 329.63f}, {293.66f, 369.99f, 440}, {261.63f, 329.63f, 392}, {196, 246.94f, 293.66f}};
-    const float melody[16] = {659.25f, 0, 554.37f, 659.25f, 739.99f, 659.25f, 587.33f, 0,
+    const float chords[4][3] = {
+        {220, 277.18f, 329.63f}, {293.66f, 369.99f, 440}, {261.63f, 329.63f, 392}, {196, 246.94f, 293.66f}};
+    const float melody[16] = {659.25f, 0,       554.37f, 659.25f, 739.99f, 659.25f, 587.33f, 0,
                               523.25f, 587.33f, 659.25f, 783.99f, 739.99f, 587.33f, 493.88f, 0};
     for (int beat = 0; beat < 8; ++beat)
     {
@@ -191,7 +210,9 @@ std::vector<Sound> GameSounds()
     }
     for (int eighth = 0; eighth < 16; ++eighth)
     {
-        AddNoise(music, eighth * 0.25f + 0.125f, 0.03f, 0.08f, 0.05f, [](float t) { return 1 - t; }, 40 + uint32_t(eighth));
+        AddNoise(
+            music, eighth * 0.25f + 0.125f, 0.03f, 0.08f, 0.05f, [](float t) { return 1 - t; },
+            40 + uint32_t(eighth));
         const float note = melody[eighth];
         if (note <= 0)
             continue;
@@ -200,12 +221,14 @@ std::vector<Sound> GameSounds()
     sounds.push_back(music);
 
     Sound rain = Make("RainLoop", 2.25f, true);
-    AddNoise(rain, 0, 2.25f, 0.8f, 0.3f, [](float) { return 1.0f; }, 21);
+    AddNoise(
+        rain, 0, 2.25f, 0.8f, 0.3f, [](float) { return 1.0f; }, 21);
     JoinEnds(rain);
     sounds.push_back(rain);
 
     Sound wind = Make("WindLoop", 2.25f, true);
-    AddNoise(wind, 0, 2.25f, 1.0f, 0.97f, [](float t) { return 0.7f + 0.3f * std::sin(t * kTau); }, 22);
+    AddNoise(
+        wind, 0, 2.25f, 1.0f, 0.97f, [](float t) { return 0.7f + 0.3f * std::sin(t * kTau); }, 22);
     JoinEnds(wind);
     sounds.push_back(wind);
 
@@ -214,7 +237,8 @@ std::vector<Sound> GameSounds()
     for (size_t i = 0; i < ride.samples.size(); ++i)
     {
         const float t = float(i) / kSampleRate;
-        ride.samples[i] = 0.6f * std::sin(kTau * 90 * t) + 0.25f * std::sin(kTau * 180 * t) + 0.1f * std::sin(kTau * 270 * t);
+        ride.samples[i] = 0.6f * std::sin(kTau * 90 * t) + 0.25f * std::sin(kTau * 180 * t) +
+                          0.1f * std::sin(kTau * 270 * t);
     }
     sounds.push_back(ride);
 
@@ -236,14 +260,16 @@ std::vector<Sound> GameSounds()
     for (int v = 0; v < 3; ++v)
     {
         Sound boost = Make("Boost" + std::to_string(v), 0.4f);
-        AddNoise(boost, 0, 0.4f, 1.0f, rushes[v], [](float t) { return std::sin(t * 3.14159265f); }, 31 + v);
+        AddNoise(
+            boost, 0, 0.4f, 1.0f, rushes[v], [](float t) { return std::sin(t * 3.14159265f); }, 31 + v);
         sounds.push_back(boost);
     }
 
     // The pursuer's bite: two snaps of the jaw over a short growl.
     Sound bite = Make("Bite", 0.3f);
     for (int snap = 0; snap < 2; ++snap)
-        AddNoise(bite, snap * 0.08f, 0.035f, 1.0f, 0.1f, [](float t) { return 1 - t; }, 51 + uint32_t(snap));
+        AddNoise(
+            bite, snap * 0.08f, 0.035f, 1.0f, 0.1f, [](float t) { return 1 - t; }, 51 + uint32_t(snap));
     Noise wobble;
     wobble.state = 53;
     for (int i = 0; i < Frames(0.28f); ++i)
@@ -257,7 +283,8 @@ std::vector<Sound> GameSounds()
     // A jump: a quick rising swoop with a breath of air.
     Sound jump = Make("Jump", 0.22f);
     AddTone(jump, 0, 0.2f, 320, 0.8f, 10, 820);
-    AddNoise(jump, 0, 0.15f, 0.25f, 0.6f, [](float t) { return std::sin(t * 3.14159265f); }, 61);
+    AddNoise(
+        jump, 0, 0.15f, 0.25f, 0.6f, [](float t) { return std::sin(t * 3.14159265f); }, 61);
     sounds.push_back(jump);
 
     for (Sound& sound : sounds)
@@ -292,7 +319,8 @@ bool EncodeWav(const Sound& sound, std::vector<uint8_t>& wav, std::string& error
 
 std::string SoundRecords(const std::vector<Sound>& sounds, const std::vector<std::vector<uint8_t>>& wavs)
 {
-    std::string out = "# Made by soundgen: the game's synthesised sounds, an AudioClip each holding a WAV file.\n";
+    std::string out =
+        "# Made by soundgen: the game's synthesised sounds, an AudioClip each holding a WAV file.\n";
     char number[8];
     for (size_t n = 0; n < sounds.size(); ++n)
     {

@@ -13,9 +13,9 @@ const int kSampleRate = 22050;
 struct Sound
 {
     std::string name;
-    bool loop = false;              // the end joins the start without a click
-    float pitch = 0;                // the tone a test can listen for, Hz; 0 for noises
-    std::vector<float> samples;     // -1..1
+    bool loop = false;          // the end joins the start without a click
+    float pitch = 0;            // the tone a test can listen for, Hz; 0 for noises
+    std::vector<float> samples; // -1..1
 };
 
 std::vector<Sound> GameSounds();

@@ -23,8 +23,9 @@
 
 namespace
 {
-const char kUsage[] = "usage: spriteprobe PICTURE.png [--rect x,y,w,h] [--tight] [--detail D] [--tolerance A]\n"
-                      "                   [--extrude E] [--no-holes] [--out MESH.png]\n";
+const char kUsage[] =
+    "usage: spriteprobe PICTURE.png [--rect x,y,w,h] [--tight] [--detail D] [--tolerance A]\n"
+    "                   [--extrude E] [--no-holes] [--out MESH.png]\n";
 
 // RGBA rows with row 0 at the bottom, as textures hold them.
 bool ReadPicture(const char* path, int& width, int& height, std::vector<ColorRGBAByte>& pixels)

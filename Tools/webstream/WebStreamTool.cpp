@@ -145,8 +145,8 @@ bool Decompress(const uint8_t* begin, size_t length, uint32_t expectedSize, Byte
     SizeT outSize = data.size();
     SizeT inSize = length - kLzmaHeaderSize;
     ELzmaStatus status;
-    const SRes result = LzmaDecode(data.data(), &outSize, begin + kLzmaHeaderSize, &inSize, begin, LZMA_PROPS_SIZE,
-                                   LZMA_FINISH_END, &status, &s_Allocator);
+    const SRes result = LzmaDecode(data.data(), &outSize, begin + kLzmaHeaderSize, &inSize, begin,
+                                   LZMA_PROPS_SIZE, LZMA_FINISH_END, &status, &s_Allocator);
     if (result != SZ_OK || outSize != data.size())
     {
         error = "the LZMA data does not decode (error " + std::to_string(result) + ")";
@@ -197,7 +197,8 @@ bool MakeData(const std::vector<std::string>& paths, Bytes& data, std::string& e
         const std::string name = BaseName(paths[i]);
         if (name.empty() || !names.insert(name).second)
         {
-            error = paths[i] + ": " + (name.empty() ? "has no file name" : "a second file named '" + name + "'");
+            error =
+                paths[i] + ": " + (name.empty() ? "has no file name" : "a second file named '" + name + "'");
             return false;
         }
         if (!ReadWholeFile(paths[i], contents[i], error))
@@ -316,14 +317,16 @@ int List(const std::string& path)
     {
         if (entry.end > data.size())
         {
-            std::fprintf(stderr, "webstream: %s: '%s' reaches past the data\n", path.c_str(), entry.name.c_str());
+            std::fprintf(stderr, "webstream: %s: '%s' reaches past the data\n", path.c_str(),
+                         entry.name.c_str());
             return 1;
         }
     }
     std::printf("%s version %u (%s, %s): %zu bytes, data %u bytes, %zu level%s, %zu file%s\n",
-                header.compressed ? "VeltoWeb" : "VeltoRaw", header.formatVersion, header.firstVersion.c_str(),
-                header.secondVersion.c_str(), file.size(), dataSize, header.levels.size(),
-                header.levels.size() == 1 ? "" : "s", files.size(), files.size() == 1 ? "" : "s");
+                header.compressed ? "VeltoWeb" : "VeltoRaw", header.formatVersion,
+                header.firstVersion.c_str(), header.secondVersion.c_str(), file.size(), dataSize,
+                header.levels.size(), header.levels.size() == 1 ? "" : "s", files.size(),
+                files.size() == 1 ? "" : "s");
     for (const WebStreamFile& entry : files)
         std::printf("%s %u\n", entry.name.c_str(), entry.end - entry.start);
     return 0;

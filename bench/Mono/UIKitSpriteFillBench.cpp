@@ -50,7 +50,8 @@ void BM_SpriteFillsAgainstPlainQuads(benchmark::State& state)
     const int quads = CallForInt(SpriteLoop("Prepare", 1), kPairs);
     if (quads != 12 * kPairs || fill == nullptr || plain == nullptr)
     {
-        state.SkipWithError(("the benchmark sprites drew " + std::to_string(quads) + " quads, not 12 per pair").c_str());
+        state.SkipWithError(
+            ("the benchmark sprites drew " + std::to_string(quads) + " quads, not 12 per pair").c_str());
         return;
     }
     SideBySideTimer timer;

@@ -29,7 +29,8 @@ const int kChildren = 6;
 
 const AnimationHost& BenchHost()
 {
-    static const AnimationHost s_Host = {[] { return s_Now; }, [] { return false; }, [](void (*)()) {}, nullptr};
+    static const AnimationHost s_Host = {[] { return s_Now; }, [] { return false; }, [](void (*)()) {},
+                                         nullptr};
     return s_Host;
 }
 

@@ -1,7 +1,7 @@
 // 100 humanoid animators (two layers, a walk-to-run blend tree on the first, IK off) evaluated once
 // per frame with their human pose and skeleton pose passes: in the animator passes' job batches
-// on the job scheduler against the same on one thread ("ratio" = jobs over one thread), and on one thread against
-// sampling the curves of the clips each animator played that frame directly ("ratio" = evaluation
+// on the job scheduler against the same on one thread ("ratio" = jobs over one thread), and on one thread
+// against sampling the curves of the clips each animator played that frame directly ("ratio" = evaluation
 // over sampling).
 #include <benchmark/benchmark.h>
 
@@ -91,7 +91,8 @@ public:
         animator_test::Mannequin mannequin;
         m_Avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
         m_Avatar->Reset();
-        BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar, kBuildSkeletonPoseFromScene);
+        BuildAvatar(*m_Avatar, mannequin.hierarchy, mannequin.description, kHumanAvatar,
+                    kBuildSkeletonPoseFromScene);
         m_Controller = static_cast<AnimatorController*>(Object::CreateByClassID(kClassIDAnimatorController));
         m_Controller->Reset();
         std::string error;

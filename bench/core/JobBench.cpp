@@ -7,7 +7,10 @@
 
 namespace
 {
-int32_t EmptyJob(void*) { return 0; }
+int32_t EmptyJob(void*)
+{
+    return 0;
+}
 
 // Seconds to push count empty jobs through one group and wait for it.
 double RunEmptyJobs(JobScheduler& scheduler, int count)

@@ -57,7 +57,8 @@ void BM_FormatStringOverSnprintf(benchmark::State& state)
         Clock::time_point start = Clock::now();
         for (int k = 0; k < kBatch; ++k)
         {
-            std::string text = FormatString("object %d at (%.3f, %.3f) named %s", i++, 1.5, -2.25, "Main Camera");
+            std::string text =
+                FormatString("object %d at (%.3f, %.3f) named %s", i++, 1.5, -2.25, "Main Camera");
             benchmark::DoNotOptimize(text);
         }
         Clock::time_point middle = Clock::now();

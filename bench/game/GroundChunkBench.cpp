@@ -14,9 +14,10 @@ const int kFrames = 20;
 MonoMethod* LoopMethod(const char* name)
 {
     MonoManager* manager = script_bench::LoadManager(
-        VELTO_GAME_BENCH_DATA_DIR, {"VeltoEngine.UI.dll", "VeltoUIKit.dll", "VeltoTween.dll", "VeltoRestKit.dll",
-                                    "VeltoPlugins.dll", "VeltoProtobuf.dll", "SerializableClasses.dll",
-                                    "MySerializer.dll", "VeltoGame.dll", "GroundBench.dll"});
+        VELTO_GAME_BENCH_DATA_DIR,
+        {"VeltoEngine.UI.dll", "VeltoUIKit.dll", "VeltoTween.dll", "VeltoRestKit.dll", "VeltoPlugins.dll",
+         "VeltoProtobuf.dll", "SerializableClasses.dll", "MySerializer.dll", "VeltoGame.dll",
+         "GroundBench.dll"});
     return script_bench::LoopMethod(manager, "GroundBench", "GroundChunkLoops", name);
 }
 

@@ -145,10 +145,12 @@ struct EchoView : NetworkViewBase
         int32_t value = 0;
         arguments.ReadI32(value);
         if (core->GetPeerType() == kServer)
-            core->RPCToPlayer(*this, name, info.sender, [value](BitStream& s) {
-                s.WriteI32(value);
-                return true;
-            });
+            core->RPCToPlayer(*this, name, info.sender,
+                              [value](BitStream& s)
+                              {
+                                  s.WriteI32(value);
+                                  return true;
+                              });
     }
     void DestroyGameObject() override {}
 };
@@ -214,10 +216,12 @@ void BM_RPCRoundTrips(benchmark::State& state)
         for (int i = 0; i < kRoundTrips && client.GetPeerType() == kClient; ++i)
         {
             const int before = onClient.received;
-            client.RPC(onClient, "Echo", kRPCServer, [i](BitStream& s) {
-                s.WriteI32(i);
-                return true;
-            });
+            client.RPC(onClient, "Echo", kRPCServer,
+                       [i](BitStream& s)
+                       {
+                           s.WriteI32(i);
+                           return true;
+                       });
             while (onClient.received == before && client.GetPeerType() == kClient)
             {
                 server.PumpFrame();

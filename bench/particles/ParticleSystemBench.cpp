@@ -194,7 +194,8 @@ void BM_ParticleSceneResidentOverTenMinutes(benchmark::State& state)
             }
         }
         last = ResidentMiB();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         Teardown(objects);
         DestroyJobScheduler();
     }

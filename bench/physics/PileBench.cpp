@@ -96,7 +96,8 @@ struct EngineScene
     bool AllAsleep() const
     {
         for (Velto::GameObject* object : objects)
-            if (Rigidbody* body = static_cast<Rigidbody*>(object->FindComponentOfExactClass(kClassIDRigidbody)))
+            if (Rigidbody* body =
+                    static_cast<Rigidbody*>(object->FindComponentOfExactClass(kClassIDRigidbody)))
                 if (!body->IsSleeping())
                     return false;
         return true;
@@ -281,7 +282,8 @@ void BM_ThousandBodiesStepEngineAgainstRawBullet(benchmark::State& state)
         state.ResumeTiming();
     }
     // Target: at most 1.2.
-    timer.Report(state, {"engine_ms_per_300_steps", "raw_bullet_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
+    timer.Report(state,
+                 {"engine_ms_per_300_steps", "raw_bullet_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
 }
 BENCHMARK(BM_ThousandBodiesStepEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -403,7 +405,11 @@ void BM_BoxesFreeFallEngineAgainstRawBullet(benchmark::State& state)
     const BoxLayout layout{count, count >= 10000 ? 100 : 32, 3.0F, 500.0F, false};
     StepBoxesSideBySide(state, layout, 5, 6, 10);
 }
-BENCHMARK(BM_BoxesFreeFallEngineAgainstRawBullet)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BoxesFreeFallEngineAgainstRawBullet)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_TenThousandBoxPileEngineAgainstRawBullet(benchmark::State& state)
 {

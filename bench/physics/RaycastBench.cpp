@@ -279,5 +279,7 @@ void BM_InfiniteRaycastsAgainstBoxesEngineAgainstRawBullet(benchmark::State& sta
 {
     RunRaycasts(state, std::numeric_limits<float>::infinity(), 10000.0F);
 }
-BENCHMARK(BM_InfiniteRaycastsAgainstBoxesEngineAgainstRawBullet)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InfiniteRaycastsAgainstBoxesEngineAgainstRawBullet)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 } // namespace

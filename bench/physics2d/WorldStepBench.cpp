@@ -167,7 +167,8 @@ void BM_ThousandBoxesStepEngineAgainstRawBox2D(benchmark::State& state)
         state.ResumeTiming();
     }
     // Target: at most 1.1.
-    timer.Report(state, {"engine_ms_per_300_steps", "raw_box2d_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
+    timer.Report(state,
+                 {"engine_ms_per_300_steps", "raw_box2d_ms_per_300_steps", SideUnit::kMilliseconds, 1.0});
 }
 BENCHMARK(BM_ThousandBoxesStepEngineAgainstRawBox2D)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -58,7 +58,8 @@ inline MonoManager* LoadManager(const char* dataFolder, std::initializer_list<co
 }
 
 // A static one-argument method of a loops class, or null (also without a host).
-inline MonoMethod* LoopMethod(MonoManager* manager, const char* nameSpace, const char* className, const char* name)
+inline MonoMethod* LoopMethod(MonoManager* manager, const char* nameSpace, const char* className,
+                              const char* name)
 {
     MonoClass* loops = manager != nullptr ? manager->FindClassInImages(nameSpace, className) : nullptr;
     return loops != nullptr ? mono_class_get_method_from_name(loops, name, 1) : nullptr;

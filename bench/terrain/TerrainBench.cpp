@@ -64,7 +64,8 @@ int DistanceWalk(const std::vector<QuadTreeNode>& nodes, int levels, const Vecto
         float d2 = 0.0F;
         for (int axis = 0; axis < 3; ++axis)
         {
-            const float o = std::fabs(camera[axis] - node.worldBounds.m_Center[axis]) - node.worldBounds.m_Extent[axis];
+            const float o =
+                std::fabs(camera[axis] - node.worldBounds.m_Center[axis]) - node.worldBounds.m_Extent[axis];
             d2 += o > 0.0F ? o * o : 0.0F;
         }
         const float reach = node.error * scale;
@@ -90,18 +91,23 @@ void BM_PatchSelectionOf1025TerrainAgainstDistanceWalk(benchmark::State& state)
     {
         const float t = float(frame++) * 0.01F;
         const Vector3f camera(512.0F + 400.0F * std::cos(t), 150.0F, 512.0F + 400.0F * std::sin(t));
-        timer.Measured([&] {
-            renderer.ComputeLOD(TerrainLODCamera{camera, 0.3F, 60.0F, 768.0F}, 0, 5.0F, 1000.0F);
-            renderer.EnforceNeighbourLevels();
-            std::vector<const QuadTreeNode*> nodes;
-            renderer.CollectDrawnNodes(nodes);
-            int masks = 0;
-            for (const QuadTreeNode* node : nodes)
-                masks += renderer.GetEdgeMask(*node);
-            drawn += nodes.size() + size_t(masks & 1);
-        });
+        timer.Measured(
+            [&]
+            {
+                renderer.ComputeLOD(TerrainLODCamera{camera, 0.3F, 60.0F, 768.0F}, 0, 5.0F, 1000.0F);
+                renderer.EnforceNeighbourLevels();
+                std::vector<const QuadTreeNode*> nodes;
+                renderer.CollectDrawnNodes(nodes);
+                int masks = 0;
+                for (const QuadTreeNode* node : nodes)
+                    masks += renderer.GetEdgeMask(*node);
+                drawn += nodes.size() + size_t(masks & 1);
+            });
         walked += size_t(timer.Baseline(
-            [&] { return DistanceWalk(renderer.GetNodes(), renderer.GetLevels(), camera, renderer.GetDistanceScale()); }));
+            [&] {
+                return DistanceWalk(renderer.GetNodes(), renderer.GetLevels(), camera,
+                                    renderer.GetDistanceScale());
+            }));
     }
     benchmark::DoNotOptimize(drawn);
     benchmark::DoNotOptimize(walked);
@@ -118,7 +124,8 @@ void BM_HeightFieldRaycastsKitAgainstBullet(benchmark::State& state)
     for (int r = 0; r < side; ++r)
         for (int c = 0; c < side; ++c)
         {
-            const int16_t h = int16_t(16000.0F + 8000.0F * std::sin(float(r) * 0.05F) * std::cos(float(c) * 0.04F));
+            const int16_t h =
+                int16_t(16000.0F + 8000.0F * std::sin(float(r) * 0.05F) * std::cos(float(c) * 0.04F));
             samples[size_t(r) * size_t(side) + size_t(c)] = uint32_t(uint16_t(h)) | (1u << 23);
             heights[size_t(c) * size_t(side) + size_t(r)] = h;
         }
@@ -150,14 +157,14 @@ void BM_HeightFieldRaycastsKitAgainstBullet(benchmark::State& state)
         low = std::min(low, h);
         high = std::max(high, h);
     }
-    btHeightfieldTerrainShape shape(side, side, heights.data(), shapeDesc.heightScale, low * shapeDesc.heightScale,
-                                    high * shapeDesc.heightScale, 1, false);
+    btHeightfieldTerrainShape shape(side, side, heights.data(), shapeDesc.heightScale,
+                                    low * shapeDesc.heightScale, high * shapeDesc.heightScale, 1, false);
     shape.setLocalScaling(btVector3(2.0F, 1.0F, 2.0F));
     btCollisionObject object;
     object.setCollisionShape(&shape);
-    object.setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                         btVector3(float(side - 1), 0.5F * (low + high) * shapeDesc.heightScale,
-                                                   float(side - 1))));
+    object.setWorldTransform(btTransform(
+        btQuaternion::getIdentity(),
+        btVector3(float(side - 1), 0.5F * (low + high) * shapeDesc.heightScale, float(side - 1))));
     world.addCollisionObject(&object);
 
     const int rays = 1000;
@@ -165,30 +172,38 @@ void BM_HeightFieldRaycastsKitAgainstBullet(benchmark::State& state)
     int kitHits = 0, bulletHits = 0;
     for (auto _ : state)
     {
-        kitHits += timer.Measured([&] {
-            int hits = 0;
-            for (int i = 0; i < rays; ++i)
+        kitHits += timer.Measured(
+            [&]
             {
-                NxRay ray;
-                ray.orig = NxVec3(float((i * 37) % 1020) + 1.5F, 500.0F, float((i * 91) % 1020) + 1.5F);
-                ray.dir = NxVec3(0.0F, -1.0F, 0.0F);
-                NxRaycastHit hit;
-                hits += scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 1000.0F) != nullptr ? 1 : 0;
-            }
-            return hits;
-        });
-        bulletHits += timer.Baseline([&] {
-            int hits = 0;
-            for (int i = 0; i < rays; ++i)
+                int hits = 0;
+                for (int i = 0; i < rays; ++i)
+                {
+                    NxRay ray;
+                    ray.orig = NxVec3(float((i * 37) % 1020) + 1.5F, 500.0F, float((i * 91) % 1020) + 1.5F);
+                    ray.dir = NxVec3(0.0F, -1.0F, 0.0F);
+                    NxRaycastHit hit;
+                    hits +=
+                        scene->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 1000.0F) != nullptr
+                            ? 1
+                            : 0;
+                }
+                return hits;
+            });
+        bulletHits += timer.Baseline(
+            [&]
             {
-                const btVector3 from(float((i * 37) % 1020) + 1.5F, 500.0F, float((i * 91) % 1020) + 1.5F);
-                const btVector3 to = from - btVector3(0.0F, 1000.0F, 0.0F);
-                btCollisionWorld::ClosestRayResultCallback result(from, to);
-                world.rayTest(from, to, result);
-                hits += result.hasHit() ? 1 : 0;
-            }
-            return hits;
-        });
+                int hits = 0;
+                for (int i = 0; i < rays; ++i)
+                {
+                    const btVector3 from(float((i * 37) % 1020) + 1.5F, 500.0F,
+                                         float((i * 91) % 1020) + 1.5F);
+                    const btVector3 to = from - btVector3(0.0F, 1000.0F, 0.0F);
+                    btCollisionWorld::ClosestRayResultCallback result(from, to);
+                    world.rayTest(from, to, result);
+                    hits += result.hasHit() ? 1 : 0;
+                }
+                return hits;
+            });
     }
     benchmark::DoNotOptimize(kitHits);
     benchmark::DoNotOptimize(bulletHits);

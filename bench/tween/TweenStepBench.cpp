@@ -89,8 +89,8 @@ void BM_HashPathTweenAgainstPlainCurve(benchmark::State& state)
     MonoMethod* tweens = PathLoopMethod("StepTweens");
     MonoMethod* plain = PathLoopMethod("PlacePlain");
     int started = 0;
-    if (prepare == nullptr || tweens == nullptr || plain == nullptr || !Invoke(prepare, kPathObjects, started) ||
-        started != kPathObjects)
+    if (prepare == nullptr || tweens == nullptr || plain == nullptr ||
+        !Invoke(prepare, kPathObjects, started) || started != kPathObjects)
     {
         state.SkipWithError("the path tween loops did not load or did not start their tweens");
         return;

@@ -169,11 +169,12 @@ TEST_P(BuiltinResourcesPlayerRun, BuiltinShadersFontMaterialAndSkinDraw)
     // The canvas text's magenta glyphs at the bottom left, through the default canvas text
     // material, and the blue sprite at the top right, through the built-in sprite shader.
     EXPECT_EQ(std::string::npos, run.output.find("canvas text: no")) << run.output;
-    const int magenta = CountPixels(pixels, width, 0, 420, 160, 475, [](const uint8_t* p) {
-        return p[0] > 200 && p[1] < 60 && p[2] > 200;
-    });
+    const int magenta = CountPixels(pixels, width, 0, 420, 160, 475,
+                                    [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; });
     EXPECT_GT(magenta, 100) << "the canvas text's glyphs";
-    EXPECT_GT(CountPixels(pixels, width, 0, 420, 160, 475, [](const uint8_t* p) { return p[0] < 150 && p[2] < 150; }), 1000)
+    EXPECT_GT(CountPixels(pixels, width, 0, 420, 160, 475,
+                          [](const uint8_t* p) { return p[0] < 150 && p[2] < 150; }),
+              1000)
         << "the glyphs leave the background between them";
     EXPECT_TRUE(Near(PixelAt(shot, 293, 57), 0, 0, 255)) << "the sprite: " << PixelAt(shot, 293, 57)[2];
 }

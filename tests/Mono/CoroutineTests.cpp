@@ -25,7 +25,8 @@ protected:
         owner = NewGameObject("Owner");
         stepper = AddScript(*owner, "Stepper");
         ASSERT_NE(stepper, nullptr);
-        release = mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
+        release =
+            mono_class_get_method_from_name(GetCommonScriptingHandles().coroutine, "ReleaseCoroutine", 0);
     }
 
     MonoObject* Start(const char* method) { return Call(*stepper, "StartEnumerator", Text(method)); }

@@ -58,7 +58,8 @@ TEST(InternalCallBindingTest, ModuleMembersAndRegistrationTableMatchBothWays)
     for (int i = 0; i < count; ++i)
     {
         EXPECT_NE(table[i].body, nullptr) << table[i].scriptName;
-        EXPECT_TRUE(registered.insert(table[i].scriptName).second) << "registered twice: " << table[i].scriptName;
+        EXPECT_TRUE(registered.insert(table[i].scriptName).second)
+            << "registered twice: " << table[i].scriptName;
     }
 
     for (const std::string& name : declared)

@@ -188,10 +188,10 @@ TEST(MonoBehaviourLifecycle, BehaviourThatDestroysItselfInACallbackGetsNoFurther
 {
     enum Drive
     {
-        kActivate,       // woken by the activation
-        kFrame,          // a frame in the player loop's order
-        kUpdateFirst,    // the update pass before any delayed call
-        kGUIFirst,       // the GUI pass before anything else
+        kActivate,    // woken by the activation
+        kFrame,       // a frame in the player loop's order
+        kUpdateFirst, // the update pass before any delayed call
+        kGUIFirst,    // the GUI pass before anything else
     };
     const struct
     {
@@ -269,8 +269,8 @@ TEST(MonoBehaviourLifecycle, NewInstanceRunsItsParameterlessConstructor)
             if (c.throws)
             {
                 int32_t kept = 0;
-                mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "kept"),
-                                     &kept);
+                mono_field_get_value(
+                    instance, mono_class_get_field_from_name(mono_object_get_class(instance), "kept"), &kept);
                 EXPECT_EQ(kept, 7) << "instance " << i;
             }
         }
@@ -354,7 +354,8 @@ TEST(MonoBehaviourLifecycle, EnabledFlagBinding)
         binding = GetAnimationBindingRegistry().GetBinding(kMonoBehaviourBindingType);
     }
     ASSERT_NE(binding, nullptr);
-    EXPECT_EQ(GetAnimationBindingRegistry().GetBindingTypeForClass(kClassIDMonoBehaviour), kMonoBehaviourBindingType);
+    EXPECT_EQ(GetAnimationBindingRegistry().GetBindingTypeForClass(kClassIDMonoBehaviour),
+              kMonoBehaviourBindingType);
 
     ScriptedObject object("LifecycleProbe");
     object.gameObject->Activate();

@@ -122,8 +122,10 @@ TEST(MonoManagerTest, ClassLookupsPreferTheCoreLibraryThenImagesInOrder)
     };
     const Case cases[] = {
         // By entry of m_AssemblyNames: that image only.
-        {"RuntimeFixtures.dll", "System.Text", "StringBuilder", mono_class_from_name(fixtureImage, "System.Text", "StringBuilder")},
-        {"RuntimeFixtures.dll", "RuntimeFixtures", "BaseScript", manager.FindClassInImages("RuntimeFixtures", "BaseScript")},
+        {"RuntimeFixtures.dll", "System.Text", "StringBuilder",
+         mono_class_from_name(fixtureImage, "System.Text", "StringBuilder")},
+        {"RuntimeFixtures.dll", "RuntimeFixtures", "BaseScript",
+         manager.FindClassInImages("RuntimeFixtures", "BaseScript")},
         // Entry 1 is never loaded.
         {"VeltoEditor.dll", "VeltoEngine", "Object", nullptr},
         // Not an entry: an assembly the runtime loaded under the name without ".dll".
@@ -145,19 +147,24 @@ TEST(MonoManagerTest, EngineClassLookupsReportMissingClassesUnlessOptional)
     MonoManager& manager = mono_test::GetLoadedMonoManager();
     mono_test::MonoLogCapture log;
     EXPECT_NE(nullptr, manager.GetEngineClass("MonoBehaviour"));
-    EXPECT_NE(nullptr, manager.GetEngineClassInNamespace("FormerlySerializedAsAttribute", "VeltoEngine.Serialization"));
+    EXPECT_NE(nullptr, manager.GetEngineClassInNamespace("FormerlySerializedAsAttribute",
+                                                         "VeltoEngine.Serialization"));
     EXPECT_TRUE(log.entries().empty());
 
     EXPECT_EQ(nullptr, manager.GetEngineClass("NoSuchEngineClass", true));
     EXPECT_TRUE(log.entries().empty());
     EXPECT_EQ(nullptr, manager.GetEngineClass("NoSuchEngineClass"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry,
-                              "Mono Class NoSuchEngineClass couldn't be found! This might lead to random crashes later on!"));
+    EXPECT_EQ(
+        1,
+        log.CountLog(
+            kLogTypeErrorEntry,
+            "Mono Class NoSuchEngineClass couldn't be found! This might lead to random crashes later on!"));
 
     EXPECT_NE(nullptr, FindMethodInEngineNamespaces("StackTraceUtility", "SetProjectFolder"));
     EXPECT_EQ(nullptr, FindMethodInEngineNamespaces("StackTraceUtility", "NoSuchMethod"));
     EXPECT_EQ(nullptr, FindMethodInEngineNamespaces("NoSuchClass", "SetProjectFolder"));
-    EXPECT_EQ(nullptr, LookupAOTMethodCode(FindMethodInEngineNamespaces("StackTraceUtility", "SetProjectFolder")));
+    EXPECT_EQ(nullptr,
+              LookupAOTMethodCode(FindMethodInEngineNamespaces("StackTraceUtility", "SetProjectFolder")));
 }
 
 TEST(MonoManagerTest, AssemblyMaskHasTheEngineAndTheScriptsThatExist)
@@ -179,7 +186,8 @@ TEST(MonoManagerTest, ACorruptScriptAssemblyFailsAloneAndTheRestLoads)
 
     EXPECT_EQ(1, log.CountConsole("Begin MonoManager ReloadAssembly\n"));
     EXPECT_EQ(1, log.CountConsole("Failed loading assembly Managed/CorruptScripts.dll\n"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry, "Loading script assembly \"Managed/CorruptScripts.dll\" failed!"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry,
+                              "Loading script assembly \"Managed/CorruptScripts.dll\" failed!"));
     EXPECT_EQ(1, log.CountConsole("- Completed reload, in "));
     // An absent script assembly is skipped without a word.
     EXPECT_EQ(0, log.CountConsole("Absent"));
@@ -201,7 +209,8 @@ TEST(MonoManagerTest, AMissingEngineAssemblyEmptiesTheTablesAndEndsTheReload)
     mono_test::MonoLogCapture log;
     EXPECT_EQ(MonoManager::kReloadEngineAssemblyFailed, scratch.manager->ReloadAssembly());
     EXPECT_EQ(1, log.CountConsole("Failed loading assembly Managed/NoEngine.dll\n"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry, "Loading script assembly \"Managed/NoEngine.dll\" failed!"));
+    EXPECT_EQ(1,
+              log.CountLog(kLogTypeErrorEntry, "Loading script assembly \"Managed/NoEngine.dll\" failed!"));
     // No end phase: the script assembly is not loaded and no completion is reported.
     EXPECT_EQ(0, log.CountConsole("into Velto Child Domain"));
     EXPECT_EQ(0, log.CountConsole("- Completed reload"));
@@ -220,7 +229,8 @@ TEST(MonoManagerTest, AnotherReloadIsReportedAndGoesOn)
     }
     mono_test::MonoLogCapture log;
     EXPECT_EQ(MonoManager::kReloadSucceeded, scratch.manager->ReloadAssembly());
-    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry, "Reload Assembly may not be called multiple times in the player"));
+    EXPECT_EQ(1, log.CountLog(kLogTypeErrorEntry,
+                              "Reload Assembly may not be called multiple times in the player"));
     EXPECT_EQ(1, log.CountConsole("- Completed reload, in "));
     EXPECT_NE(nullptr, scratch.manager->commonHandles.monoBehaviour);
     EXPECT_NE(nullptr, InstantiateScriptingWrapperForClassID(kClassIDComponent));
@@ -315,7 +325,8 @@ TEST(MonoManagerTest, SerializedFormHoldsTheScriptsAndTheAssemblyNames)
     EXPECT_EQ(bytes.Size(), transfer.GetCachedReader().EndReading());
     const std::vector<int> expected = {std::min(scriptA->GetInstanceID(), scriptB->GetInstanceID()),
                                        std::max(scriptA->GetInstanceID(), scriptB->GetInstanceID())};
-    EXPECT_EQ(expected, std::vector<int>(reader.manager->GetScripts().begin(), reader.manager->GetScripts().end()));
+    EXPECT_EQ(expected,
+              std::vector<int>(reader.manager->GetScripts().begin(), reader.manager->GetScripts().end()));
     EXPECT_EQ(EngineAndScripts({"Game.dll"}), reader.manager->GetAssemblyNames());
     DeleteObject(scriptA);
     DeleteObject(scriptB);

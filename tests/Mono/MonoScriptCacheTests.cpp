@@ -86,8 +86,8 @@ TEST(MonoScriptCache, FixedSlotsFollowTheMethodForms)
         BuiltCache probe("LifecycleProbe");
         const MonoScriptCache& cache = *probe.cache;
         for (int slot : {kScriptSlotUpdate, kScriptSlotLateUpdate, kScriptSlotFixedUpdate, kScriptSlotAwake,
-                         kScriptSlotStart, kScriptSlotOnEnable, kScriptSlotOnDisable, kScriptSlotCoroutineStart,
-                         kScriptSlotOnDestroy})
+                         kScriptSlotStart, kScriptSlotOnEnable, kScriptSlotOnDisable,
+                         kScriptSlotCoroutineStart, kScriptSlotOnDestroy})
             EXPECT_NE(cache.GetMethod(slot), nullptr) << slot;
         EXPECT_EQ(cache.GetMethod(kScriptSlotMain), nullptr);
         EXPECT_EQ(cache.GetMethod(kScriptSlotGUI), nullptr);
@@ -121,8 +121,9 @@ TEST(MonoScriptCache, WrongFormsAreLoggedAsScriptErrors)
     EXPECT_NE(textures.cache->GetMethod(kScriptSlotRenderImage), nullptr);
     BuiltCache one("ImageOfOne");
     EXPECT_EQ(one.cache->GetMethod(kScriptSlotRenderImage), nullptr);
-    EXPECT_TRUE(log.HasScriptError("Script error (ImageOfOne): OnRenderImage.\nThe function must have exactly 2 "
-                                   "parameters.\nThe function will be ignored."));
+    EXPECT_TRUE(
+        log.HasScriptError("Script error (ImageOfOne): OnRenderImage.\nThe function must have exactly 2 "
+                           "parameters.\nThe function will be ignored."));
 }
 
 TEST(MonoScriptCache, DerivedMethodsHideBaseMethods)

@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("runtime-run", "Library");
-        BuildBundle(VELTO_MONO_TEST_CONTENT_DIR "/RuntimeScene", VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll",
+        BuildBundle(VELTO_MONO_TEST_CONTENT_DIR "/RuntimeScene",
+                    VELTO_MONO_TEST_MANAGED_DIR "/VeltoEngine.dll",
                     {VELTO_MONO_TEST_MANAGED_DIR "/RuntimeProbes.dll"});
     }
     void TearDown() override { unsetenv("VELTO_RUNTIME_PROBE_MODE"); }
@@ -88,7 +89,8 @@ TEST_F(PlayerRuntimeRun, AScriptThreadIsRefusedEngineCallsAndKeepsMathAndLogging
         "from the main thread.",
         "1 thread game object VeltoException: VeltoEngine.GameObject::Internal_CreateGameObject can only be "
         "called from the main thread.",
-        "1 thread set color VeltoException: VeltoEngine.Shader::PropertyToID can only be called from the main "
+        "1 thread set color VeltoException: VeltoEngine.Shader::PropertyToID can only be called from the "
+        "main "
         "thread.",
         "1 main position (0.0, 0.0, 0.0) objects 1",
     };
@@ -152,8 +154,9 @@ TEST_F(PlayerRuntimeRun, AMissingOrDamagedEngineModuleFailsTheRun)
             std::ofstream(module, std::ios::binary) << c.bytes;
         const ChildRun run = RunMode("none", 3);
         EXPECT_NE(0, run.status) << run.output;
-        EXPECT_NE(std::string::npos,
-                  run.output.find("the engine script assembly \"Managed/VeltoEngine.dll\" could not be loaded"))
+        EXPECT_NE(
+            std::string::npos,
+            run.output.find("the engine script assembly \"Managed/VeltoEngine.dll\" could not be loaded"))
             << run.output;
         EXPECT_EQ(0u, LinesWith(run.output, "runtime: ").size()) << run.output;
     }

@@ -115,8 +115,8 @@ DynamicArray<uint8_t> WriteFields(const ScriptObject& object)
     MemoryCacheWriter cacher(bytes);
     BinaryWriteTransfer transfer;
     transfer.GetCachedWriter().Init(&cacher);
-    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(), object.behaviour->GetScriptCache(),
-                         kScriptFieldWriteKey);
+    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(),
+                         object.behaviour->GetScriptCache(), kScriptFieldWriteKey);
     transfer.GetCachedWriter().CompleteWriting();
     return bytes;
 }
@@ -126,8 +126,8 @@ size_t ReadFields(const ScriptObject& object, const DynamicArray<uint8_t>& bytes
     MemoryCacheReader cacher(bytes);
     BinaryReadTransfer transfer;
     transfer.GetCachedReader().Init(&cacher, 0, bytes.Size());
-    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(), object.behaviour->GetScriptCache(),
-                         kScriptFieldReadKey);
+    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(),
+                         object.behaviour->GetScriptCache(), kScriptFieldReadKey);
     return transfer.GetCachedReader().EndReading();
 }
 
@@ -239,8 +239,10 @@ TEST(ScriptFieldSelection, ShortEnumIsLoggedOncePerListBuild)
     ScriptFieldNames(*object.behaviour);
     int count = 0;
     for (const std::string& message : log.messages())
-        count += message.find("Unsupported enum type 'System.Int16' used for field 'shortMode' in class 'Selection'") !=
-                 std::string::npos;
+        count +=
+            message.find(
+                "Unsupported enum type 'System.Int16' used for field 'shortMode' in class 'Selection'") !=
+            std::string::npos;
     // Once for each of the class's four lists, built on the first transfer only.
     EXPECT_EQ(count, 4);
 }
@@ -308,8 +310,8 @@ TEST(ScriptFieldRoundTrip, EveryKindReadsBackEqual)
     void* arguments[] = {peer.Instance()};
     Call(source.Instance(), "Fill", arguments, 1);
     // A gradient with three colour keys, set natively.
-    GradientNEW* gradient =
-        static_cast<GradientNEW*>(GetScriptValueNativePointer(Get<MonoObject*>(source.Instance(), "gradient")));
+    GradientNEW* gradient = static_cast<GradientNEW*>(
+        GetScriptValueNativePointer(Get<MonoObject*>(source.Instance(), "gradient")));
     ASSERT_NE(gradient, nullptr);
     gradient->numColorKeys = 3;
     gradient->key[2] = ColorRGBAByte(9, 8, 7, 255);
@@ -323,8 +325,8 @@ TEST(ScriptFieldRoundTrip, EveryKindReadsBackEqual)
     EXPECT_NE(described.find("|Peer|"), std::string::npos) << described;
     EXPECT_NE(described.find("[Peer;null;Source;]"), std::string::npos) << described;
 
-    const GradientNEW* read =
-        static_cast<GradientNEW*>(GetScriptValueNativePointer(Get<MonoObject*>(target.Instance(), "gradient")));
+    const GradientNEW* read = static_cast<GradientNEW*>(
+        GetScriptValueNativePointer(Get<MonoObject*>(target.Instance(), "gradient")));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->numColorKeys, 3);
     EXPECT_EQ(read->ctime[2], 30000);
@@ -346,7 +348,8 @@ TEST(ScriptFieldRead, PlainFieldsBackToBackAreOneBlockAndShortDataReadsFieldByFi
     EXPECT_EQ((*list)[0].blockBytes, 16);
     EXPECT_EQ((*list)[0].childCount, 4);
     // The other passes keep one command a field.
-    EXPECT_EQ(GetScriptFieldCommandList(object.behaviour->GetScriptCache(), kScriptFieldWriteKey)->size(), 4u);
+    EXPECT_EQ(GetScriptFieldCommandList(object.behaviour->GetScriptCache(), kScriptFieldWriteKey)->size(),
+              4u);
 
     Set<int32_t>(object.Instance(), "a", 1);
     Set<float>(object.Instance(), "b", 2.5F);
@@ -390,9 +393,10 @@ TEST(ScriptFieldRoundTrip, NullFieldsComeBackAsDefaults)
     Call(target.Instance(), "Fill", arguments, 1);
     EXPECT_EQ(ReadFields(target, bytes), bytes.Size());
     const std::string described = Describe(target.Instance());
-    EXPECT_EQ(described,
-              "False|0|0|0|0|''|0,0|0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0,0|False|0,0,0,0|0,0,0,0|0|First|Low|null|"
-              "|gradient|0,0,0,0|''|0//null|0,0|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]");
+    EXPECT_EQ(
+        described,
+        "False|0|0|0|0|''|0,0|0,0,0|0,0,0,0|0,0,0,0|0,0,0,0|0,0,0,0,0|False|0,0,0,0|0,0,0,0|0|First|Low|null|"
+        "|gradient|0,0,0,0|''|0//null|0,0|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]|[]");
 }
 
 // Scenes are read on a loading thread: the curves, gradients and offsets that a read makes there
@@ -451,8 +455,8 @@ TEST(ScriptFieldRead, ImpossibleCountsAreReportedAsCorruption)
     {
         ScriptObject object("Layout");
         std::vector<uint8_t> stream = {1, 0, 0, 0};
-        AppendInt(stream, 3);       // number
-        AppendInt(stream, 0);       // text ""
+        AppendInt(stream, 3);          // number
+        AppendInt(stream, 0);          // text ""
         AppendInt(stream, test.count); // six
         AppendInt(stream, 1);
         LogListenerCapture log;
@@ -515,8 +519,8 @@ void Remap(const ScriptObject& object, RecordingFunctor& functor, bool writeBack
 {
     ReferenceRemapTransfer transfer(0, writeBack);
     transfer.SetGenerateIDFunctor(&functor);
-    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(), object.behaviour->GetScriptCache(),
-                         kScriptFieldRemapKey);
+    TransferScriptFields(&transfer, object.Instance(), object.behaviour->GetClass(),
+                         object.behaviour->GetScriptCache(), kScriptFieldRemapKey);
 }
 } // namespace
 

@@ -80,6 +80,7 @@ TEST(ScriptingExceptionTest, ManagedExceptionIsLoggedAsExceptionEntryWithScriptF
     SetConsolePrintCallback(nullptr);
     ClearLogListeners();
     EXPECT_EQ(s_LastLogType, kLogTypeException); // mode 0x20104
-    EXPECT_NE(s_Console.find("Prefix: ScriptedTraceException: scripted failure"), std::string::npos) << s_Console;
+    EXPECT_NE(s_Console.find("Prefix: ScriptedTraceException: scripted failure"), std::string::npos)
+        << s_Console;
     EXPECT_NE(s_Console.find("Filename: Assets/Scripts/Player.cs Line: 42"), std::string::npos) << s_Console;
 }

@@ -23,7 +23,8 @@ MonoClass* FixtureClass(const char* name)
 
 ScriptingMethod* FixtureMethod(const char* className, const char* methodName)
 {
-    return mono_test::GetLoadedMonoManager().GetMethodRegistry().GetMethod(FixtureClass(className), methodName, 0);
+    return mono_test::GetLoadedMonoManager().GetMethodRegistry().GetMethod(FixtureClass(className),
+                                                                           methodName, 0);
 }
 
 int StaticInt(const char* className, const char* fieldName)
@@ -41,14 +42,16 @@ struct InvokerFixture
     InvokerFixture()
     {
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
         native = static_cast<TextAsset*>(Object::CreateByClassID(kClassIDTextAsset));
         instance = ScriptingObjectNew(FixtureClass("Invoker"));
         BindScriptingWrapper(instance, native);
     }
     ~InvokerFixture() { DestroyObjectByInstanceID(native->GetInstanceID()); }
 
-    MonoObject* Call(const char* method, MonoObject* first = nullptr, float rate = 0.0F, bool passRate = false)
+    MonoObject* Call(const char* method, MonoObject* first = nullptr, float rate = 0.0F,
+                     bool passRate = false)
     {
         ScriptingInvocation invocation(FixtureClass("Invoker"), method);
         invocation.object = instance;
@@ -62,7 +65,8 @@ struct InvokerFixture
     int Calls()
     {
         int value = 0;
-        mono_field_get_value(instance, mono_class_get_field_from_name(FixtureClass("Invoker"), "calls"), &value);
+        mono_field_get_value(instance, mono_class_get_field_from_name(FixtureClass("Invoker"), "calls"),
+                             &value);
         return value;
     }
 
@@ -101,7 +105,8 @@ TEST(ScriptingInvocationTest, ChecksRefuseWrongTargetsWithTheirMessages)
 
     ScriptingInvocationNoArgs instance(FixtureMethod("Calls", "InstanceMethod"));
     EXPECT_EQ(instance.InvokeChecked(), nullptr);
-    EXPECT_TRUE(log.Contains("Failed to call instance function InstanceMethod because the no object was provided"));
+    EXPECT_TRUE(
+        log.Contains("Failed to call instance function InstanceMethod because the no object was provided"));
 
     ScriptingInvocationNoArgs staticWithObject(FixtureMethod("Calls", "Empty"));
     staticWithObject.object = ScriptingObjectNew(FixtureClass("Calls"));
@@ -149,7 +154,8 @@ TEST(ScriptingInvocationTest, StaticCallsByNameReportMissingMethods)
     mono_test::GetLoadedMonoManager();
     LogListenerCapture log;
     EXPECT_EQ(CallStaticMethodByName("NoSuchClass", "Run", nullptr), nullptr);
-    EXPECT_TRUE(log.Contains("Couldn't call method Run because the class NoSuchClass or method couldn't be found."));
+    EXPECT_TRUE(
+        log.Contains("Couldn't call method Run because the class NoSuchClass or method couldn't be found."));
     EXPECT_EQ(CallStaticMethod(FixtureClass("Calls"), "Missing", nullptr), nullptr);
     EXPECT_TRUE(log.Contains("Couldn't call method Missing in class Calls because it wasn't found."));
     MonoObject* result = CallStaticMethod(FixtureClass("Calls"), "ReturnTrue", nullptr);

@@ -326,16 +326,20 @@ TEST(CommonScriptingHandlesTest, StartUpLookupsRunInTheGCUnsafeState)
     ASSERT_NE(nullptr, manager);
     manager->Reset();
     manager->GetAssemblyNames() = {"RuntimeFixtures.dll", "VeltoEditor.dll"};
-    const ManagedLayoutCheck layoutCheck = SetManagedLayoutCheck([] {
-        s_CheckStates.push_back(mono_test::InGCUnsafeState());
-        return true;
-    });
+    const ManagedLayoutCheck layoutCheck = SetManagedLayoutCheck(
+        []
+        {
+            s_CheckStates.push_back(mono_test::InGCUnsafeState());
+            return true;
+        });
     ClearLogListeners();
     // The fixture module lacks the engine's classes: the handle fill logs each miss.
-    AddLogListener([](int, const char* format, va_list args) {
-        if (mono_test::FormatLogText(format, args).find("Unable to find") != std::string::npos)
-            s_LogStates.push_back(mono_test::InGCUnsafeState());
-    });
+    AddLogListener(
+        [](int, const char* format, va_list args)
+        {
+            if (mono_test::FormatLogText(format, args).find("Unable to find") != std::string::npos)
+                s_LogStates.push_back(mono_test::InGCUnsafeState());
+        });
     EXPECT_EQ(MonoManager::kReloadSucceeded, manager->ReloadAssembly());
     ClearLogListeners();
     DeleteObject(manager);

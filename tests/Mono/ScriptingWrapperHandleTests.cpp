@@ -64,7 +64,8 @@ TEST(ScriptingWrapperHandleTest, SlotsKeepTheirWrappersThroughCollections)
         MonoObject* target = ScriptingWrapperHandleGetTarget(handle);
         // Slot handles never look like the runtime's own (type bits in the low three).
         EXPECT_EQ(handle & 7u, 0u);
-        if (target != nullptr && mono_object_get_class(target) == component && ScriptingObjectInstanceID(target) == i + 1)
+        if (target != nullptr && mono_object_get_class(target) == component &&
+            ScriptingObjectInstanceID(target) == i + 1)
             ++intact;
     }
     EXPECT_EQ(intact, count);

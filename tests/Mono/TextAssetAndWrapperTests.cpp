@@ -28,7 +28,10 @@ TEST(TextAssetTest, InvalidUtf8IsCutToSevenBitUnlessKept)
     asset->SetScriptText(valid);
     EXPECT_EQ(asset->GetScript(), valid);
 
-    const core::string invalid("a\xFF" "b\x7F" "c\x80", 6);
+    const core::string invalid("a\xFF"
+                               "b\x7F"
+                               "c\x80",
+                               6);
     asset->SetScriptText(invalid);
     EXPECT_EQ(asset->GetScript(), core::string("abc"));
     asset->SetScript(invalid, true);
@@ -77,7 +80,12 @@ TEST(ScriptingWrapperTest, StringConversionFastAndRuntimePaths)
 {
     mono_test::GetLoadedMonoManager();
     const std::string cases[] = {
-        "", "short ascii", std::string(300, 'x'), "ten\xC3\xA9" "chars", std::string(256, 'y'),
+        "",
+        "short ascii",
+        std::string(300, 'x'),
+        "ten\xC3\xA9"
+        "chars",
+        std::string(256, 'y'),
     };
     for (const std::string& text : cases)
         EXPECT_EQ(ScriptingStringToStdString(ScriptingStringNewFromStdString(text)), text);

@@ -176,10 +176,12 @@ TEST_F(ThreadAttachTest, TheGuardAttachesOffTheMainThreadOnly)
 
     Worker worker;
     bool inside = false;
-    worker.Run([&] {
-        ScriptingThreadAttachScope scope(GetScriptingRootDomain());
-        inside = scope.IsAttached() && mono_domain_get() != nullptr;
-    });
+    worker.Run(
+        [&]
+        {
+            ScriptingThreadAttachScope scope(GetScriptingRootDomain());
+            inside = scope.IsAttached() && mono_domain_get() != nullptr;
+        });
     EXPECT_TRUE(inside);
     EXPECT_FALSE(worker.IsAttached());
     EXPECT_FALSE(worker.Detach());

@@ -82,9 +82,10 @@ TEST_F(AnimationModuleTest, BonesMapToSkeletonNodesUpToTheFirstMissingOne)
     EXPECT_EQ(indices[0], 1);
     EXPECT_EQ(indices[1], -1);
     EXPECT_EQ(indices[2], 7); // not reached
-    EXPECT_EQ(Count(LogText(), "The input bones do not match the skeleton of the Avatar(Stick).\nPlease check if "
-                               "the Avatar is generated in optimized mode, or if the Avatar is valid for the "
-                               "attached SkinnedMeshRenderer."),
+    EXPECT_EQ(Count(LogText(),
+                    "The input bones do not match the skeleton of the Avatar(Stick).\nPlease check if "
+                    "the Avatar is generated in optimized mode, or if the Avatar is valid for the "
+                    "attached SkinnedMeshRenderer."),
               1)
         << LogText();
 
@@ -168,7 +169,8 @@ TEST_F(AnimationModuleTest, TheSkinnedMeshRendererMapsItsBonesThroughTheModuleAn
     root.SetPosition(Vector3f(3, 0, 0));
 
     core::string error;
-    auto* skin = static_cast<SkinnedMeshRenderer*>(AddComponent(*m_Character, kClassIDSkinnedMeshRenderer, nullptr, &error));
+    auto* skin = static_cast<SkinnedMeshRenderer*>(
+        AddComponent(*m_Character, kClassIDSkinnedMeshRenderer, nullptr, &error));
     ASSERT_NE(skin, nullptr) << error.c_str();
     Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     m_Objects.push_back(mesh->GetInstanceID());
@@ -205,7 +207,8 @@ TEST_F(AnimationModuleTest, TheSkinnedMeshRendererMapsItsBonesThroughTheModuleAn
     EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
     EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
     EXPECT_TRUE(skin->GetSkeletonIndices().empty());
-    EXPECT_EQ(Count(LogText(), "The input bones do not match the skeleton of the Avatar(Small)."), 1) << LogText();
+    EXPECT_EQ(Count(LogText(), "The input bones do not match the skeleton of the Avatar(Small)."), 1)
+        << LogText();
 }
 
 TEST_F(AnimationModuleTest, SamplingAClipWritesAZeroRotationAsIdentityAndSkipsOneKeyCurves)

@@ -517,26 +517,37 @@ TEST_F(AnimatorEventTest, AnEventHandlerChangingItsAnimatorLeavesThePassSafe)
     };
     AnimatorController* other = m_Controller;
     const Case cases[] = {
-        {"clear", [](Animator& a)
+        {"clear",
+         [](Animator& a)
          {
              a.ClearRuntimeSet();
              EXPECT_NE(a.GetRuntimeSet().m_Memory, nullptr); // freed once the pass is over
-         }, false},
+         },
+         false},
         {"rebuild", [](Animator& a) { a.BuildRuntimeSet(); }, true},
-        {"controller", [other](Animator& a)
-         { a.SetRuntimeAnimatorController(nullptr); a.SetRuntimeAnimatorController(other); }, true},
+        {"controller",
+         [other](Animator& a)
+         {
+             a.SetRuntimeAnimatorController(nullptr);
+             a.SetRuntimeAnimatorController(other);
+         },
+         true},
         {"disable", [](Animator& a) { a.GetGameObject()->Deactivate(); }, false},
-        {"reentrant update", [](Animator& a)
+        {"reentrant update",
+         [](Animator& a)
          {
              Animator* self = &a;
              GetAnimatorManager()->UpdateBatch(&self, 1, 0.1F, true, true, 0.0F);
-         }, true},
-        {"destroy", [this](Animator& a)
+         },
+         true},
+        {"destroy",
+         [this](Animator& a)
          {
              Velto::GameObject* go = a.GetGameObject();
              m_Roots.erase(std::find(m_Roots.begin(), m_Roots.end(), go));
              DestroyGameObjectHierarchy(*go);
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases)
     {

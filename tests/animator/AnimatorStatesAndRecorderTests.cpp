@@ -92,7 +92,10 @@ protected:
         animator->SetRuntimeAnimatorController(controller);
         return *animator;
     }
-    static Transform& Hips(Animator& animator) { return *animator.GetGameObject()->GetTransform()->GetChild(0); }
+    static Transform& Hips(Animator& animator)
+    {
+        return *animator.GetGameObject()->GetTransform()->GetChild(0);
+    }
     static void Frame(float dt)
     {
         GetAnimatorManager()->NormalEvaluate(dt, dt, 1.0F);
@@ -190,7 +193,8 @@ TEST_F(AnimatorStatesTest, StatsSayNotInitializedWithoutAMemory)
     ASSERT_TRUE(animator.EnsureRuntimeSet());
     const std::string stats = animator.GetStats().c_str();
     EXPECT_EQ(stats.rfind("Clip Count: 3\n", 0), 0U) << stats;
-    EXPECT_NE(stats.find("Curves Pos: 3 Rot: 0 Scale: 0 Muscles: 0 Generic: 0 PPtr: 0\n"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("Curves Pos: 3 Rot: 0 Scale: 0 Muscles: 0 Generic: 0 PPtr: 0\n"), std::string::npos)
+        << stats;
     EXPECT_NE(stats.find("Curves Count: 9 Constant: 0 (0.0%) Dense: 0 (0.0%) Stream: 9 (100.0%)\n"),
               std::string::npos)
         << stats;
@@ -221,7 +225,8 @@ struct HandTree
 
 struct AlignedBlock
 {
-    explicit AlignedBlock(size_t size) : bytes(static_cast<uint8_t*>(std::aligned_alloc(16, (size + 15) & ~size_t(15))))
+    explicit AlignedBlock(size_t size)
+        : bytes(static_cast<uint8_t*>(std::aligned_alloc(16, (size + 15) & ~size_t(15))))
     {
         std::memset(bytes, 0xCD, size);
     }
@@ -330,9 +335,11 @@ TEST(AvatarPlaybackTest, OversizedAndUninitialisedRecordingsWarn)
 
     LogText().clear();
     ring.Init(20000);
-    EXPECT_EQ(Count(LogText(),
-                    "Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated."),
-              1)
+    EXPECT_EQ(
+        Count(
+            LogText(),
+            "Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated."),
+        1)
         << LogText();
     EXPECT_EQ(ring.GetCapacity(), 10000);
     EXPECT_EQ(ring.GetFrames().size(), 10000U);

@@ -91,7 +91,8 @@ TEST(AvatarPass, FeetSpacingPushesTheGoalsApartAlongTheirLocalZ)
     h.input.m_StabilizeFeet = false;
     for (int g = 0; g < 2; ++g)
     {
-        h.output->m_FullPose->m_GoalArray[g].m_X.q = math::make4(0.0F, kHalf, 0.0F, kHalf); // local z is world x
+        h.output->m_FullPose->m_GoalArray[g].m_X.q =
+            math::make4(0.0F, kHalf, 0.0F, kHalf); // local z is world x
         h.output->m_FullPose->m_GoalArray[g].m_X.t = math::make4(1.0F, 0.0F, 0.0F, 0.0F);
     }
     StabilizeFootGoal(true, h.avatar, h.input, *h.memory, *h.workspace, *h.output);
@@ -276,9 +277,9 @@ TEST_F(AvatarPassTest, HumanPosePassBuildsThePosesAndFeetGoalsOnRequest)
 TEST_F(AvatarPassTest, BuiltAvatarConstantMapsItsSkeletons)
 {
     const AvatarConstant& built = BuildMannequin();
-    AvatarConstant* constant =
-        BuildAvatarConstant(built.m_AvatarSkeleton.Get(), built.m_AvatarSkeletonPose.Get(), built.m_DefaultPose.Get(),
-                            built.m_Human.Get(), nullptr, -1, math::IdentityXform(), m_Allocator);
+    AvatarConstant* constant = BuildAvatarConstant(
+        built.m_AvatarSkeleton.Get(), built.m_AvatarSkeletonPose.Get(), built.m_DefaultPose.Get(),
+        built.m_Human.Get(), nullptr, -1, math::IdentityXform(), m_Allocator);
     ASSERT_EQ(constant->m_HumanSkeletonIndexCount, built.m_HumanSkeletonIndexCount);
     for (uint32_t i = 0; i < constant->m_HumanSkeletonIndexCount; ++i)
         EXPECT_EQ(constant->m_HumanSkeletonIndexArray[i], built.m_HumanSkeletonIndexArray[i]) << i;
@@ -286,8 +287,8 @@ TEST_F(AvatarPassTest, BuiltAvatarConstantMapsItsSkeletons)
     EXPECT_TRUE(constant->IsHuman());
     FreeAvatarConstant(constant, m_Allocator);
 
-    AvatarConstant* empty =
-        BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, math::IdentityXform(), m_Allocator);
+    AvatarConstant* empty = BuildAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1,
+                                                math::IdentityXform(), m_Allocator);
     EXPECT_FALSE(empty->IsHuman());
     EXPECT_EQ(empty->m_RootMotionBoneIndex, -1);
     EXPECT_EQ(empty->m_HumanSkeletonIndexCount, 0U);

@@ -265,8 +265,9 @@ TEST_F(AvatarTest, CheckConsistencyRebuildsTheHumanIndexArrayByIdAndDropsBadIndi
     LogText().clear();
     cut.CheckConsistency();
     EXPECT_FALSE(cut.IsValid());
-    EXPECT_NE(std::string::npos, LogText().find("Avatar 'Detached': the avatar data is damaged (human bone 4 (node "
-                                                "5) does not reach the hips)"))
+    EXPECT_NE(std::string::npos,
+              LogText().find("Avatar 'Detached': the avatar data is damaged (human bone 4 (node "
+                             "5) does not reach the hips)"))
         << LogText();
 }
 

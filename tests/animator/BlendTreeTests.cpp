@@ -104,7 +104,8 @@ TEST(BlendTreeTests, LineThresholdsClampAndSplit)
         float x;
         float w0, w1, w2;
     };
-    const Case cases[] = {{1.5F, 0, 0.5F, 0.5F}, {-3.0F, 1, 0, 0}, {7.0F, 0, 0, 1}, {1.0F, 0, 1, 0}, {0.25F, 0.75F, 0.25F, 0}};
+    const Case cases[] = {
+        {1.5F, 0, 0.5F, 0.5F}, {-3.0F, 1, 0, 0}, {7.0F, 0, 0, 1}, {1.0F, 0, 1, 0}, {0.25F, 0.75F, 0.25F, 0}};
     for (const Case& c : cases)
     {
         const float thresholds[3] = {0.0F, 1.0F, 2.0F};
@@ -206,7 +207,8 @@ TEST(BlendTreeTests, WalkListsWeightedLeavesWithDurations)
     rig.Parameters({{kX, kFloatType}});
     rig.SetFloat(kX, 0.5F);
     // The middle leaf plays backwards at half speed; the last carries no weight yet still counts.
-    BlendTreeConstant* tree = rig.Tree({rig.Line({1, 2, 3}, {0, 1, 2}), rig.Leaf(10), rig.Leaf(20, -0.5F), rig.Leaf(30)});
+    BlendTreeConstant* tree =
+        rig.Tree({rig.Line({1, 2, 3}, {0, 1, 2}), rig.Leaf(10), rig.Leaf(20, -0.5F), rig.Leaf(30)});
     rig.Weigh(*tree);
     ASSERT_EQ(rig.LeafWeights(), (std::vector<float>{0.5F, 0.5F}));
     EXPECT_FALSE(rig.m_Leaves[0].m_Reverse);
@@ -233,8 +235,8 @@ TEST(BlendTreeTests, LeafListStopsAtItsCapacity)
     TreeRig rig;
     rig.Clips({1.0F, 1.0F, 1.0F});
     rig.Parameters({{kX, kFloatType}, {kY, kFloatType}});
-    BlendTreeConstant* tree =
-        rig.Tree({rig.Plane(kDirectionBlend, {1, 2, 3}, {{1, 0}, {0, 1}, {-1, -1}}), rig.Leaf(10), rig.Leaf(20), rig.Leaf(30)});
+    BlendTreeConstant* tree = rig.Tree({rig.Plane(kDirectionBlend, {1, 2, 3}, {{1, 0}, {0, 1}, {-1, -1}}),
+                                        rig.Leaf(10), rig.Leaf(20), rig.Leaf(30)});
     rig.SetFloat(kX, 0.1F);
     rig.SetFloat(kY, 0.1F);
     rig.Weigh(*tree, 3);
@@ -250,8 +252,8 @@ TEST(BlendTreeTests, LeafCountsAndMostActiveLeaves)
     TreeRig rig;
     // Root 1D over (leaf, 2D over three leaves, leaf): neighbours 1 + 3 at most.
     BlendTreeConstant* tree = rig.Tree({rig.Line({1, 2, 6}, {0, 1, 2}), rig.Leaf(1),
-                                        rig.Plane(kDirectionBlend, {3, 4, 5}, {{1, 0}, {0, 1}, {-1, 0}}), rig.Leaf(3),
-                                        rig.Leaf(4), rig.Leaf(5), rig.Leaf(6)});
+                                        rig.Plane(kDirectionBlend, {3, 4, 5}, {{1, 0}, {0, 1}, {-1, 0}}),
+                                        rig.Leaf(3), rig.Leaf(4), rig.Leaf(5), rig.Leaf(6)});
     EXPECT_EQ(CountBlendTreeLeaves(*tree), 5u);
     uint32_t ids[5] = {};
     CollectBlendTreeLeafIds(*tree, ids);

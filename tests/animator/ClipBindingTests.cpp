@@ -34,8 +34,8 @@ class ClipBindingTests : public AnimatorTest
 {
 protected:
     // A built clip: its first `animated` curves are sampled, the constant curves follow.
-    AnimationClip& MakeClip(const char* name, const std::vector<ClipGenericBinding>& bindings, uint32_t animated,
-                            const std::vector<float>& constants)
+    AnimationClip& MakeClip(const char* name, const std::vector<ClipGenericBinding>& bindings,
+                            uint32_t animated, const std::vector<float>& constants)
     {
         AnimationClip* clip = static_cast<AnimationClip*>(Object::CreateByClassID(kClassIDAnimationClip));
         clip->Reset();
@@ -93,8 +93,8 @@ TEST_F(ClipBindingTests, MergesAnimatedAndConstantTransforms)
     {
         // Both clips animate the hips' position; the spine's position is constant in both.
         AnimationClip& a = MakeClip("A", {Transform(kHips, 1), Transform(0x200, 1)}, 3, c.constantsA);
-        AnimationClip& b =
-            MakeClip("B", {Float(95, kSpeedParameter), Transform(kHips, 1), Transform(0x200, 1)}, 4, c.constantsB);
+        AnimationClip& b = MakeClip(
+            "B", {Float(95, kSpeedParameter), Transform(kHips, 1), Transform(0x200, 1)}, 4, c.constantsB);
         AnimatorController& controller = MakeOwner({&a, &b});
         const ControllerClipBindings* bindings = controller.GetControllerClipBindings();
         ASSERT_NE(bindings, nullptr) << c.what;
@@ -163,9 +163,9 @@ TEST_F(ClipBindingTests, ClipChangeRebuildsBindingsBeforeUsersHear)
     s_Controller = &controller;
     s_Seen = reinterpret_cast<const ClipMuscleConstant*>(1);
     AnimatorController& user = MakeController("User");
-    controller.AddObjectUser(&user, [](Object*, RuntimeAnimatorController*) {
-        s_Seen = s_Controller->GetControllerClipBindings()->m_AnimationSet->m_Clips[0].m_Clip;
-    });
+    controller.AddObjectUser(
+        &user, [](Object*, RuntimeAnimatorController*)
+        { s_Seen = s_Controller->GetControllerClipBindings()->m_AnimationSet->m_Clips[0].m_Clip; });
     // The change frees the compiled clip: the bindings must not keep pointing at it.
     a.ClipWasModified(true);
     EXPECT_EQ(s_Seen, nullptr);

@@ -68,12 +68,10 @@ TEST(ClipMotion, DeltaCrossesTheLoopSeam)
         float dz;
     };
     const Case cases[] = {
-        {true, 0.8F, 1.05F, 0.25F},   // wrapped forwards: through stop and start, not back 0.75
-        {true, 1.05F, 0.8F, -0.25F},  // wrapped backwards
-        {true, 0.2F, 0.5F, 0.3F},
-        {true, 0.4F, 0.4F, 0.0F},     // equal times leave identity
-        {false, 0.3F, 0.5F, 0.2F},
-        {false, 0.9F, 1.4F, 0.1F},    // clamped at the end
+        {true, 0.8F, 1.05F, 0.25F},  // wrapped forwards: through stop and start, not back 0.75
+        {true, 1.05F, 0.8F, -0.25F}, // wrapped backwards
+        {true, 0.2F, 0.5F, 0.3F},    {true, 0.4F, 0.4F, 0.0F},  // equal times leave identity
+        {false, 0.3F, 0.5F, 0.2F},   {false, 0.9F, 1.4F, 0.1F}, // clamped at the end
         {false, 0.6F, 0.6F, 0.0F},
     };
     for (const Case& c : cases)

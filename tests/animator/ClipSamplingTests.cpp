@@ -90,12 +90,12 @@ TEST(ClipSampling, DenseFramesInterpolateAndClamp)
         float curve0, curve1;
     };
     const Case cases[] = {
-        {1.05F, 20.0F, 300.0F},                   // frames 1 and 2, r = 0.5
-        {1.0F, 0.0F, 100.0F},                     // frame 0
-        {50.0F, 30.0F, 400.0F},                   // past the end: the last frame
-        {1.0F - 0.5F / 30.0F, -5.0F, 50.0F},      // under a frame early: extrapolates frames 0 and 1
-        {0.0F, 0.0F, 100.0F},                     // earlier: frame 0
-        {-3.0e38F, 0.0F, 100.0F},                 // far out of the integer range
+        {1.05F, 20.0F, 300.0F},              // frames 1 and 2, r = 0.5
+        {1.0F, 0.0F, 100.0F},                // frame 0
+        {50.0F, 30.0F, 400.0F},              // past the end: the last frame
+        {1.0F - 0.5F / 30.0F, -5.0F, 50.0F}, // under a frame early: extrapolates frames 0 and 1
+        {0.0F, 0.0F, 100.0F},                // earlier: frame 0
+        {-3.0e38F, 0.0F, 100.0F},            // far out of the integer range
         {3.0e38F, 30.0F, 400.0F},
     };
     for (const Case& c : cases)
@@ -167,7 +167,8 @@ TEST(ClipSampling, DamagedStreamsStayInsideTheirData)
     clip.curveCount = 2;
     // Curve 1 is first keyed at 2 s; keys for curves 7 and -1 do not exist; no closing frame, and a
     // last frame whose key count runs past the data.
-    AddFrame(clip.data, 0.0F, {{0, {0.0F, 0.0F, 1.0F, 0.0F}}, {7, {1.0F, 1.0F, 1.0F, 1.0F}}, {-1, {1.0F, 1.0F, 1.0F, 1.0F}}});
+    AddFrame(clip.data, 0.0F,
+             {{0, {0.0F, 0.0F, 1.0F, 0.0F}}, {7, {1.0F, 1.0F, 1.0F, 1.0F}}, {-1, {1.0F, 1.0F, 1.0F, 1.0F}}});
     AddFrame(clip.data, 2.0F, {{1, {0.0F, 0.0F, 0.0F, 4.0F}}});
     AddFrame(clip.data, 3.0F, {});
     clip.data.back() = 0x7FFFFFFF;
@@ -312,11 +313,8 @@ TEST(ClipSampling, DampFloatStepsTowardTheTarget)
         float dampTime, value, target, dt, expected;
     };
     const Case cases[] = {
-        {0.1F, 0.0F, 1.0F, 0.1F, 0.5F},
-        {0.1F, 0.0F, 1.0F, -0.1F, 0.5F},
-        {0.0F, 0.0F, 1.0F, 0.1F, 1.0F},
-        {-1.0F, 3.0F, 1.0F, 0.0F, 1.0F},
-        {0.1F, 2.0F, 1.0F, 0.0F, 2.0F},
+        {0.1F, 0.0F, 1.0F, 0.1F, 0.5F},  {0.1F, 0.0F, 1.0F, -0.1F, 0.5F}, {0.0F, 0.0F, 1.0F, 0.1F, 1.0F},
+        {-1.0F, 3.0F, 1.0F, 0.0F, 1.0F}, {0.1F, 2.0F, 1.0F, 0.0F, 2.0F},
     };
     for (const Case& c : cases)
     {

@@ -91,10 +91,12 @@ TEST_F(ControllerAssetTests, DestroyedControllerTellsItsUsersTwiceAndUnlinksThem
     // A user that unlinks itself while told is not told again.
     AnimatorController& other = MakeController("Other");
     s_UnlinkFrom = &other;
-    other.AddObjectUser(&user, [](Object* self, RuntimeAnimatorController*) {
-        ++s_Told;
-        s_UnlinkFrom->RemoveObjectUser(self);
-    });
+    other.AddObjectUser(&user,
+                        [](Object* self, RuntimeAnimatorController*)
+                        {
+                            ++s_Told;
+                            s_UnlinkFrom->RemoveObjectUser(self);
+                        });
     s_Told = 0;
     DestroyObjectByInstanceID(other.GetInstanceID());
     EXPECT_EQ(s_Told, 1);

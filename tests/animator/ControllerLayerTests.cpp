@@ -109,7 +109,7 @@ TEST(ControllerLayers, PivotShiftsTheDeltaAfterTheFirstEvaluation)
     rig.memory->m_Pivot = math::make4(0.4F, 3.0F, 0.0F, 0.0F);
     rig.output->m_Motion->m_DX.t = math::make4(0.0F, 0.0F, 1.0F, 0.0F);
     UpdateFeetPivotAndPredictRoot(rig.avatar, rig.input, *rig.output, *rig.memory, *rig.workspace);
-    EXPECT_EQ(rig.output->m_Motion->m_DX.t.x, 0.0F); // first evaluation: no shift
+    EXPECT_EQ(rig.output->m_Motion->m_DX.t.x, 0.0F);              // first evaluation: no shift
     EXPECT_FLOAT_EQ(rig.workspace->m_PredictedAvatarX.t.z, 2.0F); // scaled by the human
 
     rig.memory->m_FirstEval = false;

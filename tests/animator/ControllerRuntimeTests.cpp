@@ -19,7 +19,8 @@ void JumpMachine(MachineRig& rig)
 {
     rig.Clips({1.0F, 1.0F});
     rig.Parameters({{0x10, kFloatType}, {kJumpTrigger, kTriggerType}});
-    TransitionConstant* jump = rig.Transition(1, 0.0F, 0.0F, {rig.Condition(kConditionIsTrue, kJumpTrigger, 0, 0)});
+    TransitionConstant* jump =
+        rig.Transition(1, 0.0F, 0.0F, {rig.Condition(kConditionIsTrue, kJumpTrigger, 0, 0)});
     rig.Machine({rig.State(kStateA, 0, {jump}), rig.State(kStateB, 1, {})});
 }
 
@@ -58,7 +59,8 @@ struct TwoMachineController
         workspace = NewAvatarRunWorkspace(avatar, allocator);
         run = NewControllerRunMemory(controller, avatar, set, animated, allocator);
         memory->m_ControllerMemory.Set(run);
-        workspace->m_ControllerWorkspace = NewControllerRunWorkspace(controller, avatar, set, animated, allocator);
+        workspace->m_ControllerWorkspace =
+            NewControllerRunWorkspace(controller, avatar, set, animated, allocator);
         input.m_DeltaTime = 0.1F;
     }
     StateMachineRunMemory& Machine(int s) { return *run->m_StateMachineMemory[s].Get(); }
@@ -104,7 +106,8 @@ TEST(ControllerRuntime, RecordsFollowTheControllerAndAvatar)
     // Any root motion gives the records their motion parts.
     AvatarConstant generic;
     generic.m_RootMotionBoneIndex = 0;
-    ControllerRunMemory* memory = NewControllerRunMemory(c.controller, generic, c.set, c.animated, c.allocator);
+    ControllerRunMemory* memory =
+        NewControllerRunMemory(c.controller, generic, c.set, c.animated, c.allocator);
     EXPECT_FALSE(memory->m_InteruptedTransitionsBlendingStateArray[0].m_MotionBlending.IsNull());
     EXPECT_TRUE(memory->m_InteruptedTransitionsBlendingStateArray[0].m_HumanPoseBlending.IsNull());
     FreeControllerRunMemory(nullptr, c.allocator);
@@ -115,7 +118,8 @@ TEST(ControllerRuntime, BuiltControllerNumbersLeavesAcrossLayers)
     ChainedAllocator allocator(16384);
     auto state = [&](uint32_t id)
     {
-        BlendTreeConstant* trees[2] = {NewSingleClipBlendTree(id, allocator), NewSingleClipBlendTree(id + 1, allocator)};
+        BlendTreeConstant* trees[2] = {NewSingleClipBlendTree(id, allocator),
+                                       NewSingleClipBlendTree(id + 1, allocator)};
         return NewStateConstant(nullptr, 0, 1.0F, false, false, 0.0F, trees, 2, id, id, 0, true, allocator);
     };
     StateConstant* states[2] = {state(kStateA), state(kStateB)};
@@ -125,7 +129,8 @@ TEST(ControllerRuntime, BuiltControllerNumbersLeavesAcrossLayers)
                                 BuildLayerConstant(kNoIndex, 0, allocator)};
     EXPECT_TRUE(layers[0]->m_IKPass);
     EXPECT_EQ(layers[0]->m_LayerBlendingMode, 0);
-    ControllerConstant* controller = BuildControllerConstant(3, layers, 1, &machine, nullptr, nullptr, allocator);
+    ControllerConstant* controller =
+        BuildControllerConstant(3, layers, 1, &machine, nullptr, nullptr, allocator);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->m_LayerArray[1].Get(), layers[1]);
     EXPECT_EQ(controller->m_StateMachineArray[0].Get(), machine);

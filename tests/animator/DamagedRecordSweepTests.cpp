@@ -102,14 +102,15 @@ TEST_F(DamagedRecordSweep, DamagedClipsAreDroppedOrSampleInsideTheirData)
 {
     CompiledClips clips;
     std::string error;
-    ASSERT_TRUE(CompileClips("clip Walk stop 1 loop\n"
-                             "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
-                             "muscle RootT.y at 0 1 at 0.5 1.03 at 1 1\nmuscle RootQ.w at 0 1\n"
-                             "muscle \"Left Upper Leg Front-Back\" at 0 0.4 at 0.5 -0.4 at 1 0.4\n"
-                             "muscle \"Spine Front-Back\" at 0 0.05\n"
-                             "clip Slide stop 2\nposition Root/Hips at 0 0 1 0 at 2 3 1 0\n"
-                             "rotation Root at 0 0 0 0 at 1 0 90 0\nfloat Root Animator Speed at 0 1 at 2 0\n",
-                             clips, error))
+    ASSERT_TRUE(
+        CompileClips("clip Walk stop 1 loop\n"
+                     "muscle MotionT.z at 0 0 at 1 1.5\nmuscle MotionQ.w at 0 1\n"
+                     "muscle RootT.y at 0 1 at 0.5 1.03 at 1 1\nmuscle RootQ.w at 0 1\n"
+                     "muscle \"Left Upper Leg Front-Back\" at 0 0.4 at 0.5 -0.4 at 1 0.4\n"
+                     "muscle \"Spine Front-Back\" at 0 0.05\n"
+                     "clip Slide stop 2\nposition Root/Hips at 0 0 1 0 at 2 3 1 0\n"
+                     "rotation Root at 0 0 0 0 at 1 0 90 0\nfloat Root Animator Speed at 0 1 at 2 0\n",
+                     clips, error))
         << error;
     std::mt19937 random(1600);
     int sampled = 0;

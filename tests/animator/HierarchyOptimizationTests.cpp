@@ -129,7 +129,8 @@ TEST_F(HierarchyOptimizationTest, SkinnedMeshesLoseTheirBonesAndGetThemBackByNam
     {
         Velto::GameObject* body = Child(*m_Character, name, Vector3f(0, 0, 0));
         core::string error;
-        auto* skin = static_cast<SkinnedMeshRenderer*>(AddComponent(*body, kClassIDSkinnedMeshRenderer, nullptr, &error));
+        auto* skin = static_cast<SkinnedMeshRenderer*>(
+            AddComponent(*body, kClassIDSkinnedMeshRenderer, nullptr, &error));
         Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
         m_Objects.push_back(mesh->GetInstanceID());
         mesh->SetRootBoneNameHash(rootHash);
@@ -147,7 +148,7 @@ TEST_F(HierarchyOptimizationTest, SkinnedMeshesLoseTheirBonesAndGetThemBackByNam
     EXPECT_EQ(static_cast<Transform*>(body->GetRootBone()), nullptr);
     EXPECT_TRUE(body->GetBones().empty());
     ExpectNear(body->GetGameObject()->GetTransform()->GetPosition(), hipsAt); // placed at its root bone
-    EXPECT_EQ(Root().FindDescendantByName("Hips"), nullptr);                 // nothing kept it
+    EXPECT_EQ(Root().FindDescendantByName("Hips"), nullptr);                  // nothing kept it
 
     DeoptimizeTransformHierarchy(*m_Character);
     EXPECT_EQ(static_cast<Transform*>(body->GetRootBone()), Root().FindByPath("Hips"));

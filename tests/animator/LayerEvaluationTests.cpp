@@ -13,7 +13,8 @@ namespace animator_test
 {
 namespace
 {
-// Two float values; clip k holds the constant curve value 10 * (k + 1) for the first, no curve for the second.
+// Two float values; clip k holds the constant curve value 10 * (k + 1) for the first, no curve for the
+// second.
 struct LayerFixture
 {
     static constexpr uint32_t kClips = 3;
@@ -73,7 +74,8 @@ struct LayerFixture
         workspace = NewAvatarRunWorkspace(avatar, allocator);
         run = NewControllerRunMemory(controller, avatar, set, *animated, allocator);
         memory->m_ControllerMemory.Set(run);
-        workspace->m_ControllerWorkspace = NewControllerRunWorkspace(controller, avatar, set, *animated, allocator);
+        workspace->m_ControllerWorkspace =
+            NewControllerRunWorkspace(controller, avatar, set, *animated, allocator);
         bindings.m_Controller = &controller;
         bindings.m_Avatar = &avatar;
         bindings.m_Set = &set;

@@ -31,7 +31,8 @@ struct LayerRig
 
     LayerRig()
     {
-        const uint32_t types[] = {kPositionType, kQuaternionType, kScaleType, kFloatType, kFloatType, kIntType};
+        const uint32_t types[] = {kPositionType, kQuaternionType, kScaleType,
+                                  kFloatType,    kFloatType,      kIntType};
         constant = BuildValueConstantFromTypes(types, 6, allocator);
         defaults = NewValueArray(*constant, allocator);
         values = NewValueArray(*constant, allocator);
@@ -73,7 +74,8 @@ TEST(LayerMix, SamplesFillValuesAndMaskFlags)
         float sample;
         int32_t id;
     };
-    const Case cases[] = {{0.0F, 100}, {1.99F, 200}, {3.0F, 0}, {-0.5F, 0}, {-1.0F, 0}, {1.0e9F, 0}, {NAN, 0}};
+    const Case cases[] = {{0.0F, 100}, {1.99F, 200}, {3.0F, 0}, {-0.5F, 0},
+                          {-1.0F, 0},  {1.0e9F, 0},  {NAN, 0}};
     for (const Case& c : cases)
     {
         float s[8] = {1.0F, 2.0F, 3.0F, 4.0F, 5.0F, 6.0F, 0.5F, c.sample};
@@ -119,19 +121,21 @@ TEST(LayerMix, SlotsMixIntoTheLayerAndItsSnapshot)
     ValueArray* slots[2] = {a, b};
     const float one[1] = {1.0F};
     // Layer 0 with one full slot: the slot is the output.
-    EXPECT_TRUE(MixLayerValues(*rig.defaults, *rig.mask, slots, one, 1, *layer, snapshot, snapshotMask, output, false));
+    EXPECT_TRUE(MixLayerValues(*rig.defaults, *rig.mask, slots, one, 1, *layer, snapshot, snapshotMask,
+                               output, false));
     EXPECT_EQ(snapshot->m_FloatValues[0], 2.0F);
     EXPECT_EQ(snapshotMask->m_FloatValues[0], 1);
-    EXPECT_FALSE(MixLayerValues(*rig.defaults, *rig.mask, slots, one, 1, *layer, nullptr, nullptr, nullptr, false));
+    EXPECT_FALSE(
+        MixLayerValues(*rig.defaults, *rig.mask, slots, one, 1, *layer, nullptr, nullptr, nullptr, false));
     EXPECT_EQ(layer->m_FloatValues[0], 1.0F);
 
     const float transition[2] = {0.75F, 0.25F};
-    EXPECT_FALSE(
-        MixLayerValues(*rig.defaults, *rig.mask, slots, transition, 2, *layer, nullptr, nullptr, nullptr, false));
+    EXPECT_FALSE(MixLayerValues(*rig.defaults, *rig.mask, slots, transition, 2, *layer, nullptr, nullptr,
+                                nullptr, false));
     EXPECT_FLOAT_EQ(layer->m_FloatValues[0], 1.5F);
     // Layer 0's first slot is read from the output.
-    EXPECT_FALSE(
-        MixLayerValues(*rig.defaults, *rig.mask, slots, transition, 2, *layer, nullptr, nullptr, output, false));
+    EXPECT_FALSE(MixLayerValues(*rig.defaults, *rig.mask, slots, transition, 2, *layer, nullptr, nullptr,
+                                output, false));
     EXPECT_FLOAT_EQ(layer->m_FloatValues[0], 2.25F);
     EXPECT_EQ(slots[0], a);
 

@@ -14,7 +14,7 @@ namespace animator_test
 {
 namespace
 {
-const char* const kFieldNames[8] = {"DX", "MotionX", "MotionStartX", "MotionStopX",
+const char* const kFieldNames[8] = {"DX",        "MotionX",       "MotionStartX",   "MotionStopX",
                                     "PrevRootX", "PrevLeftFootX", "PrevRightFootX", "TargetX"};
 
 xform& Field(RootMotionRecord& record, int index)
@@ -39,8 +39,8 @@ RootMotionRecord Distinct(float gravity)
 
 bool IsIdentity(const xform& x)
 {
-    return x.t.x == 0.0F && x.t.y == 0.0F && x.t.z == 0.0F && x.q.x == 0.0F && x.q.y == 0.0F && x.q.z == 0.0F &&
-           x.q.w == 1.0F && x.s.x == 1.0F;
+    return x.t.x == 0.0F && x.t.y == 0.0F && x.t.z == 0.0F && x.q.x == 0.0F && x.q.y == 0.0F &&
+           x.q.z == 0.0F && x.q.w == 1.0F && x.s.x == 1.0F;
 }
 
 HumanPoseMask MaskOf(bool root, bool legs)
@@ -63,7 +63,7 @@ TEST(RootMotionRecord, FlagsSelectTheSameFieldsForCopyAddAndLerp)
         const char* fields; // one letter per xform: x changed; then g when the gravity weight changed
     };
     const Case cases[] = {
-        {0, 1, false, true, "....xxx."},  // legs without root: only the previous-frame xforms
+        {0, 1, false, true, "....xxx."},   // legs without root: only the previous-frame xforms
         {1, 0, false, false, "xxxx....g"}, // generic: delta and motion
         {2, 0, false, false, "x.......g"}, // generic 2: delta only
         {0, 1, true, false, "x......xg"},  // human root: delta and target
@@ -162,12 +162,9 @@ TEST(RootMotionRecord, NormalizedClipTime)
     };
     // Start 0.5, stop 2.0.
     const Case cases[] = {
-        {1.3F, false, false, 1.0F, 2.0F, 1.0F},
-        {1.3F, true, false, 0.3F, 0.95F, 1.0F},
-        {1.3F, true, true, 0.7F, 1.55F, 1.0F},
-        {-0.2F, true, false, -0.2F, 0.2F, -0.0F},
-        {-0.2F, false, false, 0.0F, 0.5F, -0.0F},
-        {0.25F, false, true, 0.75F, 1.625F, 0.0F},
+        {1.3F, false, false, 1.0F, 2.0F, 1.0F},   {1.3F, true, false, 0.3F, 0.95F, 1.0F},
+        {1.3F, true, true, 0.7F, 1.55F, 1.0F},    {-0.2F, true, false, -0.2F, 0.2F, -0.0F},
+        {-0.2F, false, false, 0.0F, 0.5F, -0.0F}, {0.25F, false, true, 0.75F, 1.625F, 0.0F},
     };
     for (const Case& c : cases)
     {

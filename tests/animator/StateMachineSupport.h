@@ -51,10 +51,7 @@ public:
         m_Values = tarvel::NewValueArray(*m_Parameters, m_Allocator);
     }
     tarvel::ValueArray& Values() { return *m_Values; }
-    void SetFloat(uint32_t id, float value)
-    {
-        m_Values->m_FloatValues[Entry(id).m_Index] = value;
-    }
+    void SetFloat(uint32_t id, float value) { m_Values->m_FloatValues[Entry(id).m_Index] = value; }
     void SetBool(uint32_t id, bool value) { m_Values->m_BoolValues[Entry(id).m_Index] = value; }
     const tarvel::ValueConstant& Entry(uint32_t id)
     {
@@ -75,7 +72,8 @@ public:
                                            bool atomic = false, bool toSelf = true)
     {
         tarvel::TransitionConstant* transition = m_Builder.New<tarvel::TransitionConstant>();
-        m_Builder.Pointers(transition->m_ConditionConstantCount, transition->m_ConditionConstantArray, conditions);
+        m_Builder.Pointers(transition->m_ConditionConstantCount, transition->m_ConditionConstantArray,
+                           conditions);
         transition->m_DestinationState = destination;
         transition->m_TransitionDuration = duration;
         transition->m_TransitionOffset = offset;
@@ -85,12 +83,13 @@ public:
     }
     // A state playing the clip at clipIndex alone (id = clipIndex + 100), found by nameID.
     tarvel::StateConstant* State(uint32_t nameID, uint32_t clipIndex,
-                                 const std::vector<tarvel::TransitionConstant*>& transitions, float speed = 1.0F)
+                                 const std::vector<tarvel::TransitionConstant*>& transitions,
+                                 float speed = 1.0F)
     {
         tarvel::BlendTreeConstant* tree = tarvel::NewSingleClipBlendTree(clipIndex + 100, m_Allocator);
         tarvel::StateConstant* state =
-            tarvel::NewStateConstant(transitions.data(), uint32_t(transitions.size()), speed, true, false, 0.0F,
-                                     &tree, 1, nameID, nameID, 0, true, m_Allocator);
+            tarvel::NewStateConstant(transitions.data(), uint32_t(transitions.size()), speed, true, false,
+                                     0.0F, &tree, 1, nameID, nameID, 0, true, m_Allocator);
         state->m_LeafInfoArray[0].m_IndexOffset = clipIndex;
         return state;
     }
@@ -98,8 +97,9 @@ public:
     void Machine(const std::vector<tarvel::StateConstant*>& states,
                  const std::vector<tarvel::TransitionConstant*>& anyState = {}, uint32_t leafCapacity = 4)
     {
-        m_Constant = tarvel::NewStateMachineConstant(states.data(), uint32_t(states.size()), 0, anyState.data(),
-                                                     uint32_t(anyState.size()), 1, m_Allocator);
+        m_Constant =
+            tarvel::NewStateMachineConstant(states.data(), uint32_t(states.size()), 0, anyState.data(),
+                                            uint32_t(anyState.size()), 1, m_Allocator);
         m_Memory = tarvel::NewStateMachineRunMemory(*m_Constant, m_Allocator);
         m_Scratch = tarvel::NewStateMachineScratch(*m_Constant, leafCapacity, m_Allocator);
         m_Output = tarvel::NewStateMachineFrameOutput(*m_Constant, leafCapacity, m_Allocator);

@@ -75,9 +75,9 @@ TEST(StateMachineTests, ExitTimeCrossings)
         float excess;
     };
     const Case cases[] = {
-        {0.75F, 0.70F, 0.80F, true, 0.05F},  {0.02F, 1.95F, 2.05F, true, 0.03F},
-        {0.97F, 1.95F, 2.05F, true, 0.08F},  {0.75F, 0.80F, 0.90F, false, 0.0F},
-        {2.5F, 2.45F, 2.55F, true, 0.05F},   {2.5F, 2.55F, 2.65F, false, 0.0F},
+        {0.75F, 0.70F, 0.80F, true, 0.05F}, {0.02F, 1.95F, 2.05F, true, 0.03F},
+        {0.97F, 1.95F, 2.05F, true, 0.08F}, {0.75F, 0.80F, 0.90F, false, 0.0F},
+        {2.5F, 2.45F, 2.55F, true, 0.05F},  {2.5F, 2.55F, 2.65F, false, 0.0F},
         {2.5F, 3.45F, 3.55F, false, 0.0F},
     };
     for (const Case& c : cases)
@@ -107,12 +107,18 @@ TEST(StateMachineTests, ConditionsByModeAndParameterType)
         bool passes;
     };
     const Case cases[] = {
-        {kConditionAbove, kSpeed, 0.5F, true},    {kConditionAbove, kSpeed, 0.7F, false},
-        {kConditionBelow, kSpeed, 0.8F, true},    {kConditionAbove, 0x77, 2.5F, true},
-        {kConditionIntEquals, 0x77, 3.0F, true},  {kConditionIntDiffers, 0x77, 3.0F, false},
-        {kConditionIsTrue, kJump, 0.0F, false},   {kConditionIsFalse, kJump, 0.0F, true},
-        {kConditionAbove, 0x999, -1.0F, false},   {kConditionAbove, kJump, -1.0F, false},
-        {0, kSpeed, 0.0F, false},                 {8, kSpeed, 0.0F, false},
+        {kConditionAbove, kSpeed, 0.5F, true},
+        {kConditionAbove, kSpeed, 0.7F, false},
+        {kConditionBelow, kSpeed, 0.8F, true},
+        {kConditionAbove, 0x77, 2.5F, true},
+        {kConditionIntEquals, 0x77, 3.0F, true},
+        {kConditionIntDiffers, 0x77, 3.0F, false},
+        {kConditionIsTrue, kJump, 0.0F, false},
+        {kConditionIsFalse, kJump, 0.0F, true},
+        {kConditionAbove, 0x999, -1.0F, false},
+        {kConditionAbove, kJump, -1.0F, false},
+        {0, kSpeed, 0.0F, false},
+        {8, kSpeed, 0.0F, false},
     };
     rig.Machine({});
     for (const Case& c : cases)
@@ -122,7 +128,8 @@ TEST(StateMachineTests, ConditionsByModeAndParameterType)
             << "mode " << c.mode << " id " << c.id;
     }
     // A transition with no conditions never passes.
-    EXPECT_FALSE(TestTransitionConditions(*rig.Transition(0, 0, 0, {}), context, rig.m_Scratch->m_Parameters).m_Pass);
+    EXPECT_FALSE(
+        TestTransitionConditions(*rig.Transition(0, 0, 0, {}), context, rig.m_Scratch->m_Parameters).m_Pass);
 }
 
 TEST(StateMachineTests, ZeroDurationTransitionCompletesAndResetsItsTrigger)
@@ -183,8 +190,8 @@ TEST(StateMachineTests, TransitionPriority)
         rig.SetBool(0x1, c.anyFirstPasses);
         rig.SetBool(0x2, c.anySecondPasses);
         rig.SetBool(0x3, c.statePasses);
-        TransitionConstant* any0 =
-            rig.Transition(c.firstToSelf ? 0 : 1, 0.5F, 0, {rig.Condition(kConditionIsTrue, 0x1, 0, 0)}, false, false);
+        TransitionConstant* any0 = rig.Transition(c.firstToSelf ? 0 : 1, 0.5F, 0,
+                                                  {rig.Condition(kConditionIsTrue, 0x1, 0, 0)}, false, false);
         TransitionConstant* any1 = rig.Transition(2, 0.5F, 0, {rig.Condition(kConditionIsTrue, 0x2, 0, 0)});
         TransitionConstant* own = rig.Transition(1, 0.5F, 0, {rig.Condition(kConditionIsTrue, 0x3, 0, 0)});
         rig.Machine({rig.State(kA, 0, {own}), rig.State(kB, 1, {}), rig.State(kC, 2, {})}, {any0, any1});
@@ -294,8 +301,8 @@ TEST(StateMachineTests, StateConstantIndexesTreesByMotionSet)
     BlendTreeConstant* first = NewSingleClipBlendTree(11, rig.Allocator());
     BlendTreeConstant* third = NewSingleClipBlendTree(33, rig.Allocator());
     BlendTreeConstant* trees[3] = {first, nullptr, third};
-    StateConstant* state = NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, trees, 3, 5, 6, 0, true,
-                                            rig.Allocator());
+    StateConstant* state =
+        NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, trees, 3, 5, 6, 0, true, rig.Allocator());
     EXPECT_EQ(state->m_BlendTreeConstantIndexArray[0], 0);
     EXPECT_EQ(state->m_BlendTreeConstantIndexArray[1], -1);
     EXPECT_EQ(state->m_BlendTreeConstantIndexArray[2], 1);
@@ -309,8 +316,8 @@ TEST(StateMachineTests, StateConstantIndexesTreesByMotionSet)
     EXPECT_EQ(StateBlendTree(*state, 2), third);
 
     BlendTreeConstant* none[2] = {nullptr, nullptr};
-    StateConstant* empty = NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, none, 2, 1, 1, 0, true,
-                                            rig.Allocator());
+    StateConstant* empty =
+        NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, none, 2, 1, 1, 0, true, rig.Allocator());
     EXPECT_EQ(empty->m_BlendTreeConstantCount, 0u);
     EXPECT_TRUE(empty->m_BlendTreeConstantArray.IsNull());
     StateMachineConstant* machine = NewStateMachineConstant(&empty, 1, 0, nullptr, 0, 2, rig.Allocator());
@@ -334,8 +341,8 @@ TEST(StateMachineTests, RunRecordsFreeThroughTheirAllocator)
     MachineRig rig;
     rig.Clips({1.0F});
     BlendTreeConstant* tree = NewSingleClipBlendTree(100, rig.Allocator());
-    StateConstant* state = NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, 1, 1, 0, true,
-                                            rig.Allocator());
+    StateConstant* state =
+        NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, 1, 1, 0, true, rig.Allocator());
     StateMachineConstant* machine = NewStateMachineConstant(&state, 1, 0, nullptr, 0, 1, rig.Allocator());
     memory::TarvelAllocator heap(0);
     StateMachineRunMemory* memory = NewStateMachineRunMemory(*machine, heap);
@@ -356,8 +363,8 @@ TEST(StateMachineTests, ScratchAndOutputRecordsAreCarvedAtTheirAlignment)
     MachineRig rig;
     rig.Clips({1.0F});
     BlendTreeConstant* tree = NewSingleClipBlendTree(100, rig.Allocator());
-    StateConstant* state = NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, 1, 1, 0, true,
-                                            rig.Allocator());
+    StateConstant* state =
+        NewStateConstant(nullptr, 0, 1.0F, true, false, 0.0F, &tree, 1, 1, 1, 0, true, rig.Allocator());
     StateMachineConstant* machine = NewStateMachineConstant(&state, 1, 0, nullptr, 0, 2, rig.Allocator());
     alignas(16) static unsigned char arena[16384];
     memory::InPlaceAllocator place(arena + 4, sizeof(arena) - 4);

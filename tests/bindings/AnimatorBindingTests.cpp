@@ -169,8 +169,9 @@ TEST_F(AnimatorBindingTest, PlayAndCrossFadeTakeEffectAtTheNextUpdate)
 TEST_F(AnimatorBindingTest, RecordingFromScriptsIsCappedAndSeeksOnlyInPlayback)
 {
     EXPECT_EQ(Call("Recording"), "-1|-1|0|0.75|0|1|1|0|0.5|-1");
-    EXPECT_EQ(Count(AnimatorLog(), "Could not allocate requested frameCount for Animator Recording. 10000 frames "
-                                   "where allocated."),
+    EXPECT_EQ(Count(AnimatorLog(),
+                    "Could not allocate requested frameCount for Animator Recording. 10000 frames "
+                    "where allocated."),
               1)
         << AnimatorLog();
     EXPECT_EQ(Call("Utility"), "1|1");
@@ -187,7 +188,8 @@ TEST_F(AnimatorBindingTest, TheHumanModelsTablesAndARefusedHumanBuildFromScripts
     // Degrees of freedom outside 0..2 and bones outside 0..53 have no muscle.
     EXPECT_EQ(
         bindings_test::Invoke(bindings_test::ProbeClass("AnimatorProbes"), nullptr, "HumanModel", nullptr, 0),
-        "-1,0,52,73,-1,-1,-1,|19,26,-1,-1|Left Little Distal,Right Little 3 Stretched,False,92,54|True,False");
+        "-1,0,52,73,-1,-1,-1,|19,26,-1,-1|Left Little Distal,Right Little 3 "
+        "Stretched,False,92,54|True,False");
     EXPECT_EQ(Count(AnimatorLog(), "AvatarBuilder 'Empty Rig': Required human bone '"), 1) << AnimatorLog();
 }
 
@@ -306,7 +308,7 @@ TEST_F(AnimatorHumanoidBindingTest, GoalsBodyRootBonesAndMatchingFromScripts)
     EXPECT_EQ(Call("Humanoid"),
               "0.18,0.37,0.55,0.73|0.5|1.00,2.00,3.00|0.00,0.00,7.00|"
               "LeftHand|True|True|Mannequin|True|True|True|True,False|True,0.5,True|False,1,False|"
-                                "Clip Count: 3");
+              "Clip Count: 3");
     EXPECT_EQ(Count(AnimatorLog(), "Invalid Target Index"), 1) << AnimatorLog();
 }
 

@@ -44,12 +44,14 @@ TEST_F(BindingSceneTest, NetworkPlayersAndViewIDs)
 
 TEST_F(BindingSceneTest, PingReadAfterDestroyAnswersAsUnmeasured)
 {
-    EXPECT_EQ(CallNetwork("PingAfterDestroy"), "127.0.0.1|False|-1|[]|System.NullReferenceException:Object reference not set to an instance of an object");
+    EXPECT_EQ(CallNetwork("PingAfterDestroy"), "127.0.0.1|False|-1|[]|System.NullReferenceException:Object "
+                                               "reference not set to an instance of an object");
 }
 
 std::string CallMaster(const char* method)
 {
-    return bindings_test::Invoke(bindings_test::ProbeClass("MasterServerProbes"), nullptr, method, nullptr, 0);
+    return bindings_test::Invoke(bindings_test::ProbeClass("MasterServerProbes"), nullptr, method, nullptr,
+                                 0);
 }
 
 // Both managers in their slots for the length of a test.
@@ -72,7 +74,8 @@ struct NetworkManagers
     MasterServerClient* Client() { return static_cast<MasterServerInterface*>(master)->GetClient(); }
 };
 
-void WriteCell(BitStream& out, int type, double number, const std::string& text, const std::vector<uint8_t>& bytes)
+void WriteCell(BitStream& out, int type, double number, const std::string& text,
+               const std::vector<uint8_t>& bytes)
 {
     DatabaseCell c;
     c.type = type;
@@ -143,7 +146,8 @@ TEST_F(BindingSceneTest, NetworkSessionFromScripts)
     NetworkManagerCore& session = static_cast<NetworkManager*>(managers.network)->GetSession();
     session.SetBindAddress("127.0.0.1");
     // Connect of a null host, or of a host without a guid text, raises.
-    const std::string raised = "System.NullReferenceException:Object reference not set to an instance of an object.";
+    const std::string raised =
+        "System.NullReferenceException:Object reference not set to an instance of an object.";
     EXPECT_EQ(CallSession("Start"), "NoError|Server|True|False|0|0|4|" + raised + "|" + raised);
 
     // A call buffered in group 1 goes for group 33 (the shift count is taken modulo 32), not for 2.
@@ -170,7 +174,8 @@ namespace
 {
 std::string CallBitStream(const char* method, void** arguments = nullptr, int count = 0)
 {
-    return bindings_test::Invoke(bindings_test::ProbeClass("BitStreamProbes"), nullptr, method, arguments, count);
+    return bindings_test::Invoke(bindings_test::ProbeClass("BitStreamProbes"), nullptr, method, arguments,
+                                 count);
 }
 
 TEST_F(BindingSceneTest, BitStreamCarriesEveryScriptValueBothWays)
@@ -212,9 +217,11 @@ TEST_F(BindingSceneTest, BitStreamCarriesEveryScriptValueBothWays)
 
 TEST_F(BindingSceneTest, BitStreamWithoutEngineStreamAndUnassignedMessageInfo)
 {
-    EXPECT_EQ(CallBitStream("NullStream"),
-              "NullReferenceException:CHECK_PTR|NullReferenceException:CHECK_PTR|NullReferenceException:CHECK_PTR|"
-              "NullReferenceException:CHECK_PTR|System.NullReferenceException:Object reference not set to an instance of an object");
+    EXPECT_EQ(
+        CallBitStream("NullStream"),
+        "NullReferenceException:CHECK_PTR|NullReferenceException:CHECK_PTR|NullReferenceException:CHECK_PTR|"
+        "NullReferenceException:CHECK_PTR|System.NullReferenceException:Object reference not set to an "
+        "instance of an object");
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallBitStream("UnassignedMessageInfo"), "True|0|0");
     EXPECT_EQ(log.CountLog(kLogTypeError, ""), 1);
@@ -239,8 +246,8 @@ protected:
         ASSERT_NE(view, nullptr) << error.c_str();
         MonoClass* klass = bindings_test::ProbeClass("RPCTarget");
         ASSERT_NE(klass, nullptr);
-        MonoObject* type =
-            reinterpret_cast<MonoObject*>(mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
+        MonoObject* type = reinterpret_cast<MonoObject*>(
+            mono_type_get_object(mono_domain_get(), mono_class_get_type(klass)));
         script = ScriptingObjectToObjectOf<MonoBehaviour>(MonoAddComponentWithType(gameObject, type));
         ASSERT_NE(script, nullptr);
     }
@@ -290,8 +297,9 @@ TEST_F(NetworkViewScriptTest, RPCsFromScripts)
                    "'VeltoEngine.NetworkMessageInfo' but got 'System.Int32'"},
         {"hitText", "Sending RPC failed because 'Hit' parameter 0 didn't match the RPC declaration. Expected "
                     "'System.Int32' but got 'System.String'"},
-        {"miss", "RPC call failed because the function 'Miss' in 'RPCTarget' does not have the RPC attribute. You "
-                 "need to add the RPC attribute in front of the function declaration"},
+        {"miss",
+         "RPC call failed because the function 'Miss' in 'RPCTarget' does not have the RPC attribute. You "
+         "need to add the RPC attribute in front of the function declaration"},
         // Reference elements would travel as raw references.
         {"strings", "Sending RPC failed because 'Names' parameter 0 (System.String[]) is not supported."},
         {"destroyBare", "Couldn't destroy game object because no network view is attached to it."},
@@ -325,14 +333,18 @@ TEST_F(NetworkViewScriptTest, NetworkInstantiatedScriptsHearOfItAfterTheirViewsH
     MonoObject* instance = script->GetCachedScriptingObject();
     MonoClassField* heard = mono_class_get_field_from_name(mono_object_get_class(instance), "heard");
     MonoString* text = nullptr;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard, &text);
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard,
+                                &text);
     // The original is not instantiated over the network, so only the clone's script hears it.
-    EXPECT_EQ(ScriptingStringToStdString(text), "Instantiated Target(Clone) from -1 at True own AllocatedID: 1 info "
-                                                "view True;");
-    EXPECT_EQ(log.CountLog(kLogTypeError, "No NetworkView is assigned to this NetworkMessageInfo object. Note that "
-                                          "this is expected in OnNetworkInstantiate()."),
+    EXPECT_EQ(ScriptingStringToStdString(text),
+              "Instantiated Target(Clone) from -1 at True own AllocatedID: 1 info "
+              "view True;");
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "No NetworkView is assigned to this NetworkMessageInfo object. Note that "
+                           "this is expected in OnNetworkInstantiate()."),
               1);
-    EXPECT_EQ(log.CountLog(kLogTypeError, "Network instantiated object, Part, has a missing script component attached"),
+    EXPECT_EQ(log.CountLog(kLogTypeError,
+                           "Network instantiated object, Part, has a missing script component attached"),
               1);
 }
 
@@ -349,7 +361,8 @@ TEST_F(NetworkViewScriptTest, ScriptStateThroughOnSerializeNetworkView)
     MonoObject* instance = script->GetCachedScriptingObject();
     MonoClassField* heard = mono_class_get_field_from_name(mono_object_get_class(instance), "heard");
     MonoString* text = nullptr;
-    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard, &text);
+    mono_field_static_get_value(mono_class_vtable(mono_domain_get(), mono_object_get_class(instance)), heard,
+                                &text);
     EXPECT_EQ(ScriptingStringToStdString(text), "wrote 7;read 7;");
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 32u);
 
@@ -372,7 +385,10 @@ TEST_F(BindingSceneTest, NetworkSettingsReadBackAndPasswordClearedOnDisconnect)
 {
     NetworkManagers managers;
     auto call = [](const char* method)
-    { return bindings_test::Invoke(bindings_test::ProbeClass("NetworkSettingsProbes"), nullptr, method, nullptr, 0); };
+    {
+        return bindings_test::Invoke(bindings_test::ProbeClass("NetworkSettingsProbes"), nullptr, method,
+                                     nullptr, 0);
+    };
     // Addresses keep the port set before them; an unknown player has no ping; -1 connections takes
     // the players there are.
     EXPECT_EQ(call("Settings"), "pw|127.0.0.2:7000|secret|True|127.0.0.3:5000|False|True|0|-1|-1|True");

@@ -27,7 +27,8 @@ std::string CallApiProbe(const char* method, MonoObject* argument = nullptr)
 
 std::string CallLookupProbe(const char* method)
 {
-    return bindings_test::Invoke(bindings_test::ProbeClass("ComponentLookupProbes"), nullptr, method, nullptr, 0);
+    return bindings_test::Invoke(bindings_test::ProbeClass("ComponentLookupProbes"), nullptr, method, nullptr,
+                                 0);
 }
 
 // The typed component look-ups and FindObjectOfType answer as the look-ups they stand for.
@@ -37,10 +38,11 @@ TEST_F(BindingSceneTest, TypedComponentLookUpsAnswerAsTheLookUpsByType)
               "True/False|True/True|True/True|True/True|True/True|True/True|True/True|True/False|True/False|"
               "True/False");
     EXPECT_EQ(CallLookupProbe("FirstFoundObject"), "True/False|True/False|2|True/True|True/True|True");
-    EXPECT_EQ(CallLookupProbe("TypedLookUpsOffTheMainThread"),
-              "VeltoEngine.VeltoException:VeltoEngine.GameObject::GetComponent can only be called from the "
-              "main thread.|VeltoEngine.VeltoException:VeltoEngine.Component::GetComponent can only be called "
-              "from the main thread.");
+    EXPECT_EQ(
+        CallLookupProbe("TypedLookUpsOffTheMainThread"),
+        "VeltoEngine.VeltoException:VeltoEngine.GameObject::GetComponent can only be called from the "
+        "main thread.|VeltoEngine.VeltoException:VeltoEngine.Component::GetComponent can only be called "
+        "from the main thread.");
 }
 
 TEST_F(BindingSceneTest, GameObjectDefaultsTagsLayersSearchesAndActivity)

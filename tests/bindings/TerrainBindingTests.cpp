@@ -30,7 +30,8 @@ TEST_F(TerrainBindingTest, ANewAssetHasTheSmallestMap)
 
 TEST_F(TerrainBindingTest, BlocksOutsideTheMapRaiseOnReadersAndBothWriters)
 {
-    const std::string outside = "ArgumentException:Trying to access out-of-bounds terrain height information.";
+    const std::string outside =
+        "ArgumentException:Trying to access out-of-bounds terrain height information.";
     EXPECT_EQ(CallTerrainProbe("HeightBlocks"),
               "33x33|0x0|33x0|" + outside +
                   "|ArgumentException|ArgumentException"
@@ -65,7 +66,8 @@ namespace
 {
 TEST_F(TerrainBindingTest, NativeWritersRefuseArraysThatDoNotMatchTheirRectangle)
 {
-    EXPECT_EQ(CallTerrainProbe("NativeWriterChecks"), "ArgumentException|ArgumentException|none|ArgumentException");
+    EXPECT_EQ(CallTerrainProbe("NativeWriterChecks"),
+              "ArgumentException|ArgumentException|none|ArgumentException");
 }
 } // namespace
 
@@ -73,8 +75,9 @@ namespace
 {
 TEST_F(TerrainBindingTest, TheComponentMakesItsInstanceOnFirstUseAndKeepsItInStep)
 {
-    EXPECT_EQ(CallTerrainProbe("ComponentSettings"), "5000,-1,1024|True,True,True|5,7|200,200,False,2,All|1,0,1024"
-                                                     "|5000,5000|True");
+    EXPECT_EQ(CallTerrainProbe("ComponentSettings"),
+              "5000,-1,1024|True,True,True|5,7|200,200,False,2,All|1,0,1024"
+              "|5000,5000|True");
 }
 
 TEST_F(TerrainBindingTest, InstanceCallsRefuseAddressesThatAreNoLiveTerrain)
@@ -101,7 +104,8 @@ TEST_F(TerrainBindingTest, DetailLayersArePlacedInTheMapAndPrototypesCrossBothWa
 
 TEST_F(TerrainBindingTest, TreeInstancesCrossAsWholeRecords)
 {
-    EXPECT_EQ(CallTerrainProbe("Trees"), "1:0.5,True|2:0.75,2,3,127,0|NullReferenceException:(null)|0|8,2,256");
+    EXPECT_EQ(CallTerrainProbe("Trees"),
+              "1:0.5,True|2:0.75,2,3,127,0|NullReferenceException:(null)|0|8,2,256");
 }
 
 TEST_F(TerrainBindingTest, PrototypeRemovalOnlyLogs)
@@ -118,7 +122,8 @@ TEST_F(TerrainBindingTest, TreesCarryNoDataAndTerrainsAddTreesOfKnownPrototypes)
 {
     mono_test::MonoLogCapture log;
     EXPECT_EQ(CallTerrainProbe("TreesFromComponents"), "True|1,0");
-    EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot add tree instance: invalid prototype index 3"), 1) << log.console();
+    EXPECT_EQ(log.CountLog(kLogTypeError, "Cannot add tree instance: invalid prototype index 3"), 1)
+        << log.console();
 }
 } // namespace
 

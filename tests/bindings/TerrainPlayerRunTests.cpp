@@ -24,15 +24,16 @@ protected:
     void SetUp() override
     {
         MakeSandbox("terrain-run");
-        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/TerrainScene", VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL});
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/TerrainScene", VELTO_ENGINE_DLL,
+                    {VELTO_SCENE_PROBES_DLL});
     }
 };
 
 TEST_P(TerrainPlayerRun, TwoScriptTerrainsDrawAsOneSurface)
 {
     const std::string shot = m_Folder + "/shot.png";
-    const ChildRun run = RunPlayer({"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1",
-                                    "--screenshot", shot});
+    const ChildRun run = RunPlayer(
+        {"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
@@ -72,7 +73,8 @@ TEST_P(TerrainPlayerRun, TwoScriptTerrainsDrawAsOneSurface)
         system(("cp '" + shot + "' '" + golden + "'").c_str());
     uint32_t goldenWidth = 0, goldenHeight = 0;
     std::vector<uint8_t> expected;
-    ASSERT_TRUE(ReadPng(golden, goldenWidth, goldenHeight, expected)) << golden << " (VELTO_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_TRUE(ReadPng(golden, goldenWidth, goldenHeight, expected))
+        << golden << " (VELTO_UPDATE_GOLDEN=1 writes it)";
     ASSERT_EQ(image.size(), expected.size());
     int differing = 0;
     for (size_t i = 0; i < image.size(); ++i)
@@ -88,7 +90,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("grass-run");
-        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/GrassScene", VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL});
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/GrassScene", VELTO_ENGINE_DLL,
+                    {VELTO_SCENE_PROBES_DLL});
     }
 };
 
@@ -97,8 +100,8 @@ protected:
 TEST_P(GrassPlayerRun, BillboardsAndGrassDrawOnTheirHalves)
 {
     const std::string shot = m_Folder + "/shot.png";
-    const ChildRun run = RunPlayer({"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1",
-                                    "--screenshot", shot});
+    const ChildRun run = RunPlayer(
+        {"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
@@ -131,7 +134,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("forest-run");
-        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/ForestScene", VELTO_ENGINE_DLL, {VELTO_SCENE_PROBES_DLL});
+        BuildBundle(VELTO_BINDINGS_TEST_CONTENT_DIR "/ForestScene", VELTO_ENGINE_DLL,
+                    {VELTO_SCENE_PROBES_DLL});
     }
 };
 
@@ -141,8 +145,8 @@ protected:
 TEST_P(ForestPlayerRun, NearTreesAreMeshesAndFarTreesBillboards)
 {
     const std::string shot = m_Folder + "/shot.png";
-    const ChildRun run = RunPlayer({"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1",
-                                    "--screenshot", shot});
+    const ChildRun run = RunPlayer(
+        {"--frames", "5", "--gles", std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Unable to find shaders")) << run.output;
@@ -153,7 +157,8 @@ TEST_P(ForestPlayerRun, NearTreesAreMeshesAndFarTreesBillboards)
     std::vector<uint8_t> image;
     ASSERT_TRUE(ReadPng(shot, width, height, image)) << shot;
     // Yellow: red and green well above blue. Rows counted from the top of the picture.
-    auto yellowIn = [&](uint32_t top, uint32_t bottom) {
+    auto yellowIn = [&](uint32_t top, uint32_t bottom)
+    {
         int count = 0;
         for (uint32_t y = top; y < bottom; ++y)
             for (uint32_t x = 0; x < width; ++x)

@@ -310,7 +310,8 @@ TEST_P(TextureBindingGLTest, ScriptTexturesBecomeTheCursorAndNullRestoresTheDefa
     EXPECT_EQ(2.0F, current.hotspotX);
     EXPECT_EQ(3.0F, current.hotspotY);
     EXPECT_EQ(CallTexture("DefaultCursor"), "default");
-    EXPECT_EQ(CursorManager::GetDefaultCursor().textureInstanceID, CursorManager::GetCurrentCursor().textureInstanceID);
+    EXPECT_EQ(CursorManager::GetDefaultCursor().textureInstanceID,
+              CursorManager::GetCurrentCursor().textureInstanceID);
 }
 
 INSTANTIATE_TEST_SUITE_P(GLES, TextureBindingGLTest, ::testing::Values(2, 3));

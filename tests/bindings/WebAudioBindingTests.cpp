@@ -201,13 +201,14 @@ TEST_F(WebAudioBindingTest, OggVorbisDownloadsDecodeWholeAndRefuseToStream)
 TEST_F(WebAudioBindingTest, CachedRequestsGiveNoClip)
 {
     const std::string home = "/tmp/velto-web-audio-cache-" + std::to_string(getpid());
-    SetApplicationFolders(core::string((home + "/bundle").c_str()), core::string((home + "/Documents").c_str()),
+    SetApplicationFolders(core::string((home + "/bundle").c_str()),
+                          core::string((home + "/Documents").c_str()),
                           core::string((home + "/Library/Caches").c_str()));
     LoopbackServer server([](const Request&) { return Response(); });
     mono_test::MonoLogCapture log;
     EXPECT_EQ("True|True", Web("CachedAudio", server.Url("/a.wav")));
-    EXPECT_EQ(2, log.CountLog(kLogTypeError,
-                              "WWWCached data can only be accessed using the assetBundle property!"))
+    EXPECT_EQ(
+        2, log.CountLog(kLogTypeError, "WWWCached data can only be accessed using the assetBundle property!"))
         << log.console();
     DestroyDownloadCacheManager();
     SetApplicationFolders(core::string(), core::string(), core::string());
@@ -230,8 +231,8 @@ TEST_F(WebAudioBindingTest, ACoroutineThatYieldsARequestResumesOnceItIsDone)
     ASSERT_NE(probe, nullptr);
     MonoString* url = ScriptingStringNew(server.Url("/slow").c_str());
     void* arguments[] = {probe->GetCachedScriptingObject(), url};
-    EXPECT_EQ("asked False", bindings_test::Invoke(bindings_test::ProbeClass("WebProbes"), nullptr, "StartWait",
-                                                   arguments, 2));
+    EXPECT_EQ("asked False", bindings_test::Invoke(bindings_test::ProbeClass("WebProbes"), nullptr,
+                                                   "StartWait", arguments, 2));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     bool sawWaiting = false;
     while (Web("Steps") == "asked False" && std::chrono::steady_clock::now() < deadline)
@@ -329,8 +330,9 @@ TEST_F(CachingIndexTest, ListsEveryCacheButTempAndDeletesExpiredOnes)
     const long long sharedDeadline = GetDownloadCacheManager().GetCurrentCache().GetExpirationDeadline();
 
     // The used space fills in on each listed cache's own scan.
-    const std::string expected = "Fresh:0:" + std::to_string(now + 100) + ",Shared:" +
-                                 std::to_string(1000 + info.size()) + ":" + std::to_string(sharedDeadline);
+    const std::string expected = "Fresh:0:" + std::to_string(now + 100) +
+                                 ",Shared:" + std::to_string(1000 + info.size()) + ":" +
+                                 std::to_string(sharedDeadline);
     std::string index;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((index = Web("CacheIndex")) != expected && std::chrono::steady_clock::now() < deadline)

@@ -111,9 +111,12 @@ TEST_F(CameraTest, CameraTraceSeesEachPassInDepthOrder)
     offscreen->SetTargetTexture(texture);
     static std::vector<std::string> s_Seen;
     s_Seen.clear();
-    SetCameraTraceFunction([](const Camera& camera, bool isOffscreen, int order)
-                           { s_Seen.push_back(FormatString("%s %d %g", isOffscreen ? "off" : "on", order,
-                                                           double(camera.GetDepth()))); });
+    SetCameraTraceFunction(
+        [](const Camera& camera, bool isOffscreen, int order)
+        {
+            s_Seen.push_back(
+                FormatString("%s %d %g", isOffscreen ? "off" : "on", order, double(camera.GetDepth())));
+        });
     manager.RenderOffscreenCameras();
     manager.RenderCameras();
     SetCameraTraceFunction(nullptr);

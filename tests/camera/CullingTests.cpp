@@ -196,7 +196,10 @@ TEST_F(CullingTest, CullTraceHearsEachCullAndEachVisibilityEventFirst)
     trace.culled = [](const Camera&, const CullResults& results)
     { s_Events.push_back("trace culled " + std::to_string(results.visibleNodes.Size())); };
     trace.visibility = [](const BaseRenderer& renderer, bool visible)
-    { s_Events.push_back(std::string("trace ") + (visible ? "visible " : "invisible ") + renderer.GetRendererName()); };
+    {
+        s_Events.push_back(std::string("trace ") + (visible ? "visible " : "invisible ") +
+                           renderer.GetRendererName());
+    };
     SetCullTraceFunctions(trace);
     CullResults results;
     Frame(results);
@@ -205,8 +208,8 @@ TEST_F(CullingTest, CullTraceHearsEachCullAndEachVisibilityEventFirst)
     GetRendererScene()->NotifyInvisible();
     SetCullTraceFunctions(CullTraceFunctions());
     Frame(results);
-    EXPECT_EQ((std::vector<std::string>{"trace visible box", "visible box", "trace culled 1", "trace culled 0",
-                                        "trace invisible box", "invisible box"}),
+    EXPECT_EQ((std::vector<std::string>{"trace visible box", "visible box", "trace culled 1",
+                                        "trace culled 0", "trace invisible box", "invisible box"}),
               s_Events);
 }
 

@@ -10,8 +10,8 @@
 
 #include "Tools/drawdemo/DrawDemoScene.h"
 
-inline void ExpectMatchesGolden(const std::string& path, const std::vector<uint8_t>& image, int width, int height,
-                                bool writesGolden = true)
+inline void ExpectMatchesGolden(const std::string& path, const std::vector<uint8_t>& image, int width,
+                                int height, bool writesGolden = true)
 {
     const char* update = std::getenv("VELTO_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1" && writesGolden)
@@ -21,7 +21,8 @@ inline void ExpectMatchesGolden(const std::string& path, const std::vector<uint8
     }
     std::vector<uint8_t> golden;
     int goldenWidth = 0, goldenHeight = 0;
-    ASSERT_TRUE(ReadRGBAPng(path, golden, goldenWidth, goldenHeight)) << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_TRUE(ReadRGBAPng(path, golden, goldenWidth, goldenHeight))
+        << path << " (VELTO_UPDATE_GOLDEN=1 writes it)";
     ASSERT_EQ(width, goldenWidth);
     ASSERT_EQ(height, goldenHeight);
     ASSERT_EQ(golden.size(), image.size());

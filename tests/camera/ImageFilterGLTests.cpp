@@ -419,7 +419,9 @@ TEST_P(ImageFilterGLTest, AFilterDestroyingItsCameraOrTheNextFilterEndsCleanly)
         Calls().clear();
         std::vector<Velto::Component*> slots;
         Camera* camera = CameraWithFilterSlots(3, slots);
-        NewQuad(NewMaterial(NewShader(ColorText("Test/Color", "\"Queue\"=\"Transparent\"")), ColorRGBAf(1, 1, 1, 1)), Vector3f(0, 0, 0));
+        NewQuad(NewMaterial(NewShader(ColorText("Test/Color", "\"Queue\"=\"Transparent\"")),
+                            ColorRGBAf(1, 1, 1, 1)),
+                Vector3f(0, 0, 0));
         for (Velto::Component* slot : slots)
             camera->AddImageFilter(ImageFilter{slot, &ActingFilter, false, c.afterOpaque});
         Velto::GameObject* cameraObject = camera->GetGameObject();

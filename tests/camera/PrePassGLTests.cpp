@@ -285,12 +285,12 @@ TEST_P(PrePassGLTest, ForwardLitRenderersOfTheDeferredPathGetTheirLights)
 {
     Camera* camera = DeferredCamera();
     const char* const color = "uniform lowp vec4 _Color;\nvoid main() { gl_FragColor = _Color; }\n";
-    Shader* baseAdd =
-        NewShader(ShaderText("Test/BaseAdd", "    _Color (\"Color\", Color) = (1,1,1,1)\n", "\"Queue\"=\"Geometry\"",
-                             {{"        Tags { \"LightMode\"=\"ForwardBase\" }\n", kPositionVertex, color},
-                              {"        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n"
-                               "        ZWrite Off\n        ZTest LEqual\n",
-                               kPositionVertex, color}}));
+    Shader* baseAdd = NewShader(
+        ShaderText("Test/BaseAdd", "    _Color (\"Color\", Color) = (1,1,1,1)\n", "\"Queue\"=\"Geometry\"",
+                   {{"        Tags { \"LightMode\"=\"ForwardBase\" }\n", kPositionVertex, color},
+                    {"        Tags { \"LightMode\"=\"ForwardAdd\" }\n        Blend One One\n"
+                     "        ZWrite Off\n        ZTest LEqual\n",
+                     kPositionVertex, color}}));
     MeshRenderer* deferred = NewQuad(NewMaterial(m_Shader, ColorRGBAf(0, 1, 0, 1)), Vector3f(-1, 0, 5));
     NewLight(kLightPoint, Vector3f(0, 0, 4), 10.0F);
     s_Quality.pixelLightCount = 4;
@@ -310,8 +310,7 @@ TEST_P(PrePassGLTest, ForwardLitRenderersOfTheDeferredPathGetTheirLights)
     CullAndRender(*camera);
     RenderTexture::SetActive(nullptr);
     CommitPendingTargets();
-    EXPECT_TRUE(Near(PixelAt(38, 32), 128, 0, 0, 8))
-        << "base and one additive light: " << PixelAt(38, 32)[0];
+    EXPECT_TRUE(Near(PixelAt(38, 32), 128, 0, 0, 8)) << "base and one additive light: " << PixelAt(38, 32)[0];
 }
 
 int s_ShadowCalls = 0;

@@ -84,7 +84,8 @@ protected:
 TEST_F(AudioKitPlayerRun, ThreeScheduledVariantsPlayAtTheirPitchesFromTheirStartSample)
 {
     const std::string wav = m_Folder + "/mix.wav";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "120", "--fixed-dt", "0.02", "--audio-out", wav});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "120", "--fixed-dt", "0.02", "--audio-out", wav});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "audio: ");
     ASSERT_EQ(4u, lines.size()) << run.output;

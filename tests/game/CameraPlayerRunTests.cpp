@@ -29,8 +29,8 @@ protected:
 
     ChildRun Run(int frames, const std::string& shot) const
     {
-        return RunPlayer({"-batchmode", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--gles",
-                          std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
+        return RunPlayer({"-batchmode", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                          "--gles", std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     }
 };
 } // namespace
@@ -42,7 +42,8 @@ double EdgeEnergy(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t h
     for (uint32_t y = 0; y < height; y++)
         for (uint32_t x = 1; x < width; x++)
             for (int c = 0; c < 3; c++)
-                sum += std::abs(int(pixels[(y * width + x) * 4 + c]) - int(pixels[(y * width + x - 1) * 4 + c]));
+                sum +=
+                    std::abs(int(pixels[(y * width + x) * 4 + c]) - int(pixels[(y * width + x - 1) * 4 + c]));
     return sum;
 }
 
@@ -62,8 +63,7 @@ TEST_P(CameraPlayerRun, TheCameraFollowsAndTheFullBlurFreezesThePicture)
         "camera: shaders True True True",
         // The widest view at the backdrop's depth, the camera pulled back fully, with one copy to spare.
         "camera: strip: columns 10, half span 45, widest view 82.758",
-        "camera: an idle blur switched itself off: True",
-        "camera: runner shadow: Runner shadow layer 21",
+        "camera: an idle blur switched itself off: True", "camera: runner shadow: Runner shadow layer 21",
         "camera: rock shadow: Rock shadow layer 21, ground True at -1",
         "camera: frame 40: runner shadow frame 6 uv 0.5 0",
         // Held at viewport x 0.2 (printed before the camera's late update, one step of the runner behind).
@@ -75,7 +75,8 @@ TEST_P(CameraPlayerRun, TheCameraFollowsAndTheFullBlurFreezesThePicture)
         EXPECT_EQ(1u, test_support::CountOf(run.output, line)) << line << "\n" << run.output;
     // The camera's scene has neither the game's tags nor a selected catalogue item.
     EXPECT_EQ(std::vector<std::string>(),
-              game_test::FaultLines(run.output, {"the tag Landing is not defined", "The item catalogue has no selected item"}))
+              game_test::FaultLines(
+                  run.output, {"the tag Landing is not defined", "The item catalogue has no selected item"}))
         << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Shader Unsupported")) << run.output;
 
@@ -95,5 +96,6 @@ TEST_P(CameraPlayerRun, TheCameraFollowsAndTheFullBlurFreezesThePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, CameraPlayerRun, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Gles" + std::to_string(info.param); });
 #endif

@@ -35,8 +35,10 @@ protected:
                "<key>alias</key><string>Tester</string></dict>"
                "<key>friends</key><array><string>G:8</string><string>G:9</string></array>"
                "<key>players</key><array>"
-               "<dict><key>playerID</key><string>G:8</string><key>alias</key><string>[ff0000]Ann</string></dict>"
-               "<dict><key>playerID</key><string>G:9</string><key>alias</key><string>[ff0000]Ann</string></dict>"
+               "<dict><key>playerID</key><string>G:8</string><key>alias</key><string>[ff0000]Ann</string></"
+               "dict>"
+               "<dict><key>playerID</key><string>G:9</string><key>alias</key><string>[ff0000]Ann</string></"
+               "dict>"
                "</array><key>leaderboards</key><array>"
                "<dict><key>category</key><string>velto.score</string><key>scores</key><array>"
                "<dict><key>playerID</key><string>G:8</string><key>value</key><integer>300</integer></dict>"
@@ -44,7 +46,8 @@ protected:
                "<dict><key>playerID</key><string>G:7</string><key>value</key><integer>40</integer></dict>"
                "</array></dict>"
                "<dict><key>category</key><string>velto.distance</string><key>scores</key><array>"
-               "<dict><key>playerID</key><string>G:7</string><key>value</key><integer>5000000000</integer></dict>"
+               "<dict><key>playerID</key><string>G:7</string><key>value</key><integer>5000000000</integer></"
+               "dict>"
                "</array></dict></array></dict></plist>\n";
     }
 };
@@ -70,7 +73,8 @@ TEST_F(CenterPlayerRun, TheConsentedPlayerSignsInAndTheMenuListsTheFriends)
     EXPECT_EQ(1u, test_support::CountOf(run.output, "center log:")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "local score pushed")) << run.output;
     // The scene has no profile store, the one that makes the cloud bridge's receiver.
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"object iCloudManager not found"}))
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"object iCloudManager not found"}))
         << run.output;
     // The pushed best reached the service's own record.
     std::ifstream state(Home() + "/Library/GameCenter.plist");

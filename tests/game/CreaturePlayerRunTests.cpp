@@ -79,8 +79,9 @@ TEST_F(CreaturePlayerRun, APursuitIsOutrunWhileCrittersWalkAndACreatureFliesOffA
     EXPECT_EQ(1, std::count(sounds.begin(), sounds.end(), "percher_flee")) << run.output;
     EXPECT_EQ(2, std::count(sounds.begin(), sounds.end(), "critter_notice")) << run.output;
     EXPECT_EQ(3, std::count(sounds.begin(), sounds.end(), "critter_wake")) << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "creatures: counts started 1 ended 1 escaped 1 flights seen 1 "
-                                                    "pursuer active False"))
+    EXPECT_EQ(1u, test_support::CountOf(run.output,
+                                        "creatures: counts started 1 ended 1 escaped 1 flights seen 1 "
+                                        "pursuer active False"))
         << run.output;
 }
 } // namespace

@@ -69,9 +69,11 @@ TEST_P(CreatureScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, CreatureScriptTest,
-                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp", "PursuerLongFrames",
-                                           "PursuitDirecting", "CritterRoaming", "PerchCreatures"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("StickingImpacts", "PursuerChase", "PursuerCatchUp",
+                                           "PursuerLongFrames", "PursuitDirecting", "CritterRoaming",
+                                           "PerchCreatures"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // Calls queued for behaviours of the script class.
 size_t QueuedFor(const char* scriptClass)
@@ -102,7 +104,8 @@ TEST_F(CreatureScriptTest, ADirectorWithoutVariantsReportsItselfAndStaysOff)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(Run("PursuitWithoutVariants"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "PursuitDirector lonely: no pursuer variant is set, pursuits are off"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "PursuitDirector lonely: no pursuer variant is set, pursuits are off"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }

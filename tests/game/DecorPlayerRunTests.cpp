@@ -32,19 +32,20 @@ protected:
 
     // A replay from a sandbox whose profile has finished the tutorial (on the device model `extra`
     // names, if any) up to `frames`, tracing the draws of the frames `traced`.
-    ChildRun Play(const char* replay, int frames, const std::string& traced, std::vector<std::string> extra = {})
+    ChildRun Play(const char* replay, int frames, const std::string& traced,
+                  std::vector<std::string> extra = {})
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
         const auto model = std::find(extra.begin(), extra.end(), "--device-model");
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR,
-                                           model != extra.end() && model + 1 != extra.end() ? *(model + 1)
-                                                                                           : game_test::kSeededModel,
-                                           game_test::kSeededDevice, "", error))
+        EXPECT_TRUE(game_test::SeedProfile(
+            Home(), VELTO_GAME_PROTO_DIR,
+            model != extra.end() && model + 1 != extra.end() ? *(model + 1) : game_test::kSeededModel,
+            game_test::kSeededDevice, "", error))
             << error;
-        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                              "--trace", "draws", "--capture-frames", traced,
-                                              "--device-id", game_test::kSeededDevice};
+        std::vector<std::string> arguments = {
+            "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",   "--trace",
+            "draws",    "--capture-frames",     traced,       "--device-id", game_test::kSeededDevice};
         if (replay != nullptr)
         {
             arguments.push_back("--input");
@@ -62,8 +63,8 @@ protected:
         return game_test::DrawsByFrame(run.output)[frame];
     }
 
-    static const game_test::TracedDraw* Find(const std::vector<game_test::TracedDraw>& draws, const std::string& object,
-                                             const std::string& cell = "")
+    static const game_test::TracedDraw* Find(const std::vector<game_test::TracedDraw>& draws,
+                                             const std::string& object, const std::string& cell = "")
     {
         for (const game_test::TracedDraw& draw : draws)
             if (draw.object == object && (cell.empty() || draw.cell == cell))
@@ -95,13 +96,14 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
     EXPECT_LE(shadow->y, critter->y + critter->height);
     EXPECT_LT(shadow->height, critter->height);
 
-    const ChildRun older =
-        Play("creatures.txt", 1481, "1480", {"--device-model", "iPhone5,1", "--screenshot", m_Folder + "/older.png"});
-    EXPECT_EQ("iPhone5,1 (generation 13) takes the profile iPhone 5 class, texture set 2",
-              Profile(older));
+    const ChildRun older = Play("creatures.txt", 1481, "1480",
+                                {"--device-model", "iPhone5,1", "--screenshot", m_Folder + "/older.png"});
+    EXPECT_EQ("iPhone5,1 (generation 13) takes the profile iPhone 5 class, texture set 2", Profile(older));
     const std::vector<game_test::TracedDraw> plain = Frame(older, 1480);
-    EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/LookAround")) << game_test::Describe(plain, "Critter/");
-    EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/LookAround")) << game_test::Describe(plain, "Critter/");
+    EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/LookAround"))
+        << game_test::Describe(plain, "Critter/");
+    EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/LookAround"))
+        << game_test::Describe(plain, "Critter/");
 
     // The shadow darkens the ground it lies on: it is drawn over the ground, not hidden under it.
     const int x = int(shadow->CentreX()), y = int(shadow->CentreY());
@@ -155,8 +157,7 @@ TEST_F(DecorPlayerRun, OlderDevicesRideWithoutTheRidersDust)
 TEST_F(DecorPlayerRun, ANarrowScreenDrawsTheCharactersFromTheLowResolutionSheet)
 {
     const ChildRun narrow = Play(nullptr, 150, "149", {"--screen", "640x1136@2"});
-    EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 1",
-              Profile(narrow));
+    EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 1", Profile(narrow));
     const std::vector<game_test::TracedDraw> narrowDraws = Frame(narrow, 149);
     const game_test::TracedDraw* low = Find(narrowDraws, "Character Sprites");
     ASSERT_NE(nullptr, low);
@@ -204,12 +205,14 @@ TEST_F(DecorPlayerRun, TheRunningPursuerLeavesATrail)
             fields += line.substr(11) + "\n";
     EXPECT_EQ(0, system(("rm -rf '" + Home() + "' && mkdir -p '" + Home() + "'").c_str()));
     std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+    ASSERT_TRUE(
+        game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
         << error;
     // Only the traced draws' names are read: the half-size screen of the same points.
-    const ChildRun run = RunPlayer({"--frames", "2171", "--fixed-dt", "0.0166667", "--device-id", "replay-device",
-                                    "--input", VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace", "draws",
-                                    "--capture-frames", "1717,2170", "--screen", "375x667@1"});
+    const ChildRun run =
+        RunPlayer({"--frames", "2171", "--fixed-dt", "0.0166667", "--device-id", "replay-device", "--input",
+                   VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace", "draws",
+                   "--capture-frames", "1717,2170", "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
     EXPECT_EQ(nullptr, Find(Frame(run, 1717), "Trail")) << "before the pursuer is placed";

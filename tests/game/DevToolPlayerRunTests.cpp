@@ -39,13 +39,14 @@ protected:
 
 TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFrames)
 {
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.02", "--screen", "64x64@1",
-                                    "--input",
-                                    WriteInput("20 key 2 down\n30 key 2 up\n35 key up down\n45 key up up\n"
-                                               "50 key f down\n51 key f up\n")});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.02", "--screen", "64x64@1", "--input",
+                   WriteInput("20 key 2 down\n30 key 2 up\n35 key up down\n45 key up up\n"
+                              "50 key f down\n51 key f up\n")});
     ASSERT_EQ(0, run.status) << run.output;
     // The scene's state controller has no fly-in rig, so its intro goes straight to the menu.
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"no IntroRig to fly in"})) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"no IntroRig to fly in"}))
+        << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("GUI Error")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "dev: gui passes seen True")) << run.output;
     // The panel shows the defaults with nothing stored, and reads the preferences again on a key press.
@@ -59,11 +60,11 @@ TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFram
     for (const std::string& line : all)
         lines.push_back("frame " + line);
     ASSERT_EQ(60u, lines.size()) << run.output;
-    const auto starts = [&](size_t frame, const std::string& text) {
-        return lines[frame - 1].compare(0, text.size(), text) == 0;
-    };
+    const auto starts = [&](size_t frame, const std::string& text)
+    { return lines[frame - 1].compare(0, text.size(), text) == 0; };
     // The first preset (after 0.1 s) switches the capture on, the second (after 0.2 s) off again.
-    EXPECT_TRUE(starts(6, "frame 6 camera 0 0 -10 fov 60 free False dolly False t 0 capturing False frames 0"))
+    EXPECT_TRUE(
+        starts(6, "frame 6 camera 0 0 -10 fov 60 free False dolly False t 0 capturing False frames 0"))
         << lines[5];
     EXPECT_TRUE(starts(7, "frame 7 camera 0 0 -10 fov 60 free False dolly False t 0 capturing True frames 0"))
         << lines[6];

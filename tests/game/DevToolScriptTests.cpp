@@ -41,7 +41,8 @@ TEST_P(DevToolScriptTest, ScriptCodeGivesTheExpectedTable)
 
 INSTANTIATE_TEST_SUITE_P(Groups, DevToolScriptTest,
                          ::testing::Values("DevCueTimeline", "DevPreferencesPanel", "DevInspectorHints"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // Two throttled spawns of a destroyed prefab are reported and free their slots; the flashes' quads
 // find no sprite batches in the scripting host and say so.
@@ -49,7 +50,8 @@ TEST(DevToolLoggingTest, TheOwnersCoroutinesRunAndAFailedThrottledSpawnReportsIt
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunDevGroup("DevCoroutineOwners"));
-    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ItemPoolManager pools: a throttled spawn failed: ")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeError, "ItemPoolManager pools: a throttled spawn failed: "))
+        << capture.console();
     EXPECT_EQ(2 + capture.CountLog(kLogTypeError, "the scene has no sprite batches to join"),
               capture.CountLog(kLogTypeError, ""))
         << capture.console();
@@ -85,7 +87,8 @@ TEST(DevToolLoggingTest, ThePresetsAndTheFreeCameraChangeOnlyWhatTheyName)
         mono_test::MonoLogCapture capture;
         mono_test::ExpectAllChecksPass(RunDevGroup("DevScenarios"));
         // The scripting host runs no frames: the ride's coroutines are refused here.
-        EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+        EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+                  capture.CountLog(kLogTypeError, ""))
             << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
     }
@@ -108,7 +111,8 @@ bool AssemblyNames(const char* path, const std::string& name)
 // The keyboard tools teleport the player and keep a run from ending: only the development build has them.
 TEST(DevToolBuildTest, OnlyTheDevelopmentBuildCarriesTheDeveloperTools)
 {
-    const char* tools[] = {"DebugController", "DebugScenario", "CueTimeline", "FrameCapture", "PreferencesPanel"};
+    const char* tools[] = {"DebugController", "DebugScenario", "CueTimeline", "FrameCapture",
+                           "PreferencesPanel"};
     for (const char* tool : tools)
     {
         EXPECT_FALSE(AssemblyNames(VELTO_SHIPPING_GAME_DLL, tool)) << tool;

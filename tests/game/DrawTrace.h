@@ -15,10 +15,10 @@ namespace game_test
 struct TracedDraw
 {
     std::string camera, object, material, shader, texture;
-    std::string cell;            // "SHEET/CELL" of a sprite or sheet quad; empty for other draws
-    float x = 0, y = 0;          // the screen rectangle's top left, rows from the top
+    std::string cell;   // "SHEET/CELL" of a sprite or sheet quad; empty for other draws
+    float x = 0, y = 0; // the screen rectangle's top left, rows from the top
     float width = 0, height = 0;
-    uint32_t tint = 0xFFFFFFFF;  // RGBA
+    uint32_t tint = 0xFFFFFFFF; // RGBA
 
     float CentreX() const { return x + width / 2; }
     float CentreY() const { return y + height / 2; }
@@ -118,7 +118,8 @@ inline std::string WithoutDrawTrace(const std::string& output)
     std::string kept;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("draws frame=", 0) != 0 && line.rfind("  draw object=", 0) != 0 && line.rfind("    quad ", 0) != 0)
+        if (line.rfind("draws frame=", 0) != 0 && line.rfind("  draw object=", 0) != 0 &&
+            line.rfind("    quad ", 0) != 0)
             kept += line + "\n";
     return kept;
 }
@@ -156,9 +157,9 @@ inline std::string Describe(const std::vector<TracedDraw>& draws, const std::str
     for (const TracedDraw& draw : draws)
         if (IsCell(draw, cell))
         {
-            std::snprintf(line, sizeof(line), "%s at (%.0f, %.0f) size %.0f x %.0f tint %08X\n", draw.cell.c_str(),
-                          double(draw.CentreX()), double(draw.CentreY()), double(draw.width), double(draw.height),
-                          unsigned(draw.tint));
+            std::snprintf(line, sizeof(line), "%s at (%.0f, %.0f) size %.0f x %.0f tint %08X\n",
+                          draw.cell.c_str(), double(draw.CentreX()), double(draw.CentreY()),
+                          double(draw.width), double(draw.height), unsigned(draw.tint));
             text += line;
         }
     return text.empty() ? "no draw of " + cell : text;

@@ -62,7 +62,8 @@ protected:
         ASSERT_EQ(0, system(("rm -rf '" + m_Home + "' && mkdir -p '" + m_Home + "/Library'").c_str()));
         // Its runs are the ordinary ones: the tutorial is done.
         std::string error;
-        ASSERT_TRUE(game_test::SeedProfile(m_Home, VELTO_GAME_PROTO_DIR, kModel, kDevice, game_test::kTutorialDone, error))
+        ASSERT_TRUE(game_test::SeedProfile(m_Home, VELTO_GAME_PROTO_DIR, kModel, kDevice,
+                                           game_test::kTutorialDone, error))
             << error;
         // The local player has a low score on the first two boards, so signing in pushes the bests.
         std::ofstream(m_Home + "/Library/GameCenter.plist")
@@ -127,12 +128,13 @@ TEST_F(EconomyPlayerRun, ARunsCoinsBuyTheMagnetWhichStaysOwnedAfterARestart)
     const ChildRun earned = Play(VELTO_GAME_PROTO_DIR "/replays/earn-and-buy.txt", 2030);
     ASSERT_EQ(0, earned.status) << earned.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(earned.output)) << earned.output;
-    EXPECT_EQ(1u, test_support::CountOf(earned.output, "Profile currency 0 best distance 0 ")) << earned.output;
+    EXPECT_EQ(1u, test_support::CountOf(earned.output, "Profile currency 0 best distance 0 "))
+        << earned.output;
     int distance = 0, score = 0, pickups = 0, time = 0;
     bool ran = false;
     for (const std::string& line : Lines(earned.output))
-        ran = ran || std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score,
-                                 &pickups, &time) == 4;
+        ran = ran || std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance,
+                                 &score, &pickups, &time) == 4;
     ASSERT_TRUE(ran) << earned.output;
     ASSERT_GE(pickups, 15) << "the run earns the magnet's first level";
     // The purchase comes in the menu after the results, once.
@@ -152,7 +154,8 @@ TEST_F(EconomyPlayerRun, ARunsCoinsBuyTheMagnetWhichStaysOwnedAfterARestart)
     const ChildRun again = Play(VELTO_GAME_PROTO_DIR "/replays/first-run.txt", 600);
     ASSERT_EQ(0, again.status) << again.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(again.output)) << again.output;
-    EXPECT_EQ(1u, test_support::CountOf(again.output, "Profile currency " + std::to_string(pickups - 15) + " "))
+    EXPECT_EQ(1u,
+              test_support::CountOf(again.output, "Profile currency " + std::to_string(pickups - 15) + " "))
         << again.output;
     // The first run's input collects more with the magnet than its recorded log without it.
     int plainPickups = 0, magnetPickups = 0;

@@ -72,7 +72,8 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     EXPECT_GE(menuFrame, 280);
     EXPECT_LE(menuFrame, 290);
     // The default 750 x 1334 screen under a 667 unit high layout: half scale, and the menu row follows.
-    EXPECT_EQ("hud scale 0.5, size 375 667, carousel 375 667 at frame " + std::to_string(menuFrame), lines[1]);
+    EXPECT_EQ("hud scale 0.5, size 375 667, carousel 375 667 at frame " + std::to_string(menuFrame),
+              lines[1]);
     EXPECT_EQ("gameplay True, critters woken 1 at frame " + std::to_string(menuFrame), lines[2]);
     EXPECT_EQ("sound run_start at frame " + std::to_string(menuFrame + 30), lines[3]) << run.output;
     EXPECT_EQ(0u, lines[4].rfind("paused, time scale 0, return state Playing", 0)) << lines[4];
@@ -83,7 +84,8 @@ TEST_F(FlowPlayerRun, TheFlyInEndsInTheMenuAndARunGoesThroughItsStates)
     // scene puts it) and then the requested state.
     EXPECT_EQ(0u, lines[7].rfind("restarting, touches blocked True", 0)) << lines[7];
     EXPECT_EQ(0u, lines[8].rfind("menu, rig at 25 6, backdrop False", 0)) << lines[8];
-    EXPECT_EQ(0u, lines[9].rfind("reloaded into Screen3, touches blocked False, reloading False", 0)) << lines[9];
+    EXPECT_EQ(0u, lines[9].rfind("reloaded into Screen3, touches blocked False, reloading False", 0))
+        << lines[9];
 }
 
 // A tap 3 s in skips the fly-in: the rig reaches the menu half a second later.

@@ -40,8 +40,10 @@ TEST_F(GamePlayerRun, TheShippedGameStartsFromAFreshSandboxInPortraitWithoutErro
     const ChildRun run = RunPlayer({"--frames", "120", "--fixed-dt", "0.0166667", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("VeltoGame.dll")) << "the game's assembly is loaded\n" << run.output;
-    EXPECT_EQ(0u, test_support::CountOf(run.output, "has no shader")) << "the menu blur ships its shader\n" << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("VeltoGame.dll")) << "the game's assembly is loaded\n"
+                                                                   << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "has no shader")) << "the menu blur ships its shader\n"
+                                                                      << run.output;
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
     ASSERT_TRUE(test_support::ReadPng(shot, width, height, pixels));
@@ -56,12 +58,17 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
 {
     const std::string content = m_Folder + "/content";
     const std::string managed = m_Folder + "/bundle/Data/Managed";
-    ASSERT_EQ(0, system(("mkdir -p '" + managed + "' && cp -r '" VELTO_GAME_STAGED_CONTENT "' '" + content + "'").c_str()));
+    ASSERT_EQ(0,
+              system(("mkdir -p '" + managed + "' && cp -r '" VELTO_GAME_STAGED_CONTENT "' '" + content + "'")
+                         .c_str()));
     const std::string mainData = content + "/mainData.records";
     ASSERT_EQ(0, system(("sed -i -e 's/\"VeltoGame.dll\"\\]/\"VeltoGame.dll\", \"GameScenes.dll\"]/' "
-                         "-e 's/m_Scripts = \\[/m_Scripts = [@9003, /' '" + mainData + "'").c_str()));
+                         "-e 's/m_Scripts = \\[/m_Scripts = [@9003, /' '" +
+                         mainData + "'")
+                            .c_str()));
     std::ofstream(mainData, std::ios::app)
-        << "GameObject 9000 {\n    m_Component = [{ first = 4, second = @9001 }, { first = 114, second = @9002 }]\n"
+        << "GameObject 9000 {\n    m_Component = [{ first = 4, second = @9001 }, { first = 114, second = "
+           "@9002 }]\n"
            "    m_Name = \"Level Walk\"\n    m_IsActive = true\n}\n"
            "Transform 9001 { m_GameObject = @9000 }\n"
            "MonoBehaviour 9002 {\n    m_GameObject = @9000\n    m_Enabled = 1\n    m_Script = @9003\n}\n"
@@ -72,8 +79,9 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
     for (std::string dll; std::getline(list, dll, ',');)
         ASSERT_TRUE(test_support::CopyFile(dll, managed + dll.substr(dll.rfind('/'))));
     ASSERT_TRUE(test_support::PlaceExecutable(VELTO_GAME_APP_DIR "/Player", m_Folder + "/bundle/Player"));
-    const ChildRun built = test_support::RunChild(
-        {VELTO_CONTENTBUILDER_PATH, content, m_Folder + "/bundle/Data", VELTO_GAME_APP_DIR "/System/Library/Fonts"});
+    const ChildRun built =
+        test_support::RunChild({VELTO_CONTENTBUILDER_PATH, content, m_Folder + "/bundle/Data",
+                                VELTO_GAME_APP_DIR "/System/Library/Fonts"});
     ASSERT_EQ(0, built.status) << built.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(built.output)) << built.output;
     m_Player = m_Folder + "/bundle/Player";
@@ -82,7 +90,8 @@ TEST_F(GamePlayerRun, TheMenuAndPlaySceneLoadInTurnAndThePlaySceneShowsTheGenera
     for (const char* level : {"2", "3"})
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + level);
-        const ChildRun run = RunPlayer({"--frames", "20", "--fixed-dt", "0.0166667", "--gles", level, "--trace", "draws"});
+        const ChildRun run =
+            RunPlayer({"--frames", "20", "--fixed-dt", "0.0166667", "--gles", level, "--trace", "draws"});
         ASSERT_EQ(0, run.status) << run.output;
         for (const std::string& fault : FaultLines(run.output))
             ADD_FAILURE() << fault;

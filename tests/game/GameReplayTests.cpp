@@ -244,8 +244,9 @@ protected:
             count += int(std::lround(1.0 / timing.seconds));
             frames = std::to_string(count);
         }
-        std::vector<std::string> args = {m_Player, "--frames", frames, "--gles", gles, "--input", input,
-                                         "--screenshot", shot, "--home", home, "--device-id", "replay-device"};
+        std::vector<std::string> args = {m_Player,  "--frames",    frames,         "--gles", gles,
+                                         "--input", input,         "--screenshot", shot,     "--home",
+                                         home,      "--device-id", "replay-device"};
         if (!timing.fixedDt.empty())
             args.insert(args.end(), {"--fixed-dt", timing.fixedDt});
         if (!timing.sleepMs.empty())
@@ -268,7 +269,8 @@ std::map<std::string, std::string> DecodeProfile(const std::string& path)
     std::map<std::string, std::string> fields;
     const ChildRun decoded = test_support::RunChild(
         {"/bin/sh", "-c",
-         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + path + "'"});
+         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + path +
+             "'"});
     EXPECT_EQ(0, decoded.status) << decoded.output;
     for (const std::string& line : Lines(decoded.output))
     {
@@ -304,7 +306,8 @@ struct Picture
             for (uint32_t x = x0; x < std::min(x1, width); ++x)
             {
                 const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-                count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 4 && std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
+                count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 4 &&
+                         std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
                          std::abs(int(p[2]) - int(rgb & 0xFF)) <= 4;
             }
         return count;
@@ -355,8 +358,8 @@ ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std:
     std::string list;
     for (int frame : frames)
         list += (list.empty() ? "" : ",") + std::to_string(frame);
-    args.insert(args.end(), {"--frames", std::to_string(frames.back()), "--capture-frames", list, "--screenshot",
-                             shot + ".png", "--trace", "draws"});
+    args.insert(args.end(), {"--frames", std::to_string(frames.back()), "--capture-frames", list,
+                             "--screenshot", shot + ".png", "--trace", "draws"});
     ChildRun run = test_support::RunChild(args);
     const std::map<int, std::vector<game_test::TracedDraw>> traced = game_test::DrawsByFrame(run.output);
     run.output = game_test::WithoutDrawTrace(run.output);
@@ -377,12 +380,12 @@ ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std:
 
 // One input script's run from a fresh sandbox, pictured at each of `frames`: the pictures by frame
 // and the run's output in `log`; the run ends well and logs no fault.
-void ShotsAt(const std::string& player, const std::string& folder, const std::string& input, const std::string& tag,
-             std::initializer_list<int> frames, std::map<int, Picture>& shots, std::string& log,
-             const std::string& gles = "3")
+void ShotsAt(const std::string& player, const std::string& folder, const std::string& input,
+             const std::string& tag, std::initializer_list<int> frames, std::map<int, Picture>& shots,
+             std::string& log, const std::string& gles = "3")
 {
-    const ChildRun run = CaptureRun({player, "--fixed-dt", "0.0166667", "--gles", gles, "--input", input, "--home",
-                                     folder + "/" + tag, "--device-id", "replay-device"},
+    const ChildRun run = CaptureRun({player, "--fixed-dt", "0.0166667", "--gles", gles, "--input", input,
+                                     "--home", folder + "/" + tag, "--device-id", "replay-device"},
                                     folder + "/" + tag, frames, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output));
@@ -408,11 +411,15 @@ void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(c
     // The strip is drawn under the rider riding it.
     const int riding = BoostStripRidingFrame();
     const std::vector<TracedDraw> landed = game_test::DrawsByFrame(traced.output)[riding];
-    EXPECT_TRUE(std::any_of(landed.begin(), landed.end(), [](const TracedDraw& draw) {
-        return draw.material == "Boost Strip" && StartsWith(draw.object, "Boost Strip");
-    })) << "no boost strip drawn in frame " << riding;
+    EXPECT_TRUE(std::any_of(landed.begin(), landed.end(),
+                            [](const TracedDraw& draw) {
+                                return draw.material == "Boost Strip" &&
+                                       StartsWith(draw.object, "Boost Strip");
+                            }))
+        << "no boost strip drawn in frame " << riding;
     const std::vector<std::string> lines = Lines(output);
-    const auto frameOf = [](const std::string& line) {
+    const auto frameOf = [](const std::string& line)
+    {
         const size_t at = line.rfind(" frame ");
         return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7);
     };
@@ -445,7 +452,8 @@ void ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush(c
     EXPECT_GT(plainLanding, shield + 12 * 60) << "a plain landing once the shield is off";
     ASSERT_GT(rush, shield) << output;
     // The longest run of pickups at most 8 frames apart.
-    const auto longestRun = [](const std::vector<int>& frames) {
+    const auto longestRun = [](const std::vector<int>& frames)
+    {
         size_t longest = frames.empty() ? 0 : 1, current = 1;
         for (size_t i = 1; i < frames.size(); ++i)
         {
@@ -505,9 +513,13 @@ struct ReadsTheReplaysRun
 const ReadsTheReplaysRun kChecksOnReplayRuns[] = {
     {"boost-strip", "3", false, [](const std::string&) { return Captured({BoostStripRidingFrame()}); },
      ExpectABoostStripBreaksACrateAndThePickupsSwitchOnTheShieldAndTheCoinRush},
-    {"first-run", "2", true, [](const std::string&) { return Captured({std::atoi(FramesOf("first-run").c_str())}); },
+    {"first-run", "2", true,
+     [](const std::string&) { return Captured({std::atoi(FramesOf("first-run").c_str())}); },
      ExpectTheResultsMenuButtonLiesInsideTheScreen},
-    {"first-run", "2", false, [](const std::string& home) { return std::vector<std::string>{"--audio-out", home + "/mix.wav"}; },
+    {"first-run", "2", false,
+     [](const std::string& home) {
+         return std::vector<std::string>{"--audio-out", home + "/mix.wav"};
+     },
      ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping},
     {"pit-and-pursuit", "2", true, [](const std::string&) { return Captured(PursuerFrames()); },
      ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
@@ -515,8 +527,12 @@ const ReadsTheReplaysRun kChecksOnReplayRuns[] = {
      ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
     {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured(IndicatorFrames()); },
      ExpectThePursuersIndicatorWarnsThenShowsTheGap},
-    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({2699}); }, ExpectAPitShowsItsWallInEarthUnderTheGrass},
-    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({1530, 1560}); },
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({2699}); },
+     ExpectAPitShowsItsWallInEarthUnderTheGrass},
+    {"pit-and-pursuit", "3", true,
+     [](const std::string&) {
+         return Captured({1530, 1560});
+     },
      ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt},
     {"creatures", "2", true, [](const std::string&) { return Captured(CreatureFrames()); },
      ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff},
@@ -535,7 +551,8 @@ bool Pictured(const std::string& name, const std::string& gles)
 
 // The options of the checks that read a replay's run on one level: their captured frames in one
 // list, traced.
-std::vector<std::string> OptionsOfChecks(const std::string& name, const std::string& gles, const std::string& home)
+std::vector<std::string> OptionsOfChecks(const std::string& name, const std::string& gles,
+                                         const std::string& home)
 {
     std::vector<std::string> options;
     std::vector<int> frames;
@@ -571,8 +588,8 @@ std::vector<std::string> OptionsOfChecks(const std::string& name, const std::str
 bool RunResults(const std::string& output, int& distance, int& score, int& pickups, int& time)
 {
     for (const std::string& line : GameLog(output))
-        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
-                        &time) == 4)
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score,
+                        &pickups, &time) == 4)
             return true;
     return false;
 }
@@ -602,13 +619,13 @@ TEST_F(GameReplay, TheFirstRunGoesThroughTheIntroMenuRunAndResultsWithoutFaults)
 TEST_F(GameReplay, TheDocumentationScreenshotStillMatchesTheShippedGame)
 {
     Picture shipped, drawn;
-    ASSERT_TRUE(test_support::ReadPng(VELTO_GAME_PROTO_DIR "/../../docs/run.png", shipped.width, shipped.height,
-                                      shipped.pixels));
+    ASSERT_TRUE(test_support::ReadPng(VELTO_GAME_PROTO_DIR "/../../docs/run.png", shipped.width,
+                                      shipped.height, shipped.pixels));
     const std::string shot = m_Folder + "/docs-run.png";
-    const ChildRun run = test_support::RunChild(
-        {m_Player, "--frames", "480", "--fixed-dt", "0.0166667", "--gles", "3", "--input",
-         std::string(kReplays) + "/first-run.txt", "--screenshot", shot, "--home", m_Folder + "/docs",
-         "--device-id", "replay-device"});
+    const ChildRun run =
+        test_support::RunChild({m_Player, "--frames", "480", "--fixed-dt", "0.0166667", "--gles", "3",
+                                "--input", std::string(kReplays) + "/first-run.txt", "--screenshot", shot,
+                                "--home", m_Folder + "/docs", "--device-id", "replay-device"});
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(test_support::ReadPng(shot, drawn.width, drawn.height, drawn.pixels)) << shot;
     ASSERT_EQ(shipped.width, drawn.width);
@@ -663,7 +680,8 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     const Replayed es2 = Replay(name, "2", name + "-es2", false, es2Options);
     for (const Replayed* run : {&first, &second, &es2})
         ASSERT_EQ(0, run->run.status) << game_test::WithoutDrawTrace(run->run.output);
-    EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n" << first.run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(first.run.output)) << name << " logs a fault\n"
+                                                                        << first.run.output;
 
     for (size_t i = 0; i < std::max(log.size(), expected.size()); ++i)
     {
@@ -671,8 +689,9 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
         const std::string got = i < log.size() ? log[i] : "(end of the log)";
         if (want != got)
         {
-            ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \"" << got
-                          << "\"\n" << first.run.output;
+            ADD_FAILURE() << name << ".log line " << i + 1 << ": expected \"" << want << "\", printed \""
+                          << got << "\"\n"
+                          << first.run.output;
             break;
         }
     }
@@ -761,7 +780,8 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         const std::string output = played.run.output;
         ASSERT_EQ(0, played.run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+        EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n"
+                                                 << output;
         EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
     }
 }
@@ -789,9 +809,9 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
 // vary, and the run may end at the crate before the recorded one: there the distance is held within
 // half. The tutorial is not played unpaced here: on a loaded machine a step it sends the rider back to
-// can outlast the recorded input; the run following the clock below plays it to its end. (The rider moved only in frames with a
-// physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached its end.)
-// Each stops once its results are printed.
+// can outlast the recorded input; the run following the clock below plays it to its end. (The rider moved
+// only in frames with a physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached
+// its end.) Each stops once its results are printed.
 TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
 {
     const ShortFrames row = GetParam();
@@ -902,7 +922,8 @@ protected:
         std::vector<size_t> order(children.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
         std::vector<ChildRun> runs(children.size());
         std::atomic<size_t> next(0);
         std::vector<std::thread> workers;
@@ -942,20 +963,23 @@ TEST_F(GameReplayFollowingTheClock, EveryReplayReachesItsRunsEnd)
         EXPECT_EQ(0, runs[i].status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
         EXPECT_TRUE(EntersFirst(output, StatesToTheRunsEnd(names[i])))
-            << ::testing::PrintToString(StatesOf(output)) << "\n" << output;
+            << ::testing::PrintToString(StatesOf(output)) << "\n"
+            << output;
         if (names[i] == "tutorial")
         {
             const std::vector<std::string> lines = Lines(output);
             const auto done = std::find(lines.begin(), lines.end(), std::string("Tutorial done"));
             EXPECT_TRUE(done < std::find(lines.begin(), lines.end(), std::string("GameState RunOver")))
-                << "the tutorial's end comes before the run's\n" << output;
+                << "the tutorial's end comes before the run's\n"
+                << output;
             EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayNames()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
+                         [](const ::testing::TestParamInfo<std::string>& info)
+                         {
                              std::string name = info.param;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
@@ -972,13 +996,15 @@ TEST_F(GameReplay, TheLongRunRidesOverGeneratedGroundIntoACrate)
     ASSERT_TRUE(RunResults(played.output, distance, score, pickups, time)) << played.output;
     EXPECT_GT(distance, 162 - 25) << "the run ends beyond the start ground";
     const std::vector<std::string> log = GameLog(played.output);
-    const auto hit = std::find_if(log.begin(), log.end(),
-                                  [](const std::string& line) { return StartsWith(line, "Sound Hit clip Hit frame "); });
+    const auto hit =
+        std::find_if(log.begin(), log.end(),
+                     [](const std::string& line) { return StartsWith(line, "Sound Hit clip Hit frame "); });
     const auto over = std::find(log.begin(), log.end(), std::string("GameState RunOver"));
     ASSERT_NE(log.end(), hit) << played.output;
     EXPECT_TRUE(over != log.end() && hit < over) << "the crate is hit while the run goes on";
-    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
-                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+    EXPECT_EQ(pickups,
+              std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
         << "the coins on the generated ground count";
 }
 
@@ -1027,7 +1053,8 @@ TEST_F(GameReplay, AShieldCarriesTheRiderOverAGeneratedPitAndThePursuerChasesIt)
     const std::pair<int, int> wall = SoundAt(log, "Sound impact ", end.second);
     const std::pair<int, int> saved = SoundAt(log, "Sound player_respawn clip ", wall.second);
     ASSERT_NE(-1, start.first) << played.output;
-    EXPECT_TRUE(start.first < step.first && step.first < bite.first && bite.first < end.first && end.first < over)
+    EXPECT_TRUE(start.first < step.first && step.first < bite.first && bite.first < end.first &&
+                end.first < over)
         << "the pursuit begins, runs, bites and ends during the run";
     EXPECT_EQ(wall.first, SoundAt(log, "Sound impact ").first) << "no pit met before";
     EXPECT_TRUE(end.first < wall.first && wall.first < saved.first && saved.first < over)
@@ -1097,7 +1124,8 @@ std::vector<int> IndicatorFrames()
 void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
 {
     const std::vector<int> frames = IndicatorFrames();
-    const int before = frames[0], warned = frames[1], gapped = frames[2], inView = frames[3], counted = frames[4];
+    const int before = frames[0], warned = frames[1], gapped = frames[2], inView = frames[3],
+              counted = frames[4];
     const std::string box = "UIAtlas/PopupBox";
     const uint32_t ink = 0x1A2959;
     // The box and its text at the screen's left, about its middle.
@@ -1115,7 +1143,8 @@ void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
         EXPECT_EQ(shots[frames].Shows(box), shots[frames].Shows(box, x0, y0, x1, y1)) << frames;
     }
     const size_t warning = shots[warned].Near(ink, x0, y0, x1, y1);
-    const size_t gapA = shots[gapped].Near(ink, x0, y0, x1, y1), gapB = shots[counted].Near(ink, x0, y0, x1, y1);
+    const size_t gapA = shots[gapped].Near(ink, x0, y0, x1, y1),
+                 gapB = shots[counted].Near(ink, x0, y0, x1, y1);
     EXPECT_GE(warning, 1000u) << "the warning's words";
     EXPECT_GE(gapA, 150u);
     EXPECT_GE(gapB, 150u);
@@ -1137,7 +1166,8 @@ void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
     size_t apart = 0;
     for (uint32_t y = y0; y < y1; ++y)
         for (uint32_t x = x0; x < x1; ++x)
-            apart += shots[gapped].Near(ink, x, y, x + 1, y + 1) != shots[counted].Near(ink, x, y, x + 1, y + 1);
+            apart +=
+                shots[gapped].Near(ink, x, y, x + 1, y + 1) != shots[counted].Near(ink, x, y, x + 1, y + 1);
     EXPECT_GE(apart, 60u) << "the gap's text is counted again";
 }
 
@@ -1160,10 +1190,12 @@ void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Rep
         size_t quads = 0;
         double row = 0, column = 0;
     };
-    auto percherIn = [&](const Picture& picture) {
+    auto percherIn = [&](const Picture& picture)
+    {
         Seen seen;
         for (const TracedDraw& draw : picture.draws)
-            if (game_test::IsCell(draw, "Percher/") && draw.Visible() && draw.CentreX() >= 0 && draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334)
+            if (game_test::IsCell(draw, "Percher/") && draw.Visible() && draw.CentreX() >= 0 &&
+                draw.CentreX() < 750 && draw.CentreY() >= 0 && draw.CentreY() < 1334)
             {
                 ++seen.quads;
                 seen.row += draw.CentreY();
@@ -1197,12 +1229,12 @@ void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Rep
         EXPECT_LT(flying.row, sitting.row - 100) << "the percher has flown up";
 
         const std::vector<std::string> log = GameLog(lastOutput);
-        const auto notice = std::find_if(log.begin(), log.end(), [](const std::string& line) {
-            return StartsWith(line, "Sound critter_notice ");
-        });
-        const auto flee = std::find_if(log.begin(), log.end(), [](const std::string& line) {
-            return StartsWith(line, "Sound percher_flee ");
-        });
+        const auto notice =
+            std::find_if(log.begin(), log.end(),
+                         [](const std::string& line) { return StartsWith(line, "Sound critter_notice "); });
+        const auto flee =
+            std::find_if(log.begin(), log.end(),
+                         [](const std::string& line) { return StartsWith(line, "Sound percher_flee "); });
         ASSERT_NE(log.end(), notice) << lastOutput;
         ASSERT_NE(log.end(), flee) << lastOutput;
         EXPECT_LT(notice, flee);
@@ -1221,8 +1253,10 @@ void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run)
     EXPECT_TRUE(ground) << "the ground's chunks are drawn from the ground sheet";
     ASSERT_EQ(750u, shot.width);
     const auto at = [&](int x, int y) { return &shot.pixels[(size_t(y) * shot.width + size_t(x)) * 4]; };
-    const auto isGrass = [&](int x, int y) { return at(x, y)[1] > at(x, y)[0] + 40 && at(x, y)[1] > at(x, y)[2] + 20; };
-    const auto isEarth = [&](int x, int y) { return at(x, y)[0] > at(x, y)[2] + 30 && at(x, y)[0] >= at(x, y)[1]; };
+    const auto isGrass = [&](int x, int y)
+    { return at(x, y)[1] > at(x, y)[0] + 40 && at(x, y)[1] > at(x, y)[2] + 20; };
+    const auto isEarth = [&](int x, int y)
+    { return at(x, y)[0] > at(x, y)[2] + 30 && at(x, y)[0] >= at(x, y)[1]; };
     // Down the middle of the wall, below the grass along its top.
     int top = 300;
     while (top < 1334 && !isGrass(450, top))
@@ -1246,7 +1280,8 @@ void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run)
 void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& run)
 {
     // The object's draws with a screen rectangle, in drawing order.
-    const auto named = [](const std::vector<TracedDraw>& draws, const std::string& object) {
+    const auto named = [](const std::vector<TracedDraw>& draws, const std::string& object)
+    {
         std::vector<const TracedDraw*> found;
         for (const TracedDraw& draw : draws)
             if (draw.object == object && draw.width > 0)
@@ -1263,7 +1298,8 @@ void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& 
     {
         EXPECT_LT(climbing[i]->y + climbing[i]->height, climbing[i - 1]->y + climbing[i - 1]->height - 30)
             << "section " << i << " stands higher than section " << i - 1;
-        EXPECT_GT(climbing[i]->height, climbing[i]->width + 20) << "section " << i << " leans with the ground";
+        EXPECT_GT(climbing[i]->height, climbing[i]->width + 20)
+            << "section " << i << " leans with the ground";
     }
 
     const std::vector<const TracedDraw*> sign = named(frames[1560], "Fence Sign");
@@ -1286,8 +1322,8 @@ void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& 
 // The run's results are saved: the profile file decodes with protoc and holds the distance, score,
 // time and the coins the pickups paid, as the log printed them. A second start in the same sandbox
 // goes on from the saved profile: it prints the balance, the bests and the unlock level it loaded,
-// and its own save keeps them and adds its coins. Between the two starts the sandbox's profile is given more currency and a later unlock level,
-// as a player who had bought and unlocked would have.
+// and its own save keeps them and adds its coins. Between the two starts the sandbox's profile is given more
+// currency and a later unlock level, as a player who had bought and unlocked would have.
 TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
 {
     // Only the log and the saved files are read: the half-size screen of the same points.
@@ -1298,8 +1334,9 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_GT(distance, 0);
     EXPECT_GT(pickups, 0) << "the run collects pickups";
     const std::vector<std::string> log = GameLog(first.run.output);
-    EXPECT_EQ(pickups, std::count_if(log.begin(), log.end(),
-                                     [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
+    EXPECT_EQ(pickups,
+              std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return StartsWith(line, "Sound Pickup "); }))
         << "one pickup sound for each pickup counted";
     ASSERT_EQ(1u, first.home.size()) << "one profile file in Documents";
     const std::string name = first.home.begin()->first;
@@ -1313,7 +1350,8 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     EXPECT_EQ("1", saved["Stat17"]) << "one good landing with a flip";
     EXPECT_EQ(std::to_string(pickups), saved["Currency"]) << "each coin and gem pays one";
     // A fresh start made its profile at once.
-    EXPECT_EQ(1u, test_support::CountOf(first.run.output, "Profile currency 0 best distance 0 best score 0 unlock level 1"))
+    EXPECT_EQ(1u, test_support::CountOf(first.run.output,
+                                        "Profile currency 0 best distance 0 best score 0 unlock level 1"))
         << first.run.output;
 
     // The saved record again, with a balance and the unlock level raised.
@@ -1321,12 +1359,14 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     std::string fields;
     for (const auto& field : saved)
         if (field.first != "DeviceId" && field.first != "DeviceModel" && field.first != "Currency" &&
-            field.first != "Progress" && !field.first.empty() && !std::isdigit(static_cast<unsigned char>(field.first[0])))
+            field.first != "Progress" && !field.first.empty() &&
+            !std::isdigit(static_cast<unsigned char>(field.first[0])))
             fields += field.first + ": " + field.second + "\n";
     fields += "Currency: " + std::to_string(currency) + "\nProgress: 3\n";
     const std::string model = name.substr(1, name.rfind('_') - 1);
     std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(m_Folder + "/profile", VELTO_GAME_PROTO_DIR, model, "replay-device", fields, error))
+    ASSERT_TRUE(game_test::SeedProfile(m_Folder + "/profile", VELTO_GAME_PROTO_DIR, model, "replay-device",
+                                       fields, error))
         << error;
     ASSERT_EQ(currency, std::atoi(DecodeProfile(file)["Currency"].c_str()));
 
@@ -1336,7 +1376,8 @@ TEST_F(GameReplay, TheSavedProfileHoldsTheRunAndASecondStartContinuesFromIt)
     ASSERT_EQ(0, second.run.status) << second.run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(second.run.output)) << second.run.output;
     const std::string loaded = "Profile currency " + std::to_string(currency) + " best distance " +
-                               std::to_string(distance) + " best score " + std::to_string(score) + " unlock level 4";
+                               std::to_string(distance) + " best score " + std::to_string(score) +
+                               " unlock level 4";
     EXPECT_EQ(1u, test_support::CountOf(second.run.output, loaded)) << second.run.output;
     ASSERT_EQ(1u, second.home.size());
     saved = DecodeProfile(file);
@@ -1444,17 +1485,20 @@ TEST_F(GameReplay, AShieldBoughtInTheShopIsSavedAtOnceAndKeptForTheNextStart)
 // input, played with the magnet owned, collects more pickups than without it, and sooner.
 TEST_F(GameReplay, AnOwnedMagnetDrawsTheCoinsIn)
 {
-    const auto play = [&](const std::string& fields, const std::string& tag) {
+    const auto play = [&](const std::string& fields, const std::string& tag)
+    {
         const std::string home = m_Folder + "/" + tag;
         EXPECT_EQ(0, system(("rm -rf '" + home + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+        EXPECT_TRUE(
+            game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
             << error;
         return test_support::RunChild({m_Player, "--frames", "600", "--fixed-dt", "0.0166667", "--input",
-                                       std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
-                                       "replay-device", "--screen", "375x667@1"});
+                                       std::string(kReplays) + "/first-run.txt", "--home", home,
+                                       "--device-id", "replay-device", "--screen", "375x667@1"});
     };
-    const auto firstPickup = [](const std::string& output) {
+    const auto firstPickup = [](const std::string& output)
+    {
         for (const std::string& line : GameLog(output))
             if (StartsWith(line, "Sound Pickup clip Pickup frame "))
                 return std::atoi(line.c_str() + 31);
@@ -1491,7 +1535,8 @@ void ExpectTheResultsMenuButtonLiesInsideTheScreen(const Replayed& replayed)
     EXPECT_LE(face->y + face->height, 1334.0f - 24) << game_test::Describe(draws, "UIAtlas/ButtonPressed");
     // Its white label stands on the face, none of it above or below.
     Picture results;
-    ASSERT_TRUE(test_support::ReadPng(replayed.screenshotPath, results.width, results.height, results.pixels));
+    ASSERT_TRUE(
+        test_support::ReadPng(replayed.screenshotPath, results.width, results.height, results.pixels));
     const uint32_t left = uint32_t(face->x), right = uint32_t(face->x + face->width);
     const uint32_t top = uint32_t(face->y), bottom = uint32_t(face->y + face->height);
     EXPECT_GE(results.Near(0xFFFFFF, left, top, right, bottom), 80u) << "the label on the face";
@@ -1509,10 +1554,10 @@ TEST_F(GameReplay, TheShopsPromptBuysOnYesOnlyAndNeverBeyondTheCoins)
     ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
                                        "Currency: 40", error))
         << error;
-    const ChildRun run = test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667",
-                                                 "--input", VELTO_GAME_PROTO_DIR "/input/shop-answers.txt",
-                                                 "--home", home, "--device-id", "replay-device", "--screen",
-                                                 "375x667@1"});
+    const ChildRun run =
+        test_support::RunChild({m_Player, "--frames", "260", "--fixed-dt", "0.0166667", "--input",
+                                VELTO_GAME_PROTO_DIR "/input/shop-answers.txt", "--home", home, "--device-id",
+                                "replay-device", "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     const std::vector<std::string> log = GameLog(run.output);
@@ -1624,17 +1669,18 @@ TEST_F(GameReplay, TheMenuAfterAReloadFramesTheStartAsTheFirstMenuDid)
     const int reloaded = Logged("two-runs", "Sound MenuMusic ") + 90;
     ASSERT_TRUE(first > 95 && reloaded > first);
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
-                                     std::string(kReplays) + "/two-runs.txt", "--home", m_Folder + "/reload-menu",
-                                     "--device-id", "replay-device"},
-                                    m_Folder + "/reload-menu", {first, reloaded}, shots);
+    const ChildRun run =
+        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/two-runs.txt",
+                    "--home", m_Folder + "/reload-menu", "--device-id", "replay-device"},
+                   m_Folder + "/reload-menu", {first, reloaded}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     ASSERT_EQ(2u, test_support::CountOf(run.output, "GameState Menu\n")) << run.output;
     const Picture& before = shots[first];
     const Picture& after = shots[reloaded];
     ASSERT_TRUE(before.width == after.width && before.height == after.height && before.width == 750);
-    auto skyline = [](const Picture& picture) {
+    auto skyline = [](const Picture& picture)
+    {
         float top = 1334;
         for (const TracedDraw& draw : picture.draws)
             if (draw.cell == "Background/NearHills" && draw.Visible())
@@ -1667,10 +1713,10 @@ TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
     // A fresh profile, which meets the tutorial.
     ASSERT_EQ(0, system(("mkdir -p '" + m_Folder + "/respawn-tint'").c_str()));
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input",
-                                     std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/respawn-tint",
-                                     "--device-id", "replay-device"},
-                                    m_Folder + "/respawn-tint", {white}, shots);
+    const ChildRun run =
+        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/tutorial.txt",
+                    "--home", m_Folder + "/respawn-tint", "--device-id", "replay-device"},
+                   m_Folder + "/respawn-tint", {white}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     const Picture& picture = shots[white];
     EXPECT_GE(picture.Near(0xFFFFFF, 0, 400, 750, 1100), 750u * 700 * 9 / 10) << "the view is white";
@@ -1799,7 +1845,8 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
         EXPECT_EQ(0u, start.Near(ink, 40, 130, 710, 260)) << "the title has gone with the menu";
         EXPECT_GE(std::count_if(start.draws.begin(), start.draws.end(),
                                 [](const TracedDraw& draw) {
-                                    return draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
+                                    return draw.object.rfind("Ground top ", 0) == 0 &&
+                                           draw.texture == "Ground";
                                 }),
                   1)
             << "the ground's chunks draw the generated ground surface";
@@ -1859,7 +1906,8 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
     // In the flip after the first jump, and a frame after the crash.
     const int flipping = Logged("first-run", "Sound ride_jump ") + 76;
     const int crashed = Logged("first-run", "Sound run_over ") + 1;
-    const Expected shots[] = {{flipping, "Ride_6", "Stand_2", "Fall_0"}, {crashed, "Fall_0", "Stand_4", "Ride_6"}};
+    const Expected shots[] = {{flipping, "Ride_6", "Stand_2", "Fall_0"},
+                              {crashed, "Fall_0", "Stand_4", "Ride_6"}};
     const std::string sheet = "CharacterHigh/";
     for (const char* gles : {"2", "3"})
     {
@@ -1893,7 +1941,8 @@ TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
         int width, height;
         const char* sheet;
     };
-    const Screen screens[] = {{"750x1334@2", 750, 1334, "CharacterHigh/"}, {"375x667@1", 375, 667, "CharacterLow/"}};
+    const Screen screens[] = {{"750x1334@2", 750, 1334, "CharacterHigh/"},
+                              {"375x667@1", 375, 667, "CharacterLow/"}};
     const int over = Logged("first-run", "Sound run_over ");
     for (const Screen& screen : screens)
         for (const char* gles : {"2", "3"})
@@ -1901,11 +1950,12 @@ TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
             SCOPED_TRACE(std::string(screen.setting) + ", OpenGL ES " + gles);
             const std::string home = m_Folder + "/in-view-" + screen.setting + "-" + gles;
             const ChildRun run = test_support::RunChild(
-                {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles, "--screen",
-                 screen.setting, "--input", std::string(kReplays) + "/first-run.txt", "--home", home, "--device-id",
-                 "replay-device", "--trace", "draws"});
+                {m_Player, "--frames", std::to_string(over), "--fixed-dt", "0.0166667", "--gles", gles,
+                 "--screen", screen.setting, "--input", std::string(kReplays) + "/first-run.txt", "--home",
+                 home, "--device-id", "replay-device", "--trace", "draws"});
             ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
-            const std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.output, screen.height);
+            const std::map<int, std::vector<TracedDraw>> frames =
+                game_test::DrawsByFrame(run.output, screen.height);
             int outside = 0, first = 0;
             for (int frame = 100; frame <= over; ++frame)
             {
@@ -1913,9 +1963,9 @@ TEST_F(GameReplay, TheCameraKeepsTheRiderInViewFromTheMenuToTheRunsEnd)
                 ASSERT_NE(frames.end(), drawn) << "no draws traced at frame " << frame;
                 bool seen = false;
                 for (const TracedDraw& draw : drawn->second)
-                    seen = seen || (game_test::IsCell(draw, screen.sheet) && draw.Visible() && draw.CentreX() >= 0 &&
-                                    draw.CentreX() < screen.width && draw.CentreY() >= 0 &&
-                                    draw.CentreY() < screen.height);
+                    seen = seen || (game_test::IsCell(draw, screen.sheet) && draw.Visible() &&
+                                    draw.CentreX() >= 0 && draw.CentreX() < screen.width &&
+                                    draw.CentreY() >= 0 && draw.CentreY() < screen.height);
                 if (!seen && outside++ == 0)
                     first = frame;
             }
@@ -1930,19 +1980,20 @@ TEST_F(GameReplay, APickedCharacterRidesTheRunIsSavedAndComesBackWithTheNextStar
 {
     const std::string scout = "CharacterHigh2/", rider = "CharacterHigh/";
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/character-pick.txt";
-    const auto play = [&](const std::string& script, int frames, const std::string& home, Picture& picture) {
+    const auto play = [&](const std::string& script, int frames, const std::string& home, Picture& picture)
+    {
         const std::string shot = home + "-" + std::to_string(frames) + ".png";
         struct stat info;
         std::string error;
         if (stat(home.c_str(), &info) != 0)
         {
-            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "replay-device", "",
-                                               error))
+            EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                               "replay-device", "", error))
                 << error;
         }
-        ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                               "--input", script, "--screenshot", shot, "--home", home,
-                                               "--device-id", "replay-device", "--trace", "draws"});
+        ChildRun run = test_support::RunChild({m_Player, "--frames", std::to_string(frames), "--fixed-dt",
+                                               "0.0166667", "--input", script, "--screenshot", shot, "--home",
+                                               home, "--device-id", "replay-device", "--trace", "draws"});
         EXPECT_TRUE(test_support::ReadPng(shot, picture.width, picture.height, picture.pixels)) << shot;
         picture.draws = game_test::LastFrameDraws(run.output);
         run.output = game_test::WithoutDrawTrace(run.output);
@@ -1988,8 +2039,8 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home", m_Folder + "/shop",
-                                     "--device-id", "replay-device"},
+    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
+                                     m_Folder + "/shop", "--device-id", "replay-device"},
                                     m_Folder + "/shop", {130, 170, 230}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
@@ -2082,10 +2133,10 @@ TEST_F(GameReplay, TheMenuPagesShowTheSettingsAndCharactersAndTheSwitchesMute)
     EXPECT_EQ(std::string::npos, log.find("\nSound ", musicOff)) << log;
     EXPECT_NE(std::string::npos, log.find("\nSound ")) << "the intro's sounds before the switches: " << log;
     // A second start keeps the saved switches: a whole first run from the same sandbox plays nothing.
-    const ChildRun again = test_support::RunChild(
-        {m_Player, "--frames", "420", "--fixed-dt", "0.0166667", "--input",
-         std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages", "--device-id",
-         "replay-device", "--screen", "375x667@1"});
+    const ChildRun again =
+        test_support::RunChild({m_Player, "--frames", "420", "--fixed-dt", "0.0166667", "--input",
+                                std::string(kReplays) + "/first-run.txt", "--home", m_Folder + "/pages",
+                                "--device-id", "replay-device", "--screen", "375x667@1"});
     ASSERT_EQ(0, again.status) << again.output;
     EXPECT_NE(std::string::npos, again.output.find("GameState Playing")) << again.output;
     EXPECT_EQ(std::string::npos, again.output.find("Sound ")) << again.output;
@@ -2107,18 +2158,21 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         return;
     // The strip's titles, 120 pixels high along the top: the current page's in the middle, its
     // neighbours' either side; the first page has none on its left.
-    const auto menuShown = [&](const Picture& p) {
+    const auto menuShown = [&](const Picture& p)
+    {
         EXPECT_GE(p.Shows(playButton, 175, 897, 575, 1037), 1u) << "the menu's play button";
         EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the next page's title on the right";
         EXPECT_GE(p.Near(ink, 0, 20, 190, 100), 50u) << "the previous page's title on the left";
     };
-    const auto charactersShown = [&](const Picture& p) {
+    const auto charactersShown = [&](const Picture& p)
+    {
         EXPECT_GE(p.Shows(first, 150, 380, 360, 590), 1u) << "the first character";
         EXPECT_EQ(0u, p.Shows(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
         EXPECT_GE(p.Near(ink, 560, 20, 750, 100), 50u) << "the friends' scores page's title on the right";
     };
-    const auto settingsShown = [&](const Picture& p) {
+    const auto settingsShown = [&](const Picture& p)
+    {
         EXPECT_GE(p.Shows(on, 445, 477, 605, 557), 1u) << "the sound switch";
         EXPECT_EQ(0u, p.Shows(playButton)) << "the menu is out of view";
         EXPECT_GE(p.Near(ink, 250, 20, 500, 100), 50u) << "the page's title in the middle";
@@ -2129,9 +2183,12 @@ TEST_F(GameReplay, ASwipeMovesTheMenuCarouselBetweenItsPagesAndTheTitleStripFoll
         int frame;
         const char* step;
         std::function<void(const Picture&)> shown;
-    } steps[] = {{104, "before the first swipe", menuShown},       {170, "a flick to the left", charactersShown},
-                 {245, "a flick to the right", menuShown},         {320, "a second flick to the right", settingsShown},
-                 {380, "a short drag", settingsShown},             {450, "the settings' arrow", menuShown},
+    } steps[] = {{104, "before the first swipe", menuShown},
+                 {170, "a flick to the left", charactersShown},
+                 {245, "a flick to the right", menuShown},
+                 {320, "a second flick to the right", settingsShown},
+                 {380, "a short drag", settingsShown},
+                 {450, "the settings' arrow", menuShown},
                  {520, "a tap on a title in the strip", charactersShown}};
     for (const auto& step : steps)
     {
@@ -2188,7 +2245,8 @@ struct Mix
 
 bool ReadWav(const std::string& bytes, Mix& mix)
 {
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+    auto u16 = [&](size_t at)
+    { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return false;
@@ -2277,9 +2335,8 @@ void ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping(const 
     auto start = [&](int frame) { return long(frame - 1) * perFrame; };
     ASSERT_GE(long(mix.samples.size()), 590 * perFrame);
 
-    auto find = [&](const char* id) {
-        return std::find_if(sounds.begin(), sounds.end(), [&](const LoggedSound& s) { return s.id == id; });
-    };
+    auto find = [&](const char* id)
+    { return std::find_if(sounds.begin(), sounds.end(), [&](const LoggedSound& s) { return s.id == id; }); };
     const auto music = find("LevelMusic");
     ASSERT_NE(sounds.end(), music) << output;
     ASSERT_NE(sounds.end(), find("run_start"));
@@ -2295,7 +2352,8 @@ void ExpectTheMixHoldsTheMusicAndEachLoggedSoundAtItsFrameWithoutClipping(const 
     const double musicSeconds = double(lengths["MusicLoop"]) / 22050.0;
     for (long at = start(music->frame); at < start(music->frame + int(musicSeconds * 60 + 30));
          at += mix.rate / 4)
-        EXPECT_GT(mix.Rms(at, mix.rate / 4), 250.0) << "the music is silent " << at / perFrame << " frames in";
+        EXPECT_GT(mix.Rms(at, mix.rate / 4), 250.0)
+            << "the music is silent " << at / perFrame << " frames in";
 
     for (const LoggedSound& sound : sounds)
     {

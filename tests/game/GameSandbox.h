@@ -105,10 +105,12 @@ inline bool SeedProfile(const std::string& home, const std::string& protoFolder,
         error = "cannot write " + text;
         return false;
     }
-    fprintf(out, "DeviceId: \"%s\"\nDeviceModel: \"%s\"\n%s\n", deviceId.c_str(), model.c_str(), fields.c_str());
+    fprintf(out, "DeviceId: \"%s\"\nDeviceModel: \"%s\"\n%s\n", deviceId.c_str(), model.c_str(),
+            fields.c_str());
     fclose(out);
-    const std::string command = "/usr/bin/protoc --encode=StatProfile -I '" + protoFolder + "' stat_profile.proto < '" +
-                                text + "' > '" + documents + "/" + name + "' 2>&1";
+    const std::string command = "/usr/bin/protoc --encode=StatProfile -I '" + protoFolder +
+                                "' stat_profile.proto < '" + text + "' > '" + documents + "/" + name +
+                                "' 2>&1";
     const int status = std::system(command.c_str());
     std::remove(text.c_str());
     if (status != 0)
@@ -137,13 +139,15 @@ inline std::vector<std::string> TutorialDoneArgs(const std::string& home, std::s
 
 // The fields of a saved profile by name, as protoc's text form gives them ("Currency" -> "15");
 // empty when the file cannot be decoded. A field at its default value is absent.
-inline std::map<std::string, std::string> DecodeProfile(const std::string& file, const std::string& protoFolder)
+inline std::map<std::string, std::string> DecodeProfile(const std::string& file,
+                                                        const std::string& protoFolder)
 {
     std::map<std::string, std::string> fields;
     if (file.find('\'') != std::string::npos || protoFolder.find('\'') != std::string::npos)
         return fields;
-    FILE* decoded = popen(("/usr/bin/protoc --decode=StatProfile -I '" + protoFolder + "' stat_profile.proto < '" +
-                           file + "' 2>/dev/null").c_str(),
+    FILE* decoded = popen(("/usr/bin/protoc --decode=StatProfile -I '" + protoFolder +
+                           "' stat_profile.proto < '" + file + "' 2>/dev/null")
+                              .c_str(),
                           "r");
     if (decoded == nullptr)
         return fields;

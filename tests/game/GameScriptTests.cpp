@@ -43,7 +43,8 @@ TEST_P(GameScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
     // The host's tag list lacks the ground chunks' tag: a ground builder says so once.
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "the tag Landing is not defined"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "the tag Landing is not defined"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
@@ -76,14 +77,17 @@ TEST_P(PopupScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
     const int incomplete = std::string(GetParam()) == "PopupHiding" ? 1 : 0;
-    EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "PopupPanel bare popup: needs its box, title and arrow"))
+    EXPECT_EQ(incomplete,
+              capture.CountLog(kLogTypeError, "PopupPanel bare popup: needs its box, title and arrow"))
         << capture.console();
     EXPECT_EQ(incomplete, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PopupScriptTest, ::testing::Values("PopupHiding", "PopupLayout", "PopupPlacing"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Groups, PopupScriptTest,
+                         ::testing::Values("PopupHiding", "PopupLayout", "PopupPlacing"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // The audio kit's groups play real sources: the audio manager runs on the null device meanwhile.
 class AudioKitScriptTest : public ::testing::TestWithParam<const char*>
@@ -110,7 +114,8 @@ TEST_P(AudioKitScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
     // The scripting host runs no frames: a hold fade's timed pause is refused here (the checks finish it).
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
     // Only the play path asks for an unknown ID.
     EXPECT_EQ(std::string(GetParam()) == "PlayPath" ? 1 : 0,
@@ -119,38 +124,41 @@ TEST_P(AudioKitScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, AudioKitScriptTest,
-                         ::testing::Values("PlayPath", "InstanceLimit", "Pooling", "Holding", "Music", "Director", "Blender"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("PlayPath", "InstanceLimit", "Pooling", "Holding", "Music",
+                                           "Director", "Blender"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
-INSTANTIATE_TEST_SUITE_P(Groups, GameScriptTest,
-                         ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid",
-                                           "Preset", "RecordBytes", "RecordBadMessages", "RecordReadRules",
-                                           "RecordTextForm", "StatRefs", "Runs", "SoundLibrary", "KitClock", "Pool",
-                                           "ProfileNames", "ProfileReads", "ProfileMerges", "Shop",
-                                           "DeviceProfiles", "Track", "GroundQueries", "GroundPoints",
-                                           "TrimDuringATutorial", "TerrainStyles",
-                                           "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
-                                           "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
-                                           "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
-                                           "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows",
-                                           "MeshRibbon", "MeshTrail", "LightningStroke", "ParticleFieldTiles",
-                                           "SkyDays", "SkyWeather", "SkyLightning"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Groups, GameScriptTest,
+    ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid", "Preset",
+                      "RecordBytes", "RecordBadMessages", "RecordReadRules", "RecordTextForm", "StatRefs",
+                      "Runs", "SoundLibrary", "KitClock", "Pool", "ProfileNames", "ProfileReads",
+                      "ProfileMerges", "Shop", "DeviceProfiles", "Track", "GroundQueries", "GroundPoints",
+                      "TrimDuringATutorial", "TerrainStyles", "DeviceSetup", "GrowListTypes", "EffectFactors",
+                      "EffectTracks", "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers",
+                      "Counters", "Rows", "ProfileApply", "Goals", "CameraViews", "StripLayout", "BlurRates",
+                      "LevelBits", "SpriteFrames", "DropShadows", "MeshRibbon", "MeshTrail",
+                      "LightningStroke", "ParticleFieldTiles", "SkyDays", "SkyWeather", "SkyLightning"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("UntargetedStep"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "EffectStep lonely: no target to run its tween on")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "EffectStep lonely: no target to run its tween on"))
+        << capture.console();
 }
 
 TEST(GameLoggingTest, ThePersistentSingletonReportsOnlyItsDuplicate)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("PersistentSingleton"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "Destroying a duplicate singleton: second keeper")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "Destroying a duplicate singleton: second keeper"))
+        << capture.console();
     // The scripting host runs no frames: the deferred destroy is refused here (the Player run shows it).
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }
 
@@ -196,7 +204,8 @@ TEST(GameLoggingTest, TheLevelControllerReportsAnUnknownKeyAndAnEmptySoundListOn
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("Chains"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "LevelController: no pickup with the key nothing")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "LevelController: no pickup with the key nothing"))
+        << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "the chain sound list is empty"));
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, ""));
 }
@@ -205,11 +214,13 @@ TEST(GameLoggingTest, TheSoundLibraryReportsDuplicatesAndUnknownCategories)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("SoundCategories"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Audio kit: the controller has no sound template")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Audio kit: the controller has no sound template"))
+        << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, ""));
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "the audio ID 'tap' is registered twice"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "Audio kit: no sound category is named nothing"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "cannot resolve the parent category without a controller"));
+    EXPECT_EQ(1,
+              capture.CountLog(kLogTypeWarning, "cannot resolve the parent category without a controller"));
     EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, ""));
 }
 
@@ -225,7 +236,8 @@ TEST(GameLoggingTest, ABackgroundPieceWithoutWidthSwitchesTheStripOff)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("StripWithoutPiece"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "BackgroundStrip strip: the piece bare piece has no renderer wider than 0"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "BackgroundStrip strip: the piece bare piece has no renderer wider than 0"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
@@ -234,7 +246,8 @@ TEST(GameLoggingTest, ASpriteQuadWithoutBatchesReportsItself)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("SpriteWithoutBatches"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "SpriteQuad lonely sprite: the scene has no sprite batches to join"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "SpriteQuad lonely sprite: the scene has no sprite batches to join"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
@@ -254,8 +267,10 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedSaveWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeLog, "ProfileStore: not saved, no profile has been loaded yet"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ProfileStore: the last save of ")) << "said at the next start";
-    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ProfileStore: the last save of "))
+        << "said at the next start";
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }
 
@@ -266,8 +281,9 @@ TEST(GameLoggingTest, TheProfileStoreWarnsOfTheEmptyRecordsItSetsAside)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("ProfileCloudMerge"));
     for (const char* name : {"localempty.xml", "cloudempty.xml"})
-        EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, std::string("/local/") + name +
-                                                           " names no device and holds no distance; it is kept as "))
+        EXPECT_EQ(1, capture.CountLog(kLogTypeWarning,
+                                      std::string("/local/") + name +
+                                          " names no device and holds no distance; it is kept as "))
             << name;
     EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, ""));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
@@ -326,7 +342,8 @@ TEST(GameLoggingTest, ADeviceThatNoProfileListsGetsTheFourthAndOneError)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("DeviceFallback"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "No device profile fits this device")) << capture.console();
-    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }
 
@@ -375,18 +392,21 @@ TEST_P(RideScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RideScriptTest,
-                         ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter", "RideLongFrames",
-                                           "RideFlips", "RideLandings", "RideJumps", "RidePlayerFrames",
-                                           "RideSurface", "RideContacts"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("RideCatalogue", "RideTints", "RideBoost", "RideMeter",
+                                           "RideLongFrames", "RideFlips", "RideLandings", "RideJumps",
+                                           "RidePlayerFrames", "RideSurface", "RideContacts"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 TEST_F(RideScriptTest, ARideSegmentWithoutWidthIsReportedOnceAndRiddenFlat)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("RideRailEnds"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "RideController: the ride segment flat segment has no width"))
+    EXPECT_EQ(1,
+              capture.CountLog(kLogTypeError, "RideController: the ride segment flat segment has no width"))
         << capture.console();
-    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }
 
@@ -411,16 +431,19 @@ TEST(GameLoggingTest, TheSkyLogsAFailedWeatherExportWithItsPath)
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 INSTANTIATE_TEST_SUITE_P(Spawning, GameScriptTest,
-                         ::testing::Values("SpawnRules", "SpawnOneShot", "SpawnPools", "SpawnZones", "Spawner",
-                                           "SpawnFiring", "SpawnExclusions", "SpawnMaskBits", "SpawnPatterns"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("SpawnRules", "SpawnOneShot", "SpawnPools", "SpawnZones",
+                                           "Spawner", "SpawnFiring", "SpawnExclusions", "SpawnMaskBits",
+                                           "SpawnPatterns"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBufferWarnsOnce)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("SpawnBadRules"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ItemSpawner spawner: spawn rule 1 (bare) is switched off: choice 0 "
-                                                 "has no placement"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "ItemSpawner spawner: spawn rule 1 (bare) is switched off: choice 0 "
+                                  "has no placement"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "ItemSpawner spawner: the item point buffer is full"))
@@ -431,4 +454,5 @@ TEST(GameLoggingTest, ASpawnRuleWithoutPlacementsIsSwitchedOffAndAFullPointBuffe
 INSTANTIATE_TEST_SUITE_P(Pieces, RideScriptTest,
                          ::testing::Values("RopeBridges", "RideSegments", "BreakableProps", "FlashEffects",
                                            "Collectables"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });

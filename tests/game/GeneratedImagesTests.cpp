@@ -21,11 +21,14 @@ namespace
 struct Image
 {
     uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;   // rows from the top
+    std::vector<uint8_t> rgba; // rows from the top
     std::string error;
 };
 
-uint32_t BigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 int Paeth(int a, int b, int c)
 {
@@ -66,8 +69,10 @@ Image ReadRgbaPng(const std::string& path)
     const size_t stride = size_t(image.width) * 4;
     std::vector<uint8_t> raw((stride + 1) * image.height);
     uLongf rawSize = uLongf(raw.size());
-    if (image.width == 0 || uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()),
-                                       uLong(compressed.size())) != Z_OK || rawSize != raw.size())
+    if (image.width == 0 ||
+        uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(compressed.data()),
+                   uLong(compressed.size())) != Z_OK ||
+        rawSize != raw.size())
         return image.error = path + ": the image data does not inflate to its size", image;
     image.rgba.assign(stride * image.height, 0);
     for (uint32_t y = 0; y < image.height; ++y)
@@ -79,7 +84,11 @@ Image ReadRgbaPng(const std::string& path)
         for (size_t x = 0; x < stride; ++x)
         {
             const int a = x >= 4 ? out[x - 4] : 0, b = up ? up[x] : 0, c = up && x >= 4 ? up[x - 4] : 0;
-            const int predictor = filter == 0 ? 0 : filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : Paeth(a, b, c);
+            const int predictor = filter == 0   ? 0
+                                  : filter == 1 ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                                : Paeth(a, b, c);
             if (filter > 4)
                 return image.error = path + ": unknown row filter", image;
             out[x] = uint8_t(line[x] + predictor);
@@ -96,7 +105,7 @@ struct ManifestCell
 
 struct Manifest
 {
-    std::map<std::string, std::vector<int>> sheets;   // name: width, height, texture id
+    std::map<std::string, std::vector<int>> sheets; // name: width, height, texture id
     std::vector<ManifestCell> cells;
 };
 
@@ -136,7 +145,10 @@ std::map<std::string, Image> ReadSheets(const Manifest& manifest)
     return images;
 }
 
-const uint8_t* At(const Image& image, int x, int y) { return &image.rgba[(size_t(y) * image.width + x) * 4]; }
+const uint8_t* At(const Image& image, int x, int y)
+{
+    return &image.rgba[(size_t(y) * image.width + x) * 4];
+}
 
 // A cell's pixels premultiplied by alpha, for comparing pictures.
 std::vector<float> CellPixels(const Image& image, const ManifestCell& cell)
@@ -253,8 +265,9 @@ TEST(GeneratedImages, EveryCellIsAPictureWithoutTestMarks)
                 if (kDigits[d == 0 ? 1 : 6] & (1 << (14 - row * 3 - column)))
                     for (int s = 0; s < scale * scale; ++s)
                     {
-                        uint8_t* p = &marked.rgba[(size_t(top + row * scale + s / scale) * 32 + left + d * 4 * scale +
-                                                   column * scale + s % scale) * 4];
+                        uint8_t* p = &marked.rgba[(size_t(top + row * scale + s / scale) * 32 + left +
+                                                   d * 4 * scale + column * scale + s % scale) *
+                                                  4];
                         p[0] = p[1] = p[2] = 0x20;
                         p[3] = 255;
                     }
@@ -277,7 +290,8 @@ TEST(GeneratedImages, TheCharacterTiersHoldTheSameFramesAtTwoSizes)
     std::map<std::string, Image> images = ReadSheets(manifest);
     for (const char* suffix : {"", "2", "3"})
     {
-        const std::string highName = std::string("CharacterHigh") + suffix, lowName = std::string("CharacterLow") + suffix;
+        const std::string highName = std::string("CharacterHigh") + suffix,
+                          lowName = std::string("CharacterLow") + suffix;
         SCOPED_TRACE(highName);
         std::vector<const ManifestCell*> high, low;
         for (const ManifestCell& cell : manifest.cells)
@@ -320,13 +334,16 @@ TEST(GeneratedImages, AnimationFramesDifferAndEachCharacterLooksItsOwn)
     std::map<std::string, std::vector<const ManifestCell*>> bySheet;
     for (const ManifestCell& cell : manifest.cells)
         bySheet[cell.sheet].push_back(&cell);
-    for (const char* sheet : {"Critter", "Percher", "Pursuer", "CharacterHigh", "Debris", "Clouds", "Pickups", "Props"})
+    for (const char* sheet :
+         {"Critter", "Percher", "Pursuer", "CharacterHigh", "Debris", "Clouds", "Pickups", "Props"})
     {
         const std::vector<const ManifestCell*>& cells = bySheet[sheet];
         ASSERT_FALSE(cells.empty()) << sheet;
         for (size_t i = 0; i < cells.size(); ++i)
             for (size_t j = i + 1; j < cells.size(); ++j)
-                EXPECT_GT(MeanDifference(CellPixels(images[sheet], *cells[i]), CellPixels(images[sheet], *cells[j])), 1.0f)
+                EXPECT_GT(MeanDifference(CellPixels(images[sheet], *cells[i]),
+                                         CellPixels(images[sheet], *cells[j])),
+                          1.0f)
                     << sheet << " " << cells[i]->name << " and " << cells[j]->name << " are the same picture";
     }
     for (const char* other : {"CharacterHigh2", "CharacterHigh3"})
@@ -361,7 +378,8 @@ TEST(GeneratedImages, NineSlicedCellsStretchCleanly)
         for (int y = cell.y; y < cell.y + cell.height; ++y)
             for (int x = cell.x + b; x < cell.x + cell.width - b; ++x)
                 for (int c = 0; c < 4; ++c)
-                    worst = std::max(worst, std::abs(int(At(image, x, y)[c]) - int(At(image, cell.x + b, y)[c])));
+                    worst =
+                        std::max(worst, std::abs(int(At(image, x, y)[c]) - int(At(image, cell.x + b, y)[c])));
         EXPECT_LE(worst, 3) << "the middle columns differ";
         EXPECT_EQ(0, At(image, cell.x, cell.y)[3]) << "a square corner";
     }
@@ -388,7 +406,8 @@ TEST(GeneratedImages, TextureRowsRunBottomUpUnderTheSpriteRectangles)
         data.push_back(uint8_t(std::atoi(value.c_str())));
     ASSERT_EQ(size_t(sheet[0]) * sheet[1] * 4, data.size());
     for (int row = 0; row < sheet[1]; ++row)
-        ASSERT_EQ(0, std::memcmp(&data[size_t(row) * sheet[0] * 4], At(image, 0, sheet[1] - 1 - row), size_t(sheet[0]) * 4))
+        ASSERT_EQ(0, std::memcmp(&data[size_t(row) * sheet[0] * 4], At(image, 0, sheet[1] - 1 - row),
+                                 size_t(sheet[0]) * 4))
             << "texture row " << row;
     for (const ManifestCell& cell : manifest.cells)
     {

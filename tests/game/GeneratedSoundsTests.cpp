@@ -83,7 +83,10 @@ std::vector<Listed> ReadSoundList()
     return sounds;
 }
 
-Wav Load(const std::string& name) { return ReadWav(std::string(VELTO_GENERATED_DIR "/sounds/") + name + ".wav"); }
+Wav Load(const std::string& name)
+{
+    return ReadWav(std::string(VELTO_GENERATED_DIR "/sounds/") + name + ".wav");
+}
 
 // The magnitude of one frequency over the samples (Goertzel).
 float Magnitude(const std::vector<float>& x, float frequency, int rate)
@@ -106,9 +109,9 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
     std::vector<std::string> names;
     for (const Listed& s : sounds)
         names.push_back(s.name);
-    for (const char* expected : {"UIClick", "Tick", "Go", "Pickup", "Buy", "Thunder", "Touch", "Hit", "Break",
-                                 "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0", "Coin1", "Coin2",
-                                 "Boost0", "Boost1", "Boost2", "Bite", "Jump"})
+    for (const char* expected : {"UIClick", "Tick",  "Go",        "Pickup",   "Buy",      "Thunder",  "Touch",
+                                 "Hit",     "Break", "MusicLoop", "RainLoop", "WindLoop", "RideLoop", "Coin0",
+                                 "Coin1",   "Coin2", "Boost0",    "Boost1",   "Boost2",   "Bite",     "Jump"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), expected)) << expected;
     std::ifstream in(VELTO_GENERATED_DIR "/sounds/sounds.assets.records");
     const std::string records((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,7 +133,8 @@ TEST(GeneratedSounds, EveryListedSoundIsAMono16BitClipOfItsLength)
         const size_t clip = records.find("AudioClip " + std::to_string(s.clipID) + " {");
         ASSERT_NE(std::string::npos, clip);
         const size_t end = records.find(']', clip);
-        const std::string data = records.substr(records.find('[', clip) + 1, end - records.find('[', clip) - 1);
+        const std::string data =
+            records.substr(records.find('[', clip) + 1, end - records.find('[', clip) - 1);
         EXPECT_NE(std::string::npos, data.find("82, 73, 70, 70"));
         EXPECT_EQ(wav.fileSize, size_t(std::count(data.begin(), data.end(), ',') + 1));
     }
@@ -148,7 +152,8 @@ TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
         const Wav wav = Load(s.name);
         const float own = Magnitude(wav.samples, s.pitch, wav.rate);
         for (float ratio : {0.5f, 0.7f, 1.4f, 2.0f})
-            EXPECT_GT(own, 2 * Magnitude(wav.samples, s.pitch * ratio, wav.rate)) << "against " << s.pitch * ratio << " Hz";
+            EXPECT_GT(own, 2 * Magnitude(wav.samples, s.pitch * ratio, wav.rate))
+                << "against " << s.pitch * ratio << " Hz";
         if (s.name.compare(0, 4, "Coin") == 0)
             coins.push_back(s.pitch);
     }
@@ -160,7 +165,8 @@ TEST(GeneratedSounds, TonalSoundsPeakAtTheirPitchAndTheCoinVariantsDiffer)
         {
             if (j == i)
                 continue;
-            EXPECT_GT(Magnitude(wav.samples, coins[i], wav.rate), 4 * Magnitude(wav.samples, coins[j], wav.rate))
+            EXPECT_GT(Magnitude(wav.samples, coins[i], wav.rate),
+                      4 * Magnitude(wav.samples, coins[j], wav.rate))
                 << "variant " << i << " against the pitch of variant " << j;
         }
     }
@@ -206,7 +212,8 @@ TEST(GeneratedSounds, LoopsJoinWithoutAStepAndTheThunderRumblesLow)
         }
         typical /= float(x.size() - 1);
         const float join = std::fabs(x.front() - x.back());
-        EXPECT_LE(join, std::max(3 * typical, 0.01f)) << "the join steps by " << join << ", largest step " << largest;
+        EXPECT_LE(join, std::max(3 * typical, 0.01f))
+            << "the join steps by " << join << ", largest step " << largest;
     }
     EXPECT_EQ(4, loops) << "music, rain, wind and ride";
 
@@ -262,5 +269,6 @@ TEST(GeneratedSounds, TheMusicPlaysATuneTheJumpRisesAndTheBiteSnaps)
         level += std::fabs(snap[i]);
     }
     EXPECT_GT(steps / level, 0.5) << "a bright snap first";
-    EXPECT_GT(Magnitude(bite.samples, 140, bite.rate), 4 * Magnitude(bite.samples, 1000, bite.rate)) << "over a growl";
+    EXPECT_GT(Magnitude(bite.samples, 140, bite.rate), 4 * Magnitude(bite.samples, 1000, bite.rate))
+        << "over a growl";
 }

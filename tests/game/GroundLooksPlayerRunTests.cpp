@@ -1,6 +1,6 @@
 // The running ground as the player sees it in the shipped game: the background hill strips meet
-// without seams and reach down under the ground; the rider's dust is plain white puffs. (A pit's walls and a perch post's fence are seen in
-// the pit-and-pursuit replay's runs, tests/game/GameReplayTests.cpp.)
+// without seams and reach down under the ground; the rider's dust is plain white puffs. (A pit's walls and a
+// perch post's fence are seen in the pit-and-pursuit replay's runs, tests/game/GameReplayTests.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,8 +62,8 @@ protected:
         EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, fields, error))
             << error;
-        ChildRun run = RunPlayer({"--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--device-id",
-                                  game_test::kSeededDevice, "--input",
+        ChildRun run = RunPlayer({"--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                                  "--device-id", game_test::kSeededDevice, "--input",
                                   std::string(VELTO_GAME_PROTO_DIR "/replays/") + replay, "--trace", "draws",
                                   "--capture-frames", traced, "--screenshot", m_Folder + "/shot.png"});
         EXPECT_EQ(0, run.status) << run.output.substr(0, 4000);
@@ -79,8 +79,8 @@ protected:
         return shot;
     }
 
-    static std::vector<const TracedDraw*> Named(const std::vector<TracedDraw>& draws, const std::string& object,
-                                                bool quadsOnly = false)
+    static std::vector<const TracedDraw*> Named(const std::vector<TracedDraw>& draws,
+                                                const std::string& object, bool quadsOnly = false)
     {
         std::vector<const TracedDraw*> found;
         for (const TracedDraw& draw : draws)
@@ -101,7 +101,8 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
     const Shot shot = Screenshot(480);
     ASSERT_EQ(750u, shot.width);
     const uint8_t* sky = shot.At(375, 300);
-    const auto isSky = [&](int x, int y) {
+    const auto isSky = [&](int x, int y)
+    {
         const uint8_t* p = shot.At(x, y);
         return std::abs(p[0] - sky[0]) < 8 && std::abs(p[1] - sky[1]) < 8 && std::abs(p[2] - sky[2]) < 8;
     };
@@ -119,7 +120,8 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
     int joins = 0;
     // Which copy carries which name depends on the order they were laid out in: every copy's left
     // edge on screen is a join.
-    for (const char* piece : {"Far Hills Piece 0", "Far Hills Piece 0 0", "Near Hills Piece 0", "Near Hills Piece 0 0"})
+    for (const char* piece :
+         {"Far Hills Piece 0", "Far Hills Piece 0 0", "Near Hills Piece 0", "Near Hills Piece 0 0"})
         for (const TracedDraw* draw : Named(draws, piece, true))
         {
             const int x = int(draw->x + 0.5f);
@@ -134,11 +136,14 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
                 ++rows;
                 int worst = 0;
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(2 * shot.At(x, y)[c] - shot.At(x - 3, y)[c] - shot.At(x + 3, y)[c]) / 2);
+                    worst = std::max(
+                        worst,
+                        std::abs(2 * shot.At(x, y)[c] - shot.At(x - 3, y)[c] - shot.At(x + 3, y)[c]) / 2);
                 seam += worst > 12;
             }
             // The rider may pass in front of a join: a seam would stand out down all of it.
-            EXPECT_LE(seam * 100, rows * 15) << piece << " at x " << x << ": " << seam << " of " << rows << " rows stand out";
+            EXPECT_LE(seam * 100, rows * 15)
+                << piece << " at x " << x << ": " << seam << " of " << rows << " rows stand out";
         }
     EXPECT_GE(joins, 2) << "two copies of a strip meet on screen";
 
@@ -162,7 +167,8 @@ TEST_F(GroundLooksPlayerRun, TheHillStripsMeetWithoutSeamsAndReachUnderTheGround
         }
     ASSERT_GE(columns, 50) << "the near strip's foot on screen";
     // The rider may stand in front of a few columns.
-    EXPECT_LE(apart * 100, columns * 10) << apart << " of " << columns << " columns change colour where the foot starts";
+    EXPECT_LE(apart * 100, columns * 10)
+        << apart << " of " << columns << " columns change colour where the foot starts";
 }
 
 // Just after the landing near frame 308 the wheel dust puffs by the rider. Its material

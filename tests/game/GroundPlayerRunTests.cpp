@@ -30,9 +30,9 @@ protected:
 
     ChildRun Run(int frames, const std::string& shot = std::string()) const
     {
-        std::vector<std::string> arguments = {"--frames", std::to_string(frames), "--fixed-dt",
-                                              "0.0166667", "--gles", std::to_string(GetParam()), "--screen",
-                                              "300x400@1"};
+        std::vector<std::string> arguments = {
+            "--frames", std::to_string(frames),     "--fixed-dt", "0.0166667",
+            "--gles",   std::to_string(GetParam()), "--screen",   "300x400@1"};
         if (!shot.empty())
         {
             arguments.push_back("--screenshot");
@@ -121,7 +121,8 @@ TEST_P(GroundPlayerRun, TheGroundKeepsGrowingWithAShortTrackAndWarmFramesAllocat
     const std::string snap = run.output.substr(snapAt);
     EXPECT_GE(RealAfter(snap, "built to "), 150.0) << snap;
     EXPECT_NEAR(RealAfter(snap, "keypoint ground "), RealAfter(snap, " y "), 0.5) << snap;
-    EXPECT_NE(std::string::npos, run.output.find("raycast from 3 above with lift 2: hit True height 3.00 on Ground top"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("raycast from 3 above with lift 2: hit True height 3.00 on Ground top"))
         << run.output;
 
     EXPECT_NE(std::string::npos, run.output.find("allocated 0 bytes over 260 frames, capacities kept yes"))

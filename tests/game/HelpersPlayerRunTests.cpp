@@ -78,7 +78,8 @@ TEST_F(HelpersPlayerRun, TheSeededTableRepeatsAndALateSingletonCopyGoesAtTheEndO
     EXPECT_EQ("keepers 1, late copy gone True, first kept True", lines[18]);
     EXPECT_EQ("time scale 0.2", lines[19]);
     EXPECT_EQ("time scale after the pauser went 0.5", lines[20]);
-    EXPECT_EQ(1u, test_support::CountOf(first.output, "Destroying a duplicate singleton: late keeper")) << first.output;
+    EXPECT_EQ(1u, test_support::CountOf(first.output, "Destroying a duplicate singleton: late keeper"))
+        << first.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(first.output)) << first.output;
 
     const ChildRun second = RunPlayer({"-batchmode", "--frames", "5"});
@@ -106,8 +107,10 @@ TEST_F(LinkPlayerRun, RowAndButtonLinksGoThroughTheShellOpener)
     for (const char* url : {"https://velto.example/board", "velto://item/7%20%26%20x%2F..%2Fy",
                             "https://apps.velto.example/item/7%20%26%20x%2F..%2Fy",
                             "https://velto.example/item?id=7%20%26%20x%2F..%2Fy"})
-        EXPECT_EQ(1u, test_support::CountOf(run.output, std::string("OpenURL: '") + url + "'")) << url << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "OpenURL: 'file:///etc/passwd' not opened")) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(run.output, std::string("OpenURL: '") + url + "'"))
+            << url << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "OpenURL: 'file:///etc/passwd' not opened"))
+        << run.output;
 }
 // A popup over an object 2 units up, seen from 10 units away with a 60 degree view on a 1334 unit
 // high screen: 231 units above the centre, the box 40 units higher, the arrow pointing down. At 0.05 s
@@ -140,13 +143,13 @@ TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
 TEST_F(MenuPlayerRun, APageSlidesInUnderBlurADialogDimsTheRestAndAPopupPointsAtTheCube)
 {
     const std::string before = m_Folder + "/before.png";
-    const ChildRun first = RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.05", "--screen", "375x667@1",
-                                      "--screenshot", before});
+    const ChildRun first = RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.05", "--screen",
+                                      "375x667@1", "--screenshot", before});
     ASSERT_EQ(0, first.status) << first.output;
     const std::string after = m_Folder + "/after.png";
     const std::string input = WriteInput("10 tap 187 583\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "45", "--fixed-dt", "0.05", "--screen", "375x667@1",
-                                    "--input", input, "--screenshot", after});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "45", "--fixed-dt", "0.05", "--screen",
+                                    "375x667@1", "--input", input, "--screenshot", after});
     ASSERT_EQ(0, run.status) << run.output;
     // The scene's blur has no shader: it reports itself off at each request and the page still slides.
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"(BackgroundBlur) is disabled"}))
@@ -162,7 +165,8 @@ TEST_F(MenuPlayerRun, APageSlidesInUnderBlurADialogDimsTheRestAndAPopupPointsAtT
     EXPECT_EQ(expected, LinesWith(run.output, "menu: ")) << run.output;
 
     // Colours over the game view's (26, 26, 76): at 0.2 a white button gives 72, the green page 21, 72, 61.
-    const auto near = [](const std::vector<int>& pixel, std::vector<int> rgb) {
+    const auto near = [](const std::vector<int>& pixel, std::vector<int> rgb)
+    {
         if (pixel.size() < 3)
             return false;
         for (size_t i = 0; i < 3; ++i)

@@ -38,9 +38,11 @@ TEST_P(LevelBitsPlayerRun, DeactivatorsWaitFourSecondsAndTheMirrorFlipsThePictur
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "250", "--fixed-dt", "0.0166667", "--gles",
                                     std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "level bits: frame 235: passed active True, ahead active True"))
+    EXPECT_EQ(
+        1u, test_support::CountOf(run.output, "level bits: frame 235: passed active True, ahead active True"))
         << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "level bits: frame 245: passed active False, ahead active True"))
+    EXPECT_EQ(1u, test_support::CountOf(run.output,
+                                        "level bits: frame 245: passed active False, ahead active True"))
         << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 
@@ -54,7 +56,8 @@ TEST_P(LevelBitsPlayerRun, DeactivatorsWaitFourSecondsAndTheMirrorFlipsThePictur
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, LevelBitsPlayerRun, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Gles" + std::to_string(info.param); });
 #endif
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
@@ -80,7 +83,8 @@ int SoundFrame(const std::string& output, const std::string& id, int from = 0)
 
 // The visible draws of `cell` in one traced frame, of the object named `object` when one is given.
 std::vector<game_test::TracedDraw> CellDraws(const std::map<int, std::vector<game_test::TracedDraw>>& frames,
-                                             int frame, const std::string& cell, const std::string& object = "")
+                                             int frame, const std::string& cell,
+                                             const std::string& object = "")
 {
     std::vector<game_test::TracedDraw> found;
     const auto at = frames.find(frame);
@@ -102,9 +106,17 @@ TEST_F(RopeRidePlayerRun, ACritterLiesDownBeforeTheWidePitAndThePennantsDrop)
     std::string error;
     const std::vector<std::string> seeded = game_test::TutorialDoneArgs(Home(), error, "Stat10: 1\n");
     ASSERT_FALSE(seeded.empty()) << error;
-    std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", "2420", "--fixed-dt", "0.0166667",
-                                     "--input", VELTO_GAME_PROTO_DIR "/input/rope-ride.txt", "--trace", "draws",
-                                     "--capture-frames", "1600,1740,1881,1888,2166"};
+    std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                     "--frames",
+                                     "2420",
+                                     "--fixed-dt",
+                                     "0.0166667",
+                                     "--input",
+                                     VELTO_GAME_PROTO_DIR "/input/rope-ride.txt",
+                                     "--trace",
+                                     "draws",
+                                     "--capture-frames",
+                                     "1600,1740,1881,1888,2166"};
     args.insert(args.end(), seeded.begin(), seeded.end());
     const test_support::ChildRun run = test_support::RunChild(args);
     const std::string output = game_test::WithoutDrawTrace(run.output);
@@ -133,13 +145,16 @@ TEST_F(RopeRidePlayerRun, ACritterLiesDownBeforeTheWidePitAndThePennantsDrop)
     const std::vector<game_test::TracedDraw> dropped = CellDraws(frames, 1888, "Props/Flag");
     const std::vector<game_test::TracedDraw> postThen = CellDraws(frames, 1881, "Props/Fence", "Post Sprite");
     const std::vector<game_test::TracedDraw> postNow = CellDraws(frames, 1888, "Props/Fence", "Post Sprite");
-    ASSERT_TRUE(hanging.size() == 1 && dropped.size() == 1 && !postThen.empty() && !postNow.empty()) << run.output;
-    const float fallen = (dropped[0].CentreY() - postNow.back().CentreY()) - (hanging[0].CentreY() - postThen.back().CentreY());
+    ASSERT_TRUE(hanging.size() == 1 && dropped.size() == 1 && !postThen.empty() && !postNow.empty())
+        << run.output;
+    const float fallen = (dropped[0].CentreY() - postNow.back().CentreY()) -
+                         (hanging[0].CentreY() - postThen.back().CentreY());
     EXPECT_GT(fallen, 5.0f) << "the pennant drops below where it hung";
 
     // The rider's pennant: not drawn before the crash, thrown off at it, down on the ground later.
     EXPECT_TRUE(CellDraws(frames, 1740, "Props/Flag").empty());
-    EXPECT_EQ(1u, CellDraws(frames, 2166, "Props/Flag").size()) << "thrown off at the crash (frame " << crash << ")";
+    EXPECT_EQ(1u, CellDraws(frames, 2166, "Props/Flag").size())
+        << "thrown off at the crash (frame " << crash << ")";
     const int impact = SoundFrame(output, "object_impact", crash);
     EXPECT_TRUE(impact > crash + 30 && impact < crash + 240) << output;
     EXPECT_EQ(1u, test_support::LinesWith(output, "Sound object_impact clip ").size()) << output;

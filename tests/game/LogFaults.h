@@ -17,7 +17,8 @@ inline bool IsLevelMark(const std::string& line)
 }
 
 // Each fault as "[level] first line of the entry", but for those containing one of `expected`.
-inline std::vector<std::string> FaultLines(const std::string& output, const std::vector<std::string>& expected = {})
+inline std::vector<std::string> FaultLines(const std::string& output,
+                                           const std::vector<std::string>& expected = {})
 {
     std::vector<std::string> faults;
     const std::vector<std::string> lines = test_support::Lines(output);

@@ -38,8 +38,8 @@ protected:
         std::string error;
         std::vector<std::string> args = game_test::TutorialDoneArgs(Home(name), error, fields);
         EXPECT_FALSE(args.empty()) << error;
-        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
-                                   "0.0166667", "--input", input});
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                   "--fixed-dt", "0.0166667", "--input", input});
         args.insert(args.end(), extra.begin(), extra.end());
         return test_support::RunChild(game_test::WithLogScreen(args));
     }
@@ -48,9 +48,10 @@ protected:
 
     std::map<std::string, std::string> Saved(const std::string& name) const
     {
-        return game_test::DecodeProfile(Home(name) + "/Documents/" +
-                                            game_test::ProfileFileName(game_test::kSeededModel, game_test::kSeededDevice),
-                                        VELTO_GAME_PROTO_DIR);
+        return game_test::DecodeProfile(
+            Home(name) + "/Documents/" +
+                game_test::ProfileFileName(game_test::kSeededModel, game_test::kSeededDevice),
+            VELTO_GAME_PROTO_DIR);
     }
 };
 
@@ -73,8 +74,8 @@ int IndexOf(const std::vector<game_test::TracedDraw>& draws, const std::string& 
 }
 
 // The text glyphs of tint `tint` drawn after draw `after` inside `box`.
-size_t GlyphsOver(const std::vector<game_test::TracedDraw>& draws, int after, const game_test::TracedDraw& box,
-                  uint32_t tint)
+size_t GlyphsOver(const std::vector<game_test::TracedDraw>& draws, int after,
+                  const game_test::TracedDraw& box, uint32_t tint)
 {
     size_t count = 0;
     for (size_t i = size_t(after + 1); i < draws.size(); ++i)
@@ -94,8 +95,8 @@ std::string InRow(const std::vector<game_test::TracedDraw>& draws, float y0, flo
     for (const game_test::TracedDraw& d : draws)
         if (d.Overlaps(0, y0, 750, y1))
             text += d.object + " " + d.cell + " " + d.shader + " " + std::to_string(int(d.x)) + "," +
-                    std::to_string(int(d.y)) + " " + std::to_string(int(d.width)) + "x" + std::to_string(int(d.height)) +
-                    "\n";
+                    std::to_string(int(d.y)) + " " + std::to_string(int(d.width)) + "x" +
+                    std::to_string(int(d.height)) + "\n";
     return text;
 }
 } // namespace
@@ -104,7 +105,8 @@ std::string InRow(const std::vector<game_test::TracedDraw>& draws, float y0, flo
 // not drawn beside it. The side panel's back label is drawn over its button.
 TEST_F(MenuAndResultsPlayerRun, TheSplitMenuShowsItsPageAloneAndTheBackLabelOnItsButton)
 {
-    const ChildRun run = Play("split", "", WriteInput("105 tap 187 375\n", "split.txt"), 150, {"--trace", "draws"});
+    const ChildRun run =
+        Play("split", "", WriteInput("105 tap 187 375\n", "split.txt"), 150, {"--trace", "draws"});
     const std::string output = game_test::WithoutDrawTrace(run.output);
     ASSERT_EQ(0, run.status) << output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
@@ -126,7 +128,7 @@ TEST_F(MenuAndResultsPlayerRun, TheBoostWarningSwitchKeepsItsSettingAndCompletes
     struct Case
     {
         const char* name;
-        const char* taps;  // on the switch
+        const char* taps; // on the switch
         std::vector<std::string> settings;
         const char* saved;
         std::vector<std::string> completed;
@@ -134,17 +136,24 @@ TEST_F(MenuAndResultsPlayerRun, TheBoostWarningSwitchKeepsItsSettingAndCompletes
     const Case cases[] = {
         {"on", "130 tap 262 408\n", {"Settings: boost warning on"}, "1", {"Mission completed: BoostWarning"}},
         // A tap on its label works the switch too.
-        {"label", "130 tap 120 408\n", {"Settings: boost warning on"}, "1", {"Mission completed: BoostWarning"}},
-        {"on-off", "130 tap 262 408\n150 tap 262 408\n",
-         {"Settings: boost warning on", "Settings: boost warning off"}, "", {}},
+        {"label",
+         "130 tap 120 408\n",
+         {"Settings: boost warning on"},
+         "1",
+         {"Mission completed: BoostWarning"}},
+        {"on-off",
+         "130 tap 262 408\n150 tap 262 408\n",
+         {"Settings: boost warning on", "Settings: boost warning off"},
+         "",
+         {}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         // The settings page, the switch, the arrow back to the menu and the play button.
-        const std::string input = WriteInput(std::string("105 tap 47 583\n") + c.taps +
-                                                 "175 tap 327 583\n205 tap 187 483\n",
-                                             std::string(c.name) + ".txt");
+        const std::string input =
+            WriteInput(std::string("105 tap 47 583\n") + c.taps + "175 tap 327 583\n205 tap 187 483\n",
+                       std::string(c.name) + ".txt");
         const ChildRun run = Play(c.name, "Progress: 3\n", input, 420);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
@@ -175,8 +184,9 @@ TEST_F(MenuAndResultsPlayerRun, ANewBestPopsTheRunBadgeInUnderTheResults)
     {
         SCOPED_TRACE(c.name);
         const std::string png = Home(c.name) + "/results.png";
-        const ChildRun run = Play(c.name, c.fields, input, 660,
-                                  {"--trace", "draws", "--capture-frames", "625,633,660", "--screenshot", png});
+        const ChildRun run =
+            Play(c.name, c.fields, input, 660,
+                 {"--trace", "draws", "--capture-frames", "625,633,660", "--screenshot", png});
         const std::string output = game_test::WithoutDrawTrace(run.output);
         ASSERT_EQ(0, run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
@@ -194,7 +204,8 @@ TEST_F(MenuAndResultsPlayerRun, ANewBestPopsTheRunBadgeInUnderTheResults)
             EXPECT_EQ(std::vector<float>({0, 0, 0}), widths);
             continue;
         }
-        EXPECT_NEAR(96, widths[0], 2) << "popped in by frame 625\n" << InRow(frames.begin()->second, 1080, 1190);
+        EXPECT_NEAR(96, widths[0], 2) << "popped in by frame 625\n"
+                                      << InRow(frames.begin()->second, 1080, 1190);
         EXPECT_GT(widths[1], 4);
         EXPECT_LT(widths[1], 48) << "the tap starts the pop again";
         EXPECT_NEAR(96, widths[2], 2);

@@ -47,14 +47,17 @@ protected:
 
     // The shipped game for `frames` frames at 60 a second in the sandbox home `tag`, with more options.
     // A home not made yet starts from a profile that has finished the tutorial.
-    std::vector<std::string> Arguments(const std::string& tag, int frames, const std::vector<std::string>& extra) const
+    std::vector<std::string> Arguments(const std::string& tag, int frames,
+                                       const std::vector<std::string>& extra) const
     {
         struct stat info;
         std::string error;
         if (stat(HomeOf(tag).c_str(), &info) != 0)
-            EXPECT_TRUE(game_test::SeedProfile(HomeOf(tag), VELTO_GAME_PROTO_DIR, kModel, kDevice, "", error)) << error;
-        std::vector<std::string> args = {m_Player,    "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
-                                         "--home",    HomeOf(tag), "--device-id",         kDevice};
+            EXPECT_TRUE(game_test::SeedProfile(HomeOf(tag), VELTO_GAME_PROTO_DIR, kModel, kDevice, "", error))
+                << error;
+        std::vector<std::string> args = {m_Player,     "--frames",    std::to_string(frames),
+                                         "--fixed-dt", "0.0166667",   "--home",
+                                         HomeOf(tag),  "--device-id", kDevice};
         args.insert(args.end(), extra.begin(), extra.end());
         return game_test::WithLogScreen(args);
     }
@@ -91,8 +94,9 @@ bool Encode(const std::string& text, const std::string& path, std::string& error
 {
     const ChildRun encoded = test_support::RunChild(
         {"/bin/sh", "-c",
-         "printf '" + text + "' | /usr/bin/protoc --encode=StatProfile -I '" VELTO_GAME_PROTO_DIR
-         "' stat_profile.proto > '" + path + "'"});
+         "printf '" + text +
+             "' | /usr/bin/protoc --encode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto > '" +
+             path + "'"});
     error = encoded.output;
     return encoded.status == 0;
 }
@@ -158,9 +162,11 @@ TEST_F(MenuPagesPlayerRun, TheFriendsPageAsksToSignInAndTheInformationRowsOpenTh
     const std::string saved = HomeOf("info") + "/Documents/" + game_test::ProfileFileName(kModel, kDevice);
     const ChildRun decoded = test_support::RunChild(
         {"/bin/sh", "-c",
-         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + saved + "'"});
+         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + saved +
+             "'"});
     ASSERT_EQ(0, decoded.status) << decoded.output;
-    EXPECT_NE(std::string::npos, decoded.output.find("Stat49: 1\n")) << "the sign-in's consent\n" << decoded.output;
+    EXPECT_NE(std::string::npos, decoded.output.find("Stat49: 1\n")) << "the sign-in's consent\n"
+                                                                     << decoded.output;
 }
 
 // Signed in with friends' scores (consent kept in the profile, the Game Center account with two
@@ -169,7 +175,8 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
 {
     const std::string home = HomeOf("signed-in");
     std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, "Stat49: 1", error)) << error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, "Stat49: 1", error))
+        << error;
     ASSERT_EQ(0, system(("mkdir -p '" + home + "/Library'").c_str()));
     std::ofstream(home + "/Library/GameCenter.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -184,12 +191,15 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
            "<dict><key>playerID</key><string>G:8</string><key>value</key><integer>300</integer></dict>"
            "<dict><key>playerID</key><string>G:9</string><key>value</key><integer>200</integer></dict>"
            "</array></dict></array></dict></plist>\n";
-    const ChildRun run = Run("signed-in", 180, {"--input", Input("menu-friends-info.txt"), "--trace", "draws"});
+    const ChildRun run =
+        Run("signed-in", 180, {"--input", Input("menu-friends-info.txt"), "--trace", "draws"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     const std::vector<game_test::TracedDraw> page = game_test::LastFrameDraws(run.output);
-    EXPECT_EQ(0u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 830, 575, 850)) << "no sign-in button";
-    EXPECT_EQ(1u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 1000, 575, 1015)) << "the leaderboard button";
+    EXPECT_EQ(0u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 830, 575, 850))
+        << "no sign-in button";
+    EXPECT_EQ(1u, game_test::CellsShown(page, "UIAtlas/ButtonGreen", 175, 1000, 575, 1015))
+        << "the leaderboard button";
 }
 // The results' share button: the share sheet is opened with the sentence and the run's score as the
 // results show it, and a screenshot of the whole screen, which the game removes once handed over.
@@ -200,12 +210,13 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     int distance = 0, score = -1, pickups = 0, time = 0;
-    ASSERT_EQ(4, std::sscanf(LastLineWith(run.output, "Run ").c_str(), "distance %d score %d pickups %d time %d",
-                             &distance, &score, &pickups, &time))
+    ASSERT_EQ(4, std::sscanf(LastLineWith(run.output, "Run ").c_str(),
+                             "distance %d score %d pickups %d time %d", &distance, &score, &pickups, &time))
         << run.output;
     const std::string documents = HomeOf("share") + "/Documents";
-    EXPECT_EQ(std::vector<std::string>{"Twitter post \"My ride on Velto Hills scored " + std::to_string(score) +
-                                       "\" with image \"" + documents + "/share_b.png\" (750x1334) link \"share_a.png\""},
+    EXPECT_EQ(std::vector<std::string>{"Twitter post \"My ride on Velto Hills scored " +
+                                       std::to_string(score) + "\" with image \"" + documents +
+                                       "/share_b.png\" (750x1334) link \"share_a.png\""},
               LinesWith(run.output, "Share sheet: "))
         << run.output;
     EXPECT_NE(0, access((documents + "/share_b.png").c_str(), F_OK)) << "the screenshot is removed";
@@ -222,8 +233,8 @@ TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsRe
     for (const std::string& line : test_support::Lines(run.output))
     {
         int distance = 0, score = -1, pickups = 0, time = 0;
-        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score, &pickups,
-                        &time) == 4)
+        if (std::sscanf(line.c_str(), "Run distance %d score %d pickups %d time %d", &distance, &score,
+                        &pickups, &time) == 4)
             ends.push_back(std::to_string(score));
         const size_t scored = line.find(" scored ");
         if (line.rfind("Share sheet: ", 0) == 0 && scored != std::string::npos)
@@ -244,21 +255,22 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
     ASSERT_FALSE(other.empty());
     std::string error;
     bool dropped = false;
-    const ChildRun run = Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
-                               [&](const std::string& line) {
-                                   if (dropped || line != "GameState Menu")
-                                       return false;
-                                   dropped = true;
-                                   // Written aside, then moved into the folder in one step.
-                                   const std::string aside = home + "/tmp/" + other;
-                                   EXPECT_TRUE(Encode("DeviceId: \"other-device\"\\nDeviceModel: \"iPad3,1\"\\n"
-                                                      "Currency: 500\\nStat15: 40\\n",
-                                                      aside, error))
-                                       << error;
-                                   EXPECT_EQ(0, rename(aside.c_str(),
-                                                       (home + "/Library/iCloud/Documents/" + other).c_str()));
-                                   return false;
-                               });
+    const ChildRun run =
+        Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
+              [&](const std::string& line)
+              {
+                  if (dropped || line != "GameState Menu")
+                      return false;
+                  dropped = true;
+                  // Written aside, then moved into the folder in one step.
+                  const std::string aside = home + "/tmp/" + other;
+                  EXPECT_TRUE(Encode("DeviceId: \"other-device\"\\nDeviceModel: \"iPad3,1\"\\n"
+                                     "Currency: 500\\nStat15: 40\\n",
+                                     aside, error))
+                      << error;
+                  EXPECT_EQ(0, rename(aside.c_str(), (home + "/Library/iCloud/Documents/" + other).c_str()));
+                  return false;
+              });
     ASSERT_EQ(0, run.status) << run.output;
     ASSERT_TRUE(dropped) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
@@ -273,17 +285,20 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
         {"/bin/sh", "-c",
          "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + home +
              "/Documents/" + game_test::ProfileFileName(kModel, kDevice) + "'"});
-    EXPECT_NE(std::string::npos, decoded.output.find("Stat09: 1\n")) << "the magnet is owned\n" << decoded.output;
+    EXPECT_NE(std::string::npos, decoded.output.find("Stat09: 1\n")) << "the magnet is owned\n"
+                                                                     << decoded.output;
 }
 // The settings' sound and music switches turned off, and the game killed as soon as the second is:
 // the next start keeps both off, so its fly-in plays no music and no sound.
 TEST_F(MenuPagesPlayerRun, TheSoundSwitchesAreKeptWhenTheGameIsKilledAfterwards)
 {
     bool killed = false;
-    const ChildRun switched = Watch("switches", 300, {"--input", Input("menu-pages.txt")}, [&](const std::string& line) {
-        killed = killed || line == "Settings: music off";
-        return killed;
-    });
+    const ChildRun switched = Watch("switches", 300, {"--input", Input("menu-pages.txt")},
+                                    [&](const std::string& line)
+                                    {
+                                        killed = killed || line == "Settings: music off";
+                                        return killed;
+                                    });
     ASSERT_TRUE(killed) << switched.output;
     ASSERT_EQ(-SIGKILL, switched.status) << switched.output;
     EXPECT_NE(std::string::npos, switched.output.find("Settings: sound off")) << switched.output;

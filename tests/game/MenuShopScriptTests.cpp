@@ -47,7 +47,8 @@ TEST_F(MenuShopScriptTest, ConsentSignInAndTheHubEvents)
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(Run("CenterConsent"));
     // The frameless host refuses only the achievement polling that each handled sign-in starts.
-    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"), capture.CountLog(kLogTypeError, ""))
+    EXPECT_EQ(capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+              capture.CountLog(kLogTypeError, ""))
         << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
@@ -90,8 +91,10 @@ TEST_F(MenuShopScriptTest, MenuPagesReportMissingPartsAndCharacterButtonsTheirLo
     mono_test::ExpectAllChecksPass(Run("MenuPages"));
     EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuPage: no click target named 20 lonely in the strip"))
         << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuPage: no click area for 20 lonely")) << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuPage: no click area for 10 scores")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuPage: no click area for 20 lonely"))
+        << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuPage: no click area for 10 scores"))
+        << capture.console();
     EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "MenuPage: no Element child in ")) << capture.console();
     EXPECT_EQ(5, capture.CountLog(kLogTypeWarning, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
@@ -113,7 +116,8 @@ TEST_F(MenuShopScriptTest, TheCarouselScrollsSplitsAndListsScoresAsPlainText)
     mono_test::ExpectAllChecksPass(Run("MenuCarousel"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
     // The rebuilt pages have none of their parts: each says so.
-    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuCarousel: no MenuPage on stray")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeWarning, "MenuCarousel: no MenuPage on stray"))
+        << capture.console();
     EXPECT_EQ(6, capture.CountLog(kLogTypeWarning, "MenuPage: ")) << capture.console();
     EXPECT_EQ(7, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
@@ -125,7 +129,8 @@ class AppearanceGLTest : public bindings_test::RenderingBindingGLTest
 TEST_P(AppearanceGLTest, TheTierPicksTheTexturesAndASwapUnloadsTheOldOnes)
 {
     mono_test::MonoLogCapture capture;
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "AppearanceTextures"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "AppearanceTextures"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }

@@ -113,8 +113,8 @@ std::map<std::string, std::vector<std::string>> Table(const std::string& mainDat
 std::set<std::string> LocalisedKeys(const std::string& level)
 {
     const std::map<long, Record> records = Records(level);
-    std::map<std::string, std::string> labelText;  // game object -> label text
-    std::map<std::string, std::string> ownKey;     // game object -> localiser's key
+    std::map<std::string, std::string> labelText; // game object -> label text
+    std::map<std::string, std::string> ownKey;    // game object -> localiser's key
     std::set<std::string> localised;
     for (const auto& entry : records)
     {
@@ -142,7 +142,8 @@ std::set<std::string> LocalisedKeys(const std::string& level)
 TEST(MenuTexts, EveryLocalisedMenuCaptionHasATextInEachLanguage)
 {
     const auto table = Table(ReadFile(VELTO_CONTENT_DIR "/mainData.records"));
-    ASSERT_EQ((std::vector<std::string>{"English", "French", "German", "Italian", "Spanish"}), table.at("KEY"));
+    ASSERT_EQ((std::vector<std::string>{"English", "French", "German", "Italian", "Spanish"}),
+              table.at("KEY"));
     const std::set<std::string> keys = LocalisedKeys(ReadFile(VELTO_CONTENT_DIR "/level0.records"));
     for (const char* caption : {"SOUND", "MUSIC", "CHARACTERS", "SETTINGS", "MENU"})
         EXPECT_EQ(1u, keys.count(caption)) << caption << " is a localised caption of the menu";

@@ -37,14 +37,17 @@ TEST_F(MissionPlayerRun, AWindowRunsOutASequenceShowsItsBannerAndAPausedBannerWa
     // Frame N runs at N / 10 s. The coin window starts with the first 3 coins in frame 2 and ends
     // 10 s later; a manual mission is done as its set becomes active.
     const std::vector<std::string> missions = {
-        "read 3 missions", "round trip equal", "1 Coins",   "1 Chain", "1 Rate (done)", "2 Coins 60%",
-        "101 Coins",       "120 Chain (done)",
+        "read 3 missions", "round trip equal", "1 Coins",   "1 Chain",
+        "1 Rate (done)",   "2 Coins 60%",      "101 Coins", "120 Chain (done)",
     };
     EXPECT_EQ(missions, LinesWith(run.output, "mission: ")) << run.output;
     // The game is paused from frame 121: the banners' waits run on unscaled time all the same, and the
     // second banner takes its turn only once the first has moved in, held and moved out.
     const std::vector<std::string> banners = {
-        "120 Chain at 12.0 busy True", "142 free at 14.2", "143 Paused at 14.3 busy True", "165 free at 16.5",
+        "120 Chain at 12.0 busy True",
+        "142 free at 14.2",
+        "143 Paused at 14.3 busy True",
+        "165 free at 16.5",
         "done, busy False, missions in the run 1",
     };
     EXPECT_EQ(banners, LinesWith(run.output, "banner: ")) << run.output;

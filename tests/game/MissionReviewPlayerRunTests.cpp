@@ -53,7 +53,6 @@ std::vector<std::string> FaultLines(const std::string& output)
     return faults;
 }
 
-
 // Every quoted value the pattern's last group catches in the text.
 std::set<std::string> Captured(const std::string& text, const std::regex& pattern)
 {
@@ -96,10 +95,24 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
-        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                         "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
-                                         home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
+        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error))
+            << error;
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--gles",
+                                         "3",
+                                         "--input",
+                                         input,
+                                         "--home",
+                                         home,
+                                         "--device-model",
+                                         kModel,
+                                         "--device-id",
+                                         kDevice,
+                                         "--screenshot",
                                          home + "/last.png"};
         args.insert(args.end(), extra.begin(), extra.end());
         return test_support::RunChild(args);
@@ -126,13 +139,14 @@ protected:
 };
 } // namespace
 
-// Two missions of the last set seen before and the third done but not yet seen: the run over screen's button opens
-// the review, which ticks the third mission, pops its star, celebrates the finished set, plays the
+// Two missions of the last set seen before and the third done but not yet seen: the run over screen's button
+// opens the review, which ticks the third mission, pops its star, celebrates the finished set, plays the
 // sound of the last set and waits for its continue button before the results.
 TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinueButtonLeadsToTheResults)
 {
-    const ChildRun run = Play("review", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 900,
-                              "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
+    const ChildRun run =
+        Play("review", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 900,
+             "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
 
@@ -177,8 +191,9 @@ TEST_F(MissionReviewPlayerRun, AFinishedSetIsCelebratedInTheReviewAndItsContinue
         EXPECT_TRUE(saved[slot].empty() || saved[slot] == "0") << slot << " " << saved[slot];
 
     // The same run stopped after the celebration shows the review: the badge popped below the stars.
-    const ChildRun shown = Play("review-shown", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 760,
-                                "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
+    const ChildRun shown =
+        Play("review-shown", VELTO_GAME_PROTO_DIR "/input/mission-review.txt", 760,
+             "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n");
     ASSERT_EQ(0, shown.status) << shown.output;
     EXPECT_GT(PixelsNear(m_Folder + "/review-shown/last.png", badge, 100, 900, 650, 1030), 1000u);
 }
@@ -271,9 +286,8 @@ TEST_F(MissionReviewPlayerRun, TheShippedGameAsksForNoSoundItsLibraryLacks)
           Case{"input/shop-visit.txt", 600, ""}, Case{"input/shop-answers.txt", 260, "Currency: 40"}})
     {
         SCOPED_TRACE(c.input);
-        const ChildRun run =
-            Play("sounds", std::string(VELTO_GAME_PROTO_DIR "/") + c.input, c.frames, c.profile,
-                 {"--screen", "375x667@1"}); // only the log is read
+        const ChildRun run = Play("sounds", std::string(VELTO_GAME_PROTO_DIR "/") + c.input, c.frames,
+                                  c.profile, {"--screen", "375x667@1"}); // only the log is read
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), Matching(run.output, kMissingSound)) << run.output;
         EXPECT_FALSE(Matching(run.output, "Sound ").empty()) << "the run plays sounds";

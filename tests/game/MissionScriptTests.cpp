@@ -31,15 +31,18 @@ TEST_P(MissionScriptTest, ScriptCodeGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunMissionGroup(GetParam()));
-    EXPECT_EQ(capture.CountLog(kLogTypeError, kRefused), capture.CountLog(kLogTypeError, "")) << capture.console();
-    EXPECT_EQ(capture.CountLog(kLogTypeWarning, kRefused), capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(capture.CountLog(kLogTypeError, kRefused), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
+    EXPECT_EQ(capture.CountLog(kLogTypeWarning, kRefused), capture.CountLog(kLogTypeWarning, ""))
+        << capture.console();
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, MissionScriptTest,
                          ::testing::Values("MissionSequences", "MissionProgress", "MissionRequirements",
                                            "MissionConditions", "MissionDialogs", "TutorialSteps",
                                            "ContactResponders", "TutorialFlow", "ContactParticles"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // The contact sounds' loops follow the status only while the time runs: a time manager sits in its
 // slot meanwhile.
@@ -76,10 +79,12 @@ TEST(MissionLoggingTest, ABadMissionFileIsLoggedWithLineAndPosition)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunMissionGroup("MissionXml"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Mission XML (line 3, position 7): unknown requirement kind: Flying"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "Mission XML (line 3, position 7): unknown requirement kind: Flying"))
         << capture.console();
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "Mission XML (line 5, position 3): the mission 'Next' has no valid "
-                                                 "progress attribute: Sometimes"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "Mission XML (line 5, position 3): the mission 'Next' has no valid "
+                                  "progress attribute: Sometimes"))
         << capture.console();
     const int cut = capture.CountLog(kLogTypeError, "is not well-formed XML");
     EXPECT_LE(1, cut) << capture.console();
@@ -90,8 +95,10 @@ TEST(MissionLoggingTest, CompletingAnUnknownManualMissionIsLoggedOnce)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunMissionGroup("MissionBoardSlots"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "MissionBoard: no manual mission can be completed as nobody"))
+    EXPECT_EQ(1,
+              capture.CountLog(kLogTypeError, "MissionBoard: no manual mission can be completed as nobody"))
         << capture.console();
-    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, kRefused), capture.CountLog(kLogTypeError, "")) << capture.console();
+    EXPECT_EQ(1 + capture.CountLog(kLogTypeError, kRefused), capture.CountLog(kLogTypeError, ""))
+        << capture.console();
 }
 } // namespace

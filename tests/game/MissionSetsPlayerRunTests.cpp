@@ -42,12 +42,26 @@ protected:
         const std::string home = Home(tag);
         EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "/Library'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error)) << error;
+        EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, kModel, kDevice, profile, error))
+            << error;
         if (!gameCenter.empty())
             std::ofstream(home + "/Library/GameCenter.plist") << gameCenter;
-        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                         "--fixed-dt", "0.0166667", "--gles", "3", "--input", input, "--home",
-                                         home, "--device-model", kModel, "--device-id", kDevice, "--screenshot",
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--gles",
+                                         "3",
+                                         "--input",
+                                         input,
+                                         "--home",
+                                         home,
+                                         "--device-model",
+                                         kModel,
+                                         "--device-id",
+                                         kDevice,
+                                         "--screenshot",
                                          home + "/last.png"};
         args.insert(args.end(), extra.begin(), extra.end());
         return test_support::RunChild(args);
@@ -55,8 +69,8 @@ protected:
 
     std::map<std::string, std::string> Saved(const std::string& tag)
     {
-        return game_test::DecodeProfile(Home(tag) + "/Documents/" + game_test::ProfileFileName(kModel, kDevice),
-                                        VELTO_GAME_PROTO_DIR);
+        return game_test::DecodeProfile(
+            Home(tag) + "/Documents/" + game_test::ProfileFileName(kModel, kDevice), VELTO_GAME_PROTO_DIR);
     }
 };
 
@@ -81,7 +95,8 @@ std::vector<std::string> States(const std::string& output)
 // The percent the emulated service holds for an achievement, or -1.
 double AchievementPercent(const std::string& plist, const std::string& identifier)
 {
-    const std::regex entry("<string>" + identifier + "</string>\\s*<key>percentComplete</key>\\s*<real>([0-9.]+)</real>");
+    const std::regex entry("<string>" + identifier +
+                           "</string>\\s*<key>percentComplete</key>\\s*<real>([0-9.]+)</real>");
     std::smatch found;
     return std::regex_search(plist, found, entry) ? std::atof(found[1].str().c_str()) : -1.0;
 }
@@ -116,7 +131,10 @@ TEST_F(MissionSetsPlayerRun, ConditionMissionsCompleteInTheRunsThatMeetThem)
     const std::vector<Case> cases = {
         // The second set: a long chased run beats a short best, takes 20 coins in 20 s and lands a
         // flip over the start pit.
-        {"second-set", "pit-and-pursuit", 3150, "Progress: 1\nStat10: 1\nStat15: 10",
+        {"second-set",
+         "pit-and-pursuit",
+         3150,
+         "Progress: 1\nStat10: 1\nStat15: 10",
          {"BeatBest", "PitFlip", "CoinsAndTime"}},
         // A best the run does not reach, and a short run: nothing completes.
         {"best-kept", "first-run", 600, "Progress: 1\nStat15: 5000", {}},
@@ -136,10 +154,12 @@ TEST_F(MissionSetsPlayerRun, ConditionMissionsCompleteInTheRunsThatMeetThem)
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
         EXPECT_EQ(c.completed, Completed(run.output)) << run.output;
         const std::vector<std::string> states = States(run.output);
-        const bool reviewed = std::find(states.begin(), states.end(), "GameState MissionReview") != states.end();
+        const bool reviewed =
+            std::find(states.begin(), states.end(), "GameState MissionReview") != states.end();
         EXPECT_EQ(!c.completed.empty(), reviewed) << run.output;
         // Each completion shows its banner.
-        EXPECT_EQ(c.completed.size(), test_support::CountOf(run.output, "Sound mission_banner ")) << run.output;
+        EXPECT_EQ(c.completed.size(), test_support::CountOf(run.output, "Sound mission_banner "))
+            << run.output;
     }
 }
 
@@ -153,10 +173,14 @@ TEST_F(MissionSetsPlayerRun, TheThirdSetRevealsTheAceAndGameCenterGetsTheAchieve
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
         "<key>localPlayer</key><dict><key>playerID</key><string>G:7</string>"
         "<key>alias</key><string>Tester</string></dict><key>achievements</key><array>"
-        "<dict><key>identifier</key><string>velto.character.ace</string><key>percentComplete</key><real>0</real></dict>"
-        "<dict><key>identifier</key><string>velto.total.distance</string><key>percentComplete</key><real>0</real></dict>"
-        "<dict><key>identifier</key><string>velto.total.score</string><key>percentComplete</key><real>0</real></dict>"
-        "<dict><key>identifier</key><string>velto.flash.crates</string><key>percentComplete</key><real>0</real></dict>"
+        "<dict><key>identifier</key><string>velto.character.ace</string><key>percentComplete</key><real>0</"
+        "real></dict>"
+        "<dict><key>identifier</key><string>velto.total.distance</string><key>percentComplete</key><real>0</"
+        "real></dict>"
+        "<dict><key>identifier</key><string>velto.total.score</string><key>percentComplete</key><real>0</"
+        "real></dict>"
+        "<dict><key>identifier</key><string>velto.flash.crates</string><key>percentComplete</key><real>0</"
+        "real></dict>"
         "</array></dict></plist>\n";
     const std::string profile = "Stat49: 1\nStat16: 5000\nStat26: 60000\nProgress: 2\nProgressSlot1: -2\n"
                                 "ProgressSlot2: -2\nProgressSlot3: -1";
@@ -164,8 +188,8 @@ TEST_F(MissionSetsPlayerRun, TheThirdSetRevealsTheAceAndGameCenterGetsTheAchieve
     const ChildRun run = Play("reveal", input, 1000, profile, gameCenter, {"--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
-    const std::vector<std::string> expected = {"GameState Intro",   "GameState Menu",
-                                               "GameState Playing", "GameState RunOver",
+    const std::vector<std::string> expected = {"GameState Intro",         "GameState Menu",
+                                               "GameState Playing",       "GameState RunOver",
                                                "GameState MissionReview", "GameState Results"};
     EXPECT_EQ(expected, States(run.output)) << run.output;
     EXPECT_EQ("3", Saved("reveal")["Progress"]) << "the cursor past the third set opens level 4";
@@ -183,7 +207,8 @@ TEST_F(MissionSetsPlayerRun, TheThirdSetRevealsTheAceAndGameCenterGetsTheAchieve
     EXPECT_EQ("GameState MissionReview", States(shown.output).back()) << shown.output;
     EXPECT_GT(PixelsNear(Home("reveal-shown") + "/last.png", 0x2E9E3D), 500u);
     // Without the opened character, the review of a set that opens none shows no headline.
-    const ChildRun none = Play("no-reveal", input, 790, "Progress: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1");
+    const ChildRun none =
+        Play("no-reveal", input, 790, "Progress: 1\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1");
     ASSERT_EQ(0, none.status) << none.output;
     EXPECT_LT(PixelsNear(Home("no-reveal") + "/last.png", 0x2E9E3D), 50u);
 }
@@ -196,9 +221,9 @@ TEST_F(MissionSetsPlayerRun, APickOnTheCharactersPageMovesTheChosenBadge)
     for (int frames : {130, 170})
     {
         const std::string home = Home("pick-" + std::to_string(frames));
-        const ChildRun run = test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                                     "--fixed-dt", "0.0166667", "--gles", "3", "--input", input,
-                                                     "--home", home, "--trace", "draws"});
+        const ChildRun run = test_support::RunChild(
+            {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+             "--gles", "3", "--input", input, "--home", home, "--trace", "draws"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
         const std::vector<game_test::TracedDraw> page = game_test::LastFrameDraws(run.output);

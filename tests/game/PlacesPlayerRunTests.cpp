@@ -65,8 +65,8 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
     for (int f = 600; f <= 700; ++f)
         frames += (frames.empty() ? "" : ",") + std::to_string(f);
     args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", "700", "--fixed-dt", "0.0166667"});
-    args.insert(args.end(), {"--input", std::string(VELTO_GAME_PROTO_DIR) + "/input/results-share.txt", "--trace",
-                             "draws", "--capture-frames", frames});
+    args.insert(args.end(), {"--input", std::string(VELTO_GAME_PROTO_DIR) + "/input/results-share.txt",
+                             "--trace", "draws", "--capture-frames", frames});
     const ChildRun run = test_support::RunChild(args);
     ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));

@@ -62,10 +62,11 @@ TEST_P(PlayScreenScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest, ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd",
-                                           "PlayMarkers", "PlayScreenBits", "DevMenuCore", "DevOverlays",
-                                           "DevPages"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Groups, PlayScreenScriptTest,
+                         ::testing::Values("PlayFeed", "PlayCountdown", "PlayLevelEnd", "PlayMarkers",
+                                           "PlayScreenBits", "DevMenuCore", "DevOverlays", "DevPages"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 std::string ReadAll(const char* path)
 {
@@ -80,14 +81,16 @@ TEST(DeveloperBuildTest, OnlyTheDevelopmentAssemblyHasTheDeveloperTools)
     ASSERT_FALSE(shipping.empty()) << VELTO_SHIPPING_GAME_DLL;
     ASSERT_FALSE(development.empty()) << VELTO_DEV_GAME_DLL;
     // Type names sit in the metadata string heap, zero-terminated.
-    for (const char* name : {"DeveloperMenu", "MessageLog", "MessageLine", "SpeedReadout", "ArrayListBenchmark",
-                             "GroundProbeBenchmark", "ListAllocationBenchmark"})
+    for (const char* name : {"DeveloperMenu", "MessageLog", "MessageLine", "SpeedReadout",
+                             "ArrayListBenchmark", "GroundProbeBenchmark", "ListAllocationBenchmark"})
     {
         const std::string entry = std::string(1, '\0') + name + std::string(1, '\0');
         EXPECT_EQ(std::string::npos, shipping.find(entry)) << name << " is in " << VELTO_SHIPPING_GAME_DLL;
-        EXPECT_NE(std::string::npos, development.find(entry)) << name << " is missing from " << VELTO_DEV_GAME_DLL;
+        EXPECT_NE(std::string::npos, development.find(entry))
+            << name << " is missing from " << VELTO_DEV_GAME_DLL;
     }
     // The screens both builds share.
-    EXPECT_NE(std::string::npos, shipping.find(std::string(1, '\0') + "PickupTextFeed" + std::string(1, '\0')));
+    EXPECT_NE(std::string::npos,
+              shipping.find(std::string(1, '\0') + "PickupTextFeed" + std::string(1, '\0')));
 }
 } // namespace

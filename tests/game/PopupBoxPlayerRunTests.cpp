@@ -28,15 +28,17 @@ TEST_F(PopupBoxPlayerRun, ThePopupsBoxIsNineSlicedAroundItsText)
     const std::string home = m_Folder + "/home";
     std::string error;
     // The pursuit replay's shield.
-    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat10: 1", error))
+    ASSERT_TRUE(
+        game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat10: 1", error))
         << error;
     // The pursuer's warning, a little after the pursuit's start.
-    const int warned = game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuit_start ") + 73;
+    const int warned =
+        game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuit_start ") + 73;
     ASSERT_GT(warned, 73);
     const ChildRun run = test_support::RunChild(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(warned), "--fixed-dt", "0.0166667", "--input",
-         VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--home", home, "--device-id", "replay-device",
-         "--trace", "draws"});
+        {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(warned), "--fixed-dt", "0.0166667",
+         "--input", VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--home", home, "--device-id",
+         "replay-device", "--trace", "draws"});
     const std::string output = game_test::WithoutDrawTrace(run.output);
     ASSERT_EQ(0, run.status) << output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
@@ -44,7 +46,8 @@ TEST_F(PopupBoxPlayerRun, ThePopupsBoxIsNineSlicedAroundItsText)
     for (const game_test::TracedDraw& draw : game_test::LastFrameDraws(run.output))
         if (game_test::IsCell(draw, "UIAtlas/PopupBox") && draw.Visible())
             parts.push_back(draw);
-    ASSERT_EQ(9u, parts.size()) << game_test::Describe(game_test::LastFrameDraws(run.output), "UIAtlas/PopupBox");
+    ASSERT_EQ(9u, parts.size()) << game_test::Describe(game_test::LastFrameDraws(run.output),
+                                                       "UIAtlas/PopupBox");
     float left = parts[0].x, top = parts[0].y, right = 0, bottom = 0;
     size_t corners = 0;
     for (const game_test::TracedDraw& part : parts)

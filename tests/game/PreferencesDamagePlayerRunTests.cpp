@@ -33,12 +33,13 @@ void PrintTo(const DamagedPreferences& preferences, std::ostream* out)
 std::string BinaryWithNul()
 {
     const unsigned char bytes[] = {
-        'b', 'p', 'l', 'i', 's', 't', '0', '0',                         // header
-        0xD1, 0x01, 0x02,                                               // 8: dict of one, key 1, value 2
-        0x54, 'N', 'a', 'm', 'e',                                       // 11: "Name"
-        0x63, 0x00, 'a', 0x00, 0x00, 0x00, 'b',                         // 16: UTF-16 "a\0b"
-        0x08, 0x0B, 0x10,                                               // 23: offsets
-        0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 23,
+        'b',  'p',  'l',  'i',  's',  't',  '0', '0', // header
+        0xD1, 0x01, 0x02,                             // 8: dict of one, key 1, value 2
+        0x54, 'N',  'a',  'm',  'e',                  // 11: "Name"
+        0x63, 0x00, 'a',  0x00, 0x00, 0x00, 'b',      // 16: UTF-16 "a\0b"
+        0x08, 0x0B, 0x10,                             // 23: offsets
+        0,    0,    0,    0,    0,    0,    1,   1,   0, 0, 0, 0, 0, 0, 0, 3,
+        0,    0,    0,    0,    0,    0,    0,   0,   0, 0, 0, 0, 0, 0, 0, 23,
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
@@ -75,7 +76,8 @@ TEST_P(PreferencesDamagePlayerRun, TheFileIsNamedAndSetAsideAndTheNextStartIsCle
     const std::string message = "Player preferences could not be read: Preferences file \"" + Preferences() +
                                 "\" holds a key or string with a NUL byte";
     EXPECT_EQ(1u, test_support::CountOf(first.output, message)) << first.output;
-    EXPECT_EQ(std::vector<std::string>{"[error] " + message}, game_test::FaultLines(first.output)) << first.output;
+    EXPECT_EQ(std::vector<std::string>{"[error] " + message}, game_test::FaultLines(first.output))
+        << first.output;
     EXPECT_EQ(damaged, ReadAll(Preferences() + ".unreadable"));
     EXPECT_FALSE(ReadAll(Preferences()).empty());
 
@@ -88,5 +90,6 @@ TEST_P(PreferencesDamagePlayerRun, TheFileIsNamedAndSetAsideAndTheNextStartIsCle
 INSTANTIATE_TEST_SUITE_P(Forms, PreferencesDamagePlayerRun,
                          ::testing::Values(DamagedPreferences{"binary", BinaryWithNul()},
                                            DamagedPreferences{"xml", XmlWithNul()}),
-                         [](const ::testing::TestParamInfo<DamagedPreferences>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DamagedPreferences>& info)
+                         { return info.param.name; });
 #endif

@@ -50,7 +50,8 @@ protected:
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, kModel, kDevice, fields, error)) << error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, kModel, kDevice, fields, error))
+            << error;
         return ReadAll(Local());
     }
 
@@ -63,8 +64,8 @@ protected:
                             << game_test::kTutorialDone << fields;
         const test_support::ChildRun run = test_support::RunChild(
             {"/bin/sh", "-c",
-             "/usr/bin/protoc --encode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + text +
-                 "' > '" + bytes + "'"});
+             "/usr/bin/protoc --encode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" +
+                 text + "' > '" + bytes + "'"});
         EXPECT_EQ(0, run.status) << run.output;
         return ReadAll(bytes);
     }
@@ -83,7 +84,8 @@ protected:
     {
         return test_support::RunChild({"/bin/sh", "-c",
                                        "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
-                                       "' stat_profile.proto < '" + path + "'"})
+                                       "' stat_profile.proto < '" +
+                                           path + "'"})
             .output;
     }
 
@@ -92,7 +94,8 @@ protected:
     {
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, model, device, fields, error)) << error;
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, model, device, fields, error))
+            << error;
         const std::string seeded = Home() + "/Documents/" + game_test::ProfileFileName(model, device);
         const std::string bytes = ReadAll(seeded);
         fs::remove(seeded);
@@ -143,7 +146,8 @@ TEST_F(ProfileDamagePlayerRun, ADamagedProfileIsSetAsideWithAWarningAndWhatWasRe
         EXPECT_EQ(1u, test_support::CountOf(run.output, " is damaged")) << run.output;
         EXPECT_EQ(c.bytes, ReadAll(Local() + ".bad")) << "the damaged file is kept as it was";
         // The save on quit writes a whole record again.
-        EXPECT_NE(std::string::npos, Decoded(Local()).find("DeviceId: \"damage-device\"")) << Decoded(Local());
+        EXPECT_NE(std::string::npos, Decoded(Local()).find("DeviceId: \"damage-device\""))
+            << Decoded(Local());
     }
 }
 
@@ -181,8 +185,8 @@ TEST_F(ProfileDamagePlayerRun, AnOwnFileNamingNoOrAnotherDeviceOrNoModelIsSetAsi
         const std::vector<std::string> loaded = LinesWith(run.output, "Profile currency ");
         ASSERT_EQ(1u, loaded.size()) << run.output;
         EXPECT_EQ(0u, ("Profile currency " + loaded[0]).find(c.loaded)) << loaded[0];
-        const std::string warning = "[warning] ProfileStore: the profile " + Local() + " is damaged" + c.reason +
-                                    (c.kept ? "; going on from the values it still reads" : "") +
+        const std::string warning = "[warning] ProfileStore: the profile " + Local() + " is damaged" +
+                                    c.reason + (c.kept ? "; going on from the values it still reads" : "") +
                                     "; it is kept as " + Local() + ".bad";
         EXPECT_EQ(std::vector<std::string>{warning}, game_test::FaultLines(run.output)) << run.output;
         EXPECT_EQ(c.bytes, ReadAll(Local() + ".bad")) << "the damaged file is kept as it was";
@@ -211,10 +215,12 @@ TEST_F(ProfileDamagePlayerRun, TheChecksumOfASavedProfileCatchesAFlippedBitInAVa
 
     const ChildRun run = Start();
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::vector<std::string>{"[warning] ProfileStore: the profile " + Local() +
-                                       " is damaged (its checksum does not match); going on from the values it "
-                                       "still reads; it is kept as " + Local() + ".bad"},
-              game_test::FaultLines(run.output))
+    EXPECT_EQ(
+        std::vector<std::string>{"[warning] ProfileStore: the profile " + Local() +
+                                 " is damaged (its checksum does not match); going on from the values it "
+                                 "still reads; it is kept as " +
+                                 Local() + ".bad"},
+        game_test::FaultLines(run.output))
         << run.output;
     EXPECT_EQ(1u, LinesWith(run.output, "Profile currency 301 best distance 42 ").size()) << run.output;
     EXPECT_EQ(saved, ReadAll(Local() + ".bad"));
@@ -279,8 +285,10 @@ TEST_F(ProfileDamagePlayerRun, ADamagedLocalCopyNeverReplacesTheWholeCloudCopy)
     Write(Local(), whole.substr(0, 20));
     const ChildRun run = Start();
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::vector<std::string>{"Profile currency 300 best distance 42 best score 0 unlock level 1 character 0"},
-              std::vector<std::string>{"Profile currency " + LinesWith(run.output, "Profile currency ").at(0)})
+    EXPECT_EQ(
+        std::vector<std::string>{
+            "Profile currency 300 best distance 42 best score 0 unlock level 1 character 0"},
+        std::vector<std::string>{"Profile currency " + LinesWith(run.output, "Profile currency ").at(0)})
         << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, " is damaged")) << run.output;
     EXPECT_EQ(whole.substr(0, 20), ReadAll(Local() + ".bad"));
@@ -323,7 +331,8 @@ TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheErrorAndTheN
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> faults = game_test::FaultLines(run.output);
     ASSERT_FALSE(faults.empty()) << run.output;
-    EXPECT_EQ("[error] ProfileStore: could not write " + Local() + ": a folder of that name is in the way", faults[0])
+    EXPECT_EQ("[error] ProfileStore: could not write " + Local() + ": a folder of that name is in the way",
+              faults[0])
         << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("already exists")) << run.output;
     EXPECT_TRUE(fs::is_directory(Local()));

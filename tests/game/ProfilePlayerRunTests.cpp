@@ -67,7 +67,8 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored))
         {
             const std::string name = entry.path().filename().string();
-            if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            if (name.size() >= ending.size() &&
+                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
                 names.push_back(name);
         }
         return names;
@@ -76,10 +77,11 @@ protected:
     // The record's fields as protoc prints them, the checksum line left out.
     static ChildRun Decode(const std::string& record)
     {
-        return test_support::RunChild({"/bin/sh", "-c",
-                                       "d=$(" + std::string(kProtoc) + " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
-                                       "' stat_profile.proto < '" + record +
-                                           "') || exit $?; printf '%s\\n' \"$d\" | grep -v '^Checksum: '; exit 0"});
+        return test_support::RunChild(
+            {"/bin/sh", "-c",
+             "d=$(" + std::string(kProtoc) +
+                 " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record +
+                 "') || exit $?; printf '%s\\n' \"$d\" | grep -v '^Checksum: '; exit 0"});
     }
 
     static ChildRun Encode(const std::string& text, const std::string& record)
@@ -205,8 +207,8 @@ TEST_F(AutoSyncPlayerRun, AFirstRunSavesOneFileOnQuitAndANewerCloudCopyWinsTheNe
 
     // Another device of the account wrote a newer copy of this device's file into the cloud.
     const std::string cloudCopy = CloudDocuments() + "/" + files[0];
-    const ChildRun encoded =
-        Encode("DeviceId: \"device-one\"\\nDeviceModel: \"iPhone7,2\"\\nCurrency: 77\\nStat73: 5\\n", cloudCopy);
+    const ChildRun encoded = Encode(
+        "DeviceId: \"device-one\"\\nDeviceModel: \"iPhone7,2\"\\nCurrency: 77\\nStat73: 5\\n", cloudCopy);
     ASSERT_EQ(0, encoded.status) << encoded.output;
     fs::last_write_time(cloudCopy, fs::file_time_type::clock::now() + std::chrono::minutes(1));
 
@@ -216,7 +218,8 @@ TEST_F(AutoSyncPlayerRun, AFirstRunSavesOneFileOnQuitAndANewerCloudCopyWinsTheNe
     ASSERT_EQ(1u, reloaded.size()) << second.output;
     EXPECT_EQ("77 5 iPhone7,2 " + files[0], reloaded[0]);
     decoded = Decode(Documents() + "/" + files[0]);
-    EXPECT_EQ("DeviceId: \"device-one\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 80\nStat73: 5\n", decoded.output);
+    EXPECT_EQ("DeviceId: \"device-one\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 80\nStat73: 5\n",
+              decoded.output);
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's
@@ -226,7 +229,8 @@ TEST_F(CloudUpdatePlayerRun, AnotherDevicesFileArrivingInTheCloudJoinsTheCombine
     const ChildRun run = RunPlayer(Options("35"));
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>{"1, combined currency 103, local copy True"},
-              LinesWith(run.output, "profile: others ")) << run.output;
+              LinesWith(run.output, "profile: others "))
+        << run.output;
 }
 
 // Each start continues from what the last killed run left, so the counter in the file never goes
@@ -243,11 +247,13 @@ TEST_F(SaveLoopPlayerRun, FiftyKillsDuringSavesLeaveTheProfileWholeAndNoDebrisAf
 
     for (int i = 0; i < 50; ++i)
     {
-        const ChildRun run = RunAndKill(Options("3000"), "profile: saving", std::chrono::milliseconds(3 * (i % 17)));
+        const ChildRun run =
+            RunAndKill(Options("3000"), "profile: saving", std::chrono::milliseconds(3 * (i % 17)));
         ASSERT_EQ(-SIGKILL, run.status) << i << run.output;
         const std::vector<std::string> loaded = LinesWith(run.output, "profile: loaded ");
         ASSERT_EQ(1u, loaded.size()) << i << run.output;
-        EXPECT_EQ(std::to_string(counter) + " " + std::to_string(counter), loaded[0].substr(0, loaded[0].find(" i")))
+        EXPECT_EQ(std::to_string(counter) + " " + std::to_string(counter),
+                  loaded[0].substr(0, loaded[0].find(" i")))
             << "run " << i << " loaded what the last one left";
         const ChildRun decoded = Decode(profile);
         ASSERT_EQ(0, decoded.status) << "run " << i << ": " << decoded.output;
@@ -258,7 +264,8 @@ TEST_F(SaveLoopPlayerRun, FiftyKillsDuringSavesLeaveTheProfileWholeAndNoDebrisAf
 
     const ChildRun next = RunPlayer(Options("2"));
     ASSERT_EQ(0, next.status) << next.output;
-    EXPECT_EQ(1u, LinesWith(next.output, "profile: loaded " + std::to_string(counter) + " ").size()) << next.output;
+    EXPECT_EQ(1u, LinesWith(next.output, "profile: loaded " + std::to_string(counter) + " ").size())
+        << next.output;
     EXPECT_EQ(std::vector<std::string>(), FilesEnding(Documents(), ".tmp"));
     EXPECT_EQ(std::vector<std::string>(), FilesEnding(CloudDocuments(), ".tmp"));
     EXPECT_EQ(files, FilesEnding(Documents(), ".dat"));

@@ -32,8 +32,9 @@ TEST_F(ReviewStarsPlayerRun, StarsOfMissionsSeenBeforeAreDrawnStrongAndTheOthers
         std::vector<uint32_t> tints;
     };
     const uint32_t strong = 0x000000CC, faint = 0x00000033;
-    for (const Case& c : {Case{"ProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n", {strong, strong, faint}},
-                          Case{"ProgressSlot1: -2\nProgressSlot2: -1\n", {strong, faint, faint}}})
+    for (const Case& c :
+         {Case{"ProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n", {strong, strong, faint}},
+          Case{"ProgressSlot1: -2\nProgressSlot2: -1\n", {strong, faint, faint}}})
     {
         SCOPED_TRACE(c.slots);
         const std::string home = m_Folder + "/home";

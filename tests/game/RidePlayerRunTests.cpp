@@ -53,18 +53,21 @@ std::vector<std::string> Events(const std::vector<std::string>& lines)
 TEST_F(RidePlayerRun, ATapLaunchesALongPressFlipsAndBothLandingsAreGood)
 {
     // A tap at frame 60; a press at frame 200 held for 132 frames.
-    const std::string input = WriteInput("60 down 0 375 667\n62 up 0 375 667\n200 down 0 375 667\n332 up 0 375 667\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "900", "--fixed-dt", "0.0166667", "--input", input});
+    const std::string input =
+        WriteInput("60 down 0 375 667\n62 up 0 375 667\n200 down 0 375 667\n332 up 0 375 667\n");
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "900", "--fixed-dt", "0.0166667", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     // The ride scene's level controller has no chain sounds.
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"the chain sound list is empty"}))
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"the chain sound list is empty"}))
         << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Error")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ride: ");
     const std::vector<std::string> events = Events(lines);
-    const std::vector<std::string> expected = {
-        "state 0 -> 3", "landing good", "state 3 -> 1", "state 1 -> 3", "state 3 -> 4", "pickup flip_single",
-        "state 4 -> 3", "landing good", "state 3 -> 1"};
+    const std::vector<std::string> expected = {"state 0 -> 3", "landing good", "state 3 -> 1",
+                                               "state 1 -> 3", "state 3 -> 4", "pickup flip_single",
+                                               "state 4 -> 3", "landing good", "state 3 -> 1"};
     ASSERT_GE(events.size(), expected.size()) << run.output;
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(expected[i], events[i]) << i << "\n" << run.output;
@@ -95,8 +98,8 @@ TEST_F(RidePlayerRun, ATapLaunchesALongPressFlipsAndBothLandingsAreGood)
     int state = -1;
     const std::vector<std::string> respawned = LinesWith(run.output, "ride: respawned after ");
     ASSERT_EQ(1u, respawned.size()) << run.output;
-    ASSERT_EQ(6, std::sscanf(respawned[0].c_str(), "%f s at %f %f state %d velocity %f %f", &seconds, &dx, &dy, &state, &vx,
-                             &vy))
+    ASSERT_EQ(6, std::sscanf(respawned[0].c_str(), "%f s at %f %f state %d velocity %f %f", &seconds, &dx,
+                             &dy, &state, &vx, &vy))
         << respawned[0];
     EXPECT_GE(seconds, 3.0F);
     EXPECT_LE(seconds, 3.0F + 2.0F / 60.0F);
@@ -109,10 +112,12 @@ TEST_F(RidePlayerRun, ATapLaunchesALongPressFlipsAndBothLandingsAreGood)
 TEST_F(RidePitPlayerRun, AShieldSavesTheFirstPitAndTheSecondEndsTheRun)
 {
     const std::string input = WriteInput("60 down 0 375 667\n62 up 0 375 667\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "1100", "--fixed-dt", "0.0166667", "--input", input});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "1100", "--fixed-dt", "0.0166667", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     // The ride scene's level controller has no chain sounds.
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output, {"the chain sound list is empty"}))
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"the chain sound list is empty"}))
         << run.output;
     // The first pit takes the item's one shield and carries the player 5 units past the pit's end
     // (60), 2 above the ground; leaving the pit's keypoint reports it once.

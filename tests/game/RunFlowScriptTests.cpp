@@ -75,8 +75,9 @@ TEST_F(RunFlowScriptTest, ShortStateTablesAreReportedOnceAndReadAsEmpty)
 {
     mono_test::MonoLogCapture capture;
     Run("FlowShortTables");
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "GameStateController game: 2 exit guards and 3 state screens for 13 "
-                                                 "states; the missing entries count as empty"))
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError,
+                                  "GameStateController game: 2 exit guards and 3 state screens for 13 "
+                                  "states; the missing entries count as empty"))
         << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
@@ -86,7 +87,8 @@ TEST_F(RunFlowScriptTest, PowerUpsWithoutATintSlotRunAndSayEachTime)
 {
     mono_test::MonoLogCapture capture;
     Run("TimedPowerUps");
-    EXPECT_EQ(2, capture.CountLog(kLogTypeLog, "PowerUp: no tint slot is free for untinted")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeLog, "PowerUp: no tint slot is free for untinted"))
+        << capture.console();
     EXPECT_EQ(2, capture.CountLog(kLogTypeLog, "PowerUp: no tint slot is free for ")) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
     EXPECT_EQ(0, UnexpectedErrors(capture)) << capture.console();
@@ -97,7 +99,8 @@ TEST_F(RunFlowScriptTest, ModeFramesAndAMissingPositionReportedOnce)
 {
     mono_test::MonoLogCapture capture;
     Run("ModeFrames");
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ModeSwitch item: positions has no entry 3")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ModeSwitch item: positions has no entry 3"))
+        << capture.console();
     EXPECT_EQ(1, UnexpectedErrors(capture)) << capture.console();
     EXPECT_EQ(0, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
@@ -114,9 +117,9 @@ TEST_P(RunPartsScriptTest, ScriptCodeGivesTheExpectedTable)
     EXPECT_EQ(0, UnexpectedErrors(capture)) << capture.console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, RunPartsScriptTest,
-                         ::testing::Values("HudTouches", "RigAndTrail"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Groups, RunPartsScriptTest, ::testing::Values("HudTouches", "RigAndTrail"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // The flight turns a dynamic body: a 2D physics world exists meanwhile.
 class FlightScriptTest : public RunFlowScriptTest

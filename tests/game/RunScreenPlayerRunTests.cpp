@@ -29,7 +29,6 @@ bool StartsWith(const std::string& line, const std::string& prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
-
 size_t ObjectsDrawn(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
 {
     return size_t(std::count_if(draws.begin(), draws.end(),
@@ -53,7 +52,8 @@ struct Shot
             for (uint32_t x = x0; x < std::min(x1, width); ++x)
             {
                 const uint8_t* p = At(x, y);
-                count += std::abs(p[0] - ref[0]) > 40 || std::abs(p[1] - ref[1]) > 40 || std::abs(p[2] - ref[2]) > 40;
+                count += std::abs(p[0] - ref[0]) > 40 || std::abs(p[1] - ref[1]) > 40 ||
+                         std::abs(p[2] - ref[2]) > 40;
             }
         return count;
     }
@@ -73,9 +73,9 @@ protected:
         std::string error;
         std::vector<std::string> args = game_test::TutorialDoneArgs(home, error);
         EXPECT_FALSE(args.empty()) << error;
-        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames), "--fixed-dt",
-                                   "0.0166667", "--gles", gles, "--input", kInput, "--trace", "draws", "--screenshot",
-                                   png});
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                   "--fixed-dt", "0.0166667", "--gles", gles, "--input", kInput, "--trace",
+                                   "draws", "--screenshot", png});
         ChildRun run = test_support::RunChild(args);
         if (shot != nullptr)
         {
@@ -97,7 +97,8 @@ TEST_F(RunScreenPlayerRun, TheHudShowsDuringTheRunAndThePausedScreenWhilePaused)
         ASSERT_EQ(0, Play(220, gles, &before).status);
         const ChildRun running = Play(329, gles, &after);
         ASSERT_EQ(0, running.status) << game_test::WithoutDrawTrace(running.output);
-        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(running.output)));
+        EXPECT_EQ(std::vector<std::string>(),
+                  game_test::FaultLines(game_test::WithoutDrawTrace(running.output)));
         const std::vector<game_test::TracedDraw> run = game_test::LastFrameDraws(running.output);
         // The pause button at the top left, the coin icon beside it, the clock at the top right and the
         // flight button at the bottom right, in 750 x 1334 pixels.
@@ -153,8 +154,8 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
         std::string error;
         std::vector<std::string> args = game_test::TutorialDoneArgs(m_Folder + "/flow-" + c.frameTime, error);
         EXPECT_FALSE(args.empty()) << error;
-        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames), "--fixed-dt",
-                                   c.frameTime, "--gles", "3", "--input", c.input});
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(c.frames),
+                                   "--fixed-dt", c.frameTime, "--gles", "3", "--input", c.input});
         const ChildRun played = test_support::RunChild(game_test::WithLogScreen(args));
         const std::string& output = played.output;
         ASSERT_EQ(0, played.status) << output;
@@ -163,15 +164,16 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
         const std::vector<std::string> flow = game_test::StatesAndSounds(output);
         const auto paused = std::find(flow.begin(), flow.end(), "GameState Paused");
         ASSERT_NE(flow.end(), paused) << output;
-        const auto before = std::find_if(std::make_reverse_iterator(paused), flow.rend(),
-                                         [](const std::string& line) { return StartsWith(line, "GameState "); });
+        const auto before =
+            std::find_if(std::make_reverse_iterator(paused), flow.rend(),
+                         [](const std::string& line) { return StartsWith(line, "GameState "); });
         ASSERT_NE(flow.rend(), before);
         EXPECT_EQ("GameState Playing", *before) << "paused from the run";
         const auto resumed = std::find(paused, flow.end(), "GameState Playing");
         ASSERT_NE(flow.end(), resumed) << output;
         const std::vector<std::string> countdown(resumed + 1, std::min(resumed + 5, flow.end()));
-        EXPECT_EQ(std::vector<std::string>({"Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
-                                            "Sound countdown_go"}),
+        EXPECT_EQ(std::vector<std::string>({"Sound countdown_tick", "Sound countdown_tick",
+                                            "Sound countdown_tick", "Sound countdown_go"}),
                   countdown)
             << output;
         EXPECT_EQ(std::vector<std::string>(), std::vector<std::string>(paused + 1, resumed))

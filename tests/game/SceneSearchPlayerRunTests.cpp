@@ -40,8 +40,8 @@ TEST_F(SceneSearchPlayerRun, SixHundredRidingFramesSearchTheSceneAFewTimesAtMost
 {
     const std::string home = m_Folder + "/home";
     std::string error;
-    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel, game_test::kSeededDevice, "",
-                                       error))
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                       game_test::kSeededDevice, "", error))
         << error;
     const ChildRun run =
         test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "1045", "--fixed-dt", "0.0166667",

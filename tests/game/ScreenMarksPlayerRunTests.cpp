@@ -28,7 +28,8 @@ protected:
     // The shipped game for `frames` frames at 60 frames a second as the seeded device, its draws traced
     // and its last frame in `png`; `fields` seed the profile unless `fresh`.
     ChildRun Play(const std::string& name, bool fresh, const std::string& fields, int frames,
-                  const std::string& input, const std::string& png, const std::vector<std::string>& extra = {})
+                  const std::string& input, const std::string& png,
+                  const std::vector<std::string>& extra = {})
     {
         const std::string home = m_Folder + "/" + name;
         std::string error;
@@ -38,9 +39,19 @@ protected:
                                                game_test::kSeededDevice, fields, error))
                 << error;
         }
-        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                         "--fixed-dt", "0.0166667", "--home", home, "--device-id",
-                                         game_test::kSeededDevice, "--trace", "draws", "--screenshot", png};
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--home",
+                                         home,
+                                         "--device-id",
+                                         game_test::kSeededDevice,
+                                         "--trace",
+                                         "draws",
+                                         "--screenshot",
+                                         png};
         if (!input.empty())
             args.insert(args.end(), {"--input", input});
         args.insert(args.end(), extra.begin(), extra.end());
@@ -50,9 +61,9 @@ protected:
 
 bool PopupShown(const std::vector<game_test::TracedDraw>& draws)
 {
-    return std::any_of(draws.begin(), draws.end(), [](const game_test::TracedDraw& d) {
-        return game_test::IsCell(d, "UIAtlas/PopupBox") && d.Visible();
-    });
+    return std::any_of(draws.begin(), draws.end(),
+                       [](const game_test::TracedDraw& d)
+                       { return game_test::IsCell(d, "UIAtlas/PopupBox") && d.Visible(); });
 }
 
 bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& prefix)
@@ -105,7 +116,7 @@ TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
         const char* name;
         const char* fields;
         bool marker;
-        bool otherPopups;  // the tutorial shows its messages in popups of its own
+        bool otherPopups; // the tutorial shows its messages in popups of its own
     };
     const Case cases[] = {{"best-40", "Stat15: 40", true, false},
                           {"no-best", "", false, false},
@@ -115,8 +126,8 @@ TEST_F(ScreenMarksPlayerRun, ARunShowsTheBestDistanceMarkerOncePastTheTutorial)
         SCOPED_TRACE(c.name);
         const std::string png = m_Folder + "/" + c.name + ".png";
         // Only the drawn objects' names and tints are read: the scale-1 screen of the same points does.
-        const ChildRun run = Play(c.name, false, c.fields, 340, VELTO_GAME_PROTO_DIR "/input/best-marker.txt", png,
-                                  {"--screen", "375x667@1"});
+        const ChildRun run = Play(c.name, false, c.fields, 340, VELTO_GAME_PROTO_DIR "/input/best-marker.txt",
+                                  png, {"--screen", "375x667@1"});
         const std::string output = game_test::WithoutDrawTrace(run.output);
         ASSERT_EQ(0, run.status) << output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;

@@ -31,7 +31,8 @@ struct Box
     // Whether `inner` lies inside, give or take `slack` pixels across and `rise` pixels up and down.
     bool Holds(const Box& inner, float slack, float rise) const
     {
-        return inner.x0 >= x0 - slack && inner.y0 >= y0 - rise && inner.x1 <= x1 + slack && inner.y1 <= y1 + rise;
+        return inner.x0 >= x0 - slack && inner.y0 >= y0 - rise && inner.x1 <= x1 + slack &&
+               inner.y1 <= y1 + rise;
     }
     bool Meets(const Box& other) const
     {
@@ -118,8 +119,9 @@ protected:
     {
         MakeSandbox("screen-texts");
         const std::string bundle = m_Folder + "/bundle";
-        ASSERT_EQ(0, system(("cp -r '" VELTO_GAME_APP_DIR "' '" + bundle + "' && cp '" VELTO_DEV_GAME_DLL "' '" +
-                             bundle + "/Data/Managed/VeltoGame.dll'").c_str()));
+        ASSERT_EQ(0, system(("cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
+                             "' && cp '" VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                                .c_str()));
         m_Player = bundle + "/Player";
     }
 };
@@ -128,7 +130,7 @@ protected:
 TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
 {
     const Box screen{true, 0, 0, 750, 1334};
-    const std::vector<std::string> states = {"Menu", "Menu",     "Menu",    "Menu",    "Menu",   "Menu",
+    const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
     for (const char* language : {"en", "fr", "de", "it", "es"})
     {
@@ -139,8 +141,8 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                                            game_test::kSeededDevice, "Currency: 300\n", error))
             << error;
         const ChildRun run = test_support::RunChild(
-            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667", "--home",
-             home, "--device-id", game_test::kSeededDevice, "--language", language, "--input",
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667",
+             "--home", home, "--device-id", game_test::kSeededDevice, "--language", language, "--input",
              VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
@@ -157,18 +159,21 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                 if (!label.printed.set || !label.printed.Meets(screen))
                     continue;
                 ++shown;
-                const std::string where = "stop " + std::to_string(r + 1) + " (" + reports[r].state + "): " +
-                                          label.path + " \"" + label.text + "\"";
+                const std::string where = "stop " + std::to_string(r + 1) + " (" + reports[r].state +
+                                          "): " + label.path + " \"" + label.text + "\"";
                 // The first-run hint pops up at the first stop's page; it goes once the row moves on.
                 if (r >= 3)
                     EXPECT_NE(0u, label.path.rfind("Popups/", 0)) << where << " is still up";
                 EXPECT_TRUE(screen.Holds(label.printed, 1, 1)) << where << " passes the screen's edge";
                 // Accents and descenders may stand a little above and below a line's box.
-                EXPECT_TRUE(label.box.Holds(label.printed, 5, 8)) << where << " is wider or taller than its box";
+                EXPECT_TRUE(label.box.Holds(label.printed, 5, 8))
+                    << where << " is wider or taller than its box";
                 if (label.clip.set)
-                    EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1)) << where << " is cut at its panel's edge";
+                    EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1))
+                        << where << " is cut at its panel's edge";
                 if (label.frame.set)
-                    EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3)) << where << " runs past the sprite it is on";
+                    EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3))
+                        << where << " runs past the sprite it is on";
                 EXPECT_EQ("", label.touches) << where << " runs into these sprites";
                 EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
             }

@@ -33,8 +33,8 @@ protected:
         arguments.insert(arguments.end(), {"--device-id", "slow-device"});
         EXPECT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel, "slow-device", "",
-                                           error))
+        EXPECT_TRUE(game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           "slow-device", "", error))
             << error;
         return RunPlayer(arguments);
     }
@@ -103,7 +103,8 @@ TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongF
         const ChildRun run = Run({"--frames", std::to_string(c.frames), "--fixed-dt", c.dt, "--input",
                                   WriteInput(script), "--screen", "375x667@1"});
         ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"})) << run.output;
+        EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver", "Results"}))
+            << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     }
 }
@@ -120,7 +121,8 @@ double LargestColourShare(const std::string& png)
     std::map<uint32_t, size_t> counts;
     size_t largest = 0;
     for (size_t i = 0; i + 3 < pixels.size(); i += 4)
-        largest = std::max(largest, ++counts[uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]]);
+        largest = std::max(
+            largest, ++counts[uint32_t(pixels[i]) << 16 | uint32_t(pixels[i + 1]) << 8 | pixels[i + 2]]);
     return double(largest) / double(pixels.size() / 4);
 }
 } // namespace
@@ -143,8 +145,9 @@ TEST_F(SlowFramePlayerRun, TheFlyInShowsTheSceneInEveryFrameFromTheFirst)
         for (int frame = 2; frame <= c.frames; ++frame)
             list += (list.empty() ? "" : ",") + std::to_string(frame);
         const std::string shot = m_Folder + "/fly-in.png";
-        std::vector<std::string> arguments = {"--frames", std::to_string(c.frames), "--screen", "375x667@1",
-                                              "--capture-frames", list, "--screenshot", shot};
+        std::vector<std::string> arguments = {
+            "--frames", std::to_string(c.frames), "--screen", "375x667@1", "--capture-frames",
+            list,       "--screenshot",           shot};
         arguments.insert(arguments.end(), c.pace.begin(), c.pace.end());
         const ChildRun run = Run(arguments);
         ASSERT_EQ(0, run.status) << run.output;

@@ -34,10 +34,12 @@ TEST(StatRecordDecoderTest, TheWrittenRecordDecodesWithProtocAndHoldsNoZeroField
     ASSERT_FALSE(folder.path().empty());
     const std::string record = folder.path() + "/rec.bin";
     setenv("VELTO_GAME_RECORD_OUT", record.c_str(), 1);
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "RecordWriteFile"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "RecordWriteFile"));
 
-    const ChildRun decoded = Shell(std::string(kProtoc) + " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
-                                   "' stat_profile.proto < '" + record + "'");
+    const ChildRun decoded =
+        Shell(std::string(kProtoc) +
+              " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record + "'");
     ASSERT_EQ(0, decoded.status) << decoded.output;
     EXPECT_EQ("DeviceId: \"ab\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 100\nProgressSlot2: -1\nStat73: 7\n",
               decoded.output);
@@ -65,7 +67,8 @@ TEST(StatRecordDecoderTest, ARecordEncodedByPythonReadsBackWithEveryField)
     const ChildRun encoded = RunChild({kPython, folder.path() + "/encode.py", folder.path(), record});
     ASSERT_EQ(0, encoded.status) << encoded.output;
     setenv("VELTO_GAME_RECORD_IN", record.c_str(), 1);
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "RecordReadFile"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("GameChecks", "GameChecks", "RecordReadFile"));
 }
 } // namespace
 #endif

@@ -48,7 +48,8 @@ std::vector<std::string> LinesOf(const std::string& output, const std::vector<st
 
 bool Drawn(const std::vector<game_test::TracedDraw>& draws, const std::string& object)
 {
-    return std::any_of(draws.begin(), draws.end(), [&](const game_test::TracedDraw& d) { return d.object == object; });
+    return std::any_of(draws.begin(), draws.end(),
+                       [&](const game_test::TracedDraw& d) { return d.object == object; });
 }
 
 using test_support::InkedPixels;
@@ -62,11 +63,20 @@ protected:
     void SetUp() override { MakeSandbox("tutorial"); }
 
     // The shipped game for `frames` frames over `input` at 60 frames a second, as the seeded device.
-    ChildRun Play(const std::string& home, const std::string& input, int frames, std::vector<std::string> extra = {})
+    ChildRun Play(const std::string& home, const std::string& input, int frames,
+                  std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                         "--fixed-dt", "0.0166667", "--input", input, "--home", home,
-                                         "--device-id", game_test::kSeededDevice};
+        std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--input",
+                                         input,
+                                         "--home",
+                                         home,
+                                         "--device-id",
+                                         game_test::kSeededDevice};
         args.insert(args.end(), extra.begin(), extra.end());
         return test_support::RunChild(game_test::WithLogScreen(args));
     }
@@ -107,10 +117,9 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
                                                "GameState Results"};
     EXPECT_EQ(expected, lines) << first.output;
 
-    const std::map<std::string, std::string> saved =
-        game_test::DecodeProfile(home + "/Documents/" + game_test::ProfileFileName(game_test::kSeededModel,
-                                                                                   game_test::kSeededDevice),
-                                 VELTO_GAME_PROTO_DIR);
+    const std::map<std::string, std::string> saved = game_test::DecodeProfile(
+        home + "/Documents/" + game_test::ProfileFileName(game_test::kSeededModel, game_test::kSeededDevice),
+        VELTO_GAME_PROTO_DIR);
     ASSERT_EQ(1u, saved.count("Stat44")) << "the tutorial is not marked done";
     EXPECT_EQ("1", saved.at("Stat44"));
 
@@ -271,9 +280,10 @@ TEST_F(TutorialPlayerRun, TheSplitMenuAndTheJumpToThePageAreReachedAndLeft)
     ASSERT_EQ(0, played.status) << game_test::WithoutDrawTrace(played.output);
     const std::string output = game_test::WithoutDrawTrace(played.output);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output));
-    EXPECT_EQ(std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Screen6", "GameState Menu",
-                                        "GameState Playing", "Sound run_start clip Go frame 282"}),
-              LinesOf(output, {"GameState ", "Sound run_start"}))
+    EXPECT_EQ(
+        std::vector<std::string>({"GameState Intro", "GameState Menu", "GameState Screen6", "GameState Menu",
+                                  "GameState Playing", "Sound run_start clip Go frame 282"}),
+        LinesOf(output, {"GameState ", "Sound run_start"}))
         << "the run starts and is launched, so the split menu's pause is over";
     EXPECT_FALSE(Drawn(game_test::LastFrameDraws(played.output), "Side Back Button"));
 
@@ -293,9 +303,12 @@ TEST_F(TutorialPlayerRun, TheSplitMenuAndTheJumpToThePageAreReachedAndLeft)
         << jumpOutput;
     // The friends' scores page fills the screen; the menu page's play button is off it.
     const std::vector<game_test::TracedDraw> inJump = game_test::LastFrameDraws(jumped.output);
-    EXPECT_TRUE(std::any_of(inJump.begin(), inJump.end(), [](const game_test::TracedDraw& d) {
-        return d.object == "Scores Panel" && d.Visible() && d.CentreX() > 0 && d.CentreX() < 750;
-    })) << "the friends' scores are not on the screen";
+    EXPECT_TRUE(std::any_of(inJump.begin(), inJump.end(),
+                            [](const game_test::TracedDraw& d) {
+                                return d.object == "Scores Panel" && d.Visible() && d.CentreX() > 0 &&
+                                       d.CentreX() < 750;
+                            }))
+        << "the friends' scores are not on the screen";
 }
 
 // The menu's buttons play the click: the log names it at the tap's frame and the mix holds its tone
@@ -315,12 +328,13 @@ TEST_F(TutorialPlayerRun, TheMenusButtonsClickInTheMix)
     }
     ASSERT_GT(frequency, 0);
     const std::string wav = m_Folder + "/menu.wav";
-    const ChildRun run = Play(SeededHome("sounds"), WriteInput("105 tap 187 583\n150 tap 322 68\n", "shop.txt"), 200,
-                              {"--audio-out", wav});
+    const ChildRun run =
+        Play(SeededHome("sounds"), WriteInput("105 tap 187 583\n150 tap 322 68\n", "shop.txt"), 200,
+             {"--audio-out", wav});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> clicks = LinesOf(run.output, {"Sound menu_click"});
-    ASSERT_EQ(std::vector<std::string>({"Sound menu_click clip UIClick frame 107",
-                                        "Sound menu_click clip UIClick frame 152"}),
+    ASSERT_EQ(std::vector<std::string>(
+                  {"Sound menu_click clip UIClick frame 107", "Sound menu_click clip UIClick frame 152"}),
               clicks)
         << "the shop button and the shop's back button";
 
@@ -331,7 +345,8 @@ TEST_F(TutorialPlayerRun, TheMenusButtonsClickInTheMix)
     int rate = 0, channels = 0;
     for (size_t at = 12; at + 8 <= bytes.size();)
     {
-        auto u16 = [&](size_t i) { return unsigned(uint8_t(bytes[i])) | unsigned(uint8_t(bytes[i + 1])) << 8; };
+        auto u16 = [&](size_t i)
+        { return unsigned(uint8_t(bytes[i])) | unsigned(uint8_t(bytes[i + 1])) << 8; };
         const size_t size = u16(at + 4) | u16(at + 6) << 16;
         if (bytes.compare(at, 4, "fmt ") == 0)
         {
@@ -348,7 +363,8 @@ TEST_F(TutorialPlayerRun, TheMenusButtonsClickInTheMix)
         at += 8 + size + (size & 1);
     }
     ASSERT_GT(rate, 0);
-    auto tone = [&](long first, long count) {
+    auto tone = [&](long first, long count)
+    {
         if (first < 0 || first + count > long(mix.size()))
             return 0.0;
         const double c = 2 * std::cos(2 * M_PI * frequency / rate);
@@ -388,7 +404,8 @@ TEST_F(TutorialPlayerRun, ATapOnAHudButtonInTheAirMakesNoDoubleJump)
         ASSERT_EQ(0, run.status) << run.output;
         const std::vector<std::string> flow = game_test::StatesAndSounds(run.output);
         EXPECT_EQ(c.doubleJump, std::count(flow.begin(), flow.end(), "Sound double_jump") == 1) << run.output;
-        EXPECT_EQ(c.flight, std::count(flow.begin(), flow.end(), "Sound player_flight_start") == 1) << run.output;
+        EXPECT_EQ(c.flight, std::count(flow.begin(), flow.end(), "Sound player_flight_start") == 1)
+            << run.output;
     }
 }
 // The missions panel shows the mission rows while missions remain and its note once every set is
@@ -406,8 +423,8 @@ TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
     {
         SCOPED_TRACE(c.name);
         const std::string png = m_Folder + "/" + c.name + ".png";
-        const ChildRun run =
-            Play(SeededHome(c.name, c.fields), WriteInput("# nothing\n", "menu.txt"), 130, {"--screenshot", png});
+        const ChildRun run = Play(SeededHome(c.name, c.fields), WriteInput("# nothing\n", "menu.txt"), 130,
+                                  {"--screenshot", png});
         ASSERT_EQ(0, run.status) << run.output;
         const size_t thirdRow = InkedPixels(png, 120, 795, 420, 828, kInk),
                      firstRow = InkedPixels(png, 120, 745, 420, 790, kInk);
@@ -419,9 +436,10 @@ TEST_F(TutorialPlayerRun, TheMissionsPanelShowsItsNoteOnceEverySetIsDone)
 // once the run is over, and nothing stands there while it goes on.
 TEST_F(TutorialPlayerRun, TheRunOverScreenShowsTheHintOfWhatEndedTheRun)
 {
-    const std::string input = WriteInput("105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n322 down 0 187 200\n"
-                                         "412 up 0 187 200\n432 down 0 187 200\n482 up 0 187 200\n",
-                                         "pit.txt");
+    const std::string input =
+        WriteInput("105 tap 187 483\n200 tap 187 200\n206 tap 187 200\n322 down 0 187 200\n"
+                   "412 up 0 187 200\n432 down 0 187 200\n482 up 0 187 200\n",
+                   "pit.txt");
     for (const int frames : {560, 620})
     {
         SCOPED_TRACE(frames);
@@ -432,7 +450,8 @@ TEST_F(TutorialPlayerRun, TheRunOverScreenShowsTheHintOfWhatEndedTheRun)
         const bool over = run.output.find("GameState RunOver") != std::string::npos;
         EXPECT_EQ(frames == 620, over) << run.output;
         if (over)
-            EXPECT_GT(InkedPixels(png, 120, 700, 630, 740, kInk), 300u) << "no hint under the run over message";
+            EXPECT_GT(InkedPixels(png, 120, 700, 630, 740, kInk), 300u)
+                << "no hint under the run over message";
         else
             EXPECT_LT(InkedPixels(png, 120, 700, 630, 740, kInk), 50u) << "a hint during the run";
     }

@@ -45,8 +45,8 @@ protected:
     ChildRun Play(int frames, std::vector<std::string> extra = {})
     {
         std::vector<std::string> arguments = FreshHome();
-        arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667", "--input",
-                                           VELTO_GAME_PROTO_DIR "/replays/first-run.txt"});
+        arguments.insert(arguments.end(), {"--frames", std::to_string(frames), "--fixed-dt", "0.0166667",
+                                           "--input", VELTO_GAME_PROTO_DIR "/replays/first-run.txt"});
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         return RunPlayer(arguments);
     }
@@ -92,7 +92,8 @@ TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintSca
     const int jump = SoundFrame(run.output, "ride_jump");
     EXPECT_GT(landing, 290);
     EXPECT_GT(jump, landing);
-    const auto byFrame420 = [&](const std::string& prefix) {
+    const auto byFrame420 = [&](const std::string& prefix)
+    {
         size_t count = 0;
         for (const std::string& line : LinesWith(run.output, prefix))
         {
@@ -120,7 +121,8 @@ TEST_P(WorldEffectsApiLevels, TheRideSoundsItsJumpsAndLandingsAndDrawsTheTintSca
 }
 
 INSTANTIATE_TEST_SUITE_P(ApiLevels, WorldEffectsApiLevels, ::testing::Values(2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Gles" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Gles" + std::to_string(info.param); });
 
 // The shipped sky has clear weather only; given a rain layer that brings storms, a wind layer and
 // weather lengths of 5 to 12 s, a thunderstorm comes within the first half minute: the thunder sounds
@@ -128,33 +130,38 @@ INSTANTIATE_TEST_SUITE_P(ApiLevels, WorldEffectsApiLevels, ::testing::Values(2, 
 TEST_F(WorldEffectsPlayerRun, AThunderstormStrikesLightningWithItsThunder)
 {
     const std::string content = m_Folder + "/content", bundle = m_Folder + "/bundle";
-    ASSERT_EQ(0, system(("mkdir -p '" + bundle + "/Data' && cp -r '" VELTO_GAME_STAGED_CONTENT "' '" + content +
-                         "' && cp -r '" VELTO_GAME_APP_DIR "/Data/Managed' '" + bundle + "/Data/' && cp '" VELTO_GAME_APP_DIR
-                         "/Player' '" VELTO_GAME_APP_DIR "/Info.plist' '" + bundle + "/' && ln -s '" VELTO_GAME_APP_DIR
-                         "/System' '" + bundle + "/System'")
-                            .c_str()));
+    ASSERT_EQ(0,
+              system(("mkdir -p '" + bundle + "/Data' && cp -r '" VELTO_GAME_STAGED_CONTENT "' '" + content +
+                      "' && cp -r '" VELTO_GAME_APP_DIR "/Data/Managed' '" + bundle +
+                      "/Data/' && cp '" VELTO_GAME_APP_DIR "/Player' '" VELTO_GAME_APP_DIR "/Info.plist' '" +
+                      bundle + "/' && ln -s '" VELTO_GAME_APP_DIR "/System' '" + bundle + "/System'")
+                         .c_str()));
     const std::string none = "{ r = 0, g = 0, b = 0, a = 0 }";
-    std::string preset = "{ reservedReference = null, startAngle = 0, endAngle = 0, greyStep = 0.01, reservedValue = 0";
-    for (const char* name : {"ambientColour", "fogColour", "gradientColour1", "gradientColour3", "gradientColour2",
-                             "lightColour", "meshColour3", "meshColour2", "cloudColour", "meshColour5", "meshColour4",
-                             "extraMeshColour"})
+    std::string preset =
+        "{ reservedReference = null, startAngle = 0, endAngle = 0, greyStep = 0.01, reservedValue = 0";
+    for (const char* name : {"ambientColour", "fogColour", "gradientColour1", "gradientColour3",
+                             "gradientColour2", "lightColour", "meshColour3", "meshColour2", "cloudColour",
+                             "meshColour5", "meshColour4", "extraMeshColour"})
         preset += std::string(", ") + name + " = " + none;
     for (const char* name : {"fogDensity", "dimFactor", "horizonHeight1", "horizonHeight2", "lightingValue1",
                              "lightingValue2", "skyStartOffset", "skyEndOffset"})
         preset += std::string(", ") + name + " = 0";
     preset += " }";
-    auto layer = [&](const char* name, const char* field, const char* blender, int storms) {
+    auto layer = [&](const char* name, const char* field, const char* blender, int storms)
+    {
         return std::string("{ name = \"") + name + "\", preset = " + preset + ", particleField = " + field +
                ", audioBlender = " + blender + ", keys = [], intensity = 0, starColourA = " + none +
-               ", starColourB = " + none + ", starsFromAngle = 0, starsToAngle = 0, triggersLightning = " +
-               std::to_string(storms) + ", lightningThreshold = 0.4, dimsSky = 0, followsDaylight = 0 }";
+               ", starColourB = " + none +
+               ", starsFromAngle = 0, starsToAngle = 0, triggersLightning = " + std::to_string(storms) +
+               ", lightningThreshold = 0.4, dimsSky = 0, followsDaylight = 0 }";
     };
     std::string scene = test_support::ReadAll(content + "/level1.records");
     const std::string clearEnd = "followsDaylight = 1 }]\n";
     const size_t at = scene.find(clearEnd);
     ASSERT_NE(std::string::npos, at) << "the sky's clear weather layer";
     scene.replace(at, clearEnd.size(),
-                  "followsDaylight = 1 }, " + layer("Rain", "@53", "@54", 1) + ", " + layer("Wind", "@57", "@58", 0) +
+                  "followsDaylight = 1 }, " + layer("Rain", "@53", "@54", 1) + ", " +
+                      layer("Wind", "@57", "@58", 0) +
                       "]\n    weatherDurationRange = { randomize = 1, min = 5, range = 7 }\n"
                       "    weatherIntensityRange = { randomize = 1, min = 0.6, range = 0.4 }\n"
                       "    weatherBlendSpeed = 0.5\n"

@@ -148,8 +148,8 @@ TEST(PathRequestQueue, DebugRequestsHandOverTheSearchedTree)
 {
     Strip strip(4);
     const uint32_t plain = strip.Request();
-    const uint32_t debug = strip.queue.queuePathRequest(strip.base, strip.last, strip.start, strip.end,
-                                                        &strip.filter, true);
+    const uint32_t debug =
+        strip.queue.queuePathRequest(strip.base, strip.last, strip.start, strip.end, &strip.filter, true);
     strip.queue.updatePathRequests(100);
     dtPolygonRef path[8];
     int count = 0;

@@ -341,7 +341,8 @@ TEST(CastRay, BothWalksStopAtTheWallBesideANarrowerNeighbourAtATileBorder)
         EXPECT_FLOAT_EQ(c.t, t);
         dtPolygonRef polys[4];
         int count = 0;
-        EXPECT_EQ(StatusSuccess, query->castRayCollect(room, a, b, &filter, &t, hit, normal, polys, &count, 4));
+        EXPECT_EQ(StatusSuccess,
+                  query->castRayCollect(room, a, b, &filter, &t, hit, normal, polys, &count, 4));
         EXPECT_EQ(c.t == 1.0F ? 2 : 1, count);
     }
 }
@@ -686,7 +687,8 @@ TEST(QueryInputs, WideBoxesFinishAndNonFiniteInputsAreRefused)
         EXPECT_EQ(refused, grid.query->nearestPointOnPolyBorder(start, p, out));
         EXPECT_EQ(refused, grid.query->polyHeightAt(start, p, out));
         EXPECT_EQ(refused, grid.query->castRay(start, good, p, &filter, &t, normal, &mask, nullptr, nullptr));
-        EXPECT_EQ(refused, grid.query->castRayCollect(start, p, good, &filter, &t, out, normal, refs, &count, 8));
+        EXPECT_EQ(refused,
+                  grid.query->castRayCollect(start, p, good, &filter, &t, out, normal, refs, &count, 8));
         EXPECT_EQ(refused, grid.query->beginPathSearch(start, grid.base | 1, p, good, &filter));
         EXPECT_EQ(refused, grid.query->slideAlongSurface(start, good, p, &filter, out, refs, &count, 8));
         EXPECT_EQ(refused, grid.query->gatherLocalPolys(start, p, 1.0F, &filter, refs, nullptr, &count, 8));

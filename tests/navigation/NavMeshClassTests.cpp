@@ -446,8 +446,9 @@ TEST_F(NavClassTest, DamagedAssetsBuildOnlySoundTilesAndQueriesStayInsideThem)
     first.offMeshLinks.push_back(link);
     NavTileSource second = GridTile(params, 1, 0, 2, 1);
     second.detailFromPolygon = true;
-    const std::vector<unsigned char> set = WriteNavTileSet(
-        params, {{NavTileSetRef(params, 0), WriteNavTile(first)}, {NavTileSetRef(params, 1), WriteNavTile(second)}});
+    const std::vector<unsigned char> set =
+        WriteNavTileSet(params, {{NavTileSetRef(params, 0), WriteNavTile(first)},
+                                 {NavTileSetRef(params, 1), WriteNavTile(second)}});
     NavMesh* source = New<NavMesh>();
     source->SetMeshData(set.data(), set.size());
     const DynamicArray<uint8_t> whole = Write(*source);
@@ -485,8 +486,10 @@ TEST_F(NavClassTest, DamagedAssetsBuildOnlySoundTilesAndQueriesStayInsideThem)
             dtPolygonRef polys[32];
             int count = 0;
             query->castRay(refs[i], points[i], points[i + 1], &filter, &t, normal, &mask, &cost, &height);
-            query->castRayCollect(refs[i], points[i], points[i + 1], &filter, &t, hit, normal, polys, &count, 32);
-            if (dtStatusFailed(query->beginPathSearch(refs[i], refs[i + 1], points[i], points[i + 1], &filter)))
+            query->castRayCollect(refs[i], points[i], points[i + 1], &filter, &t, hit, normal, polys, &count,
+                                  32);
+            if (dtStatusFailed(
+                    query->beginPathSearch(refs[i], refs[i + 1], points[i], points[i + 1], &filter)))
                 continue;
             query->stepPathSearch(256, nullptr);
             if (dtStatusFailed(query->endPathSearch(polys, &count, 32)) || count == 0)
@@ -495,8 +498,8 @@ TEST_F(NavClassTest, DamagedAssetsBuildOnlySoundTilesAndQueriesStayInsideThem)
             uint8_t flags[16];
             dtPolygonRef cornerRefs[16];
             int cornerCount = 0;
-            query->straightenPath(points[i], points[i + 1], polys, count, corners, flags, cornerRefs, &cornerCount,
-                                  16);
+            query->straightenPath(points[i], points[i + 1], polys, count, corners, flags, cornerRefs,
+                                  &cornerCount, 16);
         }
     }
     EXPECT_GT(built, 10);

@@ -410,7 +410,8 @@ TEST(NavMeshLinks, StoredOffMeshLinkClimbingToAnUpperFloorLandsOnlyThere)
         for (int k = 0; k < 2; ++k)
         {
             const bool addUpper = (k == 0) == upperFirst;
-            ASSERT_EQ(StatusSuccess, AddTile(mesh.mesh, addUpper ? upper : lower, addUpper ? &upperRef : &lowerRef));
+            ASSERT_EQ(StatusSuccess,
+                      AddTile(mesh.mesh, addUpper ? upper : lower, addUpper ? &upperRef : &lowerRef));
         }
         std::vector<dtPolygonRef> landings[2];
         for (const dtPolyLink& l : Links(mesh->getTileByRef(lowerRef), 1))
@@ -418,7 +419,8 @@ TEST(NavMeshLinks, StoredOffMeshLinkClimbingToAnUpperFloorLandsOnlyThere)
                 landings[l.edge].push_back(l.ref);
         EXPECT_EQ(std::vector<dtPolygonRef>{lowerRef}, landings[0]);
         EXPECT_EQ(std::vector<dtPolygonRef>{upperRef}, landings[1]);
-        const float* landing = &mesh->getTileByRef(lowerRef)->verts[mesh->getTileByRef(lowerRef)->polys[1].verts[1] * 3];
+        const float* landing =
+            &mesh->getTileByRef(lowerRef)->verts[mesh->getTileByRef(lowerRef)->polys[1].verts[1] * 3];
         EXPECT_FLOAT_EQ(4.0F, landing[1]);
     }
 }

@@ -68,7 +68,8 @@ struct LiveChild
 // bind, which ends the server at once: then it starts again on another port. Null when five
 // attempts fail; `port` is the port it listens on.
 template <class Args>
-std::unique_ptr<LiveChild> StartOnFreePort(Args args, const std::string& ready, int& port, std::string& failed)
+std::unique_ptr<LiveChild> StartOnFreePort(Args args, const std::string& ready, int& port,
+                                           std::string& failed)
 {
     for (int attempt = 0; attempt < 5; ++attempt)
     {
@@ -91,7 +92,8 @@ inline void ExpectInOrder(const std::string& output, const std::vector<std::stri
     while (next < expected.size() && std::getline(lines, line))
         if (line == expected[next])
             ++next;
-    EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "") << "\" in\n"
+    EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "")
+                                     << "\" in\n"
                                      << output;
 }
 } // namespace net_test

@@ -31,9 +31,9 @@ TEST(LocalAddress, PublicAddressRanges)
         bool isPublic;
     };
     const Case cases[] = {
-        {"172.15.255.255", true}, {"172.32.0.1", true},    {"10.0.0.0", true},     {"8.8.4.4", true},
-        {"10.255.255.255", true}, {"172.16.0.1", false},   {"127.0.0.1", false},   {"10.0.0.1", false},
-        {"192.168.1.20", false},  {"169.254.3.4", false},  {"172.31.255.254", false},
+        {"172.15.255.255", true}, {"172.32.0.1", true},   {"10.0.0.0", true},        {"8.8.4.4", true},
+        {"10.255.255.255", true}, {"172.16.0.1", false},  {"127.0.0.1", false},      {"10.0.0.1", false},
+        {"192.168.1.20", false},  {"169.254.3.4", false}, {"172.31.255.254", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPublicAddress(Address(c.address)), c.isPublic) << c.address;
@@ -114,7 +114,8 @@ TEST(PingQueue, PingsRunOneAtATimeInOrder)
     // at once).
     EXPECT_LE(core.GetQueuedPingCount(), 1u);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((core.GetQueuedPingCount() > 0 || core.IsPingWorkerBusy()) && std::chrono::steady_clock::now() < end)
+    while ((core.GetQueuedPingCount() > 0 || core.IsPingWorkerBusy()) &&
+           std::chrono::steady_clock::now() < end)
     {
         core.PumpFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -52,7 +52,8 @@ struct Host
         core.SetBindAddress("127.0.0.1");
         master.SetAddress(masterAddress);
         core.SetMasterServerFilter([this](const PeerPacket& p) { return master.OnSessionPacket(p); });
-        master.SetNotifyHook([this](const char* m, int a) { events.push_back(std::string(m) + " " + std::to_string(a)); });
+        master.SetNotifyHook([this](const char* m, int a)
+                             { events.push_back(std::string(m) + " " + std::to_string(a)); });
     }
     bool Has(const std::string& e) const
     {
@@ -69,7 +70,8 @@ struct Host
 };
 
 template <class Service>
-bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done, int timeoutMs = 5000)
+bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done,
+               int timeoutMs = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end)
@@ -187,7 +189,8 @@ TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
 
     // A second registration within 2 seconds reaches the master server as nothing.
     server.master.RegisterHost("shooter", "Arena", "come in");
-    PumpUntil(stub, {&server}, [] { return false; }, 300);
+    PumpUntil(
+        stub, {&server}, [] { return false; }, 300);
     EXPECT_EQ(stub.Count(kIDDatabaseUpdateRow), 1);
     ASSERT_EQ(stub.tables["shooter"].size(), 1u);
     EXPECT_EQ(LoggedCount("password protected"), 1);
@@ -209,7 +212,8 @@ TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
 
     // Unregistering removes the row.
     server.master.UnregisterHost();
-    PumpUntil(stub, {&server}, [&] { return stub.tables["shooter"].empty(); }, 2000);
+    PumpUntil(
+        stub, {&server}, [&] { return stub.tables["shooter"].empty(); }, 2000);
     EXPECT_TRUE(stub.tables["shooter"].empty());
     EXPECT_EQ(server.master.GetIdentifier(), -1);
 
@@ -297,9 +301,9 @@ TEST_F(MasterServerTest, RedirectMovesTheQueriesAndTheFacilitator)
     redirect.WriteU16(moved.address.port);
     redirect.WriteU32(~0x7F000002u);
     redirect.WriteU16(50010);
-    host.master.HandleMessage(Bytes(std::vector<uint8_t>(redirect.GetData(),
-                                                        redirect.GetData() + redirect.GetNumberOfBytesUsed())),
-                              true);
+    host.master.HandleMessage(
+        Bytes(std::vector<uint8_t>(redirect.GetData(), redirect.GetData() + redirect.GetNumberOfBytesUsed())),
+        true);
     EXPECT_EQ(host.master.GetAddress(), moved.address);
     EXPECT_EQ(host.core.GetFacilitatorAddress().ToString(), "127.0.0.2:50010");
     EXPECT_EQ(LoggedCount("Redirecting master server host list queries to " + moved.address.ToString()), 1);
@@ -330,7 +334,8 @@ TEST_F(MasterServerTest, ConnectionTestResultsFromTheTester)
 
         // Without force the stored result comes back and the tester is not asked again.
         EXPECT_EQ(host.core.TestConnection(true, false), c.result);
-        PumpUntil(tester, {&host}, [] { return false; }, 50);
+        PumpUntil(
+            tester, {&host}, [] { return false; }, 50);
         EXPECT_EQ(tester.Count(kIDNatTypeDetectionRequest), 1);
         EXPECT_EQ(tester.Count(kIDConnectionRequestAccepted) + tester.Count(kIDNewIncomingConnection), 1);
 
@@ -442,18 +447,23 @@ struct RawHost
 template <class Done>
 bool PumpRaw(masterserver::MasterServer& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
 {
-    return PumpUntil(master, {}, [&] {
-        for (RawHost* h : hosts)
-            h->Drain();
-        return done();
-    }, timeoutMs);
+    return PumpUntil(
+        master, {},
+        [&]
+        {
+            for (RawHost* h : hosts)
+                h->Drain();
+            return done();
+        },
+        timeoutMs);
 }
 
 std::vector<std::string> Fields(const std::vector<uint8_t>& cell)
 {
     std::vector<std::string> out;
     for (size_t at = 0; at + 16 <= cell.size(); at += 16)
-        out.emplace_back(reinterpret_cast<const char*>(cell.data() + at), strnlen(reinterpret_cast<const char*>(cell.data() + at), 16));
+        out.emplace_back(reinterpret_cast<const char*>(cell.data() + at),
+                         strnlen(reinterpret_cast<const char*>(cell.data() + at), 16));
     return out;
 }
 } // namespace
@@ -476,7 +486,8 @@ TEST_F(MasterServerTest, ARowListsTheLinksAddressNotAClaimedOne)
     liar.Register("shooter", claimed);
     ASSERT_TRUE(PumpRaw(master, {&liar}, [&] { return !master.tables["shooter"].empty(); }));
     const DatabaseCell& addresses = master.tables["shooter"][0].cells[5];
-    EXPECT_EQ(Fields(addresses.binary), (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
+    EXPECT_EQ(Fields(addresses.binary),
+              (std::vector<std::string>{"127.0.0.1", "10.66.66.66", "192.168.4.2"}));
 }
 
 // A claimed address is dotted numbers or nothing: a name is not looked up (the server would wait on
@@ -492,8 +503,9 @@ TEST_F(MasterServerTest, ClaimedHostNamesAreNotResolved)
     EncodeString("shooter", 1024, out);
     out.WriteBit(false);
     out.WriteU8(6);
-    for (const DatabaseCell& c : {Cell(kCellNumeric, 0), Cell(kCellString, 0, "g"), Cell(kCellNumeric, 1),
-                                  Cell(kCellNumeric, 4), Cell(kCellNumeric, 0), Cell(kCellBinary, 0, "", claimed)})
+    for (const DatabaseCell& c :
+         {Cell(kCellNumeric, 0), Cell(kCellString, 0, "g"), Cell(kCellNumeric, 1), Cell(kCellNumeric, 4),
+          Cell(kCellNumeric, 0), Cell(kCellBinary, 0, "", claimed)})
     {
         EncodeString("cell", 1024, out);
         WriteDatabaseCell(out, c);
@@ -520,7 +532,8 @@ TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
     master.limits.idleLinkMs = 300;
     std::vector<std::string> lines;
     master.log = [&](const std::string& line) { lines.push_back(line); };
-    auto logged = [&](const std::string& part) {
+    auto logged = [&](const std::string& part)
+    {
         int n = 0;
         for (const std::string& l : lines)
             n += l.find(part) != std::string::npos;

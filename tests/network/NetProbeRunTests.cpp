@@ -35,8 +35,9 @@ using net_test::LiveChild;
 std::vector<std::string> Probe(const char* mode, int port, const std::string& home, int frames,
                                const std::string& password, bool views = false)
 {
-    std::vector<std::string> args = {VELTO_NETPROBE_PATH, mode, "--port", std::to_string(port), "--home", home,
-                                     "--frames", std::to_string(frames), "--log-level", "2"};
+    std::vector<std::string> args = {
+        VELTO_NETPROBE_PATH,    mode,          "--port", std::to_string(port), "--home", home, "--frames",
+        std::to_string(frames), "--log-level", "2"};
     if (views)
         args.push_back("--views");
     if (!password.empty())
@@ -64,14 +65,15 @@ TEST(NetProbeRun, ClientJoinsAndSeesTheServerShutDown)
     const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 400, ""));
     EXPECT_EQ(server.Finish(), 0);
     EXPECT_EQ(client.status, 0);
-    ExpectInOrder(server.output, {"Running as server. Player ID is 0.", "notify OnServerInitialized 0",
-                                  "Network protocol version 1 connected",
-                                  "Allocated 2 batches of size 50 for player 1", "notify OnPlayerConnected 1",
-                                  "server end"});
-    ExpectInOrder(client.output, {"Running as client. No player ID set yet.", "notify OnConnectedToServer",
-                                  "Set player ID to 1",
-                                  "The server has disconnected from the client. Most likely the server has shut down.",
-                                  "notify OnDisconnectedFromServer 19", "client end"});
+    ExpectInOrder(server.output,
+                  {"Running as server. Player ID is 0.", "notify OnServerInitialized 0",
+                   "Network protocol version 1 connected", "Allocated 2 batches of size 50 for player 1",
+                   "notify OnPlayerConnected 1", "server end"});
+    ExpectInOrder(client.output,
+                  {"Running as client. No player ID set yet.", "notify OnConnectedToServer",
+                   "Set player ID to 1",
+                   "The server has disconnected from the client. Most likely the server has shut down.",
+                   "notify OnDisconnectedFromServer 19", "client end"});
     RunChild({"/bin/rm", "-rf", home});
 }
 
@@ -119,10 +121,11 @@ TEST(NetProbeRun, WrongPasswordIsRefusedAndNeverPrinted)
     LiveChild& server = *started;
     const ChildRun client = RunChild(Probe("client", port, std::string(home) + "/client", 60, "Guess-0042"));
     EXPECT_EQ(server.Finish(), 0);
-    ExpectInOrder(client.output,
-                  {"The remote system is using a password and has refused our connection because we did not set the "
-                   "correct password.",
-                   "notify OnFailedToConnect 23"});
+    ExpectInOrder(
+        client.output,
+        {"The remote system is using a password and has refused our connection because we did not set the "
+         "correct password.",
+         "notify OnFailedToConnect 23"});
     EXPECT_EQ(server.output.find("notify OnPlayerConnected"), std::string::npos);
     for (const std::string* output : std::vector<const std::string*>{&server.output, &client.output})
     {
@@ -140,20 +143,23 @@ TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
     ASSERT_NE(mkdtemp(home), nullptr);
     masterserver::MasterServer stub;
     std::atomic<bool> stop{false};
-    std::thread service([&] {
-        while (!stop)
+    std::thread service(
+        [&]
         {
-            stub.Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+            while (!stop)
+            {
+                stub.Pump();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
     char addresses[kMaxInterfaceAddresses][kInterfaceAddressSize];
     const int addressCount = GetInterfaceAddresses(addresses);
     const std::string masterServer = "127.0.0.1:" + std::to_string(stub.address.port);
     int port = 0;
     std::string failed;
     const std::unique_ptr<LiveChild> started = net_test::StartOnFreePort(
-        [&](int at) {
+        [&](int at)
+        {
             std::vector<std::string> args = Probe("server", at, std::string(home) + "/server", 400, "");
             args.insert(args.end(), {"--master-server", masterServer});
             return args;
@@ -168,14 +174,15 @@ TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
     stop = true;
     service.join();
     EXPECT_EQ(client.status, 0);
-    ExpectInOrder(server.output, {"Running as server. Player ID is 0.",
-                                  "Attempting to connect to master server at " + masterServer,
-                                  "Connected to master server at " + masterServer,
-                                  "Received identifier 1 from master server", "master OnMasterServerEvent 3",
-                                  "server end"});
+    ExpectInOrder(server.output,
+                  {"Running as server. Player ID is 0.",
+                   "Attempting to connect to master server at " + masterServer,
+                   "Connected to master server at " + masterServer,
+                   "Received identifier 1 from master server", "master OnMasterServerEvent 3", "server end"});
     ExpectInOrder(client.output,
                   {"Incoming host list query response from master server.", "master OnMasterServerEvent 4",
-                   "host netprobe \"probe game\" 1/5 port " + std::to_string(port) + " open \"from netprobe\" addresses " +
+                   "host netprobe \"probe game\" 1/5 port " + std::to_string(port) +
+                       " open \"from netprobe\" addresses " +
                        std::to_string(addressCount > 0 ? addressCount : 0),
                    "client end"});
     EXPECT_TRUE(stub.tables["netprobe"].empty()); // unregistered on the way out

@@ -49,9 +49,11 @@ struct Session
     {
         core.SetDebugLevel(2);
         core.SetBindAddress("127.0.0.1");
-        core.SetNotifyHook([this](const char* message, bool hasArgument, int argument) {
-            notes.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument) : message);
-        });
+        core.SetNotifyHook(
+            [this](const char* message, bool hasArgument, int argument) {
+                notes.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument)
+                                            : message);
+            });
     }
     bool Noted(const std::string& note) const
     {
@@ -100,7 +102,8 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
 
     ASSERT_EQ(first.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     EXPECT_TRUE(LoggedContains("Running as client. No player ID set yet."));
-    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return first.Noted("OnConnectedToServer"); }, 5000));
+    ASSERT_TRUE(PumpUntil(
+        {&server, &first}, [&] { return first.Noted("OnConnectedToServer"); }, 5000));
     EXPECT_TRUE(LoggedContains("Network protocol version 1 connected"));
     EXPECT_TRUE(LoggedContains("Allocated 2 batches of size 50 for player 1"));
     EXPECT_TRUE(LoggedContains("Set player ID to 1\n"));
@@ -124,20 +127,24 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     // 101 view ids need a third batch.
     server.core.SetMinimumAllocatableViewIDs(101);
     ASSERT_EQ(second.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
-    ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 5000));
+    ASSERT_TRUE(PumpUntil(
+        {&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 5000));
     EXPECT_TRUE(LoggedContains("Allocated 3 batches of size 50 for player 2"));
     EXPECT_EQ(second.core.GetAllocator().GetAvailableCount(), 150);
 
     // A client leaving frees its init index for the next one.
     second.core.Disconnect(200, true);
     EXPECT_TRUE(second.Noted("OnDisconnectedFromServer 19"));
-    ASSERT_TRUE(PumpUntil({&server}, [&] { return server.Noted("OnPlayerDisconnected 2"); }, 3000));
+    ASSERT_TRUE(PumpUntil(
+        {&server}, [&] { return server.Noted("OnPlayerDisconnected 2"); }, 3000));
     EXPECT_TRUE(LoggedContains("A client has disconnected from this server. Player ID 2, IP 127.0.0.1:"));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     server.core.Disconnect(200, true);
-    ASSERT_TRUE(PumpUntil({&first}, [&] { return first.Noted("OnDisconnectedFromServer 19"); }, 3000));
-    EXPECT_TRUE(LoggedContains("The server has disconnected from the client. Most likely the server has shut down."));
+    ASSERT_TRUE(PumpUntil(
+        {&first}, [&] { return first.Noted("OnDisconnectedFromServer 19"); }, 3000));
+    EXPECT_TRUE(
+        LoggedContains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(first.core.GetPeerType(), kDisconnected);
     EXPECT_TRUE(first.core.GetPlayers().empty());
 
@@ -168,9 +175,10 @@ TEST_F(NetworkSession, ConnectFailures)
 
     ASSERT_EQ(direct.core.ConnectToSingleIP("127.0.0.1", deadPort, 0, ""), 0);
     ASSERT_EQ(several.core.ConnectToIPs({"127.0.0.2", "", "127.0.0.3"}, deadPort, 0, ""), 0);
-    ASSERT_TRUE(PumpUntil({&direct, &several},
-                          [&] { return direct.Noted("OnFailedToConnect 15") && several.Noted("OnFailedToConnect -5"); },
-                          12000));
+    ASSERT_TRUE(PumpUntil(
+        {&direct, &several},
+        [&] { return direct.Noted("OnFailedToConnect 15") && several.Noted("OnFailedToConnect -5"); },
+        12000));
     EXPECT_TRUE(LoggedContains("The connection request to 127.0.0.1:" + std::to_string(deadPort) +
                                " failed. Are you sure the server can be connected to?"));
     EXPECT_TRUE(LoggedContains("Unable to connect internally to NAT target(s), no response."));
@@ -251,10 +259,14 @@ struct IntView : NetworkViewBase
 bool PumpWith(StandIn& standIn, std::vector<Session*> sessions, const std::function<bool()>& done,
               int timeoutMs = 5000)
 {
-    return PumpUntil(sessions, [&] {
-        standIn.Pump();
-        return done();
-    }, timeoutMs);
+    return PumpUntil(
+        sessions,
+        [&]
+        {
+            standIn.Pump();
+            return done();
+        },
+        timeoutMs);
 }
 
 std::vector<uint8_t> Bytes(const BitStream& s)
@@ -279,7 +291,8 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     proxy.Send({136, 0, 0, 0, 1, 0x9C, 0x40}, serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -2"); }));
     EXPECT_EQ(server.core.GetRelayPort(), 40000);
-    EXPECT_TRUE(LoggedContains("Successfully initialized relay service from proxy server. Using port 40000."));
+    EXPECT_TRUE(
+        LoggedContains("Successfully initialized relay service from proxy server. Using port 40000."));
     proxy.Send({136, 0, 0, 0, 1, 0, 0}, serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -1"); }));
 
@@ -343,15 +356,19 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
 
     // The same relayed client asking again is no second player.
     proxy.Send(Bytes(relayed), serverAddress);
-    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] {
-        return LoggedContains("Refused a second client init request from 127.0.0.9:5555, already player 1");
-    }));
+    ASSERT_TRUE(
+        PumpWith(proxy, {&server},
+                 [&] {
+                     return LoggedContains(
+                         "Refused a second client init request from 127.0.0.9:5555, already player 1");
+                 }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     // A password-protected server takes no relayed client: its password never reached anyone.
     server.core.SetIncomingPassword("secret");
     proxy.Send(Bytes(relayed), serverAddress);
-    ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return LoggedContains("Refused proxied client 127.0.0.9:5555"); }));
+    ASSERT_TRUE(
+        PumpWith(proxy, {&server}, [&] { return LoggedContains("Refused proxied client 127.0.0.9:5555"); }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     // The proxy reports the client gone.
@@ -361,7 +378,8 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     gone.WriteU8(19);
     proxy.Send(Bytes(gone), serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnPlayerDisconnected 1"); }));
-    EXPECT_TRUE(LoggedContains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:5555"));
+    EXPECT_TRUE(
+        LoggedContains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:5555"));
     EXPECT_TRUE(server.core.GetPlayers().empty());
     for (const std::string& line : Logged())
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
@@ -384,8 +402,11 @@ TEST_F(NetworkSession, RelayedMessagesOnlyFromTheProxy)
     forged.WriteU8(131);
     forged.WriteI32(1);
     forged.WriteI32(1);
-    ASSERT_TRUE(intruder.core.GetPeer().Send(forged, kReliableOrdered, intruder.core.GetPlayers()[0].address, false));
-    ASSERT_TRUE(PumpWith(proxy, {&server, &intruder}, [&] { return LoggedContains("Refused message 135 (NetMsgFromClientViaProxy) from"); }));
+    ASSERT_TRUE(
+        intruder.core.GetPeer().Send(forged, kReliableOrdered, intruder.core.GetPlayers()[0].address, false));
+    ASSERT_TRUE(PumpWith(proxy, {&server, &intruder},
+                         [&]
+                         { return LoggedContains("Refused message 135 (NetMsgFromClientViaProxy) from"); }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 }
 
@@ -395,18 +416,23 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     Session server, client, lost;
     server.core.SetFacilitatorAddress(facilitator.address);
     ASSERT_EQ(server.core.InitializeServer(4, 0, true), 0);
-    ASSERT_TRUE(PumpWith(facilitator, {&server}, [&] {
-        return facilitator.Find(kIDNewIncomingConnection) &&
-               LoggedContains("Connected to facilitator at " + facilitator.address.ToString());
-    }));
+    ASSERT_TRUE(PumpWith(facilitator, {&server},
+                         [&]
+                         {
+                             return facilitator.Find(kIDNewIncomingConnection) &&
+                                    LoggedContains("Connected to facilitator at " +
+                                                   facilitator.address.ToString());
+                         }));
     const SystemAddress serverAddress = facilitator.Find(kIDNewIncomingConnection)->sender;
     const uint64_t serverGuid = facilitator.Find(kIDNewIncomingConnection)->guid;
 
     client.core.SetFacilitatorAddress(facilitator.address);
     ASSERT_EQ(client.core.ConnectToGuid(serverGuid, -1, 0, ""), 0);
     EXPECT_TRUE(client.core.GetUseNat());
-    EXPECT_TRUE(LoggedContains("Sent connect request to facilitator at " + facilitator.address.ToString() + "\n"));
-    ASSERT_TRUE(PumpWith(facilitator, {&server, &client}, [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
+    EXPECT_TRUE(
+        LoggedContains("Sent connect request to facilitator at " + facilitator.address.ToString() + "\n"));
+    ASSERT_TRUE(PumpWith(facilitator, {&server, &client},
+                         [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
     EXPECT_TRUE(LoggedContains("Doing NAT punch through to " + GuidToString(serverGuid) + " using " +
                                facilitator.address.ToString()));
     const PeerPacket request = *facilitator.Find(kIDNatPunchthroughRequest);
@@ -417,17 +443,26 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     EXPECT_EQ(asked, serverGuid);
 
     // The facilitator tells each side where the other is.
-    auto connectAt = [](uint8_t initiated, const SystemAddress& at) {
-        std::vector<uint8_t> m = {kIDNatConnectAt, initiated, 0, 0, 0, 0, static_cast<uint8_t>(at.port >> 8),
+    auto connectAt = [](uint8_t initiated, const SystemAddress& at)
+    {
+        std::vector<uint8_t> m = {kIDNatConnectAt,
+                                  initiated,
+                                  0,
+                                  0,
+                                  0,
+                                  0,
+                                  static_cast<uint8_t>(at.port >> 8),
                                   static_cast<uint8_t>(at.port)};
         std::memcpy(m.data() + 2, &at.binaryAddress, 4);
         return m;
     };
     facilitator.Send(connectAt(1, serverAddress), request.sender);
     facilitator.Send(connectAt(0, request.sender), serverAddress);
-    ASSERT_TRUE(PumpWith(facilitator, {&server, &client}, [&] { return client.Noted("OnConnectedToServer"); }));
+    ASSERT_TRUE(
+        PumpWith(facilitator, {&server, &client}, [&] { return client.Noted("OnConnectedToServer"); }));
     EXPECT_TRUE(LoggedContains("Successfully performed NAT punchthrough to " + serverAddress.ToString()));
-    EXPECT_TRUE(LoggedContains("Successfully accepted NAT punchthrough connection from " + request.sender.ToString()));
+    EXPECT_TRUE(LoggedContains("Successfully accepted NAT punchthrough connection from " +
+                               request.sender.ToString()));
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
 
     // A guid the facilitator does not know.
@@ -437,7 +472,8 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
     facilitator.Send({kIDNatTargetNotConnected, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, facilitator.Find(68)->sender);
     ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return lost.Noted("OnFailedToConnect 69"); }));
-    EXPECT_TRUE(LoggedContains("NAT target 12345 not connected to NAT facilitator " + facilitator.address.ToString()));
+    EXPECT_TRUE(LoggedContains("NAT target 12345 not connected to NAT facilitator " +
+                               facilitator.address.ToString()));
 
     // A direct connect turns NAT off again.
     lost.core.ConnectToSingleIP("127.0.0.1", serverAddress.port, 0, "");

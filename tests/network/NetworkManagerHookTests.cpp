@@ -29,7 +29,8 @@ namespace
 {
 void EnsureNetworkClasses()
 {
-    static const bool s_Ready = [] {
+    static const bool s_Ready = []
+    {
         RegisterNetworkClasses();
         RegisterInputClasses();
         if (Object::FindClassInfo(kClassIDGameObject) == nullptr)
@@ -61,7 +62,8 @@ TEST(NetworkManagerHooks, FramePumpsAndQuitNeedsTheRequest)
     NetworkManagerCore client;
     client.SetBindAddress("127.0.0.1");
     bool joined = false;
-    client.SetNotifyHook([&](const char* message, bool, int) { joined = joined || std::string(message) == "OnConnectedToServer"; });
+    client.SetNotifyHook([&](const char* message, bool, int)
+                         { joined = joined || std::string(message) == "OnConnectedToServer"; });
     ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", session.GetPeer().GetBoundPort(), 0, ""), 0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!joined && std::chrono::steady_clock::now() < end)
@@ -232,8 +234,8 @@ TEST(NetworkViewComponent, StoredFields)
     ASSERT_NE(view, nullptr);
     // m_GameObject (0, 0), m_Enabled and its padding, m_StateSynchronization 2, m_Observed (0, 0),
     // m_ViewID (7, scene).
-    const DynamicArray<uint8_t> bytes = BytesOf({0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0});
+    const DynamicArray<uint8_t> bytes = BytesOf(
+        {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0});
     EXPECT_EQ(ReadFromBytes(*view, bytes), bytes.Size());
     EXPECT_EQ(view->GetStateSynchronization(), kSyncUnreliable);
     EXPECT_EQ(view->GetViewID(), NetworkViewID::Scene(0, 7));
@@ -260,11 +262,13 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
 
     NetworkManagerCore client;
     std::vector<InstantiateMessage> arrived;
-    client.SetInstantiateHook([&](BitStream& payload, const SystemAddress&, double) {
-        InstantiateMessage m;
-        if (ReadInstantiate(payload, m))
-            arrived.push_back(m);
-    });
+    client.SetInstantiateHook(
+        [&](BitStream& payload, const SystemAddress&, double)
+        {
+            InstantiateMessage m;
+            if (ReadInstantiate(payload, m))
+                arrived.push_back(m);
+        });
     ASSERT_TRUE(Connect(*slot.manager, client));
     EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr);
     EXPECT_TRUE(LoggedContains("The object Ship must be a prefab in the project view."));
@@ -307,4 +311,3 @@ TEST(NetworkViewComponent, ViewsOutlivingTheManagerLeaveNothingBehind)
     EXPECT_EQ(GetNetworkManagerPtr(), nullptr);
     DestroyGameObjectHierarchy(*holder);
 }
-

@@ -123,9 +123,11 @@ struct Session
     {
         core.SetDebugLevel(2);
         core.SetBindAddress("127.0.0.1");
-        core.SetNotifyHook([this](const char* message, bool hasArgument, int argument) {
-            notes.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument) : message);
-        });
+        core.SetNotifyHook(
+            [this](const char* message, bool hasArgument, int argument) {
+                notes.push_back(hasArgument ? std::string(message) + " " + std::to_string(argument)
+                                            : message);
+            });
         core.RegisterRPCName("Hit");
     }
     // A view with the id, as a scene or an instantiation makes one on every peer.
@@ -166,12 +168,14 @@ bool PumpUntil(std::vector<Session*> sessions, const std::function<bool()>& done
 // Pumps for a while whatever happens.
 void PumpFor(std::vector<Session*> sessions, int ms)
 {
-    PumpUntil(sessions, [] { return false; }, ms);
+    PumpUntil(
+        sessions, [] { return false; }, ms);
 }
 
 NetworkManagerCore::PackArguments Int(int32_t value)
 {
-    return [value](BitStream& s) {
+    return [value](BitStream& s)
+    {
         s.WriteI32(value);
         return true;
     };
@@ -190,8 +194,9 @@ protected:
     void Join(Session& client)
     {
         ASSERT_EQ(client.core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
-        ASSERT_TRUE(PumpUntil({&server, &first, &second},
-                              [&] { return client.Noted("OnConnectedToServer") && !server.core.GetPlayers().empty(); }));
+        ASSERT_TRUE(
+            PumpUntil({&server, &first, &second}, [&]
+                      { return client.Noted("OnConnectedToServer") && !server.core.GetPlayers().empty(); }));
     }
     void Start()
     {
@@ -294,7 +299,8 @@ TEST_F(ViewSession, HostileBatchRequestsStopAtTheCap)
     const SystemAddress serverAddress = first.core.GetPlayers()[0].address;
     for (int i = 0; i < kMaxBatchesPerPlayer + 5; ++i)
         first.core.GetPeer().RPC(kRPCRequestViewIDBatch, empty, serverAddress, false, false);
-    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return LoggedCount("view id batches; the request was dropped") >= 5; }));
+    ASSERT_TRUE(PumpUntil({&server, &first},
+                          [&] { return LoggedCount("view id batches; the request was dropped") >= 5; }));
     EXPECT_EQ(server.core.GetAllocator().BatchesOwnedBy(1), kMaxBatchesPerPlayer);
 }
 
@@ -336,7 +342,8 @@ TEST_F(ViewSession, CallsAreRelayedBufferedAndRemoved)
     Session third;
     ASSERT_EQ(third.core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
     RecordingView& onThird = third.View(id);
-    ASSERT_TRUE(PumpUntil({&server, &first, &second, &third}, [&] { return onThird.Called("Hit 6 from 0"); }));
+    ASSERT_TRUE(
+        PumpUntil({&server, &first, &second, &third}, [&] { return onThird.Called("Hit 6 from 0"); }));
 
     // A client's removal for every player removes only its own calls.
     server.core.RPC(onServer, "Hit", kRPCOthersBuffered, Int(5));
@@ -390,7 +397,8 @@ TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
     source.value = 42;
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 42; }));
     EXPECT_TRUE(copy.m_InitialStateReceived);
-    EXPECT_TRUE(LoggedContains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 1'"));
+    EXPECT_TRUE(
+        LoggedContains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 1'"));
     source.value = 43;
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 43; }));
     EXPECT_TRUE(LoggedContains("Sending generic state update, broadcast on, view ID 'AllocatedID: 1'"));
@@ -413,8 +421,9 @@ TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
     packet.data.assign(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
     packet.sender = first.core.GetPlayers()[0].address;
     first.core.HandlePacket(packet);
-    EXPECT_TRUE(LoggedContains("Received state update for view ID SceneID: 9 Level Prefix: 0 but no initial state "
-                               "has ever been sent. Ignoring message.\n"));
+    EXPECT_TRUE(
+        LoggedContains("Received state update for view ID SceneID: 9 Level Prefix: 0 but no initial state "
+                       "has ever been sent. Ignoring message.\n"));
     EXPECT_EQ(fresh.value, 0);
 }
 
@@ -439,7 +448,8 @@ TEST_F(ViewSession, OnlyTheOwnerSetsAViewsState)
     WriteViewID(forged, id);
     forged.WriteBit(true);
     forged.WriteI32(666);
-    ASSERT_TRUE(second.core.GetPeer().Send(forged, kReliableOrdered, second.core.GetPlayers()[0].address, false));
+    ASSERT_TRUE(
+        second.core.GetPeer().Send(forged, kReliableOrdered, second.core.GetPlayers()[0].address, false));
     ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("who does not own it"); }));
     PumpFor({&server, &first, &second}, 100);
     EXPECT_EQ(onServer.value, 7);
@@ -453,7 +463,8 @@ TEST_F(ViewSession, ViewsDestroyedWhileStatesArePacked)
     RecordingView& a = server.View(server.core.AllocateViewID());
     RecordingView& b = server.View(server.core.AllocateViewID());
     RecordingView& c = server.View(server.core.AllocateViewID());
-    a.duringSerialize = [&] {
+    a.duringSerialize = [&]
+    {
         if (!b.destroyed)
             server.core.Destroy(b.GetViewID());
     };
@@ -468,7 +479,8 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     Start();
     Join(second);
     server.core.Destroy(NetworkViewID::Allocated(77));
-    EXPECT_TRUE(LoggedContains("View ID AllocatedID: 77 not found during lookup. Strange behaviour may occur"));
+    EXPECT_TRUE(
+        LoggedContains("View ID AllocatedID: 77 not found during lookup. Strange behaviour may occur"));
     EXPECT_TRUE(LoggedContains("Couldn't destroy object because the associate network view was not found"));
 
     const NetworkViewID id = first.core.AllocateViewID();
@@ -479,7 +491,8 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     // Another client's destroy stays its own.
     second.core.Destroy(id);
     EXPECT_TRUE(onSecond.destroyed);
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("who does not own it, was ignored"); }));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second},
+                          [&] { return LoggedContains("who does not own it, was ignored"); }));
     EXPECT_FALSE(onServer.destroyed);
     EXPECT_FALSE(owned.destroyed);
 
@@ -575,14 +588,19 @@ struct Intruder
         SystemAddress::FromText("127.0.0.1", peer.GetBoundPort(), address);
         SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(port), server);
         bool joined = false;
-        PumpUntil(sessions, [&] {
-            while (std::unique_ptr<PeerPacket> p = peer.Receive())
-                joined = joined || (p->local && p->data[0] == kIDConnectionRequestAccepted);
-            return joined;
-        });
+        PumpUntil(sessions,
+                  [&]
+                  {
+                      while (std::unique_ptr<PeerPacket> p = peer.Receive())
+                          joined = joined || (p->local && p->data[0] == kIDConnectionRequestAccepted);
+                      return joined;
+                  });
         return joined;
     }
-    void Send(const std::vector<uint8_t>& bytes) { peer.Send(bytes.data(), bytes.size(), kReliableOrdered, server, false); }
+    void Send(const std::vector<uint8_t>& bytes)
+    {
+        peer.Send(bytes.data(), bytes.size(), kReliableOrdered, server, false);
+    }
     void Drain()
     {
         while (peer.Receive())
@@ -627,33 +645,39 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
     };
     const std::vector<int> events = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 28, 74};
     const std::vector<int> services = {69, 71, 73, 78, 79, 80, 108, 132, 133, 134, 200, 201, 202, 253, 254};
-    auto with = [](std::vector<int> ids, std::vector<int> more) {
+    auto with = [](std::vector<int> ids, std::vector<int> more)
+    {
         ids.insert(ids.end(), more.begin(), more.end());
         return ids;
     };
     Side sides[] = {
         // A player never speaks as the library, a service, the server or the proxy, nor joins twice.
-        {"player to server", first.core.GetPeer(), toServer, toClient, with(with(events, services), {129, 131, 135, 136})},
+        {"player to server", first.core.GetPeer(), toServer, toClient,
+         with(with(events, services), {129, 131, 135, 136})},
         // A link that has not joined may only ask to.
         {"new link to server", intruder.peer, intruder.server, intruder.address, {11, 127, 128, 130}},
         // The server gives a client its init once, and takes the client's messages itself.
-        {"server to client", server.core.GetPeer(), toClient, toServer, with(with(events, services), {129, 130, 131, 135, 136})},
+        {"server to client", server.core.GetPeer(), toClient, toServer,
+         with(with(events, services), {129, 130, 131, 135, 136})},
     };
     int expected = 0;
     for (Side& side : sides)
     {
         for (int id : side.ids)
-            EXPECT_TRUE(side.from.Send(Message(id).data(), Message(id).size(), kReliableOrdered, side.to, false));
+            EXPECT_TRUE(
+                side.from.Send(Message(id).data(), Message(id).size(), kReliableOrdered, side.to, false));
         expected += static_cast<int>(side.ids.size());
     }
     // A timestamp does not make a connection event out of bytes.
     std::vector<uint8_t> stamped = {27, 0, 0, 0, 0, 0, 0, 0, 1, 19, 0};
     first.core.GetPeer().Send(stamped.data(), stamped.size(), kReliableOrdered, toServer, false);
     ++expected;
-    ASSERT_TRUE(PumpUntil({&server, &first}, [&] {
-        intruder.Drain();
-        return LoggedCount("Refused message ") >= expected;
-    }));
+    ASSERT_TRUE(PumpUntil({&server, &first},
+                          [&]
+                          {
+                              intruder.Drain();
+                              return LoggedCount("Refused message ") >= expected;
+                          }));
     for (const Side& side : sides)
         for (int id : side.ids)
             EXPECT_EQ(
@@ -676,7 +700,8 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
     BitStream rpc;
     Peer::WriteRPCPacket(rpc, "%n%s%x", BitStream(), false, 0);
     first.core.GetPeer().Send(rpc, kReliableOrdered, toServer, false);
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("Unknown remote procedure call %n%s%x"); }));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second},
+                          [&] { return LoggedContains("Unknown remote procedure call %n%s%x"); }));
 }
 
 TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
@@ -686,10 +711,12 @@ TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
     ASSERT_TRUE(intruder.Join({&server, &first}, server.core.GetPeer().GetBoundPort()));
     for (int i = 0; i < 50; ++i)
         intruder.Send({kNetMsgRequestClientInit, 0, 0, 0, 1});
-    ASSERT_TRUE(PumpUntil({&server, &first}, [&] {
-        intruder.Drain();
-        return LoggedCount("Refused message 131 (NetMsgRequestClientInit)") == 49;
-    }));
+    ASSERT_TRUE(PumpUntil({&server, &first},
+                          [&]
+                          {
+                              intruder.Drain();
+                              return LoggedCount("Refused message 131 (NetMsgRequestClientInit)") == 49;
+                          }));
     int connected = 0;
     for (const std::string& note : server.notes)
         connected += note == "OnPlayerConnected 2" ? 1 : 0;
@@ -708,23 +735,28 @@ TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
 TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
 {
     int made = 0;
-    server.core.SetInstantiateHook([&](BitStream& payload, const SystemAddress&, double) {
-        InstantiateMessage message;
-        ASSERT_TRUE(ReadInstantiate(payload, message));
-        ++made;
-        for (const NetworkViewID& id : message.viewIDs)
-            server.View(id, kSyncOff);
-    });
+    server.core.SetInstantiateHook(
+        [&](BitStream& payload, const SystemAddress&, double)
+        {
+            InstantiateMessage message;
+            ASSERT_TRUE(ReadInstantiate(payload, message));
+            ++made;
+            for (const NetworkViewID& id : message.viewIDs)
+                server.View(id, kSyncOff);
+        });
     Start();
     Join(second);
     int seenBySecond = 0;
     second.core.SetInstantiateHook([&](BitStream&, const SystemAddress&, double) { ++seenBySecond; });
 
     // The server's id, and one of another client's batches.
-    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}), NetworkViewID::Allocated(1), 0));
-    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50), NetworkViewID::Allocated(160)}),
-                                           NetworkViewID::Allocated(50), 0));
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedCount("who does not own it, was ignored") == 2; }));
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}),
+                                           NetworkViewID::Allocated(1), 0));
+    ASSERT_TRUE(first.core.SendInstantiate(
+        InstantiatePayload({NetworkViewID::Allocated(50), NetworkViewID::Allocated(160)}),
+        NetworkViewID::Allocated(50), 0));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second},
+                          [&] { return LoggedCount("who does not own it, was ignored") == 2; }));
     EXPECT_TRUE(
         LoggedContains("Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
                        "was ignored."));
@@ -732,7 +764,8 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
     EXPECT_TRUE(server.core.GetRPCBuffer().empty());
 
     // Its own ids are taken, up to the cap of live objects.
-    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50)}), NetworkViewID::Allocated(50), 0));
+    ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(50)}),
+                                           NetworkViewID::Allocated(50), 0));
     for (int i = 1; i < kMaxInstantiationsPerPlayer + 2; ++i)
         ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0));
     ASSERT_TRUE(PumpUntil(
@@ -749,7 +782,8 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
     // Once an object is gone its place is free again.
     server.views.back()->DestroyGameObject();
     ASSERT_TRUE(first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0));
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return made == kMaxInstantiationsPerPlayer + 1; }));
+    ASSERT_TRUE(
+        PumpUntil({&server, &first, &second}, [&] { return made == kMaxInstantiationsPerPlayer + 1; }));
 }
 
 TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
@@ -765,30 +799,38 @@ TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
 
     // The first client sends a client init, two more join requests, an instantiation with the
     // server's id and 10 000 instantiations.
-    first.core.GetPeer().Send(Message(kNetMsgClientInit).data(), Message(kNetMsgClientInit).size(), kReliableOrdered,
-                              toServer, false);
+    first.core.GetPeer().Send(Message(kNetMsgClientInit).data(), Message(kNetMsgClientInit).size(),
+                              kReliableOrdered, toServer, false);
     for (int i = 0; i < 2; ++i)
-        first.core.GetPeer().Send(Message(kNetMsgRequestClientInit).data(), 5, kReliableOrdered, toServer, false);
-    first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}), NetworkViewID::Allocated(1), 0);
+        first.core.GetPeer().Send(Message(kNetMsgRequestClientInit).data(), 5, kReliableOrdered, toServer,
+                                  false);
+    first.core.SendInstantiate(InstantiatePayload({NetworkViewID::Allocated(1)}), NetworkViewID::Allocated(1),
+                               0);
     for (int i = 0; i < 10000; ++i)
         first.core.SendInstantiate(InstantiatePayload({}), NetworkViewID::Unassigned(), 0);
 
     // A window of 60 sends, one per frame, each with a new value, after the initial state.
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
-        clock += 1;
-        return copy.m_InitialStateReceived;
-    }));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second},
+                          [&]
+                          {
+                              clock += 1;
+                              return copy.m_InitialStateReceived;
+                          }));
     const int window = 60;
     const int before = copy.applied;
     int sent = 0;
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] {
-        if (sent < window)
+    ASSERT_TRUE(PumpUntil(
+        {&server, &first, &second},
+        [&]
         {
-            source.value = ++sent;
-            clock += 1;
-        }
-        return sent == window && copy.value == window;
-    }, 60000));
+            if (sent < window)
+            {
+                source.value = ++sent;
+                clock += 1;
+            }
+            return sent == window && copy.value == window;
+        },
+        60000));
     EXPECT_EQ(copy.applied - before, window);
     ASSERT_TRUE(PumpUntil(
         {&server, &first, &second},
@@ -822,13 +864,15 @@ TEST_F(ViewSession, DestroysOnLeaveSkipPlayersWhoseLinksAreGone)
     second.View(a);
     second.View(b);
     std::vector<NetworkViewID> left = {a, b};
-    server.core.SetNotifyHook([&](const char* message, bool, int) {
-        if (std::string(message) == "OnPlayerDisconnected" && !left.empty())
+    server.core.SetNotifyHook(
+        [&](const char* message, bool, int)
         {
-            server.core.Destroy(left.back());
-            left.pop_back();
-        }
-    });
+            if (std::string(message) == "OnPlayerDisconnected" && !left.empty())
+            {
+                server.core.Destroy(left.back());
+                left.pop_back();
+            }
+        });
     first.core.Disconnect(200, true);
     second.core.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil({&server}, [&] { return server.core.GetPlayers().empty(); }));

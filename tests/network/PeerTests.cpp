@@ -91,10 +91,8 @@ TEST(Peer, HandshakeReplies)
         int reply;
     };
     const Case cases[] = {
-        {4, "", "", kIDConnectionRequestAccepted},
-        {4, "secret", "secret", kIDConnectionRequestAccepted},
-        {4, "secret", "wrong", kIDInvalidPassword},
-        {4, "secret", "", kIDInvalidPassword},
+        {4, "", "", kIDConnectionRequestAccepted},  {4, "secret", "secret", kIDConnectionRequestAccepted},
+        {4, "secret", "wrong", kIDInvalidPassword}, {4, "secret", "", kIDInvalidPassword},
         {0, "", "", kIDNoFreeIncomingConnections},
     };
     for (const Case& c : cases)
@@ -136,15 +134,18 @@ TEST(Peer, PacketsFlowAndDisconnectIsNotified)
     // side keeps servicing meanwhile (as a separate process does).
     const uint8_t last[] = {132, 7};
     ASSERT_TRUE(pair.client.Send(last, sizeof last, kReliableOrdered, serverAddress, false));
-    std::thread serverSide([&] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!pair.serverSeen.Has(kIDDisconnectionNotification) && std::chrono::steady_clock::now() < end)
+    std::thread serverSide(
+        [&]
         {
-            while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
-                pair.serverSeen.packets.push_back(*p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!pair.serverSeen.Has(kIDDisconnectionNotification) &&
+                   std::chrono::steady_clock::now() < end)
+            {
+                while (std::unique_ptr<PeerPacket> p = pair.server.Receive())
+                    pair.serverSeen.packets.push_back(*p);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     pair.client.Shutdown(1000);
     serverSide.join();
     EXPECT_FALSE(pair.client.IsActive());
@@ -183,17 +184,21 @@ TEST(Peer, WrongPasswordsAreLoggedThenTheAddressIsRefused)
     Pair pair(4, "secret");
     std::vector<std::string> lines;
     pair.server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
-    auto attempt = [&](const char* from, const char* password) {
+    auto attempt = [&](const char* from, const char* password)
+    {
         Peer client;
         Seen seen;
         EXPECT_TRUE(client.Startup(1, 0, from));
         EXPECT_TRUE(client.Connect("127.0.0.1", pair.port, password));
-        Pump(pair.server, pair.serverSeen, client, seen, [&] {
-            return seen.Has(kIDInvalidPassword) || seen.Has(kIDConnectionRequestAccepted) ||
-                   seen.Has(kIDConnectionAttemptFailed);
-        });
+        Pump(pair.server, pair.serverSeen, client, seen,
+             [&]
+             {
+                 return seen.Has(kIDInvalidPassword) || seen.Has(kIDConnectionRequestAccepted) ||
+                        seen.Has(kIDConnectionAttemptFailed);
+             });
         return seen.Has(kIDConnectionRequestAccepted) ? kIDConnectionRequestAccepted
-                                                      : seen.Has(kIDInvalidPassword) ? kIDInvalidPassword : -1;
+               : seen.Has(kIDInvalidPassword)         ? kIDInvalidPassword
+                                                      : -1;
     };
     for (int i = 0; i < kPasswordFailuresAllowed; ++i)
         EXPECT_EQ(attempt("127.0.0.1", "guess-word"), kIDInvalidPassword);
@@ -351,10 +356,12 @@ TEST(Peer, RemoteProcedureCallPackets)
     SystemAddress from;
     uint64_t gotTime = 0;
     uint32_t gotValue = 0;
-    peer.RegisterRPC("__RPCReceiveViewIDBatch", [&](BitStream& payload, const SystemAddress&, uint64_t time) {
-        gotTime = time;
-        payload.ReadU32(gotValue);
-    });
+    peer.RegisterRPC("__RPCReceiveViewIDBatch",
+                     [&](BitStream& payload, const SystemAddress&, uint64_t time)
+                     {
+                         gotTime = time;
+                         payload.ReadU32(gotValue);
+                     });
     BitStream payload;
     payload.WriteU32(7);
     payload.WriteBit(true); // odd bit counts survive
@@ -371,7 +378,8 @@ TEST(Peer, RemoteProcedureCallPackets)
     // Every cut of a valid packet is refused without running the handler.
     gotValue = 0;
     for (size_t length = 0; length + 1 < packet.GetNumberOfBytesUsed(); ++length)
-        EXPECT_EQ(peer.HandleRPCPacket(packet.GetData(), length, from), "Malformed remote procedure call packet")
+        EXPECT_EQ(peer.HandleRPCPacket(packet.GetData(), length, from),
+                  "Malformed remote procedure call packet")
             << length;
     EXPECT_EQ(gotValue, 0u);
 }

@@ -24,7 +24,8 @@ protected:
     {
         BuildBundle(scene, VELTO_ENGINE_DLL, {VELTO_SESSION_SCRIPTS_DLL});
         const std::string player = VELTO_PLAYER_PATH;
-        return test_support::RunChild({VELTO_CONTENTBUILDER_PATH, m_Folder + "/content", m_Folder + "/bundle/Data",
+        return test_support::RunChild({VELTO_CONTENTBUILDER_PATH, m_Folder + "/content",
+                                       m_Folder + "/bundle/Data",
                                        player.substr(0, player.rfind('/')) + "/System/Library/Fonts"});
     }
 
@@ -61,12 +62,15 @@ TEST_F(PlayerInstantiateRun, ServerInstantiatesClientAndLateJoinerReceive)
 
     const std::string ship = "Ship(Clone) from player ";
     const std::string where = " view AllocatedID: 1 at (1.0, 2.0, 3.0)";
-    net_test::ExpectInOrder(server.output, {"instantiate: player 1 connected", "instantiate: instantiated True",
-                                            "instantiate: player 2 connected", "instantiate: player 2 disconnected"});
+    net_test::ExpectInOrder(server.output,
+                            {"instantiate: player 1 connected", "instantiate: instantiated True",
+                             "instantiate: player 2 connected", "instantiate: player 2 disconnected"});
     ASSERT_EQ(LinesWith(server.output, "instantiate: " + ship).size(), 1u) << server.output;
     EXPECT_NE(LinesWith(server.output, "instantiate: " + ship)[0].find(where), std::string::npos);
-    EXPECT_EQ(LinesWith(client.output, "instantiate: " + ship), std::vector<std::string>{"0" + where}) << client.output;
-    EXPECT_EQ(LinesWith(late.output, "instantiate: " + ship), std::vector<std::string>{"0" + where}) << late.output;
+    EXPECT_EQ(LinesWith(client.output, "instantiate: " + ship), std::vector<std::string>{"0" + where})
+        << client.output;
+    EXPECT_EQ(LinesWith(late.output, "instantiate: " + ship), std::vector<std::string>{"0" + where})
+        << late.output;
     EXPECT_EQ(server.output.find("must be a prefab"), std::string::npos) << server.output;
 }
 
@@ -77,8 +81,9 @@ TEST_F(PlayerInstantiateRun, PrefabEntriesThePlayerCannotUseAreWarnedOf)
     ASSERT_EQ(built.status, 0) << built.output;
     const std::vector<std::string> warnings = LinesWith(built.output, "warning: ");
     ASSERT_EQ(warnings.size(), 2u) << built.output;
-    EXPECT_NE(warnings[0].find("m_AssetToPrefab entry 0: the prefab is an object of the scene file \"mainData\""),
-              std::string::npos)
+    EXPECT_NE(
+        warnings[0].find("m_AssetToPrefab entry 0: the prefab is an object of the scene file \"mainData\""),
+        std::string::npos)
         << warnings[0];
     EXPECT_NE(warnings[1].find("m_AssetToPrefab entry 1: names no prefab"), std::string::npos) << warnings[1];
 

@@ -23,7 +23,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("master-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/MasterServerScene", VELTO_ENGINE_DLL, {VELTO_SESSION_SCRIPTS_DLL});
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/MasterServerScene", VELTO_ENGINE_DLL,
+                    {VELTO_SESSION_SCRIPTS_DLL});
     }
 
     std::vector<std::string> Side(const std::string& role, const std::vector<std::string>& services) const
@@ -43,22 +44,23 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
     // The master server listens on a picked port and the tester on the next one.
     int masterAt = 0;
     std::string failed;
-    const auto masterArgs = [](int at) {
-        return std::vector<std::string>{VELTO_MASTERSERVER_PATH, "--port", std::to_string(at), "--tester-port",
-                                        std::to_string(at + 1)};
+    const auto masterArgs = [](int at)
+    {
+        return std::vector<std::string>{VELTO_MASTERSERVER_PATH, "--port", std::to_string(at),
+                                        "--tester-port", std::to_string(at + 1)};
     };
     const std::unique_ptr<net_test::LiveChild> startedMaster =
         net_test::StartOnFreePort(masterArgs, "masterserver: master server on 127.0.0.1:", masterAt, failed);
     ASSERT_NE(nullptr, startedMaster) << failed;
     net_test::LiveChild& master = *startedMaster;
     const std::string masterPort = std::to_string(masterAt), testerPort = std::to_string(masterAt + 1);
-    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort, "--connection-tester",
-                                               "127.0.0.1:" + testerPort};
+    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort,
+                                               "--connection-tester", "127.0.0.1:" + testerPort};
 
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
-        [&](int at) { return Side("server " + std::to_string(at), services); }, "master: event RegistrationSucceeded",
-        gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started =
+        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
+                                  "master: event RegistrationSucceeded", gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
@@ -68,20 +70,25 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
     EXPECT_EQ(client.status, 0) << client.output;
 
     const std::string port = std::to_string(gamePort);
-    net_test::ExpectInOrder(server.output, {"master: master server port " + masterPort,
-                                            "master: tester 127.0.0.1:" + testerPort, "master: server start NoError",
-                                            "master: event RegistrationSucceeded", "master: player 1 connected",
-                                            "master: player 1 disconnected"});
-    net_test::ExpectInOrder(client.output, {"master: master server port " + masterPort,
-                                            "master: tester 127.0.0.1:" + testerPort, "master: event HostListReceived",
-                                            "master: found \"Test Game\" \"come in\" port " + port,
-                                            "master: client start NoError", "master: connected as player 1"});
+    net_test::ExpectInOrder(
+        server.output, {"master: master server port " + masterPort, "master: tester 127.0.0.1:" + testerPort,
+                        "master: server start NoError", "master: event RegistrationSucceeded",
+                        "master: player 1 connected", "master: player 1 disconnected"});
+    net_test::ExpectInOrder(client.output,
+                            {"master: master server port " + masterPort,
+                             "master: tester 127.0.0.1:" + testerPort, "master: event HostListReceived",
+                             "master: found \"Test Game\" \"come in\" port " + port,
+                             "master: client start NoError", "master: connected as player 1"});
     EXPECT_TRUE(LinesWith(client.output, "master: failed").empty()) << client.output;
     // The program logs each request.
-    EXPECT_EQ(LinesWith(master.output, "masterserver: registered host 1 in \"velto-test\" from 127.0.0.1:" + port).size(),
-              1u)
+    EXPECT_EQ(
+        LinesWith(master.output, "masterserver: registered host 1 in \"velto-test\" from 127.0.0.1:" + port)
+            .size(),
+        1u)
         << master.output;
-    EXPECT_FALSE(LinesWith(master.output, "masterserver: host list of \"velto-test\" (1 hosts) sent to 127.0.0.1:").empty())
+    EXPECT_FALSE(
+        LinesWith(master.output, "masterserver: host list of \"velto-test\" (1 hosts) sent to 127.0.0.1:")
+            .empty())
         << master.output;
 }
 #endif

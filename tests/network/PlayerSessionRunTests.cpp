@@ -22,7 +22,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("session-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL, {VELTO_SESSION_SCRIPTS_DLL});
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
+                    {VELTO_SESSION_SCRIPTS_DLL});
     }
 
     // A home of its own with the role file in its documents folder.
@@ -59,10 +60,8 @@ TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
     };
     EXPECT_EQ(LinesWith(server.output, "session: "), serverLines) << server.output;
     const std::vector<std::string> clientLines = {
-        "client start NoError",
-        "connected as player 1 view SceneID: 1 Level Prefix: 0 mine False",
-        "rpc Greet hello 7 from 0",
-        "synchronised (3.0, 4.0, 5.0)",
+        "client start NoError",      "connected as player 1 view SceneID: 1 Level Prefix: 0 mine False",
+        "rpc Greet hello 7 from 0",  "synchronised (3.0, 4.0, 5.0)",
         "disconnected Disconnected",
     };
     EXPECT_EQ(LinesWith(client.output, "session: "), clientLines) << client.output;

@@ -89,7 +89,8 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     ASSERT_EQ(0, first.status) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("web: raw error none bundle Hero")) << first.output;
     // Refused beside its error and unloaded: the bundle below opens files of the same names.
-    EXPECT_NE(std::string::npos, first.output.find("web: incompatible error set bundle False")) << first.output;
+    EXPECT_NE(std::string::npos, first.output.find("web: incompatible error set bundle False"))
+        << first.output;
     EXPECT_NE(std::string::npos, first.output.find("starting www download: " + url)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find(url + " cached to " + entry)) << first.output;
     EXPECT_NE(std::string::npos, first.output.find("loading from cache: " + url)) << first.output;
@@ -182,7 +183,8 @@ protected:
                     {VELTO_DOWNLOAD_SCRIPTS_DLL});
         // The shipped Info.plist, with the app-link scheme the game declares.
         const std::string player = VELTO_PLAYER_PATH;
-        ASSERT_TRUE(CopyFile(player.substr(0, player.rfind('/')) + "/Info.plist", m_Folder + "/bundle/Info.plist"));
+        ASSERT_TRUE(
+            CopyFile(player.substr(0, player.rfind('/')) + "/Info.plist", m_Folder + "/bundle/Info.plist"));
     }
 };
 } // namespace
@@ -201,7 +203,8 @@ TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadl
             response.pauseMilliseconds = 20;
             return response;
         });
-    std::ofstream(Home() + "/Documents/web.txt") << server.Url("/sounds/beep.wav") << "\nhttps://example.com/page?a=1\n";
+    std::ofstream(Home() + "/Documents/web.txt")
+        << server.Url("/sounds/beep.wav") << "\nhttps://example.com/page?a=1\n";
     const ChildRun run = RunPlayer({"--frames", "100000"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;
@@ -209,9 +212,11 @@ TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadl
     EXPECT_NE(std::string::npos, out.find("web: resumed True none\n")) << out;
     EXPECT_NE(std::string::npos, out.find("web: clip 4000 1 8000\n")) << out;
     const char* headless = "' not opened: no window (headless)";
-    EXPECT_NE(std::string::npos, out.find("OpenURL: 'https://example.com/page?a=1" + std::string(headless))) << out;
+    EXPECT_NE(std::string::npos, out.find("OpenURL: 'https://example.com/page?a=1" + std::string(headless)))
+        << out;
     EXPECT_NE(std::string::npos, out.find("OpenURL: 'velto://level/2" + std::string(headless))) << out;
     EXPECT_NE(std::string::npos, out.find("OpenURL: '-psn_0_1' not opened: it starts with '-'")) << out;
-    EXPECT_NE(std::string::npos, out.find("OpenURL: 'file:///etc/passwd' not opened: its scheme is not")) << out;
+    EXPECT_NE(std::string::npos, out.find("OpenURL: 'file:///etc/passwd' not opened: its scheme is not"))
+        << out;
 }
 #endif

@@ -92,19 +92,36 @@ TEST_F(RPCArguments, ChecksAgainstTheDeclaration)
     };
     const Case cases[] = {
         {{kInt, kInfo}, {Int(1)}, true, nullptr},
-        {{kInt, kInfo}, {Int(1), Int(2)}, false,
+        {{kInt, kInfo},
+         {Int(1), Int(2)},
+         false,
          "Sending RPC failed because 'Hit' parameter 1 didn't match the RPC declaration. Expected "
          "'VeltoEngine.NetworkMessageInfo' but got 'System.Int32'"},
-        {{kInt}, {}, false,
-         "Sending RPC 'Hit' failed because the number of supplied parameters doesn't match the RPC declaration. "
+        {{kInt},
+         {},
+         false,
+         "Sending RPC 'Hit' failed because the number of supplied parameters doesn't match the RPC "
+         "declaration. "
          "Expected 1 but got 0 parameters."},
-        {{kInt}, {Int(1), Int(2), Int(3)}, false,
-         "Sending RPC 'Hit' failed because the number of supplied parameters doesn't match the rpc declaration. "
+        {{kInt},
+         {Int(1), Int(2), Int(3)},
+         false,
+         "Sending RPC 'Hit' failed because the number of supplied parameters doesn't match the rpc "
+         "declaration. "
          "Expected 1 but got 3 parameters."},
         {{kInt}, {nullInt}, false, "Sending RPC failed because 'Hit' parameter 0 was null"},
-        {{kInt}, {aFloat}, false, "parameter 0 didn't match the RPC declaration. Expected 'System.Int32' but got 'System.Single'"},
-        {{kStrings}, {strings}, false, "Sending RPC failed because 'Hit' parameter 0 (System.String[]) is not supported."},
-        {{aByte.type}, {aByte}, false, "Sending RPC failed because 'Hit' parameter 0 (System.Byte) is not supported."},
+        {{kInt},
+         {aFloat},
+         false,
+         "parameter 0 didn't match the RPC declaration. Expected 'System.Int32' but got 'System.Single'"},
+        {{kStrings},
+         {strings},
+         false,
+         "Sending RPC failed because 'Hit' parameter 0 (System.String[]) is not supported."},
+        {{aByte.type},
+         {aByte},
+         false,
+         "Sending RPC failed because 'Hit' parameter 0 (System.Byte) is not supported."},
     };
     for (const Case& c : cases)
     {
@@ -150,8 +167,9 @@ TEST_F(RPCArguments, WireFormsRoundTrip)
     hostile.WriteI32(0);
     EXPECT_FALSE(ReadRPCArguments("Move", "Probe", {kVectors}, hostile, info, values));
     EXPECT_TRUE(values.empty());
-    EXPECT_TRUE(LoggedContains("Failed to invoke arriving RPC method because the parameters didn't match the function "
-                               "declaration. 'Move' of 'Probe'."));
+    EXPECT_TRUE(LoggedContains(
+        "Failed to invoke arriving RPC method because the parameters didn't match the function "
+        "declaration. 'Move' of 'Probe'."));
     // A string array never reads wire bytes as references.
     BitStream strings;
     strings.WriteI32(1);
@@ -168,13 +186,15 @@ TEST_F(RPCArguments, DispatchOverTheScripts)
     failing.className = "First";
     failing.hasMethod = failing.hasAttribute = true;
     failing.parameters = {kInt};
-    failing.invoke = [&](const std::vector<RPCValue>& v) {
+    failing.invoke = [&](const std::vector<RPCValue>& v)
+    {
         ran.push_back("First " + std::to_string(v[0].i));
         return false; // threw
     };
     RPCScriptTarget second = failing;
     second.className = "Second";
-    second.invoke = [&](const std::vector<RPCValue>& v) {
+    second.invoke = [&](const std::vector<RPCValue>& v)
+    {
         ran.push_back("Second " + std::to_string(v[0].i));
         return true;
     };
@@ -191,10 +211,12 @@ TEST_F(RPCArguments, DispatchOverTheScripts)
     plain.hasAttribute = false;
     BitStream refused;
     EXPECT_FALSE(PackRPCArguments("Player", {plain, second}, "Hit", {Int(5)}, refused));
-    EXPECT_TRUE(LoggedContains("RPC call failed because the function 'Hit' in 'Probe' does not have the RPC attribute. "
-                               "You need to add the RPC attribute in front of the function declaration"));
+    EXPECT_TRUE(LoggedContains(
+        "RPC call failed because the function 'Hit' in 'Probe' does not have the RPC attribute. "
+        "You need to add the RPC attribute in front of the function declaration"));
     EXPECT_FALSE(PackRPCArguments("Player", {other}, "Hit", {Int(5)}, refused));
-    EXPECT_TRUE(LoggedContains("RPC call failed because the function 'Hit' does not exist in the any script attached "
-                               "to'Player'"));
+    EXPECT_TRUE(
+        LoggedContains("RPC call failed because the function 'Hit' does not exist in the any script attached "
+                       "to'Player'"));
     EXPECT_EQ(refused.GetNumberOfBitsUsed(), 0u);
 }

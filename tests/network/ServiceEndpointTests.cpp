@@ -14,11 +14,16 @@ TEST(ServiceEndpoints, OptionsTakeHostAndPort)
         bool accepted;
     };
     const Case cases[] = {
-        {"--master-server", "127.0.0.1:23000", true}, {"--facilitator", "127.0.0.5:50005", true},
-        {"--proxy", "localhost:10746", true},         {"--connection-tester", "127.0.0.1:1", true},
-        {"--proxy", "127.0.0.1", false},              {"--proxy", ":10746", false},
-        {"--facilitator", "127.0.0.1:0", false},      {"--facilitator", "127.0.0.1:65536", false},
-        {"--master-server", "127.0.0.1:12x", false},  {"--connection-tester", "127.0.0.1:", false},
+        {"--master-server", "127.0.0.1:23000", true},
+        {"--facilitator", "127.0.0.5:50005", true},
+        {"--proxy", "localhost:10746", true},
+        {"--connection-tester", "127.0.0.1:1", true},
+        {"--proxy", "127.0.0.1", false},
+        {"--proxy", ":10746", false},
+        {"--facilitator", "127.0.0.1:0", false},
+        {"--facilitator", "127.0.0.1:65536", false},
+        {"--master-server", "127.0.0.1:12x", false},
+        {"--connection-tester", "127.0.0.1:", false},
     };
     for (const Case& c : cases)
     {
@@ -28,7 +33,7 @@ TEST(ServiceEndpoints, OptionsTakeHostAndPort)
         EXPECT_EQ(ParseHostOptions(3, argv, options, error), c.accepted) << c.option << " " << c.value;
         if (c.accepted)
         {
-            const std::string& field = c.option[2] == 'm' ? options.masterServer
+            const std::string& field = c.option[2] == 'm'   ? options.masterServer
                                        : c.option[2] == 'f' ? options.facilitator
                                        : c.option[2] == 'p' ? options.proxy
                                                             : options.connectionTester;

@@ -84,8 +84,8 @@ TEST(StatePacker, FloatMaxDeltaBoundary)
     };
     const std::vector<uint8_t> old = Bytes(1.0f);
     const Case cases[] = {
-        {1.5f, true, 1.5f},    // moved by exactly the maximum delta
-        {1.49f, false, 1.0f},  // a little less: the copy keeps the old value
+        {1.5f, true, 1.5f},   // moved by exactly the maximum delta
+        {1.49f, false, 1.0f}, // a little less: the copy keeps the old value
         {0.5f, true, 0.5f},
     };
     for (const Case& c : cases)

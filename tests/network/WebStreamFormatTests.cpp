@@ -288,7 +288,8 @@ TEST(WebStreamReaders, StreamLongerThanItsHeaderListsOnlyWhatFitsAndChecksTheCRC
 
 TEST(WebStreamReaders, ClaimedSizesAllocateOnlyTheBlocksThatDataReaches)
 {
-    const auto allocated = [](uint8_t** blocks, uint32_t size) {
+    const auto allocated = [](uint8_t** blocks, uint32_t size)
+    {
         int count = 0;
         for (size_t i = 0; i <= size / kWebStreamBlockSize; ++i)
             count += blocks[i] != nullptr ? 1 : 0;
@@ -324,7 +325,8 @@ TEST(WebStreamReaders, FinishedStreamIsReadyWhateverItsLevelEndsSay)
     {
         for (bool compressed : {true, false})
         {
-            const Bytes file = compressed ? MakeStream(MakeLzma(data), levelEnd) : MakeStream(data, levelEnd, raw);
+            const Bytes file =
+                compressed ? MakeStream(MakeLzma(data), levelEnd) : MakeStream(data, levelEnd, raw);
             WebStream* stream = RunStream(file);
             EXPECT_TRUE(stream->IsDone()) << levelEnd << " " << compressed;
             EXPECT_TRUE(stream->IsReady()) << levelEnd << " " << compressed;

@@ -104,7 +104,8 @@ inline Bytes MakeLzma(const Bytes& data, int64_t sizeDelta = 0, bool fast = fals
     const std::string in = TempPath("lzma-in");
     WriteFile(in, data);
     const std::string out = TempPath("lzma-out");
-    std::string command = std::string("xz --format=lzma ") + (fast ? "-0 " : "") + "-c '" + in + "' > '" + out + "'";
+    std::string command =
+        std::string("xz --format=lzma ") + (fast ? "-0 " : "") + "-c '" + in + "' > '" + out + "'";
     if (system(command.c_str()) != 0)
         return Bytes();
     Bytes lzma = ReadFile(out);
@@ -158,7 +159,8 @@ inline Bytes MakeStream(const Bytes& section, uint32_t dataSize,
     return header;
 }
 
-inline Bytes MakeCompressedStream(const std::vector<File>& files, int64_t lzmaSizeDelta = 0, bool fast = false)
+inline Bytes MakeCompressedStream(const std::vector<File>& files, int64_t lzmaSizeDelta = 0,
+                                  bool fast = false)
 {
     const Bytes data = MakeData(files);
     return MakeStream(MakeLzma(data, lzmaSizeDelta, fast), uint32_t(data.size()));

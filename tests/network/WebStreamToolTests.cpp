@@ -73,7 +73,8 @@ protected:
 
 TEST_F(WebStreamTool, PackedFilesReadBackThroughTheEngineAndXz)
 {
-    const std::vector<File> files = {{"CAB-main", Noise(250000, 3)}, {"CAB-props", Noise(777, 5)}, {"empty", ""}};
+    const std::vector<File> files = {
+        {"CAB-main", Noise(250000, 3)}, {"CAB-props", Noise(777, 5)}, {"empty", ""}};
     std::vector<std::string> arguments = {"pack", Path("out.velto")};
     for (const File& file : files)
         arguments.push_back(Put(file.name, file.bytes));
@@ -84,7 +85,8 @@ TEST_F(WebStreamTool, PackedFilesReadBackThroughTheEngineAndXz)
     EXPECT_LT(stream.size(), 250000u + 777u) << "the data is compressed";
 
     WebStreamHeader header;
-    ASSERT_EQ(kWebStreamHeaderComplete, ParseWebStreamHeader(stream.data(), stream.data() + stream.size(), header));
+    ASSERT_EQ(kWebStreamHeaderComplete,
+              ParseWebStreamHeader(stream.data(), stream.data() + stream.size(), header));
     EXPECT_TRUE(header.compressed);
     EXPECT_EQ(3u, header.formatVersion);
     EXPECT_EQ(stream.size(), header.completeSize);
@@ -111,7 +113,8 @@ TEST_F(WebStreamTool, PackedFilesReadBackThroughTheEngineAndXz)
     const ChildRun listed = Tool({"list", Path("out.velto")});
     ASSERT_EQ(0, listed.status) << listed.output;
     EXPECT_EQ("VeltoWeb version 3 (3.x.x, 4.6.1f1): " + std::to_string(stream.size()) + " bytes, data " +
-                  std::to_string(data.size()) + " bytes, 1 level, 3 files\nCAB-main 250000\nCAB-props 777\nempty 0\n",
+                  std::to_string(data.size()) +
+                  " bytes, 1 level, 3 files\nCAB-main 250000\nCAB-props 777\nempty 0\n",
               listed.output);
 }
 
@@ -144,7 +147,8 @@ TEST_F(WebStreamTool, ABuiltBundleIsCompressedAsItStands)
     // Packing it again is refused.
     const ChildRun again = Tool({"pack", Path("twice.velto"), Path("sample.velto")});
     EXPECT_EQ(1, again.status);
-    EXPECT_NE(std::string::npos, again.output.find(Path("sample.velto") + ": is compressed already")) << again.output;
+    EXPECT_NE(std::string::npos, again.output.find(Path("sample.velto") + ": is compressed already"))
+        << again.output;
 }
 
 TEST_F(WebStreamTool, BadInputsAreRefusedWithTheFileNamedAndNothingWritten)
@@ -155,7 +159,8 @@ TEST_F(WebStreamTool, BadInputsAreRefusedWithTheFileNamedAndNothingWritten)
     const std::string sameName = other + "/a";
     WriteFile(sameName, Bytes{'x'});
     WriteFile(Path("junk"), Bytes{'n', 'o', 't', 0, 1, 2});
-    const Bytes truncated = [&] {
+    const Bytes truncated = [&]
+    {
         Bytes stream = MakeCompressedStream({{"f", Noise(5000, 1)}});
         stream.resize(stream.size() / 2);
         return stream;

@@ -29,7 +29,10 @@ TEST(BitStreamLayout, TypedValuesAreBigEndianAndRawIsLowByteFirst)
     stream.WriteBit(true);
     stream.WriteU16(0x0102);
     stream.WriteRaw(0x2ABC, 14); // low byte 0xBC whole, then the low 6 bits of 0x2A
-    EXPECT_EQ(Bits(stream), "1" "0000000100000010" "10111100" "101010");
+    EXPECT_EQ(Bits(stream), "1"
+                            "0000000100000010"
+                            "10111100"
+                            "101010");
 
     BitStream be;
     be.WriteI32(-2);
@@ -71,12 +74,31 @@ TEST(CompactViewID, WrittenBitsAndSizes)
         const char* bits;
     };
     const Case cases[] = {
-        {NetworkViewID::Scene(15, 1023), "00" "1111" "11111111" "11"},
-        {NetworkViewID::Scene(15, 1024), "100" "00001111" "0000000" "00000000" "000100"},
-        {NetworkViewID::Scene(16, 5), "100" "00010000" "0000000" "00000101" "000000"},
-        {NetworkViewID::Allocated(16383), "01" "11111111" "111111"},
-        {NetworkViewID::Allocated(16384), "101" "00000000" "01000000" "00000000" "00000"},
-        {NetworkViewID::Allocated(1), "01" "00000001" "000000"},
+        {NetworkViewID::Scene(15, 1023), "00"
+                                         "1111"
+                                         "11111111"
+                                         "11"},
+        {NetworkViewID::Scene(15, 1024), "100"
+                                         "00001111"
+                                         "0000000"
+                                         "00000000"
+                                         "000100"},
+        {NetworkViewID::Scene(16, 5), "100"
+                                      "00010000"
+                                      "0000000"
+                                      "00000101"
+                                      "000000"},
+        {NetworkViewID::Allocated(16383), "01"
+                                          "11111111"
+                                          "111111"},
+        {NetworkViewID::Allocated(16384), "101"
+                                          "00000000"
+                                          "01000000"
+                                          "00000000"
+                                          "00000"},
+        {NetworkViewID::Allocated(1), "01"
+                                      "00000001"
+                                      "000000"},
     };
     for (const Case& c : cases)
     {
@@ -178,9 +200,9 @@ TEST(ClientInit, HostileCountsAreRefusedBeforeAllocating)
     };
     const Case cases[] = {
         {50, 2, 2, true},
-        {0, 2, 2, false},                 // batch size 0 would divide by zero later
-        {50, 0xFFFFFFFFu, 2, false},      // a count far beyond the bytes sent
-        {50, 3, 2, false},                // one batch short
+        {0, 2, 2, false},            // batch size 0 would divide by zero later
+        {50, 0xFFFFFFFFu, 2, false}, // a count far beyond the bytes sent
+        {50, 3, 2, false},           // one batch short
     };
     for (const Case& c : cases)
     {
@@ -272,16 +294,18 @@ TEST(ProxyFraming, AddressesAndRelayMessages)
     // The proxy's client init never carries the server password.
     BitStream init;
     WriteProxyClientInit(init, server, true);
-    EXPECT_EQ(Bits(init), Bits([&] {
-                  BitStream e;
-                  e.WriteU8(132);
-                  e.WriteI32(1);
-                  WriteAddress(e, server);
-                  e.WriteBit(false); // no password
-                  e.WriteBit(true);  // NAT
-                  e.WriteI32(1);
-                  return e;
-              }()));
+    EXPECT_EQ(Bits(init), Bits(
+                              [&]
+                              {
+                                  BitStream e;
+                                  e.WriteU8(132);
+                                  e.WriteI32(1);
+                                  WriteAddress(e, server);
+                                  e.WriteBit(false); // no password
+                                  e.WriteBit(true);  // NAT
+                                  e.WriteI32(1);
+                                  return e;
+                              }()));
 
     BitStream serverInit;
     WriteProxyServerInit(serverInit);

@@ -41,7 +41,8 @@ protected:
     {
         ParticleSystem& system = MakeSystem("Damaged");
         SetCurve(system.GetInitialModule().startSize, {{0.0f, 1.0f}, {0.5f, 2.0f}, {1.0f, 0.5f}});
-        SetCurve(system.GetInitialModule().startSpeed, {{0.0f, 3.0f}, {0.3f, 1.0f}, {0.6f, 2.0f}, {1.0f, 4.0f}});
+        SetCurve(system.GetInitialModule().startSpeed,
+                 {{0.0f, 3.0f}, {0.3f, 1.0f}, {0.6f, 2.0f}, {1.0f, 4.0f}});
         system.GetEmissionModule().data.rate.SetScalar(200.0f);
         system.GetSizeModule().SetEnabled(true);
         SetCurve(system.GetSizeModule().curve, {{0.0f, 0.0f}, {0.4f, 1.0f}, {1.0f, 0.2f}});

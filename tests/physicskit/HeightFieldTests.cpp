@@ -45,12 +45,13 @@ protected:
         btCollisionObject object;
         object.setCollisionShape(field.getBulletShape());
         const NxVec3 offset = field.getBulletOffset();
-        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(offset.x, offset.y, offset.z)));
+        object.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(offset.x, offset.y, offset.z)));
         const btVector3 from(x, 1000.0F, z), to(x, -1000.0F, z);
         btCollisionWorld::ClosestRayResultCallback result(from, to);
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                        btTransform(btQuaternion::getIdentity(), to), &object, field.getBulletShape(),
-                                        object.getWorldTransform(), result);
+                                        btTransform(btQuaternion::getIdentity(), to), &object,
+                                        field.getBulletShape(), object.getWorldTransform(), result);
         return result.hasHit() ? result.m_hitPointWorld.y() : -1.0F;
     }
     NxPhysicsSDK* sdk = nullptr;
@@ -169,7 +170,8 @@ TEST_F(HeightFieldTest, ShapesScaleAndPlaceTheFieldAndFollowItsUpdates)
     EXPECT_EQ(1U, field->getReferenceCount());
 
     // Sample (3, 2) = 32 lies at (100 + 3 * 2, 5 + 32 * 0.5, 50 + 2 * 3).
-    auto castDown = [&](float x, float z) {
+    auto castDown = [&](float x, float z)
+    {
         NxRaycastHit hit;
         NxRay ray;
         ray.orig = NxVec3(x, 1000.0F, z);

@@ -576,7 +576,8 @@ struct PairRecordLog : NxUserContactReport
     std::vector<PairRecord> records;
     void onContactNotify(NxContactPair& pair, uint32_t events) override
     {
-        records.push_back({{pair.actors[0], pair.actors[1]}, events, pair.points.size(), pair.sumNormalForce.y});
+        records.push_back(
+            {{pair.actors[0], pair.actors[1]}, events, pair.points.size(), pair.sumNormalForce.y});
     }
 };
 } // namespace
@@ -609,7 +610,8 @@ TEST_F(PhysicsKitTest, EachStepsPairReportHoldsOnlyThatStepsPointsAndForces)
         {
             EXPECT_EQ(steps[step][i].points, steps[1][i].points) << step;
             EXPECT_GT(std::fabs(steps[step][i].normalForceY), 0.0F) << step;
-            EXPECT_LT(std::fabs(steps[step][i].normalForceY), 2.0F * std::fabs(steps[1][i].normalForceY) + 1.0F)
+            EXPECT_LT(std::fabs(steps[step][i].normalForceY),
+                      2.0F * std::fabs(steps[1][i].normalForceY) + 1.0F)
                 << step;
         }
     }

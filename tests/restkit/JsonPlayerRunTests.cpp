@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         MakeSandbox("restkit-run");
-        BuildBundle(VELTO_RESTKIT_CONTENT_DIR "/JsonScene", VELTO_ENGINE_DLL, {VELTO_RESTKIT_DLL, VELTO_RESTKIT_SCENES_DLL});
+        BuildBundle(VELTO_RESTKIT_CONTENT_DIR "/JsonScene", VELTO_ENGINE_DLL,
+                    {VELTO_RESTKIT_DLL, VELTO_RESTKIT_SCENES_DLL});
     }
 };
 } // namespace
@@ -41,7 +42,8 @@ TEST_F(JsonPlayerRun, APayloadIsDecodedPrintedReencodedAndLoggedIndented)
         "  ratio = Double 0.5",
         "  next = null",
         "encoded {\"players\":[{\"playerId\":\"G:1\",\"alias\":\"Ann \xc3\xa9\",\"isFriend\":true},"
-        "{\"playerId\":\"G:2\",\"alias\":\"Bo\",\"isFriend\":false}],\"count\":2,\"ratio\":0.5,\"next\":null}",
+        "{\"playerId\":\"G:2\",\"alias\":\"Bo\",\"isFriend\":false}],\"count\":2,\"ratio\":0.5,\"next\":"
+        "null}",
         "same text True",
         "deep text refused",
         "self reference refused",
@@ -51,7 +53,9 @@ TEST_F(JsonPlayerRun, APayloadIsDecodedPrintedReencodedAndLoggedIndented)
     };
     EXPECT_EQ(expected, LinesWith(run.output, "json: ")) << run.output;
     // The indented log: one member per line, arrays on one line.
-    EXPECT_NE(std::string::npos, run.output.find("\t\"players\": [\n\t\t{\n\t\t\t\"playerId\": \"G:1\", \t\t\t\n")) << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("\t\"players\": [\n\t\t{\n\t\t\t\"playerId\": \"G:1\", \t\t\t\n"))
+        << run.output;
     EXPECT_NE(std::string::npos, run.output.find("\t\"ratio\": 0.5, \t\n")) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "JSON decode failed: ")) << run.output;
     EXPECT_EQ(2u, test_support::CountOf(run.output, "JSON encode failed")) << run.output;

@@ -19,22 +19,25 @@ class RestKitScriptTest : public ::testing::TestWithParam<const char*>
 
 TEST_P(RestKitScriptTest, ScriptCodeGivesTheExpectedTable)
 {
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", GetParam()));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, RestKitScriptTest,
-                         ::testing::Values("Reading", "Lenient", "Writing", "Limits", "Formatter", "Facade", "Convert",
-                                           "Records", "MappedWriting", "TypeTests", "Cache", "ServiceError",
-                                           "Secondary", "Decoders", "OAuthSigning", "OAuthUtilities",
-                                           "RestRedaction"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         ::testing::Values("Reading", "Lenient", "Writing", "Limits", "Formatter", "Facade",
+                                           "Convert", "Records", "MappedWriting", "TypeTests", "Cache",
+                                           "ServiceError", "Secondary", "Decoders", "OAuthSigning",
+                                           "OAuthUtilities", "RestRedaction"),
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         { return std::string(info.param); });
 
 // Outside text (bridge payloads, server bodies) from the seed corpus: no reader raises or exhausts
 // the stack, and each malformed text gives one decode-failure entry.
 TEST(RestKitCorpusTest, EverySeedIsReadWithoutRaising)
 {
     setenv("VELTO_RESTKIT_CORPUS", VELTO_RESTKIT_CORPUS_DIR, 1);
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "Corpus"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "Corpus"));
 }
 
 // Independent references: python's json reads back what the kit writes of 300 random documents
@@ -57,7 +60,8 @@ TEST(RestKitReferenceTest, WhatTheKitWritesIsWhatPythonsJsonReads)
     ASSERT_EQ(0, made.status) << made.output;
     setenv("VELTO_JSON_CASES", cases.c_str(), 1);
     setenv("VELTO_JSON_RESULTS", results.c_str(), 1);
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "JsonReference"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "JsonReference"));
     const ChildRun checked = Python({script, "check", cases, results});
     EXPECT_EQ(0, checked.status);
     EXPECT_EQ("checked 332\n", checked.output);
@@ -70,12 +74,14 @@ TEST(RestKitReferenceTest, SignaturesMatchAnRfcSigner)
     const ChildRun made = Python({VELTO_RESTKIT_REFERENCES_DIR "/oauth_reference.py", cases});
     ASSERT_EQ(0, made.status) << made.output;
     setenv("VELTO_OAUTH_CASES", cases.c_str(), 1);
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "OAuthReference"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("RestKitScripts", "RestKitChecks", "OAuthReference"));
 }
 
 TEST(RestKitModuleTest, TheKitLoadsAfterTheEngineModule)
 {
-    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult()) << mono_test::GetStartupConsoleText().c_str();
+    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())
+        << mono_test::GetStartupConsoleText().c_str();
     EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("", "JsonTokenCodec"));
 }
 } // namespace

@@ -376,7 +376,8 @@ TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
 {
     // Map makes the reader under the file label; it goes back the same way.
     const auto release = [](MappedFileCacherRead* mapped) { DeleteLabelled(mapped, kMemFile); };
-    std::unique_ptr<MappedFileCacherRead, decltype(release)> cacher(MappedFileCacherRead::Map(m_Path), release);
+    std::unique_ptr<MappedFileCacherRead, decltype(release)> cacher(MappedFileCacherRead::Map(m_Path),
+                                                                    release);
     ASSERT_NE(cacher, nullptr);
     EXPECT_EQ(cacher->GetFileLength(), 100u);
     EXPECT_EQ(cacher->GetCacheSize(), 100u);

@@ -70,8 +70,10 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
         "signed in Tester G:7 True",
         "leaderboards 1 [<Leaderboard> category: lb1, title: Board One]",
         "reported lb1",
-        "scores 2 [<Score> category: lb1, formattedValue: 99, date: 1/2/1970 12:00:00 AM, rank: 1, alias: Ann, "
-        "maxRange: 2, value: 99, context: 0 | <Score> category: lb1, formattedValue: 42, date: <now>, rank: 2, "
+        "scores 2 [<Score> category: lb1, formattedValue: 99, date: 1/2/1970 12:00:00 AM, rank: 1, alias: "
+        "Ann, "
+        "maxRange: 2, value: 99, context: 0 | <Score> category: lb1, formattedValue: 42, date: <now>, rank: "
+        "2, "
         "alias: Tester, maxRange: 2, value: 42, context: 0]",
         "photo before none",
         "photo at the player's path",
@@ -81,8 +83,9 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
     };
     EXPECT_EQ(expected, lines) << run.output;
     // The bridge's post without a receiver is dropped by the shell with its line, raising nothing.
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "SendMessage: object GameCenterManager does not have receiver "
-                                                    "for function gameCenterDisabled!\n"))
+    EXPECT_EQ(1u, test_support::CountOf(run.output,
+                                        "SendMessage: object GameCenterManager does not have receiver "
+                                        "for function gameCenterDisabled!\n"))
         << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
 }
@@ -102,7 +105,8 @@ TEST_F(GameCenterLateLoadRun, ADamagedStateFileKeepsTheLocalPlayer)
     EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '"))
         << player.output;
     EXPECT_EQ(1u, test_support::CountOf(player.output, "with the local player G:7 kept")) << player.output;
-    EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20), test_support::ReadAll(path + ".unreadable"));
+    EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20),
+              test_support::ReadAll(path + ".unreadable"));
 }
 
 // The level load's unused-asset collection walks the script heap from engine code; a walk that

@@ -56,13 +56,13 @@ TEST_P(ServicesScriptTest, ScriptCodeGivesTheExpectedTable)
     mono_test::ExpectAllChecksPass(RunGroup(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, ServicesScriptTest,
-                         ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames",
-                                           "Events", "EventTable", "Signatures", "CloudSignatures", "CloudEvents",
-                                           "CloudStore", "CloudDocuments", "SharingEvents", "DemoGui", "DemoLoggers",
-                                           "ServiceLoggers", "ServiceScreens", "PrefsLayouts",
-                                           "PrefsRefusedWrites", "PrefsRefusedReads"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Groups, ServicesScriptTest,
+    ::testing::Values("Managers", "Fire", "Dispatcher", "Records", "BadPayloads", "PhotoNames", "Events",
+                      "EventTable", "Signatures", "CloudSignatures", "CloudEvents", "CloudStore",
+                      "CloudDocuments", "SharingEvents", "DemoGui", "DemoLoggers", "ServiceLoggers",
+                      "ServiceScreens", "PrefsLayouts", "PrefsRefusedWrites", "PrefsRefusedReads"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Records the natives' calls while a group runs.
 std::vector<std::string> CallsDuring(const char* group)
@@ -128,19 +128,35 @@ TEST(GameCenterBindingTest, OnAnotherPlatformNoNativeIsCalled)
 TEST(GameCenterBindingTest, EveryImportedNativeIsExported)
 {
     const char* const names[] = {
-        "_gameCenterAuthenticateLocalPlayer", "_gameCenterIsPlayerAuthenticated",
-        "_gameCenterPlayerAlias", "_gameCenterPlayerIdentifier", "_gameCenterIsUnderage",
-        "_gameCenterRetrieveFriends", "_gameCenterLoadPlayerData", "_gameCenterLoadProfilePhotoForLocalPlayer",
-        "_gameCenterShowGameCenterViewController", "_gameCenterLoadLeaderboardLeaderboardTitles",
-        "_gameCenterReportScore", "_gameCenterShowLeaderboardWithTimeScope",
-        "_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId", "_gameCenterRetrieveScores",
-        "_gameCenterRetrieveScoresForLeaderboard", "_gameCenterRetrieveScoresForPlayerId",
-        "_gameCenterRetrieveScoresForPlayerIdAndLeaderboard", "_gameCenterRetrieveScoresForPlayerIds",
-        "_gameCenterReportAchievement", "_gameCenterGetAchievements", "_gameCenterResetAchievements",
-        "_gameCenterShowAchievements", "_gameCenterRetrieveAchievementMetadata",
-        "_gameCenterShowCompletionBannerForAchievements", "_gameCenterConfigureChallengeBanners",
-        "_gameCenterLoadReceivedChallenges", "_gameCenterIssueScoreChallenge",
-        "_gameCenterSelectChallengeablePlayerIDsForAchievement", "_gameCenterIssueAchievementChallenge",
+        "_gameCenterAuthenticateLocalPlayer",
+        "_gameCenterIsPlayerAuthenticated",
+        "_gameCenterPlayerAlias",
+        "_gameCenterPlayerIdentifier",
+        "_gameCenterIsUnderage",
+        "_gameCenterRetrieveFriends",
+        "_gameCenterLoadPlayerData",
+        "_gameCenterLoadProfilePhotoForLocalPlayer",
+        "_gameCenterShowGameCenterViewController",
+        "_gameCenterLoadLeaderboardLeaderboardTitles",
+        "_gameCenterReportScore",
+        "_gameCenterShowLeaderboardWithTimeScope",
+        "_gameCenterShowLeaderboardWithTimeScopeAndLeaderboardId",
+        "_gameCenterRetrieveScores",
+        "_gameCenterRetrieveScoresForLeaderboard",
+        "_gameCenterRetrieveScoresForPlayerId",
+        "_gameCenterRetrieveScoresForPlayerIdAndLeaderboard",
+        "_gameCenterRetrieveScoresForPlayerIds",
+        "_gameCenterReportAchievement",
+        "_gameCenterGetAchievements",
+        "_gameCenterResetAchievements",
+        "_gameCenterShowAchievements",
+        "_gameCenterRetrieveAchievementMetadata",
+        "_gameCenterShowCompletionBannerForAchievements",
+        "_gameCenterConfigureChallengeBanners",
+        "_gameCenterLoadReceivedChallenges",
+        "_gameCenterIssueScoreChallenge",
+        "_gameCenterSelectChallengeablePlayerIDsForAchievement",
+        "_gameCenterIssueAchievementChallenge",
     };
     for (const char* name : names)
         EXPECT_NE(nullptr, dlsym(RTLD_DEFAULT, name)) << name;
@@ -150,9 +166,9 @@ TEST(GameCenterBindingTest, EveryImportedNativeIsExported)
 TEST(GameCenterPhotoNameTest, TheIdCannotNameAPlaceOutsideTheFolder)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"G:123", "G123.png"},       {"../../etc/passwd", "______etc_passwd.png"},
-        {"..", "__.png"},            {"a/b\\c", "a_b_c.png"},
-        {"G:1_a-B", "G1_a-B.png"},   {"sp ace\xc3\xa9", "sp_ace__.png"},
+        {"G:123", "G123.png"},     {"../../etc/passwd", "______etc_passwd.png"},
+        {"..", "__.png"},          {"a/b\\c", "a_b_c.png"},
+        {"G:1_a-B", "G1_a-B.png"}, {"sp ace\xc3\xa9", "sp_ace__.png"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, GameCenterPhotoFileName(c.first)) << c.first;

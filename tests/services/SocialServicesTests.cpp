@@ -317,7 +317,8 @@ TEST_F(SocialEmulationTest, FacebookOpensASessionAndAnswersOnTheNextTurn)
         _facebookGraphRequest("me", "GET", parameters);
         EXPECT_TRUE(Turn().empty()) << parameters << ": parameters that are not an object drop the request";
     }
-    _facebookGraphRequest("me", "GET", ("{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}").c_str());
+    _facebookGraphRequest("me", "GET",
+                          ("{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}").c_str());
     EXPECT_TRUE(Turn().empty()) << "parameters nested deeper than 256 levels drop the request";
     _facebookGraphRequest("me", "GET", "{\"fields\":\"id\"}");
     EXPECT_EQ(

@@ -246,7 +246,8 @@ TEST_F(iCloudBridgeTest, AStoreDamagedPartWayKeepsTheKeysReadBeforeTheDamage)
     EXPECT_EQ(1, _iCloudIntForKey("a"));
     EXPECT_EQ(0, _iCloudIntForKey("b"));
     ASSERT_EQ(1u, s_Errors.size());
-    EXPECT_NE(std::string::npos, s_Errors[0].find("the store keeps the 2 keys read before the damage")) << s_Errors[0];
+    EXPECT_NE(std::string::npos, s_Errors[0].find("the store keeps the 2 keys read before the damage"))
+        << s_Errors[0];
     Turn();
     EXPECT_EQ("{\"a\":1,\"s\":\"x\"}\n", StoreFile());
 }

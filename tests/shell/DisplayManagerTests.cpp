@@ -99,12 +99,14 @@ TEST_P(DisplayManagerTest, PlainFunctionsForAnUnknownScreenLeaveTheirOutputs)
 TEST_P(DisplayManagerTest, KeyboardAreaInRenderingPixels)
 {
     m_Main->RecreateSurface(MakeSurfaceParams(0, 32, 32));
-    SetKeyboardAreaQuery([](float* x, float* y, float* w, float* h) {
-        *x = 10.0f;
-        *y = 20.0f;
-        *w = 30.0f;
-        *h = 40.0f;
-    });
+    SetKeyboardAreaQuery(
+        [](float* x, float* y, float* w, float* h)
+        {
+            *x = 10.0f;
+            *y = 20.0f;
+            *w = 30.0f;
+            *h = 40.0f;
+        });
     int x = -1, y = -1, width = -1, height = -1;
     KeyboardAreaInRenderingPixels(&x, &y, &width, &height);
     SetKeyboardAreaQuery(nullptr);

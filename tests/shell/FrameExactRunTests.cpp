@@ -210,9 +210,9 @@ TEST_F(FrameExactRun, TwoRunsGiveByteIdenticalSoundAndPictures)
 // traces only those frames.
 TEST_F(FrameExactRun, CapturedFramesAreThePicturesOfRunsEndingThere)
 {
-    const ChildRun captured = RunPlayer({"--frames", "30", "--fixed-dt", "0.03125", "--screen", "64x64@1",
-                                         "--screenshot", m_Folder + "/long.png", "--capture-frames", "20,7",
-                                         "--trace", "cameras"});
+    const ChildRun captured =
+        RunPlayer({"--frames", "30", "--fixed-dt", "0.03125", "--screen", "64x64@1", "--screenshot",
+                   m_Folder + "/long.png", "--capture-frames", "20,7", "--trace", "cameras"});
     ASSERT_EQ(0, captured.status) << captured.output;
     EXPECT_EQ(2u, test_support::LinesWith(captured.output, "cameras ").size()) << captured.output;
     for (int frames : {7, 20})
@@ -220,9 +220,11 @@ TEST_F(FrameExactRun, CapturedFramesAreThePicturesOfRunsEndingThere)
         ASSERT_EQ(0, Play("to-" + std::to_string(frames), frames).status);
         const std::string shot = test_support::ReadAll(m_Folder + "/long-" + std::to_string(frames) + ".png");
         EXPECT_FALSE(shot.empty()) << frames;
-        EXPECT_TRUE(shot == test_support::ReadAll(m_Folder + "/to-" + std::to_string(frames) + ".png")) << frames;
+        EXPECT_TRUE(shot == test_support::ReadAll(m_Folder + "/to-" + std::to_string(frames) + ".png"))
+            << frames;
     }
-    EXPECT_FALSE(test_support::ReadAll(m_Folder + "/long.png") == test_support::ReadAll(m_Folder + "/long-20.png"));
+    EXPECT_FALSE(test_support::ReadAll(m_Folder + "/long.png") ==
+                 test_support::ReadAll(m_Folder + "/long-20.png"));
 }
 
 TEST_F(FrameExactRun, OneFrameRunsOneUpdateAndKeepsItsPicture)

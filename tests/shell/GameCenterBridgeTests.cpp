@@ -157,8 +157,9 @@ TEST_F(GameCenterBridgeTest, AFailedReportIsSentAgainAfterTheNextSignIn)
 // are the service's own, not an empty list.
 TEST_F(GameCenterBridgeTest, AchievementsAskedForAtSignInAreTheServicesList)
 {
-    Load(std::string(kState) + "<key>achievements</key><array><dict><key>identifier</key><string>goal</string>"
-                               "<key>percentComplete</key><real>40</real></dict></array>");
+    Load(std::string(kState) +
+         "<key>achievements</key><array><dict><key>identifier</key><string>goal</string>"
+         "<key>percentComplete</key><real>40</real></dict></array>");
     s_AskAchievementsOnSignIn = true;
     _gameCenterAuthenticateLocalPlayer();
     Pump();

@@ -275,8 +275,10 @@ TEST(BundleTest, InfoPlistValuesByTypeAndMissingOrBrokenFiles)
     // A string holding a NUL byte makes the file unreadable as a whole.
     for (const std::string& broken :
          {std::string("not a property list"),
-          std::string(kHeader) + "<dict><key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>"
-                      "<string>a" + '\0' + "b</string></array></dict></array></dict></plist>"})
+          std::string(kHeader) +
+              "<dict><key>CFBundleURLTypes</key><array><dict><key>CFBundleURLSchemes</key><array>"
+              "<string>a" +
+              '\0' + "b</string></array></dict></array></dict></plist>"})
     {
         std::ofstream(folder + "/Info.plist", std::ios::binary | std::ios::trunc) << broken;
         error.clear();
@@ -428,10 +430,10 @@ TEST(HostOptionsTest, LanguageTakesALanguageCodeAsTheDevicesFirstLanguage)
     {
         const char* value;
         const char* language; // null: refused
-    } cases[] = {{"fr", "fr"},       {"DE", "de"},       {"pt-BR", "pt-BR"}, {"zh_Hans", "zh_Hans"},
-                 {"ast", "ast"},     {"", nullptr},      {"f", nullptr},     {"fren", nullptr},
-                 {"fr-", nullptr},   {"fr--CA", nullptr}, {"1r", nullptr},   {"fr CA", nullptr},
-                 {"en1", nullptr},   {"fr;rm", nullptr}};
+    } cases[] = {{"fr", "fr"},     {"DE", "de"},        {"pt-BR", "pt-BR"}, {"zh_Hans", "zh_Hans"},
+                 {"ast", "ast"},   {"", nullptr},       {"f", nullptr},     {"fren", nullptr},
+                 {"fr-", nullptr}, {"fr--CA", nullptr}, {"1r", nullptr},    {"fr CA", nullptr},
+                 {"en1", nullptr}, {"fr;rm", nullptr}};
     for (const auto& c : cases)
     {
         ResetDeviceSettings();
@@ -521,7 +523,8 @@ TEST(HostOptionsTest, OptionsAsValuesBareWordsAndAMissingFontRootAreRefused)
         {{"600"}, "unknown argument '600'"},
         {{"--frames", "5", "extra"}, "unknown argument 'extra'"},
         {{"-batchmode", "--window", "word"}, "unknown argument 'word'"},
-        {{"--font-root", "/nonexistent-velto-fonts"}, "bad value for --font-root: '/nonexistent-velto-fonts'"},
+        {{"--font-root", "/nonexistent-velto-fonts"},
+         "bad value for --font-root: '/nonexistent-velto-fonts'"},
         {{"--font-root", "/dev/null"}, "bad value for --font-root: '/dev/null'"},
         {{"-fmoddebuglevel", "3", "4", "--frames", "5"}, nullptr},
         {{"--font-root", "/tmp", "-automated"}, nullptr},
@@ -585,7 +588,8 @@ TEST(HostOptionsTest, TraceTakesACommaSeparatedListOfKnownTraces)
         for (const std::string& trace : c.traces)
             EXPECT_TRUE(options.IsTracing(trace.c_str())) << joined;
     }
-    for (const char* line : {"--trace T[,T...]", "passes ", "lights ", "shadows ", "cameras ", "cull ", "draws "})
+    for (const char* line :
+         {"--trace T[,T...]", "passes ", "lights ", "shadows ", "cameras ", "cull ", "draws "})
         EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), line)) << line;
 }
 

@@ -329,8 +329,9 @@ TEST_F(InputScriptTest, TextLinesPlayInOrderWithTheKeys)
 {
     HostInput& input = HostInput::Shared();
     std::vector<std::string> played;
-    input.SetKeyReceiver([&](const std::string& name, bool down, bool typesText)
-                         { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
+    input.SetKeyReceiver(
+        [&](const std::string& name, bool down, bool typesText)
+        { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
     input.SetTextReceiver([&](const std::string& text) { played.push_back("text " + text); });
     std::string error;
     ASSERT_TRUE(input.LoadScript("2 key a down\n2 text \"\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC\"\n2 key a up\n"
@@ -361,8 +362,9 @@ TEST_F(InputScriptTest, TheWindowsTextInputTypesAndItsPrintableKeysDoNot)
     HostInput& input = HostInput::Shared();
     input.SetWindowEventsEnabled(true);
     std::vector<std::string> played;
-    input.SetKeyReceiver([&](const std::string& name, bool down, bool typesText)
-                         { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
+    input.SetKeyReceiver(
+        [&](const std::string& name, bool down, bool typesText)
+        { played.push_back("key " + name + (down ? " down" : " up") + (typesText ? "" : " silent")); });
     input.SetTextReceiver([&](const std::string& text) { played.push_back("text " + text); });
     auto key = [](Uint32 type, SDL_Keycode sym)
     {
@@ -384,8 +386,8 @@ TEST_F(InputScriptTest, TheWindowsTextInputTypesAndItsPrintableKeysDoNot)
     key(SDL_KEYDOWN, SDLK_BACKSPACE);
     text("\xE6\x97\xA5");
     input.BeginFrame();
-    EXPECT_EQ((std::vector<std::string>{"key e down silent", "text \xC3\xA9", "key e up silent", "key backspace down",
-                                        "text \xE6\x97\xA5"}),
+    EXPECT_EQ((std::vector<std::string>{"key e down silent", "text \xC3\xA9", "key e up silent",
+                                        "key backspace down", "text \xE6\x97\xA5"}),
               played);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

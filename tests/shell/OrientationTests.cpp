@@ -34,7 +34,8 @@ TEST(OrientationHelpersTest, InterfaceOrientationsAsEngineOrientationsAndMasks)
     for (int interfaceOrientation = 0; interfaceOrientation <= 5; ++interfaceOrientation)
     {
         int mask = 0;
-        EXPECT_EQ(orientations[interfaceOrientation], EngineOrientationAndMaskOf(interfaceOrientation, &mask));
+        EXPECT_EQ(orientations[interfaceOrientation],
+                  EngineOrientationAndMaskOf(interfaceOrientation, &mask));
         EXPECT_EQ(masks[interfaceOrientation], mask);
         EXPECT_EQ(orientations[interfaceOrientation], EngineOrientationOf(interfaceOrientation));
     }
@@ -119,7 +120,8 @@ protected:
 TEST_F(ControllerOrientationTest, FixedRequestOrientsTheViewOnce)
 {
     int rotations = 0;
-    NotificationCenter::Default().AddObserver(kVeltoViewWillRotate, m_View, [&](const Notification&) { ++rotations; });
+    NotificationCenter::Default().AddObserver(kVeltoViewWillRotate, m_View,
+                                              [&](const Notification&) { ++rotations; });
     GetScreenManager().RequestOrientation(LandscapeLeft);
     CheckOrientationRequest(m_Hierarchy);
     EXPECT_EQ(LandscapeLeft, m_View->ContentOrientation());
@@ -240,7 +242,8 @@ TEST_F(ControllerOrientationTest, LockedControllersAndABadRequest)
     const unsigned masks[] = {2, 4, 8, 16};
     for (int orientation = 1; orientation <= 4; ++orientation)
     {
-        std::unique_ptr<ViewController> controller(CreateVeltoViewControllerForOrientation(orientation, m_View));
+        std::unique_ptr<ViewController> controller(
+            CreateVeltoViewControllerForOrientation(orientation, m_View));
         ASSERT_NE(nullptr, controller);
         EXPECT_EQ(masks[orientation - 1], controller->SupportedInterfaceOrientations());
         EXPECT_EQ(m_View, static_cast<VeltoViewControllerBase*>(controller.get())->GetVeltoView());
@@ -255,8 +258,8 @@ TEST_F(ControllerOrientationTest, AppearancePostsTheMainViewNotifications)
     std::vector<std::string> posted;
     for (const char* name : {kVeltoMainViewWillAppear, kVeltoMainViewDidAppear, kVeltoMainViewWillDisappear,
                              kVeltoMainViewDidDisappear})
-        NotificationCenter::Default().AddObserver(name, nullptr,
-                                                  [&posted](const Notification& n) { posted.push_back(n.name); });
+        NotificationCenter::Default().AddObserver(
+            name, nullptr, [&posted](const Notification& n) { posted.push_back(n.name); });
     GetScreenManager().RequestOrientation(LandscapeRight);
     CheckOrientationRequest(m_Hierarchy);
     EXPECT_EQ((std::vector<std::string>{"kVeltoMainViewWillDisappear", "kVeltoMainViewWillAppear",

@@ -73,7 +73,8 @@ TEST_F(GameCenterEmulationTest, StateFileDefaultsAndUnreadableFiles)
     // string): said so, naming the file, moved aside, and the service starts from a fresh, available
     // state that it can save again.
     for (const std::string& damaged :
-         {std::string("not a property list"), std::string(), std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
+         {std::string("not a property list"), std::string(),
+          std::string("<?xml version=\"1.0\"?><plist><array/></plist>"),
           Plist("<key>friends</key><array><string>G:" + std::string(1, '\0') + "1</string></array>"),
           Plist("<key>localPlayer</key><dict><key>playerID</key><string>G:1" + std::string(1, '\0') +
                 "</string></dict>")})

@@ -49,8 +49,8 @@ inline void Check(bool ok, const char* what)
     }
 }
 
-// `options` are the host options and engine flags after the program name; the return value is the child's exit
-// status when the Player never reaches its first frame (2: set-up failed, 3: ended before it).
+// `options` are the host options and engine flags after the program name; the return value is the child's
+// exit status when the Player never reaches its first frame (2: set-up failed, 3: ended before it).
 inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
                                     const std::function<void()>& check)
 {

@@ -81,6 +81,6 @@ std::string SignalName(const ::testing::TestParamInfo<int>& info)
     return std::string("SIG") + sigabbrev_np(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PlayerCrashReportRun, ::testing::Values(SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT),
-                         SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, PlayerCrashReportRun,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT), SignalName);
 #endif

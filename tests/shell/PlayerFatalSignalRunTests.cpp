@@ -32,8 +32,8 @@ double Now()
 // The scheduler state of the process's main thread ('R' running, 'S' sleeping), or 0.
 char MainThreadState(pid_t pid)
 {
-    const std::string stat = test_support::ReadAll("/proc/" + std::to_string(pid) + "/task/" +
-                                                   std::to_string(pid) + "/stat");
+    const std::string stat =
+        test_support::ReadAll("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
 }
@@ -51,13 +51,15 @@ struct SignalChild
     bool reaped = false;
 };
 
-class PlayerFatalSignalRun : public ::testing::TestWithParam<const char*>, protected test_support::PlayerBundle
+class PlayerFatalSignalRun : public ::testing::TestWithParam<const char*>,
+                             protected test_support::PlayerBundle
 {
 protected:
     void SetUp() override
     {
         MakeSandbox("fatal-signal");
-        BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/SignalScene", VELTO_ENGINE_DLL, {VELTO_SIGNAL_SCRIPTS_DLL});
+        BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/SignalScene", VELTO_ENGINE_DLL,
+                    {VELTO_SIGNAL_SCRIPTS_DLL});
     }
     void TearDown() override { unsetenv("VELTO_SIGNAL_PROBE_MODE"); }
 

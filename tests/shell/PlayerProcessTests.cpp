@@ -242,9 +242,8 @@ TEST_F(PlayerProcessTest, ALandscapeScreenDrawsEachFrameAsPortraitFromTheFirstOn
                 uint32_t width = 0, height = 0;
                 const std::string path =
                     shot.substr(0, shot.size() - 4) + "-" + std::to_string(k + 1) + ".png";
-                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k]))
-                    << path << "\n"
-                    << run.output;
+                ASSERT_TRUE(test_support::ReadPng(path, width, height, frames[s][k])) << path << "\n"
+                                                                                      << run.output;
                 EXPECT_EQ(64u, width);
                 EXPECT_EQ(96u, height);
             }
@@ -481,7 +480,8 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
     // A word that is no option's value nor an engine flag's.
     const PlayerRun word = Run({"600"});
     EXPECT_EQ(255, word.status) << word.output;
-    EXPECT_NE(std::string::npos, word.output.find("Player: unknown argument '600'\nUsage: Player")) << word.output;
+    EXPECT_NE(std::string::npos, word.output.find("Player: unknown argument '600'\nUsage: Player"))
+        << word.output;
     const PlayerRun help = Run({"--help"});
     EXPECT_EQ(0, help.status) << help.output;
     EXPECT_NE(std::string::npos, help.output.find("Usage: Player")) << help.output;
@@ -538,10 +538,11 @@ TEST_F(PlayerProcessTest, ASandboxThatCannotBeMadeOrIsInUseFailsTheStartWithStat
     const std::string blocked = m_Temp + "/blocked";
     ASSERT_EQ(0, mkdir(blocked.c_str(), 0755));
     std::ofstream(blocked + "/Documents") << "a file";
-    const PlayerRun unmade = PlayerProcess(VELTO_PLAYER_PATH, {"--home", blocked, "--frames", "1"}).Finish(120.0);
+    const PlayerRun unmade =
+        PlayerProcess(VELTO_PLAYER_PATH, {"--home", blocked, "--frames", "1"}).Finish(120.0);
     EXPECT_EQ(1, unmade.status) << unmade.output;
-    EXPECT_NE(std::string::npos,
-              unmade.output.find("Player: the sandbox could not be made: " + blocked + "/Documents: not a folder"))
+    EXPECT_NE(std::string::npos, unmade.output.find("Player: the sandbox could not be made: " + blocked +
+                                                    "/Documents: not a folder"))
         << unmade.output;
 
     const std::string home = m_Temp + "/home";

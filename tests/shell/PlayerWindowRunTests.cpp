@@ -260,8 +260,8 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
             for (int c = 0; c < 3; ++c)
                 same = same && std::abs(int(captured[i * 3 + c]) - int(expected[i * 4 + c])) <= 2;
             different += same ? 0 : 1;
-            const size_t key = (size_t(captured[i * 3] >> 3) << 10) | (size_t(captured[i * 3 + 1] >> 3) << 5) |
-                               size_t(captured[i * 3 + 2] >> 3);
+            const size_t key = (size_t(captured[i * 3] >> 3) << 10) |
+                               (size_t(captured[i * 3 + 1] >> 3) << 5) | size_t(captured[i * 3 + 2] >> 3);
             colours += seen[key] ? 0 : 1;
             seen[key] = true;
         }

@@ -55,8 +55,8 @@ protected:
 TEST_F(RenderPluginTest, ArrayForwardsOnlyWhatEachDelegateAnswers)
 {
     RecordingDelegate initedOnly({kPluginMainDisplayInited});
-    RecordingDelegate everything({kPluginMainDisplayInited, kPluginOnOrientationChange, kPluginOnFrameResolved,
-                                  kPluginOnAfterMainDisplaySurfaceRecreate});
+    RecordingDelegate everything({kPluginMainDisplayInited, kPluginOnOrientationChange,
+                                  kPluginOnFrameResolved, kPluginOnAfterMainDisplaySurfaceRecreate});
     RenderPluginArrayDelegate array;
     array.setDelegateArray({&initedOnly, &everything});
 
@@ -123,7 +123,8 @@ TEST_F(RenderPluginTest, MainViewListenerHearsOnlyItsMessages)
     for (const char* name : {kVeltoMainViewWillAppear, kVeltoMainViewDidAppear, kVeltoMainViewWillDisappear,
                              kVeltoMainViewDidDisappear})
         PostViewControllerNotification(name);
-    EXPECT_EQ((std::vector<PluginMessage>{kPluginViewWillAppear, kPluginViewDidDisappear}), listener.received);
+    EXPECT_EQ((std::vector<PluginMessage>{kPluginViewWillAppear, kPluginViewDidDisappear}),
+              listener.received);
 
     StopListeningToMainViewEvents(&listener);
     PostViewControllerNotification(kVeltoMainViewWillAppear);

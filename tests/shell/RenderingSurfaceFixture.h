@@ -99,12 +99,12 @@ protected:
         GLDispatch& gl = GetGLDispatch();
         gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         GLint type = GL_NONE;
-        gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                               &type);
+        gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
         GLint name = 0;
         if (type != GL_NONE)
-            gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                                   &name);
+            gl.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
         gl.GetError();
         return GLuint(name);
     }

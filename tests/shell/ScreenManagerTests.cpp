@@ -58,14 +58,18 @@ TEST_F(ScreenManagerTest, DrawableShapeCorrectsTheOrientation)
         int width, height, orientation, expected;
     };
     const Case cases[] = {
-        {1136, 640, Portrait, LandscapeLeft},       {1136, 640, PortraitUpsideDown, LandscapeRight},
-        {640, 1136, LandscapeLeft, PortraitUpsideDown}, {640, 1136, LandscapeRight, Portrait},
-        {640, 1136, Portrait, Portrait},            {1136, 640, LandscapeRight, LandscapeRight},
+        {1136, 640, Portrait, LandscapeLeft},
+        {1136, 640, PortraitUpsideDown, LandscapeRight},
+        {640, 1136, LandscapeLeft, PortraitUpsideDown},
+        {640, 1136, LandscapeRight, Portrait},
+        {640, 1136, Portrait, Portrait},
+        {1136, 640, LandscapeRight, LandscapeRight},
     };
     for (const Case& c : cases)
     {
         ReportDrawableSize(c.width, c.height, c.orientation);
-        EXPECT_EQ(c.expected, Screen().GetScreenOrientation()) << c.width << "x" << c.height << " " << c.orientation;
+        EXPECT_EQ(c.expected, Screen().GetScreenOrientation())
+            << c.width << "x" << c.height << " " << c.orientation;
     }
     int width = 0, height = 0;
     GetSystemRenderingSize(&width, &height);

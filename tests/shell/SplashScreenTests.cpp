@@ -119,7 +119,8 @@ TEST_F(SplashScreenTest, PadWithOnlyLandscapeLoadsTheLandscapeImage)
     splash->UpdateOrientation(1);
     EXPECT_EQ("LaunchImage-700-Landscape@2x~ipad", splash->GetLaunchImageName());
     EXPECT_TRUE(splash->HasImage());
-    EXPECT_EQ(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight, splash->GetAutoresizingMask());
+    EXPECT_EQ(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight,
+              splash->GetAutoresizingMask());
 
     DismissSplash();
     EXPECT_EQ(nullptr, SplashScreen::Instance());

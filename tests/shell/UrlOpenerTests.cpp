@@ -53,7 +53,8 @@ protected:
             std::ifstream in(Record());
             if (in)
             {
-                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const std::string text((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
                 unlink(Record().c_str());
                 return text;
             }
@@ -71,10 +72,11 @@ protected:
 TEST_F(UrlOpenerTest, TheUrlIsTheProgramsOneArgumentAndNoShellReadsIt)
 {
     const std::string marker = m_Folder + "/touched";
-    const std::string hostile = "https://example.com/a b?q=1&r=$(touch " + marker + ")`touch " + marker + "`;x";
-    for (const std::string& url :
-         {hostile, std::string("HTTP://Example.com/"), std::string("mailto:someone@example.com?subject=a%20b"),
-          std::string("velto://level/2"), std::string("VELTO:x")})
+    const std::string hostile =
+        "https://example.com/a b?q=1&r=$(touch " + marker + ")`touch " + marker + "`;x";
+    for (const std::string& url : {hostile, std::string("HTTP://Example.com/"),
+                                   std::string("mailto:someone@example.com?subject=a%20b"),
+                                   std::string("velto://level/2"), std::string("VELTO:x")})
     {
         ASSERT_EQ(UrlOpener::kOpened, m_Opener.Open(url)) << url;
         EXPECT_EQ(url + "\nend\n", WaitForRecord()) << url;
@@ -86,15 +88,16 @@ TEST_F(UrlOpenerTest, TheUrlIsTheProgramsOneArgumentAndNoShellReadsIt)
 TEST_F(UrlOpenerTest, OnlyTheAllowedSchemesOpenAndOptionLikeUrlsAreRefused)
 {
     mono_test::MonoLogCapture log;
-    for (const char* url : {"-e", "--help https://x", "file:///etc/passwd", "javascript:alert(1)", "ftp://x/y",
-                            "tel:123", "example.com", "", "1http://x", "https//x", "veltox://a"})
+    for (const char* url : {"-e", "--help https://x", "file:///etc/passwd", "javascript:alert(1)",
+                            "ftp://x/y", "tel:123", "example.com", "", "1http://x", "https//x", "veltox://a"})
     {
         EXPECT_EQ(UrlOpener::kRefused, m_Opener.Open(url)) << url;
     }
     EXPECT_EQ("", WaitForRecord(200)) << "a refused URL started the program";
     EXPECT_EQ(1, log.CountLog(kLogTypeLog, "OpenURL: '-e' not opened: it starts with '-'")) << log.console();
-    EXPECT_EQ(1, log.CountLog(kLogTypeLog, "OpenURL: 'file:///etc/passwd' not opened: its scheme is not http, "
-                                           "https, mailto or an app-link scheme of the bundle"))
+    EXPECT_EQ(1,
+              log.CountLog(kLogTypeLog, "OpenURL: 'file:///etc/passwd' not opened: its scheme is not http, "
+                                        "https, mailto or an app-link scheme of the bundle"))
         << log.console();
 }
 
@@ -106,7 +109,8 @@ TEST_F(UrlOpenerTest, HeadlessItLogsAndOpensNothing)
     m_Opener.SetHasWindow(nullptr);
     EXPECT_EQ(UrlOpener::kNotOpenedHeadless, m_Opener.Open("https://example.com/"));
     EXPECT_EQ("", WaitForRecord(200));
-    EXPECT_EQ(2, log.CountLog(kLogTypeLog, "OpenURL: 'https://example.com/' not opened: no window (headless)"))
+    EXPECT_EQ(2,
+              log.CountLog(kLogTypeLog, "OpenURL: 'https://example.com/' not opened: no window (headless)"))
         << log.console();
 }
 
@@ -115,7 +119,8 @@ TEST_F(UrlOpenerTest, AMissingProgramFailsWithAnError)
     m_Opener.SetProgram(m_Folder + "/missing-opener");
     mono_test::MonoLogCapture log;
     EXPECT_EQ(UrlOpener::kFailed, m_Opener.Open("https://example.com/"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "OpenURL: 'https://example.com/' not opened: " + m_Folder +
-                                                 "/missing-opener could not be started (No such file or directory)"))
+    EXPECT_EQ(1, log.CountLog(kLogTypeError,
+                              "OpenURL: 'https://example.com/' not opened: " + m_Folder +
+                                  "/missing-opener could not be started (No such file or directory)"))
         << log.console();
 }

@@ -58,8 +58,8 @@ TEST_F(VeltoViewTest, RotationPostsAroundTheTurn)
     VeltoView view(MakeRect(0, 0, 40, 60));
     std::vector<std::string> posted;
     for (const char* name : {kVeltoViewWillRotate, kVeltoViewDidRotate})
-        NotificationCenter::Default().AddObserver(name, &view,
-                                                  [&posted](const Notification& n) { posted.push_back(n.name); });
+        NotificationCenter::Default().AddObserver(
+            name, &view, [&posted](const Notification& n) { posted.push_back(n.name); });
     view.WillRotateTo(LandscapeRight);
     EXPECT_EQ(LandscapeRight, view.ContentOrientation());
     view.DidRotate();
@@ -154,8 +154,8 @@ TEST_P(VeltoViewSurfaceTest, RenderDelegateHearsRebuildsRotationsAndFrames)
     Application::Shared().SetDelegate(nullptr);
 
     EXPECT_EQ((std::vector<PluginMessage>{kPluginOnBeforeMainDisplaySurfaceRecreate,
-                                          kPluginOnAfterMainDisplaySurfaceRecreate, kPluginOnOrientationChange,
-                                          kPluginOnFrameResolved}),
+                                          kPluginOnAfterMainDisplaySurfaceRecreate,
+                                          kPluginOnOrientationChange, kPluginOnFrameResolved}),
               delegate.received);
     EXPECT_EQ(48, delegate.renderW);
     EXPECT_EQ(LandscapeLeft, delegate.orientation);

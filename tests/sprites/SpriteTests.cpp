@@ -486,18 +486,21 @@ TEST_F(SpriteAssetTest, ContentBuilderRefusesSpriteRecordsItCannotMakeAMeshFrom)
     const char* const kRect = "{ x = 0, y = 0, width = 32, height = 32 }";
     const Case cases[] = {
         {"    m_RD = { texture = @1, vertices = [{ pos = { x = 0, y = 0, z = 0 } }] }\n",
-         "record Sprite 2: field m_RD.vertices: the build makes this from the rest of the record", kRect, "32"},
+         "record Sprite 2: field m_RD.vertices: the build makes this from the rest of the record", kRect,
+         "32"},
         {"    m_RD = { texture = @1, uvTransform = { x = 1, y = 0, z = 1, w = 0 } }\n",
          "field m_RD.uvTransform: the build makes this", kRect, "32"},
-        {"    m_RD = { texture = null }\n", "record Sprite 2: sprite \"Disc\": m_RD.texture is null", kRect, "32"},
-        {"    m_RD = { texture = @1 }\n", "m_Rect (8, 0, 32 x 32) does not lie inside its texture \"Disc\" (32 x 32)",
+        {"    m_RD = { texture = null }\n", "record Sprite 2: sprite \"Disc\": m_RD.texture is null", kRect,
+         "32"},
+        {"    m_RD = { texture = @1 }\n",
+         "m_Rect (8, 0, 32 x 32) does not lie inside its texture \"Disc\" (32 x 32)",
          "{ x = 8, y = 0, width = 32, height = 32 }", "32"},
         {"    m_RD = { texture = @1 }\n", "m_Rect must have a positive width and height",
          "{ x = 0, y = 0, width = 0, height = 32 }", "32"},
         {"    m_RD = { texture = @1 }\n", "m_PixelsToUnits must be above 0", kRect, "0"},
         {"    m_RD = { texture = @1:5, settingsRaw = 64 }\n",
-         "a tight mesh is traced from its texture's pixels, so the texture must be in the same content file", kRect,
-         "32"},
+         "a tight mesh is traced from its texture's pixels, so the texture must be in the same content file",
+         kRect, "32"},
     };
     for (const Case& c : cases)
     {

@@ -25,7 +25,8 @@ namespace bare_runtime
 // Runtime calls from native code run in the GC-unsafe state, as the engine makes them. The runtime
 // copies the stack between its state changes and `stackData`: this frame keeps that range free of
 // the address sanitizer's guard zones.
-__attribute__((noinline, no_sanitize("address"))) inline void RunInGCUnsafeState(void (*call)(void*), void* argument)
+__attribute__((noinline, no_sanitize("address"))) inline void RunInGCUnsafeState(void (*call)(void*),
+                                                                                 void* argument)
 {
     void* stackData = nullptr;
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);

@@ -223,7 +223,8 @@ protected:
     // fileFolder is where the scene's `file "PATH"` values are read from; by default the built
     // bundle's system fonts.
     void BuildBundle(const std::string& scene, const std::string& engineModule,
-                     const std::vector<std::string>& assemblies, const std::string& fileFolder = std::string())
+                     const std::vector<std::string>& assemblies,
+                     const std::string& fileFolder = std::string())
     {
         const std::string bundle = m_Folder + "/bundle";
         const std::string content = m_Folder + "/content";
@@ -232,8 +233,10 @@ protected:
         ASSERT_TRUE(PlaceExecutable(VELTO_PLAYER_PATH, bundle + "/Player"));
         ASSERT_TRUE(CopyFile(scene + "/mainData.records", content + "/mainData.records")) << scene;
         // The scene's other files (its shared assets) are built with it.
-        ASSERT_EQ(0, system(("find '" + scene + "' -maxdepth 1 -name '*.records' ! -name mainData.records -exec cp {} '" +
-                             content + "/' \\;").c_str()));
+        ASSERT_EQ(0, system(("find '" + scene +
+                             "' -maxdepth 1 -name '*.records' ! -name mainData.records -exec cp {} '" +
+                             content + "/' \\;")
+                                .c_str()));
         ASSERT_TRUE(CopyFile(VELTO_CONTENT_DIR "/velto default resources.records",
                              content + "/velto default resources.records"));
         ASSERT_TRUE(CopyFile(engineModule, managed + "/VeltoEngine.dll"));
@@ -242,8 +245,8 @@ protected:
         // The built-in font's face comes from the built bundle's system fonts.
         const std::string player = VELTO_PLAYER_PATH;
         const std::string fonts = player.substr(0, player.rfind('/')) + "/System/Library/Fonts";
-        const ChildRun built =
-            RunChild({VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fileFolder.empty() ? fonts : fileFolder});
+        const ChildRun built = RunChild(
+            {VELTO_CONTENTBUILDER_PATH, content, bundle + "/Data", fileFolder.empty() ? fonts : fileFolder});
         ASSERT_EQ(0, built.status) << built.output;
         m_Player = bundle + "/Player";
     }
@@ -312,7 +315,8 @@ inline size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint
         for (uint32_t x = x0; x < std::min(x1, width); ++x)
         {
             const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-            count += std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
+            count +=
+                std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
         }
     return count;
 }

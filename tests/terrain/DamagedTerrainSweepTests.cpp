@@ -73,7 +73,8 @@ TEST(DamagedTerrainSweep, DamagedTerrainDataLoadsRepairedAndStaysInsideItsData)
             data->CheckConsistency();
             for (const std::string& message : log.messages())
             {
-                if (message.find("is broken") != std::string::npos || message.find("scale") != std::string::npos)
+                if (message.find("is broken") != std::string::npos ||
+                    message.find("scale") != std::string::npos)
                 {
                     EXPECT_EQ(0u, message.find("Terrain data '")) << message;
                 }

@@ -48,8 +48,8 @@ TEST(DetailDatabaseTest, ResolutionSplitsIntoPatches)
         int resolution, perPatch, patches, samples;
     };
     const Case cases[] = {
-        {1024, 16, 64, 16}, {1024, 4, 256, 8}, {4000, 8, 500, 8}, {512, 2000, 0, 1000},
-        {64, 0, 8, 8}, // a per-patch value of 0 is clamped before it divides
+        {1024, 16, 64, 16},   {1024, 4, 256, 8}, {4000, 8, 500, 8},
+        {512, 2000, 0, 1000}, {64, 0, 8, 8}, // a per-patch value of 0 is clamped before it divides
         {-64, 8, 0, 8},
     };
     for (const Case& c : cases)
@@ -130,7 +130,8 @@ TEST(DetailDatabaseTest, BadWritesAreRefused)
         const char* message;
     };
     const Case cases[] = {
-        {"layer past the prototypes", 16, 2, 1, 1, 1, "Detail index out of bounds in DetailDatabase.SetLayers"},
+        {"layer past the prototypes", 16, 2, 1, 1, 1,
+         "Detail index out of bounds in DetailDatabase.SetLayers"},
         {"negative layer", 16, -1, 1, 1, 1, "Detail index out of bounds in DetailDatabase.SetLayers"},
         {"no resolution", 0, 0, 1, 1, 1, "Terrain has zero detail resolution"},
         {"array shorter than the rectangle", 16, 0, 4, 4, 15, "does not hold width x height values"},

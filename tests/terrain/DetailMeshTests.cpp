@@ -43,8 +43,12 @@ struct DetailScene
         }
         for (int j = 0; j + 2 < vertexCount; j += 2)
         {
-            const uint16_t quad[6] = {uint16_t(j), uint16_t(j + 1), uint16_t(j + 2),
-                                      uint16_t(j + 1), uint16_t(j + 3 < vertexCount ? j + 3 : j), uint16_t(j + 2)};
+            const uint16_t quad[6] = {uint16_t(j),
+                                      uint16_t(j + 1),
+                                      uint16_t(j + 2),
+                                      uint16_t(j + 1),
+                                      uint16_t(j + 3 < vertexCount ? j + 3 : j),
+                                      uint16_t(j + 2)};
             p.triangles.insert(p.triangles.end(), quad, quad + 6);
         }
     }
@@ -89,7 +93,9 @@ TEST(DetailMeshTest, CellSeedsFollowPatchAndCell)
         uint32_t seed;
     };
     const Case cases[] = {
-        {4, 8, 0, 0, 0, 0, 0, 0}, {4, 8, 1, 0, 0, 0, 0, 4052}, {4, 8, 0, 1, 0, 0, 0, 1013},
+        {4, 8, 0, 0, 0, 0, 0, 0},
+        {4, 8, 1, 0, 0, 0, 0, 4052},
+        {4, 8, 0, 1, 0, 0, 0, 1013},
         {4, 8, 0, 0, 1, 3, 2, (2 + 8) * 8 + 3},
     };
     for (const Case& c : cases)
@@ -135,9 +141,8 @@ TEST(DetailMeshTest, CountsAndTheVertexBudget)
         int vertices; // 0: no mesh
     };
     const Case cases[] = {
-        {255, 1.0F, 50000}, // 16320 quads asked, 12500 fit
-        {195, 1.0F, 49920}, {0, 1.0F, 0},
-        {3, 0.0F, 0},      // no instance anywhere
+        {255, 1.0F, 50000},                             // 16320 quads asked, 12500 fit
+        {195, 1.0F, 49920}, {0, 1.0F, 0}, {3, 0.0F, 0}, // no instance anywhere
         {3, -1.0F, 0},
     };
     for (const Case& c : cases)

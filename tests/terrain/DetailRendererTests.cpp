@@ -103,7 +103,8 @@ protected:
         for (int layer = 0; layer < 3; ++layer)
             details.SetLayer(0, 0, 64, 64, layer, counts.data(), counts.size());
         m_CameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
-        m_Camera = static_cast<Camera*>(m_CameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+        m_Camera =
+            static_cast<Camera*>(m_CameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
         Place(Vector3f(128.0F, 2.0F, 8.0F));
     }
     void TearDown() override
@@ -311,7 +312,8 @@ TEST_P(DetailRendererTest, TheTerrainKeepsOneRendererPerCameraAndDropsStaleMeshe
         int grassQueued = 0;
         const IntermediateRenderers& list = m_Camera->GetIntermediateRenderers();
         for (int i = 0; i < list.GetCount(); ++i)
-            grassQueued += list.GetNodes()[i].renderer->GetMaterial(0).GetInstanceID() == grassMaterial ? 1 : 0;
+            grassQueued +=
+                list.GetNodes()[i].renderer->GetMaterial(0).GetInstanceID() == grassMaterial ? 1 : 0;
         int grassVisible = 0;
         for (const auto& pair : details.GetCache(kDetailMeshGrass))
             grassVisible += pair.second.visible ? 1 : 0;
@@ -386,25 +388,31 @@ struct DetailPixels
 // past the distance, is not, on either API level. Drawn with the splat first pass, they are opaque.
 TEST_P(DetailRendererTest, DetailShadersDrawNothingPastTheDetailDistanceAndSplatsAreOpaque)
 {
-    GetRenderManager()->SetWindowRect(Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
+    GetRenderManager()->SetWindowRect(
+        Rectf(0.0F, 0.0F, float(kTestBackBufferSize), float(kTestBackBufferSize)));
     Place(Vector3f(0.0F, 0.0F, 0.0F));
     m_Camera->SetClearFlags(kCameraClearSolidColor);
     m_Camera->SetBackgroundColor(ColorRGBAf(0.0F, 0.0F, 1.0F, 1.0F));
     Mesh* cards = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
-    const Vector3f corners[] = {Vector3f(-3, -1, 10), Vector3f(-1, -1, 10), Vector3f(-1, 1, 10), Vector3f(-3, 1, 10),
-                                Vector3f(4, -5, 45),  Vector3f(18, -5, 45), Vector3f(18, 5, 45), Vector3f(4, 5, 45)};
+    const Vector3f corners[] = {Vector3f(-3, -1, 10), Vector3f(-1, -1, 10), Vector3f(-1, 1, 10),
+                                Vector3f(-3, 1, 10),  Vector3f(4, -5, 45),  Vector3f(18, -5, 45),
+                                Vector3f(18, 5, 45),  Vector3f(4, 5, 45)};
     cards->SetVertices(corners, 8);
     const std::vector<ColorRGBAf> white(8, ColorRGBAf(1.0F, 1.0F, 1.0F, 1.0F));
     cards->SetColors(white.data(), 8);
     const uint32_t triangles[] = {0, 2, 1, 0, 3, 2, 4, 6, 5, 4, 7, 6};
     cards->SetTriangles(triangles, 12, 0);
-    Velto::GameObject* holder = CreateGameObjectWithComponents("Cards", "MeshFilter", "MeshRenderer", nullptr);
+    Velto::GameObject* holder =
+        CreateGameObjectWithComponents("Cards", "MeshFilter", "MeshRenderer", nullptr);
     static_cast<MeshFilter*>(holder->FindComponentOfExactClass(kClassIDMeshFilter))->SetSharedMesh(cards);
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(holder->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(holder->FindComponentOfExactClass(kClassIDMeshRenderer));
     MaterialPropertyBlock* block = new MaterialPropertyBlock();
     const float distanceSqr = 30.0F * 30.0F;
-    block->AddVector(ShaderLab::FastPropertyName("_CameraPosition"), Vector4f(0.0F, 0.0F, 0.0F, 1.0F / distanceSqr));
-    block->AddVector(ShaderLab::FastPropertyName("_WaveAndDistance"), Vector4f(0.0F, 0.0F, 0.0F, distanceSqr));
+    block->AddVector(ShaderLab::FastPropertyName("_CameraPosition"),
+                     Vector4f(0.0F, 0.0F, 0.0F, 1.0F / distanceSqr));
+    block->AddVector(ShaderLab::FastPropertyName("_WaveAndDistance"),
+                     Vector4f(0.0F, 0.0F, 0.0F, distanceSqr));
     block->AddFloat(ShaderLab::FastPropertyName("_maxDistanceSqr"), distanceSqr);
     renderer->SetPropertyBlock(*block);
     block->Release();

@@ -15,8 +15,7 @@ class KitPhysics : public IPhysics
 {
 public:
     // The process's SDK when one runs (there is only ever one), else one of our own.
-    KitPhysics()
-        : sdk(NxGetPhysicsSDK()), owned(sdk == nullptr)
+    KitPhysics() : sdk(NxGetPhysicsSDK()), owned(sdk == nullptr)
     {
         if (owned)
             sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, nullptr, nullptr, NxPhysicsSDKDesc(), nullptr);
@@ -72,7 +71,8 @@ protected:
 
 void Fill(Heightmap& map, float value)
 {
-    const std::vector<float> values(size_t(map.GetHeightmapWidth()) * size_t(map.GetHeightmapHeight()), value);
+    const std::vector<float> values(size_t(map.GetHeightmapWidth()) * size_t(map.GetHeightmapHeight()),
+                                    value);
     map.SetHeights(0, 0, map.GetHeightmapWidth(), map.GetHeightmapHeight(), values.data(), false);
 }
 } // namespace
@@ -183,7 +183,8 @@ TEST(HeightmapNeighboursTest, SamplesPastAnEdgeComeFromTheTerrainOnThatSide)
         {5, -3, 10.0F},  // no bottom neighbour: clamped
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(c.height, centre.GetHeightAcrossNeighbours(c.x, c.y, centreSet), 0.01F) << c.x << "," << c.y;
+        EXPECT_NEAR(c.height, centre.GetHeightAcrossNeighbours(c.x, c.y, centreSet), 0.01F)
+            << c.x << "," << c.y;
 
     // A neighbour whose data is gone reads as no neighbour.
     rightSet.heightmap = nullptr;

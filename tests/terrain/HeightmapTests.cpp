@@ -30,7 +30,7 @@ TEST(HeightmapTest, ResolutionsRoundToPatchPyramids)
     {
         int resolution, samples, levels;
     };
-    const Case cases[] = {{0, 33, 1},   {33, 33, 1},   {50, 33, 1},    {51, 65, 2},   {513, 513, 5},
+    const Case cases[] = {{0, 33, 1},    {33, 33, 1},    {50, 33, 1},  {51, 65, 2},    {513, 513, 5},
                           {514, 513, 5}, {600, 1025, 6}, {-40, 33, 1}, {4097, 4097, 8}};
     for (const Case& c : cases)
     {
@@ -63,7 +63,8 @@ TEST(HeightmapTest, OversizedResolutionIsRefusedAndTheMapKept)
         EXPECT_EQ(size_t(65 * 65), map.GetSamples().size());
     }
     EXPECT_TRUE(owner.flags_.empty());
-    EXPECT_TRUE(log.Contains("Terrain data 'Hills': Heightmap resolution 100000 is above the largest, 4097."));
+    EXPECT_TRUE(
+        log.Contains("Terrain data 'Hills': Heightmap resolution 100000 is above the largest, 4097."));
 }
 
 TEST(HeightmapTest, SizeAndScaleFollowEachOther)
@@ -87,8 +88,8 @@ TEST(HeightmapTest, ValuesStoreRoundedAndClamped)
         float value;
         int stored;
     };
-    const Case cases[] = {{1.0F, 32766}, {0.5F, 16383}, {1.3F, 32766}, {-0.2F, 0},
-                          {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), 32766}};
+    const Case cases[] = {{1.0F, 32766}, {0.5F, 16383},      {1.3F, 32766},
+                          {-0.2F, 0},    {std::nanf(""), 0}, {std::numeric_limits<float>::infinity(), 32766}};
     for (const Case& c : cases)
         EXPECT_EQ(c.stored, HeightToSample(c.value)) << c.value;
 
@@ -121,15 +122,16 @@ TEST(HeightmapTest, ReadsClampOrRefuseOutsideTheMap)
 
     std::vector<float> out(33 * 33, -1.0F);
     ASSERT_TRUE(map.GetHeights(1, 2, 3, 2, out.data()));
-    EXPECT_FLOAT_EQ(float(HeightToSample(3.0F / 64.0F)) / 32766.0F, out[0]);  // sample (1, 2)
-    EXPECT_FLOAT_EQ(float(HeightToSample(6.0F / 64.0F)) / 32766.0F, out[5]);  // sample (3, 3)
+    EXPECT_FLOAT_EQ(float(HeightToSample(3.0F / 64.0F)) / 32766.0F, out[0]); // sample (1, 2)
+    EXPECT_FLOAT_EQ(float(HeightToSample(6.0F / 64.0F)) / 32766.0F, out[5]); // sample (3, 3)
     EXPECT_TRUE(log.messages().empty());
 
     struct Rect
     {
         int x, y, w, h;
     };
-    const Rect bad[] = {{1, 0, 33, 1}, {-1, 0, 2, 2}, {0, 0, 1, 34}, {0, 30, 1, std::numeric_limits<int>::max()}};
+    const Rect bad[] = {
+        {1, 0, 33, 1}, {-1, 0, 2, 2}, {0, 0, 1, 34}, {0, 30, 1, std::numeric_limits<int>::max()}};
     for (const Rect& r : bad)
     {
         EXPECT_FALSE(map.GetHeights(r.x, r.y, r.w, r.h, out.data())) << r.x << "," << r.y;
@@ -216,7 +218,8 @@ TEST(HeightmapTest, DeferredEditsWaitForRecomputation)
     EXPECT_EQ(0.0F, map.GetPatchError(0, 0, 0));
     std::vector<int> done;
     map.RecomputeDeferredPatches(done);
-    EXPECT_EQ((std::vector<int>{map.GetPatchIndex(2, 2, 0), map.GetPatchIndex(1, 1, 1), map.GetPatchIndex(0, 0, 2)}),
+    EXPECT_EQ((std::vector<int>{map.GetPatchIndex(2, 2, 0), map.GetPatchIndex(1, 1, 1),
+                                map.GetPatchIndex(0, 0, 2)}),
               done);
     EXPECT_EQ(0.0F, map.GetPatchError(2, 2, 0));
     EXPECT_GT(map.GetPatchError(0, 0, 2), 0.0F);
@@ -309,8 +312,8 @@ TEST(HeightmapTest, StoredScalesThatAreNotFiniteAndPositiveAreRefused)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const Vector3f scales[] = {Vector3f(0.0F, 1.0F, 1.0F), Vector3f(1.0F, -2.0F, 1.0F), Vector3f(1.0F, 1.0F, nan),
-                               Vector3f(inf, 1.0F, 1.0F)};
+    const Vector3f scales[] = {Vector3f(0.0F, 1.0F, 1.0F), Vector3f(1.0F, -2.0F, 1.0F),
+                               Vector3f(1.0F, 1.0F, nan), Vector3f(inf, 1.0F, 1.0F)};
     for (const Vector3f& scale : scales)
     {
         LogListenerCapture log;

@@ -43,7 +43,8 @@ std::vector<int> Coverage(const std::vector<uint32_t>& list)
                 const Point p{float(x) + o.x, float(z) + o.z};
                 int count = 0;
                 for (size_t t = 0; t + 2 < list.size(); t += 3)
-                    count += Inside(p, Position(list[t]), Position(list[t + 1]), Position(list[t + 2])) ? 1 : 0;
+                    count +=
+                        Inside(p, Position(list[t]), Position(list[t + 1]), Position(list[t + 2])) ? 1 : 0;
                 counts.push_back(count);
             }
     return counts;
@@ -62,7 +63,8 @@ TEST(PatchIndicesTest, EveryMaskCoversThePatchOnceWithOneWinding)
             stitched += (mask & (1 << bit)) == 0 ? 1 : 0;
         EXPECT_EQ(size_t(1536 - 24 * stitched), list.size()) << "mask " << mask;
         const std::vector<int> coverage = Coverage(list);
-        EXPECT_TRUE(std::all_of(coverage.begin(), coverage.end(), [](int c) { return c == 1; })) << "mask " << mask;
+        EXPECT_TRUE(std::all_of(coverage.begin(), coverage.end(), [](int c) { return c == 1; }))
+            << "mask " << mask;
         for (size_t t = 0; t + 2 < list.size(); t += 3)
         {
             const float area = Cross(Position(list[t]), Position(list[t + 1]), Position(list[t + 2]));

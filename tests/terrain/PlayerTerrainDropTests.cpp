@@ -48,7 +48,8 @@ void RunPlayer(const core::string& bundle)
         s_Clock += 0.0201;
         PlayerLoop();
         if (frame % 30 == 29)
-            std::printf("height frame %d %.3f\n", frame + 1, FindByName("Ball")->GetTransform()->GetPosition().y);
+            std::printf("height frame %d %.3f\n", frame + 1,
+                        FindByName("Ball")->GetTransform()->GetPosition().y);
     }
     std::fflush(stdout);
     EXPECT_TRUE(PlayerCleanup(true, true));
@@ -65,8 +66,8 @@ TEST(TerrainPlayerDropScene, TheSphereRestsOnTheTerrain)
     char folder[] = "/tmp/velto-terrain-drop-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     setenv(kBundleVariable, folder, 1);
-    const test_support::ChildRun run =
-        test_support::RunChild({"/proc/self/exe", "--gtest_filter=TerrainPlayerDropScene.TheSphereRestsOnTheTerrain"});
+    const test_support::ChildRun run = test_support::RunChild(
+        {"/proc/self/exe", "--gtest_filter=TerrainPlayerDropScene.TheSphereRestsOnTheTerrain"});
     unsetenv(kBundleVariable);
     const std::string removal = std::string("rm -rf '") + folder + "'";
     EXPECT_EQ(std::system(removal.c_str()), 0);

@@ -16,7 +16,8 @@ namespace
 {
 const char* const kSplatProperties =
     "Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Control (\"Control\", 2D) = \"red\" {} "
-    "_Splat0 (\"S0\", 2D) = \"white\" {} _Splat1 (\"S1\", 2D) = \"white\" {} _Splat2 (\"S2\", 2D) = \"white\" {} "
+    "_Splat0 (\"S0\", 2D) = \"white\" {} _Splat1 (\"S1\", 2D) = \"white\" {} _Splat2 (\"S2\", 2D) = "
+    "\"white\" {} "
     "_Splat3 (\"S3\", 2D) = \"white\" {} _Normal0 (\"N0\", 2D) = \"bump\" {} }";
 
 class SplatMaterialsTest : public ::testing::Test
@@ -42,7 +43,8 @@ protected:
     Shader* NewShader(const std::string& name, const std::string& body, bool listed = true)
     {
         const std::string text = "Shader \"" + name + "\" { " + body + " }";
-        Velto::Material* holder = Velto::Material::CreateMaterialWithShaderText(core::string(text.c_str()), 0);
+        Velto::Material* holder =
+            Velto::Material::CreateMaterialWithShaderText(core::string(text.c_str()), 0);
         EXPECT_NE(nullptr, holder);
         Shader* shader = holder->GetShader();
         // Both go with the test, so that no earlier shader of the name outlives it in the mapper.
@@ -54,10 +56,12 @@ protected:
     }
     void AddTerrainShaders()
     {
-        const std::string pass = std::string(kSplatProperties) +
-                                 " SubShader { Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\" } Pass { } }";
+        const std::string pass =
+            std::string(kSplatProperties) +
+            " SubShader { Tags { \"SplatCount\" = \"4\" \"Queue\" = \"Geometry-100\" } Pass { } }";
         m_AddPass = NewShader("Hidden/TerrainEngine/Splatmap/Lightmap-AddPass", pass);
-        m_Diffuse = NewShader("Diffuse", "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }");
+        m_Diffuse = NewShader("Diffuse",
+                              "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }");
         m_FirstPass = NewShader("Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass", pass);
     }
     TerrainData* NewTerrain(int splatCount)
@@ -137,7 +141,8 @@ TEST_F(SplatMaterialsTest, PassesOfFourLayers)
     EXPECT_EQ(m_FirstPass, slots[0]->GetShader());
     EXPECT_EQ(m_AddPass, slots[1]->GetShader());
     EXPECT_EQ(slots[0]->GetRenderQueue() + 1, slots[1]->GetRenderQueue());
-    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetAlphamapTexture(1)), TextureOf(*slots[1], "_Control"));
+    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetAlphamapTexture(1)),
+              TextureOf(*slots[1], "_Control"));
     EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetBasemap()), TextureOf(*slots[0], "_MainTex"));
     // 100 x 100 with tiles of 15 and an offset of 3.
     const Vector2f scale = slots[0]->GetTextureScale(ShaderLab::FastPropertyName("_Splat2"));
@@ -156,7 +161,8 @@ TEST_F(SplatMaterialsTest, PassesOfFourLayers)
     Velto::Material* baseMaterial = materials.GetSplatBaseMaterial(nullptr);
     ASSERT_NE(nullptr, baseMaterial);
     EXPECT_EQ(m_Diffuse, baseMaterial->GetShader());
-    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetBasemap()), TextureOf(*baseMaterial, "_MainTex"));
+    EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetBasemap()),
+              TextureOf(*baseMaterial, "_MainTex"));
 }
 
 TEST_F(SplatMaterialsTest, ATemplateChoosesTheShaders)
@@ -164,7 +170,9 @@ TEST_F(SplatMaterialsTest, ATemplateChoosesTheShaders)
     AddTerrainShaders();
     TerrainData* data = NewTerrain(6);
     // A template that does not splat draws the base map in one pass.
-    Shader* plain = NewShader("Custom/Plain", "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }", false);
+    Shader* plain =
+        NewShader("Custom/Plain",
+                  "Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { } }", false);
     Velto::Material* plainTemplate = Velto::Material::CreateMaterial(*plain, 0);
     m_Objects.push_back(plainTemplate);
     SplatMaterials materials(data);
@@ -175,9 +183,9 @@ TEST_F(SplatMaterialsTest, ATemplateChoosesTheShaders)
     EXPECT_EQ(static_cast<Texture*>(data->GetSplatDatabase().GetBasemap()), TextureOf(*slots[0], "_MainTex"));
 
     // A splatting template without an add-pass dependency: later passes take the named shader.
-    Shader* splatting = NewShader("Custom/Splat", std::string(kSplatProperties) +
-                                                      " SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } }",
-                                  false);
+    Shader* splatting = NewShader(
+        "Custom/Splat",
+        std::string(kSplatProperties) + " SubShader { Tags { \"SplatCount\" = \"4\" } Pass { } }", false);
     Velto::Material* splatTemplate = Velto::Material::CreateMaterial(*splatting, 0);
     m_Objects.push_back(splatTemplate);
     slots = materials.GetMaterials(splatTemplate, passes);
@@ -199,15 +207,17 @@ TEST_F(SplatMaterialsTest, LayersPastThe32PassesAreNotDrawn)
     materials.GetMaterials(nullptr, passes);
     int reports = 0;
     for (const std::string& message : log.messages())
-        reports += message.find("130 splat layers; only the first 128 are drawn") != std::string::npos ? 1 : 0;
+        reports +=
+            message.find("130 splat layers; only the first 128 are drawn") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, reports);
 }
 
 TEST_F(SplatMaterialsTest, DetailMaterialsByRenderMode)
 {
     AddTerrainShaders();
-    const std::string cutout = "Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Cutoff (\"Cut\", Float) = 0.5 } "
-                               "SubShader { Pass { } }";
+    const std::string cutout =
+        "Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Cutoff (\"Cut\", Float) = 0.5 } "
+        "SubShader { Pass { } }";
     Shader* billboard = NewShader("Hidden/TerrainEngine/Details/BillboardWavingDoublePass", cutout);
     Shader* grass = NewShader("Hidden/TerrainEngine/Details/WavingDoublePass", cutout);
     LogListenerCapture log;

@@ -76,7 +76,8 @@ protected:
         ray.orig = NxVec3(x, 500.0F, z);
         ray.dir = NxVec3(0.0F, -1.0F, 0.0F);
         NxRaycastHit hit;
-        const NxShape* shape = GetPhysicsScene()->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 1000.0F);
+        const NxShape* shape =
+            GetPhysicsScene()->raycastClosestShape(ray, NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 1000.0F);
         return shape != nullptr ? hit.worldImpact.y : -1000.0F;
     }
     std::vector<Object*> m_Objects;
@@ -191,7 +192,8 @@ TEST(TreeCapsuleTest, CapsulesFromPrefabAndTreeScales)
     };
     for (const Case& c : cases)
     {
-        const TreeCapsule capsule = ComputeTreeCapsule(c.radius, c.height, Vector3f(1.0F, 2.0F, 3.0F), c.width, c.scaleY);
+        const TreeCapsule capsule =
+            ComputeTreeCapsule(c.radius, c.height, Vector3f(1.0F, 2.0F, 3.0F), c.width, c.scaleY);
         EXPECT_FLOAT_EQ(c.kitRadius, capsule.radius) << c.width << " " << c.scaleY;
         EXPECT_FLOAT_EQ(c.kitHeight, capsule.height) << c.width << " " << c.scaleY;
         EXPECT_FLOAT_EQ(1.0F * c.width, capsule.offset.x);

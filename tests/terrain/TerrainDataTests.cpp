@@ -208,7 +208,8 @@ TEST_F(TerrainDataTest, TruncatedOrInflatedBytesNeverOverrun)
         Read(*copy, inflated);
         copy->CheckConsistency();
         const Heightmap& map = copy->GetHeightmap();
-        EXPECT_EQ(size_t(map.GetHeightmapWidth()) * size_t(map.GetHeightmapHeight()), map.GetSamples().size());
+        EXPECT_EQ(size_t(map.GetHeightmapWidth()) * size_t(map.GetHeightmapHeight()),
+                  map.GetSamples().size());
     }
 }
 
@@ -253,15 +254,18 @@ TEST_F(TerrainDataTest, TreeRecordsComeFromThePrefabs)
     Object::AssignNewInstanceID(material);
     m_Objects.push_back(material);
     // Prefabs with a mesh renderer; the meshes differ in their bounds only.
-    auto prefab = [&](const char* name, const AABB& bounds) {
-        Velto::GameObject* object = CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    auto prefab = [&](const char* name, const AABB& bounds)
+    {
+        Velto::GameObject* object =
+            CreateGameObjectWithComponents(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
         m_GameObjects.push_back(object->GetInstanceID());
         Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
         Object::AssignNewInstanceID(mesh);
         mesh->Reset();
         mesh->SetBounds(bounds);
         m_Objects.push_back(mesh);
-        static_cast<MeshFilter*>(object->FindComponentOfClass(kClassIDMeshFilter))->SetSharedMesh(PPtr<Mesh>(mesh));
+        static_cast<MeshFilter*>(object->FindComponentOfClass(kClassIDMeshFilter))
+            ->SetSharedMesh(PPtr<Mesh>(mesh));
         Renderer* renderer = static_cast<Renderer*>(object->FindComponentOfClass(kClassIDRenderer));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(PPtr<Velto::Material>(material), 0);
@@ -280,9 +284,11 @@ TEST_F(TerrainDataTest, TreeRecordsComeFromThePrefabs)
     LogListenerCapture log;
     data->GetTreeDatabase().SetTreePrototypes(prototypes);
 
-    EXPECT_TRUE(log.Contains("A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of "
-                             "the Forest asset in a scene"));
-    EXPECT_TRUE(log.Contains("The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
+    EXPECT_TRUE(log.Contains(
+        "A tree couldn't be loaded because the prefab is missing.\nPlease select any instance of "
+        "the Forest asset in a scene"));
+    EXPECT_TRUE(log.Contains(
+        "The tree Bare couldn't be instanced because the prefab contains no valid mesh renderer"));
     EXPECT_TRUE(log.Contains("The tree Oak must use the Nature/Soft Occlusion shader."));
     EXPECT_TRUE(log.Contains("Tree removed: invalid prototype index 5"));
     EXPECT_EQ(1U, data->GetTreeDatabase().instances.size());
@@ -330,7 +336,8 @@ ColorRGBAByte Texel(Texture2D& texture, int x, int y)
 
 std::string Bytes(const ColorRGBAByte& c)
 {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a);
 }
 } // namespace
 
@@ -471,8 +478,9 @@ TEST_F(TerrainDataTest, StoredAlphamapListsAreCheckedOnLoad)
         LogListenerCapture log;
         std::vector<uint8_t> bytes;
         splats.GetAlphamapBytes(bytes);
-        EXPECT_TRUE(log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: "
-                                 "please resave the terrain asset."));
+        EXPECT_TRUE(
+            log.Contains("splatdatabase alphamap 0 texture size doesn't match alphamap resolution setting: "
+                         "please resave the terrain asset."));
         EXPECT_TRUE(log.Contains("splatdatabase alphamap 1 is null"));
         EXPECT_EQ(8, splats.alphamapResolution);
         ASSERT_EQ(size_t(6 * 8 * 8), bytes.size());
@@ -576,7 +584,7 @@ TEST_F(TerrainDataTest, DetailPrototypesBecomeMeshesInOneAtlas)
     prototypes[0].prototypeTexture = grass;
     prototypes[1].prototypeTexture = grass; // shares the first one's place in the atlas
     prototypes[2].prototypeTexture = PPtr<Texture2D>::FromInstanceID(999999); // missing
-    prototypes[3].usePrototypeMesh = 1; // no game object
+    prototypes[3].usePrototypeMesh = 1;                                       // no game object
     data->GetDetailDatabase().SetDetailPrototypes(prototypes);
 
     const std::vector<DetailPrototype>& built = data->GetDetailDatabase().prototypes;

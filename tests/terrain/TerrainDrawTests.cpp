@@ -137,7 +137,8 @@ TEST_P(TerrainDrawGLTest, PatchBuffersAreFilledWhenDrawnAndRecycled)
     // draw nothing.
     IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
     list.Clear();
-    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F, 1.0e6F);
+    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F,
+                           1.0e6F);
     m_Renderer->Render(nullptr, 0, true, nullptr);
     m_Renderer.reset();
     ASSERT_EQ(64, list.GetCount());
@@ -160,7 +161,8 @@ TEST_P(TerrainDrawGLTest, ANodeRendererAppliesItsPropertyBlockBeforeItDraws)
     m_Renderer.reset(new TerrainPatchRenderer(*data, Vector3f(0.0F, 0.0F, 0.0F), -1));
     IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
     list.Clear();
-    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F, 1.0e6F);
+    m_Renderer->ComputeLOD(TerrainLODCamera{Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 0, 0.0F,
+                           1.0e6F);
     m_Renderer->Render(nullptr, 0, true, nullptr);
     ASSERT_EQ(64, list.GetCount());
     MaterialPropertyBlock* block = new MaterialPropertyBlock();
@@ -189,7 +191,8 @@ TEST_P(TerrainDrawGLTest, ADeviceResetUnloadsThePatchBuffersOfEveryTerrain)
     int camera = 0;
     const TerrainCullCamera cull = {&camera, ~0U, {Vector3f(64.0F, 200.0F, 64.0F), 0.3F, 60.0F, 480.0F}, 1};
     IntermediateRenderers& list = GetRendererScene()->GetIntermediateRenderers();
-    auto drawFrame = [&]() {
+    auto drawFrame = [&]()
+    {
         list.Clear();
         GetTerrainManager().CullAllTerrains(cull);
         GetTerrainManager().RenderAllTerrains(cull, nullptr);
@@ -235,7 +238,8 @@ TEST(TerrainCameraPass, ACameraCullAddsTheTerrainPatchesToItsList)
     Velto::GameObject* terrainObject = CreateGameObjectWithComponents("Terrain", "Transform", nullptr);
     Velto::GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
     cameraObject->GetTransform()->SetPosition(Vector3f(64.0F, 100.0F, -50.0F));
-    Camera* camera = static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+    Camera* camera =
+        static_cast<Camera*>(cameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
     {
         auto terrain = std::make_unique<NativeTerrain>(GetTerrainManager(), terrainObject);
         terrain->SetTerrainData(data);

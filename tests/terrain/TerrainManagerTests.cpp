@@ -55,8 +55,8 @@ protected:
     }
     static TerrainCullCamera Camera(const void* key, int frame, uint32_t mask = 0xFFFFFFFFu)
     {
-        return TerrainCullCamera{key, mask, TerrainLODCamera{Vector3f(32.0F, 50.0F, 32.0F), 0.3F, 60.0F, 480.0F},
-                                 frame};
+        return TerrainCullCamera{key, mask,
+                                 TerrainLODCamera{Vector3f(32.0F, 50.0F, 32.0F), 0.3F, 60.0F, 480.0F}, frame};
     }
     TerrainManager m_Manager;
     std::vector<std::unique_ptr<NativeTerrain>> m_Terrains;

@@ -52,7 +52,8 @@ TerrainLODCamera CameraAt(const Vector3f& position)
 std::vector<std::vector<int>> DrawnLevels(const std::vector<TerrainPatchRenderer*>& row)
 {
     const int perTerrain = 1 << row[0]->GetLevels();
-    std::vector<std::vector<int>> grid(size_t(perTerrain) * row.size(), std::vector<int>(size_t(perTerrain), -1));
+    std::vector<std::vector<int>> grid(size_t(perTerrain) * row.size(),
+                                       std::vector<int>(size_t(perTerrain), -1));
     for (size_t t = 0; t < row.size(); ++t)
     {
         std::vector<const QuadTreeNode*> drawn;

@@ -20,9 +20,9 @@ namespace terrain_test
 // dependencies, so they come first).
 struct TerrainShaders
 {
-    explicit TerrainShaders(std::initializer_list<const char*> names = {"Diffuse",
-                                                                        "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
-                                                                        "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
+    explicit TerrainShaders(std::initializer_list<const char*> names = {
+                                "Diffuse", "Hidden/TerrainEngine/Splatmap/Lightmap-AddPass",
+                                "Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass"})
     {
         if (GetScriptMapperPtr() == nullptr)
         {
@@ -52,8 +52,8 @@ struct TerrainShaders
                 if (record.className == "Shader" && field.name == "m_Script" &&
                     field.value.text.compare(0, head.size(), head) == 0)
                 {
-                    Velto::Material* holder =
-                        Velto::Material::CreateMaterialWithShaderText(core::string(field.value.text.c_str()), 0);
+                    Velto::Material* holder = Velto::Material::CreateMaterialWithShaderText(
+                        core::string(field.value.text.c_str()), 0);
                     ASSERT_NE(nullptr, holder) << name;
                     objects.push_back(holder);
                     objects.push_back(holder->GetShader());

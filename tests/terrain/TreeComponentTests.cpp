@@ -19,11 +19,12 @@ const ShaderLab::FastPropertyName kWind("_Wind");
 TEST(TreeComponent, TheRendererGetsTheWindInTheTreesSpaceAndNothingElse)
 {
     terrain_test::EnsureTerrainClasses();
-    Velto::GameObject* tree = CreateGameObjectWithComponents("Tree", "Transform", "MeshFilter", "MeshRenderer",
-                                                            "Tree", nullptr);
+    Velto::GameObject* tree =
+        CreateGameObjectWithComponents("Tree", "Transform", "MeshFilter", "MeshRenderer", "Tree", nullptr);
     ASSERT_NE(nullptr, tree);
     ASSERT_NE(nullptr, tree->FindComponentOfExactClass(kClassIDTree));
-    MeshRenderer* renderer = static_cast<MeshRenderer*>(tree->FindComponentOfExactClass(kClassIDMeshRenderer));
+    MeshRenderer* renderer =
+        static_cast<MeshRenderer*>(tree->FindComponentOfExactClass(kClassIDMeshRenderer));
     ASSERT_NE(nullptr, renderer);
     renderer->GetOrCreatePropertyBlock().AddFloat(ShaderLab::FastPropertyName("_Other"), 2.0F);
 
@@ -44,7 +45,8 @@ TEST(TreeComponent, TheRendererGetsTheWindInTheTreesSpaceAndNothingElse)
     tree->DispatchMessage(kOnWillRenderObject);
     wind = renderer->GetCustomProperties()->GetVector(kWind);
     ASSERT_NE(nullptr, wind);
-    const AABB box = [&] {
+    const AABB box = [&]
+    {
         AABB b;
         renderer->GetWorldAABB(b);
         return b;

@@ -52,8 +52,8 @@ TEST(TreeDatabaseTest, ValidationClampsPositionsAndDropsUnknownPrototypes)
 {
     Trees trees;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    trees.database.instances = {Tree(-0.5F, 0.2F, 0), Tree(0.1F, 0.1F, 7), Tree(1.7F, nan, 1),
-                                Tree(0.2F, 0.2F, 9), Tree(0.3F, 0.3F, 7), Tree(0.4F, 0.4F, -1),
+    trees.database.instances = {Tree(-0.5F, 0.2F, 0),    Tree(0.1F, 0.1F, 7), Tree(1.7F, nan, 1),
+                                Tree(0.2F, 0.2F, 9),     Tree(0.3F, 0.3F, 7), Tree(0.4F, 0.4F, -1),
                                 Tree(0.5F, 0.5F, 2, nan)};
     LogListenerCapture log;
     trees.database.ValidateTrees();

@@ -24,12 +24,12 @@ TEST(TreeImposterTest, CellsShareTheNearestPowerOfTwoWidth)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {{2.0F, 0.5F}, 512},                   // 386: 130 above 256 is not nearer than 126 below 512
-        {std::vector<float>(20, 1.0F), 2048},  // 5140 is capped
-        {{1.0F}, 256},                         // 257
-        {{1.0F, 0.5F}, 512},                   // 386
-        {{0.25F}, 64},                         // 65
-        {{nan, inf}, 512},                     // a flat prefab counts as square
+        {{2.0F, 0.5F}, 512},                  // 386: 130 above 256 is not nearer than 126 below 512
+        {std::vector<float>(20, 1.0F), 2048}, // 5140 is capped
+        {{1.0F}, 256},                        // 257
+        {{1.0F, 0.5F}, 512},                  // 386
+        {{0.25F}, 64},                        // 65
+        {{nan, inf}, 512},                    // a flat prefab counts as square
     };
     for (const Case& c : cases)
     {
@@ -75,7 +75,8 @@ TEST(TreeImposterTest, BillboardsSquashWhenSeenFromAbove)
     {
         float pitch, squash;
     };
-    const Case cases[] = {{0.0F, 0.1F}, {30.0F, 0.1F}, {65.0F, 0.5F}, {90.0F, 1.0F}, {330.0F, 0.1F}, {295.0F, 0.5F}};
+    const Case cases[] = {{0.0F, 0.1F},  {30.0F, 0.1F},  {65.0F, 0.5F},
+                          {90.0F, 1.0F}, {330.0F, 0.1F}, {295.0F, 0.5F}};
     for (const Case& c : cases)
     {
         float pitchTerm = -1.0F;

@@ -49,7 +49,8 @@ TEST(TreeRenderDistancesTest, TheDistancesInEffectFollowTheSettings)
     };
     for (const Case& c : cases)
     {
-        const TreeRenderDistances d = ComputeTreeRenderDistances(c.billboard, c.tree, c.crossFade, c.imposter);
+        const TreeRenderDistances d =
+            ComputeTreeRenderDistances(c.billboard, c.tree, c.crossFade, c.imposter);
         EXPECT_FLOAT_EQ(c.expected.billboard, d.billboard) << c.billboard << " " << c.tree;
         EXPECT_FLOAT_EQ(c.expected.crossFade, d.crossFade) << c.billboard << " " << c.tree;
         EXPECT_FLOAT_EQ(c.expected.far, d.far) << c.billboard << " " << c.tree;
@@ -72,14 +73,14 @@ protected:
     {
         GLESDeviceTest::SetUp();
         terrain_test::EnsureTerrainClasses();
-        m_Shaders.reset(new terrain_test::TerrainShaders(
-            {"Diffuse", "Hidden/TerrainEngine/BillboardTree", "Hidden/Nature/Tree Soft Occlusion Rendertex",
-             "Nature/Tree Soft Occlusion"}));
+        m_Shaders.reset(new terrain_test::TerrainShaders({"Diffuse", "Hidden/TerrainEngine/BillboardTree",
+                                                          "Hidden/Nature/Tree Soft Occlusion Rendertex",
+                                                          "Nature/Tree Soft Occlusion"}));
         m_Mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
         Object::AssignNewInstanceID(m_Mesh);
         m_Mesh->Reset();
-        const Vector3f corners[4] = {Vector3f(-0.5F, 0.0F, 0.0F), Vector3f(0.5F, 0.0F, 0.0F), Vector3f(-0.5F, 2.0F, 0.0F),
-                                     Vector3f(0.5F, 2.0F, 0.0F)};
+        const Vector3f corners[4] = {Vector3f(-0.5F, 0.0F, 0.0F), Vector3f(0.5F, 0.0F, 0.0F),
+                                     Vector3f(-0.5F, 2.0F, 0.0F), Vector3f(0.5F, 2.0F, 0.0F)};
         m_Mesh->SetVertices(corners, 4);
         const uint32_t quad[6] = {0, 2, 1, 1, 2, 3};
         m_Mesh->SetIndices(quad, 6, 0, 0, 0);
@@ -88,7 +89,8 @@ protected:
         ASSERT_NE(nullptr, shader);
         m_Material = Velto::Material::CreateMaterial(*shader, 0);
         m_Prefab = CreateGameObjectWithComponents("Oak", "Transform", "MeshFilter", "MeshRenderer", nullptr);
-        static_cast<MeshFilter*>(m_Prefab->FindComponentOfClass(kClassIDMeshFilter))->SetSharedMesh(PPtr<Mesh>(m_Mesh));
+        static_cast<MeshFilter*>(m_Prefab->FindComponentOfClass(kClassIDMeshFilter))
+            ->SetSharedMesh(PPtr<Mesh>(m_Mesh));
         Renderer* renderer = static_cast<Renderer*>(m_Prefab->FindComponentOfClass(kClassIDRenderer));
         renderer->SetMaterialCount(1);
         renderer->SetMaterialSlot(PPtr<Velto::Material>(m_Material), 0);
@@ -109,7 +111,8 @@ protected:
 
         m_CameraObject = CreateGameObjectWithComponents("Camera", "Camera", nullptr);
         m_CameraObject->GetTransform()->SetPosition(Vector3f(128.0F, 5.0F, 0.0F));
-        m_Camera = static_cast<Camera*>(m_CameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
+        m_Camera =
+            static_cast<Camera*>(m_CameraObject->FindComponentOfExactClass(Camera::GetClassIDStatic()));
     }
     void TearDown() override
     {
@@ -127,8 +130,8 @@ protected:
     }
     std::unique_ptr<TreeRenderer> NewRenderer()
     {
-        return std::unique_ptr<TreeRenderer>(new TreeRenderer(m_Data->GetTreeDatabase(), Vector3f(256.0F, 10.0F, 256.0F),
-                                                              Vector3f(0.0F, 0.0F, 0.0F), -1));
+        return std::unique_ptr<TreeRenderer>(new TreeRenderer(
+            m_Data->GetTreeDatabase(), Vector3f(256.0F, 10.0F, 256.0F), Vector3f(0.0F, 0.0F, 0.0F), -1));
     }
     Light* NewLight(const ColorRGBAf& colour)
     {
@@ -170,7 +173,8 @@ TEST_P(TreeRendererTest, NearTreesAreMeshesAndFarOnesBillboardsFarthestFirst)
     EXPECT_EQ(1, m_Camera->GetIntermediateRenderers().GetCount());
     const MaterialPropertyBlock* block = renderer->GetBillboardProperties();
     ASSERT_NE(nullptr, block->GetVector(ShaderLab::FastPropertyName("_TreeBillboardCameraRight")));
-    EXPECT_FLOAT_EQ(500.0F * 500.0F, block->GetVector(ShaderLab::FastPropertyName("_TreeBillboardDistances"))[0]);
+    EXPECT_FLOAT_EQ(500.0F * 500.0F,
+                    block->GetVector(ShaderLab::FastPropertyName("_TreeBillboardDistances"))[0]);
     EXPECT_FLOAT_EQ(128.0F, block->GetVector(ShaderLab::FastPropertyName("_TreeBillboardCameraPos"))[0]);
 
     // A camera moved without turning does not render the imposter again.
@@ -234,7 +238,9 @@ TEST_P(TreeRendererTest, AtMostFourLightsFillTheSlotsAndEmptySlotsAreBlack)
         five.push_back(NewLight(ColorRGBAf(0.2F * float(i + 1), 0.0F, 0.0F, 1.0F)));
     renderer->Render(*m_Camera, five, 50.0F, 500.0F, 5.0F, 50, 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_FLOAT_EQ(0.1F * float(i + 1), Global(("_TerrainTreeLightColors" + std::to_string(i)).c_str()).x) << i;
+        EXPECT_FLOAT_EQ(0.1F * float(i + 1),
+                        Global(("_TerrainTreeLightColors" + std::to_string(i)).c_str()).x)
+            << i;
     // Light 0 looks along +z: the direction towards it is -z.
     EXPECT_FLOAT_EQ(-1.0F, Global("_TerrainTreeLightDirections0").z);
 

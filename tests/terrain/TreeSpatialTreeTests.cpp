@@ -43,7 +43,10 @@ struct Forest
         source.cells.push_back(Vector2f(0.25F, 0.125F));
         return source;
     }
-    std::unique_ptr<TreeSpatialNode> Root() { return TreeSpatialNode::CreateRoot(trees, kTerrainPosition, kTerrainSize); }
+    std::unique_ptr<TreeSpatialNode> Root()
+    {
+        return TreeSpatialNode::CreateRoot(trees, kTerrainPosition, kTerrainSize);
+    }
     bool Insert(TreeSpatialNode& root) { return root.Insert(kTerrainPosition, kTerrainSize); }
     TreeDatabase trees;
 };
@@ -95,7 +98,8 @@ TEST(TreeSpatialTreeTest, SplitsOnlyLargeSpreadGroups)
         EXPECT_EQ(c.normal, root->splitPlane.m_Normal);
         ASSERT_TRUE(root->GetPositive()->IsLeaf());
         ASSERT_TRUE(root->GetNegative()->IsLeaf());
-        EXPECT_EQ(size_t(c.count), root->GetPositive()->instances.size() + root->GetNegative()->instances.size());
+        EXPECT_EQ(size_t(c.count),
+                  root->GetPositive()->instances.size() + root->GetNegative()->instances.size());
     }
 }
 
@@ -231,7 +235,7 @@ TEST(TreeSpatialTreeTest, BatchesDrawBackToFrontForTheCameraRegion)
         std::vector<int> order;
     };
     const Case cases[] = {
-        {Vector3f(500.0F, 0.0F, 245.0F), 5, {1, 0, 2}},  // +x side: smallest x first
+        {Vector3f(500.0F, 0.0F, 245.0F), 5, {1, 0, 2}}, // +x side: smallest x first
         {Vector3f(0.0F, 0.0F, 245.0F), 3, {2, 0, 1}},
         {Vector3f(260.0F, 50.0F, 245.0F), 4, {0, 1, 2}}, // above the box: list order
         {Vector3f(0.0F, 0.0F, 1000.0F), 0, {2, 0, 1}},

@@ -44,10 +44,12 @@ TEST_F(HashTransformPlayerRun, PathScaleBodyAndShakeEndWhereTheyShould)
     EXPECT_NE(std::string::npos, at[2].find("cube (-0.")) << at[2];
     // The shake is over by frame 45 and leaves the camera exactly unturned.
     EXPECT_NE(std::string::npos, at[3].find("view (0.000, 0.000, 0.000)")) << at[3];
-    EXPECT_EQ("90: cube (3.000, 0.000, 0.000) sphere (2.000, 2.000, 2.000) box (4.000, 3.000, 0.000) view (0.000, 0.000, "
+    EXPECT_EQ("90: cube (3.000, 0.000, 0.000) sphere (2.000, 2.000, 2.000) box (4.000, 3.000, 0.000) view "
+              "(0.000, 0.000, "
               "0.000) count 1",
               at[4]);
-    EXPECT_EQ("200: cube (3.000, 0.000, 0.000) sphere (2.000, 2.000, 2.000) box (4.000, 3.000, 0.000) view (0.000, 0.000, "
+    EXPECT_EQ("200: cube (3.000, 0.000, 0.000) sphere (2.000, 2.000, 2.000) box (4.000, 3.000, 0.000) view "
+              "(0.000, 0.000, "
               "0.000) count 0",
               at[5]);
     // Facing its way, the cube turned from the +z default toward +x.

@@ -76,8 +76,9 @@ TEST_F(HashTweenPlayerRun, TweensRunOutFrameByFrameAndTheOverlayEndsBlack)
 
     // Six tweens: value, colour (the cube has no children), audio, clip, fade, and the doomed one.
     EXPECT_EQ(std::vector<std::string>{"6"}, LinesWith(run.output, "launched: "));
-    EXPECT_EQ(std::vector<std::string>{"1024x768 colour rgba(0.500, 0.500, 0.500, 0.000) at (0.5, 0.5, 999999)"},
-              LinesWith(run.output, "overlay: "));
+    EXPECT_EQ(
+        std::vector<std::string>{"1024x768 colour rgba(0.500, 0.500, 0.500, 0.000) at (0.5, 0.5, 999999)"},
+        LinesWith(run.output, "overlay: "));
     EXPECT_EQ(std::vector<std::string>{"none"}, LinesWith(run.output, "second overlay: "));
 
     // The value rises linearly from 0 on the first frame and ends on exactly 10.

@@ -58,9 +58,10 @@ TEST_P(HashTweenScriptTest, ScriptCodeGivesTheExpectedTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, HashTweenScriptTest,
-                         ::testing::Values("Curves", "Defaults", "Options", "ValueTweens", "ColorTweens", "RunCycle",
-                                           "Conflicts", "Overlay", "TransformTargets", "PathSlots", "Splines",
-                                           "TransformSteps", "RigidBodySteps", "ShakeAndPunch", "FromForms", "Registry", "PausedDelay"),
+                         ::testing::Values("Curves", "Defaults", "Options", "ValueTweens", "ColorTweens",
+                                           "RunCycle", "Conflicts", "Overlay", "TransformTargets",
+                                           "PathSlots", "Splines", "TransformSteps", "RigidBodySteps",
+                                           "ShakeAndPunch", "FromForms", "Registry", "PausedDelay"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
 
@@ -79,14 +80,19 @@ TEST(HashTweenReportTest, BadInputIsReportedOnceAndNothingRunsOn)
     const ReportingGroup groups[] = {
         {"OddOptionList", kLogTypeError, 1, "an option list needs an even number of elements"},
         {"UnknownLoop", kLogTypeWarning, 1, "option loop on looped names no LoopKind: sideways; using Once"},
-        {"UnknownEase", kLogTypeWarning, 1, "option ease on eased names no EaseKind: wobbly; using ExponentialOut"},
-        {"EaseOutOfRange", kLogTypeWarning, 1, "option ease on eased names no EaseKind: 40; using ExponentialOut"},
+        {"UnknownEase", kLogTypeWarning, 1,
+         "option ease on eased names no EaseKind: wobbly; using ExponentialOut"},
+        {"EaseOutOfRange", kLogTypeWarning, 1,
+         "option ease on eased names no EaseKind: 40; using ExponentialOut"},
         {"NoAudioSource", kLogTypeError, 1, "an audio tween needs an audio source on: silent"},
         {"UnknownKind", kLogTypeError, 1, "no tween of kind and variant wobble/to on: odd"},
         {"PunchEaseOnValue", kLogTypeError, 1, "ease kind 32 has no curve for the value tween on: valued"},
-        {"CallbackNotText", kLogTypeError, 1, "callbacks are given by method name (text); onstart on: called"},
-        {"ValueWithoutCallback", kLogTypeError, 1, "a value tween needs the from, to and onupdate options: valued"},
-        {"ValueOfBadType", kLogTypeError, 1, "a value tween animates a float, Vector2, Vector3, Rect or Color, not: String"},
+        {"CallbackNotText", kLogTypeError, 1,
+         "callbacks are given by method name (text); onstart on: called"},
+        {"ValueWithoutCallback", kLogTypeError, 1,
+         "a value tween needs the from, to and onupdate options: valued"},
+        {"ValueOfBadType", kLogTypeError, 1,
+         "a value tween animates a float, Vector2, Vector3, Rect or Color, not: String"},
         {"FadeWithoutOverlay", kLogTypeError, 2, "no fade overlay exists"},
         {"NoOptions", kLogTypeError, 1, "no tween options for this component on: bare"},
         {"FacingWithoutTarget", kLogTypeError, 1, "a facing tween needs the looktarget option on: facer"},

@@ -62,7 +62,8 @@ TEST(TweenApproachTest, ScriptCodeGivesTheExpectedTable)
         SCOPED_TRACE(expected.group);
         FrameTime time(expected.rate, expected.scale);
         mono_test::MonoLogCapture capture;
-        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("HashTweenScripts", "HashTweenChecks", expected.group));
+        mono_test::ExpectAllChecksPass(
+            mono_test::RunManagedCheckGroup("HashTweenScripts", "HashTweenChecks", expected.group));
         EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.part)) << capture.console();
         EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, "")) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeException, "")) << capture.console();

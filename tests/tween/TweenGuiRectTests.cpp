@@ -10,7 +10,8 @@ namespace
 TEST(TweenGuiRectTest, ReadingARectangleSetsTheGuiStateForItAlone)
 {
     mono_test::MonoLogCapture capture;
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("TweenScripts", "GuiRectChecks", "GuiRect"));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("TweenScripts", "GuiRectChecks", "GuiRect"));
     EXPECT_EQ(0, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 } // namespace

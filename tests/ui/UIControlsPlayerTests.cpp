@@ -53,17 +53,18 @@ protected:
 // (10..110, 10..90) with the bar beside it.
 TEST_F(UIControlsPlayerRun, ClicksTogglesSlidesAndScrollsPrintEventsAndStates)
 {
-    const std::string input = WriteInput("3 down 0 40 35\n5 up 0 40 35\n"
-                                         "8 key return down\n9 key return up\n"
-                                         "20 down 0 105 35\n21 up 0 105 35\n"
-                                         "24 down 0 145 35\n25 up 0 145 35\n"
-                                         "28 down 0 145 35\n29 up 0 145 35\n"
-                                         "32 down 0 100 90\n34 move 0 145 90\n36 up 0 145 90\n"
-                                         "38 key left down\n39 key left up\n"
-                                         "42 down 0 50 140\n44 move 0 50 130\n46 move 0 50 110\n47 up 0 50 110\n"
-                                         "66 wheel 0 -500\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "90", "--fixed-dt", "0.02", "--screen", "200x200@1",
-                                    "--input", input});
+    const std::string input =
+        WriteInput("3 down 0 40 35\n5 up 0 40 35\n"
+                   "8 key return down\n9 key return up\n"
+                   "20 down 0 105 35\n21 up 0 105 35\n"
+                   "24 down 0 145 35\n25 up 0 145 35\n"
+                   "28 down 0 145 35\n29 up 0 145 35\n"
+                   "32 down 0 100 90\n34 move 0 145 90\n36 up 0 145 90\n"
+                   "38 key left down\n39 key left up\n"
+                   "42 down 0 50 140\n44 move 0 50 130\n46 move 0 50 110\n47 up 0 50 110\n"
+                   "66 wheel 0 -500\n");
+    const ChildRun run = RunPlayer(
+        {"-batchmode", "--frames", "90", "--fixed-dt", "0.02", "--screen", "200x200@1", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-ctl: ");
@@ -71,8 +72,9 @@ TEST_F(UIControlsPlayerRun, ClicksTogglesSlidesAndScrollsPrintEventsAndStates)
     std::vector<std::string> views;
     for (const std::string& line : Events(lines))
         (line.find(" View ") != std::string::npos ? views : events).push_back(line);
-    const std::vector<std::string> expected = {"6 Go clicked", "9 Go clicked", "22 T1 on", "26 T1 off", "26 T2 on",
-                                               "30 T2 on", "33 Level 0.50", "35 Level 0.75", "39 Level 0.65"};
+    const std::vector<std::string> expected = {"6 Go clicked",  "9 Go clicked",  "22 T1 on",
+                                               "26 T1 off",     "26 T2 on",      "30 T2 on",
+                                               "33 Level 0.50", "35 Level 0.75", "39 Level 0.65"};
     EXPECT_EQ(expected, events) << run.output;
 
     // Pressed: held and selected. Submitted while hovered: the held tint (200/255) for 0.1 s, then
@@ -86,7 +88,8 @@ TEST_F(UIControlsPlayerRun, ClicksTogglesSlidesAndScrollsPrintEventsAndStates)
     // Dragged 20 up, then inertia: every frame a smaller step and one event with the relative position.
     ASSERT_EQ(44u, views.size()) << run.output;
     EXPECT_EQ("47 View 0.88", views.front());
-    EXPECT_NE(std::string::npos, StatusAt(lines, 48).find("content=20.00 bar=0.88/0.33")) << StatusAt(lines, 48);
+    EXPECT_NE(std::string::npos, StatusAt(lines, 48).find("content=20.00 bar=0.88/0.33"))
+        << StatusAt(lines, 48);
     EXPECT_EQ("66 View 0.55", views[19]);
     // The wheel throws it 400 past the end: the relative position reads below 0 and the bar shrinks
     // to nothing, then the spring brings the content back and the bar regains its size.
@@ -96,7 +99,7 @@ TEST_F(UIControlsPlayerRun, ClicksTogglesSlidesAndScrollsPrintEventsAndStates)
     EXPECT_NE(std::string::npos, StatusAt(lines, 90).find("content=160.4")) << StatusAt(lines, 90);
     EXPECT_NE(std::string::npos, StatusAt(lines, 90).find("bar=0.00/0.33")) << StatusAt(lines, 90);
 }
-}  // namespace
+} // namespace
 #endif
 
 #if defined(VELTO_PLAYER_PATH) && defined(VELTO_UI_ANIMATOR_DEMO_DLL)

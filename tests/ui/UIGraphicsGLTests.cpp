@@ -22,7 +22,8 @@ namespace
 std::set<int> LiveObjects()
 {
     std::set<int> ids;
-    for (int classID : {kClassIDMaterial, kClassIDShader, kClassIDTexture, kClassIDSprite, kClassIDGameObject})
+    for (int classID :
+         {kClassIDMaterial, kClassIDShader, kClassIDTexture, kClassIDSprite, kClassIDGameObject})
     {
         DynamicArray<int> found;
         Object::FindAllDerivedObjects(classID, &found, false);
@@ -41,7 +42,8 @@ protected:
         mono_test::GetLoadedMonoManager();
         message_test::EnsureEngineClassesInitialized();
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
         InitializeShaderRuntime();
         m_Before = LiveObjects();
     }
@@ -91,7 +93,8 @@ TEST_P(UIGraphicsGLTest, ScriptCodeGivesTheExpectedTable)
     {
         SCOPED_TRACE(expected.group);
         mono_test::MonoLogCapture capture;
-        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
+        mono_test::ExpectAllChecksPass(
+            mono_test::RunManagedCheckGroup("UIScripts", "UIChecks", expected.group));
         EXPECT_EQ(expected.count, capture.CountLog(expected.logType, expected.part)) << capture.console();
         if (expected.logType != kLogTypeError)
         {

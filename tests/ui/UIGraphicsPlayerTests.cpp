@@ -40,8 +40,8 @@ const std::vector<int> kDarkGrey = {63, 63, 63, 255};
 TEST_P(UIGraphicsPlayerRun, MaskedGraphicsAreCutAtTheMaskPixels)
 {
     const std::string shot = m_Folder + "/shot.png";
-    const ChildRun run = RunPlayer({"--frames", "4", "--gles", std::to_string(GetParam()), "--screen",
-                                    "64x64@1", "--screenshot", shot});
+    const ChildRun run = RunPlayer(
+        {"--frames", "4", "--gles", std::to_string(GetParam()), "--screen", "64x64@1", "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     // To look at a frame, or to make a new golden image.
     if (std::getenv("VELTO_KEEP_UI_SHOT") != nullptr)
@@ -52,7 +52,8 @@ TEST_P(UIGraphicsPlayerRun, MaskedGraphicsAreCutAtTheMaskPixels)
     // Each graphic's uploaded vertices: nine quads for the slice, a degenerate wedge for the quarter.
     EXPECT_NE(std::string::npos, run.output.find("ui-gfx: Plain 4: 0,0 0,14 14,14 14,0")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ui-gfx: NineSlice 36:")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("ui-gfx: Quarter 4: 0,0 0,16 6.63,16 6.63,16")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("ui-gfx: Quarter 4: 0,0 0,16 6.63,16 6.63,16"))
+        << run.output;
     EXPECT_NE(std::string::npos, run.output.find("ui-gfx: Content 4: 0,0 0,12 40,12 40,0")) << run.output;
 
     // The scroll area's mask spans x 24..43, y 20..39; its content x 18..57, y 24..35, and the
@@ -85,7 +86,8 @@ TEST_P(UIGraphicsPlayerRun, MaskedGraphicsAreCutAtTheMaskPixels)
     uint32_t width = 0, height = 0, goldenWidth = 0, goldenHeight = 0;
     std::vector<uint8_t> image, golden;
     ASSERT_TRUE(test_support::ReadPng(shot, width, height, image)) << shot;
-    ASSERT_TRUE(test_support::ReadPng(VELTO_UI_GOLDEN_DIR "/canvas_graphics.png", goldenWidth, goldenHeight, golden));
+    ASSERT_TRUE(
+        test_support::ReadPng(VELTO_UI_GOLDEN_DIR "/canvas_graphics.png", goldenWidth, goldenHeight, golden));
     ASSERT_EQ(64u, width);
     ASSERT_EQ(64u, height);
     ASSERT_EQ(image.size(), golden.size());

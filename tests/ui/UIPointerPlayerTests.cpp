@@ -47,11 +47,12 @@ protected:
     // print the engine's frame count, one more than the script's frame.
     std::vector<std::string> Run()
     {
-        const std::string input = WriteInput("3 down 0 50 20\n4 up 0 50 20\n"
-                                             "6 down 0 25 75\n8 up 0 25 75\n"
-                                             "12 down 0 25 75\n14 move 0 50 75\n16 move 0 75 75\n18 up 0 75 75\n"
-                                             "20 wheel 0 2\n"
-                                             "24 down 0 50 20\n26 up 0 50 20\n");
+        const std::string input =
+            WriteInput("3 down 0 50 20\n4 up 0 50 20\n"
+                       "6 down 0 25 75\n8 up 0 25 75\n"
+                       "12 down 0 25 75\n14 move 0 50 75\n16 move 0 75 75\n18 up 0 75 75\n"
+                       "20 wheel 0 2\n"
+                       "24 down 0 50 20\n26 up 0 50 20\n");
         const ChildRun run = RunPlayer({"-batchmode", "--frames", "30", "--fixed-dt", "0.02", "--screen",
                                         "100x100@1", "--input", input});
         EXPECT_EQ(0, run.status) << run.output;
@@ -64,10 +65,9 @@ TEST_F(UIPointerPlayerRun, MouseClicksDragsAndScrollsOverCanvasButtons)
 {
     Build(0);
     const std::vector<std::string> expected = {
-        "7 A down", "7 A enter", "7 Panel enter", "9 A up", "9 A click 1",
-        "13 A down", "15 A exit", "15 A begin-drag", "15 A drag", "17 B enter", "17 A drag",
-        "19 A up", "19 B drop", "19 A end-drag", "21 B scroll 2",
-        "25 B exit", "25 Panel exit"};
+        "7 A down",  "7 A enter",       "7 Panel enter", "9 A up",     "9 A click 1",  "13 A down",
+        "15 A exit", "15 A begin-drag", "15 A drag",     "17 B enter", "17 A drag",    "19 A up",
+        "19 B drop", "19 A end-drag",   "21 B scroll 2", "25 B exit",  "25 Panel exit"};
     EXPECT_EQ(expected, Run());
 }
 
@@ -75,9 +75,9 @@ TEST_F(UIPointerPlayerRun, TouchesPressDragAndLeaveCanvasButtons)
 {
     Build(1);
     const std::vector<std::string> expected = {
-        "7 A enter", "7 Panel enter", "7 A down", "9 A up", "9 A click 1", "9 A exit",
+        "7 A enter",  "7 Panel enter",  "7 A down",  "9 A up",    "9 A click 1",     "9 A exit",
         "13 A enter", "13 Panel enter", "13 A down", "15 A exit", "15 A begin-drag", "15 A drag",
-        "17 B enter", "17 A drag", "19 A up", "19 B drop", "19 A end-drag", "19 B exit"};
+        "17 B enter", "17 A drag",      "19 A up",   "19 B drop", "19 A end-drag",   "19 B exit"};
     EXPECT_EQ(expected, Run());
 }
 // At 0.05 s a frame: presses on A 0.25 s apart count as a double click for the mouse, 0.35 s apart
@@ -115,17 +115,11 @@ TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-ray: ");
     const std::vector<std::string> expected = {
-        "overlapping, after two entries: Top@2 d=0 Wide@3 d=0",
-        "overlay x 1.0: Wide@0 d=0",
-        "overlay x 1.0001:",
-        "not drawn yet: Wide@0 d=0",
-        "turned 180: Wide@0 d=0",
-        "turned 180, back faces kept: Turned@0 d=0 Wide@1 d=0",
-        "world, nothing in front: Sheet@0 d=10",
+        "overlapping, after two entries: Top@2 d=0 Wide@3 d=0", "overlay x 1.0: Wide@0 d=0",
+        "overlay x 1.0001:", "not drawn yet: Wide@0 d=0", "turned 180: Wide@0 d=0",
+        "turned 180, back faces kept: Turned@0 d=0 Wide@1 d=0", "world, nothing in front: Sheet@0 d=10",
         "world x 1.0: Sheet@0 d=10",
-        "world x 1.0001:",
-        "blocker at 5:",
-        "overlay with the blocker: Top@0 d=0 Wide@1 d=0",
+        "world x 1.0001:", "blocker at 5:", "overlay with the blocker: Top@0 d=0 Wide@1 d=0",
         "blocker at 15: Sheet@0 d=10",
         // The nearer of two blockers hides the canvas, whatever order the physics query lists them in.
         "blockers at 15 and 5:",
@@ -134,5 +128,5 @@ TEST_F(UIPointerPlayerRun, CanvasRaycasterTestsViewportFacingDepthAndBlockers)
         "colliders, the near one culled: FarBlocker@0 d=14.65"};
     EXPECT_EQ(expected, lines) << run.output;
 }
-}  // namespace
+} // namespace
 #endif

@@ -56,11 +56,12 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     Build(0);
     const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
                              "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "22", "--fixed-dt", "0.02", "--screen", "200x200@1",
-                                    "--no-onscreen-keyboard", "--input",
-                                    WriteInput(keys + "12 key return down\n12 key return up\n"
-                                                      "14 down 0 28 150\n15 up 0 28 150\n18 down 0 28 150\n19 up 0 28 150\n"
-                                                      "20 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n")});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "22", "--fixed-dt", "0.02", "--screen", "200x200@1",
+                   "--no-onscreen-keyboard", "--input",
+                   WriteInput(keys + "12 key return down\n12 key return up\n"
+                                     "14 down 0 28 150\n15 up 0 28 150\n18 down 0 28 150\n19 up 0 28 150\n"
+                                     "20 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n")});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
@@ -70,15 +71,18 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     EXPECT_EQ("changed 'hi'", At(lines, 7, "changed"));
     EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
     EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
-    EXPECT_EQ("field 'ho' caret 2 editing True keyboard none quad 22,12 23,12 23,32 22,32", At(lines, 11, "field"));
+    EXPECT_EQ("field 'ho' caret 2 editing True keyboard none quad 22,12 23,12 23,32 22,32",
+              At(lines, 11, "field"));
     EXPECT_EQ("submitted 'ho'", At(lines, 13, "submitted"));
     EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 13, "field"));
     // Still selected after the return key: a press places no caret, the click after it begins editing
     // with everything selected (one highlight quad); a press on the editing field puts the caret at
     // the pressed character (the left half of the o).
     EXPECT_EQ("field 'ho' caret 0 editing False keyboard none quad none", At(lines, 15, "field"));
-    EXPECT_EQ("field 'ho' caret 0 editing True keyboard none quad 0,9 22,9 22,32 0,32", At(lines, 16, "field"));
-    EXPECT_EQ("field 'ho' caret 1 editing True keyboard none quad 11,12 12,12 12,32 11,32", At(lines, 19, "field"));
+    EXPECT_EQ("field 'ho' caret 0 editing True keyboard none quad 0,9 22,9 22,32 0,32",
+              At(lines, 16, "field"));
+    EXPECT_EQ("field 'ho' caret 1 editing True keyboard none quad 11,12 12,12 12,32 11,32",
+              At(lines, 19, "field"));
     // Text beyond ASCII from a text line goes in at the caret, a character at a time.
     std::vector<std::string> typed;
     for (const std::string& line : lines)
@@ -95,9 +99,9 @@ TEST_F(UITextPlayerRun, KeysTypeIntoAFieldThatDrawsItsOwnCaret)
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + level);
         const std::string shot = m_Folder + "/text" + level + ".png";
-        const ChildRun still = RunPlayer({"-batchmode", "--frames", "11", "--fixed-dt", "0.02", "--screen", "200x200@1",
-                                          "--gles", level, "--no-onscreen-keyboard", "--screenshot", shot, "--input",
-                                          WriteInput(keys)});
+        const ChildRun still = RunPlayer({"-batchmode", "--frames", "11", "--fixed-dt", "0.02", "--screen",
+                                          "200x200@1", "--gles", level, "--no-onscreen-keyboard",
+                                          "--screenshot", shot, "--input", WriteInput(keys)});
         ASSERT_EQ(0, still.status) << still.output;
         uint32_t width = 0;
         uint32_t height = 0;
@@ -127,8 +131,8 @@ TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
     const std::string keys = "5 key h down\n5 key h up\n6 key i down\n6 key i up\n"
                              "8 key backspace down\n8 key backspace up\n9 key o down\n9 key o up\n"
                              "11 text \"\xC3\xA9\xE6\x97\xA5\"\n12 key return down\n12 key return up\n";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen", "200x200@1",
-                                    "--input", WriteInput(keys)});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "16", "--fixed-dt", "0.02", "--screen",
+                                    "200x200@1", "--input", WriteInput(keys)});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
@@ -136,7 +140,8 @@ TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
     EXPECT_EQ("changed 'hi'", At(lines, 7, "changed"));
     EXPECT_EQ("changed 'h'", At(lines, 9, "changed"));
     EXPECT_EQ("changed 'ho'", At(lines, 10, "changed"));
-    EXPECT_EQ(0u, At(lines, 11, "field").find("field 'ho' caret 2 editing True keyboard 'ho' ")) << At(lines, 11, "field");
+    EXPECT_EQ(0u, At(lines, 11, "field").find("field 'ho' caret 2 editing True keyboard 'ho' "))
+        << At(lines, 11, "field");
     EXPECT_EQ("changed 'ho\xC3\xA9\xE6\x97\xA5'", At(lines, 12, "changed"));
     EXPECT_EQ("submitted 'ho\xC3\xA9\xE6\x97\xA5'", At(lines, 13, "submitted")) << run.output;
 }
@@ -146,13 +151,15 @@ TEST_F(UITextPlayerRun, KeysTypeIntoTheOnScreenKeyboard)
 TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)
 {
     Build(1);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "14", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "14", "--fixed-dt", "0.02", "--screen", "200x200@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
     EXPECT_EQ("field '' caret 0 editing True keyboard '' quad 0,12 1,12 1,32 0,32", At(lines, 3, "field"));
     EXPECT_EQ("changed 'hello 42'", At(lines, 6, "changed"));
-    EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard 'hello 42' quad 69,12 70,12 70,32 69,32", At(lines, 7, "field"));
+    EXPECT_EQ("field 'hello 42' caret 8 editing True keyboard 'hello 42' quad 69,12 70,12 70,32 69,32",
+              At(lines, 7, "field"));
     EXPECT_EQ("submitted 'hello 42'", At(lines, 10, "submitted"));
     EXPECT_EQ("field 'hello 42' caret 0 editing False keyboard none quad none", At(lines, 11, "field"));
 }
@@ -161,28 +168,33 @@ TEST_F(UITextPlayerRun, TheOnScreenKeyboardsTextIsTakenOverAndALineFeedCommits)
 TEST_F(UITextPlayerRun, TheOnScreenKeyboardShowsTheFilteredAndShortenedText)
 {
     Build(3);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.02", "--screen", "200x200@1"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
     EXPECT_EQ("changed '1234'", At(lines, 6, "changed"));
-    EXPECT_EQ(0u, At(lines, 7, "field").find("field '1234' caret 4 editing True keyboard '1234' ")) << At(lines, 7, "field");
+    EXPECT_EQ(0u, At(lines, 7, "field").find("field '1234' caret 4 editing True keyboard '1234' "))
+        << At(lines, 7, "field");
 }
 
 TEST_F(UITextPlayerRun, AFieldDisabledWhileEditingClosesTheOnScreenKeyboard)
 {
     Build(4);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "7", "--fixed-dt", "0.02", "--screen", "200x200@1"});
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "7", "--fixed-dt", "0.02", "--screen", "200x200@1"});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
-    EXPECT_EQ(0u, At(lines, 4, "field").find("field '' caret 0 editing True keyboard '' ")) << At(lines, 4, "field");
-    EXPECT_EQ(0u, At(lines, 5, "field").find("field '' caret 0 editing False keyboard none ")) << At(lines, 5, "field");
+    EXPECT_EQ(0u, At(lines, 4, "field").find("field '' caret 0 editing True keyboard '' "))
+        << At(lines, 4, "field");
+    EXPECT_EQ(0u, At(lines, 5, "field").find("field '' caret 0 editing False keyboard none "))
+        << At(lines, 5, "field");
 }
 
 TEST_F(UITextPlayerRun, SelectionBlinkDeviceCaretAndScaledText)
 {
     Build(2);
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "34", "--fixed-dt", "0.05", "--screen", "200x200@1",
-                                    "--no-onscreen-keyboard"});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "34", "--fixed-dt", "0.05", "--screen",
+                                    "200x200@1", "--no-onscreen-keyboard"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     const std::vector<std::string> lines = LinesWith(run.output, "ui-txt: ");
@@ -203,5 +215,5 @@ TEST_F(UITextPlayerRun, SelectionBlinkDeviceCaretAndScaledText)
     // The field that leaves the caret to the device keyboard's own box draws none.
     EXPECT_EQ("carets: field True plain False plain editing True", At(lines, 32, "carets"));
 }
-}  // namespace
+} // namespace
 #endif

@@ -21,8 +21,9 @@ protected:
 
 TEST_P(UIKitBehaviourGLTest, BehavioursGiveTheExpectedTables)
 {
-    for (const char* group : {"PushButton", "SpriteButtons", "PressReactions", "LegacyNavigation", "EventHooks", "KeyShortcuts",
-                              "KeyNavigation", "ClipPlayer", "Switches", "TweenTriggers", "DebugOverlay"})
+    for (const char* group :
+         {"PushButton", "SpriteButtons", "PressReactions", "LegacyNavigation", "EventHooks", "KeyShortcuts",
+          "KeyNavigation", "ClipPlayer", "Switches", "TweenTriggers", "DebugOverlay"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;
@@ -37,8 +38,9 @@ TEST_P(UIKitBehaviourGLTest, MessageNamesFromDataAreHeldToTheRegisteredOnes)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("DataMessages"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "Refused to send the message 'Secret' from target/child: message names "
-                                             "from scene data must be registered"))
+    EXPECT_EQ(1, log.CountLog(kLogTypeError,
+                              "Refused to send the message 'Secret' from target/child: message names "
+                              "from scene data must be registered"))
         << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "cannot allow the message 'OnDestroy'")) << log.console();
     EXPECT_EQ(2, log.CountLog(kLogTypeError, "")) << log.console();

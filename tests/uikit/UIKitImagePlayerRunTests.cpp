@@ -38,15 +38,16 @@ protected:
 TEST_P(UIKitImagePlayerRun, WidgetsFromAGeneratedAtlasAndTheirAnimations)
 {
     const std::string shot = m_Folder + "/images.png";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.03", "--screen", "320x480@1",
-                                    "--gles", std::to_string(GetParam()), "--screenshot", shot});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.03", "--screen",
+                                    "320x480@1", "--gles", std::to_string(GetParam()), "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;
     EXPECT_EQ(std::string::npos, out.find("Exception")) << out;
     EXPECT_EQ(std::string::npos, out.find("UIDrawBatch:")) << out;
 
     // A new hierarchy in a scene without cameras: a pixel-exact root whose camera clears to grey.
-    EXPECT_NE(std::string::npos, out.find("image hierarchy root=UI Root style=PixelExact clear=2 size=1 depth=0\n"))
+    EXPECT_NE(std::string::npos,
+              out.find("image hierarchy root=UI Root style=PixelExact clear=2 size=1 depth=0\n"))
         << out;
     EXPECT_NE(std::string::npos, out.find("image widget \"frame\" quads=9\nimage widget \"bar\" quads=1\n"
                                           "image widget \"ring\" quads=3\n"))
@@ -58,14 +59,22 @@ TEST_P(UIKitImagePlayerRun, WidgetsFromAGeneratedAtlasAndTheirAnimations)
     // 0.05 s, and their widget shows a frame one engine frame later.
     const char* frames[] = {
         "image frame 1 t=0.03 flipbook=icon_01 elapsed=0.0300 once=a/0/True forward=0/none backward=2/True\n",
-        "image frame 2 t=0.06 flipbook=icon_01 elapsed=0.0600 once=b/1/True forward=0/step 0 backward=2/True\n",
-        "image frame 3 t=0.09 flipbook=icon_10 elapsed=0.0067 once=c/2/True forward=1/step 0 backward=1/True\n",
-        "image frame 4 t=0.12 flipbook=icon_10 elapsed=0.0367 once=c/0/False forward=1/step 1 backward=1/True\n",
-        "image frame 5 t=0.15 flipbook=icon_10 elapsed=0.0667 once=c/0/False forward=2/step 1 backward=0/True\n",
-        "image frame 6 t=0.18 flipbook=icon_2 elapsed=0.0133 once=c/0/False forward=2/step 2 backward=0/True\n",
-        "image frame 7 t=0.21 flipbook=icon_2 elapsed=0.0433 once=c/0/False forward=0/step 2 backward=2/True\n",
-        "image frame 8 t=0.24 flipbook=icon_2 elapsed=0.0733 once=c/0/False forward=0/step 0 backward=2/True\n",
-        "image frame 9 t=0.27 flipbook=icon_01 elapsed=0.0200 once=c/0/False forward=1/step 0 backward=1/True\n",
+        "image frame 2 t=0.06 flipbook=icon_01 elapsed=0.0600 once=b/1/True forward=0/step 0 "
+        "backward=2/True\n",
+        "image frame 3 t=0.09 flipbook=icon_10 elapsed=0.0067 once=c/2/True forward=1/step 0 "
+        "backward=1/True\n",
+        "image frame 4 t=0.12 flipbook=icon_10 elapsed=0.0367 once=c/0/False forward=1/step 1 "
+        "backward=1/True\n",
+        "image frame 5 t=0.15 flipbook=icon_10 elapsed=0.0667 once=c/0/False forward=2/step 1 "
+        "backward=0/True\n",
+        "image frame 6 t=0.18 flipbook=icon_2 elapsed=0.0133 once=c/0/False forward=2/step 2 "
+        "backward=0/True\n",
+        "image frame 7 t=0.21 flipbook=icon_2 elapsed=0.0433 once=c/0/False forward=0/step 2 "
+        "backward=2/True\n",
+        "image frame 8 t=0.24 flipbook=icon_2 elapsed=0.0733 once=c/0/False forward=0/step 0 "
+        "backward=2/True\n",
+        "image frame 9 t=0.27 flipbook=icon_01 elapsed=0.0200 once=c/0/False forward=1/step 0 "
+        "backward=1/True\n",
     };
     for (const char* frame : frames)
         EXPECT_NE(std::string::npos, out.find(frame)) << frame << out;
@@ -116,8 +125,8 @@ TEST_P(UIKitImagePlayerRun, SavedFilesAndTheEffectsVolumeStayInTheSandbox)
               run.output.find("image files save=True delete=True load=4 missing=True escape=False keep=False "
                               "absolute=True volume=0.25\n"))
         << run.output;
-    EXPECT_EQ(1, static_cast<int>(test_support::CountOf(
-                     run.output, "UIKitTools: could not save \"" + documents + "/keep.bin\"")))
+    EXPECT_EQ(1, static_cast<int>(test_support::CountOf(run.output, "UIKitTools: could not save \"" +
+                                                                        documents + "/keep.bin\"")))
         << run.output;
     EXPECT_EQ(test_support::ReadAll(documents + "/keep.bin"), "old");
     EXPECT_EQ(1, static_cast<int>(test_support::CountOf(

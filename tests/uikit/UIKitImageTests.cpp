@@ -22,8 +22,8 @@ protected:
 
 TEST_P(UIKitImageGLTest, ImageWidgetsAndTheAtlasGiveTheExpectedTables)
 {
-    for (const char* group : {"SpriteGeometry", "SpriteMeter", "Atlas", "AtlasSprite", "SpriteAsset", "TextureWidget",
-                              "Flipbook", "FrameAnimator", "TextSymbol"})
+    for (const char* group : {"SpriteGeometry", "SpriteMeter", "Atlas", "AtlasSprite", "SpriteAsset",
+                              "TextureWidget", "Flipbook", "FrameAnimator", "TextSymbol"})
     {
         SCOPED_TRACE(group);
         // Each group in a frame of its own: the panels' shared update runs once per frame.
@@ -42,7 +42,8 @@ TEST_P(UIKitImageGLTest, AtlasRedirectLoopsAreRefusedAndLogged)
     mono_test::ExpectAllChecksPass(Run("ImageChecks", "AtlasCycles"));
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "refused the redirect, it would lead back to cycle c (cycle a)"))
         << log.console();
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "the stored redirect chain loops; answered by cycle a")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "the stored redirect chain loops; answered by cycle a"))
+        << log.console();
     EXPECT_EQ(2, log.CountLog(kLogTypeError, "")) << log.console();
 }
 

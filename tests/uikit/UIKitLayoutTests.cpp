@@ -61,7 +61,8 @@ TEST_P(UIKitLayoutGLTest, CameraDraggerRules)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("CameraDragger"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "map camera: UICameraDragger needs a boundsRoot")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "map camera: UICameraDragger needs a boundsRoot"))
+        << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
@@ -72,7 +73,8 @@ TEST_P(UIKitLayoutGLTest, OptionPickerValuesAndNotifications)
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("PickerValues"));
     EXPECT_EQ(1, log.CountLog(kLogTypeException, "handler broke on x")) << log.console();
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "Refused to send the message 'Reset' from pickers/older")) << log.console();
+    EXPECT_EQ(1, log.CountLog(kLogTypeError, "Refused to send the message 'Reset' from pickers/older"))
+        << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
@@ -81,7 +83,8 @@ TEST_P(UIKitLayoutGLTest, OptionPickerPopup)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("PickerPopup"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "no marker: the option popup closes; its atlas has no marker sprite 'missing'"))
+    EXPECT_EQ(1, log.CountLog(kLogTypeWarning,
+                              "no marker: the option popup closes; its atlas has no marker sprite 'missing'"))
         << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "")) << log.console();
     EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
@@ -92,7 +95,8 @@ TEST_P(UIKitLayoutGLTest, SavedChoices)
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("Persisters"));
     EXPECT_EQ(0, log.CountLog(kLogTypeError, "")) << log.console();
-    EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "the saved choice under 'checks.picker' is not an option: 'medium'"))
+    EXPECT_EQ(
+        1, log.CountLog(kLogTypeWarning, "the saved choice under 'checks.picker' is not an option: 'medium'"))
         << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeWarning, "the saved state under 'checks.switch.never' is not a number"))
         << log.console();

@@ -44,8 +44,8 @@ TEST_F(UIKitMenuPlayerRun, TapsHoversSwitchesAndTheClipAtTimeScaleZero)
                 {VELTO_UIKIT_DLL, VELTO_UIKIT_DEMO_DLL});
     const std::string input = WriteInput("10 tap 160 140\n30 tap 240 300\n40 tap 240 300\n50 tap 80 300\n");
     const std::string wav = m_Folder + "/mix.wav";
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--input", input, "--audio", "null", "--audio-out", wav});
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--input", input, "--audio", "null", "--audio-out", wav});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Refused")) << run.output;
@@ -53,14 +53,15 @@ TEST_F(UIKitMenuPlayerRun, TapsHoversSwitchesAndTheClipAtTimeScaleZero)
     const std::vector<std::string> expected = {
         // Each switch reaches its start state through a real change, so both fire once at start.
         "1 switch Easy True; group Easy True Hard False", "1 switch Hard False; group Easy True Hard False",
-        "5 hover Play Highlighted", "5 hover off Play Idle",
-        "12 tap Play, active button True",
+        "5 hover Play Highlighted", "5 hover off Play Idle", "12 tap Play, active button True",
         // The half-second clip runs in real time while the time scale is 0.
         "22 sheet in at x 100, time scale 0",
         // Hard on: Easy goes off first (Hard is not on yet while Easy's callbacks run), then Hard fires.
-        "32 switch Easy False; group Easy False Hard False", "32 switch Hard True; group Easy False Hard True",
+        "32 switch Easy False; group Easy False Hard False",
+        "32 switch Hard True; group Easy False Hard True",
         // Tapping Hard again (frame 41) leaves it on and fires nothing; Easy takes over at frame 51.
-        "52 switch Hard False; group Easy False Hard False", "52 switch Easy True; group Easy True Hard False"};
+        "52 switch Hard False; group Easy False Hard False",
+        "52 switch Easy True; group Easy True Hard False"};
     EXPECT_EQ(expected, LinesWith(run.output, "menu ")) << run.output;
     EXPECT_GT(PeakOf(test_support::ReadAll(wav)), 8000) << "the tap sound is missing from the mix";
 }

@@ -38,8 +38,9 @@ std::vector<MotionFrame> ReadFrames(const std::string& out)
         const std::string line = out.substr(at, end - at);
         MotionFrame f;
         char label[64] = {};
-        if (std::sscanf(line.c_str(), "motion frame %d alpha=%f scale=%f spring=%f clip=%f label=%63s secret=%d",
-                        &f.frame, &f.alpha, &f.scale, &f.spring, &f.clip, label, &f.secret) == 7)
+        if (std::sscanf(line.c_str(),
+                        "motion frame %d alpha=%f scale=%f spring=%f clip=%f label=%63s secret=%d", &f.frame,
+                        &f.alpha, &f.scale, &f.spring, &f.clip, label, &f.secret) == 7)
         {
             f.label = label;
             frames.push_back(f);

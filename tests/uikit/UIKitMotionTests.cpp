@@ -24,7 +24,8 @@ protected:
 // Groups that log nothing.
 TEST_P(UIKitMotionGLTest, ScriptCodeGivesTheExpectedTables)
 {
-    for (const char* group : {"TweenFactor", "TweenEasing", "TweenValues", "Springs", "Drivers", "ValueLinks"})
+    for (const char* group :
+         {"TweenFactor", "TweenEasing", "TweenValues", "Springs", "Drivers", "ValueLinks"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

@@ -97,7 +97,8 @@ TEST_P(UIKitDemoPlayerRun, ClippedQuadsAndAGridInOneDrawCall)
 // resources, found by their names, so the clipped panel is cut with no error.
 TEST_P(UIKitDemoPlayerRun, TheBuiltInResourcesCarryTheClippingVariants)
 {
-    std::string records = test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitDemoScene/mainData.records");
+    std::string records =
+        test_support::ReadAll(VELTO_UIKIT_TEST_CONTENT_DIR "/UIKitDemoScene/mainData.records");
     const std::pair<std::string, std::string> swaps[] = {
         {"{ first = @70, second = \"UIKit/Colored\" },", "{ first = @1:10753, second = \"UIKit/Colored\" },"},
         {"{ first = @71, second = \"Hidden/UIKit/Colored 1\" },",
@@ -111,14 +112,16 @@ TEST_P(UIKitDemoPlayerRun, TheBuiltInResourcesCarryTheClippingVariants)
     }
     const std::string folder = m_Folder + "/builtin";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
-    std::ofstream(folder + "/mainData.records") << "external \"Library/velto default resources\"\n" << records;
+    std::ofstream(folder + "/mainData.records") << "external \"Library/velto default resources\"\n"
+                                                << records;
     Build(folder);
     const std::string shot = m_Folder + "/builtin.png";
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "4", "--screen", "320x480@1", "--gles",
                                     std::to_string(GetParam()), "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("UIDrawBatch:")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("widgets=2 vertices=8 shader=Hidden/Sprites/Default 1 mesh=8\n"))
+    EXPECT_NE(std::string::npos,
+              run.output.find("widgets=2 vertices=8 shader=Hidden/Sprites/Default 1 mesh=8\n"))
         << run.output;
     const std::vector<int> grey = {128, 128, 128, 255};
     EXPECT_EQ(PixelAt(shot, 160, 140), (std::vector<int>{255, 0, 0, 255})) << "the wide quad inside the clip";

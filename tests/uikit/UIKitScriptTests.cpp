@@ -16,10 +16,12 @@ class UIKitScriptTest : public ::testing::TestWithParam<const char*>
 
 TEST_P(UIKitScriptTest, ScriptCodeGivesTheExpectedTable)
 {
-    mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", GetParam()));
+    mono_test::ExpectAllChecksPass(
+        mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest, ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry",
+INSTANTIATE_TEST_SUITE_P(Groups, UIKitScriptTest,
+                         ::testing::Values("GrowList", "CallbackLists", "CallbackArguments", "Geometry",
                                            "Extensions", "Glyphs", "CsvRows", "KeyValues"),
                          [](const ::testing::TestParamInfo<const char*>& info)
                          { return std::string(info.param); });
@@ -45,7 +47,8 @@ TEST(UIKitLoggingTest, BindingFailuresAreLoggedAndTheCallerGoesOn)
     {
         SCOPED_TRACE(expected.group);
         mono_test::MonoLogCapture capture;
-        mono_test::ExpectAllChecksPass(mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", expected.group));
+        mono_test::ExpectAllChecksPass(
+            mono_test::RunManagedCheckGroup("UIKitScripts", "UIKitChecks", expected.group));
         EXPECT_EQ(expected.errors, capture.CountLog(kLogTypeError, expected.part)) << capture.console();
         EXPECT_EQ(0, capture.CountLog(kLogTypeError, "Exception"));
     }
@@ -105,7 +108,8 @@ TEST(UIKitLoggingTest, TheSceneSingletonReportsTwinsAndTeardownOnEveryCall)
 
 TEST(UIKitModuleTest, TheToolkitLoadsAfterTheEngineModule)
 {
-    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult()) << mono_test::GetStartupConsoleText().c_str();
+    EXPECT_EQ(MonoManager::kReloadSucceeded, mono_test::GetStartupReloadResult())
+        << mono_test::GetStartupConsoleText().c_str();
     EXPECT_NE(nullptr, mono_test::GetLoadedMonoManager().FindClassInImages("", "GrowList`1"));
 }
 } // namespace

@@ -30,7 +30,8 @@ std::vector<ListFrame> ReadListFrames(const std::vector<std::string>& lines)
     for (const std::string& line : lines)
     {
         ListFrame f;
-        if (std::sscanf(line.c_str(), "%d list offset %f bar %f size %f", &f.frame, &f.offset, &f.value, &f.size) == 4)
+        if (std::sscanf(line.c_str(), "%d list offset %f bar %f size %f", &f.frame, &f.offset, &f.value,
+                        &f.size) == 4)
             frames.push_back(f);
     }
     return frames;

@@ -34,18 +34,23 @@ protected:
 // of frame N reaches the scripts in frame N + 1.
 TEST_F(UIKitTextPlayerRun, TypedKeysReachTheFieldWithoutTheOnScreenKeyboard)
 {
-    const std::string input = WriteInput("3 key \"left shift\" down\n3 key z down\n3 key z up\n"
-                                         "3 key \"left shift\" up\n4 key o down\n4 key o up\n4 key x down\n"
-                                         "4 key x up\n4 key backspace down\n4 key backspace up\n4 key e down\n"
-                                         "4 key e up\n4 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n6 key return down\n"
-                                         "6 key return up\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--no-onscreen-keyboard", "--input", input});
+    const std::string input =
+        WriteInput("3 key \"left shift\" down\n3 key z down\n3 key z up\n"
+                   "3 key \"left shift\" up\n4 key o down\n4 key o up\n4 key x down\n"
+                   "4 key x up\n4 key backspace down\n4 key backspace up\n4 key e down\n"
+                   "4 key e up\n4 text \"\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n6 key return down\n"
+                   "6 key return up\n");
+    const ChildRun run = RunPlayer({"-batchmode", "--frames", "9", "--fixed-dt", "0.05", "--screen",
+                                    "320x480@1", "--no-onscreen-keyboard", "--input", input});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("uikit text 4 field selected=True keyboard=False\n")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find("uikit text 6 field value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\" label=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n")) << run.output;
-    EXPECT_NE(std::string::npos, run.output.find(
-                  "uikit text 8 field after done: selected=False submits=1 value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n"))
+    EXPECT_NE(std::string::npos, run.output.find("uikit text 4 field selected=True keyboard=False\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos,
+              run.output.find("uikit text 6 field value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\" "
+                              "label=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n"))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("uikit text 8 field after done: selected=False submits=1 "
+                                                 "value=\"Zoe\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC\"\n"))
         << run.output;
 }
 
@@ -54,17 +59,21 @@ TEST_F(UIKitTextPlayerRun, TypedKeysReachTheFieldWithoutTheOnScreenKeyboard)
 TEST_P(UIKitTextPlayerRun, LabelsAFieldAndALog)
 {
     const std::string shot = m_Folder + "/text.png";
-    const std::string input = WriteInput("8 down 0 160 410\n9 move 0 160 390\n10 move 0 160 365\n11 move 0 160 345\n12 up 0 160 345\n");
-    const ChildRun run = RunPlayer({"-batchmode", "--frames", "15", "--fixed-dt", "0.05", "--screen", "320x480@1",
-                                    "--gles", std::to_string(GetParam()), "--input", input, "--screenshot", shot});
+    const std::string input = WriteInput(
+        "8 down 0 160 410\n9 move 0 160 390\n10 move 0 160 365\n11 move 0 160 345\n12 up 0 160 345\n");
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "15", "--fixed-dt", "0.05", "--screen", "320x480@1", "--gles",
+                   std::to_string(GetParam()), "--input", input, "--screenshot", shot});
     ASSERT_EQ(0, run.status) << run.output;
     const std::string& out = run.output;
     EXPECT_EQ(std::string::npos, out.find("Exception")) << out;
     const char* lines[] = {
         "uikit text 2 \"bitmap\" text=\"HELLO UI!\" wrapped=\"HELLO UI!\" size=240x40 printed=208x36\n",
-        "uikit text 2 \"dynamic\" text=\"Hello [00FF00]there[-]\" wrapped=\"Hello [00FF00]there[-]\" size=114x24 "
+        "uikit text 2 \"dynamic\" text=\"Hello [00FF00]there[-]\" wrapped=\"Hello [00FF00]there[-]\" "
+        "size=114x24 "
         "printed=114x24\n",
-        "uikit text 2 \"shrink\" text=\"A text that has to shrink\" wrapped=\"A text that has to shrink\" size=120x20 "
+        "uikit text 2 \"shrink\" text=\"A text that has to shrink\" wrapped=\"A text that has to shrink\" "
+        "size=120x20 "
         "printed=106x10 scale=0.500\n",
         // The field opens the keyboard one frame after it was selected, with its value; the keyboard's
         // text becomes the value, and closing the keyboard submits and deselects.

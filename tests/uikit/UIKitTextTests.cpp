@@ -20,7 +20,8 @@ protected:
     {
         RenderingBindingGLTest::SetUp();
         if (GetGameManagerIfExists(kDelayedCallManagerSlot) == nullptr)
-            SetGameManagerByIndex(kDelayedCallManagerSlot, CreateGameManagerFromCode(kClassIDDelayedCallManager));
+            SetGameManagerByIndex(kDelayedCallManagerSlot,
+                                  CreateGameManagerFromCode(kClassIDDelayedCallManager));
     }
 
     static std::vector<std::string> Run(const char* group)
@@ -45,14 +46,16 @@ TEST_P(UIKitTextGLTest, KitFontGivesTheExpectedTable)
 {
     mono_test::MonoLogCapture log;
     mono_test::ExpectAllChecksPass(Run("KitFont"));
-    EXPECT_EQ(1, log.CountLog(kLogTypeError, "UIKitFont: refused the replacement, it would lead back to font c (font a)"))
+    EXPECT_EQ(1, log.CountLog(kLogTypeError,
+                              "UIKitFont: refused the replacement, it would lead back to font c (font a)"))
         << log.console();
     EXPECT_EQ(1, log.CountLog(kLogTypeError, "")) << log.console();
 }
 
 TEST_P(UIKitTextGLTest, LabelsFieldsAndLocalisedTextGiveTheExpectedTables)
 {
-    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSurrogates", "InputSaving", "InputDisplay", "LocalizedText", "TextLog"})
+    for (const char* group : {"LabelSizes", "LabelEffects", "LabelQueries", "InputEditing", "InputSurrogates",
+                              "InputSaving", "InputDisplay", "LocalizedText", "TextLog"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

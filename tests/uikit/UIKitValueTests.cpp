@@ -30,7 +30,8 @@ protected:
 TEST_P(UIKitValueGLTest, ValueControlsAndScrollingGiveTheExpectedTables)
 {
     GetRenderManager()->SetWindowRect(Rectf(0.0f, 0.0f, 1000.0f, 1000.0f));
-    for (const char* group : {"Progress", "Sliders", "ScrollTrack", "DragScroller", "Centring", "RecycledList"})
+    for (const char* group :
+         {"Progress", "Sliders", "ScrollTrack", "DragScroller", "Centring", "RecycledList"})
     {
         SCOPED_TRACE(group);
         mono_test::MonoLogCapture log;

@@ -34,7 +34,8 @@ struct ScriptArrayFieldInfo
     ScriptingFieldPtr listSizeField = nullptr;
 };
 
-ScriptArrayFieldInfo GetScriptArrayFieldInfo(const ScriptFieldContext& context, const ScriptFieldCommand& command);
+ScriptArrayFieldInfo GetScriptArrayFieldInfo(const ScriptFieldContext& context,
+                                             const ScriptFieldCommand& command);
 ScriptArrayHolder GetScriptArrayHolder(const ScriptArrayFieldInfo& info);
 void StoreScriptArrayHolder(const ScriptArrayFieldInfo& info, const ScriptArrayHolder& holder);
 // The element class of an array class or of a List`1 class; null for anything else.

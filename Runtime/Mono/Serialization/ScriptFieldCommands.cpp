@@ -43,7 +43,8 @@ namespace
 {
 bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
 {
-    return klass != nullptr && base != nullptr && (klass == base || mono_class_is_subclass_of(klass, base, false));
+    return klass != nullptr && base != nullptr &&
+           (klass == base || mono_class_is_subclass_of(klass, base, false));
 }
 
 bool ImplementsInterface(ScriptingClassPtr klass, ScriptingClassPtr iface)
@@ -109,7 +110,8 @@ std::mutex& CommandCachePublishMutex()
     return s_Mutex;
 }
 
-void AddSerializationCallbackCommand(const ScriptFieldWalkState& state, ScriptFieldCommandList& out, bool start)
+void AddSerializationCallbackCommand(const ScriptFieldWalkState& state, ScriptFieldCommandList& out,
+                                     bool start)
 {
     const CommonScriptingHandles& handles = *state.handles;
     const ScriptFieldPass* pass = GetScriptFieldPass(state.key);
@@ -173,8 +175,8 @@ int MinimumSubCommandBytes(const ScriptFieldCommand* begin, const ScriptFieldCom
     return bytes > 0 ? bytes : 1;
 }
 
-void BuildFieldCommand(const ScriptFieldPass& pass, const ScriptFieldWalkState& state, const ScriptFieldInfo& info,
-                       ScriptFieldCommandList& out)
+void BuildFieldCommand(const ScriptFieldPass& pass, const ScriptFieldWalkState& state,
+                       const ScriptFieldInfo& info, ScriptFieldCommandList& out)
 {
     const CommonScriptingHandles& handles = *state.handles;
     ScriptFieldCommand command;
@@ -362,7 +364,7 @@ int SelectScriptFieldKind(ScriptingClassPtr klass, int typeCode, const CommonScr
         LogUnsupportedEnum(klass, field);
         // Goes on as a nested value type, which an enum never is.
         return (typeCode == MONO_TYPE_VALUETYPE && IsSerializableNestedClass(klass)) ? kScriptFieldNestedClass
-                                                                                    : kScriptFieldNone;
+                                                                                     : kScriptFieldNone;
     }
 
     if (klass == handles.animationCurve)
@@ -385,7 +387,8 @@ bool ShouldSerializeField(ScriptingClassPtr walkedClass, int depth, ScriptFieldI
 {
     const CommonScriptingHandles& handles = *info.handles;
     info.metaFlags = kScriptFieldMetaFlags;
-    if ((info.attributes & (MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED)) != 0)
+    if ((info.attributes &
+         (MONO_FIELD_ATTR_STATIC | MONO_FIELD_ATTR_INIT_ONLY | MONO_FIELD_ATTR_NOT_SERIALIZED)) != 0)
         return false;
     if (info.typeCode == MONO_TYPE_CLASS)
     {
@@ -405,7 +408,8 @@ bool ShouldSerializeField(ScriptingClassPtr walkedClass, int depth, ScriptFieldI
            FieldHasAttribute(walkedClass, info.field, handles.serializeFieldAttribute);
 }
 
-void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldCommandList& out, bool isBaseClass)
+void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldCommandList& out,
+                              bool isBaseClass)
 {
     const ScriptFieldPass* pass = GetScriptFieldPass(state.key);
     if (pass == nullptr || state.klass == nullptr || state.handles == nullptr)
@@ -525,7 +529,8 @@ void RunScriptFieldSubCommands(const ScriptFieldCommand& nested, ScriptFieldCont
     RunScriptFieldCommands(sub, context.transfer, inner);
 }
 
-void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldContext& context, uint8_t& isObject)
+void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldContext& context,
+                          uint8_t& isObject)
 {
     const bool valueType = command.typeCode == MONO_TYPE_VALUETYPE;
     void* address = ScriptFieldAddress(command, context);

@@ -183,7 +183,8 @@ struct ScriptFieldWalkState
 };
 
 // The walk: base classes first (not the engine's script roots), then the class's own fields.
-void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldCommandList& out, bool isBaseClass);
+void BuildScriptFieldCommands(const ScriptFieldWalkState& state, ScriptFieldCommandList& out,
+                              bool isBaseClass);
 // The field rules; sets info.metaFlags to 0x800.
 bool ShouldSerializeField(ScriptingClassPtr walkedClass, int depth, ScriptFieldInfo& info);
 bool IsSerializableNestedClass(ScriptingClassPtr klass);
@@ -205,7 +206,8 @@ void RunScriptFieldSubCommands(const ScriptFieldCommand& nested, ScriptFieldCont
                                uint8_t isObject, ScriptingClassPtr klass);
 // The nested command's container (every pass): value-type fields in place, class fields
 // their object (a new one, constructed and stored, when null).
-void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldContext& context, uint8_t& isObject);
+void* FindNestedContainer(const ScriptFieldCommand& command, const ScriptFieldContext& context,
+                          uint8_t& isObject);
 // Skips a command's sub-commands on the context's cursor.
 void SkipScriptFieldSubCommands(const ScriptFieldCommand& command, ScriptFieldContext& context);
 // A nested field's sub-commands over its container (FindNestedContainer), then past them.

@@ -54,7 +54,8 @@ void RemapField(const ScriptFieldCommand& command, ScriptFieldContext& context)
         int32_t instanceID = object != nullptr ? ScriptingObjectInstanceID(object) : 0;
         RemapScriptObjectID(transfer, instanceID, command.metaFlags);
         // Stored either way: the field ends up holding the wrapper of its (possibly new) id.
-        StoreScriptReference(address, InstanceIDToScriptingWrapper(instanceID, transfer.IsThreadedSerialization()));
+        StoreScriptReference(address,
+                             InstanceIDToScriptingWrapper(instanceID, transfer.IsThreadedSerialization()));
         return;
     }
     if (command.kind == kScriptFieldGUIStyle)
@@ -127,8 +128,8 @@ void RemapSerializationCallback(const ScriptFieldCommand& command, ScriptFieldCo
 {
     if (context.data == nullptr || !context.isObject)
         return;
-    const bool call =
-        command.startCallback || (command.endCallback && context.GetTransfer<ReferenceRemapTransfer>().GetWriteBack());
+    const bool call = command.startCallback ||
+                      (command.endCallback && context.GetTransfer<ReferenceRemapTransfer>().GetWriteBack());
     if (!call)
         return;
     ScriptingInvocationNoArgs invocation(command.method);

@@ -52,8 +52,8 @@ void WritePlainValue(BinaryWriteTransfer& transfer, int kind, const void* addres
 
 // Object kinds: the field's value (a null field converts from a new default object, which is
 // not stored) through the native type's own write.
-template <class Native> void WriteValueClass(BinaryWriteTransfer& transfer, const ScriptFieldCommand& command,
-                                             void* address)
+template <class Native>
+void WriteValueClass(BinaryWriteTransfer& transfer, const ScriptFieldCommand& command, void* address)
 {
     Native value;
     MonoObject* slot = LoadScriptReference(address);
@@ -95,8 +95,9 @@ void WriteField(const ScriptFieldCommand& command, ScriptFieldContext& context)
     }
 }
 
-template <class Native> void WriteValueClassElements(BinaryWriteTransfer& transfer, const ScriptFieldCommand& command,
-                                                     const ScriptArrayHolder& holder)
+template <class Native>
+void WriteValueClassElements(BinaryWriteTransfer& transfer, const ScriptFieldCommand& command,
+                             const ScriptArrayHolder& holder)
 {
     const int32_t count = holder.array != nullptr && holder.count > 0 ? holder.count : 0;
     std::vector<Native> values(static_cast<size_t>(count));

@@ -91,8 +91,9 @@ struct GUIStyle
 
 template <class TransferFunction> void GUIStyle::Transfer(TransferFunction& transfer)
 {
-    static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",    "m_Active",   "m_Focused",
-                                                         "m_OnNormal", "m_OnHover",  "m_OnActive", "m_OnFocused"};
+    static const char* const kStateNames[kStateCount] = {"m_Normal",   "m_Hover",    "m_Active",
+                                                         "m_Focused",  "m_OnNormal", "m_OnHover",
+                                                         "m_OnActive", "m_OnFocused"};
     transfer.Transfer(name, "m_Name");
     transfer.Align();
     for (int i = 0; i < kStateCount; ++i)

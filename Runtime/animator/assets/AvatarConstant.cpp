@@ -247,11 +247,13 @@ public:
         };
         for (int b = 0; b < human::kBodyBoneCount; ++b)
             if (human.m_HumanBoneIndex[b] >= 0 && !reaches(human.m_HumanBoneIndex[b]))
-                return Fail("human bone %lld (node %lld) does not reach the hips", b, human.m_HumanBoneIndex[b]);
+                return Fail("human bone %lld (node %lld) does not reach the hips", b,
+                            human.m_HumanBoneIndex[b]);
         for (const Hand* hand : {human.m_LeftHand.Get(), human.m_RightHand.Get()})
             for (int f = 0; hand != nullptr && f < human::kFingerBoneCount; ++f)
                 if (hand->m_HandBoneIndex[f] >= 0 && !reaches(hand->m_HandBoneIndex[f]))
-                    return Fail("finger bone %lld (node %lld) does not reach the hips", f, hand->m_HandBoneIndex[f]);
+                    return Fail("finger bone %lld (node %lld) does not reach the hips", f,
+                                hand->m_HandBoneIndex[f]);
         return true;
     }
 

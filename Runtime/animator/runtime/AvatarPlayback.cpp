@@ -32,7 +32,8 @@ void AvatarPlayback::Init(int frameCount)
     {
         if (frameCount > kMaxFrames)
         {
-            LogMessage("Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated.",
+            LogMessage("Could not allocate requested frameCount for Animator Recording. 10000 frames where "
+                       "allocated.",
                        0, "", __LINE__, 0x200);
             frameCount = kMaxFrames;
         }

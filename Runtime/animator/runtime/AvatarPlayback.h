@@ -52,7 +52,8 @@ public:
 private:
     float TimeAt(int index) const
     {
-        return m_Cursor == -1 || index < 0 || size_t(index) >= m_Frames.size() ? -1.0F : m_Frames[index].m_Time;
+        return m_Cursor == -1 || index < 0 || size_t(index) >= m_Frames.size() ? -1.0F
+                                                                               : m_Frames[index].m_Time;
     }
     int Next(int index) const { return m_Capacity > 0 ? (index + 1) % m_Capacity : index + 1; }
 

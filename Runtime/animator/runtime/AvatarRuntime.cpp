@@ -53,7 +53,8 @@ float4 AngleVector(const float4& q)
 
 float4 RotationFromAngleVector(const float4& v)
 {
-    return simd::normalize(math::make4(std::tan(0.5F * v.x), std::tan(0.5F * v.y), std::tan(0.5F * v.z), 1.0F));
+    return simd::normalize(
+        math::make4(std::tan(0.5F * v.x), std::tan(0.5F * v.y), std::tan(0.5F * v.z), 1.0F));
 }
 
 // How far (in the units of `distance`) one frame may move: nothing below the dead zone, twice the
@@ -72,9 +73,10 @@ float AllowedStep(float distance, float deltaTime, float speed, float deadZone, 
 }
 } // namespace
 
-AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
-                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
-                                    const xform& rootMotionBoneX, memory::Allocator& allocator)
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose,
+                                    SkeletonPose* defaultPose, Human* human, Skeleton* rootMotionSkeleton,
+                                    int32_t rootMotionBoneIndex, const xform& rootMotionBoneX,
+                                    memory::Allocator& allocator)
 {
     AvatarConstant* constant = NewRecord<AvatarConstant>(allocator);
     if (constant == nullptr)
@@ -124,8 +126,9 @@ void FreeAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator)
 {
     if (constant == nullptr)
         return;
-    for (int32_t* map : {constant->m_HumanSkeletonIndexArray.Get(), constant->m_HumanSkeletonReverseIndexArray.Get(),
-                         constant->m_RootMotionSkeletonIndexArray.Get()})
+    for (int32_t* map :
+         {constant->m_HumanSkeletonIndexArray.Get(), constant->m_HumanSkeletonReverseIndexArray.Get(),
+          constant->m_RootMotionSkeletonIndexArray.Get()})
         if (map != nullptr)
             allocator.Deallocate(map);
     allocator.Deallocate(constant);
@@ -252,7 +255,8 @@ void AdvanceAvatarX(const AvatarConstant& avatar, const AvatarFrameInput&, const
 }
 
 void HumanPosePass(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarRunOutput& output,
-                   AvatarRunMemory& memory, AvatarRunWorkspace& workspace, const ControllerConstant* controller)
+                   AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
+                   const ControllerConstant* controller)
 {
     if (controller == nullptr || !avatar.IsHuman() || output.m_FullPose == nullptr ||
         output.m_MassCenterPose == nullptr || workspace.m_PoseA == nullptr || workspace.m_PoseB == nullptr)
@@ -324,8 +328,9 @@ void StabilizeFootGoal(bool left, const AvatarConstant& avatar, const AvatarFram
 void IKPass(const AvatarConstant& avatar, const AvatarFrameInput&, AvatarRunOutput& output,
             AvatarRunMemory& memory, AvatarRunWorkspace& workspace, const ControllerConstant* controller)
 {
-    if (controller == nullptr || !avatar.IsHuman() || output.m_FullPose == nullptr || workspace.m_PoseA == nullptr ||
-        workspace.m_PoseB == nullptr || workspace.m_PoseC == nullptr || workspace.m_PoseA->m_Count == 0)
+    if (controller == nullptr || !avatar.IsHuman() || output.m_FullPose == nullptr ||
+        workspace.m_PoseA == nullptr || workspace.m_PoseB == nullptr || workspace.m_PoseC == nullptr ||
+        workspace.m_PoseA->m_Count == 0)
         return;
     HumanPose& pose = *output.m_FullPose;
     const float4& look = pose.m_LookAtWeight;
@@ -382,8 +387,8 @@ void HumanToAvatarSkeleton(const AvatarConstant& avatar, const AvatarFrameInput&
         ComputeLocalChain(humanSkeleton, poseB, poseB, 1, 1);
     poseB.m_X[0] = avatarPose.m_X[i0];
 
-    const uint32_t count = avatar.m_HumanSkeletonIndexCount < poseB.m_Count ? avatar.m_HumanSkeletonIndexCount
-                                                                             : poseB.m_Count;
+    const uint32_t count =
+        avatar.m_HumanSkeletonIndexCount < poseB.m_Count ? avatar.m_HumanSkeletonIndexCount : poseB.m_Count;
     ScatterSkeletonPose(poseB, avatarPose, count, avatar.m_HumanSkeletonIndexArray.Get());
 }
 

@@ -43,7 +43,8 @@ struct alignas(16) AvatarRunMemory
 };
 
 static_assert(sizeof(AvatarRunMemory) == 192 && offsetof(AvatarRunMemory, m_AvatarX) == 16 &&
-                  offsetof(AvatarRunMemory, m_PivotWeight) == 176 && offsetof(AvatarRunMemory, m_FirstEval) == 180,
+                  offsetof(AvatarRunMemory, m_PivotWeight) == 176 &&
+                  offsetof(AvatarRunMemory, m_FirstEval) == 180,
               "avatar run memory layout");
 
 enum
@@ -86,9 +87,10 @@ struct BoneBinding
 };
 
 // An avatar constant over existing parts, with its node maps; all parts may be null.
-AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
-                                    Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,
-                                    const math::xform& rootMotionBoneX, memory::Allocator& allocator);
+AvatarConstant* BuildAvatarConstant(Skeleton* avatarSkeleton, SkeletonPose* skeletonPose,
+                                    SkeletonPose* defaultPose, Human* human, Skeleton* rootMotionSkeleton,
+                                    int32_t rootMotionBoneIndex, const math::xform& rootMotionBoneX,
+                                    memory::Allocator& allocator);
 // Frees the node maps and the record, not the parts.
 void FreeAvatarConstant(AvatarConstant* constant, memory::Allocator& allocator);
 
@@ -105,10 +107,11 @@ AvatarRunOutput* NewAvatarRunOutput(const AvatarConstant& avatar, bool hasTransf
 void FreeAvatarRunOutput(AvatarRunOutput* output, memory::Allocator& allocator);
 
 // Only for a human avatar or one with a root-motion bone.
-void AdvanceAvatarX(const AvatarConstant& avatar, const AvatarFrameInput& input, const AvatarRunOutput& output,
-                    AvatarRunMemory& memory, AvatarRunWorkspace& workspace);
+void AdvanceAvatarX(const AvatarConstant& avatar, const AvatarFrameInput& input,
+                    const AvatarRunOutput& output, AvatarRunMemory& memory, AvatarRunWorkspace& workspace);
 void HumanPosePass(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarRunOutput& output,
-                   AvatarRunMemory& memory, AvatarRunWorkspace& workspace, const ControllerConstant* controller);
+                   AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
+                   const ControllerConstant* controller);
 // Sets one foot goal of the full pose (left: goal 0), limited by the previous foot when the feet
 // are stabilized, and offset by the feet spacing.
 void StabilizeFootGoal(bool left, const AvatarConstant& avatar, const AvatarFrameInput& input,
@@ -116,8 +119,8 @@ void StabilizeFootGoal(bool left, const AvatarConstant& avatar, const AvatarFram
 void IKPass(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarRunOutput& output,
             AvatarRunMemory& memory, AvatarRunWorkspace& workspace, const ControllerConstant* controller);
 // An avatar whose first human node has no avatar counterpart is left untouched.
-void HumanToAvatarSkeleton(const AvatarConstant& avatar, const AvatarFrameInput& input, AvatarRunOutput& output,
-                           AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
+void HumanToAvatarSkeleton(const AvatarConstant& avatar, const AvatarFrameInput& input,
+                           AvatarRunOutput& output, AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
                            const ControllerConstant* controller);
 
 // Local transforms of bones firstBone.. from the values; an unbound channel (or an index outside the

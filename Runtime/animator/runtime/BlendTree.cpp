@@ -48,8 +48,9 @@ float ClipLength(const ClipTable& clips, uint32_t index)
     return entry->m_Clip->m_StopTime - entry->m_Clip->m_StartTime;
 }
 
-void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters, BlendTreeLeafList& leaves,
-                    BlendTreeScratch& scratch, const ClipTable& clips, uint32_t indexOffset)
+void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters,
+                    BlendTreeLeafList& leaves, BlendTreeScratch& scratch, const ClipTable& clips,
+                    uint32_t indexOffset)
 {
     for (uint32_t i = 0; i < leaves.m_Capacity; ++i)
         leaves.m_Leaves[i].m_ClipID = kNoIndex;
@@ -115,7 +116,8 @@ uint32_t WalkBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeParamR
     return written;
 }
 
-void WeighChildren(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* weights, float x, float y)
+void WeighChildren(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* weights, float x,
+                   float y)
 {
     const uint32_t n = node.m_ChildCount;
     const Blend1dDataConstant* line = node.m_Blend1dData.Get();
@@ -275,8 +277,8 @@ void WeighDirectional2D(const Blend2dDataConstant& data, float* weights, uint32_
             weights[i] += wc / float(count);
 }
 
-void WeighPolarBands2D(const Blend2dDataConstant& data, float* weights, Vector2f* points, uint32_t count, float x,
-                       float y)
+void WeighPolarBands2D(const Blend2dDataConstant& data, float* weights, Vector2f* points, uint32_t count,
+                       float x, float y)
 {
     if (count == 0)
         return;
@@ -365,7 +367,8 @@ void WeighCartesianBands2D(const Blend2dDataConstant& data, float* weights, Vect
                 continue;
             const uint32_t e = i + j * count;
             const Vector2f& v = data.m_ChildPairVectorArray[e];
-            const float g = 1.0F - data.m_ChildPairAvgMagInvArray[e] * (points[i].x * v.x + points[i].y * v.y);
+            const float g =
+                1.0F - data.m_ChildPairAvgMagInvArray[e] * (points[i].x * v.x + points[i].y * v.y);
             if (g < 0.0F)
             {
                 h = 0.0F;

@@ -81,20 +81,22 @@ struct BlendTreeWorkspaceSet
 // Fills the leaf list. The k-th leaf node of the tree (counting every leaf) plays clip index
 // indexOffset + k. A tree with more nodes than the scratch holds, or without nodes, or whose
 // leaves all weigh 0 has no leaves and duration 1. Leaves beyond the list's capacity are dropped.
-void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters, BlendTreeLeafList& leaves,
-                    BlendTreeScratch& scratch, const ClipTable& clips, uint32_t indexOffset);
+void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters,
+                    BlendTreeLeafList& leaves, BlendTreeScratch& scratch, const ClipTable& clips,
+                    uint32_t indexOffset);
 // The node walk; returns the number of leaves written.
 uint32_t WalkBlendTreeNodes(const BlendTreeConstant& tree, const BlendTreeParamRef& parameters,
                             BlendTreeLeafList& leaves, BlendTreeScratch& scratch, const ClipTable& clips,
                             uint32_t indexOffset);
 
 // Child weights of an inner node. A blend kind above 3 gives every child 0.
-void WeighChildren(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* weights, float x, float y);
+void WeighChildren(const BlendTreeNodeConstant& node, BlendTreeScratch& scratch, float* weights, float x,
+                   float y);
 void WeighLine1D(const Blend1dDataConstant& data, float* weights, uint32_t count, float x);
 float LineChildWeight(const float* thresholds, uint32_t count, uint32_t child, float x);
 void WeighDirectional2D(const Blend2dDataConstant& data, float* weights, uint32_t count, float x, float y);
-void WeighPolarBands2D(const Blend2dDataConstant& data, float* weights, Vector2f* points, uint32_t count, float x,
-                       float y);
+void WeighPolarBands2D(const Blend2dDataConstant& data, float* weights, Vector2f* points, uint32_t count,
+                       float x, float y);
 float PolarBandPairWeight(const Blend2dDataConstant& data, const Vector2f* points, uint32_t count, uint32_t i,
                           uint32_t j, float x, float y);
 void WeighCartesianBands2D(const Blend2dDataConstant& data, float* weights, Vector2f* points, uint32_t count,

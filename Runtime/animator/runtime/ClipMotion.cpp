@@ -133,8 +133,8 @@ xform ToXform(const muscle::xform& x)
 }
 
 // Delta of the motion frame through the loop seam when the time wrapped.
-void DeltaThroughSeam(RootMotionRecord& motion, bool loop, float n, float nPrev, bool sameTime, const xform& mPrev,
-                      const xform& mCur, const xform& a, const xform& b)
+void DeltaThroughSeam(RootMotionRecord& motion, bool loop, float n, float nPrev, bool sameTime,
+                      const xform& mPrev, const xform& mCur, const xform& a, const xform& b)
 {
     motion.m_DX = math::IdentityXform();
     if (loop)
@@ -166,19 +166,22 @@ bool ClipHasMotionCurves(const ClipMuscleConstant& clip)
 
 xform EvaluateClipMotionX(const ClipMuscleConstant& clip, ClipMemory& memory, float clipTime)
 {
-    return XformFromSlots(clip, kMotionSlot, [&](int index)
+    return XformFromSlots(clip, kMotionSlot,
+                          [&](int index)
                           { return SampleClipCurve(clip.m_Clip.data, clipTime, memory, uint32_t(index)); });
 }
 
 xform EvaluateClipRootX(const ClipMuscleConstant& clip, ClipMemory& memory, float clipTime)
 {
-    return XformFromSlots(clip, kRootSlot, [&](int index)
+    return XformFromSlots(clip, kRootSlot,
+                          [&](int index)
                           { return SampleClipCurve(clip.m_Clip.data, clipTime, memory, uint32_t(index)); });
 }
 
 xform EvaluateClipGoalX(const ClipMuscleConstant& clip, ClipMemory& memory, float clipTime, int goal)
 {
-    return XformFromSlots(clip, kGoalSlot + 7 * goal, [&](int index)
+    return XformFromSlots(clip, kGoalSlot + 7 * goal,
+                          [&](int index)
                           { return SampleClipCurve(clip.m_Clip.data, clipTime, memory, uint32_t(index)); });
 }
 
@@ -206,7 +209,8 @@ template <class Read> void FillHumanPose(const ClipMuscleConstant& clip, Read re
 
 void ClipValuesToHumanPose(const ClipMuscleConstant& clip, const float* values, HumanPose& pose)
 {
-    FillHumanPose(clip, [values](int index) { return values[index]; }, pose);
+    FillHumanPose(
+        clip, [values](int index) { return values[index]; }, pose);
 }
 
 namespace
@@ -273,8 +277,9 @@ xform XformMulInverse(const xform& a, const xform& b)
     return Mul(a, Inverse(b));
 }
 
-void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args, const float* values,
-                               RootMotionRecord& motion, HumanPose& pose, ClipMemory& memory)
+void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args,
+                               const float* values, RootMotionRecord& motion, HumanPose& pose,
+                               ClipMemory& memory)
 {
     HumanPose delta;
     InitHumanPose(delta);
@@ -375,7 +380,8 @@ void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionA
 
     // 9: the delta, through the seam when the time wrapped.
     motion.m_MotionX = math::IdentityXform();
-    DeltaThroughSeam(motion, clip.m_LoopTime, n, nPrev, args.m_Time == args.m_PreviousTime, mPrev, mCur, a, b);
+    DeltaThroughSeam(motion, clip.m_LoopTime, n, nPrev, args.m_Time == args.m_PreviousTime, mPrev, mCur, a,
+                     b);
 
     // 10: mirror.
     if (mirror)
@@ -421,7 +427,7 @@ void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionA
         Mirror(target);
         if (args.m_TargetIndex >= 2)
             target.q = simd::qmul(target.q, args.m_TargetIndex > 3 ? math::make4(0.0F, 0.0F, 1.0F, 0.0F)
-                                                                  : math::make4(0.0F, 1.0F, 0.0F, 0.0F));
+                                                                   : math::make4(0.0F, 1.0F, 0.0F, 0.0F));
     }
     motion.m_TargetX = target;
 
@@ -429,8 +435,8 @@ void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionA
     motion.m_MotionX = mCur;
 }
 
-void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipMotionArgs& args, RootMotionRecord& motion,
-                               ClipMemory& memory)
+void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipMotionArgs& args,
+                               RootMotionRecord& motion, ClipMemory& memory)
 {
     motion.m_DX = math::IdentityXform();
     motion.m_MotionX = math::IdentityXform();
@@ -448,7 +454,8 @@ void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipMotionA
     motion.m_MotionStartX = a;
     motion.m_MotionStopX = b;
     motion.m_MotionX = mCur;
-    DeltaThroughSeam(motion, clip.m_LoopTime, n, nPrev, args.m_Time == args.m_PreviousTime, mPrev, mCur, a, b);
+    DeltaThroughSeam(motion, clip.m_LoopTime, n, nPrev, args.m_Time == args.m_PreviousTime, mPrev, mCur, a,
+                     b);
 }
 
 void StoreClipPreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipMotionArgs& args,

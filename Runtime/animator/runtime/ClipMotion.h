@@ -38,11 +38,12 @@ void ClipStartValuesToHumanPose(const ClipMuscleConstant& clip, HumanPose& pose)
 void ComputeClipLoopFrames(ClipMuscleConstant& clip);
 math::xform XformMulInverse(const math::xform& a, const math::xform& b);
 
-void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args, const float* values,
-                               RootMotionRecord& motion, HumanPose& pose, ClipMemory& memory);
-// Generic avatars with a root-motion bone: m_DX, m_MotionX and the clip's motion start and stop.
-void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipMotionArgs& args, RootMotionRecord& motion,
+void EvaluateClipMotionAndPose(const ClipMuscleConstant& clip, const ClipMotionArgs& args,
+                               const float* values, RootMotionRecord& motion, HumanPose& pose,
                                ClipMemory& memory);
+// Generic avatars with a root-motion bone: m_DX, m_MotionX and the clip's motion start and stop.
+void EvaluateGenericRootMotion(const ClipMuscleConstant& clip, const ClipMotionArgs& args,
+                               RootMotionRecord& motion, ClipMemory& memory);
 // Human avatars: body root and feet at the previous time, read by EvaluateClipMotionAndPose.
 void StoreClipPreviousRootAndFeet(const ClipMuscleConstant& clip, const ClipMotionArgs& args,
                                   RootMotionRecord& motion, ClipMemory& memory);

@@ -68,7 +68,8 @@ bool DenseRows(const muscle::DenseClip& clip, float time, const float*& a, const
 }
 } // namespace
 
-void NewStreamedClipCache(const muscle::StreamedClip& clip, StreamedClipCache& cache, memory::Allocator& allocator)
+void NewStreamedClipCache(const muscle::StreamedClip& clip, StreamedClipCache& cache,
+                          memory::Allocator& allocator)
 {
     cache.m_Segments = NewZeroed<StreamedSegment>(allocator, clip.curveCount, 4);
     cache.m_CurveCount = cache.m_Segments != nullptr ? int32_t(clip.curveCount) : 0;
@@ -130,7 +131,8 @@ void SampleStreamedClip(const muscle::StreamedClip& clip, StreamedClipCache& cac
         output[c] = c < cached ? EvaluateSegment(cache.m_Segments[c], time) : 0.0F;
 }
 
-float SampleStreamedCurve(const muscle::StreamedClip& clip, StreamedClipCache& cache, uint32_t curve, float time)
+float SampleStreamedCurve(const muscle::StreamedClip& clip, StreamedClipCache& cache, uint32_t curve,
+                          float time)
 {
     AdvanceStreamedClip(clip, cache, time);
     if (curve >= uint32_t(cache.m_CurveCount))
@@ -177,7 +179,8 @@ float SampleDenseCurve(const muscle::DenseClip& clip, uint32_t curve, float time
 
 uint32_t ClipCurveCount(const muscle::Clip& clip)
 {
-    return clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount + uint32_t(clip.m_ConstantClip.data.size());
+    return clip.m_StreamedClip.curveCount + clip.m_DenseClip.m_CurveCount +
+           uint32_t(clip.m_ConstantClip.data.size());
 }
 
 uint32_t ClipOutputCount(const muscle::Clip& clip, uint32_t curveCount)
@@ -259,7 +262,8 @@ float SampleClipCurve(const muscle::Clip& clip, float time, ClipMemory& memory, 
 AnimatorClipMemories* NewAnimatorClipMemories(const AnimationSet& set, bool onlyNeededCurves,
                                               memory::Allocator& allocator)
 {
-    AnimatorClipMemories* memories = NewZeroed<AnimatorClipMemories>(allocator, 1, alignof(AnimatorClipMemories));
+    AnimatorClipMemories* memories =
+        NewZeroed<AnimatorClipMemories>(allocator, 1, alignof(AnimatorClipMemories));
     if (memories == nullptr)
         return nullptr;
     new (memories) AnimatorClipMemories();

@@ -41,14 +41,17 @@ struct ClipOutput
 };
 
 // Segments start zeroed, so curves keyed after the sampled time read 0, never garbage.
-void NewStreamedClipCache(const muscle::StreamedClip& clip, StreamedClipCache& cache, memory::Allocator& allocator);
+void NewStreamedClipCache(const muscle::StreamedClip& clip, StreamedClipCache& cache,
+                          memory::Allocator& allocator);
 void FreeStreamedClipCache(StreamedClipCache& cache, memory::Allocator& allocator);
 // The walk stops at the end of the stream data; keys naming a curve outside the clip are ignored.
 void AdvanceStreamedClip(const muscle::StreamedClip& clip, StreamedClipCache& cache, float time);
 // Writes curveCount values.
-void SampleStreamedClip(const muscle::StreamedClip& clip, StreamedClipCache& cache, float time, float* output);
+void SampleStreamedClip(const muscle::StreamedClip& clip, StreamedClipCache& cache, float time,
+                        float* output);
 // 0 for a curve outside the clip.
-float SampleStreamedCurve(const muscle::StreamedClip& clip, StreamedClipCache& cache, uint32_t curve, float time);
+float SampleStreamedCurve(const muscle::StreamedClip& clip, StreamedClipCache& cache, uint32_t curve,
+                          float time);
 
 // Copies at most the values the constant part holds.
 void CopyConstantClipValues(const muscle::ConstantClip& clip, uint32_t count, float* output);

@@ -14,7 +14,8 @@ float LayerMixWeight(uint32_t layerIndex, float storedWeight, float autoWeight)
 }
 
 void ApplyLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive,
-                      RootMotionRecord& output, bool rootBoneInMask, bool human, const HumanPoseMask& bodyMask)
+                      RootMotionRecord& output, bool rootBoneInMask, bool human,
+                      const HumanPoseMask& bodyMask)
 {
     if (layerIndex == 0)
     {
@@ -61,7 +62,8 @@ void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const Human
 }
 
 void UpdateFeetPivotAndPredictRoot(const AvatarConstant& avatar, const AvatarFrameInput& input,
-                                   AvatarRunOutput& output, AvatarRunMemory& memory, AvatarRunWorkspace& workspace)
+                                   AvatarRunOutput& output, AvatarRunMemory& memory,
+                                   AvatarRunWorkspace& workspace)
 {
     if (!avatar.IsHuman() || output.m_Motion == nullptr || output.m_FullPose == nullptr)
         return;
@@ -69,7 +71,8 @@ void UpdateFeetPivotAndPredictRoot(const AvatarConstant& avatar, const AvatarFra
     if (!memory.m_FirstEval)
     {
         float4 previous;
-        LerpVector4(previous, motion.m_PrevLeftFootX.t, motion.m_PrevRightFootX.t, math::splat4(memory.m_PivotWeight));
+        LerpVector4(previous, motion.m_PrevLeftFootX.t, motion.m_PrevRightFootX.t,
+                    math::splat4(memory.m_PivotWeight));
         float4 d = simd::sub(memory.m_Pivot, previous);
         d.y = 0.0F;
         d = simd::mul(d, input.m_FeetPivotActive);
@@ -82,8 +85,8 @@ void UpdateFeetPivotAndPredictRoot(const AvatarConstant& avatar, const AvatarFra
     if (!(weight == weight))
         weight = 0.5F;
     memory.m_PivotWeight = weight;
-    LerpVector4(memory.m_Pivot, output.m_FullPose->m_GoalArray[0].m_X.t, output.m_FullPose->m_GoalArray[1].m_X.t,
-                math::splat4(weight));
+    LerpVector4(memory.m_Pivot, output.m_FullPose->m_GoalArray[0].m_X.t,
+                output.m_FullPose->m_GoalArray[1].m_X.t, math::splat4(weight));
 
     const float scale = avatar.m_Human->m_Scale;
     const xform& x = memory.m_AvatarX;

@@ -14,7 +14,8 @@ namespace tarvel
 // automatic weight.
 float LayerMixWeight(uint32_t layerIndex, float storedWeight, float autoWeight);
 void ApplyLayerMotion(const RootMotionRecord& layer, uint32_t layerIndex, float weight, bool additive,
-                      RootMotionRecord& output, bool rootBoneInMask, bool human, const HumanPoseMask& bodyMask);
+                      RootMotionRecord& output, bool rootBoneInMask, bool human,
+                      const HumanPoseMask& bodyMask);
 // The mass-centre pose takes layer 0 and the other layers whose mask holds the root.
 void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const HumanPoseMask& bodyMask,
                          uint32_t layerIndex, float weight, bool additive, HumanPose& fullPose,
@@ -22,5 +23,6 @@ void ApplyLayerHumanPose(const Human& human, const HumanPose& layer, const Human
 // Humanoids only: shifts m_DX by the pivot's move between the feet (not on the first evaluation),
 // weighs the pivot toward the planted foot and predicts the avatar root.
 void UpdateFeetPivotAndPredictRoot(const AvatarConstant& avatar, const AvatarFrameInput& input,
-                                   AvatarRunOutput& output, AvatarRunMemory& memory, AvatarRunWorkspace& workspace);
+                                   AvatarRunOutput& output, AvatarRunMemory& memory,
+                                   AvatarRunWorkspace& workspace);
 } // namespace tarvel

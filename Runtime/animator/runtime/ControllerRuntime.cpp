@@ -55,7 +55,8 @@ uint32_t TriggerCount(const ValueArrayConstant* parameters)
     uint32_t count = 0;
     if (parameters != nullptr)
         for (uint32_t i = 0; i < parameters->m_Count; ++i)
-            if (parameters->m_ValueArray[i].m_Type == kBoolType || parameters->m_ValueArray[i].m_Type == kTriggerType)
+            if (parameters->m_ValueArray[i].m_Type == kBoolType ||
+                parameters->m_ValueArray[i].m_Type == kTriggerType)
                 ++count;
     return count;
 }
@@ -73,7 +74,8 @@ uint32_t LargestMotionSetCount(const ControllerConstant& controller)
 }
 } // namespace
 
-LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex, memory::Allocator& allocator)
+LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex,
+                                  memory::Allocator& allocator)
 {
     LayerConstant* layer = NewZeroed<LayerConstant>(allocator, 1);
     if (layer == nullptr)
@@ -88,7 +90,8 @@ LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSet
 }
 
 ControllerConstant* BuildControllerConstant(uint32_t layerCount, LayerConstant* const* layers,
-                                            uint32_t stateMachineCount, StateMachineConstant* const* stateMachines,
+                                            uint32_t stateMachineCount,
+                                            StateMachineConstant* const* stateMachines,
                                             ValueArrayConstant* values, ValueArray* defaultValues,
                                             memory::Allocator& allocator)
 {
@@ -132,8 +135,9 @@ ControllerConstant* BuildControllerConstant(uint32_t layerCount, LayerConstant* 
     return controller;
 }
 
-ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
-                                            const AnimationSet&, const ValueArrayConstant& animatedValues,
+ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller,
+                                            const AvatarConstant& avatar, const AnimationSet&,
+                                            const ValueArrayConstant& animatedValues,
                                             memory::Allocator& allocator)
 {
     ControllerRunMemory* memory = NewZeroed<ControllerRunMemory>(allocator, 1);
@@ -200,8 +204,8 @@ void FreeControllerRunMemory(ControllerRunMemory* memory, memory::Allocator& all
     allocator.Deallocate(memory);
 }
 
-ClipSlots* NewClipSlots(uint32_t clipCount, const ValueArrayConstant& animatedValues, bool withMotion, bool withHuman,
-                        memory::Allocator& allocator)
+ClipSlots* NewClipSlots(uint32_t clipCount, const ValueArrayConstant& animatedValues, bool withMotion,
+                        bool withHuman, memory::Allocator& allocator)
 {
     ClipSlots* slots = NewZeroed<ClipSlots>(allocator, 1);
     if (slots == nullptr)
@@ -252,8 +256,9 @@ ClipPlaybackRecord* NewClipPlaybackRecords(uint32_t count, memory::Allocator& al
     return records;
 }
 
-ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& controller, const AvatarConstant& avatar,
-                                                  const AnimationSet& set, const ValueArrayConstant& animatedValues,
+ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& controller,
+                                                  const AvatarConstant& avatar, const AnimationSet& set,
+                                                  const ValueArrayConstant& animatedValues,
                                                   memory::Allocator& allocator)
 {
     ControllerRunWorkspace* workspace = NewZeroed<ControllerRunWorkspace>(allocator, 1);
@@ -263,7 +268,8 @@ ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& cont
     const uint32_t machines = controller.m_StateMachineCount;
     workspace->m_Scratches = NewZeroed<StateMachineScratch*>(allocator, machines);
     workspace->m_Outputs = NewZeroed<StateMachineFrameOutput*>(allocator, machines);
-    workspace->m_StateMachineCount = workspace->m_Scratches != nullptr && workspace->m_Outputs != nullptr ? machines : 0;
+    workspace->m_StateMachineCount =
+        workspace->m_Scratches != nullptr && workspace->m_Outputs != nullptr ? machines : 0;
     for (uint32_t s = 0; s < workspace->m_StateMachineCount; ++s)
         if (const StateMachineConstant* machine = controller.m_StateMachineArray[s].Get())
         {
@@ -271,8 +277,8 @@ ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& cont
             workspace->m_Outputs[s] = NewStateMachineFrameOutput(*machine, set.m_ClipCount, allocator);
         }
     workspace->m_MotionSetWeights = NewZeroed<float>(allocator, LargestMotionSetCount(controller));
-    workspace->m_ClipSlots = NewClipSlots(set.m_ClipCount, animatedValues, HasRootMotion(avatar), HasHuman(avatar),
-                                          allocator);
+    workspace->m_ClipSlots =
+        NewClipSlots(set.m_ClipCount, animatedValues, HasRootMotion(avatar), HasHuman(avatar), allocator);
     workspace->m_LayerValues.Set(NewValueArray(animatedValues, allocator));
     if (HasRootMotion(avatar))
         workspace->m_LayerMotion.Set(NewMotionRecord(allocator));
@@ -343,7 +349,8 @@ void EvaluateStateMachines(const AvatarConstant*, const AvatarFrameInput& input,
         StateMachineRunMemory* machineMemory = run->m_StateMachineMemory[s].Get();
         StateMachineScratch* machineScratch = scratch->m_Scratches[s];
         StateMachineFrameOutput* machineOutput = scratch->m_Outputs[s];
-        if (machine == nullptr || machineMemory == nullptr || machineScratch == nullptr || machineOutput == nullptr)
+        if (machine == nullptr || machineMemory == nullptr || machineScratch == nullptr ||
+            machineOutput == nullptr)
             continue;
         StateMachineFrameInput frame;
         frame.m_DeltaTime = input.m_DeltaTime;
@@ -370,9 +377,10 @@ void EvaluateStateMachines(const AvatarConstant*, const AvatarFrameInput& input,
         machineScratch->m_Parameters = controller->m_Values.Get();
         machineScratch->m_TriggerResets = scratch->m_TriggerConsumed;
         machineScratch->m_TriggerResetCount = flags;
-        AdvanceStateMachine(*machine, frame, *machineOutput, *machineMemory, *machineScratch, ClipTableOf(set));
-        workspace.m_IKOnFeet = workspace.m_IKOnFeet || machineOutput->m_Current.m_IKOnFeet ||
-                               machineOutput->m_Next.m_IKOnFeet;
+        AdvanceStateMachine(*machine, frame, *machineOutput, *machineMemory, *machineScratch,
+                            ClipTableOf(set));
+        workspace.m_IKOnFeet =
+            workspace.m_IKOnFeet || machineOutput->m_Current.m_IKOnFeet || machineOutput->m_Next.m_IKOnFeet;
     }
     for (uint32_t b = 0; b < flags; ++b)
         if (scratch->m_TriggerConsumed[b] != 0)

@@ -81,28 +81,32 @@ struct ControllerRunWorkspace
 };
 
 // A one-layer set-up builds these at run time. The layer's binding and default weight are the caller's.
-LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex, memory::Allocator& allocator);
+LayerConstant* BuildLayerConstant(uint32_t stateMachineIndex, uint32_t motionSetIndex,
+                                  memory::Allocator& allocator);
 // Numbers the leaves of every layer's states in one run across the whole controller.
 ControllerConstant* BuildControllerConstant(uint32_t layerCount, LayerConstant* const* layers,
-                                            uint32_t stateMachineCount, StateMachineConstant* const* stateMachines,
+                                            uint32_t stateMachineCount,
+                                            StateMachineConstant* const* stateMachines,
                                             ValueArrayConstant* values, ValueArray* defaultValues,
                                             memory::Allocator& allocator);
 
-ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller, const AvatarConstant& avatar,
-                                            const AnimationSet& set, const ValueArrayConstant& animatedValues,
+ControllerRunMemory* NewControllerRunMemory(const ControllerConstant& controller,
+                                            const AvatarConstant& avatar, const AnimationSet& set,
+                                            const ValueArrayConstant& animatedValues,
                                             memory::Allocator& allocator);
 void FreeControllerRunMemory(ControllerRunMemory* memory, memory::Allocator& allocator);
-ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& controller, const AvatarConstant& avatar,
-                                                  const AnimationSet& set, const ValueArrayConstant& animatedValues,
+ControllerRunWorkspace* NewControllerRunWorkspace(const ControllerConstant& controller,
+                                                  const AvatarConstant& avatar, const AnimationSet& set,
+                                                  const ValueArrayConstant& animatedValues,
                                                   memory::Allocator& allocator);
 void FreeControllerRunWorkspace(ControllerRunWorkspace* workspace, memory::Allocator& allocator);
-ClipSlots* NewClipSlots(uint32_t clipCount, const ValueArrayConstant& animatedValues, bool withMotion, bool withHuman,
-                        memory::Allocator& allocator);
+ClipSlots* NewClipSlots(uint32_t clipCount, const ValueArrayConstant& animatedValues, bool withMotion,
+                        bool withHuman, memory::Allocator& allocator);
 void FreeClipSlots(ClipSlots* slots, memory::Allocator& allocator);
 ClipPlaybackRecord* NewClipPlaybackRecords(uint32_t count, memory::Allocator& allocator);
 
 // Advances every state machine once; triggers consumed by any of them are reset after all have run.
-void EvaluateStateMachines(const AvatarConstant* avatar, const AvatarFrameInput& input, AvatarRunOutput* output,
-                           AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
+void EvaluateStateMachines(const AvatarConstant* avatar, const AvatarFrameInput& input,
+                           AvatarRunOutput* output, AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
                            const ControllerConstant* controller, const AnimationSet& set);
 } // namespace tarvel

@@ -160,8 +160,8 @@ void RootBoneXFromValues(const ControllerBindingValues& bindings, const xform& x
 }
 } // namespace
 
-void FootSpeeds(const RootMotionRecord& motion, const HumanGoal& goal, const xform& previousFoot, float deltaTime,
-                float& translationSpeed, float& rotationSpeed)
+void FootSpeeds(const RootMotionRecord& motion, const HumanGoal& goal, const xform& previousFoot,
+                float deltaTime, float& translationSpeed, float& rotationSpeed)
 {
     const xform carried = CarryByDX(motion.m_DX, goal.m_X);
     float4 d = simd::sub(carried.t, previousFoot.t);
@@ -175,9 +175,9 @@ void FootSpeeds(const RootMotionRecord& motion, const HumanGoal& goal, const xfo
     // The fourth component is the angle about no axis: always 0.
     const float4 angles{HalfAngleAtan(r.x, r.w), HalfAngleAtan(r.y, r.w), HalfAngleAtan(r.z, r.w),
                         HalfAngleAtan(0.0F, r.w)};
-    rotationSpeed = std::sqrt(angles.x * angles.x + angles.y * angles.y + angles.z * angles.z +
-                              angles.w * angles.w) /
-                    deltaTime;
+    rotationSpeed =
+        std::sqrt(angles.x * angles.x + angles.y * angles.y + angles.z * angles.z + angles.w * angles.w) /
+        deltaTime;
 }
 
 void RootMotionFromValues(const ControllerBindingValues& bindings, const RootMotionRecord& motion,
@@ -185,8 +185,9 @@ void RootMotionFromValues(const ControllerBindingValues& bindings, const RootMot
 {
     const AvatarConstant* avatar = bindings.m_Avatar;
     ControllerRunWorkspace* controller = workspace.m_ControllerWorkspace;
-    if (avatar == nullptr || avatar->m_RootMotionSkeleton.IsNull() || workspace.m_RootMotionPoseA == nullptr ||
-        workspace.m_RootMotionPoseB == nullptr || controller == nullptr)
+    if (avatar == nullptr || avatar->m_RootMotionSkeleton.IsNull() ||
+        workspace.m_RootMotionPoseA == nullptr || workspace.m_RootMotionPoseB == nullptr ||
+        controller == nullptr)
         return;
     SkeletonPose& a = *workspace.m_RootMotionPoseA;
     SkeletonPose& b = *workspace.m_RootMotionPoseB;
@@ -197,10 +198,10 @@ void RootMotionFromValues(const ControllerBindingValues& bindings, const RootMot
     RootBoneXFromValues(bindings, motion.m_MotionX, values, a, b);
 }
 
-void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFrameInput& input, uint32_t layerIndex,
-                        bool additive, const EvaluatedState& state, uint32_t& slot, AvatarRunWorkspace& workspace,
-                        ValueArray* output, AnimatorClipMemories& clipMemories, float* slotWeights,
-                        float stateWeight)
+void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFrameInput& input,
+                        uint32_t layerIndex, bool additive, const EvaluatedState& state, uint32_t& slot,
+                        AvatarRunWorkspace& workspace, ValueArray* output, AnimatorClipMemories& clipMemories,
+                        float* slotWeights, float stateWeight)
 {
     const ControllerConstant* controller = bindings.m_Controller;
     const AnimationSet* set = bindings.m_Set;
@@ -213,8 +214,8 @@ void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFra
         layer->m_StateMachineIndex >= scratch->m_StateMachineCount)
         return;
     const StateMachineFrameOutput* machine = scratch->m_Outputs[layer->m_StateMachineIndex];
-    const MotionSetClipList* list =
-        ClipList(state, layer->m_StateMachineMotionSetIndex, machine != nullptr ? machine->m_MotionSetCount : 0);
+    const MotionSetClipList* list = ClipList(state, layer->m_StateMachineMotionSetIndex,
+                                             machine != nullptr ? machine->m_MotionSetCount : 0);
     if (ListEmpty(list))
         return;
     ClipSlots& slots = *scratch->m_ClipSlots;
@@ -249,7 +250,8 @@ void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFra
         }
         ValueArray& values = output != nullptr && slot == 0 ? *output : *slots.m_Values[slot];
 
-        const float u = ClipPhase(clip, state.m_Time, clip.m_CycleOffset + args.m_CycleOffset, args.m_Reverse);
+        const float u =
+            ClipPhase(clip, state.m_Time, clip.m_CycleOffset + args.m_CycleOffset, args.m_Reverse);
         const float clipTime = clip.m_StartTime + (clip.m_StopTime - clip.m_StartTime) * u;
         float* samples = clipMemories.m_Output->m_Values;
         SampleClip(clip.m_Clip.data, clipTime, *clipMemory, samples);
@@ -296,7 +298,8 @@ void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFra
                 RootMotionFromValues(bindings, *motion, values, workspace);
 
             const int32_t gravity = set->m_GravityWeightIndex;
-            if (gravity != -1 && uint32_t(gravity) < values.m_FloatCount && scratch->m_ClipMask->m_FloatValues[gravity])
+            if (gravity != -1 && uint32_t(gravity) < values.m_FloatCount &&
+                scratch->m_ClipMask->m_FloatValues[gravity])
                 motion->m_GravityWeight = values.m_FloatValues[gravity];
             else
                 motion->m_GravityWeight = clip.m_LoopBlendPositionY ? 1.0F : 0.0F;
@@ -305,11 +308,12 @@ void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFra
         if (additive)
             SubtractReferenceValues(*scratch->m_ReferenceStartValues, values, *scratch->m_ClipMask);
         else if (loopBlend)
-            AddWeightedDifference(*scratch->m_ReferenceStartValues, *scratch->m_ReferenceStopValues, values, u,
-                                  *scratch->m_ClipMask);
+            AddWeightedDifference(*scratch->m_ReferenceStartValues, *scratch->m_ReferenceStopValues, values,
+                                  u, *scratch->m_ClipMask);
 
         slotWeights[slot] = list->m_Weight[k] * stateWeight;
-        if (scratch->m_Playback != nullptr && scratch->m_PlaybackCount < controller->m_LayerCount * set->m_ClipCount)
+        if (scratch->m_Playback != nullptr &&
+            scratch->m_PlaybackCount < controller->m_LayerCount * set->m_ClipCount)
         {
             ClipPlaybackRecord& record = scratch->m_Playback[scratch->m_PlaybackCount++];
             record.m_ClipID = entry.m_Index;
@@ -324,9 +328,10 @@ void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFra
     }
 }
 
-uint32_t EvaluateLayer(const ControllerBindingValues& bindings, const AvatarFrameInput& input, uint32_t layerIndex,
-                       ValueArray& layerValues, AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
-                       ValueArray* output, AnimatorClipMemories& clipMemories, bool& done)
+uint32_t EvaluateLayer(const ControllerBindingValues& bindings, const AvatarFrameInput& input,
+                       uint32_t layerIndex, ValueArray& layerValues, AvatarRunMemory& memory,
+                       AvatarRunWorkspace& workspace, ValueArray* output, AnimatorClipMemories& clipMemories,
+                       bool& done)
 {
     done = false;
     const ControllerConstant* controller = bindings.m_Controller;
@@ -384,12 +389,12 @@ uint32_t EvaluateLayer(const ControllerBindingValues& bindings, const AvatarFram
         EvaluateStateClips(bindings, input, layerIndex, additive, frame->m_Current, slot, workspace, output,
                            clipMemories, slots.m_Weights, ListEmpty(next) ? 1.0F : 1.0F - b);
     const float nextWeight = !ListEmpty(current) ? b : (machine->m_InInterruptedTransition ? b : 1.0F);
-    EvaluateStateClips(bindings, input, layerIndex, additive, frame->m_Next, slot, workspace, output, clipMemories,
-                       slots.m_Weights, nextWeight);
+    EvaluateStateClips(bindings, input, layerIndex, additive, frame->m_Next, slot, workspace, output,
+                       clipMemories, slots.m_Weights, nextWeight);
 
     const bool keep = machine->m_InTransition;
-    done = MixLayerValues(*bindings.m_DefaultValues, *scratch->m_LayerMask, slots.m_Values, slots.m_Weights, slot,
-                          layerValues, keep ? snapshot.m_DynamicValuesBlending.Get() : nullptr,
+    done = MixLayerValues(*bindings.m_DefaultValues, *scratch->m_LayerMask, slots.m_Values, slots.m_Weights,
+                          slot, layerValues, keep ? snapshot.m_DynamicValuesBlending.Get() : nullptr,
                           keep ? snapshot.m_DynamicValuesBlendingMask.Get() : nullptr, output, additive);
     if (withMotion && !scratch->m_LayerMotion.IsNull())
         MixLayerMotion(slots.m_Motion, slots.m_Weights, slot, *scratch->m_LayerMotion,
@@ -427,7 +432,8 @@ void EvaluateControllerLayers(const ControllerBindingValues& bindings, const Ava
     if (scratch == nullptr || output.m_Values == nullptr || bindings.m_DefaultValues == nullptr)
         return;
     const AvatarConstant* avatar = bindings.m_Avatar;
-    const bool human = HumanAvatar(avatar) && output.m_FullPose != nullptr && output.m_MassCenterPose != nullptr;
+    const bool human =
+        HumanAvatar(avatar) && output.m_FullPose != nullptr && output.m_MassCenterPose != nullptr;
     const bool withMotion = (HumanAvatar(avatar) || GenericRootBone(avatar)) && output.m_Motion != nullptr;
     FillValueMask(*scratch->m_UnwrittenMask, 1);
     scratch->m_PlaybackCount = 0;
@@ -449,7 +455,8 @@ void EvaluateControllerLayers(const ControllerBindingValues& bindings, const Ava
             if (layer == nullptr || int32_t(layer->m_StateMachineIndex) == -1 ||
                 layer->m_StateMachineIndex >= run->m_StateMachineCount)
                 continue;
-            const StateMachineRunMemory* machine = run->m_StateMachineMemory[layer->m_StateMachineIndex].Get();
+            const StateMachineRunMemory* machine =
+                run->m_StateMachineMemory[layer->m_StateMachineIndex].Get();
             const uint32_t m = layer->m_StateMachineMotionSetIndex;
             const float autoWeight = machine != nullptr && m < machine->m_MotionSetCount &&
                                              !machine->m_MotionSetAutoWeightArray.IsNull()
@@ -477,7 +484,8 @@ void EvaluateControllerLayers(const ControllerBindingValues& bindings, const Ava
                 else
                 {
                     const bool rootBone = avatar->m_RootMotionBoneIndex != -1 &&
-                                          bindings.m_LayerRootMotion != nullptr && bindings.m_LayerRootMotion[i];
+                                          bindings.m_LayerRootMotion != nullptr &&
+                                          bindings.m_LayerRootMotion[i];
                     ApplyLayerMotion(*scratch->m_LayerMotion, i, w, additive, *output.m_Motion, rootBone,
                                      HumanAvatar(avatar), layer->m_BodyMask);
                 }
@@ -490,14 +498,15 @@ void EvaluateControllerLayers(const ControllerBindingValues& bindings, const Ava
                     ResetHumanPose(*output.m_MassCenterPose);
                 }
                 else
-                    ApplyLayerHumanPose(*avatar->m_Human, *scratch->m_LayerPose, layer->m_BodyMask, i, w, additive,
-                                        *output.m_FullPose, *output.m_MassCenterPose);
+                    ApplyLayerHumanPose(*avatar->m_Human, *scratch->m_LayerPose, layer->m_BodyMask, i, w,
+                                        additive, *output.m_FullPose, *output.m_MassCenterPose);
             }
         }
     }
     AssignMaskedValues(*bindings.m_DefaultValues, *output.m_Values, *scratch->m_UnwrittenMask);
-    if (controller != nullptr && run != nullptr && run->m_Values.Get() != nullptr && !controller->m_Values.IsNull() &&
-        bindings.m_AnimatedValues != nullptr && set != nullptr && set->m_ParameterCurveMap != nullptr)
+    if (controller != nullptr && run != nullptr && run->m_Values.Get() != nullptr &&
+        !controller->m_Values.IsNull() && bindings.m_AnimatedValues != nullptr && set != nullptr &&
+        set->m_ParameterCurveMap != nullptr)
         GatherValues(*bindings.m_AnimatedValues, *output.m_Values, *controller->m_Values, *run->m_Values,
                      set->m_ParameterCurveMap);
     if (human && avatar != nullptr)

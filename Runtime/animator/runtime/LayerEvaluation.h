@@ -30,15 +30,16 @@ struct ControllerBindingValues
 };
 
 // Fills slots from `slot` on and advances it; missing clips use no slot.
-void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFrameInput& input, uint32_t layerIndex,
-                        bool additive, const EvaluatedState& state, uint32_t& slot, AvatarRunWorkspace& workspace,
-                        ValueArray* output, AnimatorClipMemories& clipMemories, float* slotWeights,
-                        float stateWeight);
+void EvaluateStateClips(const ControllerBindingValues& bindings, const AvatarFrameInput& input,
+                        uint32_t layerIndex, bool additive, const EvaluatedState& state, uint32_t& slot,
+                        AvatarRunWorkspace& workspace, ValueArray* output, AnimatorClipMemories& clipMemories,
+                        float* slotWeights, float stateWeight);
 // Only layer 0 passes the output values. Returns the slots used; done is set when the output
 // already holds the layer's result.
-uint32_t EvaluateLayer(const ControllerBindingValues& bindings, const AvatarFrameInput& input, uint32_t layerIndex,
-                       ValueArray& layerValues, AvatarRunMemory& memory, AvatarRunWorkspace& workspace,
-                       ValueArray* output, AnimatorClipMemories& clipMemories, bool& done);
+uint32_t EvaluateLayer(const ControllerBindingValues& bindings, const AvatarFrameInput& input,
+                       uint32_t layerIndex, ValueArray& layerValues, AvatarRunMemory& memory,
+                       AvatarRunWorkspace& workspace, ValueArray* output, AnimatorClipMemories& clipMemories,
+                       bool& done);
 // Every layer with a state machine laid onto the output in layer order; unwritten values take their
 // defaults, curve-driven parameters are written back, and humanoids get the feet pivot and the
 // predicted avatar root.

@@ -51,14 +51,17 @@ void FillVectors(uint32_t count, const int16_t* table, uint32_t width, uint32_t 
 } // namespace
 
 void ClipSamplesToValues(const ValueArray& defaults, const AnimationSetClip& entry, const float* samples,
-                         uint32_t sampleCount, uint32_t referenceStride, ValueArray& values, ValueMask& clipMask)
+                         uint32_t sampleCount, uint32_t referenceStride, ValueArray& values,
+                         ValueMask& clipMask)
 {
     const float* s = samples;
-    FillVectors(values.m_PositionCount, entry.m_Tables[kPositionTable], 3, sampleCount, values.m_PositionValues.Get(),
-                defaults.m_PositionValues.Get(), clipMask.m_PositionValues.Get(),
+    FillVectors(values.m_PositionCount, entry.m_Tables[kPositionTable], 3, sampleCount,
+                values.m_PositionValues.Get(), defaults.m_PositionValues.Get(),
+                clipMask.m_PositionValues.Get(),
                 [s](int32_t c) { return math::make4(s[c], s[c + 1], s[c + 2], 0.0F); });
     FillVectors(values.m_QuaternionCount, entry.m_Tables[kRotationTable], 4, sampleCount,
-                values.m_QuaternionValues.Get(), defaults.m_QuaternionValues.Get(), clipMask.m_QuaternionValues.Get(),
+                values.m_QuaternionValues.Get(), defaults.m_QuaternionValues.Get(),
+                clipMask.m_QuaternionValues.Get(),
                 [s](int32_t c) { return math::make4(s[c], s[c + 1], s[c + 2], s[c + 3]); });
     FillVectors(values.m_ScaleCount, entry.m_Tables[kScaleTable], 3, sampleCount, values.m_ScaleValues.Get(),
                 defaults.m_ScaleValues.Get(), clipMask.m_ScaleValues.Get(),
@@ -78,8 +81,8 @@ void ClipSamplesToValues(const ValueArray& defaults, const AnimationSetClip& ent
     }
 }
 
-void ClipReferenceValues(const ClipMuscleConstant& clip, const AnimationSetClip& entry, const ValueMask& clipMask,
-                         ValueArray& start, ValueArray& stop)
+void ClipReferenceValues(const ClipMuscleConstant& clip, const AnimationSetClip& entry,
+                         const ValueMask& clipMask, ValueArray& start, ValueArray& stop)
 {
     const std::vector<muscle::ValueDelta>& deltas = clip.m_ValueArrayDelta;
     const uint32_t deltaCount = uint32_t(deltas.size());
@@ -106,8 +109,8 @@ void ClipReferenceValues(const ClipMuscleConstant& clip, const AnimationSetClip&
             start.m_PositionValues.Get(), stop.m_PositionValues.Get(), 3, 0.0F);
     vectors(start.m_QuaternionCount, entry.m_Tables[kRotationTable], clipMask.m_QuaternionValues.Get(),
             start.m_QuaternionValues.Get(), stop.m_QuaternionValues.Get(), 4, 0.0F);
-    vectors(start.m_ScaleCount, entry.m_Tables[kScaleTable], clipMask.m_ScaleValues.Get(), start.m_ScaleValues.Get(),
-            stop.m_ScaleValues.Get(), 3, 0.0F);
+    vectors(start.m_ScaleCount, entry.m_Tables[kScaleTable], clipMask.m_ScaleValues.Get(),
+            start.m_ScaleValues.Get(), stop.m_ScaleValues.Get(), 3, 0.0F);
     for (uint32_t i = 0; i < start.m_FloatCount; ++i)
     {
         const int32_t curve = CurveOf(entry.m_Tables[kFloatTable], i, 1, deltaCount);
@@ -148,7 +151,8 @@ bool MixLayerValues(const ValueArray& defaults, const ValueMask& layerMask, Valu
         ValueArray* const first = slotValues[0];
         if (output != nullptr)
             slotValues[0] = output;
-        WeightedSumValues(additive ? nullptr : &defaults, layerValues, slotValues, slotWeights, slotCount, layerMask);
+        WeightedSumValues(additive ? nullptr : &defaults, layerValues, slotValues, slotWeights, slotCount,
+                          layerMask);
         slotValues[0] = first;
     }
     // A layer whose only slot is the output has its result there.

@@ -14,9 +14,10 @@ namespace tarvel
 // Values without a curve take their default and leave their mask flag clear; an integer reads
 // the clip's reference table at the truncated sample, instance id 0 outside the table.
 void ClipSamplesToValues(const ValueArray& defaults, const AnimationSetClip& entry, const float* samples,
-                         uint32_t sampleCount, uint32_t referenceStride, ValueArray& values, ValueMask& clipMask);
-void ClipReferenceValues(const ClipMuscleConstant& clip, const AnimationSetClip& entry, const ValueMask& clipMask,
-                         ValueArray& start, ValueArray& stop);
+                         uint32_t sampleCount, uint32_t referenceStride, ValueArray& values,
+                         ValueMask& clipMask);
+void ClipReferenceValues(const ClipMuscleConstant& clip, const AnimationSetClip& entry,
+                         const ValueMask& clipMask, ValueArray& start, ValueArray& stop);
 // True when layer 0's single full-weight slot already is the output.
 bool MixLayerValues(const ValueArray& defaults, const ValueMask& layerMask, ValueArray** slotValues,
                     const float* slotWeights, uint32_t slotCount, ValueArray& layerValues,

@@ -71,8 +71,8 @@ RootMotionRecord& ResetRootMotionRecord(RootMotionRecord& record)
     return record;
 }
 
-void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, int generic, int human,
-                          const HumanPoseMask& mask)
+void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, int generic,
+                          int human, const HumanPoseMask& mask)
 {
     const Selection selection = Select(generic, human, mask);
     ForSelected(selection, destination, source, [](xform& d, const xform& s) { d = s; });
@@ -81,7 +81,8 @@ void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord&
 }
 
 void BlendRootMotionRecords(RootMotionRecord& destination, const RootMotionRecord* const* records,
-                            const float* weights, uint32_t count, int generic, int human, const HumanPoseMask& mask)
+                            const float* weights, uint32_t count, int generic, int human,
+                            const HumanPoseMask& mask)
 {
     const xform cleared{math::splat4(0.0F), math::splat4(0.0F), math::splat4(1.0F)};
     for (int i = 0; i < 8; ++i)
@@ -91,7 +92,7 @@ void BlendRootMotionRecords(RootMotionRecord& destination, const RootMotionRecor
     const Selection selection = Select(generic, human, mask);
     for (int field = 0; field < 8; ++field)
     {
-        const bool taken = field == 0 ? selection.delta
+        const bool taken = field == 0   ? selection.delta
                            : field <= 3 ? selection.motion
                            : field <= 6 ? selection.feet
                                         : selection.target;
@@ -121,22 +122,24 @@ void BlendRootMotionRecords(RootMotionRecord& destination, const RootMotionRecor
     }
 }
 
-void AddRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight, int generic,
-                         int human, const HumanPoseMask& mask)
+void AddRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight,
+                         int generic, int human, const HumanPoseMask& mask)
 {
     const Selection selection = Select(generic, human, mask);
     const float4 w = math::splat4(weight);
-    ForSelected(selection, destination, source, [&w](xform& d, const xform& s) {
-        xform weighted;
-        WeightXform(weighted, s, w);
-        d = simd::xmul(d, weighted);
-    });
+    ForSelected(selection, destination, source,
+                [&w](xform& d, const xform& s)
+                {
+                    xform weighted;
+                    WeightXform(weighted, s, w);
+                    d = simd::xmul(d, weighted);
+                });
     if (selection.delta)
         destination.m_GravityWeight += weight * source.m_GravityWeight;
 }
 
-void LerpRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight, int generic,
-                          int human, const HumanPoseMask& mask)
+void LerpRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight,
+                          int generic, int human, const HumanPoseMask& mask)
 {
     if (!(weight < 1.0F))
     {
@@ -150,8 +153,8 @@ void LerpRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord&
         destination.m_GravityWeight += weight * (source.m_GravityWeight - destination.m_GravityWeight);
 }
 
-float NormalizedClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
-                         float* outNormalized, float* outCycles)
+float NormalizedClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop,
+                         bool reverse, float* outNormalized, float* outCycles)
 {
     float cycles = 0.0F;
     const float fraction = std::modf(time + cycleOffset, &cycles);

@@ -29,20 +29,21 @@ RootMotionRecord& ResetRootMotionRecord(RootMotionRecord& record);
 
 // Fields are chosen by generic (the controller animates a generic root bone: 1 all motion fields,
 // 2 only m_DX), human (exactly 1 for a human avatar) and the layer's body mask.
-void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, int generic, int human,
-                          const HumanPoseMask& mask);
+void CopyRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, int generic,
+                          int human, const HumanPoseMask& mask);
 // Weighted sum of translations and sign-aligned rotations (no division by the weight sum); the
 // gravity weight is the weighted mean.
 void BlendRootMotionRecords(RootMotionRecord& destination, const RootMotionRecord* const* records,
-                            const float* weights, uint32_t count, int generic, int human, const HumanPoseMask& mask);
-void AddRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight, int generic,
-                         int human, const HumanPoseMask& mask);
+                            const float* weights, uint32_t count, int generic, int human,
+                            const HumanPoseMask& mask);
+void AddRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight,
+                         int generic, int human, const HumanPoseMask& mask);
 // A weight that is not below 1 (or NaN) copies the source.
-void LerpRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight, int generic,
-                          int human, const HumanPoseMask& mask);
+void LerpRootMotionRecord(RootMotionRecord& destination, const RootMotionRecord& source, float weight,
+                          int generic, int human, const HumanPoseMask& mask);
 
 // Clip time of a state's normalized time: looping keeps the fraction of time + cycleOffset
 // (negative for negative times), else time is clamped to [0, 1]; reverse mirrors it.
-float NormalizedClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop, bool reverse,
-                         float* outNormalized, float* outCycles);
+float NormalizedClipTime(float time, float startTime, float stopTime, float cycleOffset, bool loop,
+                         bool reverse, float* outNormalized, float* outCycles);
 } // namespace tarvel

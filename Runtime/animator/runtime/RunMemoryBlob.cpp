@@ -46,7 +46,8 @@ public:
         Storage(source.m_IntCount, source.m_IntValues, copy ? &copy->m_IntValues : nullptr);
         Storage(source.m_FloatCount, source.m_FloatValues, copy ? &copy->m_FloatValues : nullptr);
         Storage(source.m_PositionCount, source.m_PositionValues, copy ? &copy->m_PositionValues : nullptr);
-        Storage(source.m_QuaternionCount, source.m_QuaternionValues, copy ? &copy->m_QuaternionValues : nullptr);
+        Storage(source.m_QuaternionCount, source.m_QuaternionValues,
+                copy ? &copy->m_QuaternionValues : nullptr);
         Storage(source.m_ScaleCount, source.m_ScaleValues, copy ? &copy->m_ScaleValues : nullptr);
     }
 
@@ -163,7 +164,8 @@ bool RunMemoryLayoutsMatch(const AvatarRunMemory& a, const AvatarRunMemory& b)
     {
         const StateMachineRunMemory* ma = ca->m_StateMachineMemory[s].Get();
         const StateMachineRunMemory* mb = cb->m_StateMachineMemory[s].Get();
-        if ((ma == nullptr) != (mb == nullptr) || (ma != nullptr && ma->m_MotionSetCount != mb->m_MotionSetCount))
+        if ((ma == nullptr) != (mb == nullptr) ||
+            (ma != nullptr && ma->m_MotionSetCount != mb->m_MotionSetCount))
             return false;
     }
     const InterruptionSnapshot* sa = ca->m_InteruptedTransitionsBlendingStateArray.Get();

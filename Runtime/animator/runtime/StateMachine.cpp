@@ -42,7 +42,8 @@ T* NewElements(memory::Allocator& allocator, uint32_t count, size_t alignment = 
 }
 
 template <class T>
-void PointElements(OffsetPtr<OffsetPtr<T>>& array, T* const* records, uint32_t count, memory::Allocator& allocator)
+void PointElements(OffsetPtr<OffsetPtr<T>>& array, T* const* records, uint32_t count,
+                   memory::Allocator& allocator)
 {
     OffsetPtr<T>* elements = NewElements<OffsetPtr<T>>(allocator, count);
     for (uint32_t i = 0; i < count; ++i)
@@ -86,7 +87,8 @@ bool TestCondition(const ConditionConstant& condition, const ConditionContext& c
     const uint32_t mode = condition.m_ConditionMode;
     if (mode == kConditionExitTime)
         return ExitTimeReached(condition.m_ExitTime, context.m_PreviousTime, context.m_Time, excess);
-    if (mode < kConditionIsTrue || mode > kConditionIntDiffers || parameters == nullptr || context.m_Values == nullptr)
+    if (mode < kConditionIsTrue || mode > kConditionIntDiffers || parameters == nullptr ||
+        context.m_Values == nullptr)
         return false;
     const int at = IndexOfValueId(parameters, condition.m_EventID);
     if (at < 0)
@@ -137,8 +139,9 @@ uint32_t MachineMotionSets(const StateMachineConstant& constant, const StateMach
 } // namespace
 
 StateConstant* NewStateConstant(TransitionConstant* const* transitions, uint32_t transitionCount, float speed,
-                                bool ikOnFeet, bool mirror, float cycleOffset, BlendTreeConstant* const* blendTrees,
-                                uint32_t motionSetCount, uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop,
+                                bool ikOnFeet, bool mirror, float cycleOffset,
+                                BlendTreeConstant* const* blendTrees, uint32_t motionSetCount,
+                                uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop,
                                 memory::Allocator& allocator)
 {
     StateConstant* state = NewRecord<StateConstant>(allocator);
@@ -177,8 +180,8 @@ StateConstant* NewStateConstant(TransitionConstant* const* transitions, uint32_t
         info.m_IDArray.Set(ids);
         info.m_IndexOffset = 0;
     }
-    OffsetPtr<BlendTreeConstant>* trees = NewElements<OffsetPtr<BlendTreeConstant>>(allocator,
-                                                                                   state->m_BlendTreeConstantCount);
+    OffsetPtr<BlendTreeConstant>* trees =
+        NewElements<OffsetPtr<BlendTreeConstant>>(allocator, state->m_BlendTreeConstantCount);
     for (uint32_t i = 0, t = 0; i < motionSetCount; ++i)
         if (blendTrees != nullptr && blendTrees[i] != nullptr)
             trees[t++].Set(blendTrees[i]);
@@ -187,7 +190,8 @@ StateConstant* NewStateConstant(TransitionConstant* const* transitions, uint32_t
 }
 
 StateMachineConstant* NewStateMachineConstant(StateConstant* const* states, uint32_t stateCount,
-                                              uint32_t defaultState, TransitionConstant* const* anyStateTransitions,
+                                              uint32_t defaultState,
+                                              TransitionConstant* const* anyStateTransitions,
                                               uint32_t anyStateTransitionCount, uint32_t motionSetCount,
                                               memory::Allocator& allocator)
 {
@@ -195,8 +199,8 @@ StateMachineConstant* NewStateMachineConstant(StateConstant* const* states, uint
     if (stateCount != 0)
         PointElements(machine->m_StateConstantArray, states, stateCount, allocator);
     if (anyStateTransitionCount != 0)
-        PointElements(machine->m_AnyStateTransitionConstantArray, anyStateTransitions, anyStateTransitionCount,
-                      allocator);
+        PointElements(machine->m_AnyStateTransitionConstantArray, anyStateTransitions,
+                      anyStateTransitionCount, allocator);
     machine->m_StateConstantCount = stateCount;
     machine->m_AnyStateTransitionConstantCount = anyStateTransitionCount;
     machine->m_DefaultState = defaultState;
@@ -219,7 +223,8 @@ BlendTreeConstant* NewSingleClipBlendTree(uint32_t clipID, memory::Allocator& al
     return tree;
 }
 
-StateMachineRunMemory* NewStateMachineRunMemory(const StateMachineConstant& constant, memory::Allocator& allocator)
+StateMachineRunMemory* NewStateMachineRunMemory(const StateMachineConstant& constant,
+                                                memory::Allocator& allocator)
 {
     StateMachineRunMemory* memory = NewRecord<StateMachineRunMemory>(allocator);
     memory->m_CurrentStateIndex = constant.m_DefaultState;
@@ -254,8 +259,8 @@ StateMachineScratch* NewStateMachineScratch(const StateMachineConstant& constant
                                             memory::Allocator& allocator)
 {
     StateMachineScratch* scratch = NewRecord<StateMachineScratch>(allocator);
-    scratch->m_Workspace = NewBlendTreeWorkspaceSet(constant.m_MotionSetCount, StateMachineNodeCapacity(constant),
-                                                    leafCapacity, allocator);
+    scratch->m_Workspace = NewBlendTreeWorkspaceSet(
+        constant.m_MotionSetCount, StateMachineNodeCapacity(constant), leafCapacity, allocator);
     return scratch;
 }
 
@@ -314,8 +319,8 @@ void FreeBlendTreeWorkspaceSet(BlendTreeWorkspaceSet* set, memory::Allocator& al
     allocator.Deallocate(set);
 }
 
-StateMachineFrameOutput* NewStateMachineFrameOutput(const StateMachineConstant& constant, uint32_t clipCapacity,
-                                                    memory::Allocator& allocator)
+StateMachineFrameOutput* NewStateMachineFrameOutput(const StateMachineConstant& constant,
+                                                    uint32_t clipCapacity, memory::Allocator& allocator)
 {
     StateMachineFrameOutput* output = NewRecord<StateMachineFrameOutput>(allocator);
     const uint32_t sets = constant.m_MotionSetCount;
@@ -374,8 +379,9 @@ const TransitionConstant* TransitionById(const StateMachineConstant& constant, c
                                          uint32_t transitionId)
 {
     if (transitionId < kAnyStateTransitionBase)
-        return transitionId < state.m_TransitionConstantCount ? state.m_TransitionConstantArray[transitionId].Get()
-                                                               : nullptr;
+        return transitionId < state.m_TransitionConstantCount
+                   ? state.m_TransitionConstantArray[transitionId].Get()
+                   : nullptr;
     if (transitionId < kGotoTransitionId)
     {
         const uint32_t index = transitionId - kAnyStateTransitionBase;
@@ -430,7 +436,8 @@ bool ExitTimeReached(float exitTime, float previousTime, float time, float& exce
     return false;
 }
 
-ConditionResult TestTransitionConditions(const TransitionConstant& transition, const ConditionContext& context,
+ConditionResult TestTransitionConditions(const TransitionConstant& transition,
+                                         const ConditionContext& context,
                                          const ValueArrayConstant* parameters)
 {
     ConditionResult result;
@@ -454,8 +461,9 @@ float CollectStateClips(const StateConstant& state, uint32_t motionSetCount, Eva
     if (workspace == nullptr || evaluated.m_ClipLists == nullptr)
         return sum;
     const uint32_t sets = std::min(motionSetCount, workspace->m_MotionSetCount);
-    auto weightOf = [&](uint32_t set)
-    { return input.m_MotionSetWeights != nullptr ? input.m_MotionSetWeights[set] : (set == 0 ? 1.0F : 0.0F); };
+    auto weightOf = [&](uint32_t set) {
+        return input.m_MotionSetWeights != nullptr ? input.m_MotionSetWeights[set] : (set == 0 ? 1.0F : 0.0F);
+    };
     for (uint32_t i = 0; i < sets; ++i)
     {
         const BlendTreeConstant* tree = StateBlendTree(state, i);
@@ -512,7 +520,8 @@ void AdvanceState(const ValueArrayConstant* parameters, const StateConstant& sta
 {
     ClearClipLists(evaluated, std::min(motionSetCount, state.m_BlendTreeCount));
     evaluated.m_IKOnFeet = state.m_IKOnFeet;
-    const float sum = CollectStateClips(state, motionSetCount, evaluated, workspace, parameters, input, clips);
+    const float sum =
+        CollectStateClips(state, motionSetCount, evaluated, workspace, parameters, input, clips);
     // Speed 0 holds the state still, clips or not: its duration is endless.
     const float speed = std::fabs(state.m_Speed);
     duration = speed == 0.0F ? std::numeric_limits<float>::infinity() : sum / speed;
@@ -548,8 +557,8 @@ void AdvanceState(const ValueArrayConstant* parameters, const StateConstant& sta
 }
 
 void AdvanceStateMachine(const StateMachineConstant& constant, const StateMachineFrameInput& input,
-                         StateMachineFrameOutput& output, StateMachineRunMemory& memory, StateMachineScratch& scratch,
-                         const ClipTable& clips)
+                         StateMachineFrameOutput& output, StateMachineRunMemory& memory,
+                         StateMachineScratch& scratch, const ClipTable& clips)
 {
     const uint32_t sets = MachineMotionSets(constant, output, memory);
     float* autoWeights = memory.m_MotionSetAutoWeightArray.Get();
@@ -571,8 +580,8 @@ void AdvanceStateMachine(const StateMachineConstant& constant, const StateMachin
     const ValueArrayConstant* parameters = scratch.m_Parameters;
 
     float duration = 0.0F;
-    AdvanceState(parameters, state, sets, input, memory, duration, output.m_Current, scratch.m_Workspace, true,
-                 clips);
+    AdvanceState(parameters, state, sets, input, memory, duration, output.m_Current, scratch.m_Workspace,
+                 true, clips);
 
     ConditionContext context;
     context.m_Values = input.m_Values;
@@ -629,8 +638,9 @@ void AdvanceStateMachine(const StateMachineConstant& constant, const StateMachin
             const uint32_t count = pass == 0 ? anyCount : stateCandidates;
             for (uint32_t t = 0; t < count; ++t)
             {
-                const TransitionConstant* transition = pass == 0 ? constant.m_AnyStateTransitionConstantArray[t].Get()
-                                                                 : state.m_TransitionConstantArray[t].Get();
+                const TransitionConstant* transition =
+                    pass == 0 ? constant.m_AnyStateTransitionConstantArray[t].Get()
+                              : state.m_TransitionConstantArray[t].Get();
                 if (transition == nullptr || transition->m_DestinationState >= stateCount)
                     continue;
                 const ConditionResult result = TestTransitionConditions(*transition, context, parameters);
@@ -663,15 +673,16 @@ void AdvanceStateMachine(const StateMachineConstant& constant, const StateMachin
     }
 
     const float d = duration == 0.0F ? 1.0F : duration;
-    const float step =
-        memory.m_TransitionDuration == 0.0F ? 1.0F : (input.m_DeltaTime / d - excess) / memory.m_TransitionDuration;
+    const float step = memory.m_TransitionDuration == 0.0F
+                           ? 1.0F
+                           : (input.m_DeltaTime / d - excess) / memory.m_TransitionDuration;
     memory.m_TransitionTime += step;
     output.m_BlendFactor = std::min(std::max(memory.m_TransitionTime, 0.0F), 1.0F);
 
     const StateConstant& next = *constant.m_StateConstantArray[memory.m_NextStateIndex];
     float nextDuration = 0.0F;
-    AdvanceState(parameters, next, sets, input, memory, nextDuration, output.m_Next, scratch.m_Workspace, false,
-                 clips);
+    AdvanceState(parameters, next, sets, input, memory, nextDuration, output.m_Next, scratch.m_Workspace,
+                 false, clips);
 
     for (uint32_t i = 0; i < sets && autoWeights != nullptr; ++i)
     {

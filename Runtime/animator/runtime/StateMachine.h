@@ -47,7 +47,8 @@ struct StateMachineRunMemory
     bool m_InTransition = false;
     bool m_ActiveGotoState = false;
 };
-static_assert(sizeof(StateMachineRunMemory) == 60 && offsetof(StateMachineRunMemory, m_TransitionTime) == 44 &&
+static_assert(sizeof(StateMachineRunMemory) == 60 &&
+                  offsetof(StateMachineRunMemory, m_TransitionTime) == 44 &&
                   offsetof(StateMachineRunMemory, m_ActiveGotoState) == 58,
               "run memory layout");
 
@@ -107,17 +108,20 @@ struct StateMachineScratch
 
 // Constant builders (records owned by the allocator's owner).
 StateConstant* NewStateConstant(TransitionConstant* const* transitions, uint32_t transitionCount, float speed,
-                                bool ikOnFeet, bool mirror, float cycleOffset, BlendTreeConstant* const* blendTrees,
-                                uint32_t motionSetCount, uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop,
+                                bool ikOnFeet, bool mirror, float cycleOffset,
+                                BlendTreeConstant* const* blendTrees, uint32_t motionSetCount,
+                                uint32_t nameID, uint32_t pathID, uint32_t tagID, bool loop,
                                 memory::Allocator& allocator);
 StateMachineConstant* NewStateMachineConstant(StateConstant* const* states, uint32_t stateCount,
-                                              uint32_t defaultState, TransitionConstant* const* anyStateTransitions,
+                                              uint32_t defaultState,
+                                              TransitionConstant* const* anyStateTransitions,
                                               uint32_t anyStateTransitionCount, uint32_t motionSetCount,
                                               memory::Allocator& allocator);
 BlendTreeConstant* NewSingleClipBlendTree(uint32_t clipID, memory::Allocator& allocator);
 
 // Run-time records; every Free accepts null.
-StateMachineRunMemory* NewStateMachineRunMemory(const StateMachineConstant& constant, memory::Allocator& allocator);
+StateMachineRunMemory* NewStateMachineRunMemory(const StateMachineConstant& constant,
+                                                memory::Allocator& allocator);
 void FreeStateMachineRunMemory(StateMachineRunMemory* memory, memory::Allocator& allocator);
 StateMachineScratch* NewStateMachineScratch(const StateMachineConstant& constant, uint32_t leafCapacity,
                                             memory::Allocator& allocator);
@@ -125,8 +129,8 @@ void FreeStateMachineScratch(StateMachineScratch* scratch, memory::Allocator& al
 BlendTreeWorkspaceSet* NewBlendTreeWorkspaceSet(uint32_t motionSetCount, uint32_t nodeCapacity,
                                                 uint32_t leafCapacity, memory::Allocator& allocator);
 void FreeBlendTreeWorkspaceSet(BlendTreeWorkspaceSet* set, memory::Allocator& allocator);
-StateMachineFrameOutput* NewStateMachineFrameOutput(const StateMachineConstant& constant, uint32_t clipCapacity,
-                                                    memory::Allocator& allocator);
+StateMachineFrameOutput* NewStateMachineFrameOutput(const StateMachineConstant& constant,
+                                                    uint32_t clipCapacity, memory::Allocator& allocator);
 void FreeStateMachineFrameOutput(StateMachineFrameOutput* output, memory::Allocator& allocator);
 // The largest node count over the trees of every state and motion set (0 without trees).
 uint32_t StateMachineNodeCapacity(const StateMachineConstant& constant);
@@ -150,7 +154,8 @@ struct ConditionResult
     float m_Excess = 0.0F;
 };
 bool ExitTimeReached(float exitTime, float previousTime, float time, float& excess);
-ConditionResult TestTransitionConditions(const TransitionConstant& transition, const ConditionContext& context,
+ConditionResult TestTransitionConditions(const TransitionConstant& transition,
+                                         const ConditionContext& context,
                                          const ValueArrayConstant* parameters);
 
 // Plays one state; returns nothing, writes the evaluated state, its duration and the memory's side.
@@ -162,6 +167,6 @@ float CollectStateClips(const StateConstant& state, uint32_t motionSetCount, Eva
                         BlendTreeWorkspaceSet* workspace, const ValueArrayConstant* parameters,
                         const StateMachineFrameInput& input, const ClipTable& clips);
 void AdvanceStateMachine(const StateMachineConstant& constant, const StateMachineFrameInput& input,
-                         StateMachineFrameOutput& output, StateMachineRunMemory& memory, StateMachineScratch& scratch,
-                         const ClipTable& clips);
+                         StateMachineFrameOutput& output, StateMachineRunMemory& memory,
+                         StateMachineScratch& scratch, const ClipTable& clips);
 } // namespace tarvel

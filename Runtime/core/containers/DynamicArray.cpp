@@ -24,8 +24,8 @@ void Free(void* ptr, int label)
 void ReportGrowFailure(size_t count, size_t elementSize, int label)
 {
     const std::string message = FormatString(
-        "DynamicArray could not grow to %zu elements of %zu bytes (label %d); the old storage is kept",
-        count, elementSize, label);
+        "DynamicArray could not grow to %zu elements of %zu bytes (label %d); the old storage is kept", count,
+        elementSize, label);
     LogMessage(message.c_str(), 0, "", __LINE__, 1);
 }
 } // namespace dynamic_array_detail

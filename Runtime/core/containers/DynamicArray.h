@@ -23,8 +23,7 @@ void Free(void* ptr, int label);
 void ReportGrowFailure(size_t count, size_t elementSize, int label);
 } // namespace dynamic_array_detail
 
-template <typename T>
-class DynamicArray
+template <typename T> class DynamicArray
 {
     static_assert(std::is_trivially_copyable<T>::value, "DynamicArray moves its elements bit-wise");
 
@@ -40,7 +39,9 @@ public:
     };
 
     explicit DynamicArray(int label = dynamic_array_detail::kDynamicArrayLabel)
-        : m_Data(nullptr), m_Label(label), m_Size(0), m_Capacity(0) {}
+        : m_Data(nullptr), m_Label(label), m_Size(0), m_Capacity(0)
+    {
+    }
 
     // Wraps storage owned by someone else; it is copied into owned storage on the first growth.
     DynamicArray(T* storage, uint32_t size, uint32_t capacity,
@@ -137,7 +138,8 @@ public:
         }
         else
         {
-            T* grown = static_cast<T*>(dynamic_array_detail::Reallocate(m_Data, bytes, alignof(T), m_Label, 334));
+            T* grown =
+                static_cast<T*>(dynamic_array_detail::Reallocate(m_Data, bytes, alignof(T), m_Label, 334));
             if (grown == nullptr)
             {
                 dynamic_array_detail::ReportGrowFailure(count, sizeof(T), m_Label);
@@ -230,7 +232,11 @@ public:
     }
 
     void Clear() { m_Size = 0; }
-    void PopBack() { if (m_Size != 0) --m_Size; }
+    void PopBack()
+    {
+        if (m_Size != 0)
+            --m_Size;
+    }
 
     uint32_t Size() const { return m_Size; }
     bool Empty() const { return m_Size == 0; }

@@ -21,13 +21,9 @@ struct JobScheduler::JobGroup
 };
 
 JobScheduler::JobScheduler(int workerCount, int groupCount, int processor)
-    : m_Groups(nullptr)
-    , m_GroupCount(groupCount > 0 ? groupCount : 0)
-    , m_WorkerCount(workerCount > 0 ? workerCount : 0)
-    , m_Workers(nullptr)
-    , m_Quit(false)
-    , m_IdleCount(0)
-    , m_Hint(0)
+    : m_Groups(nullptr), m_GroupCount(groupCount > 0 ? groupCount : 0),
+      m_WorkerCount(workerCount > 0 ? workerCount : 0), m_Workers(nullptr), m_Quit(false), m_IdleCount(0),
+      m_Hint(0)
 {
     if (m_GroupCount > 0)
         m_Groups = new JobGroup[m_GroupCount];
@@ -260,7 +256,10 @@ int ProcessorCount()
 }
 } // namespace
 
-JobScheduler* GetJobScheduler() { return s_JobScheduler; }
+JobScheduler* GetJobScheduler()
+{
+    return s_JobScheduler;
+}
 
 void CreateJobScheduler()
 {

@@ -190,18 +190,27 @@ void TransformSpriteSSE(const void* in, const void* inEnd, const Matrix4x4f* mat
 }
 } // namespace
 
-#define VELTO_TRANSFORM_VERTICES_KERNELS(X)                                                                  \
-    X(TransformVerticesP0, kGroupP, 0)                                                                       \
-    X(TransformVerticesP4, kGroupP, 4) X(TransformVerticesP8, kGroupP, 8)                                    \
-        X(TransformVerticesP12, kGroupP, 12) X(TransformVerticesP16, kGroupP, 16)                            \
-            X(TransformVerticesP20, kGroupP, 20) X(TransformVerticesPN0, kGroupPN, 0)                        \
-                X(TransformVerticesPN4, kGroupPN, 4) X(TransformVerticesPN8, kGroupPN, 8)                    \
-                    X(TransformVerticesPN12, kGroupPN, 12) X(TransformVerticesPN16, kGroupPN, 16)            \
-                        X(TransformVerticesPN20, kGroupPN, 20) X(TransformVerticesPNT0, kGroupPNT, 0)        \
-                            X(TransformVerticesPNT4, kGroupPNT, 4) X(TransformVerticesPNT8, kGroupPNT, 8)    \
-                                X(TransformVerticesPNT12, kGroupPNT, 12)                                     \
-                                    X(TransformVerticesPNT16, kGroupPNT, 16)                                 \
-                                        X(TransformVerticesPNT20, kGroupPNT, 20)
+// clang-format off
+#define VELTO_TRANSFORM_VERTICES_KERNELS(X)  \
+    X(TransformVerticesP0, kGroupP, 0)       \
+    X(TransformVerticesP4, kGroupP, 4)       \
+    X(TransformVerticesP8, kGroupP, 8)       \
+    X(TransformVerticesP12, kGroupP, 12)     \
+    X(TransformVerticesP16, kGroupP, 16)     \
+    X(TransformVerticesP20, kGroupP, 20)     \
+    X(TransformVerticesPN0, kGroupPN, 0)     \
+    X(TransformVerticesPN4, kGroupPN, 4)     \
+    X(TransformVerticesPN8, kGroupPN, 8)     \
+    X(TransformVerticesPN12, kGroupPN, 12)   \
+    X(TransformVerticesPN16, kGroupPN, 16)   \
+    X(TransformVerticesPN20, kGroupPN, 20)   \
+    X(TransformVerticesPNT0, kGroupPNT, 0)   \
+    X(TransformVerticesPNT4, kGroupPNT, 4)   \
+    X(TransformVerticesPNT8, kGroupPNT, 8)   \
+    X(TransformVerticesPNT12, kGroupPNT, 12) \
+    X(TransformVerticesPNT16, kGroupPNT, 16) \
+    X(TransformVerticesPNT20, kGroupPNT, 20)
+// clang-format on
 
 #define VELTO_DEFINE_VECTOR(name, group, bytes)                                                              \
     void name##NEON(const void* in, const void* inEnd, const void* copySrc, const Matrix4x4f* matrix,        \

@@ -10,16 +10,39 @@ struct ColorRGBAf
     float a = 0.0F;
 
     constexpr ColorRGBAf() = default;
-    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0F) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBAf(float inR, float inG, float inB, float inA = 1.0F) : r(inR), g(inG), b(inB), a(inA)
+    {
+    }
 
     float* GetPtr() { return &r; }
     const float* GetPtr() const { return &r; }
     float& operator[](int i) { return (&r)[i]; }
     const float& operator[](int i) const { return (&r)[i]; }
 
-    ColorRGBAf& operator+=(const ColorRGBAf& c) { r += c.r; g += c.g; b += c.b; a += c.a; return *this; }
-    ColorRGBAf& operator-=(const ColorRGBAf& c) { r -= c.r; g -= c.g; b -= c.b; a -= c.a; return *this; }
-    ColorRGBAf& operator*=(float s) { r *= s; g *= s; b *= s; a *= s; return *this; }
+    ColorRGBAf& operator+=(const ColorRGBAf& c)
+    {
+        r += c.r;
+        g += c.g;
+        b += c.b;
+        a += c.a;
+        return *this;
+    }
+    ColorRGBAf& operator-=(const ColorRGBAf& c)
+    {
+        r -= c.r;
+        g -= c.g;
+        b -= c.b;
+        a -= c.a;
+        return *this;
+    }
+    ColorRGBAf& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        a *= s;
+        return *this;
+    }
 
     bool operator==(const ColorRGBAf& c) const { return r == c.r && g == c.g && b == c.b && a == c.a; }
     bool operator!=(const ColorRGBAf& c) const { return !(*this == c); }
@@ -27,8 +50,7 @@ struct ColorRGBAf
     static const char* GetTypeString() { return "ColorRGBA"; }
     static const int kTransferMetaFlags = 0x200000;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(r, "r");
         transfer.Transfer(g, "g");
@@ -37,10 +59,22 @@ struct ColorRGBAf
     }
 };
 
-inline ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y) { return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a); }
-inline ColorRGBAf operator-(const ColorRGBAf& x, const ColorRGBAf& y) { return ColorRGBAf(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a); }
-inline ColorRGBAf operator*(const ColorRGBAf& c, float s) { return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s); }
-inline ColorRGBAf operator*(float s, const ColorRGBAf& c) { return c * s; }
+inline ColorRGBAf operator+(const ColorRGBAf& x, const ColorRGBAf& y)
+{
+    return ColorRGBAf(x.r + y.r, x.g + y.g, x.b + y.b, x.a + y.a);
+}
+inline ColorRGBAf operator-(const ColorRGBAf& x, const ColorRGBAf& y)
+{
+    return ColorRGBAf(x.r - y.r, x.g - y.g, x.b - y.b, x.a - y.a);
+}
+inline ColorRGBAf operator*(const ColorRGBAf& c, float s)
+{
+    return ColorRGBAf(c.r * s, c.g * s, c.b * s, c.a * s);
+}
+inline ColorRGBAf operator*(float s, const ColorRGBAf& c)
+{
+    return c * s;
+}
 
 // 4 bytes: r, g, b, a. As one little-endian 32-bit word r is the low byte and a the high byte,
 // so 0xFFFFFFFF is opaque white.
@@ -52,9 +86,14 @@ struct ColorRGBAByte
     uint8_t a = 0;
 
     constexpr ColorRGBAByte() = default;
-    constexpr ColorRGBAByte(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA = 255) : r(inR), g(inG), b(inB), a(inA) {}
+    constexpr ColorRGBAByte(uint8_t inR, uint8_t inG, uint8_t inB, uint8_t inA = 255)
+        : r(inR), g(inG), b(inB), a(inA)
+    {
+    }
     explicit constexpr ColorRGBAByte(uint32_t word)
-        : r(uint8_t(word)), g(uint8_t(word >> 8)), b(uint8_t(word >> 16)), a(uint8_t(word >> 24)) {}
+        : r(uint8_t(word)), g(uint8_t(word >> 8)), b(uint8_t(word >> 16)), a(uint8_t(word >> 24))
+    {
+    }
 
     // Built from the bytes, so the word is the same on any host byte order.
     constexpr uint32_t GetUInt32() const
@@ -74,8 +113,7 @@ struct ColorRGBAByte
     static const char* GetTypeString() { return "ColorRGBA"; }
 
     // Written as its single 32-bit word ("unsigned int").
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(2);
         uint32_t rgba = GetUInt32();

@@ -407,8 +407,8 @@ void TransformDirections3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* o
 }
 
 // Strided vectors need not be 4-byte aligned, so they are copied through memcpy.
-void TransformPointsStrided3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
-                               int count)
+void TransformPointsStrided3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out,
+                               size_t outStride, int count)
 {
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);

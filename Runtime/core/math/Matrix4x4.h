@@ -74,8 +74,7 @@ public:
     static const char* GetTypeString() { return "Matrix4x4f"; }
 
     // Serialized row by row ("eRC" is row R, column C), stored column by column.
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         static const char* const kNames[16] = {"e00", "e01", "e02", "e03", "e10", "e11", "e12", "e13",
                                                "e20", "e21", "e22", "e23", "e30", "e31", "e32", "e33"};
@@ -114,7 +113,7 @@ int ClassifyMatrixScale(const Matrix4x4f& m, float epsilon, float& uniformScale)
 void TransformPoints3x4(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
 void TransformDirections3x3(const Matrix4x4f& m, const Vector3f* in, Vector3f* out, int count);
 // As above, with byte strides between consecutive vectors.
-void TransformPointsStrided3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
-                               int count);
+void TransformPointsStrided3x4(const Matrix4x4f& m, const void* in, size_t inStride, void* out,
+                               size_t outStride, int count);
 void TransformDirectionsStrided3x3(const Matrix4x4f& m, const void* in, size_t inStride, void* out,
                                    size_t outStride, int count);

@@ -25,8 +25,7 @@ struct Quaternionf
     static const char* GetTypeString() { return "Quaternionf"; }
     static const int kTransferMetaFlags = 0x200000;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -35,26 +34,58 @@ struct Quaternionf
     }
 };
 
-inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w); }
-inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b) { return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w); }
-inline Quaternionf operator-(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, -q.w); }
-inline Quaternionf operator*(const Quaternionf& q, float s) { return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s); }
-inline Quaternionf operator*(float s, const Quaternionf& q) { return q * s; }
-inline Quaternionf operator/(const Quaternionf& q, float s) { return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s); }
+inline Quaternionf operator+(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w);
+}
+inline Quaternionf operator-(const Quaternionf& a, const Quaternionf& b)
+{
+    return Quaternionf(a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w);
+}
+inline Quaternionf operator-(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, -q.w);
+}
+inline Quaternionf operator*(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x * s, q.y * s, q.z * s, q.w * s);
+}
+inline Quaternionf operator*(float s, const Quaternionf& q)
+{
+    return q * s;
+}
+inline Quaternionf operator/(const Quaternionf& q, float s)
+{
+    return Quaternionf(q.x / s, q.y / s, q.z / s, q.w / s);
+}
 
 // Hamilton product: a * b applies b first, then a.
 inline Quaternionf operator*(const Quaternionf& a, const Quaternionf& b)
 {
-    return Quaternionf(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                       a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                       a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-                       a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+    return Quaternionf(
+        a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
-inline float Dot(const Quaternionf& a, const Quaternionf& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-inline float SqrMagnitude(const Quaternionf& q) { return Dot(q, q); }
-inline float Magnitude(const Quaternionf& q) { return std::sqrt(SqrMagnitude(q)); }
-inline Quaternionf Normalize(const Quaternionf& q) { return q / Magnitude(q); }
+inline float Dot(const Quaternionf& a, const Quaternionf& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+inline float SqrMagnitude(const Quaternionf& q)
+{
+    return Dot(q, q);
+}
+inline float Magnitude(const Quaternionf& q)
+{
+    return std::sqrt(SqrMagnitude(q));
+}
+inline Quaternionf Normalize(const Quaternionf& q)
+{
+    return q / Magnitude(q);
+}
 
 // The inverse of a unit quaternion.
-inline Quaternionf Conjugate(const Quaternionf& q) { return Quaternionf(-q.x, -q.y, -q.z, q.w); }
+inline Quaternionf Conjugate(const Quaternionf& q)
+{
+    return Quaternionf(-q.x, -q.y, -q.z, q.w);
+}

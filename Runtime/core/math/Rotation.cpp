@@ -8,9 +8,7 @@ Quaternionf EulerToQuaternion(const Vector3f& euler)
     float cx = std::cos(euler.x * 0.5F), sx = std::sin(euler.x * 0.5F);
     float cy = std::cos(euler.y * 0.5F), sy = std::sin(euler.y * 0.5F);
     float cz = std::cos(euler.z * 0.5F), sz = std::sin(euler.z * 0.5F);
-    return Quaternionf(cy * sx * cz + sy * cx * sz,
-                       sy * cx * cz - cy * sx * sz,
-                       cy * cx * sz - sy * sx * cz,
+    return Quaternionf(cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
                        cy * cx * cz + sy * sx * sz);
 }
 

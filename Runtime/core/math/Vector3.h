@@ -19,12 +19,41 @@ struct Vector3f
     float& operator[](int i) { return (&x)[i]; }
     const float& operator[](int i) const { return (&x)[i]; }
 
-    void Set(float inX, float inY, float inZ) { x = inX; y = inY; z = inZ; }
+    void Set(float inX, float inY, float inZ)
+    {
+        x = inX;
+        y = inY;
+        z = inZ;
+    }
 
-    Vector3f& operator+=(const Vector3f& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vector3f& operator-=(const Vector3f& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vector3f& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3f& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3f& operator+=(const Vector3f& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vector3f& operator-=(const Vector3f& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vector3f& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3f& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
 
     bool operator==(const Vector3f& v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3f& v) const { return !(*this == v); }
@@ -32,8 +61,7 @@ struct Vector3f
     static const char* GetTypeString() { return "Vector3f"; }
     static const int kTransferMetaFlags = 0x200000;
 
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
@@ -59,28 +87,61 @@ inline constexpr Vector3f Vector3f::infinityVec{std::numeric_limits<float>::infi
                                                 std::numeric_limits<float>::infinity(),
                                                 std::numeric_limits<float>::infinity()};
 
-inline Vector3f operator+(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline Vector3f operator-(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
-inline Vector3f operator-(const Vector3f& v) { return Vector3f(-v.x, -v.y, -v.z); }
-inline Vector3f operator*(const Vector3f& v, float s) { return Vector3f(v.x * s, v.y * s, v.z * s); }
-inline Vector3f operator*(float s, const Vector3f& v) { return Vector3f(v.x * s, v.y * s, v.z * s); }
-inline Vector3f operator/(const Vector3f& v, float s) { return Vector3f(v.x / s, v.y / s, v.z / s); }
+inline Vector3f operator+(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline Vector3f operator-(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+inline Vector3f operator-(const Vector3f& v)
+{
+    return Vector3f(-v.x, -v.y, -v.z);
+}
+inline Vector3f operator*(const Vector3f& v, float s)
+{
+    return Vector3f(v.x * s, v.y * s, v.z * s);
+}
+inline Vector3f operator*(float s, const Vector3f& v)
+{
+    return Vector3f(v.x * s, v.y * s, v.z * s);
+}
+inline Vector3f operator/(const Vector3f& v, float s)
+{
+    return Vector3f(v.x / s, v.y / s, v.z / s);
+}
 
 // Component-wise product.
-inline Vector3f Scale(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+inline Vector3f Scale(const Vector3f& a, const Vector3f& b)
+{
+    return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z);
+}
 
-inline float Dot(const Vector3f& a, const Vector3f& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Dot(const Vector3f& a, const Vector3f& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 inline Vector3f Cross(const Vector3f& a, const Vector3f& b)
 {
     return Vector3f(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
-inline float SqrMagnitude(const Vector3f& v) { return Dot(v, v); }
-inline float Magnitude(const Vector3f& v) { return std::sqrt(SqrMagnitude(v)); }
+inline float SqrMagnitude(const Vector3f& v)
+{
+    return Dot(v, v);
+}
+inline float Magnitude(const Vector3f& v)
+{
+    return std::sqrt(SqrMagnitude(v));
+}
 
 // Caller guarantees a non-zero vector.
-inline Vector3f Normalize(const Vector3f& v) { return v / Magnitude(v); }
+inline Vector3f Normalize(const Vector3f& v)
+{
+    return v / Magnitude(v);
+}
 
 inline bool CompareApproximately(const Vector3f& a, const Vector3f& b, float epsilon = kEpsilon)
 {

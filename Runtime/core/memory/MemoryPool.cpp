@@ -26,11 +26,8 @@ MemoryPool::MemoryPool(bool /*threadSafe*/, const char* /*name*/, int blockSize,
       m_AllocBlockSize(RoundUpToPointer(m_BlockSize)),
       // A chunk smaller than a block would thread a free list through memory it does not have.
       m_ChunkBytes(chunkBytes < m_AllocBlockSize ? m_AllocBlockSize : chunkBytes),
-      m_BlocksPerChunk(int(unsigned(m_ChunkBytes) / unsigned(m_AllocBlockSize))),
-      m_Chunks(label),
-      m_FreeHead(nullptr),
-      m_AllowGrow(true),
-      m_Label(label)
+      m_BlocksPerChunk(int(unsigned(m_ChunkBytes) / unsigned(m_AllocBlockSize))), m_Chunks(label),
+      m_FreeHead(nullptr), m_AllowGrow(true), m_Label(label)
 {
 }
 
@@ -44,8 +41,8 @@ void* MemoryPool::Allocate(size_t size)
 {
     if (size > size_t(m_BlockSize))
     {
-        const std::string message = FormatString("requested larger amount than block size! requested: %d, blocksize: %d",
-                                                 int(size), m_BlockSize);
+        const std::string message = FormatString(
+            "requested larger amount than block size! requested: %d, blocksize: %d", int(size), m_BlockSize);
         LogMessage(message.c_str(), 0, "", 144, 1);
         return nullptr;
     }

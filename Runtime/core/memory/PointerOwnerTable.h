@@ -41,8 +41,9 @@ private:
     // it, and the walk down the levels is skipped then. Cleared when that leaf is released.
     Leaf* CachedLeaf(const void* pointer) const
     {
-        return m_CachedLeaf != nullptr && (uintptr_t(pointer) >> kLeafShift) == m_CachedLeafRegion ? m_CachedLeaf
-                                                                                                  : nullptr;
+        return m_CachedLeaf != nullptr && (uintptr_t(pointer) >> kLeafShift) == m_CachedLeafRegion
+                   ? m_CachedLeaf
+                   : nullptr;
     }
     void CacheLeaf(const void* pointer, Leaf* leaf) const
     {

@@ -12,7 +12,8 @@ bool ModuleRegistrationList::Add(const ModuleRegistration& registration)
     if (m_Count >= kMaxEntries)
     {
         // Modules register from static initialisers, before the log can be relied on.
-        fprintf(stderr, "Module registration list is full (%d entries); a module is dropped\n", int(kMaxEntries));
+        fprintf(stderr, "Module registration list is full (%d entries); a module is dropped\n",
+                int(kMaxEntries));
         return false;
     }
     m_Entries[m_Count++] = registration;

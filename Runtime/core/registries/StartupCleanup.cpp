@@ -11,7 +11,7 @@ StartupCleanupTable& GetStartupCleanupTable()
     static StartupCleanupTable table;
     return table;
 }
-}
+} // namespace
 
 bool StartupCleanupTable::Add(const StartupCleanupRecord& record)
 {
@@ -31,7 +31,8 @@ void StartupCleanupTable::RunStartup()
     if (m_Count == 0)
         return;
     std::stable_sort(m_Entries, m_Entries + m_Count,
-                     [](const StartupCleanupRecord& a, const StartupCleanupRecord& b) { return a.order < b.order; });
+                     [](const StartupCleanupRecord& a, const StartupCleanupRecord& b)
+                     { return a.order < b.order; });
     // An init function may register further entries: the count is read again after each call.
     for (int i = 0; i < m_Count; ++i)
     {
@@ -49,7 +50,8 @@ void StartupCleanupTable::RunCleanup()
     }
 }
 
-StartupCleanupRecord& RegisterStartupCleanupCallbacks(StartupCleanupRecord& record, StartupCleanupFunction init,
+StartupCleanupRecord& RegisterStartupCleanupCallbacks(StartupCleanupRecord& record,
+                                                      StartupCleanupFunction init,
                                                       StartupCleanupFunction cleanup, int order)
 {
     record.order = order;

@@ -33,7 +33,8 @@ private:
 };
 
 // Appends to the process-wide table and returns the record.
-StartupCleanupRecord& RegisterStartupCleanupCallbacks(StartupCleanupRecord& record, StartupCleanupFunction init,
+StartupCleanupRecord& RegisterStartupCleanupCallbacks(StartupCleanupRecord& record,
+                                                      StartupCleanupFunction init,
                                                       StartupCleanupFunction cleanup, int order);
 // Once, on the main thread, after its memory set-up.
 void RunStartupCallbacks();

@@ -102,9 +102,7 @@ const char* ConstantString::c_str() const
     return reinterpret_cast<const char*>(m_Word & ~uintptr_t(1));
 }
 
-ConstantStringPool::ConstantStringPool() : m_Texts(kLabelDynamicArray)
-{
-}
+ConstantStringPool::ConstantStringPool() : m_Texts(kLabelDynamicArray) {}
 
 ConstantStringPool::~ConstantStringPool()
 {
@@ -148,7 +146,8 @@ void InitializeConstantStringPool()
 {
     if (g_ConstantStringPool != nullptr)
         return;
-    void* memory = MallocWithLabel(sizeof(ConstantStringPool), alignof(ConstantStringPool), kLabelString, 0, "", __LINE__);
+    void* memory = MallocWithLabel(sizeof(ConstantStringPool), alignof(ConstantStringPool), kLabelString, 0,
+                                   "", __LINE__);
     if (memory == nullptr)
         return;
     ConstantStringPool* pool = new (memory) ConstantStringPool();

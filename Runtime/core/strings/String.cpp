@@ -209,13 +209,25 @@ uint32_t ReleaseTypeCode(char c)
 {
     switch (c)
     {
-    case 'd': case 'D': return 2;
-    case 'a': case 'A': return 4;
-    case 'b': case 'B': return 6;
-    case 'f': case 'F':
-    case 'r': case 'R': return 8;
-    case 'p': case 'P': return 10;
-    default: return 0;
+    case 'd':
+    case 'D':
+        return 2;
+    case 'a':
+    case 'A':
+        return 4;
+    case 'b':
+    case 'B':
+        return 6;
+    case 'f':
+    case 'F':
+    case 'r':
+    case 'R':
+        return 8;
+    case 'p':
+    case 'P':
+        return 10;
+    default:
+        return 0;
     }
 }
 

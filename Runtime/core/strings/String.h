@@ -23,29 +23,24 @@ enum StringLabel
 void* AllocateStringStorage(size_t bytes, int label);
 void FreeStringStorage(void* ptr, int label);
 
-template <typename T, int Label>
-class StringAllocator
+template <typename T, int Label> class StringAllocator
 {
 public:
     typedef T value_type;
     typedef std::true_type is_always_equal;
-    template <typename U>
-    struct rebind
+    template <typename U> struct rebind
     {
         typedef StringAllocator<U, Label> other;
     };
 
     StringAllocator() noexcept {}
-    template <typename U>
-    StringAllocator(const StringAllocator<U, Label>&) noexcept {}
+    template <typename U> StringAllocator(const StringAllocator<U, Label>&) noexcept {}
 
     T* allocate(size_t count) { return static_cast<T*>(AllocateStringStorage(count * sizeof(T), Label)); }
     void deallocate(T* ptr, size_t) noexcept { FreeStringStorage(ptr, Label); }
 
-    template <typename U>
-    bool operator==(const StringAllocator<U, Label>&) const noexcept { return true; }
-    template <typename U>
-    bool operator!=(const StringAllocator<U, Label>&) const noexcept { return false; }
+    template <typename U> bool operator==(const StringAllocator<U, Label>&) const noexcept { return true; }
+    template <typename U> bool operator!=(const StringAllocator<U, Label>&) const noexcept { return false; }
 };
 
 template <int Label>

@@ -2,7 +2,10 @@
 
 #include "Runtime/core/utility/FrameCode.h"
 
-AbsoluteTimebase GetAbsoluteTimebase() { return AbsoluteTimebase{1, 1}; }
+AbsoluteTimebase GetAbsoluteTimebase()
+{
+    return AbsoluteTimebase{1, 1};
+}
 
 VELTO_FRAME_CODE uint64_t AbsoluteTimeToNanoseconds(uint64_t ticks)
 {

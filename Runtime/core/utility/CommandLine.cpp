@@ -32,7 +32,10 @@ bool HasCommandLineArgument(const char* name)
     return false;
 }
 
-bool IsInteractiveSession() { return !s_BatchMode && !s_Automated; }
+bool IsInteractiveSession()
+{
+    return !s_BatchMode && !s_Automated;
+}
 
 std::vector<core::string> GetValuesForArgument(const char* name)
 {

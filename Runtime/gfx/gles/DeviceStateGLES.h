@@ -52,15 +52,19 @@ class DataBufferGLES30;
 // The vertices collected between ImmediateBegin and ImmediateEnd.
 struct ImmediateModeGLES
 {
-    ImmediateModeGLES() : vertices(kMemImmediateGeometry), mode(0), quadIndices(nullptr), quadIndexBuffer(0),
-                          quadIndexBufferES3(nullptr) { ResetCurrent(); }
+    ImmediateModeGLES()
+        : vertices(kMemImmediateGeometry), mode(0), quadIndices(nullptr), quadIndexBuffer(0),
+          quadIndexBufferES3(nullptr)
+    {
+        ResetCurrent();
+    }
     void ResetCurrent();
 
     DynamicArray<ImmediateVertexGLES> vertices;
-    ImmediateVertexGLES current; // template of the next vertex
-    int32_t mode;                // 0 triangles, 1 triangle strip, 2 quads, 3 lines
-    uint16_t* quadIndices;       // the pattern for 2048 quads, made on first quad draw
-    GLuintValue quadIndexBuffer; // ES 2.0: GL buffer of the first 1024 quads
+    ImmediateVertexGLES current;          // template of the next vertex
+    int32_t mode;                         // 0 triangles, 1 triangle strip, 2 quads, 3 lines
+    uint16_t* quadIndices;                // the pattern for 2048 quads, made on first quad draw
+    GLuintValue quadIndexBuffer;          // ES 2.0: GL buffer of the first 1024 quads
     DataBufferGLES30* quadIndexBufferES3; // ES 3.0: pooled buffer of 512 quads
 };
 

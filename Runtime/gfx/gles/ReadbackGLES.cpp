@@ -168,8 +168,8 @@ bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height,
-                                    int destX, int destY)
+bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
     CommitRenderTargetsGLES20();
     // The format is checked before anything is made or bound, so a refused read leaves no trace.
@@ -204,7 +204,7 @@ bool GfxDeviceGLES20::ReadbackImage(ImageRef& image, int left, int bottom, int w
         std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4, 0);
         gl.ReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         ImageRef::BlitImageAt(image, destX, destY,
-                    ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
+                              ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
     }
 
     if (temporary.surface)
@@ -306,8 +306,8 @@ bool GfxDeviceGLES30::CaptureScreenshot(int left, int bottom, int width, int hei
     return true;
 }
 
-bool GfxDeviceGLES30::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height,
-                                    int destX, int destY)
+bool GfxDeviceGLES30::ReadbackImage(ImageRef& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
     if (!image.GetImageData() || width < 0 || height < 0)
         return false;
@@ -318,7 +318,7 @@ bool GfxDeviceGLES30::ReadbackImage(ImageRef& image, int left, int bottom, int w
     const bool captured = CaptureScreenshot(left, bottom, width, height, rgba.data());
     if (captured)
         ImageRef::BlitImageAt(image, destX, destY,
-                    ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
+                              ImageRef(width, height, width * 4, kTexFormatRGBA32, rgba.data()));
     return captured;
 }
 

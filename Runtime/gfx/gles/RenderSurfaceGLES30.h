@@ -98,7 +98,6 @@ public:
     void AttachColor(int index, int face) override;
     void AttachDepth(int face) override;
 
-
 private:
     RenderBufferGLES30* m_Faces[6];
 };

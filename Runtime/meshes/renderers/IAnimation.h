@@ -41,7 +41,8 @@ public:
                                        int count) = 0;
     virtual SkinningJob GetSkinningJob() = 0;
     // The skeleton node of each bone name hash, -1 from the first one missing on; true when all were found.
-    virtual bool MapBonesToSkeleton(Animator& animator, const uint32_t* hashes, int count, int16_t* indices) = 0;
+    virtual bool MapBonesToSkeleton(Animator& animator, const uint32_t* hashes, int count,
+                                    int16_t* indices) = 0;
     virtual void Reserved(int) {}
     virtual ~IAnimation() = default;
 };

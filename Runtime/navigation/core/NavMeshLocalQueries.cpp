@@ -107,8 +107,8 @@ struct SegmentWriter
 // the neighbour's edge on the other side, from the vertices themselves rather than the link's range
 // stored in steps of 1/255 of the edge. `origin` is subtracted from the neighbour's vertices, so
 // they are in the frame of a and b. False when the neighbour has no such edge.
-bool BorderPortalRange(const dtNavMesh* mesh, const dtPolyLink& link, int axis, const float* a, const float* b,
-                       const float* origin, float& lo, float& hi)
+bool BorderPortalRange(const dtNavMesh* mesh, const dtPolyLink& link, int axis, const float* a,
+                       const float* b, const float* origin, float& lo, float& hi)
 {
     const dtMeshTile* tile;
     const dtPolygon* poly;
@@ -603,8 +603,8 @@ dtResult dtNavMeshQuery::castRayCollect(dtPolygonRef startRef, const float* star
                 continue;
             float crossing[3];
             Lerp3(crossing, startPos, endPos, tmax);
-            if (CrossesInsidePortal(m_Mesh, link, &verts[segMax * 3], &verts[((segMax + 1) % n) * 3], crossing,
-                                    kNoOffset))
+            if (CrossesInsidePortal(m_Mesh, link, &verts[segMax * 3], &verts[((segMax + 1) % n) * 3],
+                                    crossing, kNoOffset))
                 next = link.ref;
         }
         if (next == 0)

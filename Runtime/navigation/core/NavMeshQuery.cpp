@@ -351,8 +351,8 @@ dtResult dtNavMeshQuery::beginPathSearch(dtPolygonRef startRef, dtPolygonRef end
     Copy3(m_Search.startPos, startPos);
     Copy3(m_Search.endPos, endPos);
     m_Search.filter = filter;
-    if (startRef == 0 || endRef == 0 || !m_Mesh->isValidPolyRef(startRef) || !m_Mesh->isValidPolyRef(endRef) ||
-        !IsFinite3(startPos) || !IsFinite3(endPos))
+    if (startRef == 0 || endRef == 0 || !m_Mesh->isValidPolyRef(startRef) ||
+        !m_Mesh->isValidPolyRef(endRef) || !IsFinite3(startPos) || !IsFinite3(endPos))
         return StatusFailure | StatusInvalidParam;
     if ((polyFlagsOf(startRef) & filter->includeMask) == 0)
         return StatusFailure;

@@ -228,7 +228,9 @@ void DecodeETC2Image(ETC2ImageKind kind, int width, int height, const uint8_t* s
                      int destinationHeight, uint8_t* destination)
 {
     DecodeBlockImage(width, height, kind == kETC2RGBA8 ? 16 : 8, source, destinationWidth, destinationHeight,
-                     destination, [kind](const uint8_t* block, uint8_t rgba[16 * 4]) {
+                     destination,
+                     [kind](const uint8_t* block, uint8_t rgba[16 * 4])
+                     {
                          uint8_t rgb[16][3];
                          uint8_t alpha[16];
                          std::memset(alpha, 255, sizeof(alpha));
@@ -568,8 +570,10 @@ void DecodeEACR11Block(uint64_t block, bool isSigned, uint8_t out[16])
 void DecodeEACImage(bool twoChannels, bool isSigned, int width, int height, const uint8_t* source,
                     int destinationWidth, int destinationHeight, uint8_t* destination)
 {
-    DecodeBlockImage(width, height, twoChannels ? 16 : 8, source, destinationWidth, destinationHeight, destination,
-                     [twoChannels, isSigned](const uint8_t* block, uint8_t rgba[16 * 4]) {
+    DecodeBlockImage(width, height, twoChannels ? 16 : 8, source, destinationWidth, destinationHeight,
+                     destination,
+                     [twoChannels, isSigned](const uint8_t* block, uint8_t rgba[16 * 4])
+                     {
                          uint8_t red[16], green[16] = {};
                          DecodeEACR11Block(ReadBigEndian64(block), isSigned, red);
                          if (twoChannels)
@@ -630,7 +634,8 @@ void DecodeATCImage(bool withAlpha, int width, int height, const uint8_t* source
 {
     const int blockBytes = withAlpha ? 16 : 8;
     DecodeBlockImage(width, height, blockBytes, source, destinationWidth, destinationHeight, destination,
-                     [withAlpha, blockBytes](const uint8_t* block, uint8_t rgba[16 * 4]) {
+                     [withAlpha, blockBytes](const uint8_t* block, uint8_t rgba[16 * 4])
+                     {
                          DecodeATCColorBlock(block + blockBytes - 8, rgba);
                          if (withAlpha)
                              DecodeDXT5AlphaBlock(block, rgba);
@@ -755,8 +760,10 @@ bool DecompressDXTImage(int format, int width, int height, const uint8_t* source
 {
     if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
         return false;
-    DecodeBlockImage(width, height, format == kTexFormatDXT1 ? 8 : 16, source, destinationWidth, destinationHeight,
-                     destination, [format](const uint8_t* block, uint8_t rgba[16 * 4]) { DecodeDXTBlock(format, block, rgba); });
+    DecodeBlockImage(width, height, format == kTexFormatDXT1 ? 8 : 16, source, destinationWidth,
+                     destinationHeight, destination,
+                     [format](const uint8_t* block, uint8_t rgba[16 * 4])
+                     { DecodeDXTBlock(format, block, rgba); });
     return true;
 }
 

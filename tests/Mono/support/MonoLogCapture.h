@@ -60,7 +60,8 @@ public:
     int CountConsole(const std::string& part) const
     {
         int count = 0;
-        for (size_t at = Console().find(part); at != std::string::npos; at = Console().find(part, at + part.size()))
+        for (size_t at = Console().find(part); at != std::string::npos;
+             at = Console().find(part, at + part.size()))
             ++count;
         return count;
     }

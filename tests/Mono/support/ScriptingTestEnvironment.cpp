@@ -100,7 +100,8 @@ public:
     }
 };
 
-::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
+::testing::Environment* const s_Environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptingTestEnvironment);
 } // namespace
 
 bool EnsureScriptingRuntime()

@@ -15,7 +15,8 @@
 
 inline void RegisterFuzzControllerClasses()
 {
-    static const bool s_Registered = [] {
+    static const bool s_Registered = []
+    {
         RegisterPlayerClasses();
         RegisterAllClassCallbacks();
         Object::RegisterAllClasses();

@@ -17,7 +17,8 @@ int QuietConsole(int, const char*, va_list)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FILE* s_Sink = [] {
+    static FILE* s_Sink = []
+    {
         SetConsolePrintCallback(&QuietConsole);
         RegisterFuzzControllerClasses();
         return std::fopen("/dev/null", "w");

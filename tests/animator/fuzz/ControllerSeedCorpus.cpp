@@ -47,7 +47,8 @@ int main(int argc, char** argv)
         std::string error;
         AnimatorController* controller = NewFuzzController();
         if (!ReadStringFromFile(text, (std::string(argv[1]) + "/" + name).c_str()) ||
-            !CompileController(text.c_str(), *controller, error) || !WriteSeed(output + "/" + name, *controller))
+            !CompileController(text.c_str(), *controller, error) ||
+            !WriteSeed(output + "/" + name, *controller))
         {
             std::fprintf(stderr, "controller_seed_corpus: %s: %s\n", name.c_str(), error.c_str());
             status = 1;

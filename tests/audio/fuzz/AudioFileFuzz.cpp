@@ -31,7 +31,8 @@ audiokit::System* SetUp()
         audiokit::SetDeviceConfig(audiokit::DeviceConfig());
         audiokit::SetClock(&StillClock);
         audiokit::System* system = nullptr;
-        if (audiokit::CreateSystem(&system) != audiokit::kOK || system->SetOutput(audiokit::kOutputNoSound) != 0 ||
+        if (audiokit::CreateSystem(&system) != audiokit::kOK ||
+            system->SetOutput(audiokit::kOutputNoSound) != 0 ||
             system->Init(100, 0, nullptr) != audiokit::kOK)
         {
             std::fprintf(stderr, "the audio kit did not start\n");
@@ -94,9 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     audiokit::System* system = SetUp();
     if (size == 0)
         return 0;
-    const uint32_t base = audiokit::kModeLoopOff | audiokit::kMode2D | audiokit::kModeSoftware |
-                          audiokit::kModeOpenMemory;
-    const uint32_t modes[] = {base, base | audiokit::kModeCreateCompressedSample, base | audiokit::kModeCreateStream};
+    const uint32_t base =
+        audiokit::kModeLoopOff | audiokit::kMode2D | audiokit::kModeSoftware | audiokit::kModeOpenMemory;
+    const uint32_t modes[] = {base, base | audiokit::kModeCreateCompressedSample,
+                              base | audiokit::kModeCreateStream};
     for (uint32_t mode : modes)
     {
         audiokit::CreateSoundInfo info = {};

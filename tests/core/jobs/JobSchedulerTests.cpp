@@ -216,8 +216,7 @@ int32_t RecordThreadName(void* data)
 }
 
 // Keeps polling for a bounded while; the outcome, not the time taken, is what is checked.
-template <typename Condition>
-bool PollFor(Condition condition)
+template <typename Condition> bool PollFor(Condition condition)
 {
     for (int i = 0; i < 2000; ++i)
     {
@@ -322,7 +321,8 @@ TEST(JobScheduler, ProcessSchedulerHasAWorkerPerExtraProcessor)
     int processors = AllowedProcessors();
     if (processors <= 0)
         processors = 1;
-    const int expected = processors - 1 < JobScheduler::kMaxWorkerCount ? processors - 1 : JobScheduler::kMaxWorkerCount;
+    const int expected =
+        processors - 1 < JobScheduler::kMaxWorkerCount ? processors - 1 : JobScheduler::kMaxWorkerCount;
     EXPECT_EQ(GetJobScheduler()->GetWorkerCount(), expected);
     EXPECT_EQ(GetJobScheduler()->GetGroupCount(), 16);
 

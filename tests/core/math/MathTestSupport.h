@@ -13,7 +13,8 @@ inline void ExpectVectorNear(const Vector3f& expected, const Vector3f& actual, f
     EXPECT_NEAR(expected.z, actual.z, tolerance);
 }
 
-inline void ExpectQuaternionNear(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-5F)
+inline void ExpectQuaternionNear(const Quaternionf& expected, const Quaternionf& actual,
+                                 float tolerance = 1e-5F)
 {
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
@@ -22,7 +23,8 @@ inline void ExpectQuaternionNear(const Quaternionf& expected, const Quaternionf&
 }
 
 // q and -q are the same rotation.
-inline void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual, float tolerance = 1e-5F)
+inline void ExpectSameRotation(const Quaternionf& expected, const Quaternionf& actual,
+                               float tolerance = 1e-5F)
 {
     ExpectQuaternionNear(Dot(expected, actual) < 0.0F ? -expected : expected, actual, tolerance);
 }

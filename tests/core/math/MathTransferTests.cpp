@@ -54,13 +54,11 @@ struct RecordingTransfer
     }
 };
 
-template <class T>
-constexpr auto MetaFlags(int) -> decltype(T::kTransferMetaFlags)
+template <class T> constexpr auto MetaFlags(int) -> decltype(T::kTransferMetaFlags)
 {
     return T::kTransferMetaFlags;
 }
-template <class T>
-constexpr int MetaFlags(...)
+template <class T> constexpr int MetaFlags(...)
 {
     return 0;
 }
@@ -73,8 +71,7 @@ struct Expected
     std::vector<std::string> children;
 };
 
-template <class T>
-void ExpectTransfer(const Expected& expected)
+template <class T> void ExpectTransfer(const Expected& expected)
 {
     T value{};
     RecordingTransfer transfer;

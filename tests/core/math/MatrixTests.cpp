@@ -402,7 +402,8 @@ TEST(Matrix3x3, AxisAngleMatchesQuaternion)
         Vector3f axis;
         float angle;
     };
-    const Case cases[] = {{{1, 0, 0}, 0.7F}, {{0, 1, 0}, -2.1F}, {{0, 0, 1}, kPI}, {{0.48F, 0.6F, 0.64F}, 1.3F}};
+    const Case cases[] = {
+        {{1, 0, 0}, 0.7F}, {{0, 1, 0}, -2.1F}, {{0, 0, 1}, kPI}, {{0.48F, 0.6F, 0.64F}, 1.3F}};
     for (const Case& c : cases)
     {
         Matrix3x3f fromAxis, fromQuaternion;

@@ -25,7 +25,8 @@ TEST(PerlinNoise, ReferenceValues)
 
 TEST(PerlinNoise, ZeroOnTheLattice)
 {
-    const float lattice[][2] = {{0, 0}, {1, 0}, {0, 7}, {13, 42}, {255, 255}, {256, 3}, {-5, 9}, {100000, -77}};
+    const float lattice[][2] = {{0, 0},     {1, 0},   {0, 7},  {13, 42},
+                                {255, 255}, {256, 3}, {-5, 9}, {100000, -77}};
     for (const auto& point : lattice)
         EXPECT_EQ(0.0F, PerlinNoise2D(point[0], point[1])) << point[0] << ", " << point[1];
 }

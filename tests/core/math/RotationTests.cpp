@@ -41,10 +41,10 @@ TEST(Rotation, EulerToQuaternion)
 TEST(Rotation, QuaternionToEuler)
 {
     // Angles come back in [0, 2*pi).
-    ExpectVectorNear(Vector3f(0, Degrees(350), 0), QuaternionToEuler(AxisAngle(Vector3f::yAxis, Degrees(-10))),
-                     1e-4F);
-    ExpectVectorNear(Vector3f(0.3F, 0.7F, 2.0F), QuaternionToEuler(EulerToQuaternion(Vector3f(0.3F, 0.7F, 2.0F))),
-                     1e-4F);
+    ExpectVectorNear(Vector3f(0, Degrees(350), 0),
+                     QuaternionToEuler(AxisAngle(Vector3f::yAxis, Degrees(-10))), 1e-4F);
+    ExpectVectorNear(Vector3f(0.3F, 0.7F, 2.0F),
+                     QuaternionToEuler(EulerToQuaternion(Vector3f(0.3F, 0.7F, 2.0F))), 1e-4F);
     ExpectVectorNear(Vector3f(Degrees(300), Degrees(200), Degrees(10)),
                      QuaternionToEuler(EulerToQuaternion(Vector3f(Degrees(-60), Degrees(200), Degrees(10)))),
                      1e-4F);
@@ -129,7 +129,8 @@ TEST(Rotation, QuaternionAngle)
 {
     Quaternionf q = EulerToQuaternion(Vector3f(0.3F, -0.2F, 1.0F));
     EXPECT_NEAR(0.0F, QuaternionAngle(q, -q), 1e-3F);
-    EXPECT_NEAR(kHalfPI, QuaternionAngle(Quaternionf::identity(), AxisAngle(Vector3f::zAxis, kHalfPI)), 1e-5F);
+    EXPECT_NEAR(kHalfPI, QuaternionAngle(Quaternionf::identity(), AxisAngle(Vector3f::zAxis, kHalfPI)),
+                1e-5F);
     // Rounding that pushes the dot product above 1 must not give NaN.
     Quaternionf big(0, 0, 0, 1.0000001F);
     EXPECT_EQ(0.0F, QuaternionAngle(big, big));

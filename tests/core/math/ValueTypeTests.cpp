@@ -25,7 +25,8 @@ static_assert(sizeof(ColorRGBAf) == 16 && sizeof(ColorRGBAByte) == 4, "colour si
 static_assert(offsetof(Quaternionf, w) == 12 && offsetof(Rectf, height) == 12, "field order");
 static_assert(offsetof(ColorRGBAByte, r) == 0 && offsetof(ColorRGBAByte, a) == 3, "byte colour order");
 static_assert(std::is_trivially_copyable<Matrix4x4f>::value && std::is_trivially_copyable<Vector3f>::value &&
-                  std::is_standard_layout<Matrix4x4f>::value && std::is_trivially_copyable<ColorRGBAByte>::value,
+                  std::is_standard_layout<Matrix4x4f>::value &&
+                  std::is_trivially_copyable<ColorRGBAByte>::value,
               "plain values");
 
 TEST(MathValueTypes, MatrixElementIndexing)
@@ -100,7 +101,7 @@ TEST(MathVectorHelpers, NormalizeRobust)
     const float h = std::sqrt(0.5F);
     const Case cases[] = {
         {{0, 0, 0}, {0, 1, 0}, 0.0F},
-        {{0.000001F, 0, 0}, {0, 1, 0}, 0.0F},           // below tolerance counts as zero
+        {{0.000001F, 0, 0}, {0, 1, 0}, 0.0F}, // below tolerance counts as zero
         {{0.000009F, -0.000009F, 0.000001F}, {0, 1, 0}, 0.0F},
         {{0, -3, 4}, {0, -0.6F, 0.8F}, 0.2F},
         {{2, 2, 0}, {h, h, 0}, h / 2.0F},
@@ -131,7 +132,8 @@ TEST(MathVectorHelpers, MoveTowards)
     EXPECT_EQ(Vector3f(3, 4, 0), MoveTowards(Vector3f::zero, Vector3f(3, 4, 0), 5.0F));
 
     // Out of reach: a step of maxDelta along the direction.
-    ExpectVectorNear(Vector3f(1, 1 + 0.6F, 1 + 0.8F), MoveTowards(Vector3f(1, 1, 1), Vector3f(1, 4, 5), 1.0F));
+    ExpectVectorNear(Vector3f(1, 1 + 0.6F, 1 + 0.8F),
+                     MoveTowards(Vector3f(1, 1, 1), Vector3f(1, 4, 5), 1.0F));
 
     // A distance too short to normalise leaves current where it is.
     Vector3f near(0.000001F, 0, 0);

@@ -111,7 +111,8 @@ TEST(MemoryPool, RegisteredPoolsAreDestroyedAtCleanup)
     const int before = GetRegisteredMemoryPoolCount();
     for (int i = 0; i < 2; ++i)
     {
-        void* memory = MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kLabelPoolAlloc, 0, "", __LINE__);
+        void* memory =
+            MallocWithLabel(sizeof(MemoryPool), alignof(MemoryPool), kLabelPoolAlloc, 0, "", __LINE__);
         ASSERT_NE(nullptr, memory);
         MemoryPool* pool = new (memory) MemoryPool(true, "mempoolalloc", 24, 32768, kLabelPoolAlloc);
         ASSERT_NE(nullptr, pool->AllocateBlock());

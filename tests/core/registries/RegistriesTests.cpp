@@ -10,29 +10,69 @@ namespace
 {
 std::string g_Trace;
 
-void InitA() { g_Trace += "+A"; }
-void InitB() { g_Trace += "+B"; }
-void InitC() { g_Trace += "+C"; }
-void CleanA() { g_Trace += "-A"; }
-void CleanB() { g_Trace += "-B"; }
-void CleanC() { g_Trace += "-C"; }
+void InitA()
+{
+    g_Trace += "+A";
+}
+void InitB()
+{
+    g_Trace += "+B";
+}
+void InitC()
+{
+    g_Trace += "+C";
+}
+void CleanA()
+{
+    g_Trace += "-A";
+}
+void CleanB()
+{
+    g_Trace += "-B";
+}
+void CleanC()
+{
+    g_Trace += "-C";
+}
 
 StartupCleanupTable* g_GrowingTable = nullptr;
-void InitLate() { g_Trace += "+late"; }
+void InitLate()
+{
+    g_Trace += "+late";
+}
 void InitRegistersAnother()
 {
     g_Trace += "+first";
     g_GrowingTable->Add({0, InitLate, nullptr});
 }
 
-void Slot1() { g_Trace += "1"; }
-void Slot2() { g_Trace += "2"; }
-void Slot3() { g_Trace += "3"; }
+void Slot1()
+{
+    g_Trace += "1";
+}
+void Slot2()
+{
+    g_Trace += "2";
+}
+void Slot3()
+{
+    g_Trace += "3";
+}
 
 void* g_SeenArgument = nullptr;
-void ModuleClassesA(void* argument) { g_Trace += "cA"; g_SeenArgument = argument; }
-void ModuleClassesB(void*) { g_Trace += "cB"; }
-void ModuleSecondA() { g_Trace += "sA"; }
+void ModuleClassesA(void* argument)
+{
+    g_Trace += "cA";
+    g_SeenArgument = argument;
+}
+void ModuleClassesB(void*)
+{
+    g_Trace += "cB";
+}
+void ModuleSecondA()
+{
+    g_Trace += "sA";
+}
 } // namespace
 
 TEST(StartupCleanupTable, RunsInitsByOrderAndCleanupsInReverse)

@@ -93,13 +93,15 @@ TEST_F(ConstantStringTest, CopiesAcrossThreadsCountAtomically)
     original.Assign("Threaded", kLabelBaseObject);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&original] {
-            for (int i = 0; i < 20000; ++i)
+        threads.emplace_back(
+            [&original]
             {
-                ConstantString copy(original);
-                ASSERT_EQ(0, strcmp("Threaded", copy.c_str()));
-            }
-        });
+                for (int i = 0; i < 20000; ++i)
+                {
+                    ConstantString copy(original);
+                    ASSERT_EQ(0, strcmp("Threaded", copy.c_str()));
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_STREQ("Threaded", original.c_str());

@@ -38,8 +38,8 @@ TEST(StringToFloat, ParsesSignDigitsAndFraction)
         int count;
     };
     const Case cases[] = {
-        {"-12.5x", -12.5f, 5}, {".5", 0.5f, 2}, {"1e3", 1.0f, 1}, {"+3", 3.0f, 2},
-        {"7.", 7.0f, 1},       {"abc", 0.0f, 0}, {"-", 0.0f, 0},  {"0.125", 0.125f, 5},
+        {"-12.5x", -12.5f, 5}, {".5", 0.5f, 2},  {"1e3", 1.0f, 1}, {"+3", 3.0f, 2},
+        {"7.", 7.0f, 1},       {"abc", 0.0f, 0}, {"-", 0.0f, 0},   {"0.125", 0.125f, 5},
     };
     for (const Case& c : cases)
     {
@@ -111,12 +111,14 @@ TEST(PackVersionString, PacksBcdWord)
         uint32_t word;
     };
     const Case cases[] = {
-        {"4.6.1f1", 0x04618001u}, {"2.6.1f3", 0x02618003u}, {"4.6.1", 0x04618000u},
-        {"4.6.1p2", 0x0461A002u}, {"4.6.1b12", 0x04616012u}, {"4.6.1P2", 0x0461A002u},
-        {"4.6.1d7", 0x04612007u}, {"4.6.1a3", 0x04614003u}, {"4.6.1r5", 0x04618005u},
-        {"4.6.1c1", 0x04610001u}, {"4.6.1e1", 0x04610001u}, {"10.2.3f456", 0x10238456u},
-        {"4.6", 0x04608000u},     {"4.", 0x04008000u},       {"4.6.", 0x04608000u},
-        {"", 0u},
+        {"4.6.1f1", 0x04618001u},  {"2.6.1f3", 0x02618003u},
+        {"4.6.1", 0x04618000u},    {"4.6.1p2", 0x0461A002u},
+        {"4.6.1b12", 0x04616012u}, {"4.6.1P2", 0x0461A002u},
+        {"4.6.1d7", 0x04612007u},  {"4.6.1a3", 0x04614003u},
+        {"4.6.1r5", 0x04618005u},  {"4.6.1c1", 0x04610001u},
+        {"4.6.1e1", 0x04610001u},  {"10.2.3f456", 0x10238456u},
+        {"4.6", 0x04608000u},      {"4.", 0x04008000u},
+        {"4.6.", 0x04608000u},     {"", 0u},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.word, PackVersionString(c.text)) << c.text;
@@ -206,7 +208,8 @@ TEST(EngineString, EachKindAllocatesUnderItsLabel)
     EXPECT_EQ(manager.GetAllocator(kMemString), manager.GetAllocatorContainingPtr(text.data()));
     EXPECT_EQ(manager.GetAllocator(kMemStaticString), manager.GetAllocatorContainingPtr(staticText.data()));
     EXPECT_EQ(manager.GetAllocator(kMemTempAlloc), manager.GetAllocatorContainingPtr(tempText.data()));
-    EXPECT_NE(manager.GetAllocatorContainingPtr(text.data()), manager.GetAllocatorContainingPtr(staticText.data()));
+    EXPECT_NE(manager.GetAllocatorContainingPtr(text.data()),
+              manager.GetAllocatorContainingPtr(staticText.data()));
 }
 
 TEST(EngineString, FailedAllocationThrowsInsteadOfWritingThroughNull)

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Open(VELTO_FUZZ_PROTOBUF_DLL);
     Open(VELTO_FUZZ_RECORD_DLL);
     Open(VELTO_FUZZ_SERIALIZER_DLL);
-    MonoClass* harness = mono_class_from_name(Open(VELTO_FUZZ_HARNESS_DLL), "ProfileFuzz", "ProfileFuzzHarness");
+    MonoClass* harness =
+        mono_class_from_name(Open(VELTO_FUZZ_HARNESS_DLL), "ProfileFuzz", "ProfileFuzzHarness");
     s_Check = harness != nullptr ? mono_class_get_method_from_name(harness, "Check", 1) : nullptr;
     if (s_Check == nullptr)
     {

@@ -69,7 +69,8 @@ void ReadPrograms(const std::string& path, std::vector<BuiltinProgram>& programs
     std::stringstream buffer;
     buffer << file.rdbuf();
     const std::string records = buffer.str();
-    for (size_t at = records.find("\nShader "); at != std::string::npos; at = records.find("\nShader ", at + 1))
+    for (size_t at = records.find("\nShader "); at != std::string::npos;
+         at = records.find("\nShader ", at + 1))
     {
         const size_t nameAt = records.find("m_Name = \"", at);
         const size_t scriptAt = records.find("m_Script =", at);
@@ -85,8 +86,9 @@ void ReadPrograms(const std::string& path, std::vector<BuiltinProgram>& programs
             if (close == std::string::npos)
                 break;
             const size_t header = script.rfind("SubProgram", open);
-            const bool nativeShadows = header != std::string::npos &&
-                                       script.substr(header, open - header).find("SHADOWS_NATIVE") != std::string::npos;
+            const bool nativeShadows =
+                header != std::string::npos &&
+                script.substr(header, open - header).find("SHADOWS_NATIVE") != std::string::npos;
             programs.push_back(
                 {path + ": " + name, script.substr(open + 1, close - open - 1), nativeShadows});
             open = close;
@@ -120,7 +122,8 @@ TEST_P(BuiltinProgramsTest, EveryProgramOfEveryShippedShaderCompilesAndLinks)
         core::string vertex, fragment;
         SplitGLSLText(program.text.substr(program.text.find('\n') + 1).c_str(), vertex, fragment);
         EXPECT_EQ(std::string::npos, std::string(vertex.c_str()).find("GL_EXT_shadow_samplers"))
-            << program.shader << "\n" << vertex.c_str();
+            << program.shader << "\n"
+            << vertex.c_str();
         if (IsES3() != (program.text.compare(0, 7, "!!GLES3") == 0))
             continue;
         if (program.nativeShadows && !gGraphicsCaps.hasNativeShadowMap)

@@ -44,9 +44,11 @@ void Check(const masterserver::MasterServer& master)
             {
                 const std::vector<uint8_t>& published = row.cells[5].binary;
                 const std::string link = row.owner.ToString(false);
-                if (published.size() % kInterfaceAddressSize != 0 || published.size() < kInterfaceAddressSize ||
+                if (published.size() % kInterfaceAddressSize != 0 ||
+                    published.size() < kInterfaceAddressSize ||
                     std::string(reinterpret_cast<const char*>(published.data()),
-                                strnlen(reinterpret_cast<const char*>(published.data()), kInterfaceAddressSize)) != link)
+                                strnlen(reinterpret_cast<const char*>(published.data()),
+                                        kInterfaceAddressSize)) != link)
                     Fail("a row does not publish its link's address first");
             }
             BitStream out;

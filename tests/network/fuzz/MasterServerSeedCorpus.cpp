@@ -19,8 +19,9 @@
 namespace
 {
 const size_t kMaxCellText = 1024;
-const char* const kCellNames[8] = {"NAT",  "Game name", "Connected players", "Player limit", "Password protected",
-                                   "IP address", "Port", "Comment"};
+const char* const kCellNames[8] = {
+    "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+    "Port", "Comment"};
 
 std::vector<uint8_t> Bytes(const BitStream& s)
 {
@@ -41,7 +42,6 @@ void Event(std::vector<uint8_t>& out, int link, uint8_t id, int seconds = 0)
 {
     Packet(out, link, kFuzzLocal, seconds, {id});
 }
-
 
 std::vector<uint8_t> Row(const std::string& gameType, int identifier, const std::string& name,
                          const std::vector<std::string>& addresses, int players, const std::string& comment)

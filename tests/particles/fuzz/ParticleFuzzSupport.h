@@ -27,7 +27,8 @@ inline ParticleSystem& FuzzSystem()
         test_support::InitializePlayerClasses();
         Velto::GameObject* gameObject = CreateGameObjectWithComponents("Fuzzed", "Transform", nullptr);
         core::string error;
-        return static_cast<ParticleSystem*>(AddComponent(*gameObject, kClassIDParticleSystem, nullptr, &error));
+        return static_cast<ParticleSystem*>(
+            AddComponent(*gameObject, kClassIDParticleSystem, nullptr, &error));
     }();
     return *s_System;
 }

@@ -81,7 +81,8 @@ int main(int argc, char** argv)
     }
     // Non-finite values in curve keys and module scalars.
     const float values[] = {1.25f, 1.5f, 3.0f, 25.0f, 5.0f};
-    const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+    const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(),
+                               std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity()};
     int nan = 0;
     for (float value : values)

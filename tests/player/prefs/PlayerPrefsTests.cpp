@@ -114,7 +114,9 @@ TEST_F(PlayerPrefsTest, MalformedTextIsStoredAsAPropertyListCanHoldIt)
         std::string expected;
     } cases[] = {
         {"cut \xC3", "cut " + replacement},
-        {"\xFF\xFE" "ab", replacement + replacement + "ab"},
+        {"\xFF\xFE"
+         "ab",
+         replacement + replacement + "ab"},
         {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
         {"overlong \xC0\xAF", "overlong " + replacement + replacement},
         {"emoji \xF0\x9F\x98\x80", "emoji \xF0\x9F\x98\x80"},

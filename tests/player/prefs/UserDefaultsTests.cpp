@@ -328,7 +328,8 @@ TEST_F(UserDefaultsFileTest, AKeyOrStringHoldingANulByteMakesTheFileUnreadable)
     UserDefaults store(DomainFile());
     EXPECT_EQ(store.TakeLoadError(), "");
     ASSERT_TRUE(store.ValueForKey("name").has_value());
-    EXPECT_EQ(store.ValueForKey("name")->text, "a\xC3\xA9" "b");
+    EXPECT_EQ(store.ValueForKey("name")->text, "a\xC3\xA9"
+                                               "b");
 }
 
 // Keys and strings of the file that are not well-formed UTF-8 are kept as a key or string set in

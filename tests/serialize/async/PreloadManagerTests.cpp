@@ -194,7 +194,8 @@ TEST_F(PreloadManagerTest, CompleteEachStepFinishesTheQueueWhateverTheThreadsSpe
         operations[i]->SetCoroutineCallback(&RecordCompletion, behaviour, &records[i], &RecordCleanup);
     RecordingServices services;
     int steps = 0;
-    services.onStep = [&steps, gate] {
+    services.onStep = [&steps, gate]
+    {
         if (++steps == 5)
             gate->Open();
     };

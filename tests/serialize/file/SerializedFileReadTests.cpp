@@ -83,7 +83,8 @@ TEST_F(SerializedFileReadTest, FilesShorterThanTheHeaderAreRefusedAsTruncated)
         SerializedFile file;
         EXPECT_FALSE(file.InitializeRead(shortFile.Path(), ResourceImageGroup(), 7168, 2, 0, 0)) << size;
         ASSERT_EQ(log.messages().size(), 1u) << size;
-        EXPECT_EQ(log.messages()[0], "Failed to read file '" + std::string(shortFile.Path().c_str()) + "' because it is truncated.");
+        EXPECT_EQ(log.messages()[0], "Failed to read file '" + std::string(shortFile.Path().c_str()) +
+                                         "' because it is truncated.");
     }
 
     // A full header but a start offset that leaves fewer than 20 bytes.
@@ -111,11 +112,12 @@ TEST_F(SerializedFileReadTest, HeaderProblemsNameTheFileAndWhy)
         {"file size beyond the bytes", [](RawFile& f) { f.fileSize = 100000; }, "truncated"},
         {"metadata beyond the file", [](RawFile& f) { f.metadataSize = 90000; }, "corrupted"},
         {"endianness byte 2", [](RawFile& f) { f.endianness = 2; }, "corrupted"},
-        {"version 8 with metadata size 0", [](RawFile& f) { f.version = 8, f.metadataSize = 0; }, "corrupted"},
+        {"version 8 with metadata size 0", [](RawFile& f) { f.version = 8, f.metadataSize = 0; },
+         "corrupted"},
         {"version 8 with metadata larger than the file",
          [](RawFile& f) { f.version = 8, f.metadataSize = 5000; }, "corrupted"},
-        {"version 8 with a file size beyond the bytes", [](RawFile& f) { f.version = 8, f.fileSize = 100000; },
-         "truncated"},
+        {"version 8 with a file size beyond the bytes",
+         [](RawFile& f) { f.version = 8, f.fileSize = 100000; }, "truncated"},
     };
     for (const Case& c : cases)
     {
@@ -136,7 +138,8 @@ TEST_F(SerializedFileReadTest, HeaderProblemsNameTheFileAndWhy)
     SerializedFile file;
     EXPECT_FALSE(file.InitializeRead(cut.Path(), ResourceImageGroup(), 7168, 2, 0, 0));
     ASSERT_EQ(log.messages().size(), 1u);
-    EXPECT_EQ(log.messages()[0], "Failed to read file '" + std::string(cut.Path().c_str()) + "' because it is truncated.");
+    EXPECT_EQ(log.messages()[0],
+              "Failed to read file '" + std::string(cut.Path().c_str()) + "' because it is truncated.");
 }
 
 TEST_F(SerializedFileReadTest, BigEndianFilesAreRefusedWithAnError)

@@ -134,7 +134,8 @@ TEST_P(ShaderAssetTest, ANewDeviceParsesEveryShaderAgain)
 
     delete m_Device;
     m_Device = nullptr;
-    EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader()) << "the default runtime shader went with the device";
+    EXPECT_EQ(nullptr, Shader::GetDefaultRuntimeShader())
+        << "the default runtime shader went with the device";
     ASSERT_TRUE(InitializeGfxDevice());
     m_Device = static_cast<GfxDeviceGLES*>(GetGfxDeviceUnchecked());
 

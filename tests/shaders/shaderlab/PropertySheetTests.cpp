@@ -142,7 +142,8 @@ TEST_P(PropertySheetTest, BuiltinDerivedVectorsMoveToTheNextDevice)
     m_Device = static_cast<GfxDeviceGLES*>(GetGfxDeviceUnchecked());
     entry = m_Sheet->FindTexEnvEntry(white);
     EXPECT_EQ(&Builtins().GetWritableVectorParam(kShaderVecWhiteTexelSize).x, entry->texelSizeValue);
-    ExpectVector(Vector4f(1.0f / 256, 1.0f / 128, 256, 128), Builtins().GetVectorParam(kShaderVecWhiteTexelSize));
+    ExpectVector(Vector4f(1.0f / 256, 1.0f / 128, 256, 128),
+                 Builtins().GetVectorParam(kShaderVecWhiteTexelSize));
     m_Sheet->SetTexture(white, small.AsTexture());
     ExpectVector(Vector4f(1.0f / 64, 1.0f / 32, 64, 32), Builtins().GetVectorParam(kShaderVecWhiteTexelSize));
     ExpectVector(Vector4f(2, 3, 0, 0), VectorOf(*m_Sheet, "white_ST"));

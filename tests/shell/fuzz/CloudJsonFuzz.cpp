@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CloudValue reread;
     if (!ParseCloudJson(written, &reread, &error) || reread != value)
     {
-        std::fprintf(stderr, "written cloud JSON does not read back (%s): %s\n", error.c_str(), written.c_str());
+        std::fprintf(stderr, "written cloud JSON does not read back (%s): %s\n", error.c_str(),
+                     written.c_str());
         std::abort();
     }
     return 0;

@@ -112,7 +112,8 @@ void ReadInfoPlist()
 {
     Bundle& bundle = Bundle::Main();
     bundle.Load(s_Folder);
-    for (const char* key : {"CFBundleIdentifier", "UIStatusBarStyle", "UIInterfaceOrientation", "UIStatusBarHidden"})
+    for (const char* key :
+         {"CFBundleIdentifier", "UIStatusBarStyle", "UIInterfaceOrientation", "UIStatusBarHidden"})
     {
         (void)bundle.GetString(key);
         (void)bundle.GetBool(key);

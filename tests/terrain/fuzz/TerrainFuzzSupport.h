@@ -78,7 +78,8 @@ inline void Exercise(TerrainData& terrain)
         std::vector<int> layer(16, 7);
         details.SetLayer(-2, details.GetResolution() - 2, 4, 4, 0, layer.data(), layer.size());
         details.GetLayer(-2, -2, 4, 4, 0, layer.data());
-        sink = sink + float(details.GetSupportedLayers(0, 0, details.GetResolution(), details.GetResolution(), nullptr));
+        sink = sink + float(details.GetSupportedLayers(0, 0, details.GetResolution(), details.GetResolution(),
+                                                       nullptr));
     }
     TreeDatabase& trees = terrain.GetTreeDatabase();
     trees.RemoveTrees(Vector2f(0.5F, 0.5F), 0.1F, -1);

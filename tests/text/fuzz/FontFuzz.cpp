@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const struct
     {
         int mode, size, style;
-    } passes[] = {{0, 0, kFontStyleNormal}, {1, 7, kFontStyleBoldAndItalic}, {2, 40, kFontStyleBold},
+    } passes[] = {{0, 0, kFontStyleNormal},
+                  {1, 7, kFontStyleBoldAndItalic},
+                  {2, 40, kFontStyleBold},
                   {3, 16, kFontStyleItalic}};
     for (const auto& pass : passes)
     {
