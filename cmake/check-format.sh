@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the C and C++ files changed since the merge base with origin/main (or, without that
-# remote, or on origin/main itself, since the previous commit) against .clang-format. Files not touched are not checked, so
-# the tree is brought to the format one change at a time.
+# remote, or on origin/main itself, since the previous commit) against .clang-format, each file
+# whole: the tree follows the format, and a change keeps it so.
 #   check-format.sh [SOURCE_DIR]
 #   check-format.sh --self-test     runs the check over a small repository with known changes
 set -euo pipefail
@@ -15,14 +15,19 @@ if [ "${1:-}" = "--self-test" ]; then
     git init -q . && git config user.email t@t && git config user.name t
     printf 'int  old( ) {return 0;}\n' > a.cpp
     git add -A && git commit -qm base
-    # An added line in the format passes though the untouched line above it does not follow it.
-    printf 'int  old( ) {return 0;}\nint added()\n{\n    return 1;\n}\n' > a.cpp
+    # A changed file in the format passes.
+    printf 'int old()\n{\n    return 0;\n}\nint added()\n{\n    return 1;\n}\n' > a.cpp
     git commit -qam good
     bash "$self" "$repo" >/dev/null || { echo "self-test: a change in the format was refused"; exit 1; }
-    # An added line out of the format fails.
+    # A line out of the format fails, and so does a changed file whose untouched lines are out of it.
     printf 'int added2( ){return 2;}\n' >> a.cpp
     git commit -qam bad
     if bash "$self" "$repo" >/dev/null 2>&1; then echo "self-test: a change out of the format passed"; exit 1; fi
+    printf 'int  kept( ) {return 0;}\n' > b.cpp
+    git add b.cpp && git commit -qm kept
+    printf 'int  kept( ) {return 0;}\nint b()\n{\n    return 1;\n}\n' > b.cpp
+    git commit -qam touched
+    if bash "$self" "$repo" >/dev/null 2>&1; then echo "self-test: a changed file out of the format passed"; exit 1; fi
     echo "check-format self-test: passed"
     exit 0
 fi
@@ -43,25 +48,17 @@ else
     echo "check-format: no earlier commit to compare with; format not checked"
     exit 0
 fi
-# Each changed file is checked on its changed lines only (`--lines`), so a change is held to the
-# format without having to reformat the code around it.
 checked=0
 failed=0
 while IFS= read -r -d '' file; do
     [ -f "$file" ] || continue
-    ranges=()
-    while read -r first count; do
-        [ "${count:-1}" -eq 0 ] && continue
-        ranges+=("--lines=$first:$((first + ${count:-1} - 1))")
-    done < <(git diff -U0 "$base" -- "$file" | sed -n 's/^@@ -[0-9,]* +\([0-9]*\)\(,\([0-9]*\)\)\{0,1\} @@.*/\1 \3/p')
-    [ ${#ranges[@]} -eq 0 ] && continue
     checked=$((checked + 1))
-    clang-format --dry-run -Werror "${ranges[@]}" "$file" || failed=$((failed + 1))
+    clang-format --dry-run -Werror "$file" || failed=$((failed + 1))
 done < <(git diff -z --name-only --diff-filter=ACMR "$base" -- \
              '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' '*.inl' ':!build*/')
 if [ "$failed" -ne 0 ]; then
-    echo "check-format: $failed of $checked changed files differ from .clang-format on their changed lines;" \
-         "git clang-format $base formats just those lines" >&2
+    echo "check-format: $failed of $checked changed files differ from .clang-format;" \
+         "clang-format -i FILE formats one" >&2
     exit 1
 fi
-echo "check-format: the changed lines of $checked C and C++ files since $since follow .clang-format"
+echo "check-format: the $checked C and C++ files changed since $since follow .clang-format"
