@@ -12,6 +12,11 @@
 function(velto_test_unit_flags target)
     # -pthread in every unit: some get it from Mono's flags, and the shared header must see the same macros.
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og> -pthread)
+    # Under the sanitizers the test code is checked unoptimised: its template-heavy units compile in
+    # about two fifths of the time they take at -O1 with the checks, and the engine keeps its flags.
+    if(VELTO_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
+    endif()
 endfunction()
 
 # Test files whose file-local names clash with another file's of their binary, or would take another
