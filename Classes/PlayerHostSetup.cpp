@@ -144,6 +144,8 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
     window.window = options.window;
     window.width = device.screenWidth;
     window.height = device.screenHeight;
+    window.screenDrawnOnDemand = options.noScreenPixels;
+    SetGLESScreenDrawn(!options.noScreenPixels);
     SetGLESWindowSettings(window);
 
     HostInput::Shared().SetKeyNameCheck(&IsEngineKeyName);

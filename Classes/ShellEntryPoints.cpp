@@ -21,6 +21,8 @@
 #include "Classes/VeltoView.h"
 #include "Host/app/Application.h"
 #include "Host/app/CrashReporter.h"
+#include "Host/app/HostOptions.h"
+#include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputEvent.h"
@@ -459,13 +461,27 @@ int ShellFramesRun()
     return s_FramesRun;
 }
 
+namespace
+{
+// Starts frame number `frame`: its traces and, under "--no-screen-pixels", whether its screen is
+// drawn (only the frames a screenshot keeps are).
+void BeginShellFrame(int frame)
+{
+    BeginPassTraceFrame(frame);
+    const HostOptions& options = GetHostOptions();
+    if (options.noScreenPixels)
+        SetGLESScreenDrawn(!options.screenshot.empty() &&
+                           ((options.frames > 0 && frame >= options.frames) || options.IsCaptureFrame(frame)));
+}
+} // namespace
+
 int ShellPlayerLoop()
 {
     const int pauseState = PlayerGetPauseState();
     if (pauseState != kPlayerRunning)
         return pauseState;
     ++s_FramesRun;
-    BeginPassTraceFrame(s_FramesRun);
+    BeginShellFrame(s_FramesRun);
     PlayerLoop();
     WriteCaptureScreenshot(s_FramesRun);
     if (GetHostOptions().frameSleepMs > 0)
@@ -486,7 +502,7 @@ int ShellPlayerLoop()
 void ShellPlayerLoopUnchecked()
 {
     ++s_FramesRun;
-    BeginPassTraceFrame(s_FramesRun);
+    BeginShellFrame(s_FramesRun);
     PlayerLoop();
     WriteCaptureScreenshot(s_FramesRun);
 }

@@ -480,6 +480,12 @@ bool WritePresentedFrame(const std::string& path)
         ConsolePrintf("No frame was presented; no screenshot written to %s\n", path.c_str());
         return false;
     }
+    if (!GLESContext::LastPresentedFrameDrawn())
+    {
+        ConsolePrintf("The last presented frame was not drawn (--no-screen-pixels); no screenshot written to %s\n",
+                      path.c_str());
+        return false;
+    }
     std::string error;
     if (!WritePngFile(path, pixels.data(), width, height, true, &error))
     {

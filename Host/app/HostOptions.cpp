@@ -194,6 +194,11 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             parsed.noPhysics = true;
             continue;
         }
+        if (strcmp(option, "--no-screen-pixels") == 0)
+        {
+            parsed.noScreenPixels = true;
+            continue;
+        }
         bool bad = false;
         if (MatchOption(argc, argv, i, "--home", value))
         {
@@ -391,6 +396,13 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             return false;
         }
     }
+    if (parsed.noScreenPixels && (parsed.window || (!parsed.screenshot.empty() && parsed.frames == 0)))
+    {
+        error = parsed.window ? "--no-screen-pixels cannot go with --window, which shows every frame"
+                              : "--no-screen-pixels draws only the frames a screenshot keeps: with --screenshot "
+                                "it needs --frames";
+        return false;
+    }
     options = parsed;
     GetDeviceSettings() = device;
     return true;
@@ -413,6 +425,7 @@ const char* GetHostOptionsUsage()
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
+           "  --no-screen-pixels    rasterise only the frames a screenshot keeps (with --frames)\n"
            "  --reported-platform N  scripts read N as Application.platform (tests; 0 <= N <= 1000)\n"
            "  --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,\n"
            "  --connection-tester HOST:PORT  the multiplayer services (default: none set)\n"

@@ -22,6 +22,11 @@
 //   --audio-out FILE.wav  the null device's mix as a 16-bit stereo WAV file
 //   --survey-url URL      where the hardware survey is posted
 //   --no-physics          run without the 3D physics module (its SDK is not created)
+//   --no-screen-pixels    the screen is rasterised only in the frames a screenshot keeps (the last of
+//                         a --frames run and those of --capture-frames); in every other frame its
+//                         draws reach the driver and are clipped away, so a run whose checks read
+//                         its log, traces and files costs no pixel work. Render textures are drawn
+//                         as always. Refused with --window, and with --screenshot without --frames
 //   --fake-microphone NAME  a synthetic recording device of that name (repeatable); with
 //                         --audio sdl the SDL2 capture devices are recording devices too
 //   --fake-camera WxH     a synthetic camera of that picture size delivering a moving test pattern
@@ -63,6 +68,7 @@ struct HostOptions
     std::string audioOut;
     std::string surveyUrl; // empty: the built-in endpoint
     bool noPhysics = false;
+    bool noScreenPixels = false;
     std::vector<std::string> fakeMicrophones;
     struct CameraSize
     {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -19,8 +20,10 @@ struct PresentedFrame
     int height = 0;
     std::vector<uint8_t> copy;
     bool hasCopy = false;
+    bool drawn = true;
 };
 PresentedFrame gLastPresented;
+bool gScreenDrawn = true;
 
 // Reads a renderbuffer of the current context as RGBA8 through a scratch framebuffer.
 bool ReadRenderbuffer(GLDispatch& gl, GLuint renderbuffer, int width, int height,
@@ -61,11 +64,177 @@ void KeepPresentedFrame(GLESContext* context, GLuint renderbuffer)
     gLastPresented.context = nullptr;
     gLastPresented.renderbuffer = 0;
 }
+// The entries a context without screen pixels wraps, as loaded.
+struct ScreenEntries
+{
+    decltype(GLDispatch::Clear) Clear = nullptr;
+    decltype(GLDispatch::DrawArrays) DrawArrays = nullptr;
+    decltype(GLDispatch::DrawElements) DrawElements = nullptr;
+    decltype(GLDispatch::DrawRangeElements) DrawRangeElements = nullptr;
+    decltype(GLDispatch::DrawArraysInstanced) DrawArraysInstanced = nullptr;
+    decltype(GLDispatch::DrawElementsInstanced) DrawElementsInstanced = nullptr;
+    decltype(GLDispatch::ClearBufferfv) ClearBufferfv = nullptr;
+    decltype(GLDispatch::ClearBufferfi) ClearBufferfi = nullptr;
+    decltype(GLDispatch::BlitFramebuffer) BlitFramebuffer = nullptr;
+    decltype(GLDispatch::ReadPixels) ReadPixels = nullptr;
+    decltype(GLDispatch::CopyTexImage2D) CopyTexImage2D = nullptr;
+    decltype(GLDispatch::CopyTexSubImage2D) CopyTexSubImage2D = nullptr;
+};
+ScreenEntries gScreen;
+
+// Runs one screen command with the scissor test on an empty box, then puts the caller's scissor
+// back; commands into any other framebuffer run as they are.
+template <class Command> void Unrasterised(bool intoScreen, Command&& command)
+{
+    if (!intoScreen)
+    {
+        command();
+        return;
+    }
+    GLDispatch& gl = GLESContext::GetCurrent()->GetGLContext().GetHostDispatch();
+    const GLboolean enabled = gl.IsEnabled(GL_SCISSOR_TEST);
+    GLint box[4] = {0, 0, 0, 0};
+    gl.GetIntegerv(GL_SCISSOR_BOX, box);
+    if (!enabled)
+        gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(0, 0, 0, 0);
+    command();
+    gl.Scissor(box[0], box[1], box[2], box[3]);
+    if (!enabled)
+        gl.Disable(GL_SCISSOR_TEST);
+}
 } // namespace
+
+bool GLESContext::BindsLayer(GLenum binding)
+{
+    GLDispatch& gl = m_Context->GetHostDispatch();
+    GLint framebuffer = 0;
+    gl.GetIntegerv(binding, &framebuffer);
+    if (framebuffer == 0 || m_Layers.empty())
+        return false;
+    const GLenum target = binding == GL_FRAMEBUFFER_BINDING ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
+    GLint type = GL_NONE, name = 0;
+    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                           &type);
+    if (type != GL_RENDERBUFFER)
+        return false;
+    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                           &name);
+    for (const GLESLayer* layer : m_Layers)
+        if (name != 0 && layer->m_Renderbuffer == static_cast<GLuint>(name))
+            return true;
+    return false;
+}
+
+bool GLESContext::CurrentDrawsIntoUndrawnLayer()
+{
+    GLESContext* current = GetCurrent();
+    return !gScreenDrawn && current && current->BindsLayer(GL_FRAMEBUFFER_BINDING);
+}
+
+void GLESContext::NoteUndrawnScreenRead()
+{
+    static bool s_Told = false;
+    GLESContext* current = GetCurrent();
+    if (s_Told || gScreenDrawn || !current)
+        return;
+    if (!current->BindsLayer(current->GetAPILevel() >= 3 ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING))
+        return;
+    s_Told = true;
+    fprintf(stderr, "Player: the screen is read in a frame it is not drawn in (--no-screen-pixels)\n");
+}
+
+void GLESContext::SkipScreenPixels(GLDispatch& gl)
+{
+    // The loaded entries are the same for every context (they dispatch on the current one); an
+    // entry the context's level lacks stays absent.
+#define VELTO_KEEP_SCREEN_ENTRY(name)                                                                        \
+    if (gl.name && !gScreen.name)                                                                            \
+        gScreen.name = gl.name;
+    VELTO_KEEP_SCREEN_ENTRY(Clear)
+    VELTO_KEEP_SCREEN_ENTRY(DrawArrays)
+    VELTO_KEEP_SCREEN_ENTRY(DrawElements)
+    VELTO_KEEP_SCREEN_ENTRY(DrawRangeElements)
+    VELTO_KEEP_SCREEN_ENTRY(DrawArraysInstanced)
+    VELTO_KEEP_SCREEN_ENTRY(DrawElementsInstanced)
+    VELTO_KEEP_SCREEN_ENTRY(ClearBufferfv)
+    VELTO_KEEP_SCREEN_ENTRY(ClearBufferfi)
+    VELTO_KEEP_SCREEN_ENTRY(BlitFramebuffer)
+    VELTO_KEEP_SCREEN_ENTRY(ReadPixels)
+    VELTO_KEEP_SCREEN_ENTRY(CopyTexImage2D)
+    VELTO_KEEP_SCREEN_ENTRY(CopyTexSubImage2D)
+#undef VELTO_KEEP_SCREEN_ENTRY
+    if (gl.Clear)
+        gl.Clear = [](GLbitfield mask) { Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.Clear(mask); }); };
+    if (gl.DrawArrays)
+        gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.DrawArrays(mode, first, count); });
+        };
+    if (gl.DrawElements)
+        gl.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.DrawElements(mode, count, type, indices); });
+        };
+    if (gl.DrawRangeElements)
+        gl.DrawRangeElements = [](GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
+                                  const void* indices) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.DrawRangeElements(mode, start, end, count, type, indices); });
+        };
+    if (gl.DrawArraysInstanced)
+        gl.DrawArraysInstanced = [](GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.DrawArraysInstanced(mode, first, count, instances); });
+        };
+    if (gl.DrawElementsInstanced)
+        gl.DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
+                                      GLsizei instances) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.DrawElementsInstanced(mode, count, type, indices, instances); });
+        };
+    if (gl.ClearBufferfv)
+        gl.ClearBufferfv = [](GLenum buffer, GLint drawBuffer, const GLfloat* value) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.ClearBufferfv(buffer, drawBuffer, value); });
+        };
+    if (gl.ClearBufferfi)
+        gl.ClearBufferfi = [](GLenum buffer, GLint drawBuffer, GLfloat depth, GLint stencil) {
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.ClearBufferfi(buffer, drawBuffer, depth, stencil); });
+        };
+    if (gl.BlitFramebuffer)
+        gl.BlitFramebuffer = [](GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1,
+                                GLint dy1, GLbitfield mask, GLenum filter) {
+            NoteUndrawnScreenRead();
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.BlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter); });
+        };
+    if (gl.ReadPixels)
+        gl.ReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                           void* pixels) {
+            NoteUndrawnScreenRead();
+            gScreen.ReadPixels(x, y, width, height, format, type, pixels);
+        };
+    if (gl.CopyTexImage2D)
+        gl.CopyTexImage2D = [](GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width,
+                               GLsizei height, GLint border) {
+            NoteUndrawnScreenRead();
+            gScreen.CopyTexImage2D(target, level, format, x, y, width, height, border);
+        };
+    if (gl.CopyTexSubImage2D)
+        gl.CopyTexSubImage2D = [](GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
+                                  GLsizei width, GLsizei height) {
+            NoteUndrawnScreenRead();
+            gScreen.CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+        };
+}
 
 void SetGLESWindowSettings(const GLESWindowSettings& settings)
 {
     gWindowSettings = settings;
+}
+
+void SetGLESScreenDrawn(bool drawn)
+{
+    gScreenDrawn = drawn;
 }
 
 GLESLayer::~GLESLayer()
@@ -132,6 +301,8 @@ GLESContext* GLESContext::Create(int apiLevel, GLESContext* shareWith)
         context->m_ShareGroup = shareWith ? shareWith->m_ShareGroup : gNextShareGroup++;
         if (created->HasWindow())
             gWindowTaken = true;
+        else if (gWindowSettings.screenDrawnOnDemand)
+            SkipScreenPixels(created->GetDispatch());
     }
     // GLContext::Create made the new one current; put the earlier one back.
     if (previous)
@@ -270,7 +441,13 @@ bool GLESContext::PresentRenderbuffer(GLenum target)
     gLastPresented.height = height;
     gLastPresented.hasCopy = false;
     gLastPresented.copy.clear();
+    gLastPresented.drawn = gScreenDrawn || !gWindowSettings.screenDrawnOnDemand;
     return true;
+}
+
+bool GLESContext::LastPresentedFrameDrawn()
+{
+    return gLastPresented.drawn;
 }
 
 bool GLESContext::ReadLastPresentedFrame(std::vector<uint8_t>& pixels, int& width, int& height)

@@ -53,8 +53,15 @@ struct GLESWindowSettings
     bool window = false;
     int width = 750;
     int height = 1334;
+    // True: a headless context's draws and clears into a layer's renderbuffer can be left out of
+    // the rasteriser frame by frame (SetGLESScreenDrawn). The driver still checks each of them, and
+    // render textures are always drawn.
+    bool screenDrawnOnDemand = false;
 };
 void SetGLESWindowSettings(const GLESWindowSettings& settings);
+// Whether the screen's draws from now on reach the rasteriser (contexts made with
+// screenDrawnOnDemand; true at start). A read of an undrawn screen is reported once.
+void SetGLESScreenDrawn(bool drawn);
 
 class GLESContext
 {
@@ -88,9 +95,17 @@ public:
 
     // The last frame presented through any context: RGBA8, rows bottom first. False when none was.
     static bool ReadLastPresentedFrame(std::vector<uint8_t>& pixels, int& width, int& height);
+    // False when the last presented frame's screen draws were left out (SetGLESScreenDrawn).
+    static bool LastPresentedFrameDrawn();
 
 private:
     GLESContext() = default;
+    // Whether the current draw (or read) framebuffer's colour is one of this context's layers.
+    bool BindsLayer(GLenum binding);
+    static bool CurrentDrawsIntoUndrawnLayer();
+    static void NoteUndrawnScreenRead();
+    // Wraps the screen's draws and clears of a context's entries (see GLESWindowSettings).
+    static void SkipScreenPixels(GLDispatch& gl);
 
     GLContext* m_Context = nullptr;
     uint32_t m_ShareGroup = 0;

@@ -99,24 +99,10 @@ protected:
         arguments.push_back("--home");
         arguments.push_back(Home());
         ChildRun run;
-        int fds[2];
-        if (pipe(fds) != 0)
+        pid_t pid = -1;
+        const int fd = test_support::SpawnOnPipe(arguments, pid);
+        if (fd < 0)
             return run;
-        const pid_t pid = fork();
-        if (pid == 0)
-        {
-            dup2(fds[1], 1);
-            dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv;
-            for (const std::string& arg : arguments)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
         const auto start = std::chrono::steady_clock::now();
         bool killed = false;
         std::chrono::steady_clock::time_point killAt{};
@@ -134,11 +120,11 @@ protected:
                 kill(pid, SIGKILL);
                 killed = true;
             }
-            pollfd watch = {fds[0], POLLIN, 0};
+            pollfd watch = {fd, POLLIN, 0};
             if (poll(&watch, 1, 1) <= 0)
                 continue;
             char buffer[4096];
-            const ssize_t got = read(fds[0], buffer, sizeof(buffer));
+            const ssize_t got = read(fd, buffer, sizeof(buffer));
             if (got <= 0)
                 break;
             run.output.append(buffer, size_t(got));
@@ -148,7 +134,7 @@ protected:
                 killAt = std::chrono::steady_clock::now() + delay;
             }
         }
-        close(fds[0]);
+        close(fd);
         int status = 0;
         if (waitpid(pid, &status, 0) == pid)
             run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,6 +72,31 @@ struct ChildRun
     _exit(127);
 }
 
+// A suite built with VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS runs its Player children with
+// --no-screen-pixels: the screen is rasterised only in the frames a screenshot keeps, as no check
+// reads the others. Runs in a window, and screenshots of runs without --frames (whose last frame the
+// Player cannot know), draw every frame.
+inline std::vector<std::string> WithoutUnseenScreenPixels(std::vector<std::string> args)
+{
+#ifdef VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS
+    const std::string& program = args.empty() ? std::string() : args[0];
+    const size_t slash = program.rfind('/');
+    if (program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "Player") != 0)
+        return args;
+    auto given = [&args](const char* option) {
+        const size_t length = strlen(option);
+        for (const std::string& arg : args)
+            if (arg.compare(0, length, option) == 0 && (arg.size() == length || arg[length] == '='))
+                return true;
+        return false;
+    };
+    if (given("--window") || given("--no-screen-pixels") || (given("--screenshot") && !given("--frames")))
+        return args;
+    args.push_back("--no-screen-pixels");
+#endif
+    return args;
+}
+
 // Starts args with standard output and error on one pipe; its read end, or -1 when no child started.
 inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
 {
@@ -85,7 +111,7 @@ inline int SpawnOnPipe(const std::vector<std::string>& args, pid_t& pid)
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        ExecChild(args);
+        ExecChild(WithoutUnseenScreenPixels(args));
     }
     close(fds[1]);
     if (pid < 0)
