@@ -139,6 +139,200 @@ bool ParseLanguageCode(const char* value, std::string& code)
     }
     return !partStart;
 }
+
+// A whole number in [low, high] that is all of value.
+bool ParseWholeNumber(const char* value, long low, long high, long& number)
+{
+    if (value == nullptr)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    number = strtol(value, &end, 10);
+    return end != value && *end == '\0' && errno == 0 && number >= low && number <= high;
+}
+
+// A number in (0, high] that is all of value; "> 0" also refuses NaN.
+bool ParsePositiveNumber(const char* value, double high, double& number)
+{
+    if (value == nullptr)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    number = strtod(value, &end);
+    return end != value && *end == '\0' && errno == 0 && number > 0.0 && number <= high;
+}
+
+// A value that must not be empty.
+bool ParseText(const char* value, std::string& text)
+{
+    if (value == nullptr || value[0] == '\0')
+        return false;
+    text = value;
+    return true;
+}
+
+// "WxH" of a fake camera, each side 1..4096.
+bool ParseCameraSize(const char* value, HostOptions::CameraSize& camera)
+{
+    char* end = nullptr;
+    const long w = value != nullptr && value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
+    long h = 0;
+    if (w > 0 && *end == 'x' && end[1] >= '0' && end[1] <= '9')
+        h = strtol(end + 1, &end, 10);
+    if (h < 1 || *end != '\0' || w > 4096 || h > 4096)
+        return false;
+    camera = {int(w), int(h)};
+    return true;
+}
+
+// The options of the run itself (its files, frames, clock, output and services): false when
+// argv[i] is none of them, else bad tells whether its value was refused.
+bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& parsed, const char*& value,
+                    bool& bad)
+{
+    long number = 0;
+    double seconds = 0.0;
+    if (MatchOption(argc, argv, i, "--home", value))
+        bad = !ParseText(value, parsed.home);
+    else if (MatchOption(argc, argv, i, "--frames", value))
+    {
+        bad = !ParseWholeNumber(value, 1, 1000000000L, number);
+        if (!bad)
+            parsed.frames = int(number);
+    }
+    else if (MatchOption(argc, argv, i, "--reported-platform", value))
+    {
+        bad = !ParseWholeNumber(value, 0, 1000, number);
+        if (!bad)
+            parsed.reportedPlatform = int(number);
+    }
+    else if (MatchOption(argc, argv, i, "--fixed-dt", value))
+    {
+        bad = !ParsePositiveNumber(value, 10.0, seconds);
+        if (!bad)
+            parsed.fixedDt = seconds;
+    }
+    else if (MatchOption(argc, argv, i, "--frame-sleep", value))
+    {
+        bad = !ParseWholeNumber(value, 1, 10000, number);
+        if (!bad)
+            parsed.frameSleepMs = int(number);
+    }
+    else if (MatchOption(argc, argv, i, "--gles", value))
+    {
+        bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
+        if (!bad)
+            parsed.glesLevel = value[0] - '0';
+    }
+    else if (MatchOption(argc, argv, i, "--screenshot", value))
+        bad = !ParseText(value, parsed.screenshot);
+    else if (MatchOption(argc, argv, i, "--input", value))
+        bad = !ParseText(value, parsed.input);
+    else if (MatchOption(argc, argv, i, "--font-root", value))
+    {
+        struct stat info;
+        bad = value == nullptr || value[0] == '\0' || stat(value, &info) != 0 || !S_ISDIR(info.st_mode);
+        if (!bad)
+            parsed.fontRoot = value;
+    }
+    else if (MatchOption(argc, argv, i, "--audio", value))
+    {
+        bad = value == nullptr || (strcmp(value, "sdl") != 0 && strcmp(value, "null") != 0);
+        if (!bad)
+            parsed.audioSDL = strcmp(value, "sdl") == 0;
+    }
+    else if (MatchOption(argc, argv, i, "--audio-out", value))
+        bad = !ParseText(value, parsed.audioOut);
+    else if (std::string* service = MatchServiceOption(argc, argv, i, parsed, value))
+    {
+        ServiceEndpoint endpoint;
+        bad = value == nullptr || !ParseServiceEndpoint(value, endpoint);
+        if (!bad)
+            *service = value;
+    }
+    else if (MatchOption(argc, argv, i, "--survey-url", value))
+    {
+        bad = value == nullptr || strncmp(value, "http", 4) != 0;
+        if (!bad)
+            parsed.surveyUrl = value;
+    }
+    else if (MatchOption(argc, argv, i, "--fake-microphone", value))
+    {
+        bad = value == nullptr || value[0] == '\0' || strlen(value) > 255;
+        if (!bad)
+            parsed.fakeMicrophones.push_back(value);
+    }
+    else if (MatchOption(argc, argv, i, "--fake-camera", value))
+    {
+        HostOptions::CameraSize camera = {0, 0};
+        bad = !ParseCameraSize(value, camera);
+        if (!bad)
+            parsed.fakeCameras.push_back(camera);
+    }
+    else if (MatchOption(argc, argv, i, "--trace", value))
+    {
+        std::vector<std::string> names;
+        bad = value == nullptr || !ParseTraceList(value, names);
+        for (const std::string& name : names)
+            if (!parsed.IsTracing(name.c_str()))
+                parsed.traces.push_back(name);
+    }
+    else if (MatchOption(argc, argv, i, "--capture-frames", value))
+        bad = value == nullptr || !ParseFrameList(value, parsed.captureFrames);
+    else
+        return false;
+    return true;
+}
+
+// The options of the device the host pretends to be: as MatchRunOption.
+bool MatchDeviceOption(int argc, const char* const* argv, int& i, DeviceSettings& device, const char*& value,
+                       bool& bad)
+{
+    if (MatchOption(argc, argv, i, "--system-version", value))
+    {
+        bad = value == nullptr || value[0] < '0' || value[0] > '9';
+        if (!bad)
+            device.systemVersion = value;
+    }
+    else if (MatchOption(argc, argv, i, "--device-model", value))
+        bad = !ParseText(value, device.model);
+    else if (MatchOption(argc, argv, i, "--device-id", value))
+        bad = !ParseText(value, device.uniqueIdentifier);
+    else if (MatchOption(argc, argv, i, "--language", value))
+    {
+        std::string code;
+        bad = !ParseLanguageCode(value, code);
+        if (!bad)
+            device.preferredLanguages = {code};
+    }
+    else if (MatchOption(argc, argv, i, "--granted-capture", value))
+    {
+        const char* const names[] = {"none", "camera", "microphone", "all"};
+        bad = true;
+        for (int modes = 0; modes < 4 && value != nullptr; ++modes)
+        {
+            if (strcmp(value, names[modes]) == 0)
+            {
+                device.grantedCaptureModes = modes;
+                bad = false;
+            }
+        }
+    }
+    else if (MatchOption(argc, argv, i, "--dpi", value))
+    {
+        double dpi = 0.0;
+        bad = !ParsePositiveNumber(value, 10000.0, dpi);
+        if (!bad)
+            device.dpi = float(dpi);
+    }
+    else if (strcmp(argv[i], "--no-onscreen-keyboard") == 0)
+        device.onscreenKeyboard = false;
+    else if (MatchOption(argc, argv, i, "--screen", value))
+        bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
+    else
+        return false;
+    return true;
+}
 } // namespace
 
 bool HostOptions::IsCaptureFrame(int frame) const
@@ -200,189 +394,8 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
             continue;
         }
         bool bad = false;
-        if (MatchOption(argc, argv, i, "--home", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                parsed.home = value;
-        }
-        else if (MatchOption(argc, argv, i, "--frames", value))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long frames = value != nullptr ? strtol(value, &end, 10) : 0;
-            bad = value == nullptr || *end != '\0' || errno != 0 || frames < 1 || frames > 1000000000L;
-            if (!bad)
-                parsed.frames = int(frames);
-        }
-        else if (MatchOption(argc, argv, i, "--reported-platform", value))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long platform = value != nullptr ? strtol(value, &end, 10) : -1;
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || platform < 0 ||
-                  platform > 1000;
-            if (!bad)
-                parsed.reportedPlatform = int(platform);
-        }
-        else if (MatchOption(argc, argv, i, "--fixed-dt", value))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const double seconds = value != nullptr ? strtod(value, &end) : 0.0;
-            // "> 0" also refuses NaN.
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(seconds > 0.0) ||
-                  seconds > 10.0;
-            if (!bad)
-                parsed.fixedDt = seconds;
-        }
-        else if (MatchOption(argc, argv, i, "--frame-sleep", value))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const long ms = value != nullptr ? strtol(value, &end, 10) : 0;
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || ms < 1 || ms > 10000;
-            if (!bad)
-                parsed.frameSleepMs = int(ms);
-        }
-        else if (MatchOption(argc, argv, i, "--gles", value))
-        {
-            bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
-            if (!bad)
-                parsed.glesLevel = value[0] - '0';
-        }
-        else if (MatchOption(argc, argv, i, "--screenshot", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                parsed.screenshot = value;
-        }
-        else if (MatchOption(argc, argv, i, "--input", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                parsed.input = value;
-        }
-        else if (MatchOption(argc, argv, i, "--font-root", value))
-        {
-            struct stat info;
-            bad = value == nullptr || value[0] == '\0' || stat(value, &info) != 0 || !S_ISDIR(info.st_mode);
-            if (!bad)
-                parsed.fontRoot = value;
-        }
-        else if (MatchOption(argc, argv, i, "--audio", value))
-        {
-            bad = value == nullptr || (strcmp(value, "sdl") != 0 && strcmp(value, "null") != 0);
-            if (!bad)
-                parsed.audioSDL = strcmp(value, "sdl") == 0;
-        }
-        else if (MatchOption(argc, argv, i, "--audio-out", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                parsed.audioOut = value;
-        }
-        else if (std::string* service = MatchServiceOption(argc, argv, i, parsed, value))
-        {
-            ServiceEndpoint endpoint;
-            bad = value == nullptr || !ParseServiceEndpoint(value, endpoint);
-            if (!bad)
-                *service = value;
-        }
-        else if (MatchOption(argc, argv, i, "--survey-url", value))
-        {
-            bad = value == nullptr || strncmp(value, "http", 4) != 0;
-            if (!bad)
-                parsed.surveyUrl = value;
-        }
-        else if (MatchOption(argc, argv, i, "--fake-microphone", value))
-        {
-            bad = value == nullptr || value[0] == '\0' || strlen(value) > 255;
-            if (!bad)
-                parsed.fakeMicrophones.push_back(value);
-        }
-        else if (MatchOption(argc, argv, i, "--fake-camera", value))
-        {
-            char* end = nullptr;
-            const long w =
-                value != nullptr && value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
-            long h = 0;
-            if (w > 0 && *end == 'x' && end[1] >= '0' && end[1] <= '9')
-                h = strtol(end + 1, &end, 10);
-            bad = h < 1 || *end != '\0' || w > 4096 || h > 4096;
-            if (!bad)
-                parsed.fakeCameras.push_back({int(w), int(h)});
-        }
-        else if (MatchOption(argc, argv, i, "--trace", value))
-        {
-            std::vector<std::string> names;
-            bad = value == nullptr || !ParseTraceList(value, names);
-            for (const std::string& name : names)
-                if (!parsed.IsTracing(name.c_str()))
-                    parsed.traces.push_back(name);
-        }
-        else if (MatchOption(argc, argv, i, "--capture-frames", value))
-        {
-            bad = value == nullptr || !ParseFrameList(value, parsed.captureFrames);
-        }
-        else if (MatchOption(argc, argv, i, "--system-version", value))
-        {
-            bad = value == nullptr || value[0] < '0' || value[0] > '9';
-            if (!bad)
-                device.systemVersion = value;
-        }
-        else if (MatchOption(argc, argv, i, "--device-model", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                device.model = value;
-        }
-        else if (MatchOption(argc, argv, i, "--device-id", value))
-        {
-            bad = value == nullptr || value[0] == '\0';
-            if (!bad)
-                device.uniqueIdentifier = value;
-        }
-        else if (MatchOption(argc, argv, i, "--language", value))
-        {
-            std::string code;
-            bad = !ParseLanguageCode(value, code);
-            if (!bad)
-                device.preferredLanguages = {code};
-        }
-        else if (MatchOption(argc, argv, i, "--granted-capture", value))
-        {
-            const char* const names[] = {"none", "camera", "microphone", "all"};
-            bad = true;
-            for (int modes = 0; modes < 4 && value != nullptr; ++modes)
-            {
-                if (strcmp(value, names[modes]) == 0)
-                {
-                    device.grantedCaptureModes = modes;
-                    bad = false;
-                }
-            }
-        }
-        else if (MatchOption(argc, argv, i, "--dpi", value))
-        {
-            char* end = nullptr;
-            errno = 0;
-            const double dpi = value != nullptr ? strtod(value, &end) : 0.0;
-            // "> 0" also refuses NaN.
-            bad = value == nullptr || end == value || *end != '\0' || errno != 0 || !(dpi > 0.0) ||
-                  dpi > 10000.0;
-            if (!bad)
-                device.dpi = float(dpi);
-        }
-        else if (strcmp(option, "--no-onscreen-keyboard") == 0)
-        {
-            device.onscreenKeyboard = false;
-        }
-        else if (MatchOption(argc, argv, i, "--screen", value))
-        {
-            bad = !ParseScreenSetting(value, device.screenWidth, device.screenHeight, device.screenScale);
-        }
-        else
+        if (!MatchRunOption(argc, argv, i, parsed, value, bad) &&
+            !MatchDeviceOption(argc, argv, i, device, value, bad))
         {
             error = std::string("unknown option '") + option + "'";
             return false;

@@ -398,7 +398,7 @@ std::string ToPropertyListText(const std::string& text)
     result.reserve(end);
     for (size_t i = 0; i < end;)
     {
-        const size_t length = core::Utf8SequenceLength(text.data(), text.size(), i);
+        const size_t length = host::Utf8SequenceLength(text.data(), text.size(), i);
         if (length == 0 || i + length > end)
         {
             result += "\xEF\xBF\xBD";

@@ -14,7 +14,6 @@
 
 #include "Host/app/AtomicFile.h"
 #include "Host/app/PropertyListText.h"
-#include "Host/app/Utf8.h"
 
 namespace
 {

@@ -1,10 +1,11 @@
 #pragma once
 // Strict UTF-8: a sequence is well-formed only in its shortest form, with no surrogate code point
-// and nothing above U+10FFFF. Header-only; the engine above the host layer uses it too.
+// and nothing above U+10FFFF. Header-only, in the host layer below the engine, so that both the
+// host's property lists and the engine's text use this one walker.
 #include <cstddef>
 #include <cstdint>
 
-namespace core
+namespace host
 {
 // Length of the well-formed UTF-8 sequence at bytes[i] of a text of size bytes; 0 when there is none.
 inline size_t Utf8SequenceLength(const char* bytes, size_t size, size_t i)
@@ -80,4 +81,4 @@ template <typename Container> void AppendUtf8AsUtf16(const char* bytes, size_t s
             out.push_back(uint16_t(code));
     }
 }
-} // namespace core
+} // namespace host

@@ -842,79 +842,59 @@ void GLDrawRecorder::RecordClear(GLbitfield mask)
     m_Frame.push_back(std::move(clear));
 }
 
-void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexType, const void* indices,
-                                int instances)
+namespace
 {
-    if (!m_Recording)
-        return;
+// A draw's indices, rebased to the first vertex they name, and the range of vertices they name.
+// False when they could not be read.
+bool ReadDrawIndices(GLCapturedDraw& d, const void* indices, int64_t& firstVertex, int64_t& lastVertex)
+{
     GLDispatch& gl = GetLoadedGLDispatch();
-    GLint program = 0;
-    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
-    GLint feedback = 0;
-    gl.GetIntegerv(GL_TRANSFORM_FEEDBACK_ACTIVE, &feedback);
-    const int programIndex = program != 0 && !feedback ? ProgramIndex(GLuint(program)) : -1;
-    if (programIndex < 0 || count <= 0)
-    {
-        SkipDraw(feedback ? "feedback" : program == 0 ? "no-program" : count <= 0 ? "empty" : "no-source");
-        return;
-    }
-    GLCapturedDraw d;
-    d.mode = mode;
-    d.count = count;
-    d.instances = instances;
-    d.indexType = indexType;
-    d.program = programIndex;
-
-    // The vertices the draw reads, and its indices rebased to the first of them.
-    int64_t firstVertex = first, lastVertex = int64_t(first) + count - 1;
-    if (indexType != 0)
-    {
-        const int indexBytes = TypeBytes(indexType);
-        GLint elements = 0;
-        gl.GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
-        if (elements != 0)
-            ReadBufferBytes(GLuint(elements), reinterpret_cast<intptr_t>(indices), size_t(count) * indexBytes,
-                            d.indices);
-        else
-            d.indices.assign(static_cast<const uint8_t*>(indices),
-                             static_cast<const uint8_t*>(indices) + size_t(count) * indexBytes);
-        if (d.indices.size() != size_t(count) * indexBytes)
-        {
-            SkipDraw("unread-indices");
-            return;
-        }
-        firstVertex = INT64_MAX;
-        lastVertex = -1;
-        for (int i = 0; i < count; ++i)
-        {
-            uint32_t index = 0;
-            std::memcpy(&index, d.indices.data() + size_t(i) * indexBytes, size_t(indexBytes));
-            firstVertex = std::min<int64_t>(firstVertex, index);
-            lastVertex = std::max<int64_t>(lastVertex, index);
-        }
-        for (int i = 0; i < count; ++i)
-        {
-            uint32_t index = 0;
-            std::memcpy(&index, d.indices.data() + size_t(i) * indexBytes, size_t(indexBytes));
-            index -= uint32_t(firstVertex);
-            std::memcpy(d.indices.data() + size_t(i) * indexBytes, &index, size_t(indexBytes));
-        }
-    }
+    const int count = d.count;
+    const int indexBytes = TypeBytes(d.indexType);
+    GLint elements = 0;
+    gl.GetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elements);
+    if (elements != 0)
+        ReadBufferBytes(GLuint(elements), reinterpret_cast<intptr_t>(indices), size_t(count) * indexBytes,
+                        d.indices);
     else
-        d.first = 0;
+        d.indices.assign(static_cast<const uint8_t*>(indices),
+                         static_cast<const uint8_t*>(indices) + size_t(count) * indexBytes);
+    if (d.indices.size() != size_t(count) * indexBytes)
+        return false;
+    firstVertex = INT64_MAX;
+    lastVertex = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t index = 0;
+        std::memcpy(&index, d.indices.data() + size_t(i) * indexBytes, size_t(indexBytes));
+        firstVertex = std::min<int64_t>(firstVertex, index);
+        lastVertex = std::max<int64_t>(lastVertex, index);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        uint32_t index = 0;
+        std::memcpy(&index, d.indices.data() + size_t(i) * indexBytes, size_t(indexBytes));
+        index -= uint32_t(firstVertex);
+        std::memcpy(d.indices.data() + size_t(i) * indexBytes, &index, size_t(indexBytes));
+    }
+    return true;
+}
 
-    // The program's attributes.
+// The program's attributes: an array's vertices firstVertex to lastVertex, else the current value.
+// False when an array's vertices could not be read.
+bool ReadDrawAttributes(GLuint program, GLCapturedDraw& d, int64_t firstVertex, int64_t lastVertex)
+{
+    GLDispatch& gl = GetLoadedGLDispatch();
     GLint attributes = 0, nameLength = 0;
-    gl.GetProgramiv(GLuint(program), GL_ACTIVE_ATTRIBUTES, &attributes);
-    gl.GetProgramiv(GLuint(program), GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &nameLength);
+    gl.GetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &attributes);
+    gl.GetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &nameLength);
     std::vector<char> name(size_t(std::max(nameLength, 1)) + 8);
     for (GLint i = 0; i < attributes; ++i)
     {
         GLint size = 0;
         GLenum type = 0;
-        gl.GetActiveAttrib(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type,
-                           name.data());
-        const GLint location = gl.GetAttribLocation(GLuint(program), name.data());
+        gl.GetActiveAttrib(program, GLuint(i), GLsizei(name.size()), nullptr, &size, &type, name.data());
+        const GLint location = gl.GetAttribLocation(program, name.data());
         if (location < 0)
             continue;
         GLCapturedAttribute a;
@@ -951,28 +931,91 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
             a.data.assign(reinterpret_cast<const uint8_t*>(start),
                           reinterpret_cast<const uint8_t*>(start) + length);
         if (a.data.size() != length)
-        {
-            SkipDraw("unread-vertices");
-            return;
-        }
+            return false;
         d.attributes.push_back(std::move(a));
     }
+    return true;
+}
 
-    // Uniform values, the textures their samplers read, and uniform blocks.
-    GLint uniforms = 0;
-    gl.GetProgramiv(GLuint(program), GL_ACTIVE_UNIFORMS, &uniforms);
-    gl.GetProgramiv(GLuint(program), GL_ACTIVE_UNIFORM_MAX_LENGTH, &nameLength);
-    name.assign(size_t(std::max(nameLength, 1)) + 8, 0);
+// The program's uniform blocks with the bytes of the buffer range bound to each.
+void ReadDrawUniformBlocks(GLuint program, GLCapturedDraw& d)
+{
+    GLDispatch& gl = GetLoadedGLDispatch();
+    GLint blocks = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
+    for (GLint b = 0; b < blocks; ++b)
+    {
+        GLCapturedUniformBlock block;
+        char blockName[256] = {};
+        gl.GetActiveUniformBlockName(program, GLuint(b), sizeof(blockName), nullptr, blockName);
+        block.name = blockName;
+        GLint binding = 0, size = 0, buffer = 0;
+        gl.GetActiveUniformBlockiv(program, GLuint(b), GL_UNIFORM_BLOCK_BINDING, &binding);
+        gl.GetActiveUniformBlockiv(program, GLuint(b), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        gl.GetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, GLuint(binding), &buffer);
+        GLint64 start = 0;
+        gl.GetInteger64i_v(GL_UNIFORM_BUFFER_START, GLuint(binding), &start);
+        if (buffer != 0)
+            ReadBufferBytes(GLuint(buffer), intptr_t(start), size_t(std::max(size, 0)), block.data);
+        block.data.resize(size_t(std::max(size, 0)));
+        d.uniformBlocks.push_back(std::move(block));
+    }
+}
+} // namespace
+
+// The texture bound to a unit for a sampler of target, with its sampling and its noted size; the
+// unit is left active.
+GLCapturedTexture GLDrawRecorder::ReadSamplerTexture(int unit, GLenum samplerTarget)
+{
+    GLDispatch& gl = GetLoadedGLDispatch();
+    GLCapturedTexture t;
+    t.unit = unit;
+    t.target = samplerTarget;
+    gl.ActiveTexture(GLenum(GL_TEXTURE0 + t.unit));
+    GLint texture = 0, sampling = 0, value = 0;
+    gl.GetIntegerv(samplerTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP,
+                   &texture);
+    gl.GetIntegerv(GL_SAMPLER_BINDING, &sampling);
+    t.name = GLuint(texture);
+    const GLenum params[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
+                              GL_TEXTURE_WRAP_T};
+    GLenum* values[4] = {&t.minFilter, &t.magFilter, &t.wrapS, &t.wrapT};
+    for (int p = 0; p < 4; ++p)
+    {
+        if (sampling != 0)
+            gl.GetSamplerParameteriv(GLuint(sampling), params[p], &value);
+        else
+            gl.GetTexParameteriv(samplerTarget, params[p], &value);
+        *values[p] = GLenum(value);
+    }
+    std::lock_guard<std::mutex> lock(gRecorderMutex);
+    auto found = m_Textures.find(t.name);
+    if (found != m_Textures.end())
+    {
+        t.width = found->second.width;
+        t.height = found->second.height;
+        t.levels = found->second.levels;
+    }
+    return t;
+}
+
+// The values of the program's uniforms outside blocks, and the textures their samplers read.
+void GLDrawRecorder::ReadDrawUniforms(GLuint program, GLCapturedDraw& d)
+{
+    GLDispatch& gl = GetLoadedGLDispatch();
+    GLint uniforms = 0, nameLength = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &uniforms);
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &nameLength);
+    std::vector<char> name(size_t(std::max(nameLength, 1)) + 8, 0);
     GLint activeUnit = 0;
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
     for (GLint i = 0; i < uniforms; ++i)
     {
         GLint size = 0, block = -1;
         GLenum type = 0;
-        gl.GetActiveUniform(GLuint(program), GLuint(i), GLsizei(name.size()), nullptr, &size, &type,
-                            name.data());
+        gl.GetActiveUniform(program, GLuint(i), GLsizei(name.size()), nullptr, &size, &type, name.data());
         const GLuint index = GLuint(i);
-        gl.GetActiveUniformsiv(GLuint(program), 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
+        gl.GetActiveUniformsiv(program, 1, &index, GL_UNIFORM_BLOCK_INDEX, &block);
         if (block >= 0)
             continue;
         GLCapturedUniform u;
@@ -989,73 +1032,68 @@ void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexT
         for (GLint element = 0; element < size; ++element)
         {
             const std::string elementName = size > 1 ? u.name + "[" + std::to_string(element) + "]" : u.name;
-            const GLint location = gl.GetUniformLocation(GLuint(program), elementName.c_str());
+            const GLint location = gl.GetUniformLocation(program, elementName.c_str());
             uint32_t words[16] = {};
             if (location >= 0 && (kind.kind == 'f' || kind.kind == 'm'))
-                gl.GetUniformfv(GLuint(program), location, reinterpret_cast<GLfloat*>(words));
+                gl.GetUniformfv(program, location, reinterpret_cast<GLfloat*>(words));
             else if (location >= 0 && kind.kind == 'i')
-                gl.GetUniformiv(GLuint(program), location, reinterpret_cast<GLint*>(words));
+                gl.GetUniformiv(program, location, reinterpret_cast<GLint*>(words));
             else if (location >= 0)
-                gl.GetUniformuiv(GLuint(program), location, words);
+                gl.GetUniformuiv(program, location, words);
             u.words.insert(u.words.end(), words, words + kind.components);
             if (!sampler)
                 continue;
-            GLCapturedTexture t;
-            t.unit = int(words[0]);
-            t.target = samplerTarget;
-            gl.ActiveTexture(GLenum(GL_TEXTURE0 + t.unit));
-            GLint texture = 0, sampling = 0, value = 0;
-            gl.GetIntegerv(samplerTarget == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D
-                                                          : GL_TEXTURE_BINDING_CUBE_MAP,
-                           &texture);
-            gl.GetIntegerv(GL_SAMPLER_BINDING, &sampling);
-            t.name = GLuint(texture);
-            const GLenum params[4] = {GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S,
-                                      GL_TEXTURE_WRAP_T};
-            GLenum* values[4] = {&t.minFilter, &t.magFilter, &t.wrapS, &t.wrapT};
-            for (int p = 0; p < 4; ++p)
-            {
-                if (sampling != 0)
-                    gl.GetSamplerParameteriv(GLuint(sampling), params[p], &value);
-                else
-                    gl.GetTexParameteriv(samplerTarget, params[p], &value);
-                *values[p] = GLenum(value);
-            }
-            {
-                std::lock_guard<std::mutex> lock(gRecorderMutex);
-                auto found = m_Textures.find(t.name);
-                if (found != m_Textures.end())
-                {
-                    t.width = found->second.width;
-                    t.height = found->second.height;
-                    t.levels = found->second.levels;
-                }
-            }
-            if (texture != 0)
+            const GLCapturedTexture t = ReadSamplerTexture(int(words[0]), samplerTarget);
+            if (t.name != 0)
                 d.textures.push_back(t);
         }
         d.uniforms.push_back(std::move(u));
     }
     gl.ActiveTexture(GLenum(activeUnit));
-    GLint blocks = 0;
-    gl.GetProgramiv(GLuint(program), GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
-    for (GLint b = 0; b < blocks; ++b)
+}
+
+void GLDrawRecorder::RecordDraw(GLenum mode, int first, int count, GLenum indexType, const void* indices,
+                                int instances)
+{
+    if (!m_Recording)
+        return;
+    GLDispatch& gl = GetLoadedGLDispatch();
+    GLint program = 0;
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLint feedback = 0;
+    gl.GetIntegerv(GL_TRANSFORM_FEEDBACK_ACTIVE, &feedback);
+    const int programIndex = program != 0 && !feedback ? ProgramIndex(GLuint(program)) : -1;
+    if (programIndex < 0 || count <= 0)
     {
-        GLCapturedUniformBlock block;
-        char blockName[256] = {};
-        gl.GetActiveUniformBlockName(GLuint(program), GLuint(b), sizeof(blockName), nullptr, blockName);
-        block.name = blockName;
-        GLint binding = 0, size = 0, buffer = 0;
-        gl.GetActiveUniformBlockiv(GLuint(program), GLuint(b), GL_UNIFORM_BLOCK_BINDING, &binding);
-        gl.GetActiveUniformBlockiv(GLuint(program), GLuint(b), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-        gl.GetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, GLuint(binding), &buffer);
-        GLint64 start = 0;
-        gl.GetInteger64i_v(GL_UNIFORM_BUFFER_START, GLuint(binding), &start);
-        if (buffer != 0)
-            ReadBufferBytes(GLuint(buffer), intptr_t(start), size_t(std::max(size, 0)), block.data);
-        block.data.resize(size_t(std::max(size, 0)));
-        d.uniformBlocks.push_back(std::move(block));
+        SkipDraw(feedback ? "feedback" : program == 0 ? "no-program" : count <= 0 ? "empty" : "no-source");
+        return;
     }
+    GLCapturedDraw d;
+    d.mode = mode;
+    d.count = count;
+    d.instances = instances;
+    d.indexType = indexType;
+    d.program = programIndex;
+
+    // The vertices the draw reads, and its indices rebased to the first of them.
+    int64_t firstVertex = first, lastVertex = int64_t(first) + count - 1;
+    if (indexType != 0)
+    {
+        if (!ReadDrawIndices(d, indices, firstVertex, lastVertex))
+        {
+            SkipDraw("unread-indices");
+            return;
+        }
+    }
+    else
+        d.first = 0;
+    if (!ReadDrawAttributes(GLuint(program), d, firstVertex, lastVertex))
+    {
+        SkipDraw("unread-vertices");
+        return;
+    }
+    ReadDrawUniforms(GLuint(program), d);
+    ReadDrawUniformBlocks(GLuint(program), d);
     RecordState(d.state);
     m_Frame.push_back(std::move(d));
 }

@@ -174,6 +174,8 @@ private:
     };
     void RecordState(GLCapturedState& state);
     int ProgramIndex(GLuint program);
+    void ReadDrawUniforms(GLuint program, GLCapturedDraw& draw);
+    GLCapturedTexture ReadSamplerTexture(int unit, GLenum samplerTarget);
 
     GLDispatch m_Table;
     GLDispatch* m_PreviousInstalled = nullptr;

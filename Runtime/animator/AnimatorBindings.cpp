@@ -423,23 +423,22 @@ void WriteSkeletonLocalPose(const SkeletonTransformBindings& bindings, const Ske
 
 namespace
 {
-AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Transform& root,
-                               const AvatarConstant& avatar, const ControllerConstant& controller,
-                               bool allowConstantSampling, bool optimized, memory::Allocator& allocator)
+// What the bindings' paths reach: with a hierarchy the transforms below the root by path; without
+// one (optimized) the root and its children, each with the skeleton node its name selects.
+class BindingTargets
 {
-    const AnimationSet* animationSet = clipBindings.m_AnimationSet;
-    if (animationSet == nullptr || animationSet->m_DynamicValues == nullptr)
-        return nullptr;
-    const Skeleton* avatarSkeleton = avatar.m_AvatarSkeleton.Get();
-    std::vector<TransformPathRecord> records;
-    if (!optimized)
-        CollectTransformPaths(root, &avatar, records);
-    else
+public:
+    BindingTargets(Transform& root, const AvatarConstant& avatar, bool optimized)
+        : m_Skeleton(avatar.m_AvatarSkeleton.Get()), m_Optimized(optimized)
     {
-        // The root and its children, each with the skeleton node its name selects.
+        if (!optimized)
+        {
+            CollectTransformPaths(root, &avatar, m_Records);
+            return;
+        }
         TransformPathRecord own;
         own.m_Transform = &root;
-        records.push_back(own);
+        m_Records.push_back(own);
         for (int c = 0; c < root.GetChildCount(); ++c)
             if (Transform* child = root.GetChild(c))
             {
@@ -447,35 +446,195 @@ AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Trans
                 record.m_PathHash = ~AppendPathHash(kPathHashStart, child->GetName());
                 record.m_Transform = child;
                 record.m_Index = NameIndex(avatar, record.m_PathHash);
-                records.push_back(record);
+                m_Records.push_back(record);
             }
     }
+
     // Without a hierarchy a binding reaches the node its path names.
-    auto nodeOf = [&](uint32_t path) -> int32_t
+    int32_t NodeOf(uint32_t path) const
     {
-        if (avatarSkeleton == nullptr)
+        if (m_Skeleton == nullptr)
             return -1;
-        for (uint32_t n = 0; n < avatarSkeleton->m_Count; ++n)
-            if (avatarSkeleton->m_ID[n] == path)
+        for (uint32_t n = 0; n < m_Skeleton->m_Count; ++n)
+            if (m_Skeleton->m_ID[n] == path)
                 return int32_t(n);
         return -1;
-    };
-    auto recordOf = [&](uint32_t path) -> const TransformPathRecord*
+    }
+
+    const TransformPathRecord* RecordOf(uint32_t path) const
     {
-        if (!optimized)
-            return FindRecord(records, path);
+        if (!m_Optimized)
+            return FindRecord(m_Records, path);
         if (path == 0)
-            return &records[0];
-        const int32_t node = nodeOf(path);
-        for (const TransformPathRecord& record : records)
+            return &m_Records[0];
+        const int32_t node = NodeOf(path);
+        for (const TransformPathRecord& record : m_Records)
             if (node >= 0 && record.m_Index == node)
                 return &record;
         return nullptr;
-    };
+    }
+
+    // The transform each transform binding reaches (none without a hierarchy).
+    std::vector<const TransformPathRecord*>
+    MapTransformBindings(const ControllerClipBindings& clipBindings) const
+    {
+        std::vector<const TransformPathRecord*> mapped(clipBindings.m_TransformBindingCount, nullptr);
+        for (uint32_t i = 0; i < clipBindings.m_TransformBindingCount && !m_Optimized; ++i)
+            mapped[i] = FindRecord(m_Records, clipBindings.m_TransformBindings[i].path);
+        return mapped;
+    }
+
+private:
+    std::vector<TransformPathRecord> m_Records;
+    const Skeleton* m_Skeleton;
+    bool m_Optimized;
+};
+
+// The set's bound transforms: each binding's transform and its index among those of its type; the
+// change bits, and where the root's own position, rotation and scale are.
+void BindTransforms(AnimatorBindingSet& set, const ControllerClipBindings& clipBindings,
+                    const std::vector<const TransformPathRecord*>& mapped, const Transform& root)
+{
+    uint32_t running[4] = {};
+    for (uint32_t i = 0; i < set.m_TransformCount; ++i)
+    {
+        BoundTransform& bound = set.m_Transforms[i];
+        bound.m_Type = clipBindings.m_TransformBindings[i].attribute;
+        const uint32_t index = bound.m_Type < 4 ? running[bound.m_Type]++ : 0;
+        if (mapped[i] == nullptr)
+            continue;
+        bound.m_Transform = mapped[i]->m_Transform;
+        set.m_TransformChangeBits |= bound.m_Type == 3 ? 11u : 3u;
+        set.m_HasRectTransform =
+            set.m_HasRectTransform || bound.m_Transform->IsDerivedFrom(kClassIDRectTransform);
+        if (bound.m_Transform == &root)
+            (bound.m_Type == 1   ? set.m_OwnPosition
+             : bound.m_Type == 2 ? set.m_OwnRotation
+                                 : set.m_OwnScale) = int32_t(index);
+    }
+}
+
+// Properties of the game object at each binding's path, float or reference, watched for the set.
+BoundValue* BindGenericValues(const BindingTargets& targets, uint32_t count, const GenericBindingKey* keys,
+                              bool reference, AnimatorBindingSet* set, memory::Allocator& allocator)
+{
+    BoundValue* out = NewArray<BoundValue>(count, allocator);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const TransformPathRecord* record = targets.RecordOf(keys[i].path);
+        if (record == nullptr)
+            continue;
+        ClipGenericBinding binding;
+        binding.path = keys[i].path;
+        binding.attribute = keys[i].attribute;
+        binding.script = PPtr<Object>::FromInstanceID(keys[i].script);
+        binding.classID = keys[i].classID;
+        binding.customType = keys[i].customType;
+        binding.isPPtrCurve = keys[i].isPPtrCurve;
+        if (reference)
+            BindGenericPPtrValue(binding, *record->m_Transform, out[i]);
+        else
+            BindGenericFloatValue(binding, *record->m_Transform, out[i]);
+        if (out[i].target != nullptr)
+            Watch(out[i].target, &OnBoundObjectEvent, set);
+    }
+    return out;
+}
+
+// The layers whose skeleton mask weighs the avatar's root motion bone.
+bool* NewLayerRootMotion(const AvatarConstant& avatar, const ControllerConstant& controller,
+                         memory::Allocator& allocator)
+{
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    uint32_t rootBone = 0;
+    if (skeleton != nullptr && avatar.m_RootMotionBoneIndex >= 0 &&
+        uint32_t(avatar.m_RootMotionBoneIndex) < skeleton->m_Count)
+        rootBone = skeleton->m_ID[avatar.m_RootMotionBoneIndex];
+    bool* layers = NewArray<bool>(controller.m_LayerCount, allocator);
+    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
+    {
+        const SkeletonMask* mask = controller.m_LayerArray[l]->m_SkeletonMask.Get();
+        for (uint32_t e = 0; mask != nullptr && e < mask->m_Count; ++e)
+            if (mask->m_Data[e].m_PathHash == rootBone && mask->m_Data[e].m_Weight > 0.0F)
+            {
+                layers[l] = true;
+                break;
+            }
+    }
+    return layers;
+}
+
+// Defaults: the unbound values keep the neutral ones, the bound ones read the scene (without a
+// hierarchy, the avatar's pose); the first `keep` transform bindings also give each skeleton node
+// the index of its value.
+void FillBindingDefaults(const AnimatorBindingSet& set, AnimatorBindingValues& values,
+                         const ControllerClipBindings& clipBindings, const BindingTargets& targets,
+                         const std::vector<const TransformPathRecord*>& mapped, uint32_t keep,
+                         const AvatarConstant& avatar, const ControllerConstant& controller, bool optimized)
+{
+    const AnimationSet* animationSet = clipBindings.m_AnimationSet;
+    ValueArray& defaults = *values.m_Defaults;
+    for (uint32_t i = 0; i < defaults.m_QuaternionCount; ++i)
+        defaults.m_QuaternionValues[i] = math::float4{0.0F, 0.0F, 0.0F, 1.0F};
+    for (uint32_t i = 0; i < defaults.m_ScaleCount; ++i)
+        defaults.m_ScaleValues[i] = math::float4{1.0F, 1.0F, 1.0F, 0.0F};
+    uint32_t typeIndex[4] = {};
+    for (uint32_t i = 0; i < keep; ++i)
+    {
+        const uint32_t type = clipBindings.m_TransformBindings[i].attribute;
+        if (type >= 4)
+            continue;
+        const int32_t index = int32_t(typeIndex[type]++);
+        const int32_t nodeIndex = optimized ? targets.NodeOf(clipBindings.m_TransformBindings[i].path)
+                                  : mapped[i] != nullptr ? mapped[i]->m_Index
+                                                         : -1;
+        if (nodeIndex >= 0 && values.m_NodeIndices != nullptr)
+        {
+            BoneBinding& node = values.m_NodeIndices[nodeIndex];
+            (type == 1 ? node.m_Position : type == 2 ? node.m_Rotation : node.m_Scale) = index;
+        }
+        const math::xform* pose = optimized && nodeIndex >= 0 && !avatar.m_AvatarSkeletonPose.IsNull() &&
+                                          uint32_t(nodeIndex) < avatar.m_AvatarSkeletonPose->m_Count
+                                      ? &avatar.m_AvatarSkeletonPose->m_X[nodeIndex]
+                                      : nullptr;
+        if (pose != nullptr)
+            SetVector(defaults, type, index,
+                      type == 1   ? pose->t
+                      : type == 2 ? pose->q
+                                  : math::float4{pose->s.x, pose->s.y, pose->s.z, 0.0F});
+        else if (!optimized && set.m_Transforms[i].m_Transform != nullptr)
+            SetVector(defaults, type, index, SceneValue(*set.m_Transforms[i].m_Transform, type));
+    }
+    for (uint32_t i = 0; i < set.m_FloatCount && i < defaults.m_FloatCount; ++i)
+        if (set.m_Floats[i].kind != BoundValue::kUnbound)
+            defaults.m_FloatValues[i] = GetBoundFloatValue(set.m_Floats[i]);
+    for (uint32_t i = 0; i < set.m_ReferenceCount && i < defaults.m_IntCount; ++i)
+        if (set.m_References[i].kind != BoundValue::kUnbound)
+            defaults.m_IntValues[i] = GetBoundPPtrValue(set.m_References[i]);
+    // Parameters a curve animates start at their controller defaults.
+    const ValueArrayConstant* parameters = controller.m_Values.Get();
+    const ValueArray* parameterDefaults = controller.m_DefaultValues.Get();
+    if (parameters != nullptr && parameterDefaults != nullptr && animationSet->m_ParameterCurveMap != nullptr)
+        for (uint32_t p = 0; p < parameters->m_Count && p < animationSet->m_ParameterCount; ++p)
+        {
+            const int32_t value = animationSet->m_ParameterCurveMap[p];
+            const ValueConstant& parameter = parameters->m_ValueArray[p];
+            if (value >= 0 && uint32_t(value) < defaults.m_FloatCount && parameter.m_Type == kFloatType &&
+                parameter.m_Index < parameterDefaults->m_FloatCount)
+                defaults.m_FloatValues[value] = parameterDefaults->m_FloatValues[parameter.m_Index];
+        }
+}
+
+AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Transform& root,
+                               const AvatarConstant& avatar, const ControllerConstant& controller,
+                               bool allowConstantSampling, bool optimized, memory::Allocator& allocator)
+{
+    const AnimationSet* animationSet = clipBindings.m_AnimationSet;
+    if (animationSet == nullptr || animationSet->m_DynamicValues == nullptr)
+        return nullptr;
+    const BindingTargets targets(root, avatar, optimized);
     const uint32_t transformCount = clipBindings.m_TransformBindingCount;
-    std::vector<const TransformPathRecord*> mapped(transformCount, nullptr);
-    for (uint32_t i = 0; i < transformCount && !optimized; ++i)
-        mapped[i] = FindRecord(records, clipBindings.m_TransformBindings[i].path);
+    const std::vector<const TransformPathRecord*> mapped = targets.MapTransformBindings(clipBindings);
     // Without a hierarchy every value is kept: the pose, not the scene, holds the defaults.
     const uint32_t keep = allowConstantSampling && !optimized
                               ? CountTransformBindingsToKeep(clipBindings, mapped)
@@ -484,52 +643,13 @@ AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Trans
     AnimatorBindingSet* set = NewArray<AnimatorBindingSet>(1, allocator);
     set->m_TransformCount = optimized ? 0 : keep;
     set->m_Transforms = NewArray<BoundTransform>(set->m_TransformCount, allocator);
-    uint32_t running[4] = {};
-    for (uint32_t i = 0; i < set->m_TransformCount; ++i)
-    {
-        BoundTransform& bound = set->m_Transforms[i];
-        bound.m_Type = clipBindings.m_TransformBindings[i].attribute;
-        const uint32_t index = bound.m_Type < 4 ? running[bound.m_Type]++ : 0;
-        if (mapped[i] == nullptr)
-            continue;
-        bound.m_Transform = mapped[i]->m_Transform;
-        set->m_TransformChangeBits |= bound.m_Type == 3 ? 11u : 3u;
-        set->m_HasRectTransform =
-            set->m_HasRectTransform || bound.m_Transform->IsDerivedFrom(kClassIDRectTransform);
-        if (bound.m_Transform == &root)
-            (bound.m_Type == 1   ? set->m_OwnPosition
-             : bound.m_Type == 2 ? set->m_OwnRotation
-                                 : set->m_OwnScale) = int32_t(index);
-    }
-
-    // Properties of the game object at the binding's path.
-    auto bind = [&](uint32_t count, const GenericBindingKey* keys, BoundValue*& out, bool reference)
-    {
-        out = NewArray<BoundValue>(count, allocator);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            const TransformPathRecord* record = recordOf(keys[i].path);
-            if (record == nullptr)
-                continue;
-            ClipGenericBinding binding;
-            binding.path = keys[i].path;
-            binding.attribute = keys[i].attribute;
-            binding.script = PPtr<Object>::FromInstanceID(keys[i].script);
-            binding.classID = keys[i].classID;
-            binding.customType = keys[i].customType;
-            binding.isPPtrCurve = keys[i].isPPtrCurve;
-            if (reference)
-                BindGenericPPtrValue(binding, *record->m_Transform, out[i]);
-            else
-                BindGenericFloatValue(binding, *record->m_Transform, out[i]);
-            if (out[i].target != nullptr)
-                Watch(out[i].target, &OnBoundObjectEvent, set);
-        }
-    };
+    BindTransforms(*set, clipBindings, mapped, root);
     set->m_FloatCount = clipBindings.m_FloatBindingCount;
-    bind(set->m_FloatCount, clipBindings.m_FloatBindings, set->m_Floats, false);
+    set->m_Floats =
+        BindGenericValues(targets, set->m_FloatCount, clipBindings.m_FloatBindings, false, set, allocator);
     set->m_ReferenceCount = clipBindings.m_ReferenceBindingCount;
-    bind(set->m_ReferenceCount, clipBindings.m_ReferenceBindings, set->m_References, true);
+    set->m_References = BindGenericValues(targets, set->m_ReferenceCount, clipBindings.m_ReferenceBindings,
+                                          true, set, allocator);
     for (uint32_t i = 0; i < set->m_TransformCount; ++i)
         Watch(set->m_Transforms[i].m_Transform, &OnBoundObjectEvent, set);
 
@@ -547,74 +667,10 @@ AnimatorBindingSet* BindValues(const ControllerClipBindings& clipBindings, Trans
         values->m_NodeCount = skeleton->m_Count;
         values->m_NodeIndices = NewArray<BoneBinding>(skeleton->m_Count, allocator);
     }
-    uint32_t rootBone = 0;
-    if (skeleton != nullptr && avatar.m_RootMotionBoneIndex >= 0 &&
-        uint32_t(avatar.m_RootMotionBoneIndex) < skeleton->m_Count)
-        rootBone = skeleton->m_ID[avatar.m_RootMotionBoneIndex];
-    values->m_LayerRootMotion = NewArray<bool>(controller.m_LayerCount, allocator);
-    for (uint32_t l = 0; l < controller.m_LayerCount; ++l)
-    {
-        const SkeletonMask* mask = controller.m_LayerArray[l]->m_SkeletonMask.Get();
-        for (uint32_t e = 0; mask != nullptr && e < mask->m_Count; ++e)
-            if (mask->m_Data[e].m_PathHash == rootBone && mask->m_Data[e].m_Weight > 0.0F)
-            {
-                values->m_LayerRootMotion[l] = true;
-                break;
-            }
-    }
+    values->m_LayerRootMotion = NewLayerRootMotion(avatar, controller, allocator);
 
-    // Defaults: the unbound values keep the neutral ones, the bound ones read the scene.
-    ValueArray& defaults = *values->m_Defaults;
-    for (uint32_t i = 0; i < defaults.m_QuaternionCount; ++i)
-        defaults.m_QuaternionValues[i] = math::float4{0.0F, 0.0F, 0.0F, 1.0F};
-    for (uint32_t i = 0; i < defaults.m_ScaleCount; ++i)
-        defaults.m_ScaleValues[i] = math::float4{1.0F, 1.0F, 1.0F, 0.0F};
-    uint32_t typeIndex[4] = {};
-    for (uint32_t i = 0; i < keep; ++i)
-    {
-        const uint32_t type = clipBindings.m_TransformBindings[i].attribute;
-        if (type >= 4)
-            continue;
-        const int32_t index = int32_t(typeIndex[type]++);
-        const int32_t nodeIndex = optimized              ? nodeOf(clipBindings.m_TransformBindings[i].path)
-                                  : mapped[i] != nullptr ? mapped[i]->m_Index
-                                                         : -1;
-        if (nodeIndex >= 0 && values->m_NodeIndices != nullptr)
-        {
-            BoneBinding& node = values->m_NodeIndices[nodeIndex];
-            (type == 1 ? node.m_Position : type == 2 ? node.m_Rotation : node.m_Scale) = index;
-        }
-        const math::xform* pose = optimized && nodeIndex >= 0 && !avatar.m_AvatarSkeletonPose.IsNull() &&
-                                          uint32_t(nodeIndex) < avatar.m_AvatarSkeletonPose->m_Count
-                                      ? &avatar.m_AvatarSkeletonPose->m_X[nodeIndex]
-                                      : nullptr;
-        if (pose != nullptr)
-            SetVector(defaults, type, index,
-                      type == 1   ? pose->t
-                      : type == 2 ? pose->q
-                                  : math::float4{pose->s.x, pose->s.y, pose->s.z, 0.0F});
-        else if (!optimized && set->m_Transforms[i].m_Transform != nullptr)
-            SetVector(defaults, type, index, SceneValue(*set->m_Transforms[i].m_Transform, type));
-    }
-    for (uint32_t i = 0; i < set->m_FloatCount && i < defaults.m_FloatCount; ++i)
-        if (set->m_Floats[i].kind != BoundValue::kUnbound)
-            defaults.m_FloatValues[i] = GetBoundFloatValue(set->m_Floats[i]);
-    for (uint32_t i = 0; i < set->m_ReferenceCount && i < defaults.m_IntCount; ++i)
-        if (set->m_References[i].kind != BoundValue::kUnbound)
-            defaults.m_IntValues[i] = GetBoundPPtrValue(set->m_References[i]);
-    // Parameters a curve animates start at their controller defaults.
-    const ValueArrayConstant* parameters = controller.m_Values.Get();
-    const ValueArray* parameterDefaults = controller.m_DefaultValues.Get();
-    if (parameters != nullptr && parameterDefaults != nullptr && animationSet->m_ParameterCurveMap != nullptr)
-        for (uint32_t p = 0; p < parameters->m_Count && p < animationSet->m_ParameterCount; ++p)
-        {
-            const int32_t value = animationSet->m_ParameterCurveMap[p];
-            const ValueConstant& parameter = parameters->m_ValueArray[p];
-            if (value >= 0 && uint32_t(value) < defaults.m_FloatCount && parameter.m_Type == kFloatType &&
-                parameter.m_Index < parameterDefaults->m_FloatCount)
-                defaults.m_FloatValues[value] = parameterDefaults->m_FloatValues[parameter.m_Index];
-        }
-    AssignValueArray(defaults, *values->m_Values);
+    FillBindingDefaults(*set, *values, clipBindings, targets, mapped, keep, avatar, controller, optimized);
+    AssignValueArray(*values->m_Defaults, *values->m_Values);
     set->m_ConstantBindingsSatisfied = allowConstantSampling && keep == clipBindings.m_AnimatedTransformCount;
 
     ControllerBindingValues& evaluation = values->m_Evaluation;

@@ -1281,6 +1281,174 @@ struct CollisionCandidate
 const float kNoPlane = std::numeric_limits<float>::max();
 } // namespace
 
+namespace
+{
+// Each particle from `from` within the radius of a frame plane takes the first such plane; the
+// number that do.
+int FindPlaneHits(const CollisionModule& module, const ParticleSystemState& state,
+                  const ParticleSystemParticles& p, uint32_t from,
+                  std::vector<CollisionCandidate>& candidates)
+{
+    int hits = 0;
+    for (uint32_t i = from; i < p.GetCount(); ++i)
+        for (int k = 0; k < state.collisionPlaneCount; ++k)
+        {
+            const CollisionPlane& plane = state.collisionPlanes[k];
+            if (Dot(plane.normal, p.position[i]) + plane.distance <= module.particleRadius)
+            {
+                candidates[i] = {plane.normal, plane.distance, false, 0, 0};
+                ++hits;
+                break;
+            }
+        }
+    return hits;
+}
+
+// The world's surfaces that particles start to end met in the last dt, cast as one batch of rays
+// from where each was (in world space when the particles are local). With the cache the rays reach
+// a voxel ahead and each hit is kept under its voxel.
+void CastWorldRays(CollisionModule& module, const ParticleSystemState& state,
+                   const ParticleSystemParticles& p, uint32_t start, uint32_t end, float dt, bool local,
+                   IRaycast& raycast, std::vector<CollisionCandidate>& candidates)
+{
+    const bool useCache = module.quality > 0;
+    const float voxelSize = module.voxelSize;
+    std::vector<IRaycast::BatchSegment> rays;
+    rays.reserve(end - start);
+    for (uint32_t i = start; i < end; ++i)
+    {
+        const Vector3f v = p.velocity[i] + p.animatedVelocity[i];
+        const Vector3f pos = p.position[i];
+        const Vector3f q = pos - v * dt;
+        Vector3f rayEnd = pos;
+        if (useCache)
+        {
+            Vector3f dir = pos - q;
+            const float len = Magnitude(dir);
+            if (len > 0.0f)
+                dir = dir / len;
+            rayEnd = q + dir * std::max(voxelSize, 4.0f * voxelSize);
+        }
+        candidates[i] = {Vector3f(0, 0, 0), kNoPlane, !useCache, -1, -1};
+        IRaycast::BatchSegment ray{int32_t(i), q, rayEnd};
+        if (local)
+        {
+            ray.start = state.emitterMatrix.MultiplyPoint3(ray.start);
+            ray.end = state.emitterMatrix.MultiplyPoint3(ray.end);
+        }
+        rays.push_back(ray);
+    }
+    std::vector<IRaycast::BatchResult> results(rays.size());
+    const int hitCount = rays.empty() ? 0
+                                      : raycast.BatchIntersect(rays.data(), int(rays.size()), results.data(),
+                                                               int(module.collidesWith.m_Bits), useCache);
+    for (int h = 0; h < hitCount && h < int(results.size()); ++h)
+    {
+        const IRaycast::BatchResult& result = results[size_t(h)];
+        const IRaycast::Hit& hit = result.hit;
+        if (result.segmentIndex < 0 || size_t(result.segmentIndex) >= rays.size())
+            continue;
+        const IRaycast::BatchSegment& ray = rays[size_t(result.segmentIndex)];
+        const uint32_t i = uint32_t(ray.unused);
+        Vector3f point = hit.point, normal = hit.normal;
+        if (local)
+        {
+            point = state.inverseEmitterMatrix.MultiplyPoint3(point);
+            normal = state.inverseEmitterMatrix.MultiplyVector3(normal);
+        }
+        candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID, hit.bodyInstanceID};
+        if (useCache)
+            module.voxelCache[CollisionModule::VoxelKey(ray.start, ray.end - ray.start, voxelSize)] = {
+                normal, candidates[i].distance, hit.colliderInstanceID, hit.bodyInstanceID};
+    }
+}
+
+// What the voxel cache holds for the voxel and direction of particle i's last step.
+CollisionCandidate LookUpVoxelCache(const CollisionModule& module, const ParticleSystemState& state,
+                                    const ParticleSystemParticles& p, uint32_t i, float dt, bool local)
+{
+    Vector3f pos = p.position[i];
+    Vector3f q = pos - (p.velocity[i] + p.animatedVelocity[i]) * dt;
+    if (local)
+    {
+        q = state.emitterMatrix.MultiplyPoint3(q);
+        pos = state.emitterMatrix.MultiplyPoint3(pos);
+    }
+    auto found = module.voxelCache.find(CollisionModule::VoxelKey(q, pos - q, module.voxelSize));
+    if (found == module.voxelCache.end())
+        return {Vector3f(0, 0, 0), kNoPlane, false, -1, -1};
+    return {found->second.normal, found->second.distance, false, found->second.colliderID,
+            found->second.receiverID};
+}
+
+// Bounces particle i off its candidate's plane when its last step crossed it (planes: when it is
+// within radius r of it): position and velocity mirrored on the plane, dampened and bounced; then
+// the collision's sub-emitters, its loss of lifetime and its event. False when it did not collide.
+bool BounceParticle(const CollisionModule& module, ParticleSystem& system, ParticleSystemParticles& p,
+                    uint32_t i, const CollisionCandidate& candidate, float dt, float r, bool planesMode,
+                    bool local)
+{
+    ParticleSystemState& state = system.GetState();
+    const Vector3f n = candidate.normal;
+    const float d = candidate.distance;
+    const Vector3f pos = p.position[i];
+    const Vector3f v = p.velocity[i] + p.animatedVelocity[i];
+    const Vector3f delta = v * dt;
+    Vector3f contact;
+    if (!planesMode)
+    {
+        const float nd = Dot(n, delta);
+        // A plane parallel to the movement has no crossing, whatever the kind of hit.
+        if (nd == 0.0f)
+            return false;
+        const float t = -(Dot(n, pos - delta) + d) / nd;
+        if (!candidate.freshHit && !(nd < 0.0f && t >= 0.0f && t <= 1.0f))
+            return false;
+        contact = (pos - delta) + delta * t + n * r;
+    }
+    else
+    {
+        const float nv = Dot(n, v);
+        if (!(Dot(n, pos) + d <= r) || nv == 0.0f)
+            return false;
+        const float s = -(Dot(n, pos) + d - r) / nv;
+        contact = pos + v * s;
+    }
+    const float oneMinusBounce = 1.0f - module.bounce, oneMinusDampen = 1.0f - module.dampen;
+    Vector3f D = pos - contact;
+    Vector3f R = D - n * (2.0f * Dot(D, n));
+    R = R * oneMinusDampen;
+    R = R - n * (oneMinusBounce * Dot(n, R));
+    p.position[i] = contact + R;
+    Vector3f W = v - n * (2.0f * Dot(v, n));
+    W = W * oneMinusDampen;
+    W = W - n * (oneMinusBounce * Dot(n, W));
+    p.velocity[i] = W - p.animatedVelocity[i];
+    for (int k = 0; k < state.subEmitterRecordCount[SubModule::kCollision]; ++k)
+    {
+        float accumulator[2] = {0.0f, 0.0f};
+        float step;
+        const uint32_t bits = 0x38D1B717u;
+        std::memcpy(&step, &bits, sizeof step);
+        system.SubEmit(accumulator, state.subEmitterRecords[SubModule::kCollision][k], p,
+                       SubModule::kCollision, k, i, 0.0f, step, 1.0f);
+    }
+    p.lifetime[i] -= module.energyLossOnCollision * p.startLifetime[i];
+    if (p.UsesCollisionEvents() && candidate.colliderID != 0)
+    {
+        CollisionEventRecord record{contact, n, v, candidate.colliderID, candidate.receiverID};
+        if (local)
+        {
+            record.intersection = state.emitterMatrix.MultiplyPoint3(contact);
+            record.normal = state.emitterMatrix.MultiplyVector3(n);
+            record.velocity = state.emitterMatrix.MultiplyVector3(v);
+        }
+        p.collisionEvents.Push(record);
+    }
+    return true;
+}
+} // namespace
+
 void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p, uint32_t from, float dt)
 {
     ParticleSystemState& state = system.GetState();
@@ -1302,21 +1470,11 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
     const bool local = settings.moveWithTransform;
     const bool planesMode = type == kPlanes;
     if (planesMode)
-    {
-        for (uint32_t i = from; i < count; ++i)
-            for (int k = 0; k < state.collisionPlaneCount; ++k)
-            {
-                const CollisionPlane& plane = state.collisionPlanes[k];
-                if (Dot(plane.normal, p.position[i]) + plane.distance <= particleRadius)
-                {
-                    candidates[i] = {plane.normal, plane.distance, false, 0, 0};
-                    ++planeHitCount;
-                    break;
-                }
-            }
-    }
+        planeHitCount = FindPlaneHits(*this, state, p, from, candidates);
     else if (raycast != nullptr)
     {
+        // With the cache, only a window of the particles casts rays each frame; the rest look their
+        // step's voxel up.
         uint32_t start = from, end = count;
         if (useCache)
         {
@@ -1325,77 +1483,13 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
         }
         raycastCount = int(end - start);
         cachedCount = int(count - end) + int(start - from);
-        std::vector<IRaycast::BatchSegment> rays;
-        rays.reserve(end - start);
-        for (uint32_t i = start; i < end; ++i)
-        {
-            const Vector3f v = p.velocity[i] + p.animatedVelocity[i];
-            const Vector3f pos = p.position[i];
-            const Vector3f q = pos - v * dt;
-            Vector3f rayEnd = pos;
-            if (useCache)
-            {
-                Vector3f dir = pos - q;
-                const float len = Magnitude(dir);
-                if (len > 0.0f)
-                    dir = dir / len;
-                rayEnd = q + dir * std::max(voxelSize, 4.0f * voxelSize);
-            }
-            candidates[i] = {Vector3f(0, 0, 0), kNoPlane, !useCache, -1, -1};
-            IRaycast::BatchSegment ray{int32_t(i), q, rayEnd};
-            if (local)
-            {
-                ray.start = state.emitterMatrix.MultiplyPoint3(ray.start);
-                ray.end = state.emitterMatrix.MultiplyPoint3(ray.end);
-            }
-            rays.push_back(ray);
-        }
-        std::vector<IRaycast::BatchResult> results(rays.size());
-        const int hitCount = rays.empty()
-                                 ? 0
-                                 : raycast->BatchIntersect(rays.data(), int(rays.size()), results.data(),
-                                                           int(collidesWith.m_Bits), useCache);
-        for (int h = 0; h < hitCount && h < int(results.size()); ++h)
-        {
-            const IRaycast::BatchResult& result = results[size_t(h)];
-            const IRaycast::Hit& hit = result.hit;
-            if (result.segmentIndex < 0 || size_t(result.segmentIndex) >= rays.size())
-                continue;
-            const IRaycast::BatchSegment& ray = rays[size_t(result.segmentIndex)];
-            const uint32_t i = uint32_t(ray.unused);
-            Vector3f point = hit.point, normal = hit.normal;
-            if (local)
-            {
-                point = state.inverseEmitterMatrix.MultiplyPoint3(point);
-                normal = state.inverseEmitterMatrix.MultiplyVector3(normal);
-            }
-            candidates[i] = {normal, -Dot(normal, point), !useCache, hit.colliderInstanceID,
-                             hit.bodyInstanceID};
-            if (useCache)
-                voxelCache[VoxelKey(ray.start, ray.end - ray.start, voxelSize)] = {
-                    normal, candidates[i].distance, hit.colliderInstanceID, hit.bodyInstanceID};
-        }
+        CastWorldRays(*this, state, p, start, end, dt, local, *raycast, candidates);
         if (useCache)
         {
-            auto lookup = [&](uint32_t i)
-            {
-                candidates[i] = {Vector3f(0, 0, 0), kNoPlane, false, -1, -1};
-                Vector3f pos = p.position[i];
-                Vector3f q = pos - (p.velocity[i] + p.animatedVelocity[i]) * dt;
-                if (local)
-                {
-                    q = state.emitterMatrix.MultiplyPoint3(q);
-                    pos = state.emitterMatrix.MultiplyPoint3(pos);
-                }
-                auto found = voxelCache.find(VoxelKey(q, pos - q, voxelSize));
-                if (found != voxelCache.end())
-                    candidates[i] = {found->second.normal, found->second.distance, false,
-                                     found->second.colliderID, found->second.receiverID};
-            };
             for (uint32_t i = from; i < start; ++i)
-                lookup(i);
+                candidates[i] = LookUpVoxelCache(*this, state, p, i, dt, local);
             for (uint32_t i = end; i < count; ++i)
-                lookup(i);
+                candidates[i] = LookUpVoxelCache(*this, state, p, i, dt, local);
         }
     }
     state.raycastCursor = int32_t(std::min<uint64_t>(uint64_t(windowStart) + uint64_t(budget), INT32_MAX));
@@ -1404,81 +1498,15 @@ void CollisionModule::Update(ParticleSystem& system, ParticleSystemParticles& p,
         return;
 
     const float r = planesMode ? particleRadius : 1e-5f;
-    const float oneMinusBounce = 1.0f - bounce, oneMinusDampen = 1.0f - dampen;
     const float minKillSpeedSquared = minKillSpeed * minKillSpeed;
     uint32_t i = from;
     while (i < count)
     {
-        const CollisionCandidate candidate = candidates[i];
-        if (candidate.distance == kNoPlane)
+        if (candidates[i].distance == kNoPlane ||
+            !BounceParticle(*this, system, p, i, candidates[i], dt, r, planesMode, local))
         {
             ++i;
             continue;
-        }
-        const Vector3f n = candidate.normal;
-        const float d = candidate.distance;
-        const Vector3f pos = p.position[i];
-        const Vector3f v = p.velocity[i] + p.animatedVelocity[i];
-        const Vector3f delta = v * dt;
-        Vector3f contact;
-        if (!planesMode)
-        {
-            const float nd = Dot(n, delta);
-            // A plane parallel to the movement has no crossing, whatever the kind of hit.
-            if (nd == 0.0f)
-            {
-                ++i;
-                continue;
-            }
-            const float t = -(Dot(n, pos - delta) + d) / nd;
-            if (!candidate.freshHit && !(nd < 0.0f && t >= 0.0f && t <= 1.0f))
-            {
-                ++i;
-                continue;
-            }
-            contact = (pos - delta) + delta * t + n * r;
-        }
-        else
-        {
-            const float nv = Dot(n, v);
-            if (!(Dot(n, pos) + d <= r) || nv == 0.0f)
-            {
-                ++i;
-                continue;
-            }
-            const float s = -(Dot(n, pos) + d - r) / nv;
-            contact = pos + v * s;
-        }
-        // Position and velocity mirrored on the plane, then dampened and bounced.
-        Vector3f D = pos - contact;
-        Vector3f R = D - n * (2.0f * Dot(D, n));
-        R = R * oneMinusDampen;
-        R = R - n * (oneMinusBounce * Dot(n, R));
-        p.position[i] = contact + R;
-        Vector3f W = v - n * (2.0f * Dot(v, n));
-        W = W * oneMinusDampen;
-        W = W - n * (oneMinusBounce * Dot(n, W));
-        p.velocity[i] = W - p.animatedVelocity[i];
-        for (int k = 0; k < state.subEmitterRecordCount[SubModule::kCollision]; ++k)
-        {
-            float accumulator[2] = {0.0f, 0.0f};
-            float step;
-            const uint32_t bits = 0x38D1B717u;
-            std::memcpy(&step, &bits, sizeof step);
-            system.SubEmit(accumulator, state.subEmitterRecords[SubModule::kCollision][k], p,
-                           SubModule::kCollision, k, i, 0.0f, step, 1.0f);
-        }
-        p.lifetime[i] -= energyLossOnCollision * p.startLifetime[i];
-        if (p.UsesCollisionEvents() && candidate.colliderID != 0)
-        {
-            CollisionEventRecord record{contact, n, v, candidate.colliderID, candidate.receiverID};
-            if (local)
-            {
-                record.intersection = state.emitterMatrix.MultiplyPoint3(contact);
-                record.normal = state.emitterMatrix.MultiplyVector3(n);
-                record.velocity = state.emitterMatrix.MultiplyVector3(v);
-            }
-            p.collisionEvents.Push(record);
         }
         const Vector3f after = p.velocity[i] + p.animatedVelocity[i];
         if (p.lifetime[i] < 0.0f || SqrMagnitude(after) < minKillSpeedSquared)

@@ -158,7 +158,7 @@ UTF16String::UTF16String(const char* utf8)
     if (n == 0)
         return;
     m_Storage.reserve(n);
-    core::AppendUtf8AsUtf16(utf8, n, m_Storage);
+    host::AppendUtf8AsUtf16(utf8, n, m_Storage);
     text = m_Storage.data();
     length = int(m_Storage.size());
     owns = true;

@@ -34,7 +34,8 @@ struct ContentBuilder::File
     std::vector<int> classIDs;
     // Records whose object was made (or could not be).
     std::vector<bool> made;
-    // Records already filled ahead of their pass (the MonoManager before a scripting start).
+    // Records filled already and not to be filled again: a behaviour filled on demand, a manager
+    // whose fill ahead of the scripting start failed.
     std::vector<bool> filled;
     std::unordered_map<int32_t, size_t> recordByLocalID;
     std::unordered_map<int32_t, int32_t> localIDByInstanceID;
@@ -1239,11 +1240,15 @@ bool ContentBuilder::StartScripting()
     }
     if (managerFile->objects[managerIndex] == nullptr)
         return false;
+    // Its script references read as null here, before the scripts are made: the fill pass reads
+    // the record again once they are.
     const size_t errors = m_Errors.size();
     FillObject(*managerFile, managerIndex);
-    managerFile->filled[managerIndex] = true;
     if (m_Errors.size() != errors)
+    {
+        managerFile->filled[managerIndex] = true;
         return false;
+    }
     std::string error;
     if (!m_ScriptingStarter(*managerFile->objects[managerIndex], error))
     {

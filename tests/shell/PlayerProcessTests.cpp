@@ -569,7 +569,7 @@ TEST_F(PlayerProcessTest, StartUpRemovesWhatKilledWritersLeft)
     const std::vector<std::string> debris = {
         "Library/GameCenter.plist.atomic-a1b2c3.tmp",
         "Documents/shot.png.atomic-a1b2c3.tmp",
-        "Library/Preferences/com.velto.player.plist.atomic-a1b2c3.tmp",
+        "Library/Preferences/" VELTO_DEMO_BUNDLE_IDENTIFIER ".plist.atomic-a1b2c3.tmp",
         "Library/Caches/CrashReports/crash-1-2.crash.atomic-a1b2c3.tmp",
         "Library/Caches/VeltoShaderCache/0123456789abcdef0123456789abcdef.atomic-a1b2c3.tmp",
         "Library/VeltoCache/Shared/__info.atomic-a1b2c3.tmp",

@@ -237,9 +237,10 @@ class GameSandbox:
         with open(os.path.join(preferences, GAME_IDENTIFIER + '.plist'), 'w') as settings:
             settings.write('<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<dict>\n'
                            '\t<key>Stat44</key>\n\t<integer>1</integer>\n</dict>\n</plist>\n')
-        self.lock = open(os.path.join(self.home, 'Library', 'Player.lock'), 'w')
-        self.lock.write('%d\n' % os.getpid())
-        self.lock.flush()
+        # The Player locks the Library folder itself and writes its process id beside it.
+        with open(os.path.join(self.home, 'Library', 'Player.lock'), 'w') as holder:
+            holder.write('%d\n' % os.getpid())
+        self.lock = os.open(os.path.join(self.home, 'Library'), os.O_RDONLY | os.O_DIRECTORY)
         fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         self.files = sandbox_files(self.home)
 
@@ -280,7 +281,9 @@ def check_commands(source, build, docs):
                                   '--target %s)' % (doc, number, command[0], ' '.join(targets)))
                     continue
                 env = None
-                beside_game = program.startswith('build/examples/') and os.path.basename(program) == 'Player'
+                # A bundle of its own runs beside the game without touching the game's sandbox.
+                beside_game = os.path.basename(program) == 'Player' and \
+                    (program.startswith('build/examples/') or program == 'build/engine-demo/Player')
                 if beside_game:
                     game = game or GameSandbox(folder)
                     env = game.environment()

@@ -432,6 +432,135 @@ const char* AlphaTestDiscardOperator(int alphaFunc)
         return nullptr;
     }
 }
+
+// The vertex attributes, the colour and fog varyings, and each unit's coordinates in and out.
+void AppendVertexInputs(core::string& out, const FixedFunctionStateGLES& state, int unitCount,
+                        const char* attr, const char* vary)
+{
+    out += attr;
+    out += "highp vec4 _glesVertex;\n";
+    out += attr;
+    out += "mediump vec3 _glesNormal;\n";
+    if (state.flags & kFFNoVertexColors)
+        out += "uniform lowp vec4 _glesFFColor;\n";
+    else
+    {
+        out += attr;
+        out += "lowp vec4 _glesColor;\n";
+    }
+    out += vary;
+    out += "lowp vec4 v_color;\n";
+
+    if (state.fogMode > 0)
+    {
+        out += "uniform highp vec4 _glesFogParams;\n";
+        out += "uniform lowp vec4 _glesFogColor;\n";
+        out += vary;
+        out += "lowp vec4 _glesFogColorPreMul;\n";
+        out += vary;
+        out += "lowp vec4 _glesFogVar;\n";
+    }
+
+    for (int j = 0; j < unitCount; ++j)
+    {
+        out += attr;
+        out += state.HasTexMatrix(j) ? "highp" : "mediump";
+        out += " vec4 _glesMultiTexCoord";
+        AppendInt(out, j);
+        out += ";\n";
+        out += vary;
+        AppendUnitVarying(out, state, j);
+    }
+}
+
+// The material and light model parameters; with lights, their uniforms and the functions that
+// evaluate them.
+void AppendLightingDeclarations(core::string& out, const FixedFunctionStateGLES& state, int lightCount,
+                                const char* diffuse)
+{
+    out += "struct LightModelParameters {\n";
+    out += "    vec4 ambient;\n";
+    out += "};\n";
+    out += "struct MaterialParameters {\n";
+    out += "    vec4 emission;\n";
+    out += "    vec4 ambient;\n";
+    out += "    vec4 diffuse;\n";
+    out += "    vec4 specular;\n";
+    out += "    float shininess;\n";
+    out += "};\n";
+    out += "uniform LightModelParameters _glesLightModel;\n";
+    out += "uniform MaterialParameters _glesFrontMaterial;\n";
+    if (lightCount > 0)
+    {
+        out += "struct LightSourceParameters {\n";
+        out += "    vec4 diffuse;\n";
+        out += "    vec4 position;\n";
+        out += "    vec3 spotDirection;\n";
+        out += "    vec4 atten;\n";
+        out += "};\n";
+        out += "uniform vec4 ";
+        out += ShaderLab::GetBuiltinVectorParamName(ShaderLab::kShaderVecLightModelAmbient);
+        out += ";\n";
+        static const char* const kLightParts[4] = {"diffuse", "position", "spotDirection", "attenuation"};
+        for (int j = 0; j < kFixedFunctionMaxLights; ++j)
+        {
+            for (const char* part : kLightParts)
+            {
+                out += "uniform vec4 ";
+                AppendLightUniformName(out, j, part);
+                out += ";\n";
+            }
+        }
+        out += "uniform mat3 _glesNormalMatrix;\n";
+        AppendLightingFunctions(out, state, diffuse);
+    }
+}
+
+// main's lit colour: emission and ambient, then each evaluated light's term.
+void AppendVertexLighting(core::string& out, const FixedFunctionStateGLES& state, int lightCount,
+                          int evaluatedLights, const char* emission, const char* ambient, const char* diffuse)
+{
+    out += "    vec3 color        = ";
+    out += emission;
+    out += ".rgb + ";
+    out += ambient;
+    out += ".rgb * _glesLightModel.ambient.rgb;\n";
+    if (lightCount > 0)
+    {
+        out += "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n";
+        for (int j = 0; j < evaluatedLights; ++j)
+        {
+            static const char* const kFields[4] = {"diffuse", "position", "spotDirection", "atten"};
+            static const char* const kNames[4] = {"diffuse", "position", "spotDirection", "attenuation"};
+            out += "    LightSourceParameters light";
+            AppendInt(out, j);
+            out += ";\n";
+            for (int f = 0; f < 4; ++f)
+            {
+                out += "    light";
+                AppendInt(out, j);
+                out += ".";
+                out += kFields[f];
+                out += " = ";
+                AppendLightUniformName(out, j, kNames[f]);
+                out += f == 2 ? ".xyz;\n" : ";\n";
+            }
+            const int kind = state.GetLightKind(j);
+            if (kind == 0)
+                out += "    color += computeSpotLight(light";
+            else if (kind == 1)
+                out += "    color += computeDirLight(light";
+            else
+                out += "    color += computePointLight(light";
+            AppendInt(out, j);
+            out += kind == 1 ? ", eyeNormal, vertexColor);\n" : ", eyePosition, eyeNormal, vertexColor);\n";
+        }
+    }
+    out += "    float alpha = ";
+    out += diffuse;
+    out += ".a;\n";
+    out += "    v_color = vec4(color, alpha);\n";
+}
 } // namespace
 
 core::string GenerateFixedFunctionVertexShader(const FixedFunctionStateGLES& state, int glslVersion)
@@ -497,40 +626,7 @@ core::string GenerateFixedFunctionVertexShader(const FixedFunctionStateGLES& sta
     if (blocks)
         out += "};\n";
 
-    out += attr;
-    out += "highp vec4 _glesVertex;\n";
-    out += attr;
-    out += "mediump vec3 _glesNormal;\n";
-    if (state.flags & kFFNoVertexColors)
-        out += "uniform lowp vec4 _glesFFColor;\n";
-    else
-    {
-        out += attr;
-        out += "lowp vec4 _glesColor;\n";
-    }
-    out += vary;
-    out += "lowp vec4 v_color;\n";
-
-    if (state.fogMode > 0)
-    {
-        out += "uniform highp vec4 _glesFogParams;\n";
-        out += "uniform lowp vec4 _glesFogColor;\n";
-        out += vary;
-        out += "lowp vec4 _glesFogColorPreMul;\n";
-        out += vary;
-        out += "lowp vec4 _glesFogVar;\n";
-    }
-
-    for (int j = 0; j < unitCount; ++j)
-    {
-        out += attr;
-        out += state.HasTexMatrix(j) ? "highp" : "mediump";
-        out += " vec4 _glesMultiTexCoord";
-        AppendInt(out, j);
-        out += ";\n";
-        out += vary;
-        AppendUnitVarying(out, state, j);
-    }
+    AppendVertexInputs(out, state, unitCount, attr, vary);
 
     if (anyTexMatrix)
     {
@@ -550,44 +646,7 @@ core::string GenerateFixedFunctionVertexShader(const FixedFunctionStateGLES& sta
     }
 
     if (lighting)
-    {
-        out += "struct LightModelParameters {\n";
-        out += "    vec4 ambient;\n";
-        out += "};\n";
-        out += "struct MaterialParameters {\n";
-        out += "    vec4 emission;\n";
-        out += "    vec4 ambient;\n";
-        out += "    vec4 diffuse;\n";
-        out += "    vec4 specular;\n";
-        out += "    float shininess;\n";
-        out += "};\n";
-        out += "uniform LightModelParameters _glesLightModel;\n";
-        out += "uniform MaterialParameters _glesFrontMaterial;\n";
-        if (lightCount > 0)
-        {
-            out += "struct LightSourceParameters {\n";
-            out += "    vec4 diffuse;\n";
-            out += "    vec4 position;\n";
-            out += "    vec3 spotDirection;\n";
-            out += "    vec4 atten;\n";
-            out += "};\n";
-            out += "uniform vec4 ";
-            out += ShaderLab::GetBuiltinVectorParamName(ShaderLab::kShaderVecLightModelAmbient);
-            out += ";\n";
-            static const char* const kLightParts[4] = {"diffuse", "position", "spotDirection", "attenuation"};
-            for (int j = 0; j < kFixedFunctionMaxLights; ++j)
-            {
-                for (const char* part : kLightParts)
-                {
-                    out += "uniform vec4 ";
-                    AppendLightUniformName(out, j, part);
-                    out += ";\n";
-                }
-            }
-            out += "uniform mat3 _glesNormalMatrix;\n";
-            AppendLightingFunctions(out, state, diffuse);
-        }
-    }
+        AppendLightingDeclarations(out, state, lightCount, diffuse);
 
     out += "\nvoid main()\n";
     out += "{\n";
@@ -611,49 +670,7 @@ core::string GenerateFixedFunctionVertexShader(const FixedFunctionStateGLES& sta
     AppendVertexFog(out, state.fogMode);
 
     if (lighting)
-    {
-        out += "    vec3 color        = ";
-        out += emission;
-        out += ".rgb + ";
-        out += ambient;
-        out += ".rgb * _glesLightModel.ambient.rgb;\n";
-        if (lightCount > 0)
-        {
-            out += "    vec3 eyeNormal    = normalize(_glesNormalMatrix * _glesNormal);\n";
-            for (int j = 0; j < evaluatedLights; ++j)
-            {
-                static const char* const kFields[4] = {"diffuse", "position", "spotDirection", "atten"};
-                static const char* const kNames[4] = {"diffuse", "position", "spotDirection", "attenuation"};
-                out += "    LightSourceParameters light";
-                AppendInt(out, j);
-                out += ";\n";
-                for (int f = 0; f < 4; ++f)
-                {
-                    out += "    light";
-                    AppendInt(out, j);
-                    out += ".";
-                    out += kFields[f];
-                    out += " = ";
-                    AppendLightUniformName(out, j, kNames[f]);
-                    out += f == 2 ? ".xyz;\n" : ";\n";
-                }
-                const int kind = state.GetLightKind(j);
-                if (kind == 0)
-                    out += "    color += computeSpotLight(light";
-                else if (kind == 1)
-                    out += "    color += computeDirLight(light";
-                else
-                    out += "    color += computePointLight(light";
-                AppendInt(out, j);
-                out +=
-                    kind == 1 ? ", eyeNormal, vertexColor);\n" : ", eyePosition, eyeNormal, vertexColor);\n";
-            }
-        }
-        out += "    float alpha = ";
-        out += diffuse;
-        out += ".a;\n";
-        out += "    v_color = vec4(color, alpha);\n";
-    }
+        AppendVertexLighting(out, state, lightCount, evaluatedLights, emission, ambient, diffuse);
     else
         out += "    v_color = vertexColor;\n";
 

@@ -139,6 +139,117 @@ const uint8_t* SkipValue(const GpuProgramParameters::ValueParameter& param, cons
     }
     return buffer + GpuProgramParameters::kVectorValueSize;
 }
+
+// The program's uniform blocks as its constant buffers, each bound to the binding of its index.
+void QueryUniformBlocks(GLuint program, GpuProgramParameters& params)
+{
+    GLDispatch& gl = GetGLDispatch();
+    GpuProgramParameters::ConstantBufferList& buffers = params.GetConstantBuffers();
+    buffers.clear();
+    GLint blockCount = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blockCount);
+    for (GLint i = 0; i < blockCount; ++i)
+    {
+        char name[kMaxUniformNameLength];
+        GLsizei length = 0;
+        name[0] = '\0';
+        gl.GetActiveUniformBlockName(program, GLuint(i), kMaxUniformNameLength, &length, name);
+        name[kMaxUniformNameLength - 1] = '\0';
+        GLint size = 0;
+        gl.GetActiveUniformBlockiv(program, GLuint(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        GpuProgramParameters::ConstantBuffer cb;
+        cb.nameID = ShaderLab::FastPropertyName(name).index;
+        cb.size = size;
+        cb.bindIndex = i;
+        buffers.push_back(cb);
+        gl.UniformBlockBinding(program, GLuint(i), GLuint(i));
+    }
+}
+
+// The parameter kind of a uniform's type: a vector of components values, a matrix or a sampler.
+struct UniformKind
+{
+    int valueType = -1;
+    int components = 0;
+    int matrixSize = 0;
+    int textureDimension = 0;
+};
+
+// False for a type the parameters do not take.
+bool ClassifyUniform(GLenum type, UniformKind& kind)
+{
+    switch (type)
+    {
+    case GL_FLOAT:
+        kind.valueType = GpuProgramParameters::kValueFloat;
+        kind.components = 1;
+        break;
+    case GL_FLOAT_VEC2:
+        kind.valueType = GpuProgramParameters::kValueFloat;
+        kind.components = 2;
+        break;
+    case GL_FLOAT_VEC3:
+        kind.valueType = GpuProgramParameters::kValueFloat;
+        kind.components = 3;
+        break;
+    case GL_FLOAT_VEC4:
+        kind.valueType = GpuProgramParameters::kValueFloat;
+        kind.components = 4;
+        break;
+    case GL_INT:
+        kind.valueType = GpuProgramParameters::kValueInt;
+        kind.components = 1;
+        break;
+    case GL_INT_VEC2:
+        kind.valueType = GpuProgramParameters::kValueInt;
+        kind.components = 2;
+        break;
+    case GL_INT_VEC3:
+        kind.valueType = GpuProgramParameters::kValueInt;
+        kind.components = 3;
+        break;
+    case GL_INT_VEC4:
+        kind.valueType = GpuProgramParameters::kValueInt;
+        kind.components = 4;
+        break;
+    case GL_BOOL:
+        kind.valueType = GpuProgramParameters::kValueBool;
+        kind.components = 1;
+        break;
+    case GL_BOOL_VEC2:
+        kind.valueType = GpuProgramParameters::kValueBool;
+        kind.components = 2;
+        break;
+    case GL_BOOL_VEC3:
+        kind.valueType = GpuProgramParameters::kValueBool;
+        kind.components = 3;
+        break;
+    case GL_BOOL_VEC4:
+        kind.valueType = GpuProgramParameters::kValueBool;
+        kind.components = 4;
+        break;
+    case GL_FLOAT_MAT3:
+        kind.matrixSize = 3;
+        break;
+    case GL_FLOAT_MAT4:
+        kind.matrixSize = 4;
+        break;
+    case GL_SAMPLER_2D:
+    case GL_SAMPLER_2D_SHADOW:
+        kind.textureDimension = kTexDim2D;
+        break;
+    case GL_SAMPLER_3D:
+        kind.textureDimension = kTexDim3D;
+        break;
+    case GL_SAMPLER_CUBE:
+    case GL_SAMPLER_CUBE_SHADOW:
+        kind.textureDimension = kTexDimCUBE;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 const GlslVertexAttribute* GetGlslVertexAttributes(int& count)
@@ -445,28 +556,7 @@ void GlslGpuProgramGLES::QueryProgramUniforms(GLuint program, GpuProgramParamete
 
     // 1. The program's uniform blocks replace the constant buffers.
     if (uniformBlocks)
-    {
-        GpuProgramParameters::ConstantBufferList& buffers = params.GetConstantBuffers();
-        buffers.clear();
-        GLint blockCount = 0;
-        gl.GetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blockCount);
-        for (GLint i = 0; i < blockCount; ++i)
-        {
-            char name[kMaxUniformNameLength];
-            GLsizei length = 0;
-            name[0] = '\0';
-            gl.GetActiveUniformBlockName(program, GLuint(i), kMaxUniformNameLength, &length, name);
-            name[kMaxUniformNameLength - 1] = '\0';
-            GLint size = 0;
-            gl.GetActiveUniformBlockiv(program, GLuint(i), GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-            GpuProgramParameters::ConstantBuffer cb;
-            cb.nameID = ShaderLab::FastPropertyName(name).index;
-            cb.size = size;
-            cb.bindIndex = i;
-            buffers.push_back(cb);
-            gl.UniformBlockBinding(program, GLuint(i), GLuint(i));
-        }
-    }
+        QueryUniformBlocks(program, params);
 
     // 2. The uniforms.
     GLint uniformCount = 0;
@@ -524,82 +614,11 @@ void GlslGpuProgramGLES::QueryProgramUniforms(GLuint program, GpuProgramParamete
         }
 
         // 4. The kind of parameter.
-        int valueType = -1;
-        int components = 0;
-        int matrixSize = 0;
-        int textureDimension = 0;
-        switch (type)
-        {
-        case GL_FLOAT:
-            valueType = GpuProgramParameters::kValueFloat;
-            components = 1;
-            break;
-        case GL_FLOAT_VEC2:
-            valueType = GpuProgramParameters::kValueFloat;
-            components = 2;
-            break;
-        case GL_FLOAT_VEC3:
-            valueType = GpuProgramParameters::kValueFloat;
-            components = 3;
-            break;
-        case GL_FLOAT_VEC4:
-            valueType = GpuProgramParameters::kValueFloat;
-            components = 4;
-            break;
-        case GL_INT:
-            valueType = GpuProgramParameters::kValueInt;
-            components = 1;
-            break;
-        case GL_INT_VEC2:
-            valueType = GpuProgramParameters::kValueInt;
-            components = 2;
-            break;
-        case GL_INT_VEC3:
-            valueType = GpuProgramParameters::kValueInt;
-            components = 3;
-            break;
-        case GL_INT_VEC4:
-            valueType = GpuProgramParameters::kValueInt;
-            components = 4;
-            break;
-        case GL_BOOL:
-            valueType = GpuProgramParameters::kValueBool;
-            components = 1;
-            break;
-        case GL_BOOL_VEC2:
-            valueType = GpuProgramParameters::kValueBool;
-            components = 2;
-            break;
-        case GL_BOOL_VEC3:
-            valueType = GpuProgramParameters::kValueBool;
-            components = 3;
-            break;
-        case GL_BOOL_VEC4:
-            valueType = GpuProgramParameters::kValueBool;
-            components = 4;
-            break;
-        case GL_FLOAT_MAT3:
-            matrixSize = 3;
-            break;
-        case GL_FLOAT_MAT4:
-            matrixSize = 4;
-            break;
-        case GL_SAMPLER_2D:
-        case GL_SAMPLER_2D_SHADOW:
-            textureDimension = kTexDim2D;
-            break;
-        case GL_SAMPLER_3D:
-            textureDimension = kTexDim3D;
-            break;
-        case GL_SAMPLER_CUBE:
-        case GL_SAMPLER_CUBE_SHADOW:
-            textureDimension = kTexDimCUBE;
-            break;
-        default:
+        UniformKind kind;
+        if (!ClassifyUniform(type, kind))
             continue;
-        }
 
-        if (textureDimension != 0)
+        if (kind.textureDimension != 0)
         {
             // 6. Samplers take the next texture unit.
             if (!assignSamplers)
@@ -607,17 +626,19 @@ void GlslGpuProgramGLES::QueryProgramUniforms(GLuint program, GpuProgramParamete
             const core::string samplerName = bracketed ? propertyName + "0" : propertyName;
             const int unit = params.GetTextureParamCount();
             gl.Uniform1i(location, unit);
-            params.AddTextureParam(unit, -1, samplerName.c_str(), textureDimension, names);
+            params.AddTextureParam(unit, -1, samplerName.c_str(), kind.textureDimension, names);
             continue;
         }
 
         // 5. One parameter, or one per element of an array.
         const auto addParam = [&](int elementLocation, const char* name)
         {
-            if (matrixSize != 0)
-                params.AddMatrixParam(elementLocation, name, matrixSize, matrixSize, constantBuffer, names);
+            if (kind.matrixSize != 0)
+                params.AddMatrixParam(elementLocation, name, kind.matrixSize, kind.matrixSize, constantBuffer,
+                                      names);
             else
-                params.AddVectorParam(elementLocation, valueType, components, name, constantBuffer, names);
+                params.AddVectorParam(elementLocation, kind.valueType, kind.components, name, constantBuffer,
+                                      names);
         };
         if (arraySize > 1)
         {

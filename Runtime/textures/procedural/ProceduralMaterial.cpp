@@ -1650,108 +1650,68 @@ int ShuffleOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralTexture*
     }
     return 0;
 }
-} // namespace
-
-void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
+// Pushes a material's package into the linker, its outputs shuffled and its constant inputs fixed,
+// with the material in the slot the linker's hook reads; false, the material broken, when it cannot.
+bool PushMaterial(SubstanceLinkerHandle* linker, ProceduralMaterial& material, ProceduralMaterial*& hookSlot)
 {
-    if (materials.empty())
-        return;
-    ProceduralMaterial* packing[1] = {nullptr};
-    SubstanceLinkerContext* context = nullptr;
-    SubstanceLinkerHandle* linker = nullptr;
-    if (substanceLinkerContextCreate(&context, 0x10001, 19) != 0 ||
-        substanceLinkerContextSetHook(context, kSubstanceHookLinkerUID,
-                                      reinterpret_cast<void*>(&OnLinkerUIDCollision), packing) != 0 ||
-        substanceLinkerHandleCreate(&linker, context) != 0)
+    SubstanceArchive* package = material.GetPackage();
+    if (package == nullptr)
     {
-        LogError("Failed to initialize substance linker");
-        for (ProceduralMaterial* material : materials)
-            material->SetFlag(kProceduralFlagBroken, true);
-        substanceLinkerContextDestroy(context);
-        return;
+        material.SetFlag(kProceduralFlagBroken, true);
+        return false;
     }
-    std::vector<ProceduralMaterial*> linked;
-    for (ProceduralMaterial* material : materials)
+    hookSlot = &material;
+    for (ProceduralTexture* texture : material.GetTextures())
+        texture->SetLinkedUID(texture->GetStableUID());
+    if (!material.GetInputs().empty() && material.GetInputs()[0].internalIdentifier == 0 &&
+        !FindInputIdentifiers(material, *package))
     {
-        if (material->IsBroken())
-            continue;
-        SubstanceArchive* package = material->GetPackage();
-        if (package == nullptr)
-        {
-            material->SetFlag(kProceduralFlagBroken, true);
-            continue;
-        }
-        packing[0] = material;
-        for (ProceduralTexture* texture : material->GetTextures())
-            texture->SetLinkedUID(texture->GetStableUID());
-        if (!material->GetInputs().empty() && material->GetInputs()[0].internalIdentifier == 0 &&
-            !FindInputIdentifiers(*material, *package))
-        {
-            material->SetFlag(kProceduralFlagBroken, true);
-            continue;
-        }
-        for (SubstanceInput& input : material->GetInputs())
-            input.linkedIdentifier = input.internalIdentifier;
-        for (ProceduralTexture* texture : material->GetTextures())
-            texture->SetLinkedAlphaSourceUID(texture->GetStableAlphaSourceUID());
-        // A second material of the same graph needs a second instance of the package.
-        if (!package->m_Pushed || package->m_PushedPrototypes.count(material->GetPrototypeName()) != 0)
-        {
-            if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetPackageData(),
-                                                        package->GetPackageSize()) != 0)
-            {
-                LogError("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)");
-                material->SetFlag(kProceduralFlagBroken, true);
-                continue;
-            }
-            package->m_Pushed = true;
-        }
-        package->m_PushedPrototypes.insert(material->GetPrototypeName());
-        int result = ShuffleOutputs(linker, material->GetTextures(), material->GetInputs());
-        if (result != 0)
-        {
-            char message[64];
-            snprintf(message, sizeof(message), "Failed to pack substance (ShuffleOutputs, %d)", result);
-            LogError(message);
-            material->SetFlag(kProceduralFlagBroken, true);
-            continue;
-        }
-        if (material->HasFlag(kProceduralFlagConstInputs))
-            for (SubstanceInput& input : material->GetInputs())
-                if (input.name == "$outputsize" || input.name == "$randomseed")
-                {
-                    int values[4];
-                    for (int c = 0; c < 4; ++c)
-                        values[c] = int(input.value.scalar[c]);
-                    if (substanceLinkerHandleConstifyInput(linker, input.linkedIdentifier, values) != 0)
-                        break;
-                }
-        linked.push_back(material);
+        material.SetFlag(kProceduralFlagBroken, true);
+        return false;
     }
-    packing[0] = nullptr;
-    auto breakAll = [&](const char* message)
+    for (SubstanceInput& input : material.GetInputs())
+        input.linkedIdentifier = input.internalIdentifier;
+    for (ProceduralTexture* texture : material.GetTextures())
+        texture->SetLinkedAlphaSourceUID(texture->GetStableAlphaSourceUID());
+    // A second material of the same graph needs a second instance of the package.
+    if (!package->m_Pushed || package->m_PushedPrototypes.count(material.GetPrototypeName()) != 0)
     {
+        if (substanceLinkerHandlePushAssemblyMemory(linker, package->GetPackageData(),
+                                                    package->GetPackageSize()) != 0)
+        {
+            LogError("Failed to pack substance (substanceLinkerHandlePushAssemblyMemory)");
+            material.SetFlag(kProceduralFlagBroken, true);
+            return false;
+        }
+        package->m_Pushed = true;
+    }
+    package->m_PushedPrototypes.insert(material.GetPrototypeName());
+    int result = ShuffleOutputs(linker, material.GetTextures(), material.GetInputs());
+    if (result != 0)
+    {
+        char message[64];
+        snprintf(message, sizeof(message), "Failed to pack substance (ShuffleOutputs, %d)", result);
         LogError(message);
-        for (ProceduralMaterial* material : linked)
-            material->SetFlag(kProceduralFlagBroken, true);
-    };
-    auto finishPass = [&]()
-    {
-        for (ProceduralMaterial* material : materials)
-            if (SubstanceArchive* package = material->GetPackage())
-            {
-                package->m_Pushed = false;
-                package->m_PushedPrototypes.clear();
-            }
-        substanceLinkerHandleDestroy(linker);
-        substanceLinkerContextDestroy(context);
-    };
-    if (!linked.empty() && substanceLinkerHandleSelectOutputs(linker, 2, 0) != 0)
-    {
-        breakAll("Failed to pack substances (substanceLinkerHandleSelectOutputs)");
-        finishPass();
-        return;
+        material.SetFlag(kProceduralFlagBroken, true);
+        return false;
     }
+    if (material.HasFlag(kProceduralFlagConstInputs))
+        for (SubstanceInput& input : material.GetInputs())
+            if (input.name == "$outputsize" || input.name == "$randomseed")
+            {
+                int values[4];
+                for (int c = 0; c < 4; ++c)
+                    values[c] = int(input.value.scalar[c]);
+                if (substanceLinkerHandleConstifyInput(linker, input.linkedIdentifier, values) != 0)
+                    break;
+            }
+    return true;
+}
+
+// Selects every output of the linked materials, the last material first; one whose output cannot be
+// selected is broken and dropped from linked.
+void SelectLinkedOutputs(SubstanceLinkerHandle* linker, std::vector<ProceduralMaterial*>& linked)
+{
     for (size_t i = linked.size(); i-- > 0;)
         for (ProceduralTexture* texture : linked[i]->GetTextures())
         {
@@ -1767,11 +1727,21 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
                 break;
             }
         }
-    if (linked.empty())
-    {
-        finishPass();
-        return;
-    }
+}
+
+void DropHandleRecord(SubstanceHandleRecord* record)
+{
+    if (record->ownsData)
+        free(const_cast<void*>(record->linkedData));
+    delete record;
+}
+
+// A record holding the linked data of the pushed packages: the data one material's package keeps
+// for its graph, else what the linker links (kept by that package, else copied). Null with the
+// reason when there is none.
+SubstanceHandleRecord* LinkHandleRecord(SubstanceLinkerHandle* linker,
+                                        const std::vector<ProceduralMaterial*>& linked, const char*& failure)
+{
     SubstanceHandleRecord* record = new SubstanceHandleRecord;
     // One material whose package keeps the linked data of its graph: linked once per graph name.
     SubstanceArchive* keeper = nullptr;
@@ -1782,58 +1752,42 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
     {
         record->linkedData = keeper->GetLinkedData(prototype);
         record->linkedSize = keeper->GetLinkedSize(prototype);
+        return record;
     }
-    else
+    const void* data = nullptr;
+    size_t size = 0;
+    if (substanceLinkerHandleLink(linker, &data, &size) != 0)
     {
-        const void* data = nullptr;
-        size_t size = 0;
-        if (substanceLinkerHandleLink(linker, &data, &size) != 0)
-        {
-            delete record;
-            breakAll("Failed to pack substances (substanceLinkerHandleLink)");
-            finishPass();
-            return;
-        }
-        if (keeper != nullptr && keeper->SaveLinkedData(prototype, data, size))
-        {
-            record->linkedData = keeper->GetLinkedData(prototype);
-            record->linkedSize = keeper->GetLinkedSize(prototype);
-        }
-        else
-        {
-            if (keeper != nullptr)
-                LogWarning("Failed to save SBSBIN data for material " + std::string(linked[0]->GetName()));
-            void* copy = malloc(size);
-            if (copy == nullptr)
-            {
-                delete record;
-                breakAll("Could not allocate memory for Substance linked data");
-                finishPass();
-                return;
-            }
-            memcpy(copy, data, size);
-            record->linkedData = copy;
-            record->linkedSize = size;
-            record->ownsData = true;
-        }
-    }
-    finishPass();
-    auto dropRecord = [record]()
-    {
-        if (record->ownsData)
-            free(const_cast<void*>(record->linkedData));
         delete record;
-    };
-
-    SubstanceSystem* system = GetSubstanceSystem();
-    // The size is the one the data was made or kept with: the kit is never left to find it.
-    if (system == nullptr || substanceHandleInit(&record->handle, system->GetContext(), record->linkedData,
-                                                 record->linkedSize, 0) != 0)
-    {
-        breakAll("Failed to pack substances (substanceHandleInit)");
-        dropRecord();
-        return;
+        failure = "Failed to pack substances (substanceLinkerHandleLink)";
+        return nullptr;
     }
+    if (keeper != nullptr && keeper->SaveLinkedData(prototype, data, size))
+    {
+        record->linkedData = keeper->GetLinkedData(prototype);
+        record->linkedSize = keeper->GetLinkedSize(prototype);
+        return record;
+    }
+    if (keeper != nullptr)
+        LogWarning("Failed to save SBSBIN data for material " + std::string(linked[0]->GetName()));
+    void* copy = malloc(size);
+    if (copy == nullptr)
+    {
+        delete record;
+        failure = "Could not allocate memory for Substance linked data";
+        return nullptr;
+    }
+    memcpy(copy, data, size);
+    record->linkedData = copy;
+    record->linkedSize = size;
+    record->ownsData = true;
+    return record;
+}
+
+// Gives each linked material whose inputs are all in the record's handle the record, each input
+// indexed in it; a material with one missing is broken.
+void ShareHandleRecord(SubstanceHandleRecord* record, const std::vector<ProceduralMaterial*>& linked)
+{
     for (ProceduralMaterial* material : linked)
     {
         bool missing = false;
@@ -1862,9 +1816,84 @@ void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
         material->SetHandleRecord(record);
         ++record->userCount;
     }
+}
+} // namespace
+
+void PackSubstances(const std::vector<ProceduralMaterial*>& materials)
+{
+    if (materials.empty())
+        return;
+    ProceduralMaterial* packing[1] = {nullptr};
+    SubstanceLinkerContext* context = nullptr;
+    SubstanceLinkerHandle* linker = nullptr;
+    if (substanceLinkerContextCreate(&context, 0x10001, 19) != 0 ||
+        substanceLinkerContextSetHook(context, kSubstanceHookLinkerUID,
+                                      reinterpret_cast<void*>(&OnLinkerUIDCollision), packing) != 0 ||
+        substanceLinkerHandleCreate(&linker, context) != 0)
+    {
+        LogError("Failed to initialize substance linker");
+        for (ProceduralMaterial* material : materials)
+            material->SetFlag(kProceduralFlagBroken, true);
+        substanceLinkerContextDestroy(context);
+        return;
+    }
+    std::vector<ProceduralMaterial*> linked;
+    for (ProceduralMaterial* material : materials)
+        if (!material->IsBroken() && PushMaterial(linker, *material, packing[0]))
+            linked.push_back(material);
+    packing[0] = nullptr;
+    auto breakAll = [&](const char* message)
+    {
+        LogError(message);
+        for (ProceduralMaterial* material : linked)
+            material->SetFlag(kProceduralFlagBroken, true);
+    };
+    auto finishPass = [&]()
+    {
+        for (ProceduralMaterial* material : materials)
+            if (SubstanceArchive* package = material->GetPackage())
+            {
+                package->m_Pushed = false;
+                package->m_PushedPrototypes.clear();
+            }
+        substanceLinkerHandleDestroy(linker);
+        substanceLinkerContextDestroy(context);
+    };
+    if (!linked.empty() && substanceLinkerHandleSelectOutputs(linker, 2, 0) != 0)
+    {
+        breakAll("Failed to pack substances (substanceLinkerHandleSelectOutputs)");
+        finishPass();
+        return;
+    }
+    SelectLinkedOutputs(linker, linked);
+    if (linked.empty())
+    {
+        finishPass();
+        return;
+    }
+    const char* failure = nullptr;
+    SubstanceHandleRecord* record = LinkHandleRecord(linker, linked, failure);
+    if (record == nullptr)
+    {
+        breakAll(failure);
+        finishPass();
+        return;
+    }
+    finishPass();
+
+    SubstanceSystem* system = GetSubstanceSystem();
+    // The size is the one the data was made or kept with: the kit is never left to find it.
+    if (system == nullptr || substanceHandleInit(&record->handle, system->GetContext(), record->linkedData,
+                                                 record->linkedSize, 0) != 0)
+    {
+        breakAll("Failed to pack substances (substanceHandleInit)");
+        DropHandleRecord(record);
+        return;
+    }
+    ShareHandleRecord(record, linked);
     if (record->userCount == 0)
     {
         substanceHandleDestroy(record->handle);
-        dropRecord();
+        DropHandleRecord(record);
     }
 }

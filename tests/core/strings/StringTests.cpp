@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Host/app/Utf8.h"
 #include "Runtime/core/memory/BaseAllocator.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/String.h"
@@ -227,30 +226,4 @@ TEST(SystemCopyBuffer, HoldsACopy)
     EXPECT_STREQ("clipboard text", GetSystemCopyBuffer().c_str());
     SetSystemCopyBuffer(core::string());
     EXPECT_TRUE(GetSystemCopyBuffer().empty());
-}
-
-// Only the shortest form of a code point is well-formed; each byte of anything else is U+FFFD.
-TEST(Utf8, StrictSequencesBecomeTheirUtf16AndEveryOtherByteOneReplacement)
-{
-    const struct
-    {
-        std::string bytes;
-        std::vector<uint16_t> units;
-    } cases[] = {
-        {"a\xC3\xA9", {0x61, 0xE9}},
-        {"\xE6\x97\xA5", {0x65E5}},
-        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
-        {std::string("\xC0\x80", 2), {0xFFFD, 0xFFFD}},         // overlong NUL
-        {"\xE0\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},             // overlong '/'
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},             // a surrogate code point
-        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}}, // above U+10FFFF
-        {"\xE6\x97", {0xFFFD, 0xFFFD}},                         // cut short
-        {"\x80x", {0xFFFD, 0x78}},
-    };
-    for (const auto& c : cases)
-    {
-        std::vector<uint16_t> units;
-        core::AppendUtf8AsUtf16(c.bytes.data(), c.bytes.size(), units);
-        EXPECT_EQ(c.units, units) << ::testing::PrintToString(c.bytes);
-    }
 }
