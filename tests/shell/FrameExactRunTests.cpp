@@ -227,6 +227,42 @@ TEST_F(FrameExactRun, CapturedFramesAreThePicturesOfRunsEndingThere)
                  test_support::ReadAll(m_Folder + "/long-20.png"));
 }
 
+// Without screen pixels only the frames a screenshot keeps are rasterised: their pictures and every
+// clock are those of a run that draws all of them. A run that ends before its last frame has no
+// picture to keep and says so.
+TEST_F(FrameExactRun, WithoutScreenPixelsTheKeptFramesArePicturedAsInAFullRun)
+{
+    auto play = [this](const std::string& name, std::vector<std::string> more)
+    {
+        std::vector<std::string> args = {"--frames",         "30",
+                                         "--fixed-dt",       "0.03125",
+                                         "--screen",         "64x64@1",
+                                         "--capture-frames", "7,20",
+                                         "--screenshot",     m_Folder + "/" + name + ".png"};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunPlayer(args);
+    };
+    const ChildRun drawn = play("drawn", {});
+    const ChildRun kept = play("kept", {"--no-screen-pixels"});
+    ASSERT_EQ(0, drawn.status) << drawn.output;
+    ASSERT_EQ(0, kept.status) << kept.output;
+    EXPECT_EQ(TimeLines(drawn.output), TimeLines(kept.output));
+    for (const char* suffix : {"", "-7", "-20"})
+    {
+        const std::string shot = test_support::ReadAll(m_Folder + "/drawn" + suffix + ".png");
+        EXPECT_FALSE(shot.empty()) << suffix;
+        EXPECT_TRUE(shot == test_support::ReadAll(m_Folder + "/kept" + suffix + ".png")) << suffix;
+    }
+
+    const std::string early = m_Folder + "/early.png";
+    const ChildRun ended = test_support::RunChildUntil(
+        {m_Player, "--frames", "100000", "--fixed-dt", "0.03125", "--screen", "64x64@1", "--screenshot",
+         early, "--no-screen-pixels", "--home", Home()},
+        [](const std::string& line) { return line.rfind("time: 10 ", 0) == 0; });
+    EXPECT_NE(std::string::npos, ended.output.find("The last presented frame was not drawn")) << ended.output;
+    EXPECT_TRUE(test_support::ReadAll(early).empty());
+}
+
 TEST_F(FrameExactRun, OneFrameRunsOneUpdateAndKeepsItsPicture)
 {
     const ChildRun run = Play("one", 1);

@@ -408,6 +408,9 @@ TEST(HostOptionsTest, BadValuesAreRefusedAndChangeNothing)
         {"Player", "--screen", "0x10@1"},
         {"Player", "--screen", "750x"},
         {"Player", "--system-version", "beta"},
+        // An undrawn screen cannot be shown, and a screenshot needs its run's last frame known.
+        {"Player", "--no-screen-pixels", "--window"},
+        {"Player", "--no-screen-pixels", "--screenshot", "shot.png"},
     };
     for (const std::vector<const char*>& args : cases)
     {
