@@ -127,11 +127,16 @@ inline std::string FramesOf(const std::string& name)
     return "600";
 }
 
+// The most game time a frame takes, the time manager's maximum delta time: a longer frame, free-running
+// or at a fixed step, advances the game by this much.
+constexpr double kLongestFrame = 1 / 3.0;
+
 // How a replay is played: every frame advancing the clocks by `fixedDt` seconds, or, with it empty,
 // frames following the clock and each sleeping `sleepMs` milliseconds. `seconds` is the frame time the
 // input is laid out for: at another than the recorded 1/60 s, each event moves to the frame that keeps
 // its game time, and the replay plays the frames that keep its length in game time. Frames following
-// the clock take the input by time instead, as no frame count keeps it.
+// the clock take the input by time instead, as no frame count keeps it, and so do frames as long as
+// the longest one, whose start comes later in game time than the recorded one (Slack).
 struct FrameTiming
 {
     std::string fixedDt = "0.0166667";
@@ -140,18 +145,29 @@ struct FrameTiming
 
     bool Recorded() const { return fixedDt == "0.0166667" && sleepMs.empty(); }
     bool FollowsTheClock() const { return fixedDt.empty(); }
+    bool ByTime() const { return FollowsTheClock() || seconds >= kLongestFrame; }
     int FrameOf(int recorded) const { return std::max(1, int(std::lround(recorded / 60.0 / seconds))); }
+    // The game time a frame of a fixed step of `fixedDt` seconds takes.
+    static double GameStep(const char* fixedDt) { return std::min(std::atof(fixedDt), kLongestFrame); }
+    // How much later in game time than in the recorded play the menu comes, and input laid out by
+    // time with it: free-running, the first frame's slack; at a fixed step, the three frames before the
+    // intro starts, where the recorded play took 1/60 s each.
+    double Slack() const;
 };
 
 // The first frame drawn is the start's longest: free-running, its length goes into game time (up to
-// the 1/3 s a frame is capped at) where the recorded play took 1/60 s, and the intro's fly-in and the
-// menu come that much later. Input laid out by time comes as much later, its events
-// keeping their spacing.
-constexpr double kFirstFrameSlack = 1 / 3.0;
+// the longest frame) where the recorded play took 1/60 s, and the intro's fly-in and the menu come
+// that much later. Input laid out by time comes as much later, its events keeping their spacing.
+constexpr double kFirstFrameSlack = kLongestFrame;
 
-// The replay's input laid out for `timing` in `path`: each "FRAME COMMAND" line at its frame, or, on
-// frames following the clock, at the time its frame reads in the recorded play ("SECONDSs COMMAND",
-// FRAME / 60 s, and the first frame's slack), which the Player plays at the first frame that
+inline double FrameTiming::Slack() const
+{
+    return FollowsTheClock() ? kFirstFrameSlack : 3 * seconds;
+}
+
+// The replay's input laid out for `timing` in `path`: each "FRAME COMMAND" line at its frame, or, laid
+// out by time, at the time its frame reads in the recorded play ("SECONDSs COMMAND",
+// FRAME / 60 s, and the timing's slack), which the Player plays at the first frame that
 // reaches it in the game's time.
 inline bool WriteInputFor(const std::string& name, const FrameTiming& timing, const std::string& path)
 {
@@ -159,8 +175,8 @@ inline bool WriteInputFor(const std::string& name, const FrameTiming& timing, co
         game_test::RelaidInput(std::string(kReplays) + "/" + name + ".txt",
                                [&timing](int recorded)
                                {
-                                   return timing.FollowsTheClock()
-                                              ? game_test::AtRecordedTime(recorded, kFirstFrameSlack)
+                                   return timing.ByTime()
+                                              ? game_test::AtRecordedTime(recorded, timing.Slack())
                                               : std::to_string(timing.FrameOf(recorded));
                                });
     std::ofstream out(path);

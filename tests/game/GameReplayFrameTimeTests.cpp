@@ -75,7 +75,7 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         SCOPED_TRACE(name + " at --fixed-dt " + dt);
         FrameTiming timing;
         timing.fixedDt = dt;
-        timing.seconds = std::atof(dt);
+        timing.seconds = FrameTiming::GameStep(dt);
         const Replayed played =
             Replay(name, "3", name + "-dt" + dt, false, {"--screen", "375x667@1"}, timing);
         const std::string output = played.run.output;
@@ -87,8 +87,9 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
-// A replay's input at frame times shorter than the recorded 1/60 s, or unpaced: `fixedDt` empty plays
-// `--frames` alone, frames following the clock as fast as the machine draws them.
+// A replay's input at frame times shorter than the recorded 1/60 s, or unpaced, or past the longest
+// frame: `fixedDt` empty plays `--frames` alone, frames following the clock as fast as the machine
+// draws them.
 struct ShortFrames
 {
     const char* replay;
@@ -112,7 +113,11 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // half. The tutorial is not played unpaced here: on a loaded machine a step it sends the rider back to
 // can outlast the recorded input; the run following the clock below plays it to its end. (The rider moved
 // only in frames with a physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached
-// its end.) Each stops once its results are printed.
+// its end.) At half a second a frame the game takes a third of a second of each, as a free-running
+// frame that long gives it: first-run plays to its results too (a ride at half a second a frame once
+// jumped at a ground edge every second frame and never ended), its time within 1 s and its distance
+// within half; its score is not held, as the double jump's two taps fall into one frame and the flip's
+// hold is cut to whole frames. Each stops once its results are printed.
 TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
 {
     const ShortFrames row = GetParam();
@@ -122,7 +127,7 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     FrameTiming timing;
     timing.fixedDt = row.fixedDt;
     // Unpaced frames are a few milliseconds here: the bound leaves room for a machine twice as fast.
-    timing.seconds = timing.fixedDt.empty() ? 1 / 480.0 : std::atof(row.fixedDt);
+    timing.seconds = timing.fixedDt.empty() ? 1 / 480.0 : FrameTiming::GameStep(row.fixedDt);
     const std::string tag =
         name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
     const std::string home = m_Folder + "/" + tag;
@@ -136,7 +141,9 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     }
     const std::string input = home + "-input.txt";
     ASSERT_TRUE(WriteInputFor(name, timing, input)) << input;
-    const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60);
+    const bool longest = timing.seconds >= kLongestFrame;
+    const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60) +
+                       (longest ? int(std::lround(timing.Slack() / timing.seconds)) : 0);
     std::vector<std::string> args = {m_Player,       "--frames", std::to_string(frames),
                                      "--gles",       "3",        "--input",
                                      input,          "--screen", "375x667@1",
@@ -154,26 +161,29 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
         << output;
     int playedDistance = 0, playedScore = 0, playedPickups = 0, playedTime = 0;
     ASSERT_TRUE(RunResults(output, playedDistance, playedScore, playedPickups, playedTime)) << output;
-    EXPECT_NEAR(distance, playedDistance, (timing.fixedDt.empty() ? 0.5 : 0.10) * distance) << output;
-    EXPECT_NEAR(score, playedScore, 0.15 * score) << output;
+    EXPECT_NEAR(distance, playedDistance, (timing.fixedDt.empty() || longest ? 0.5 : 0.10) * distance)
+        << output;
+    if (!longest)
+    {
+        EXPECT_NEAR(score, playedScore, 0.15 * score) << output;
+    }
     EXPECT_NEAR(time, playedTime, 1) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayOnShortFrames,
-                         ::testing::Values(ShortFrames{"first-run", "0.0041667"},
-                                           ShortFrames{"first-run", "0.0069444"},
-                                           ShortFrames{"first-run", "0.0083333"},
-                                           ShortFrames{"first-run", ""}, ShortFrames{"tutorial", "0.0041667"},
-                                           ShortFrames{"tutorial", "0.0069444"},
-                                           ShortFrames{"tutorial", "0.0083333"}),
-                         [](const ::testing::TestParamInfo<ShortFrames>& info)
-                         {
-                             std::string name = std::string(info.param.replay) + "_at_" +
-                                                (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GameReplays, ReplayOnShortFrames,
+    ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
+                      ShortFrames{"first-run", "0.0083333"}, ShortFrames{"first-run", ""},
+                      ShortFrames{"tutorial", "0.0041667"}, ShortFrames{"tutorial", "0.0069444"},
+                      ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"first-run", "0.5"}),
+    [](const ::testing::TestParamInfo<ShortFrames>& info)
+    {
+        std::string name = std::string(info.param.replay) + "_at_" +
+                           (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
+        std::replace(name.begin(), name.end(), '-', '_');
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 // Replays on frames that follow the clock, each frame sleeping 40 ms. The children mostly sleep, so a
 // few play at once, their starts (the heaviest frames) apart; more at once would stretch their frames
