@@ -4,9 +4,10 @@
 //   --home DIR            the sandbox folder
 //   --frames N            quit through the engine's quit path after N frames (N >= 1), with the
 //                         display link unpaced
-//   --fixed-dt SECONDS    every frame advances game, unscaled and real time and the null audio
-//                         device's clock by exactly that much (0 < SECONDS <= 10); a load
-//                         completes at the first frame after it was asked for
+//   --fixed-dt SECONDS    every frame advances unscaled and real time and the null audio
+//                         device's clock by exactly that much (0 < SECONDS <= 10), and game time
+//                         too up to the maximum delta time (1/3 s), as free-running frames do; a
+//                         load completes at the first frame after it was asked for
 //   --frame-sleep MS      every frame also sleeps MS milliseconds (0 < MS <= 10000): a slow
 //                         machine, for the tests of what scripts do when frames are long
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)

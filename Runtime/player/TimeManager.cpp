@@ -186,6 +186,12 @@ VELTO_FRAME_CODE void TimeManager::Update()
             m_UnscaledFrameTime += 1.0f / float(m_CaptureFrameRate);
             AdvanceFrameTo(m_FrameTrack.time + (1.0f / float(m_CaptureFrameRate)) * m_TimeScale, now);
         }
+        else if (m_FrameStep > double(m_MaximumAllowedTimestep))
+        {
+            // Clamped as a free-running frame as long would be.
+            m_UnscaledFrameTime += m_MaximumAllowedTimestep;
+            AdvanceFrameTo(m_FrameTrack.time + m_MaximumAllowedTimestep * m_TimeScale, now);
+        }
         else
         {
             m_UnscaledFrameTime += m_FrameStep;

@@ -69,8 +69,9 @@ public:
     void SetClock(TimeManagerClockFunction clock, void* userData);
     // Frame-exact runs: above 0, every frame advances real and unscaled time by exactly this many
     // seconds and game time by it times the time scale (a capture frame rate still sets the game
-    // step); no frame holds, takes the nominal step or is clamped. The clock is then the frames
-    // run times the step. 0 or less goes back to the clock.
+    // step); no frame holds or takes the nominal step, and a step past the maximum allowed timestep
+    // advances game time by that maximum, as a free-running frame of that length does. The clock is
+    // then the frames run times the step. 0 or less goes back to the clock.
     void SetFrameStep(double seconds);
     double GetFrameStep() const { return m_FrameStep; }
     // The stepped clock: seconds since the first frame-exact frame, never restarted.

@@ -122,8 +122,8 @@ protected:
 };
 } // namespace
 
-// 880 s at speed 200 from 280 degrees in 2 s frames: dawn (270) is crossed twice, one 432 s cycle
-// (216 frames) apart.
+// 880 s at speed 200 from 280 degrees in 2 s frames (the probe raises the maximum delta time, so the
+// game takes them whole): dawn (270) is crossed twice, one 432 s cycle (216 frames) apart.
 TEST_F(SkyPlayerScene, TheDayCountRisesOncePerCycle)
 {
     const ChildRun run = Run("cycle", "440", "2");

@@ -393,6 +393,39 @@ TEST_F(TimeManagerTest, FrameStepAdvancesEveryClockByExactlyTheStep)
     EXPECT_EQ(step * 8, m_Manager->GetSteppedClock());
 }
 
+// A frame step past the maximum allowed timestep advances game time by that maximum, as a free-running
+// frame as long does: the game never takes a longer frame. Real and unscaled time take the whole step.
+TEST_F(TimeManagerTest, AFrameStepPastTheMaximumAdvancesGameTimeByTheMaximum)
+{
+    const double step = 0.5, maximum = double(0.33333334f);
+    m_Manager->SetFrameStep(step);
+    m_Manager->RestartClocks();
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<double> fixed = Frame(0.0);
+        EXPECT_DOUBLE_EQ(maximum * frame, m_Manager->GetCurTime());
+        EXPECT_EQ(0.33333334f, m_Manager->GetDeltaTime());
+        EXPECT_DOUBLE_EQ(maximum * frame, m_Manager->GetUnscaledFrameTime());
+        EXPECT_EQ(step * frame, m_Manager->GetUnscaledTime());
+        EXPECT_EQ(step, m_Manager->GetUnscaledDeltaTime());
+        EXPECT_EQ(step * frame, m_Manager->GetRealtimeSinceStartup());
+        ASSERT_FALSE(fixed.empty());
+        EXPECT_GT(fixed.back() + double(0.02f), m_Manager->GetCurTime()) << "the fixed steps keep up";
+    }
+    // Scaled after the clamp, as free-running.
+    m_Manager->SetTimeScale(0.5f);
+    Frame(0.0);
+    EXPECT_DOUBLE_EQ(maximum * 3.5, m_Manager->GetCurTime());
+    EXPECT_DOUBLE_EQ(maximum * 4, m_Manager->GetUnscaledFrameTime());
+    // A maximum raised past the step lets the whole step through.
+    m_Manager->SetTimeScale(1.0f);
+    m_Manager->SetMaximumAllowedTimestep(1.0f);
+    Frame(0.0);
+    EXPECT_DOUBLE_EQ(maximum * 3.5 + step, m_Manager->GetCurTime());
+    EXPECT_EQ(float(step), m_Manager->GetDeltaTime());
+}
+
 // The unscaled frame time advances as the frame clock would at scale 1: held and nominal frames,
 // the clamp and the frame step as the frame clock takes them, on through a zero or a slow scale.
 TEST_F(TimeManagerTest, UnscaledFrameTimeIsTheFrameClockBeforeItsScale)

@@ -69,6 +69,13 @@ namespace GameScenes
             return quad;
         }
 
+        // The day count plays 2 s frames, which the game takes whole only with the maximum raised.
+        private void Awake()
+        {
+            if (Environment.GetEnvironmentVariable("VELTO_SKY_PROBE") == "cycle")
+                Time.maximumDeltaTime = 2F;
+        }
+
         private void Start()
         {
             string mode = Environment.GetEnvironmentVariable("VELTO_SKY_PROBE") ?? "day";
