@@ -312,16 +312,7 @@ struct Picture
     // Pixels within a few steps of an RGB colour inside [x0, x1) x [y0, y1), rows from the top.
     size_t Near(uint32_t rgb, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) const
     {
-        size_t count = 0;
-        for (uint32_t y = y0; y < std::min(y1, height); ++y)
-            for (uint32_t x = x0; x < std::min(x1, width); ++x)
-            {
-                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-                count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 4 &&
-                         std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 4 &&
-                         std::abs(int(p[2]) - int(rgb & 0xFF)) <= 4;
-            }
-        return count;
+        return test_support::CountPixelsNear(pixels, width, height, rgb, 4, x0, y0, x1, y1);
     }
     size_t Near(uint32_t rgb) const { return Near(rgb, 0, 0, width, height); }
 

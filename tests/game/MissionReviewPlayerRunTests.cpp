@@ -70,16 +70,7 @@ size_t PixelsNear(const std::string& png, uint32_t rgb, uint32_t x0, uint32_t y0
     std::vector<uint8_t> pixels;
     if (!test_support::ReadPng(png, width, height, pixels))
         return 0;
-    size_t count = 0;
-    for (uint32_t y = y0; y < std::min(y1, height); ++y)
-        for (uint32_t x = x0; x < std::min(x1, width); ++x)
-        {
-            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-            count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= 12 &&
-                     std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= 12 &&
-                     std::abs(int(p[2]) - int(rgb & 0xFF)) <= 12;
-        }
-    return count;
+    return test_support::CountPixelsNear(pixels, width, height, rgb, 12, x0, y0, x1, y1);
 }
 
 class MissionReviewPlayerRun : public ::testing::Test, protected test_support::PlayerBundle

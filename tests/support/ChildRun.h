@@ -327,6 +327,23 @@ inline std::vector<int> PixelAt(const std::string& path, int x, int y)
     return {p[0], p[1], p[2], p[3]};
 }
 
+// RGBA pixels (rows from the top) inside [x0, x1) x [y0, y1) whose colour is within `tolerance` of the
+// RGB colour `rgb` (0xRRGGBB) in each channel.
+inline size_t CountPixelsNear(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, uint32_t rgb,
+                              int tolerance, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+{
+    size_t count = 0;
+    for (uint32_t y = y0; y < std::min(y1, height); ++y)
+        for (uint32_t x = x0; x < std::min(x1, width); ++x)
+        {
+            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+            count += std::abs(int(p[0]) - int(rgb >> 16 & 0xFF)) <= tolerance &&
+                     std::abs(int(p[1]) - int(rgb >> 8 & 0xFF)) <= tolerance &&
+                     std::abs(int(p[2]) - int(rgb & 0xFF)) <= tolerance;
+        }
+    return count;
+}
+
 // Pixels of the screenshot inside [x0, x1) x [y0, y1), rows from the top, whose colour is within 40 of
 // `ink` in each channel; 0 when the file cannot be read.
 inline size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1,
@@ -334,17 +351,10 @@ inline size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint
 {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    size_t count = 0;
     if (!ReadPng(png, width, height, pixels))
-        return count;
-    for (uint32_t y = y0; y < std::min(y1, height); ++y)
-        for (uint32_t x = x0; x < std::min(x1, width); ++x)
-        {
-            const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
-            count +=
-                std::abs(p[0] - ink[0]) < 40 && std::abs(p[1] - ink[1]) < 40 && std::abs(p[2] - ink[2]) < 40;
-        }
-    return count;
+        return 0;
+    return CountPixelsNear(pixels, width, height, uint32_t(ink[0] << 16 | ink[1] << 8 | ink[2]), 39, x0, y0, x1,
+                           y1);
 }
 } // namespace test_support
 #endif
