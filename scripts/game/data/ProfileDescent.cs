@@ -27,12 +27,11 @@ public static class ProfileDescent
         return MySerializer.Crc32(bytes, 0, bytes.Length);
     }
 
-    // The versions the copy descends from, its own first; `known` is false when the copy does not say.
-    public static List<uint> Lineage(StatProfile record, out bool known)
+    // The versions the copy descends from, its own first.
+    public static List<uint> Lineage(StatProfile record)
     {
         uint crc = ValuesCrc(record);
         List<uint> line = Parse(record.Descent);
-        known = line != null;
         if (line == null)
             return new List<uint> {crc};
         uint written = line[0];
@@ -40,12 +39,6 @@ public static class ProfileDescent
         if (written != crc)
             Prepend(line, crc);
         return line;
-    }
-
-    public static List<uint> Lineage(StatProfile record)
-    {
-        bool known;
-        return Lineage(record, out known);
     }
 
     public static uint Version(StatProfile record)

@@ -243,6 +243,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             {
                 // The cloud copy changed elsewhere since this one was built: its changes are kept too.
                 CopyValues(relation == CloudRelation.Ahead ? cloud : merged, record);
+                ProfileDescent.Settle(record);
                 Log((relation == CloudRelation.Ahead ? "Taken from the cloud: " : "Merged with the cloud: ") +
                     name + LineEnd);
                 if (relation == CloudRelation.Merged)

@@ -525,6 +525,21 @@ namespace GameChecks
                         "1, True");
             o.Clear();
 
+            // A save that takes a cloud copy without a lineage builds the next version on it.
+            ProfileScene u = new ProfileScene(true);
+            u.store.Sync();
+            u.Own.Currency = 3;
+            u.store.Save();
+            u.PutOwn(u.store.cloud, 40, 0, null);
+            uint taken = ProfileDescent.Version(u.store.LoadFile(u.Cloud(u.store.OwnFileName())));
+            u.store.Save();
+            int held = u.Own.ownCurrency;
+            u.Own.Currency += 1;
+            u.store.Save();
+            table.Equal("a cloud copy without a lineage, larger in every value: taken, then built on",
+                        held + " " + ProfileDescent.Lineage(u.Own).IndexOf(taken), "40 1");
+            u.Clear();
+
             // The lineage text: a save that changes nothing makes no version; the versions kept for merges
             // are those the own file descends from.
             ProfileScene t = new ProfileScene(true);
