@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,11 +104,12 @@ protected:
     std::string RunIn(const std::string& home, int gain, ChildRun& run) const
     {
         std::vector<std::string> arguments = game_test::WithLogScreen(Options("5"));
-        arguments.insert(arguments.begin(),
-                         {"/usr/bin/env", "VELTO_PROFILE_PROBE_GAIN=" + std::to_string(gain), m_Player});
+        arguments.insert(arguments.begin(), m_Player);
         arguments.push_back("--home");
         arguments.push_back(home);
+        setenv("VELTO_PROFILE_PROBE_GAIN", std::to_string(gain).c_str(), 1);
         run = test_support::RunChild(arguments);
+        unsetenv("VELTO_PROFILE_PROBE_GAIN");
         const std::vector<std::string> loaded = LinesWith(run.output, "profile: loaded ");
         return loaded.size() == 1 ? loaded[0].substr(0, loaded[0].find(' ')) : "none";
     }
