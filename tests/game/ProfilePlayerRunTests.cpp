@@ -1,6 +1,7 @@
 // The built Player keeps the profile: with automatic sync a run loads or makes the device's record,
 // saves it on quit into one file that protoc decodes, and a newer copy in the emulated cloud folder
-// wins the next start; a Player killed again and again while it saves leaves the file whole.
+// wins the next start; two installs of one device whose copies meet keep both their gains; a Player
+// killed again and again while it saves leaves the file whole.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -9,10 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_DLLS) && defined(VELTO_GAME_PROTO_DIR)
@@ -74,14 +77,41 @@ protected:
         return names;
     }
 
-    // The record's fields as protoc prints them, the checksum line left out.
+    // The record's fields as protoc prints them, the checksum and the lineage (its versions drawn at
+    // random) left out.
     static ChildRun Decode(const std::string& record)
     {
         return test_support::RunChild(
             {"/bin/sh", "-c",
              "d=$(" + std::string(kProtoc) +
                  " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record +
-                 "') || exit $?; printf '%s\\n' \"$d\" | grep -v '^Checksum: '; exit 0"});
+                 "') || exit $?; printf '%s\\n' \"$d\" | grep -v -e '^Checksum: ' -e '^Descent: '; exit 0"});
+    }
+
+    // The lineage line's number of versions (after the values' CRC); 0 without one.
+    static size_t Versions(const std::string& record)
+    {
+        const ChildRun decoded = test_support::RunChild(
+            {"/bin/sh", "-c",
+             std::string(kProtoc) +
+                 " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record +
+                 "' | sed -n 's/^Descent: \"[0-9a-f]\\{8\\}//p' | tr -cd ' ' | wc -c"});
+        return size_t(std::atoi(decoded.output.c_str()));
+    }
+
+    // The Player on the log screen in a home of its own, the probe gaining `gain` coins; the currency it
+    // loaded, or "none".
+    std::string RunIn(const std::string& home, int gain, ChildRun& run) const
+    {
+        std::vector<std::string> arguments = game_test::WithLogScreen(Options("5"));
+        arguments.insert(arguments.begin(), m_Player);
+        arguments.push_back("--home");
+        arguments.push_back(home);
+        setenv("VELTO_PROFILE_PROBE_GAIN", std::to_string(gain).c_str(), 1);
+        run = test_support::RunChild(arguments);
+        unsetenv("VELTO_PROFILE_PROBE_GAIN");
+        const std::vector<std::string> loaded = LinesWith(run.output, "profile: loaded ");
+        return loaded.size() == 1 ? loaded[0].substr(0, loaded[0].find(' ')) : "none";
     }
 
     static ChildRun Encode(const std::string& text, const std::string& record)
@@ -206,6 +236,42 @@ TEST_F(AutoSyncPlayerRun, AFirstRunSavesOneFileOnQuitAndANewerCloudCopyWinsTheNe
     decoded = Decode(Documents() + "/" + files[0]);
     EXPECT_EQ("DeviceId: \"device-one\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 80\nStat73: 5\n",
               decoded.output);
+}
+
+// One device on two installs that push to clouds of their own (its documents restored from a backup on
+// another sandbox): when the later copy, the twin's, lands in this install's cloud, both keep the coins
+// they gained since the backup (three here, five there), and the merged copy landing back in the twin's
+// cloud is taken as it is, not added again.
+TEST_F(AutoSyncPlayerRun, TwoInstallsOfOneDeviceBothKeepTheirGainsWhenTheirCopiesMeet)
+{
+    ChildRun run;
+    ASSERT_EQ("0", RunIn(Home(), 3, run)) << run.output;
+    const std::vector<std::string> files = FilesEnding(Documents(), ".dat");
+    ASSERT_EQ(1u, files.size()) << run.output;
+    const std::string name = files[0];
+    EXPECT_EQ(1u, Versions(Documents() + "/" + name)) << "a first save makes one version";
+    const std::string twin = m_Folder + "/twin";
+    ASSERT_TRUE(fs::create_directories(twin + "/Documents"));
+    fs::copy_file(Documents() + "/" + name, twin + "/Documents/" + name);
+
+    ASSERT_EQ("3", RunIn(twin, 5, run)) << run.output;
+    ASSERT_EQ("3", RunIn(Home(), 3, run)) << run.output;
+    EXPECT_EQ(2u, Versions(Documents() + "/" + name));
+    const std::string twinCloud = twin + "/Library/iCloud/Documents/" + name;
+    const std::string cloud = CloudDocuments() + "/" + name;
+    fs::copy_file(twinCloud, cloud, fs::copy_options::overwrite_existing);
+    fs::last_write_time(cloud, fs::file_time_type::clock::now() + std::chrono::minutes(1));
+
+    EXPECT_EQ("11", RunIn(Home(), 3, run)) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "the two copies are merged")) << run.output;
+    for (const std::string& copy : {Documents() + "/" + name, cloud})
+        EXPECT_EQ("DeviceId: \"device-one\"\nDeviceModel: \"iPhone7,2\"\nCurrency: 14\n", Decode(copy).output)
+            << copy;
+
+    fs::copy_file(cloud, twinCloud, fs::copy_options::overwrite_existing);
+    fs::last_write_time(twinCloud, fs::file_time_type::clock::now() + std::chrono::minutes(2));
+    EXPECT_EQ("14", RunIn(twin, 5, run)) << run.output;
+    EXPECT_EQ(0u, test_support::CountOf(run.output, "the two copies are merged")) << run.output;
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's

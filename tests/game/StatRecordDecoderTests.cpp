@@ -61,7 +61,9 @@ TEST(StatRecordDecoderTest, ARecordEncodedByPythonReadsBackWithEveryField)
            "m.DeviceId = 'py-device'\n"
            "m.DeviceModel = 'model \\u03c0'\n"
            "for f in m.DESCRIPTOR.fields:\n"
-           "    if f.number > 3:\n"
+           "    if f.number > 3 and f.type == f.TYPE_STRING:\n"
+           "        setattr(m, f.name, 'line %d \\u00e9' % f.number)\n"
+           "    elif f.number > 3:\n"
            "        setattr(m, f.name, f.number * 1000 if f.number % 2 == 0 else -f.number)\n"
            "open(sys.argv[2], 'wb').write(m.SerializeToString())\n";
     const ChildRun encoded = RunChild({kPython, folder.path() + "/encode.py", folder.path(), record});

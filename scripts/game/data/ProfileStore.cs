@@ -223,6 +223,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
+        ProfileDescent.Advance(record);
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
@@ -233,22 +234,32 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (IsCloudAvailable())
         {
             string local = Path.Combine(LocalFolder(), name);
-            StatProfile cloud = ChangedCloudCopy(record);
-            if (cloud != null)
+            StatProfile cloud = CloudCopyOfOwn();
+            StatProfile merged = null;
+            bool guessed = false;
+            CloudRelation relation =
+                cloud != null ? Relate(record, cloud, false, out merged, out guessed) : CloudRelation.Behind;
+            if (relation == CloudRelation.Ahead || relation == CloudRelation.Merged)
             {
-                // The cloud copy changed elsewhere since the two copies last agreed: both changes are kept.
-                CopyValues(Merge(record, cloud, ReadBase(), false), record);
-                Debug.Log("ProfileStore: the profile changed in the cloud since the last save; the two copies are merged");
+                // The cloud copy changed elsewhere since this one was built: its changes are kept too.
+                CopyValues(relation == CloudRelation.Ahead ? cloud : merged, record);
+                ProfileDescent.Settle(record);
+                Log((relation == CloudRelation.Ahead ? "Taken from the cloud: " : "Merged with the cloud: ") +
+                    name + LineEnd);
+                if (relation == CloudRelation.Merged)
+                    Debug.Log("ProfileStore: the profile changed in the cloud since the last save; the two " +
+                              "copies are merged" + MergeNote(guessed));
                 bytes = Encode(record);
                 if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
                 {
                     NoteFailedSave(true);
                     return false;
                 }
+                RememberVersion(cloud);
             }
             Log("Copying the profile to the cloud" + LineEnd);
             if (CopyFile(local, Path.Combine(CloudFolder(), name)))
-                RememberBase(local);
+                RememberVersions(record);
         }
         return true;
     }
@@ -329,34 +340,51 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             PlayerPrefs.DeleteKey(UnsavedPreferenceKey);
     }
 
-    // Where the own record as this device and the cloud last agreed on it is kept: the base against which
-    // two copies that both changed since are merged. Without it the newer copy wins whole.
+    // Where the copies of the own record that went to or came from the cloud are kept, one file a
+    // version: the merge of two copies that both changed since a version is made against it.
     protected virtual string BaseFolder()
     {
         return Application.temporaryCachePath;
     }
 
-    private string BasePath()
+    private string VersionPath(uint version)
     {
         string folder = BaseFolder();
-        return string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + BaseSuffix);
+        string digits = version.ToString("x8", CultureInfo.InvariantCulture);
+        if (string.IsNullOrEmpty(folder))
+            return null;
+        return Path.Combine(folder, OwnFileName() + "." + digits + BaseSuffix);
     }
 
-    private StatProfile ReadBase()
+    // The kept copy of a version, or null. An older game kept one copy, as the device and the cloud last
+    // agreed on it, under the own name and the suffix alone: it stands for the version of its values.
+    private StatProfile ReadVersion(uint version)
     {
-        string path = BasePath();
-        return path != null && File.Exists(path) ? LoadFile(path) : null;
+        string folder = BaseFolder();
+        if (string.IsNullOrEmpty(folder))
+            return null;
+        string older = Path.Combine(folder, OwnFileName() + BaseSuffix);
+        foreach (string path in new[] {VersionPath(version), older})
+        {
+            StatProfile kept = File.Exists(path) ? LoadFile(path) : null;
+            if (kept != null && ProfileDescent.Version(kept) == version)
+                return kept;
+        }
+        return null;
     }
 
-    private void RememberBase(string agreed)
+    private void RememberVersion(StatProfile record)
     {
-        string path = BasePath();
-        if (path == null)
+        string path = record != null ? VersionPath(ProfileDescent.Version(record)) : null;
+        if (path == null || (File.Exists(path) && LoadFile(path) != null))
+            return;
+        byte[] bytes = Encode(record);
+        if (bytes == null)
             return;
         try
         {
             Directory.CreateDirectory(BaseFolder());
-            CopyThroughTemporary(agreed, path);
+            ReplaceThroughTemporary(path, delegate(FileStream file) { file.Write(bytes, 0, bytes.Length); });
         }
         catch (Exception error)
         {
@@ -365,16 +393,87 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
     }
 
-    // The cloud copy of the own file when it differs from both the saved record and the last agreed copy.
-    private StatProfile ChangedCloudCopy(StatProfile saved)
+    // Keeps the version the own file now holds and drops the kept versions it does not descend from.
+    private void RememberVersions(StatProfile current)
+    {
+        RememberVersion(current);
+        string folder = BaseFolder();
+        if (string.IsNullOrEmpty(folder))
+            return;
+        List<uint> line = ProfileDescent.Lineage(current);
+        string prefix = OwnFileName() + ".";
+        foreach (string file in SafeFiles(folder))
+        {
+            string name = Path.GetFileName(file);
+            if (!name.StartsWith(prefix, StringComparison.Ordinal) ||
+                !name.EndsWith(BaseSuffix, StringComparison.Ordinal))
+                continue;
+            int length = Math.Max(0, name.Length - prefix.Length - BaseSuffix.Length);
+            string digits = name.Substring(prefix.Length, length);
+            uint version;
+            if (!uint.TryParse(digits, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture,
+                               out version) ||
+                !line.Contains(version))
+                DeleteQuietly(file);
+        }
+    }
+
+    // The own file's cloud copy when it is there, downloaded and whole.
+    private StatProfile CloudCopyOfOwn()
     {
         string name = OwnFileName();
         string path = Path.Combine(CloudFolder(), name);
-        StatProfile agreed = ReadBase();
-        if (agreed == null || !File.Exists(path) || !IsCloudFileDownloaded(name))
-            return null;
-        StatProfile cloud = LoadFile(path);
-        return cloud != null && !SameValues(cloud, agreed) && !SameValues(cloud, saved) ? cloud : null;
+        return File.Exists(path) && IsCloudFileDownloaded(name) ? LoadFile(path) : null;
+    }
+
+    // How the cloud copy of the own file stands to this device's copy: the same version, one this copy
+    // was built on or came through (Behind), one built on this copy (Ahead), or neither (Merged): then
+    // both changed since the newest version they share, and `merged` keeps the changes of both. When they
+    // share no kept version, or either does not say what it descends from, each value keeps the larger
+    // of the two; a copy is then taken or kept as it is only where it holds the larger of every value.
+    private enum CloudRelation
+    {
+        Same,
+        Behind,
+        Ahead,
+        Merged,
+    }
+
+    private CloudRelation Relate(StatProfile mine, StatProfile theirs, bool theirsNewer,
+                                 out StatProfile merged, out bool guessed)
+    {
+        merged = null;
+        guessed = false;
+        List<uint> mineLine = ProfileDescent.Lineage(mine);
+        List<uint> theirsLine = ProfileDescent.Lineage(theirs);
+        if (mineLine[0] == theirsLine[0])
+            return CloudRelation.Same;
+        if (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null)
+            return CloudRelation.Behind;
+        if (theirsLine.Contains(mineLine[0]))
+            return CloudRelation.Ahead;
+        StatProfile agreed = null;
+        foreach (uint version in mineLine)
+        {
+            if (theirsLine.Contains(version))
+            {
+                agreed = ReadVersion(version);
+                break;
+            }
+        }
+        merged = Merge(mine, theirs, agreed, theirsNewer);
+        if (agreed == null && SameValues(merged, mine))
+            return CloudRelation.Behind;
+        if (agreed == null && SameValues(merged, theirs))
+            return CloudRelation.Ahead;
+        ProfileDescent.MarkMerge(merged, mineLine, theirsLine);
+        guessed = agreed == null;
+        return CloudRelation.Merged;
+    }
+
+    private static string MergeNote(bool guessed)
+    {
+        return guessed ? "; they share no known version, so each value keeps the larger of the two" : "";
     }
 
     private static bool SameValues(StatProfile a, StatProfile b)
@@ -390,6 +489,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     // Two copies of the own record that both changed since `agreed`, field by field: a value changed on
     // one side only is taken from it; changed on both, totals add both gains, bests take the larger,
     // the mission slots go with the higher progress, and per-device values come from the newer copy.
+    // Without `agreed` what each side gained is not known: totals keep the larger too.
     public static StatProfile Merge(StatProfile mine, StatProfile theirs, StatProfile agreed, bool theirsNewer)
     {
         StatProfile merged = new StatProfile(mine.DeviceModel, mine.DeviceId);
@@ -400,27 +500,35 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             int m = field.getOwn(mine);
             int t = field.getOwn(theirs);
-            int a = agreed != null ? field.getOwn(agreed) : m;
             int v;
             if (field.rule == StatReadRule.AtHighestProgress)
                 v = SlotOfHigherProgress(mine.ownProgress, m, theirs.ownProgress, t);
-            else if (m == t || t == a)
-                v = m;
-            else if (m == a)
-                v = t;
-            else if (field.rule == StatReadRule.Sum)
-            {
-                v = unchecked(m + t - a);
-                if (v < 0 && m >= 0 && t >= 0)
-                    v = 0;
-            }
-            else if (field.rule == StatReadRule.Max)
-                v = m > t ? m : t;
+            else if (agreed == null)
+                v = m == t || field.rule == StatReadRule.Sum || field.rule == StatReadRule.Max
+                        ? Math.Max(m, t)
+                        : field.getOwn(newer);
             else
-                v = field.getOwn(newer);
+                v = MergeValue(field.rule, m, t, field.getOwn(agreed), field.getOwn(newer));
             field.setOwn(merged, v);
         }
         return merged;
+    }
+
+    // Two equal gains on a total are two gains: the copies are different versions.
+    private static int MergeValue(StatReadRule rule, int m, int t, int a, int newer)
+    {
+        if (t == a)
+            return m;
+        if (m == a)
+            return t;
+        if (rule == StatReadRule.Sum)
+        {
+            int v = unchecked(m + t - a);
+            return v < 0 && m >= 0 && t >= 0 ? 0 : v;
+        }
+        if (m == t)
+            return m;
+        return rule == StatReadRule.Max ? Math.Max(m, t) : newer;
     }
 
     private static int SlotOfHigherProgress(int progressA, int a, int progressB, int b)
@@ -439,13 +547,14 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         foreach (StatField field in StatProfile.Fields)
             field.setOwn(to, field.getOwn(from));
+        to.Descent = from.Descent;
         to.UnknownFields = from.UnknownFields;
         to.UnknownElements = from.UnknownElements;
     }
 
     // At the start, before the folders are mirrored: when the local and the cloud copy of the own file
-    // differ, the last agreed copy tells which side changed; when both did, they are merged and the
-    // merge written to both. Without an agreed copy the mirror's newer-wins rule applies.
+    // differ, their lineages tell which one was built on the other; when neither was, they are merged and
+    // the merge written to both.
     private void ReconcileOwnCopies(List<string> local)
     {
         string name = OwnFileName();
@@ -454,31 +563,34 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return;
         StatProfile mine = LoadFile(local[0]);
         StatProfile theirs = LoadFile(cloudPath);
-        StatProfile agreed = ReadBase();
-        if (mine == null || theirs == null || agreed == null || SameValues(mine, theirs))
+        if (mine == null || theirs == null)
             return;
-        if (SameValues(mine, agreed))
-        {
-            Log("Changed only in the cloud: " + name + LineEnd);
-            CopyFile(cloudPath, local[0]);
-            return;
-        }
-        if (SameValues(theirs, agreed))
-        {
-            Log("Changed only locally: " + name + LineEnd);
-            CopyFile(local[0], cloudPath);
-            return;
-        }
         bool theirsNewer = File.GetLastWriteTimeUtc(cloudPath) > File.GetLastWriteTimeUtc(local[0]);
-        byte[] bytes = Encode(Merge(mine, theirs, agreed, theirsNewer));
+        StatProfile merged;
+        bool guessed;
+        switch (Relate(mine, theirs, theirsNewer, out merged, out guessed))
+        {
+            case CloudRelation.Same:
+                return;
+            case CloudRelation.Behind:
+                Log("Changed only locally: " + name + LineEnd);
+                CopyFile(local[0], cloudPath);
+                return;
+            case CloudRelation.Ahead:
+                Log("Changed only in the cloud: " + name + LineEnd);
+                CopyFile(cloudPath, local[0]);
+                return;
+        }
+        byte[] bytes = Encode(merged);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
             return;
         CopyFile(local[0], cloudPath);
+        RememberVersion(theirs);
         Debug.Log("ProfileStore: the profile changed here and in the cloud since they last agreed; the two copies " +
-                  "are merged");
+                  "are merged" + MergeNote(guessed));
     }
 
-    // Once both copies of the own file hold the same record, it is the base of the next merge.
+    // Once both copies of the own file hold the same version, it is kept for the next merge.
     private void RememberAgreedCopy(List<string> local)
     {
         string name = OwnFileName();
@@ -487,8 +599,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return;
         StatProfile mine = LoadFile(local[0]);
         StatProfile theirs = LoadFile(cloudPath);
-        if (mine != null && theirs != null && SameValues(mine, theirs))
-            RememberBase(local[0]);
+        if (mine != null && theirs != null && ProfileDescent.Version(mine) == ProfileDescent.Version(theirs))
+            RememberVersions(mine);
     }
 
     private XmlSerializer TextSerializer()
@@ -617,6 +729,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Own = new StatProfile(DeviceModel(), DeviceIdentifier());
                 Log("Created a new profile" + LineEnd);
             }
+            if (Own != null && (own.Count > 0 || Own == recovered))
+                ProfileDescent.Settle(Own);
             Log("Own profile ready" + LineEnd);
             PrintLoaded(Own);
         }
@@ -659,12 +773,18 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     }
 
     // A save or copy that was cut short leaves its temporary file; the files themselves are whole.
-    // Only this device writes into the local folder, so every temporary profile file there is ours;
-    // in the cloud folder only the own file's is.
+    // Only this device writes into the local folder and the kept versions, so every temporary profile
+    // file there is ours; in the cloud folder only the own file's is.
     private void RemoveLeftoverTemporaries()
     {
-        string suffix = CurrentExtension() + TemporarySuffix;
-        string folder = LocalFolder();
+        RemoveFilesEnding(LocalFolder(), CurrentExtension() + TemporarySuffix);
+        RemoveFilesEnding(BaseFolder(), BaseSuffix + TemporarySuffix);
+        if (IsCloudAvailable())
+            DeleteQuietly(Path.Combine(CloudFolder(), OwnFileName() + TemporarySuffix));
+    }
+
+    private void RemoveFilesEnding(string folder, string suffix)
+    {
         try
         {
             if (!string.IsNullOrEmpty(folder) && Directory.Exists(folder))
@@ -680,8 +800,6 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             Log("Could not list " + folder + ": " + error.Message + LineEnd);
         }
-        if (IsCloudAvailable())
-            DeleteQuietly(Path.Combine(CloudFolder(), OwnFileName() + TemporarySuffix));
     }
 
     public void SetCloudEnabled(bool value)

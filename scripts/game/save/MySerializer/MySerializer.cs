@@ -46,6 +46,11 @@ public sealed class MySerializer : TypeModel
             writer.WriteFieldHeader(tag, WireType.Variant);
             writer.WriteInt32(value);
         }
+        if (!string.IsNullOrEmpty(record.Descent))
+        {
+            writer.WriteFieldHeader(DescentTag, WireType.String);
+            writer.WriteString(record.Descent);
+        }
         writer.WriteRawFields(record.UnknownFields);
     }
 
@@ -67,6 +72,15 @@ public sealed class MySerializer : TypeModel
                     record.DeviceId = text;
                 else
                     record.DeviceModel = text;
+                continue;
+            }
+            if (tag == DescentTag)
+            {
+                // Of another wire type it is damaged: dropped, so the record's descent reads as unknown.
+                if (reader.WireType == WireType.String)
+                    record.Descent = reader.ReadString();
+                else
+                    reader.SkipField();
                 continue;
             }
             StatField field = StatProfile.FieldOfTag(tag);
@@ -95,6 +109,8 @@ public sealed class MySerializer : TypeModel
     // A saved file may start with a CRC-32 of the rest as a field of its own (fixed32 under a tag that
     // no statistic uses), so older readers skip it and a file without it still reads.
     public const int ChecksumTag = 100;
+    // The record's lineage text, after the statistics.
+    public const int DescentTag = 74;
     private static readonly byte[] s_ChecksumHeader = {(byte)(((ChecksumTag << 3) | 5) & 0x7F | 0x80),
                                                       (byte)(((ChecksumTag << 3) | 5) >> 7)};
     public const int ChecksumBytes = 6;

@@ -181,6 +181,9 @@ public class StatProfile
     public int ownStat71;
     [XmlElement("Stat72")]
     public int ownStat72;
+    // Which copies of the own file this one descends from (the profile store's lineage text); absent in
+    // files of older games.
+    public string Descent;
     // What a newer game saved that this one does not know, written back unchanged: whole binary
     // fields, and elements of the text form.
     [XmlIgnore]

@@ -75,6 +75,7 @@ namespace GameChecks
                     ProfileChecks.Flushes(table);
                     break;
                 case "ProfileMerges": ProfileChecks.Merges(table); break;
+                case "ProfileDescents": ProfileChecks.Descents(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;

@@ -59,6 +59,43 @@ namespace GameChecks
 
         public string Local(string name) { return Path.Combine(store.local, name); }
         public string Cloud(string name) { return Path.Combine(store.cloud, name); }
+        public string Synced(uint version)
+        {
+            string name = store.OwnFileName() + "." + version.ToString("x8") + ProfileStore.BaseSuffix;
+            return Path.Combine(store.synced, name);
+        }
+
+        // This device's record (text form) with a currency, a best distance and a lineage text (null: none),
+        // newer than anything before it.
+        public string PutOwn(string folder, int currency, int best, string descent)
+        {
+            StatProfile record = new StatProfile(store.model, store.id);
+            record.ownCurrency = currency;
+            record.ownStat15 = best;
+            record.Descent = descent;
+            string path = Path.Combine(folder, store.OwnFileName());
+            File.WriteAllText(path, store.ToText(record), new UTF8Encoding(false));
+            File.SetLastWriteTimeUtc(path, DateTime.UtcNow.AddMinutes(1));
+            return path;
+        }
+
+        // Points the store at the folders of another install of the device (prefix "": the first one).
+        public void Use(string prefix)
+        {
+            store.local = Path.Combine(root, prefix + "local");
+            store.cloud = Path.Combine(root, prefix + "cloud");
+            store.synced = Path.Combine(root, prefix + "synced");
+            Directory.CreateDirectory(store.local);
+            Directory.CreateDirectory(store.cloud);
+        }
+
+        // The program starts again: the own record is loaded afresh.
+        public void Restart()
+        {
+            store.loaded = false;
+            scene.tracker.profile = null;
+            store.Sync();
+        }
 
         // A record file of the given device as the store writes it (text form), with a write time.
         public string Put(string folder, string model, string id, int currency, DateTime time)
@@ -148,12 +185,16 @@ namespace GameChecks
             File.WriteAllText(cloudOwn, "<?xml");
             string cloudOther = s.Cloud("iPad4,1_12345.xml" + ProfileStore.TemporarySuffix);
             File.WriteAllText(cloudOther, "<?xml");
+            string keptLeftover = s.Synced(0x1234abcdu) + ProfileStore.TemporarySuffix;
+            File.WriteAllText(keptLeftover, "<?xml");
             s.store.loaded = false;
             s.scene.tracker.profile = null;
             s.store.Sync();
-            table.Equal("leftovers of copies cut short: local, own in the cloud, another device's in the cloud",
-                        File.Exists(copyLeftover) + " " + File.Exists(cloudOwn) + " " + File.Exists(cloudOther),
-                        "False False True");
+            table.Equal("leftovers of copies cut short: local, own in the cloud, another device's in the " +
+                            "cloud, a kept version",
+                        File.Exists(copyLeftover) + " " + File.Exists(cloudOwn) + " " +
+                            File.Exists(cloudOther) + " " + File.Exists(keptLeftover),
+                        "False False True False");
             File.WriteAllText(temporary, "<?xml");
             s.store.cloudStore = false;
             s.store.loaded = false;
@@ -193,9 +234,8 @@ namespace GameChecks
             s.store.syncError = 0;
             table.Bool("once the disk takes it the save succeeds", s.store.WriteProfile(s.Own), true);
             table.Bool("and the note is gone", File.Exists(own + ProfileStore.UnsavedSuffix), false);
-            table.Bool("and the synced base is whole",
-                       Equal(File.ReadAllBytes(Path.Combine(s.store.synced,
-                                                            s.store.OwnFileName() + ProfileStore.BaseSuffix)),
+            table.Bool("and the synced version is whole",
+                       Equal(File.ReadAllBytes(s.Synced(ProfileDescent.Version(s.Own))),
                              File.ReadAllBytes(own)),
                        true);
 
@@ -350,6 +390,175 @@ namespace GameChecks
                         s.Own.ownCurrency + " " + (mirrored != null ? mirrored.ownCurrency.ToString() : "none"),
                         "350 350");
             s.Clear();
+        }
+
+        // One device on two installs that push to clouds of their own (a restored backup): when the copy
+        // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
+        // start and at a save, and the merged copy arriving back is taken whole, not added again. The
+        // same change made on both from one version is that one version.
+        public static void Descents(CheckTable table)
+        {
+            var twins = new[]
+            {
+                new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
+                new {what = "both gained the same coins", here = 20, there = 20, best = 50, atSave = false,
+                     merged = 43},
+                new {what = "the same change on both: one version", here = 20, there = 20, best = 0,
+                     atSave = false, merged = 23},
+                new {what = "only there", here = 0, there = 30, best = 0, atSave = false, merged = 33},
+                new {what = "only here", here = 20, there = 0, best = 0, atSave = false, merged = 23},
+                new {what = "both gained, met at a save", here = 20, there = 30, best = 0, atSave = true,
+                     merged = 53},
+            };
+            foreach (var c in twins)
+            {
+                ProfileScene s = new ProfileScene(true);
+                string name = s.store.OwnFileName();
+                s.store.Sync();
+                s.Own.Currency = 3;
+                s.store.Save();
+                string here = s.Local(name);
+                string hereCloud = s.Cloud(name);
+                s.Use("twin-");
+                File.Copy(here, s.Local(name));
+                s.Restart();
+                s.Own.Currency += c.there;
+                s.Own.Stat15 = c.best;
+                s.store.Save();
+                string thereCloud = s.Cloud(name);
+                s.Use("");
+                s.Restart();
+                s.Own.Currency += c.here;
+                s.store.Save();
+                File.Copy(thereCloud, hereCloud, true);
+                File.SetLastWriteTimeUtc(hereCloud, DateTime.UtcNow.AddMinutes(1));
+                if (c.atSave)
+                    s.store.Save();
+                else
+                    s.Restart();
+                StatProfile cloud = s.store.LoadFile(hereCloud);
+                table.Equal(c.what + ": held, cloud",
+                            s.Own.ownCurrency + ", " + (cloud != null ? cloud.ownCurrency : -1),
+                            c.merged + ", " + c.merged);
+
+                File.Copy(hereCloud, thereCloud, true);
+                File.SetLastWriteTimeUtc(thereCloud, DateTime.UtcNow.AddMinutes(2));
+                s.Use("twin-");
+                s.Restart();
+                table.Int(c.what + ": the merge arriving back is taken as it is", s.Own.ownCurrency,
+                          c.merged);
+                s.Clear();
+            }
+
+            // Here 3 was pushed, then 23 with the best distance 80; the cloud copy, 33 from the other
+            // install, says it descends from the first push unless its lineage text is damaged or missing.
+            Func<uint, uint, string, string> lineage = (crc, version, parent) =>
+                crc.ToString("x8") + " " + version.ToString("x8") + " " + parent;
+            StatProfile thirtyThree = new StatProfile("iPhone7,2", "abc");
+            thirtyThree.ownCurrency = 33;
+            uint crc33 = ProfileDescent.ValuesCrc(thirtyThree);
+            // A line of 40 versions with the first push at a place: a longer line than kept is read to its
+            // newest versions.
+            Func<int, string> longLine = at =>
+            {
+                StringBuilder text = new StringBuilder(crc33.ToString("x8"));
+                for (int i = 1; i <= 40; i++)
+                    text.Append(' ').Append(i == at ? "{0}" : (0x10000000u + (uint)i).ToString("x8"));
+                return text.ToString();
+            };
+            var copies = new[]
+            {
+                new {what = "from the first push", descent = lineage(crc33, 0x1234abcdu, "{0}"),
+                     kept = "53 80"},
+                new {what = "changed since by a game that does not keep the text",
+                     descent = lineage(crc33 ^ 1, 0x1234abcdu, "{0}"), kept = "53 80"},
+                new {what = "from the second push", descent = lineage(crc33, 0x1234abcdu, "{1}"),
+                     kept = "33 0"},
+                new {what = "a longer line, the push among its newest", descent = longLine(30),
+                     kept = "53 80"},
+                new {what = "a longer line, the push past its newest", descent = longLine(36),
+                     kept = "33 80"},
+                new {what = "no lineage", descent = (string)null, kept = "33 80"},
+                new {what = "a damaged lineage", descent = "not a lineage", kept = "33 80"},
+                new {what = "a crc of seven digits",
+                     descent = lineage(crc33, 0x1234abcdu, "{0}").Substring(1),
+                     kept = "33 80"},
+                new {what = "a crc alone", descent = crc33.ToString("x8"), kept = "33 80"},
+                new {what = "not hex", descent = "g" + lineage(crc33, 0x1234abcdu, "{0}").Substring(1),
+                     kept = "33 80"},
+            };
+            foreach (var c in copies)
+            {
+                ProfileScene s = new ProfileScene(true);
+                s.store.Sync();
+                s.Own.Currency = 3;
+                s.store.Save();
+                uint first = ProfileDescent.Version(s.Own);
+                s.Own.Currency = 23;
+                s.Own.Stat15 = 80;
+                s.store.Save();
+                uint second = ProfileDescent.Version(s.Own);
+                string descent = c.descent != null
+                                     ? string.Format(c.descent, first.ToString("x8"), second.ToString("x8"))
+                                     : null;
+                s.PutOwn(s.store.cloud, 33, 0, descent);
+                s.Restart();
+                bool alike = Equal(File.ReadAllBytes(s.Local(s.store.OwnFileName())),
+                                   File.ReadAllBytes(s.Cloud(s.store.OwnFileName())));
+                table.Equal(c.what + ": kept, both copies alike",
+                            s.Own.ownCurrency + " " + s.Own.ownStat15 + ", " + alike, c.kept + ", True");
+                s.Clear();
+            }
+
+            // An older game wrote no lineage and kept the agreed copy under the own name alone: a cloud copy
+            // equal to it is one the local copy was built on, so coins spent here stay spent.
+            ProfileScene o = new ProfileScene(true);
+            string ownName = o.store.OwnFileName();
+            o.PutOwn(o.store.cloud, 3, 0, null);
+            Directory.CreateDirectory(o.store.synced);
+            File.Copy(o.Cloud(ownName), Path.Combine(o.store.synced, ownName + ProfileStore.BaseSuffix));
+            o.PutOwn(o.store.local, 1, 0, null);
+            o.Restart();
+            table.Equal("an older game's agreed copy: kept, both copies alike",
+                        o.Own.ownCurrency + ", " +
+                            Equal(File.ReadAllBytes(o.Local(ownName)), File.ReadAllBytes(o.Cloud(ownName))),
+                        "1, True");
+            o.Clear();
+
+            // A save that takes a cloud copy without a lineage builds the next version on it.
+            ProfileScene u = new ProfileScene(true);
+            u.store.Sync();
+            u.Own.Currency = 3;
+            u.store.Save();
+            u.PutOwn(u.store.cloud, 40, 0, null);
+            uint taken = ProfileDescent.Version(u.store.LoadFile(u.Cloud(u.store.OwnFileName())));
+            u.store.Save();
+            int held = u.Own.ownCurrency;
+            u.Own.Currency += 1;
+            u.store.Save();
+            table.Equal("a cloud copy without a lineage, larger in every value: taken, then built on",
+                        held + " " + ProfileDescent.Lineage(u.Own).IndexOf(taken), "40 1");
+            u.Clear();
+
+            // The lineage text: a save that changes nothing makes no version; the versions kept for merges
+            // are those the own file descends from.
+            ProfileScene t = new ProfileScene(true);
+            t.store.Sync();
+            t.Own.Currency = 1;
+            t.store.Save();
+            string once = t.Own.Descent;
+            t.store.Save();
+            table.Equal("an unchanged save keeps the lineage", t.Own.Descent, once);
+            for (int i = 2; i < ProfileDescent.MaxVersions + 6; i++)
+            {
+                t.Own.Currency = i;
+                t.store.Save();
+            }
+            table.Int("the lineage holds at most its limit", ProfileDescent.Lineage(t.Own).Count,
+                      ProfileDescent.MaxVersions);
+            table.Int("and so many versions are kept", Directory.GetFiles(t.store.synced).Length,
+                      ProfileDescent.MaxVersions);
+            t.Clear();
         }
 
         // The tutorial counts as done when any device finished it; the score markers refresh each time.

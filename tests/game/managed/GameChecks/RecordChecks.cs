@@ -239,6 +239,7 @@ namespace GameChecks
                 record = (StatProfile)s_Model.Deserialize(file, null, typeof(StatProfile));
             table.Equal("DeviceId", record.DeviceId, "py-device");
             table.Equal("DeviceModel", record.DeviceModel, "model \u03c0");
+            table.Equal("Descent", record.Descent, "line 74 \u00e9");
             int wrong = 0;
             foreach (StatField field in StatProfile.Fields)
             {

@@ -7,7 +7,8 @@ namespace GameScenes
     // Stands in for the game state controller: initialises the profile store on the first frame and
     // prints what it loaded. With saveLoop it then saves a counter ten times a frame, the counter in
     // the record's first and last statistic, so a cut-short file shows as two values that differ.
-    // With otherDevice another device's record lands in the cloud folder while it runs.
+    // With otherDevice another device's record lands in the cloud folder while it runs. A run gains 3
+    // coins, or as many as VELTO_PROFILE_PROBE_GAIN says.
     public class ProfileProbe : MonoBehaviour
     {
         public bool saveLoop;
@@ -20,6 +21,13 @@ namespace GameScenes
         }
 
         private const string OtherName = "iPad4,1_other.dat";
+
+        private static int Gain()
+        {
+            string text = Environment.GetEnvironmentVariable("VELTO_PROFILE_PROBE_GAIN");
+            int gain;
+            return int.TryParse(text, NumberStyles.Integer, CultureInfo.InvariantCulture, out gain) ? gain : 3;
+        }
 
         // Another device of the account saving its record into the cloud while this one runs.
         private static void WriteOtherDevice()
@@ -43,7 +51,7 @@ namespace GameScenes
                 Console.WriteLine("profile: loaded " + Text(own.ownCurrency) + " " + Text(own.ownStat73) + " " +
                                   own.DeviceModel + " " + store.OwnFileName());
                 if (!saveLoop)
-                    own.ownCurrency += 3;
+                    own.ownCurrency += Gain();
                 return;
             }
             if (otherDevice && m_Frame == 3)
