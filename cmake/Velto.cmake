@@ -46,6 +46,8 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/core/math/GradientTests.cpp
     tests/core/math/MathTransferTests.cpp
     tests/core/math/ValueTypeTests.cpp
+    tests/game/GameReplayFrameTimeTests.cpp
+    tests/game/GameReplayTests.cpp
     tests/game/MissionSetsPlayerRunTests.cpp
     tests/game/PlayScreenPlayerRunTests.cpp
     tests/game/SlowFramePlayerRunTests.cpp
