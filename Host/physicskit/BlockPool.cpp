@@ -15,12 +15,11 @@ namespace physicskit
 {
 namespace
 {
-// Each block starts with the chunk it came from.
-const size_t kBlockHeader = 16;
+const size_t kCacheLine = 64;
 
-size_t RoundUp16(size_t size)
+size_t RoundUp(size_t size, size_t alignment)
 {
-    return (size + 15) & ~size_t(15);
+    return (size + alignment - 1) & ~(alignment - 1);
 }
 } // namespace
 
@@ -35,10 +34,22 @@ struct BlockPool::Chunk
     bool open;
 };
 
-BlockPool::BlockPool(size_t blockSize, size_t blocksPerChunk)
-    : m_BlockSize(blockSize), m_Stride(kBlockHeader + RoundUp16(blockSize)),
+// Each block starts with the chunk it came from (odd for cache lines).
+BlockPool::BlockPool(size_t blockSize, size_t blocksPerChunk, Layout layout)
+    : m_BlockSize(blockSize), m_Header(layout == Layout::kCacheLines ? sizeof(uintptr_t) : 16),
+      m_Alignment(layout == Layout::kCacheLines ? kCacheLine : 16),
+      m_Mark(layout == Layout::kCacheLines ? 1 : 0),
+      m_Stride(layout == Layout::kCacheLines ? RoundUp(m_Header + blockSize, kCacheLine)
+                                             : m_Header + RoundUp(blockSize, 16)),
       m_BlocksPerChunk(std::max<size_t>(blocksPerChunk, 1))
 {
+}
+
+bool BlockPool::IsLineBlock(const void* block)
+{
+    uintptr_t word = 0;
+    std::memcpy(&word, static_cast<const char*>(block) - sizeof(word), sizeof(word));
+    return (word & 1) != 0;
 }
 
 void BlockPool::Unlink(Chunk& chunk)
@@ -59,7 +70,8 @@ void* BlockPool::Allocate()
     if (m_Open == nullptr)
     {
         // Chunks come from Bullet's allocator, so they are counted where the kit's other blocks are.
-        void* memory = btAlignedAlloc(RoundUp16(sizeof(Chunk)) + m_Stride * m_BlocksPerChunk, 16);
+        void* memory =
+            btAlignedAlloc(RoundUp(sizeof(Chunk), 16) + (m_Alignment - 16) + m_Stride * m_BlocksPerChunk, 16);
         if (memory == nullptr)
             return nullptr;
         Chunk* chunk = new (memory) Chunk{nullptr, nullptr, nullptr, 0, 0, true};
@@ -70,18 +82,19 @@ void* BlockPool::Allocate()
     if (chunk.freed != nullptr)
     {
         block = static_cast<char*>(chunk.freed);
-        std::memcpy(&chunk.freed, block + kBlockHeader, sizeof(void*));
+        std::memcpy(&chunk.freed, block + m_Header, sizeof(void*));
     }
     else
     {
-        block = reinterpret_cast<char*>(&chunk) + RoundUp16(sizeof(Chunk)) + m_Stride * chunk.fresh++;
+        const uintptr_t first = RoundUp(reinterpret_cast<uintptr_t>(&chunk) + sizeof(Chunk), m_Alignment);
+        block = reinterpret_cast<char*>(first) + m_Stride * chunk.fresh++;
     }
-    Chunk* owner = &chunk;
-    std::memcpy(block, &owner, sizeof(owner));
+    const uintptr_t owner = reinterpret_cast<uintptr_t>(&chunk) | m_Mark;
+    std::memcpy(block + m_Header - sizeof(owner), &owner, sizeof(owner));
     ++chunk.live;
     if (chunk.freed == nullptr && chunk.fresh == m_BlocksPerChunk)
         Unlink(chunk);
-    return block + kBlockHeader;
+    return block + m_Header;
 }
 
 void BlockPool::Free(void* memory)
@@ -89,10 +102,10 @@ void BlockPool::Free(void* memory)
     if (memory == nullptr)
         return;
     std::lock_guard<std::mutex> lock(m_Mutex);
-    char* block = static_cast<char*>(memory) - kBlockHeader;
-    Chunk* owner = nullptr;
-    std::memcpy(&owner, block, sizeof(owner));
-    Chunk& chunk = *owner;
+    char* block = static_cast<char*>(memory) - m_Header;
+    uintptr_t owner = 0;
+    std::memcpy(&owner, static_cast<char*>(memory) - sizeof(owner), sizeof(owner));
+    Chunk& chunk = *reinterpret_cast<Chunk*>(owner & ~uintptr_t(1));
     if (--chunk.live == 0)
     {
         if (chunk.open)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -26,8 +27,9 @@ NxPhysicsSDK* s_Sdk = nullptr;
 std::atomic<NxUserAllocator*> s_Allocator{nullptr};
 bool s_HooksInstalled = false;
 
-// Every Bullet block carries the allocator that made it in a 16-byte header, so a block outlives
-// a change of allocator (a later SDK) and is always freed where it came from.
+// Every Bullet block carries the allocator that made it in a 16-byte header (the word just before
+// the block), so a block outlives a change of allocator (a later SDK) and is always freed where it
+// came from.
 const size_t kHeaderSize = 16;
 
 // Blocks up to a contact manifold's size that Bullet makes while a scope asks for it (a body
@@ -37,7 +39,8 @@ const size_t kHeaderSize = 16;
 thread_local int t_SmallBlockScopes = 0;
 const size_t kSmallBlockSizes[] = {80, 160, 912};
 const size_t kSmallBlockClasses = sizeof(kSmallBlockSizes) / sizeof(kSmallBlockSizes[0]);
-char s_SmallBlockTags[kSmallBlockClasses];
+// Even addresses, as an allocator's are: an odd header word marks a tree node's line.
+uint64_t s_SmallBlockTags[kSmallBlockClasses];
 
 physicskit::BlockPool& SmallBlockPool(size_t index)
 {
@@ -48,8 +51,24 @@ physicskit::BlockPool& SmallBlockPool(size_t index)
     return *pools[index];
 }
 
+// The broadphase tree's nodes, a cache line each: a tree of 100 000 bodies far outgrows the
+// caches, and its walks (every insert, update and upkeep pass) then read one line a node instead
+// of the two a node across a line boundary takes. No type of that size asks for more than 8-byte
+// alignment, as its size is no multiple of 16.
+static_assert(sizeof(btDbvtNode) + sizeof(uintptr_t) <= 64 && sizeof(btDbvtNode) % 16 != 0 &&
+                  alignof(btDbvtNode) <= sizeof(uintptr_t),
+              "a tree node fits a line after its header word");
+physicskit::BlockPool& TreeNodePool()
+{
+    static physicskit::BlockPool* pool =
+        new physicskit::BlockPool(sizeof(btDbvtNode), 1024, physicskit::BlockPool::Layout::kCacheLines);
+    return *pool;
+}
+
 void* KitAlignedAlloc(size_t size, int)
 {
+    if (t_SmallBlockScopes > 0 && size == sizeof(btDbvtNode))
+        return TreeNodePool().Allocate();
     for (size_t index = 0; t_SmallBlockScopes > 0 && index < kSmallBlockClasses; ++index)
     {
         if (size + kHeaderSize > kSmallBlockSizes[index])
@@ -58,7 +77,7 @@ void* KitAlignedAlloc(size_t size, int)
         if (block == nullptr)
             return nullptr;
         void* tag = &s_SmallBlockTags[index];
-        std::memcpy(block, &tag, sizeof(tag));
+        std::memcpy(static_cast<char*>(block) + kHeaderSize - sizeof(tag), &tag, sizeof(tag));
         return static_cast<char*>(block) + kHeaderSize;
     }
     NxUserAllocator* allocator = s_Allocator.load(std::memory_order_acquire);
@@ -66,7 +85,7 @@ void* KitAlignedAlloc(size_t size, int)
                                        : std::aligned_alloc(16, (size + kHeaderSize + 15) & ~size_t(15));
     if (block == nullptr)
         return nullptr;
-    std::memcpy(block, &allocator, sizeof(allocator));
+    std::memcpy(static_cast<char*>(block) + kHeaderSize - sizeof(allocator), &allocator, sizeof(allocator));
     return static_cast<char*>(block) + kHeaderSize;
 }
 
@@ -74,13 +93,18 @@ void KitAlignedFree(void* memory)
 {
     if (memory == nullptr)
         return;
+    if (physicskit::BlockPool::IsLineBlock(memory))
+    {
+        TreeNodePool().Free(memory);
+        return;
+    }
     void* block = static_cast<char*>(memory) - kHeaderSize;
     NxUserAllocator* allocator = nullptr;
-    std::memcpy(&allocator, block, sizeof(allocator));
+    std::memcpy(&allocator, static_cast<char*>(memory) - sizeof(allocator), sizeof(allocator));
     const uintptr_t tag = reinterpret_cast<uintptr_t>(allocator);
     const uintptr_t firstTag = reinterpret_cast<uintptr_t>(&s_SmallBlockTags[0]);
-    if (tag >= firstTag && tag < firstTag + kSmallBlockClasses)
-        SmallBlockPool(size_t(tag - firstTag)).Free(block);
+    if (tag >= firstTag && tag < firstTag + sizeof(s_SmallBlockTags))
+        SmallBlockPool(size_t(tag - firstTag) / sizeof(s_SmallBlockTags[0])).Free(block);
     else if (allocator != nullptr)
         allocator->free(block);
     else

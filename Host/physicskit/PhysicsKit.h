@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 class btCollisionShape;
@@ -1347,6 +1348,8 @@ private:
     void ForgetShape(NxShape& shape);
     // Reports.cpp: trigger overlaps and touching pairs against the previous step.
     void GenerateReports(float dt);
+    // The joints that broke in the step, with their breaking forces; each is reported once.
+    std::vector<std::pair<NxJoint*, float>> TakeBrokenJoints();
     void ForgetActorReports(const NxActor& actor);
     void BeforeStep();
     void AfterStep(float dt);

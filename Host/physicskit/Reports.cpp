@@ -3,6 +3,8 @@
 // state is updated, from copies, so a report may change the scene.
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
@@ -118,15 +120,22 @@ void NxScene::ForgetActorReports(const NxActor& actor)
                    touching.end());
 }
 
-void NxScene::GenerateReports(float dt)
+namespace
 {
-    // Triggers.
+typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+
+// The trigger events of the step, in scene order; the scene keeps the overlapping pairs for the
+// next step.
+std::vector<TriggerEvent> FindTriggerEvents(NxScene& scene)
+{
+    SceneData& data = scene.getData();
+    NxActor** const actors = scene.getActors();
+    NxActor** const actorsEnd = actors + scene.getNbActors();
     std::set<std::pair<const NxShape*, const NxShape*>> overlapping;
-    std::vector<TriggerEvent> triggerEvents;
-    for (NxActor* actor : m_Actors)
+    std::vector<TriggerEvent> events;
+    for (NxActor** at = actors; at != actorsEnd && data.triggerShapes != 0; ++at)
     {
-        if (m_Data->triggerShapes == 0)
-            break;
+        NxActor* actor = *at;
         for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
         {
             NxShape& trigger = *actor->getShapes()[i];
@@ -135,13 +144,12 @@ void NxScene::GenerateReports(float dt)
             NxBounds3 bounds;
             trigger.getWorldBounds(bounds);
             AabbActorCollector collector;
-            m_Data->world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
+            data.world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
             std::sort(collector.actors.begin(), collector.actors.end(),
-                      [this](const NxActor* a, const NxActor* b)
+                      [actors, actorsEnd](const NxActor* a, const NxActor* b)
                       {
                           // Scene order, so that reports come in a stable order.
-                          return std::find(m_Actors.begin(), m_Actors.end(), a) <
-                                 std::find(m_Actors.begin(), m_Actors.end(), b);
+                          return std::find(actors, actorsEnd, a) < std::find(actors, actorsEnd, b);
                       });
             collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
                                    collector.actors.end());
@@ -150,54 +158,118 @@ void NxScene::GenerateReports(float dt)
                 for (uint32_t j = 0; j < otherActor->getNbShapes(); ++j)
                 {
                     NxShape& other = *otherActor->getShapes()[j];
-                    if (!TriggerPairMayReport(*this, trigger, other) || !ShapesOverlap(trigger, other))
+                    if (!TriggerPairMayReport(scene, trigger, other) || !ShapesOverlap(trigger, other))
                         continue;
                     const std::pair<const NxShape*, const NxShape*> key(&trigger, &other);
                     overlapping.insert(key);
                     const uint32_t status =
-                        m_Data->triggerPairs.count(key) != 0 ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
+                        data.triggerPairs.count(key) != 0 ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
                     if (trigger.getFlags() & status)
-                        triggerEvents.push_back({&trigger, &other, status});
+                        events.push_back({&trigger, &other, status});
                 }
             }
         }
     }
-    for (const auto& key : m_Data->triggerPairs)
+    for (const auto& key : data.triggerPairs)
         if (overlapping.count(key) == 0 && (key.first->getFlags() & NX_TRIGGER_ON_LEAVE) != 0)
-            triggerEvents.push_back(
+            events.push_back(
                 {const_cast<NxShape*>(key.first), const_cast<NxShape*>(key.second), NX_TRIGGER_ON_LEAVE});
-    m_Data->triggerPairs.swap(overlapping);
+    data.triggerPairs.swap(overlapping);
+    return events;
+}
 
-    // Touching actor pairs, in manifold order; a point counts within the skin width.
-    const float touchDistance = getSkinWidth() + 1e-4F;
-    typedef std::pair<const NxActor*, const NxActor*> ActorPair;
+// The touching actor pairs of one step, gathered from the manifolds, and their events against
+// the pairs that touched in the previous step.
+class StepContacts
+{
+public:
     // The pairs of the step live in slots kept from earlier steps, with their point lists'
     // capacity; the list is taken from the scene while the reports run, so that a report that
     // steps the scene again gets a list of its own.
-    std::vector<NxContactPair> pairs;
-    pairs.swap(m_Data->contactPairs);
-    size_t pairCount = 0;
-    const auto newPair = [&pairs, &pairCount](NxActor* a0, NxActor* a1) -> size_t
+    explicit StepContacts(NxScene& scene) : m_Scene(scene), m_Data(scene.getData())
     {
-        if (pairCount == pairs.size())
-            pairs.emplace_back();
-        NxContactPair& pair = pairs[pairCount];
-        pair.actors[0] = a0;
-        pair.actors[1] = a1;
-        pair.sumNormalForce = NxVec3();
-        pair.sumFrictionForce = NxVec3();
-        pair.points.clear();
-        return pairCount++;
-    };
-    ActorPairIndex& pairIndex = m_Data->pairIndex;
-    pairIndex.Clear();
-    // Each touching pair's key with its index in `pairs`.
-    std::vector<std::pair<ActorPair, size_t>> touching;
-    touching.reserve(m_Data->touchingPairs.size());
+        m_Pairs.swap(m_Data.contactPairs);
+        m_Data.pairIndex.Clear();
+        m_Touching.reserve(m_Data.touchingPairs.size());
+        m_WantedOfPair.reserve(m_Data.touchingPairs.size());
+    }
+    // Gives the pair slots back to the scene.
+    ~StepContacts() { m_Data.contactPairs.swap(m_Pairs); }
+    StepContacts(const StepContacts&) = delete;
+    StepContacts& operator=(const StepContacts&) = delete;
+
+    // Touching actor pairs, in manifold order; a point counts within the skin width.
+    void Gather(float dt);
+    // Start, touch and end events of the pairs, as their groups ask; the scene keeps the step's
+    // touching pairs for the next.
+    std::vector<ContactEvent> FindEvents();
+    NxContactPair& Pair(size_t index) { return m_Pairs[index]; }
+
+private:
+    size_t NewPair(NxActor* a0, NxActor* a1);
+    void AddPoint(NxContactPair& pair, bool swapped, NxActor& a0, NxActor& a1, const btManifoldPoint& point,
+                  float dt);
+    // Both lists sorted by key and walked together: which pairs touched before (marked), and which
+    // earlier pairs touch no more (returned, in key order).
+    std::vector<ActorPair> MatchWithTouchedBefore(std::vector<uint8_t>& wasTouching);
+
+    NxScene& m_Scene;
+    SceneData& m_Data;
+    std::vector<NxContactPair> m_Pairs;
+    size_t m_PairCount = 0;
+    // Each touching pair's key with its index in `m_Pairs`.
+    std::vector<std::pair<ActorPair, size_t>> m_Touching;
     // What each pair's groups ask to hear of; a pair that asks for nothing is only known to touch.
-    std::vector<uint32_t> wantedOfPair;
-    wantedOfPair.reserve(m_Data->touchingPairs.size());
-    btDispatcher& dispatcher = m_Data->dispatcher;
+    std::vector<uint32_t> m_WantedOfPair;
+};
+
+size_t StepContacts::NewPair(NxActor* a0, NxActor* a1)
+{
+    if (m_PairCount == m_Pairs.size())
+        m_Pairs.emplace_back();
+    NxContactPair& pair = m_Pairs[m_PairCount];
+    pair.actors[0] = a0;
+    pair.actors[1] = a1;
+    pair.sumNormalForce = NxVec3();
+    pair.sumFrictionForce = NxVec3();
+    pair.points.clear();
+    return m_PairCount++;
+}
+
+void StepContacts::AddPoint(NxContactPair& pair, bool swapped, NxActor& a0, NxActor& a1,
+                            const btManifoldPoint& point, float dt)
+{
+    NxContactPoint entry;
+    NxShape* s0 = ChildShape(a0, point.m_index0);
+    NxShape* s1 = ChildShape(a1, point.m_index1);
+    // Bullet's normal points from body 1 to body 0.
+    btVector3 normal = point.m_normalWorldOnB;
+    if (swapped)
+    {
+        std::swap(s0, s1);
+        normal = -normal;
+    }
+    entry.shapes[0] = s0;
+    entry.shapes[1] = s1;
+    entry.point = FromBt(point.getPositionWorldOnB());
+    entry.normal = FromBt(normal);
+    entry.separation = point.getDistance();
+    pair.points.push_back(entry);
+    if (dt > 0.0F)
+    {
+        pair.sumNormalForce = FromBt(ToBt(pair.sumNormalForce) + normal * (point.getAppliedImpulse() / dt));
+        const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                    point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) /
+                                   dt;
+        pair.sumFrictionForce = FromBt(ToBt(pair.sumFrictionForce) + (swapped ? -friction : friction));
+    }
+}
+
+void StepContacts::Gather(float dt)
+{
+    const float touchDistance = m_Scene.getSkinWidth() + 1e-4F;
+    NxUserContactReport* const report = m_Scene.getUserContactReport();
+    btDispatcher& dispatcher = m_Data.dispatcher;
     const int manifoldCount = dispatcher.getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m)
     {
@@ -206,7 +278,7 @@ void NxScene::GenerateReports(float dt)
         NxActor* a1 = static_cast<NxActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr || a0 == a1)
             continue;
-        const auto key = ActorKey(a0, a1);
+        const ActorPair key = ActorKey(a0, a1);
         NxContactPair* pair = nullptr;
         bool swapped = false;
         // Two bodies that collide through their only shape meet in this manifold alone: their
@@ -221,115 +293,101 @@ void NxScene::GenerateReports(float dt)
             if (pair == nullptr)
             {
                 bool added = true;
-                const size_t index = onlyManifold ? pairCount : pairIndex.FindOrAdd(key, pairCount, added);
+                const size_t index =
+                    onlyManifold ? m_PairCount : m_Data.pairIndex.FindOrAdd(key, m_PairCount, added);
                 if (added)
                 {
-                    newPair(a0, a1);
-                    touching.emplace_back(key, index);
-                    wantedOfPair.push_back(m_ContactReport != nullptr
-                                               ? getActorGroupPairFlags(a0->getGroup(), a1->getGroup())
-                                               : 0U);
+                    NewPair(a0, a1);
+                    m_Touching.emplace_back(key, index);
+                    m_WantedOfPair.push_back(
+                        report != nullptr ? m_Scene.getActorGroupPairFlags(a0->getGroup(), a1->getGroup())
+                                          : 0U);
                 }
                 // With no report object the pair is only known to touch.
-                if (wantedOfPair[index] == 0 || m_ContactReport == nullptr)
+                if (m_WantedOfPair[index] == 0 || report == nullptr)
                     break;
-                pair = &pairs[index];
+                pair = &m_Pairs[index];
                 swapped = pair->actors[0] != a0;
             }
-            NxContactPoint entry;
-            NxShape* s0 = ChildShape(*a0, point.m_index0);
-            NxShape* s1 = ChildShape(*a1, point.m_index1);
-            // Bullet's normal points from body 1 to body 0.
-            btVector3 normal = point.m_normalWorldOnB;
-            if (swapped)
-            {
-                std::swap(s0, s1);
-                normal = -normal;
-            }
-            entry.shapes[0] = s0;
-            entry.shapes[1] = s1;
-            entry.point = FromBt(point.getPositionWorldOnB());
-            entry.normal = FromBt(normal);
-            entry.separation = point.getDistance();
-            pair->points.push_back(entry);
-            if (dt > 0.0F)
-            {
-                pair->sumNormalForce =
-                    FromBt(ToBt(pair->sumNormalForce) + normal * (point.getAppliedImpulse() / dt));
-                const btVector3 friction = (point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                            point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2) /
-                                           dt;
-                pair->sumFrictionForce =
-                    FromBt(ToBt(pair->sumFrictionForce) + (swapped ? -friction : friction));
-            }
+            AddPoint(*pair, swapped, *a0, *a1, point, dt);
         }
     }
-    std::vector<ContactEvent> contactEvents;
-    if (m_ContactReport == nullptr)
+}
+
+std::vector<ActorPair> StepContacts::MatchWithTouchedBefore(std::vector<uint8_t>& wasTouching)
+{
+    // A list kept by a step that reported nothing is sorted first.
+    if (!m_Data.touchingPairsSorted)
+        std::sort(m_Data.touchingPairs.begin(), m_Data.touchingPairs.end());
+    const std::vector<ActorPair>& touchedBefore = m_Data.touchingPairs;
+    std::sort(m_Touching.begin(), m_Touching.end(),
+              [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
+              { return a.first < b.first; });
+    std::vector<ActorPair> ended;
+    std::vector<ActorPair> touchingKeys;
+    touchingKeys.reserve(m_Touching.size());
+    size_t now = 0;
+    for (const ActorPair& key : touchedBefore)
+    {
+        while (now < m_Touching.size() && m_Touching[now].first < key)
+            touchingKeys.push_back(m_Touching[now++].first);
+        if (now < m_Touching.size() && m_Touching[now].first == key)
+        {
+            wasTouching[m_Touching[now].second] = 1;
+            touchingKeys.push_back(m_Touching[now++].first);
+        }
+        else
+        {
+            ended.push_back(key);
+        }
+    }
+    while (now < m_Touching.size())
+        touchingKeys.push_back(m_Touching[now++].first);
+    m_Data.touchingPairs.swap(touchingKeys);
+    m_Data.touchingPairsSorted = true;
+    return ended;
+}
+
+std::vector<ContactEvent> StepContacts::FindEvents()
+{
+    std::vector<ContactEvent> events;
+    if (m_Scene.getUserContactReport() == nullptr)
     {
         // No one hears this step's touches: only which pairs touch is kept, in manifold order,
         // for the next step that reports to sort.
-        std::vector<ActorPair>& keys = m_Data->touchingPairs;
+        std::vector<ActorPair>& keys = m_Data.touchingPairs;
         keys.clear();
-        for (const auto& entry : touching)
+        for (const auto& entry : m_Touching)
             keys.push_back(entry.first);
-        m_Data->touchingPairsSorted = false;
+        m_Data.touchingPairsSorted = false;
+        return events;
     }
-    else
+    std::vector<uint8_t> wasTouching(m_PairCount, 0);
+    const std::vector<ActorPair> ended = MatchWithTouchedBefore(wasTouching);
+    events.reserve(m_PairCount + ended.size());
+    for (size_t i = 0; i < m_PairCount; ++i)
     {
-        // Both lists sorted by key and walked together: which pairs touched before, and which
-        // earlier pairs touch no more (in key order). A list kept by a step that reported nothing
-        // is sorted first.
-        if (!m_Data->touchingPairsSorted)
-            std::sort(m_Data->touchingPairs.begin(), m_Data->touchingPairs.end());
-        const std::vector<ActorPair>& touchedBefore = m_Data->touchingPairs;
-        std::sort(touching.begin(), touching.end(),
-                  [](const std::pair<ActorPair, size_t>& a, const std::pair<ActorPair, size_t>& b)
-                  { return a.first < b.first; });
-        std::vector<uint8_t> wasTouching(pairCount, 0);
-        std::vector<ActorPair> ended;
-        std::vector<ActorPair> touchingKeys;
-        touchingKeys.reserve(touching.size());
-        size_t now = 0;
-        for (const ActorPair& key : touchedBefore)
-        {
-            while (now < touching.size() && touching[now].first < key)
-                touchingKeys.push_back(touching[now++].first);
-            if (now < touching.size() && touching[now].first == key)
-            {
-                wasTouching[touching[now].second] = 1;
-                touchingKeys.push_back(touching[now++].first);
-            }
-            else
-            {
-                ended.push_back(key);
-            }
-        }
-        while (now < touching.size())
-            touchingKeys.push_back(touching[now++].first);
-        contactEvents.reserve(pairCount + ended.size());
-        for (size_t i = 0; i < pairCount; ++i)
-        {
-            const uint32_t wanted = wantedOfPair[i];
-            const uint32_t events = wasTouching[i] != 0
-                                        ? uint32_t(NX_NOTIFY_ON_TOUCH)
-                                        : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
-            if ((events & wanted) != 0)
-                contactEvents.push_back({i, events & wanted});
-        }
-        for (const ActorPair& key : ended)
-        {
-            NxActor* a0 = const_cast<NxActor*>(key.first);
-            NxActor* a1 = const_cast<NxActor*>(key.second);
-            if ((getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
-                continue;
-            contactEvents.push_back({newPair(a0, a1), uint32_t(NX_NOTIFY_ON_END_TOUCH)});
-        }
-        m_Data->touchingPairs.swap(touchingKeys);
-        m_Data->touchingPairsSorted = true;
+        const uint32_t wanted = m_WantedOfPair[i];
+        const uint32_t touched = wasTouching[i] != 0
+                                     ? uint32_t(NX_NOTIFY_ON_TOUCH)
+                                     : uint32_t(NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH);
+        if ((touched & wanted) != 0)
+            events.push_back({i, touched & wanted});
     }
+    for (const ActorPair& key : ended)
+    {
+        NxActor* a0 = const_cast<NxActor*>(key.first);
+        NxActor* a1 = const_cast<NxActor*>(key.second);
+        if ((m_Scene.getActorGroupPairFlags(a0->getGroup(), a1->getGroup()) & NX_NOTIFY_ON_END_TOUCH) == 0)
+            continue;
+        events.push_back({NewPair(a0, a1), uint32_t(NX_NOTIFY_ON_END_TOUCH)});
+    }
+    return events;
+}
+} // namespace
 
-    // Joints that broke in this step.
+std::vector<std::pair<NxJoint*, float>> NxScene::TakeBrokenJoints()
+{
     std::vector<std::pair<NxJoint*, float>> broken;
     for (NxJoint* joint : m_Joints)
     {
@@ -339,18 +397,27 @@ void NxScene::GenerateReports(float dt)
             joint->m_BreakingForce = -1.0F;
         }
     }
+    return broken;
+}
+
+void NxScene::GenerateReports(float dt)
+{
+    const std::vector<TriggerEvent> triggerEvents = FindTriggerEvents(*this);
+    StepContacts contacts(*this);
+    contacts.Gather(dt);
+    const std::vector<ContactEvent> contactEvents = contacts.FindEvents();
+    const std::vector<std::pair<NxJoint*, float>> broken = TakeBrokenJoints();
 
     if (m_TriggerReport != nullptr)
         for (const TriggerEvent& event : triggerEvents)
             m_TriggerReport->onTrigger(*event.trigger, *event.other, event.status);
     if (m_ContactReport != nullptr)
         for (const ContactEvent& event : contactEvents)
-            m_ContactReport->onContactNotify(pairs[event.pair], event.events);
+            m_ContactReport->onContactNotify(contacts.Pair(event.pair), event.events);
     if (m_Notify != nullptr)
         for (const auto& entry : broken)
             if (std::find(m_Joints.begin(), m_Joints.end(), entry.first) != m_Joints.end() &&
                 m_Notify->onJointBreak(entry.second, *entry.first))
                 releaseJoint(*entry.first);
-    m_Data->contactPairs.swap(pairs);
 }
 } // namespace physicskit

@@ -980,6 +980,73 @@ TEST_F(PhysicsKitTest, PooledBlocksComeInOrderApartAndEmptyChunksGoBack)
     EXPECT_EQ(s_Allocator.allocations - allocationsBefore, 3);
 }
 
+// A pool of cache lines: each block with its header word alone in a 64-byte line, a chunk's blocks
+// a line apart, freed blocks handed out again; only its blocks are told apart as lines.
+TEST_F(PhysicsKitTest, LinePoolBlocksFillALineEachAndAreToldApart)
+{
+    physicskit::BlockPool lines(56, 8, physicskit::BlockPool::Layout::kCacheLines);
+    physicskit::BlockPool plain(56, 8);
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 20; ++i)
+    {
+        blocks.push_back(static_cast<unsigned char*>(lines.Allocate()));
+        ASSERT_NE(blocks.back(), nullptr);
+        EXPECT_EQ((reinterpret_cast<uintptr_t>(blocks.back()) - sizeof(uintptr_t)) % 64, 0u) << i;
+        EXPECT_TRUE(physicskit::BlockPool::IsLineBlock(blocks.back())) << i;
+        std::memset(blocks.back(), i + 1, 56);
+    }
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(blocks[i] - blocks[i - 1], 64);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        for (int b = 0; b < 56; ++b)
+            ASSERT_EQ(blocks[i][b], i + 1) << i;
+    void* other = plain.Allocate();
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(physicskit::BlockPool::IsLineBlock(other));
+    plain.Free(other);
+    lines.Free(blocks[3]);
+    EXPECT_EQ(lines.Allocate(), blocks[3]);
+    for (unsigned char* block : blocks)
+        lines.Free(block);
+}
+
+// The broadphase tree of bodies made one after another, with bodies gone again in between: every
+// node lies within one cache line, so a walk down the tree reads one line a node.
+TEST_F(PhysicsKitTest, EveryBroadphaseTreeNodeLiesWithinOneCacheLine)
+{
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 300; ++i)
+    {
+        balls.push_back(DynamicSphere(NxVec3(float(i % 30), 0.5F, float(i / 30) * 2.0F), 0.5F));
+        if (i % 3 == 2)
+        {
+            scene->releaseActor(*balls[balls.size() - 2]);
+            balls.erase(balls.end() - 2);
+        }
+    }
+    scene->simulate(1.0F / 60.0F);
+    const btDbvt& tree = scene->getData().broadphase.m_sets[0];
+    ASSERT_NE(tree.m_root, nullptr);
+    std::vector<const btDbvtNode*> open{tree.m_root};
+    size_t nodes = 0;
+    size_t acrossLines = 0;
+    while (!open.empty())
+    {
+        const btDbvtNode* node = open.back();
+        open.pop_back();
+        ++nodes;
+        acrossLines += reinterpret_cast<uintptr_t>(node) % 64 + sizeof(btDbvtNode) > 64;
+        if (node->isinternal())
+        {
+            open.push_back(node->childs[0]);
+            open.push_back(node->childs[1]);
+        }
+    }
+    EXPECT_EQ(acrossLines, 0u);
+    EXPECT_EQ(nodes, size_t(2 * tree.m_leaves - 1));
+    EXPECT_GE(tree.m_leaves, 200);
+}
+
 // A step's pair algorithms and manifolds past Bullet's own pools, and the bodies, shapes and
 // proxies, come from the kit's pools: a scene with more touching pairs than those pools hold,
 // stepped and released, gives every block back.
