@@ -277,19 +277,7 @@ protected:
 // The saved profile as protoc decodes it against the test's own description, "FIELD: VALUE" lines.
 inline std::map<std::string, std::string> DecodeProfile(const std::string& path)
 {
-    std::map<std::string, std::string> fields;
-    const ChildRun decoded = test_support::RunChild(
-        {"/bin/sh", "-c",
-         "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + path +
-             "'"});
-    EXPECT_EQ(0, decoded.status) << decoded.output;
-    for (const std::string& line : Lines(decoded.output))
-    {
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos)
-            fields[line.substr(0, colon)] = line.substr(colon + 2);
-    }
-    return fields;
+    return game_test::DecodeProfile(path, VELTO_GAME_PROTO_DIR);
 }
 
 using game_test::CellsShown;

@@ -205,8 +205,10 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
 // results show it, and a screenshot of the whole screen, which the game removes once handed over.
 TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWithTheRunsScore)
 {
-    // The shared screenshot is the default screen's.
-    const ChildRun run = Run("share", 680, {"--input", Input("results-share.txt"), "--screen", "750x1334@2"});
+    // The shared screenshot is the default screen's. Its file is written on a thread while the frames go
+    // on: each frame sleeps, so the writer has the time it has on a device.
+    const ChildRun run = Run("share", 680,
+                             {"--input", Input("results-share.txt"), "--screen", "750x1334@2", "--frame-sleep", "10"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     int distance = 0, score = -1, pickups = 0, time = 0;
@@ -226,7 +228,7 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
 // receiver both times.
 TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsReceived)
 {
-    const ChildRun run = Run("share-twice", 860, {"--input", Input("share-twice.txt")});
+    const ChildRun run = Run("share-twice", 860, {"--input", Input("share-twice.txt"), "--frame-sleep", "10"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     std::vector<std::string> ends, posts;

@@ -111,21 +111,8 @@ protected:
 
     std::map<std::string, std::string> SavedProfile(const std::string& tag)
     {
-        std::map<std::string, std::string> fields;
-        const std::string file =
-            m_Folder + "/" + tag + "/Documents/" + game_test::ProfileFileName(kModel, kDevice);
-        const ChildRun decoded = test_support::RunChild(
-            {"/bin/sh", "-c",
-             "/usr/bin/protoc --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" +
-                 file + "'"});
-        EXPECT_EQ(0, decoded.status) << decoded.output;
-        for (const std::string& line : Lines(decoded.output))
-        {
-            const size_t colon = line.find(": ");
-            if (colon != std::string::npos)
-                fields[line.substr(0, colon)] = line.substr(colon + 2);
-        }
-        return fields;
+        return game_test::DecodeProfile(
+            m_Folder + "/" + tag + "/Documents/" + game_test::ProfileFileName(kModel, kDevice), VELTO_GAME_PROTO_DIR);
     }
 };
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,7 +68,7 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
         frames += (frames.empty() ? "" : ",") + std::to_string(f);
     args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", "700", "--fixed-dt", "0.0166667"});
     args.insert(args.end(), {"--input", std::string(VELTO_GAME_PROTO_DIR) + "/input/results-share.txt",
-                             "--trace", "draws", "--capture-frames", frames});
+                             "--trace", "draws", "--capture-frames", frames, "--frame-sleep", "10"});
     const ChildRun run = test_support::RunChild(args);
     ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
@@ -98,7 +100,15 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
     EXPECT_GT(strongest, 0x40u) << "the box fades well in";
     EXPECT_GT(darkest, 0x28u) << "the results are seen dimmed behind the box";
     EXPECT_NEAR(360, lastWidth, 0.5) << "the bar fills the box's width";
-    EXPECT_LT(fullest, 640) << "the box fades out once the share sheet has the post";
+    // The post arrives when the screenshot's file is written on its thread, a moment of real time later
+    // (each frame sleeps, as a device's frames take their time): in the frame
+    // whose trace the share sheet's line follows.
+    const size_t post = run.output.find("Share sheet: Twitter post");
+    int postFrame = 0;
+    for (size_t at = run.output.find("draws frame="); at < post; at = run.output.find("draws frame=", at + 1))
+        postFrame = std::atoi(run.output.c_str() + at + strlen("draws frame="));
+    EXPECT_LE(fullest, postFrame + 1) << "the box fades out once the share sheet has the post (frame "
+                                      << postFrame << ")";
     ASSERT_TRUE(traced.count(700));
     EXPECT_EQ(0u, ShareWaitIn(traced.at(700)).boxAlpha) << "gone by frame 700";
 }
