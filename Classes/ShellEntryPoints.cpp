@@ -470,8 +470,8 @@ void BeginShellFrame(int frame)
     BeginPassTraceFrame(frame);
     const HostOptions& options = GetHostOptions();
     if (options.noScreenPixels)
-        SetGLESScreenDrawn(!options.screenshot.empty() &&
-                           ((options.frames > 0 && frame >= options.frames) || options.IsCaptureFrame(frame)));
+        SetGLESScreenDrawn(!options.screenshot.empty() && ((options.frames > 0 && frame >= options.frames) ||
+                                                           options.IsCaptureFrame(frame)));
 }
 } // namespace
 

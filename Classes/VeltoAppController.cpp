@@ -482,8 +482,9 @@ bool WritePresentedFrame(const std::string& path)
     }
     if (!GLESContext::LastPresentedFrameDrawn())
     {
-        ConsolePrintf("The last presented frame was not drawn (--no-screen-pixels); no screenshot written to %s\n",
-                      path.c_str());
+        ConsolePrintf(
+            "The last presented frame was not drawn (--no-screen-pixels); no screenshot written to %s\n",
+            path.c_str());
         return false;
     }
     std::string error;

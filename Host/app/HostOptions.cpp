@@ -411,9 +411,10 @@ bool ParseHostOptions(int argc, const char* const* argv, HostOptions& options, s
     }
     if (parsed.noScreenPixels && (parsed.window || (!parsed.screenshot.empty() && parsed.frames == 0)))
     {
-        error = parsed.window ? "--no-screen-pixels cannot go with --window, which shows every frame"
-                              : "--no-screen-pixels draws only the frames a screenshot keeps: with --screenshot "
-                                "it needs --frames";
+        error = parsed.window
+                    ? "--no-screen-pixels cannot go with --window, which shows every frame"
+                    : "--no-screen-pixels draws only the frames a screenshot keeps: with --screenshot "
+                      "it needs --frames";
         return false;
     }
     options = parsed;

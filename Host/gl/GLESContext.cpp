@@ -114,12 +114,12 @@ bool GLESContext::BindsLayer(GLenum binding)
         return false;
     const GLenum target = binding == GL_FRAMEBUFFER_BINDING ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
     GLint type = GL_NONE, name = 0;
-    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
-                                           &type);
+    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0,
+                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
     if (type != GL_RENDERBUFFER)
         return false;
-    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                           &name);
+    gl.GetFramebufferAttachmentParameteriv(target, GL_COLOR_ATTACHMENT0,
+                                           GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
     for (const GLESLayer* layer : m_Layers)
         if (name != 0 && layer->m_Renderbuffer == static_cast<GLuint>(name))
             return true;
@@ -138,7 +138,8 @@ void GLESContext::NoteUndrawnScreenRead()
     GLESContext* current = GetCurrent();
     if (s_Told || gScreenDrawn || !current)
         return;
-    if (!current->BindsLayer(current->GetAPILevel() >= 3 ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING))
+    if (!current->BindsLayer(current->GetAPILevel() >= 3 ? GL_READ_FRAMEBUFFER_BINDING
+                                                         : GL_FRAMEBUFFER_BINDING))
         return;
     s_Told = true;
     fprintf(stderr, "Player: the screen is read in a frame it is not drawn in (--no-screen-pixels)\n");
@@ -165,63 +166,73 @@ void GLESContext::SkipScreenPixels(GLDispatch& gl)
     VELTO_KEEP_SCREEN_ENTRY(CopyTexSubImage2D)
 #undef VELTO_KEEP_SCREEN_ENTRY
     if (gl.Clear)
-        gl.Clear = [](GLbitfield mask) { Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.Clear(mask); }); };
+        gl.Clear = [](GLbitfield mask)
+        { Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.Clear(mask); }); };
     if (gl.DrawArrays)
-        gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count) {
-            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.DrawArrays(mode, first, count); });
-        };
+        gl.DrawArrays = [](GLenum mode, GLint first, GLsizei count)
+        { Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.DrawArrays(mode, first, count); }); };
     if (gl.DrawElements)
         gl.DrawElements = [](GLenum mode, GLsizei count, GLenum type, const void* indices) {
-            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.DrawElements(mode, count, type, indices); });
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.DrawElements(mode, count, type, indices); });
         };
     if (gl.DrawRangeElements)
-        gl.DrawRangeElements = [](GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type,
-                                  const void* indices) {
+        gl.DrawRangeElements =
+            [](GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices)
+        {
             Unrasterised(CurrentDrawsIntoUndrawnLayer(),
                          [&] { gScreen.DrawRangeElements(mode, start, end, count, type, indices); });
         };
     if (gl.DrawArraysInstanced)
-        gl.DrawArraysInstanced = [](GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+        gl.DrawArraysInstanced = [](GLenum mode, GLint first, GLsizei count, GLsizei instances)
+        {
             Unrasterised(CurrentDrawsIntoUndrawnLayer(),
                          [&] { gScreen.DrawArraysInstanced(mode, first, count, instances); });
         };
     if (gl.DrawElementsInstanced)
-        gl.DrawElementsInstanced = [](GLenum mode, GLsizei count, GLenum type, const void* indices,
-                                      GLsizei instances) {
+        gl.DrawElementsInstanced =
+            [](GLenum mode, GLsizei count, GLenum type, const void* indices, GLsizei instances)
+        {
             Unrasterised(CurrentDrawsIntoUndrawnLayer(),
                          [&] { gScreen.DrawElementsInstanced(mode, count, type, indices, instances); });
         };
     if (gl.ClearBufferfv)
         gl.ClearBufferfv = [](GLenum buffer, GLint drawBuffer, const GLfloat* value) {
-            Unrasterised(CurrentDrawsIntoUndrawnLayer(), [&] { gScreen.ClearBufferfv(buffer, drawBuffer, value); });
+            Unrasterised(CurrentDrawsIntoUndrawnLayer(),
+                         [&] { gScreen.ClearBufferfv(buffer, drawBuffer, value); });
         };
     if (gl.ClearBufferfi)
-        gl.ClearBufferfi = [](GLenum buffer, GLint drawBuffer, GLfloat depth, GLint stencil) {
+        gl.ClearBufferfi = [](GLenum buffer, GLint drawBuffer, GLfloat depth, GLint stencil)
+        {
             Unrasterised(CurrentDrawsIntoUndrawnLayer(),
                          [&] { gScreen.ClearBufferfi(buffer, drawBuffer, depth, stencil); });
         };
     if (gl.BlitFramebuffer)
         gl.BlitFramebuffer = [](GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1,
-                                GLint dy1, GLbitfield mask, GLenum filter) {
+                                GLint dy1, GLbitfield mask, GLenum filter)
+        {
             NoteUndrawnScreenRead();
             Unrasterised(CurrentDrawsIntoUndrawnLayer(),
                          [&] { gScreen.BlitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter); });
         };
     if (gl.ReadPixels)
-        gl.ReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
-                           void* pixels) {
+        gl.ReadPixels =
+            [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
+        {
             NoteUndrawnScreenRead();
             gScreen.ReadPixels(x, y, width, height, format, type, pixels);
         };
     if (gl.CopyTexImage2D)
         gl.CopyTexImage2D = [](GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width,
-                               GLsizei height, GLint border) {
+                               GLsizei height, GLint border)
+        {
             NoteUndrawnScreenRead();
             gScreen.CopyTexImage2D(target, level, format, x, y, width, height, border);
         };
     if (gl.CopyTexSubImage2D)
         gl.CopyTexSubImage2D = [](GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y,
-                                  GLsizei width, GLsizei height) {
+                                  GLsizei width, GLsizei height)
+        {
             NoteUndrawnScreenRead();
             gScreen.CopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
         };

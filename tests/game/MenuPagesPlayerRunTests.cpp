@@ -207,8 +207,9 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
 {
     // The shared screenshot is the default screen's. Its file is written on a thread while the frames go
     // on: each frame sleeps, so the writer has the time it has on a device.
-    const ChildRun run = Run("share", 680,
-                             {"--input", Input("results-share.txt"), "--screen", "750x1334@2", "--frame-sleep", "10"});
+    const ChildRun run =
+        Run("share", 680,
+            {"--input", Input("results-share.txt"), "--screen", "750x1334@2", "--frame-sleep", "10"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     int distance = 0, score = -1, pickups = 0, time = 0;
@@ -228,7 +229,8 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
 // receiver both times.
 TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsReceived)
 {
-    const ChildRun run = Run("share-twice", 860, {"--input", Input("share-twice.txt"), "--frame-sleep", "10"});
+    const ChildRun run =
+        Run("share-twice", 860, {"--input", Input("share-twice.txt"), "--frame-sleep", "10"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(run.output));
     std::vector<std::string> ends, posts;

@@ -111,8 +111,9 @@ protected:
 
     std::map<std::string, std::string> SavedProfile(const std::string& tag)
     {
-        return game_test::DecodeProfile(
-            m_Folder + "/" + tag + "/Documents/" + game_test::ProfileFileName(kModel, kDevice), VELTO_GAME_PROTO_DIR);
+        return game_test::DecodeProfile(m_Folder + "/" + tag + "/Documents/" +
+                                            game_test::ProfileFileName(kModel, kDevice),
+                                        VELTO_GAME_PROTO_DIR);
     }
 };
 } // namespace

@@ -107,8 +107,8 @@ TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreens
     int postFrame = 0;
     for (size_t at = run.output.find("draws frame="); at < post; at = run.output.find("draws frame=", at + 1))
         postFrame = std::atoi(run.output.c_str() + at + strlen("draws frame="));
-    EXPECT_LE(fullest, postFrame + 1) << "the box fades out once the share sheet has the post (frame "
-                                      << postFrame << ")";
+    EXPECT_LE(fullest, postFrame + 1)
+        << "the box fades out once the share sheet has the post (frame " << postFrame << ")";
     ASSERT_TRUE(traced.count(700));
     EXPECT_EQ(0u, ShareWaitIn(traced.at(700)).boxAlpha) << "gone by frame 700";
 }

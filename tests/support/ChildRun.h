@@ -83,7 +83,8 @@ inline std::vector<std::string> WithoutUnseenScreenPixels(std::vector<std::strin
     const size_t slash = program.rfind('/');
     if (program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "Player") != 0)
         return args;
-    auto given = [&args](const char* option) {
+    auto given = [&args](const char* option)
+    {
         const size_t length = strlen(option);
         for (const std::string& arg : args)
             if (arg.compare(0, length, option) == 0 && (arg.size() == length || arg[length] == '='))
@@ -329,8 +330,8 @@ inline std::vector<int> PixelAt(const std::string& path, int x, int y)
 
 // RGBA pixels (rows from the top) inside [x0, x1) x [y0, y1) whose colour is within `tolerance` of the
 // RGB colour `rgb` (0xRRGGBB) in each channel.
-inline size_t CountPixelsNear(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, uint32_t rgb,
-                              int tolerance, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
+inline size_t CountPixelsNear(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                              uint32_t rgb, int tolerance, uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1)
 {
     size_t count = 0;
     for (uint32_t y = y0; y < std::min(y1, height); ++y)
@@ -353,8 +354,8 @@ inline size_t InkedPixels(const std::string& png, uint32_t x0, uint32_t y0, uint
     std::vector<uint8_t> pixels;
     if (!ReadPng(png, width, height, pixels))
         return 0;
-    return CountPixelsNear(pixels, width, height, uint32_t(ink[0] << 16 | ink[1] << 8 | ink[2]), 39, x0, y0, x1,
-                           y1);
+    return CountPixelsNear(pixels, width, height, uint32_t(ink[0] << 16 | ink[1] << 8 | ink[2]), 39, x0, y0,
+                           x1, y1);
 }
 } // namespace test_support
 #endif
