@@ -72,16 +72,24 @@ struct ChildRun
     _exit(127);
 }
 
-// A suite built with VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS runs its Player children with
-// --no-screen-pixels: the screen is rasterised only in the frames a screenshot keeps, as no check
-// reads the others. Runs in a window, and screenshots of runs without --frames (whose last frame the
-// Player cannot know), draw every frame.
+// A suite built with VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS runs its Player children (started
+// directly or by env) with --no-screen-pixels: the screen is rasterised only in the frames a
+// screenshot keeps, as no check reads the others. Runs in a window, and screenshots of runs without --frames
+// (whose last frame the Player cannot know), draw every frame.
 inline std::vector<std::string> WithoutUnseenScreenPixels(std::vector<std::string> args)
 {
 #ifdef VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS
-    const std::string& program = args.empty() ? std::string() : args[0];
-    const size_t slash = program.rfind('/');
-    if (program.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, "Player") != 0)
+    auto named = [](const std::string& path, const char* name)
+    {
+        const size_t slash = path.rfind('/');
+        return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) == 0;
+    };
+    // The Player itself, or run by env with variables set.
+    size_t program = 0;
+    if (!args.empty() && named(args[0], "env"))
+        for (program = 1; program < args.size() && args[program].find('=') != std::string::npos;)
+            ++program;
+    if (program >= args.size() || !named(args[program], "Player"))
         return args;
     auto given = [&args](const char* option)
     {
