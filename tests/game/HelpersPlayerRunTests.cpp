@@ -128,7 +128,8 @@ TEST_F(PopupPlayerRun, APopupPointsAtAWorldObjectScalesInAndOutAndHidesItself)
         "14 scaling out scale 1.064 shown True active True at 0 271 arrow 270",
         "22 hidden scale 0 shown False active False at 0 271 arrow 270",
         "reused True, pool 1",
-        "44 hid itself scale 0 shown False active False at 0 0 arrow 180",
+        // 0.3 s at 0.05 s a frame: six frames up, then its scale-out.
+        "33 hid itself scale 0 shown False active False at 0 0 arrow 180",
         // Freed by the pool while up and shown again at once: the hide's tween must not end the new show.
         "freed and shown again True True",
         "120 still up scale 1 shown True active True at 0 0 arrow 180",

@@ -194,11 +194,10 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
-// The tutorial replay laid out by time at 0.1 s a frame: its second step ends within the flip
-// message's 2.5 s, so that message is still up when the tutorial is done and hides only once the run
-// is over. Its follow-up message is then not shown: over the results it would stay, as the results'
-// stopped time never hides it.
-TEST_F(TutorialPlayerRun, AMessageStillUpAtTheTutorialsEndBringsNoOtherOverTheResults)
+// The tutorial replay laid out by time at 0.1 s a frame: each message stays up for as long in real time
+// as at 60 frames a second, so the flip's goes within its step and its follow-up comes (counting one
+// fixed step a frame, the flip's stayed 12.6 s, past the tutorial's end). None comes once it is done.
+TEST_F(TutorialPlayerRun, ItsMessagesStayAsLongInRealTimeAtTenFramesASecond)
 {
     const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
                                                      { return game_test::AtRecordedTime(frame); });
@@ -211,7 +210,8 @@ TEST_F(TutorialPlayerRun, AMessageStillUpAtTheTutorialsEndBringsNoOtherOverTheRe
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
     EXPECT_EQ(
         std::vector<std::string>({"Tutorial message TUTORIAL_JUMP", "Tutorial message TUTORIAL_FLIP",
-                                  "Tutorial done", "GameState RunOver", "GameState Results"}),
+                                  "Tutorial message TUTORIAL_LET_GO", "Tutorial done", "GameState RunOver",
+                                  "GameState Results"}),
         LinesOf(run.output, {"Tutorial message ", "Tutorial done", "GameState RunOver", "GameState Results"}))
         << run.output;
 }

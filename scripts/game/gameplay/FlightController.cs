@@ -31,6 +31,8 @@ public class FlightController : MonoBehaviour
     public Vector3 turnVelocity;
     public float nextMark;
     public int flipPhase;
+    // The body angle the flip detector saw last.
+    private float m_FlipAngle = float.NaN;
 
     private void Awake()
     {
@@ -143,22 +145,15 @@ public class FlightController : MonoBehaviour
 
     public void DetectFlip(float angle)
     {
-        if (angle > 180F && angle < 200F && flipPhase == 0)
+        int flips = FlipWindows.Sweep(ref flipPhase, m_FlipAngle, angle);
+        m_FlipAngle = angle;
+        for (; flips > 0; flips--)
         {
-            flipPhase = 1;
-        }
-        else if (angle > 160F && angle < 180F && flipPhase == 1)
-        {
-            flipPhase = 2;
             LevelController level = LevelController.InstanceIfExists;
             if (level != null)
                 level.CollectPickup(FlipKey, false);
             if (flipStat != null)
                 flipStat.AddToCounters(1);
-        }
-        else if (angle > 70F && angle < 90F && flipPhase == 2)
-        {
-            flipPhase = 0;
         }
     }
 

@@ -64,6 +64,8 @@ public partial class RideController : MonoBehaviour
     public float spinTime;
     public int flipPhase;
     public int flipCount;
+    // The body angle the flip detector saw last.
+    private float m_FlipAngle = float.NaN;
     public float landingGuardTime = 0.2F;
     public float detachGuardTime = 0.08F;
     public float landingGuard;
@@ -175,22 +177,15 @@ public partial class RideController : MonoBehaviour
 
     public void DetectFlip(float angle)
     {
-        if (180F < angle && angle < 200F && flipPhase == 0)
-        {
-            flipPhase = 1;
-        }
-        else if (160F < angle && angle < 180F && flipPhase == 1)
+        int flips = FlipWindows.Sweep(ref flipPhase, m_FlipAngle, angle);
+        m_FlipAngle = angle;
+        for (; flips > 0; flips--)
         {
             flipCount += 1;
-            flipPhase = 2;
             RunStats run = Run;
             if (run != null)
                 run.countE += 1;
             Player.Collect(FlipKey(flipCount));
-        }
-        else if (70F < angle && angle < 90F && flipPhase == 2)
-        {
-            flipPhase = 0;
         }
     }
 
@@ -388,6 +383,7 @@ public partial class RideController : MonoBehaviour
     {
         flipCount = 0;
         flipPhase = 0;
+        m_FlipAngle = float.NaN;
         launchPoint = Vector3.zero;
     }
 

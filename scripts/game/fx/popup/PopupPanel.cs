@@ -78,6 +78,8 @@ public class PopupPanel : MonoBehaviour
     [System.NonSerialized] public float alphaMultiplier = 1F;
     [System.NonSerialized] public bool tweening;
     [System.NonSerialized] public float autoHideLeft;
+    // Real time the automatic hide has not counted yet: less than one 60-frames-a-second frame.
+    [System.NonSerialized] public float autoHideClock;
     [System.NonSerialized] public int arrowLength;
     [System.NonSerialized] public Vector3 lastPlacement;
     [System.NonSerialized] public Vector2 halfUiSize;
@@ -262,7 +264,10 @@ public class PopupPanel : MonoBehaviour
         }
         repositionRequested = true;
         if (content.autoHide)
+        {
             autoHideLeft = content.autoHideTime;
+            autoHideClock = 0F;
+        }
         Transform scaled = root != null ? root.transform : cachedTransform;
         if (Application.isPlaying)
         {
@@ -468,6 +473,12 @@ public class PopupPanel : MonoBehaviour
     // One frame: follow the anchor, lay out after a text change, fit the blocker, count the auto-hide.
     public void StepFrame()
     {
+        StepFrame(Time.unscaledDeltaTime);
+    }
+
+    // One frame of `realDt` seconds of real time.
+    public void StepFrame(float realDt)
+    {
         if (!shown || content == null)
             return;
         usableHalfSize = halfUiSize - Margin();
@@ -503,9 +514,15 @@ public class PopupPanel : MonoBehaviour
                 blocker.enabled = false;
             }
         }
+        // A fixed step for each 1/60 s the frame lasted, as a 60-frames-a-second display counts one a
+        // frame: the message stays as long at any frame rate.
         if (content.autoHide)
         {
-            autoHideLeft -= Time.fixedDeltaTime;
+            autoHideClock += realDt;
+            int steps = Mathf.FloorToInt(autoHideClock * 60F + 0.01F);
+            autoHideClock -= steps / 60F;
+            for (; steps > 0; steps--)
+                autoHideLeft -= Time.fixedDeltaTime;
             if (autoHideLeft <= 0F)
                 Hide(true);
         }

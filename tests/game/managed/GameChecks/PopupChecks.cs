@@ -63,7 +63,7 @@ namespace GameChecks
             panel.content = content;
             panel.Show();
             panel.OnTweenDone(false);
-            panel.StepFrame();
+            panel.StepFrame(1F / 60F);
         }
 
         public string Box()
@@ -120,15 +120,23 @@ namespace GameChecks
             table.Bool("with full alpha again", panel.GetAlpha() == 1F && panel.GetAlphaMultiplier() == 1F, true);
             table.Int("and runs no after-hide action", owner.lastContinueIndex, -1);
 
-            // 0.05 s by the 0.02 s fixed step: the third frame hides, whatever the frame time.
+            // 0.05 s by the 0.02 s fixed step, one a 60-frames-a-second frame: the third such frame (the
+            // first is the one it shows up in) hides. Frames of another length hide it within one frame of
+            // as much real time. 2.5 s is the tutorial's.
             PopupContent timed = f.Content(0, 8, 3);
             timed.autoHide = true;
-            timed.autoHideTime = 0.05F;
-            f.ShowUp(timed);
-            panel.StepFrame();
-            table.Bool("the automatic hide waits two fixed steps", panel.shown && !panel.tweening, true);
-            panel.StepFrame();
-            table.Bool("and starts on the third", panel.tweening, true);
+            foreach (float time in new[] {0.05F, 2.5F})
+            {
+                timed.autoHideTime = time;
+                int at60 = FramesToHide(f, timed, 1F / 60F);
+                table.Int(time + " s at 60 frames a second: frames after the first", at60, time < 1F ? 2 : 125);
+                foreach (float dt in new[] {1F / 240F, 1F / 144F, 0.1F, 0.5F})
+                {
+                    int frames = FramesToHide(f, timed, dt);
+                    table.Bool(time + " s at frames of " + dt + " s hides within a frame of that at 60",
+                               Mathf.Abs(frames * dt - at60 / 60F) <= dt + 0.0001F, true);
+                }
+            }
 
             GameObject bare = new GameObject("bare popup");
             f.made.Add(bare);
@@ -139,6 +147,20 @@ namespace GameChecks
             incomplete.StepFrame();
             table.Bool("a panel without its box is not shown (and says so)", incomplete.shown, false);
             f.Clear();
+        }
+
+        // Frames of `dt` seconds after the one it shows up in until the automatic hide starts.
+        private static int FramesToHide(PopupFixture f, PopupContent content, float dt)
+        {
+            f.ShowUp(content);
+            int frames = 0;
+            while (frames < 2000 && !f.panel.tweening)
+            {
+                f.panel.StepFrame(dt);
+                frames++;
+            }
+            f.panel.Hide(false);
+            return frames;
         }
 
         public static void Layout(CheckTable table)

@@ -517,7 +517,11 @@ namespace GameChecks
                 new object[] {"200, 190, 170, 80", new[] {200F, 190F, 170F, 80F}, 1},
                 new object[] {"190, 170 twice without 70..90", new[] {190F, 170F, 190F, 170F}, 1},
                 new object[] {"two whole turns", new[] {190F, 170F, 80F, 190F, 170F, 80F}, 2},
-                new object[] {"170 first", new[] {170F, 190F, 80F}, 0},
+                new object[] {"past 180 backwards", new[] {170F, 190F, 210F}, 0},
+                // Frames of a third of a second spin 54 degrees, past a whole window between two of them.
+                new object[] {"54 degrees a frame", new[] {324F, 270F, 216F, 162F, 108F, 54F, 0F}, 1},
+                new object[] {"two turns in 120 degree frames", new[] {240F, 120F, 0F, 240F, 120F, 0F}, 2},
+                new object[] {"a turn back before 180", new[] {230F, 190F, 230F, 270F}, 0},
             };
             foreach (object[] c in cases)
             {
