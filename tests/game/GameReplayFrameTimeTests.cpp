@@ -110,8 +110,7 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // recorded states to the run's end with no fault logged, and end with the recorded run's distance
 // within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
 // vary, and the run may end at the crate before the recorded one: there the distance is held within
-// half. The tutorial is not played unpaced here: on a loaded machine a step it sends the rider back to
-// can outlast the recorded input; the run following the clock below plays it to its end. (The rider moved
+// half. (The rider moved
 // only in frames with a physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached
 // its end.) At half a second a frame the game takes a third of a second of each, as a free-running
 // frame that long gives it: first-run plays to its results too (a ride at half a second a frame once
@@ -126,8 +125,9 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name << ".log";
     FrameTiming timing;
     timing.fixedDt = row.fixedDt;
-    // Unpaced frames are a few milliseconds here: the bound leaves room for a machine twice as fast.
-    timing.seconds = timing.fixedDt.empty() ? 1 / 480.0 : FrameTiming::GameStep(row.fixedDt);
+    // Unpaced frames take one to a few milliseconds here, the screen left unrasterised: the bound leaves
+    // room for a machine twice as fast (a run that ends stops at its results).
+    timing.seconds = timing.fixedDt.empty() ? 1 / 2000.0 : FrameTiming::GameStep(row.fixedDt);
     const std::string tag =
         name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
     const std::string home = m_Folder + "/" + tag;
@@ -170,20 +170,22 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     EXPECT_NEAR(time, playedTime, 1) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GameReplays, ReplayOnShortFrames,
-    ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
-                      ShortFrames{"first-run", "0.0083333"}, ShortFrames{"first-run", ""},
-                      ShortFrames{"tutorial", "0.0041667"}, ShortFrames{"tutorial", "0.0069444"},
-                      ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"first-run", "0.5"}),
-    [](const ::testing::TestParamInfo<ShortFrames>& info)
-    {
-        std::string name = std::string(info.param.replay) + "_at_" +
-                           (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
-        std::replace(name.begin(), name.end(), '-', '_');
-        std::replace(name.begin(), name.end(), '.', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayOnShortFrames,
+                         ::testing::Values(ShortFrames{"first-run", "0.0041667"},
+                                           ShortFrames{"first-run", "0.0069444"},
+                                           ShortFrames{"first-run", "0.0083333"},
+                                           ShortFrames{"first-run", ""}, ShortFrames{"tutorial", "0.0041667"},
+                                           ShortFrames{"tutorial", "0.0069444"},
+                                           ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"tutorial", ""},
+                                           ShortFrames{"first-run", "0.5"}),
+                         [](const ::testing::TestParamInfo<ShortFrames>& info)
+                         {
+                             std::string name = std::string(info.param.replay) + "_at_" +
+                                                (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 // Replays on frames that follow the clock, each frame sleeping 40 ms. The children mostly sleep, so a
 // few play at once, their starts (the heaviest frames) apart; more at once would stretch their frames
