@@ -1,11 +1,11 @@
 // The first-run tutorial, the menu's split and jump states, the menu's click sounds and a tap on a HUD
 // button in the shipped game, each a Player child on the built Data: a fresh profile meets the
 // tutorial, which holds the run until its steps are done and is not met again, a rider it sends back
-// to a step's start again and again finds that ground each time, a message still up at its end
-// brings no other over the results, and its messages show one at a time and go when the run is over; a tap on
-// the missions panel splits the menu and its back button joins it again, and the results' friends button
-// reloads into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap on the
-// flight button in the air makes no double jump.
+// to a step's start again and again finds that ground each time, its messages stay as long at ten
+// frames a second, it plays through at two, and its messages show one at a time and go when the run is over;
+// a tap on the missions panel splits the menu and its back button joins it again, and the results' friends
+// button reloads into the menu on the friends' scores; the menu's buttons click in the mixed sound; and a tap
+// on the flight button in the air makes no double jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,8 +138,9 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // nor past the track's end before the step is laid (the view on the narrow screen reaches the step's
 // end only a few units ahead of the rider: at 0.18 s and longer a frame's flight passes it).
 // The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
-// at other moments of the ride (at 0.15 s the rider crash-lands in that step instead, and the
-// tutorial holds it there). The tutorial holds the run, which goes on.
+// at other moments of the ride (at 0.1 s it passes the step after being sent back twice; at 0.16 s and
+// 0.25 s the rider crash-lands in that step, and the tutorial holds it there until a later tap sends it
+// on). The tutorial holds the run, which goes on.
 TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
 {
     struct Case
@@ -149,8 +150,8 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c :
-         {Case{"0.1", "2400", 3}, Case{"0.15", "1500", 0}, Case{"0.16", "1500", 3}, Case{"0.18", "1800", 3},
-          Case{"0.2", "2000", 3}, Case{"0.25", "2000", 3}, Case{"0.3", "1500", 3}})
+         {Case{"0.1", "2400", 2}, Case{"0.15", "1500", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "1800", 3},
+          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.3", "1500", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         // After each respawn: its end, then a landing on the ground, before the next one. The child is
@@ -213,6 +214,29 @@ TEST_F(TutorialPlayerRun, ItsMessagesStayAsLongInRealTimeAtTenFramesASecond)
                                   "Tutorial message TUTORIAL_LET_GO", "Tutorial done", "GameState RunOver",
                                   "GameState Results"}),
         LinesOf(run.output, {"Tutorial message ", "Tutorial done", "GameState RunOver", "GameState Results"}))
+        << run.output;
+}
+
+// The tutorial at half a second a frame, played by input of its own: a press where the rider is at
+// that rate (the recorded play's presses, laid out by time, each land up to a frame late, and the ride
+// drifts from the one they answered). It plays its steps once each to its end, then the run's end and
+// the results, with every message in its place and none once it is done, and no fault logged. At that
+// rate a flip was not counted, the ride took off before a rise's top and ran past the ground built
+// ahead of the view.
+TEST_F(TutorialPlayerRun, AtHalfASecondAFrameItPlaysThroughToTheResults)
+{
+    const ChildRun run = test_support::RunChildUntil(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "200", "--fixed-dt", "0.5", "--input",
+         VELTO_GAME_PROTO_DIR "/input/tutorial-half-second.txt", "--home", m_Folder + "/half-second",
+         "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"},
+        [](const std::string& line) { return line.rfind("Run distance ", 0) == 0; });
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(
+        std::vector<std::string>({"Tutorial step 1", "Tutorial message TUTORIAL_JUMP", "Tutorial step 2",
+                                  "Tutorial message TUTORIAL_FLIP", "Tutorial message TUTORIAL_LET_GO",
+                                  "Tutorial done", "GameState RunOver", "GameState Results"}),
+        LinesOf(run.output, {"Tutorial ", "GameState RunOver", "GameState Results"}))
         << run.output;
 }
 

@@ -230,7 +230,7 @@ public class TutorialController : SceneSingleton<TutorialController>
                 item.CheckTrigger();
         Player player = Player.Instance;
         GameCamera view = GameCamera.Instance;
-        if (view != null && view.nearView.max.x >= step.endPoint.x)
+        if (view != null && view.NearViewEdgeNow() >= step.endPoint.x)
         {
             if (Mission.AllCompleted(step.missions, true))
             {

@@ -203,7 +203,18 @@ public class GameWorld : SceneSingleton<GameWorld>
         return tutorial != null && tutorial.blockRunOver;
     }
 
+    // Look-aheads a frame longer than 1/60 s builds at most: a third of a second moves the view about
+    // half of one. The ring of chunks spans the far view however many are built, as none is built
+    // once the built end is past it.
+    private const int MaxBuildsPerFrame = 2;
+
     private void Update()
+    {
+        GenerateFrame(Time.deltaTime);
+    }
+
+    // A frame of dt: the tutorial's step check, then the ground and its items built ahead of the view.
+    public void GenerateFrame(float dt)
     {
         if (placePending && placePendingFrame != Time.frameCount)
             PlaceNow();
@@ -217,6 +228,21 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (builder == null || gameCamera == null || gameCamera.farView.max.x < builder.lastPoint.x)
             return;
         TrimBehindPlayer();
+        // A frame longer than 1/60 s can carry the view past the look-ahead it builds: it builds one more
+        // while the view is past the built end, as the short frames over the same ride would.
+        int passes = Mathf.Min(MaxBuildsPerFrame, EasingCurves.FrameParts(dt));
+        for (int pass = 0; pass < passes && gameCamera.farView.max.x >= builder.lastPoint.x; pass++)
+        {
+            float before = builder.lastPoint.x;
+            BuildAhead(builder, tutorialRuns);
+            if (!(builder.lastPoint.x > before))
+                return;
+        }
+    }
+
+    // One look-ahead of ground past the built end, and the items along it.
+    private void BuildAhead(GroundChunkBuilder builder, bool tutorialRuns)
+    {
         int from = builtIndex;
         float limitX = builder.lastPoint.x + LookAheadStep();
         ItemSpawner spawner = ItemSpawner.Instance;

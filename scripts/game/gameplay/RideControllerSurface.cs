@@ -120,27 +120,42 @@ public partial class RideController
         Vector3 b = BaseOf(p);
         int mask = onRail ? (player.railMask.value | player.groundMask.value) : player.groundMask.value;
         Transform frame = player.variantFlag && !onRail ? null : body;
-        float step = speed * RideTime(dt);
-        surface = ProbeAhead(b, step, mask, frame, 10F, 20F);
-        bool detach = !surface.hit || (onRail && surface.height > 2F + player.hoverOffset) ||
-                      (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
-        if (detach)
+        // A frame longer than 1/60 s rides in 1/60 s pieces, each probing ahead by its own ride: a probe a
+        // whole long frame ahead would see past a rise to the crest and take off into the rise.
+        int pieces = EasingCurves.FrameParts(dt);
+        float step = speed * RideTime(dt) / pieces;
+        float turnRate = player.variantFlag ? bodyTurnRateVariant : bodyTurnRate;
+        for (int piece = 0; piece < pieces; piece++)
         {
-            Launch(Vector3.zero, 3);
-            player.rideSurface = surface;
-        }
-        if (launching)
-        {
-            cachedTransform.position = player.position + player.velocity * dt;
-            return;
-        }
-        if (!IsKinematic)
-            return;
-        cachedTransform.position = StepAlongSurface(p, surface, step, Lift);
-        if (body != null)
-        {
-            Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
-            EasingCurves.TurnToDirection(body, tangent, player.variantFlag ? bodyTurnRateVariant : bodyTurnRate, 0F, true);
+            surface = ProbeAhead(b, step, mask, frame, 10F, 20F);
+            bool detach = !surface.hit || (onRail && surface.height > 2F + player.hoverOffset) ||
+                          (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
+            if (detach)
+            {
+                Launch(Vector3.zero, 3);
+                player.rideSurface = surface;
+            }
+            if (launching)
+            {
+                cachedTransform.position = p + player.velocity * (dt * (pieces - piece) / pieces);
+                return;
+            }
+            if (!IsKinematic)
+                return;
+            p = StepAlongSurface(p, surface, step, Lift);
+            cachedTransform.position = p;
+            // The next piece's take-off test compares with this one's surface, as the next frame's would.
+            if (pieces > 1)
+                player.rideSurface = surface;
+            b = BaseOf(p);
+            if (body != null)
+            {
+                Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
+                if (pieces == 1)
+                    EasingCurves.TurnToDirection(body, tangent, turnRate, 0F, true);
+                else
+                    EasingCurves.TurnToDirection(body, tangent, turnRate, 0F, dt / pieces);
+            }
         }
         if (onRail && surface.height >= groundBelow.height)
         {

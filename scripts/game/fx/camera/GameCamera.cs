@@ -69,6 +69,8 @@ public class GameCamera : SceneSingleton<GameCamera>
     public float farViewWidth = 40F;
     public float maxFarViewWidth;
     public Bounds nearView;
+    // The followed target's x when nearView was measured (NaN while nothing is followed).
+    [System.NonSerialized] public float nearViewTargetX = float.NaN;
     public Bounds farView;
 
     private const float DegToRad = 0.017453292F;
@@ -283,8 +285,19 @@ public class GameCamera : SceneSingleton<GameCamera>
         float depth = ViewTransform().position.z;
         float fov = mainCamera != null ? mainCamera.fieldOfView : fovTarget;
         nearView = ViewBoundsAt(-depth, fov);
+        nearViewTargetX = following && target != null ? target.position.x : float.NaN;
         farView = ViewBoundsAt(-depth + FarDepth(), fov);
         farViewWidth = 2F * farView.extents.x;
+    }
+
+    // The right edge of the near view as this frame will draw it, seen before the view follows the target
+    // this frame: the view moves along with the target, which a long frame carries far.
+    public float NearViewEdgeNow()
+    {
+        float edge = nearView.max.x;
+        if (!following || target == null || float.IsNaN(nearViewTargetX))
+            return edge;
+        return edge + (target.position.x - nearViewTargetX);
     }
 
     // Zone framing of one segment at px: 0 outside, ramps in before its start and out after its end.

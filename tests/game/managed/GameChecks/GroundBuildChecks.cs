@@ -1,5 +1,4 @@
 using System.Collections.Generic;
-using System.Reflection;
 using VeltoEngine;
 using Object = VeltoEngine.Object;
 using ScriptChecks;
@@ -275,9 +274,10 @@ namespace GameChecks
             DropAll();
         }
 
+        // A frame of 1/60 s.
         private static void Step(GameWorld world)
         {
-            typeof(GameWorld).GetMethod("Update", BindingFlags.Instance | BindingFlags.NonPublic).Invoke(world, null);
+            world.GenerateFrame(1F / 60F);
         }
 
         // Two styles of fixed pieces, a builder, a camera, the playing state and a player, as a level has.
@@ -354,6 +354,12 @@ namespace GameChecks
             foreach (Vector3 p in world.pendingPoints)
                 waiting &= p.x > 30F;
             table.Bool("later points wait", waiting, true);
+
+            // The view past the built end by more than a look-ahead, as a long frame carries it: a frame
+            // of a third of a second builds on until the built end is past the view, as short frames would.
+            ViewTo(camera, 25F);
+            world.GenerateFrame(1F / 3F);
+            table.Same("a third of a second's frame builds two look-aheads", builder.lastPoint.x, 50F);
 
             // A long run: the window slides behind the player and the ground keeps growing.
             float x = 0F;
