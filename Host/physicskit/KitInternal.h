@@ -138,12 +138,21 @@ struct SceneData
     int wheelShapes = 0;
     // Trigger shapes likewise, for the overlap pass.
     int triggerShapes = 0;
+    // Each broadphase set's leaves when its tree was last built whole (KeepTreeShallowAt).
+    int treeLeavesAtBuild[2] = {0, 0};
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)
 {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
+
+// Upkeep of the broadphase tree after a proxy is placed in it, which bodies made one beside the
+// other between steps would otherwise leave a chain as deep as their number: a tree that has
+// doubled since it was last built whole is built anew, and a leaf deeper than a balanced tree of
+// its set would hold it has the smallest subtree around it that is too deep for its size rebuilt
+// balanced (BroadphaseTree.cpp).
+void KeepTreeShallowAt(SceneData& data, btBroadphaseProxy* proxy);
 
 // The kit shape behind a Bullet child shape, or null.
 inline NxShape* ShapeOf(const btCollisionShape* shape)

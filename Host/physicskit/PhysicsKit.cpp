@@ -1071,9 +1071,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     {
         SmallBlockScope pooled;
         m_Data->world.addRigidBody(actor->m_Body);
-        // A pass of the broadphase's upkeep per body made, as a step makes one: bodies made by
-        // the thousand between steps would otherwise leave its tree ever deeper.
-        m_Data->broadphase.m_sets[0].optimizeIncremental(1);
+        KeepTreeShallowAt(*m_Data, actor->m_Body->getBroadphaseHandle());
     }
     if (actor->m_Dynamic)
     {
@@ -1309,6 +1307,7 @@ void NxActor::ShapesChanged()
         SceneData& data = m_Scene->getData();
         data.pairCache.cleanProxyFromPairs(m_Body->getBroadphaseHandle(), data.world.getDispatcher());
         data.world.updateSingleAabb(m_Body);
+        KeepTreeShallowAt(data, m_Body->getBroadphaseHandle());
     }
 }
 

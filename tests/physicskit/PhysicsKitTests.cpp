@@ -1371,3 +1371,74 @@ TEST_F(PhysicsKitTest, EachBodysPairsAreKnownAndOnlyTheirsAreCleanedOnAShapeChan
     spheres.erase(spheres.begin() + 4);
     checkCounts("after the releases");
 }
+
+// Bodies made between steps, each beside the one before, keep the broadphase tree shallow: a
+// row of a few hundred, where the tree is only mended around each new leaf, and thousands in
+// rows, where it is also built whole as it doubles. The tree stays sound and holds every body:
+// each finds its row neighbours as a pair, and a ray finds each body where it lies.
+TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
+{
+    struct Case
+    {
+        int rowLength;
+        int rows;
+        // A tree whose every node holds no more than two thirds of its leaves on one side.
+        int deepest;
+    };
+    for (const Case& c : {Case{200, 1, 14}, Case{64, 60, 21}})
+    {
+        SCOPED_TRACE(c.rowLength * c.rows);
+        NxSceneDesc desc;
+        NxScene* rowScene = sdk->createScene(desc);
+        ASSERT_NE(rowScene, nullptr);
+        std::swap(scene, rowScene);
+        const int count = c.rowLength * c.rows;
+        std::vector<NxActor*> balls;
+        for (int i = 0; i < count; ++i)
+            balls.push_back(DynamicSphere(
+                NxVec3(float(i % c.rowLength) * 0.98F, 0.5F, float(i / c.rowLength) * 2.0F), 0.5F));
+        const btDbvt& tree = scene->getData().broadphase.m_sets[0];
+        ASSERT_EQ(tree.m_leaves, count);
+        EXPECT_LE(tree.maxdepth(tree.m_root), c.deepest);
+        // Every node is its children's parent and bounds them; every leaf is reached.
+        int leaves = 0;
+        std::vector<const btDbvtNode*> open{tree.m_root};
+        ASSERT_EQ(tree.m_root->parent, nullptr);
+        while (!open.empty())
+        {
+            const btDbvtNode* node = open.back();
+            open.pop_back();
+            if (node->isleaf())
+            {
+                ++leaves;
+                continue;
+            }
+            for (const btDbvtNode* child : node->childs)
+            {
+                ASSERT_EQ(child->parent, node);
+                EXPECT_TRUE(node->volume.Contain(child->volume));
+                open.push_back(child);
+            }
+        }
+        EXPECT_EQ(leaves, count);
+        EXPECT_EQ(scene->getData().pairCache.getNumOverlappingPairs(), (c.rowLength - 1) * c.rows);
+        for (int i = 0; i < count; i += 37)
+        {
+            const NxVec3 at = balls[size_t(i)]->getGlobalPosition();
+            NxRaycastHit hit;
+            NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(at.x, 10.0F, at.z), NxVec3(0, -1, 0)),
+                                                        NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 20.0F);
+            ASSERT_NE(shape, nullptr) << i;
+            EXPECT_EQ(&shape->getActor(), balls[size_t(i)]) << i;
+        }
+        // Every other one goes, which leaves no two touching, and a step moves the rest on.
+        for (size_t i = 0; i < balls.size(); i += 2)
+            scene->releaseActor(*balls[i]);
+        EXPECT_EQ(scene->getData().pairCache.getNumOverlappingPairs(), 0);
+        scene->simulate(1.0F / 60.0F);
+        const physicskit::SceneData& data = scene->getData();
+        EXPECT_EQ(data.broadphase.m_sets[0].m_leaves + data.broadphase.m_sets[1].m_leaves, count / 2);
+        std::swap(scene, rowScene);
+        sdk->releaseScene(*rowScene);
+    }
+}
