@@ -111,6 +111,21 @@ private:
     PairPartners m_Partners;
 };
 
+// Bullet's world, whose moving bodies each know their place in its list of them (in the body's
+// third user index): a body leaves without a search of the list, and the others are left in the
+// order Bullet's own removal leaves them, the last moved into the gap.
+class KitWorld : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+private:
+    void Placed(btRigidBody* body, int before);
+};
+
 struct SceneData
 {
     SceneData();
@@ -120,7 +135,7 @@ struct SceneData
     KitPairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     KitSolver solver;
-    btDiscreteDynamicsWorld world;
+    KitWorld world;
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
     // pairs that touched.

@@ -1442,3 +1442,63 @@ TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
         sdk->releaseScene(*rowScene);
     }
 }
+
+// Actors released from the middle, moving and static, before and after the list is read: the
+// rest keep the order they were made in, Bullet's moving bodies stand as its own removal leaves
+// them, an actor made after the gaps comes last, and every one left still falls and is found.
+TEST_F(PhysicsKitTest, ActorsReleasedFromTheMiddleLeaveTheRestInOrderAndWorking)
+{
+    std::vector<NxActor*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(i % 4 == 3 ? StaticBox(NxVec3(float(i) * 3.0F, -20.0F, 0), NxVec3(1, 1, 1))
+                                  : DynamicSphere(NxVec3(float(i) * 3.0F, 5.0F, 0), 0.5F));
+    btDiscreteDynamicsWorld& world = *scene->getBulletWorld();
+    btAlignedObjectArray<btRigidBody*> expectedMoving = world.getNonStaticRigidBodies();
+    std::vector<NxActor*> expected = made;
+    const auto release = [&](NxActor* actor)
+    {
+        if (actor->isDynamic())
+            expectedMoving.remove(actor->getBulletBody());
+        expected.erase(std::find(expected.begin(), expected.end(), actor));
+        scene->releaseActor(*actor);
+    };
+    const auto check = [&](const char* when)
+    {
+        ASSERT_EQ(scene->getNbActors(), expected.size()) << when;
+        EXPECT_EQ(std::vector<NxActor*>(scene->getActors(), scene->getActors() + scene->getNbActors()),
+                  expected)
+            << when;
+        const btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+        ASSERT_EQ(moving.size(), expectedMoving.size()) << when;
+        for (int i = 0; i < moving.size(); ++i)
+            EXPECT_EQ(moving[i], expectedMoving[i]) << when << " at " << i;
+    };
+    release(made[1]);
+    release(made[3]);
+    release(made[5]);
+    release(made[6]);
+    check("after the first releases");
+    // The last made, then one whose place the last moving body took.
+    release(made[11]);
+    release(made[0]);
+    check("after releases at both ends");
+    NxActor* late = DynamicSphere(NxVec3(40.0F, 5.0F, 0), 0.5F);
+    expected.push_back(late);
+    expectedMoving.push_back(late->getBulletBody());
+    release(made[8]);
+    check("after an actor made past the gaps");
+
+    for (int step = 0; step < 30; ++step)
+        scene->simulate(1.0F / 60.0F);
+    for (NxActor* actor : expected)
+    {
+        const NxVec3 at = actor->getGlobalPosition();
+        if (actor->isDynamic())
+            EXPECT_LT(at.y, 4.5F) << at.x;
+        NxRaycastHit hit;
+        NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(at.x, 50.0F, at.z), NxVec3(0, -1, 0)),
+                                                    NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 100.0F);
+        ASSERT_NE(shape, nullptr) << at.x;
+        EXPECT_EQ(&shape->getActor(), actor) << at.x;
+    }
+}
