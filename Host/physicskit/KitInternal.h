@@ -144,6 +144,10 @@ struct SceneData
     // no contact report object leaves it in manifold order, and says so.
     std::vector<std::pair<const NxActor*, const NxActor*>> touchingPairs;
     bool touchingPairsSorted = true;
+    // Actors released since the last step while pairs touched, whose pairs leave the list above
+    // in one pass before the next step's reports (or once as many as the pairs have gone): an
+    // actor made since at a released one's address was in none of them.
+    std::vector<const NxActor*> releasedActors;
     // The step's touching pairs by actor pair (indices into the step's pair list), kept between
     // steps for its capacity.
     ActorPairIndex pairIndex;
@@ -190,6 +194,10 @@ struct AabbActorCollector : btBroadphaseAabbCallback
     std::vector<NxActor*> actors;
     bool process(const btBroadphaseProxy* proxy) override { return CollectProxyActor(proxy, actors); }
 };
+
+// Takes the pairs of the actors released since the last step out of the touching pairs
+// (Reports.cpp).
+void DropReleasedActorPairs(SceneData& data);
 
 // Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
 bool ShapesMayCollide(const NxShape& a, const NxShape& b);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <map>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -1501,4 +1502,57 @@ TEST_F(PhysicsKitTest, ActorsReleasedFromTheMiddleLeaveTheRestInOrderAndWorking)
         ASSERT_NE(shape, nullptr) << at.x;
         EXPECT_EQ(&shape->getActor(), actor) << at.x;
     }
+}
+
+namespace
+{
+struct ActorEventLog : NxUserContactReport
+{
+    std::vector<std::pair<const NxActor*, uint32_t>> events;
+    const NxActor* floor = nullptr;
+    void onContactNotify(NxContactPair& pair, uint32_t status) override
+    {
+        events.emplace_back(pair.actors[0] == floor ? pair.actors[1] : pair.actors[0], status);
+    }
+};
+} // namespace
+
+// Touching actors released between steps end their touches without a report, whatever their
+// number; the others go on touching, and an actor made in a released one's place (and memory)
+// starts touching afresh.
+TEST_F(PhysicsKitTest, ReleasedTouchingActorsLeaveWithoutAnEndAndTheirSuccessorsStartAfresh)
+{
+    ActorEventLog log;
+    scene->setUserContactReport(&log);
+    ReportEveryTouchOfGroupsBelow(1);
+    log.floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(20, 0.5F, 20));
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 6; ++i)
+        balls.push_back(DynamicSphere(NxVec3(float(i) * 2.0F, 0.49F, 0), 0.5F));
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.events.size(), 12u);
+
+    scene->releaseActor(*balls[1]);
+    scene->releaseActor(*balls[3]);
+    NxActor* successor = DynamicSphere(NxVec3(2.0F, 0.49F, 0), 0.5F);
+    log.events.clear();
+    scene->simulate(0.02F);
+    std::map<const NxActor*, uint32_t> seen(log.events.begin(), log.events.end());
+    EXPECT_EQ(seen.size(), log.events.size());
+    const std::map<const NxActor*, uint32_t> expected{
+        {balls[0], NX_NOTIFY_ON_TOUCH},
+        {balls[2], NX_NOTIFY_ON_TOUCH},
+        {balls[4], NX_NOTIFY_ON_TOUCH},
+        {balls[5], NX_NOTIFY_ON_TOUCH},
+        {successor, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH}};
+    EXPECT_EQ(seen, expected);
+
+    // As many released as there were pairs: the rest go in one pass at once.
+    for (NxActor* ball : {balls[0], balls[2], balls[4], balls[5], successor})
+        scene->releaseActor(*ball);
+    log.events.clear();
+    scene->simulate(0.02F);
+    EXPECT_TRUE(log.events.empty());
+    scene->setUserContactReport(nullptr);
 }
