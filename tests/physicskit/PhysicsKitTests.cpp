@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -1375,8 +1376,10 @@ TEST_F(PhysicsKitTest, EachBodysPairsAreKnownAndOnlyTheirsAreCleanedOnAShapeChan
 
 // Bodies made between steps, each beside the one before, keep the broadphase tree shallow: a
 // row of a few hundred, where the tree is only mended around each new leaf, and thousands in
-// rows, where it is also built whole as it doubles. The tree stays sound and holds every body:
-// each finds its row neighbours as a pair, and a ray finds each body where it lies.
+// rows, where it is also built whole as it doubles, the bodies made with their shape or given it
+// once in the scene as a component does. The tree stays sound, each node on a line of its own,
+// and holds every body: each finds its row neighbours as a pair, and a ray finds each body where
+// it lies.
 TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
 {
     struct Case
@@ -1385,10 +1388,11 @@ TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
         int rows;
         // A tree whose every node holds no more than two thirds of its leaves on one side.
         int deepest;
+        bool shapeAfter;
     };
-    for (const Case& c : {Case{200, 1, 14}, Case{64, 60, 21}})
+    for (const Case& c : {Case{200, 1, 14, false}, Case{64, 60, 21, false}, Case{64, 60, 21, true}})
     {
-        SCOPED_TRACE(c.rowLength * c.rows);
+        SCOPED_TRACE(std::to_string(c.rowLength * c.rows) + (c.shapeAfter ? " shaped after" : ""));
         NxSceneDesc desc;
         NxScene* rowScene = sdk->createScene(desc);
         ASSERT_NE(rowScene, nullptr);
@@ -1396,8 +1400,23 @@ TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
         const int count = c.rowLength * c.rows;
         std::vector<NxActor*> balls;
         for (int i = 0; i < count; ++i)
-            balls.push_back(DynamicSphere(
-                NxVec3(float(i % c.rowLength) * 0.98F, 0.5F, float(i / c.rowLength) * 2.0F), 0.5F));
+        {
+            const NxVec3 at(float(i % c.rowLength) * 0.98F, 0.5F, float(i / c.rowLength) * 2.0F);
+            if (!c.shapeAfter)
+            {
+                balls.push_back(DynamicSphere(at, 0.5F));
+                continue;
+            }
+            NxBodyDesc body;
+            NxActorDesc actor;
+            actor.globalPose.t = at;
+            actor.body = &body;
+            balls.push_back(scene->createActor(actor));
+            ASSERT_NE(balls.back(), nullptr);
+            NxSphereShapeDesc sphere;
+            sphere.radius = 0.5F;
+            ASSERT_NE(balls.back()->createShape(sphere), nullptr);
+        }
         const btDbvt& tree = scene->getData().broadphase.m_sets[0];
         ASSERT_EQ(tree.m_leaves, count);
         EXPECT_LE(tree.maxdepth(tree.m_root), c.deepest);
@@ -1414,6 +1433,7 @@ TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
                 ++leaves;
                 continue;
             }
+            EXPECT_LE(reinterpret_cast<uintptr_t>(node) % 64 + sizeof(btDbvtNode), 64u);
             for (const btDbvtNode* child : node->childs)
             {
                 ASSERT_EQ(child->parent, node);
