@@ -111,6 +111,21 @@ private:
     PairPartners m_Partners;
 };
 
+// Bullet's world, whose moving bodies each know their place in its list of them (in the body's
+// third user index): a body leaves without a search of the list, and the others are left in the
+// order Bullet's own removal leaves them, the last moved into the gap.
+class KitWorld : public btDiscreteDynamicsWorld
+{
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+
+private:
+    void Placed(btRigidBody* body, int before);
+};
+
 struct SceneData
 {
     SceneData();
@@ -120,7 +135,7 @@ struct SceneData
     KitPairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     KitSolver solver;
-    btDiscreteDynamicsWorld world;
+    KitWorld world;
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
     // pairs that touched.
@@ -129,6 +144,10 @@ struct SceneData
     // no contact report object leaves it in manifold order, and says so.
     std::vector<std::pair<const NxActor*, const NxActor*>> touchingPairs;
     bool touchingPairsSorted = true;
+    // Actors released since the last step while pairs touched, whose pairs leave the list above
+    // in one pass before the next step's reports (or once as many as the pairs have gone): an
+    // actor made since at a released one's address was in none of them.
+    std::vector<const NxActor*> releasedActors;
     // The step's touching pairs by actor pair (indices into the step's pair list), kept between
     // steps for its capacity.
     ActorPairIndex pairIndex;
@@ -138,12 +157,21 @@ struct SceneData
     int wheelShapes = 0;
     // Trigger shapes likewise, for the overlap pass.
     int triggerShapes = 0;
+    // Each broadphase set's leaves when its tree was last built whole (KeepTreeShallowAt).
+    int treeLeavesAtBuild[2] = {0, 0};
 };
 
 inline std::pair<const NxShape*, const NxShape*> ShapePair(const NxShape* a, const NxShape* b)
 {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
+
+// Upkeep of the broadphase tree after a proxy is placed in it, which bodies made one beside the
+// other between steps would otherwise leave a chain as deep as their number: a tree that has
+// doubled since it was last built whole is built anew, and a leaf deeper than a balanced tree of
+// its set would hold it has the smallest subtree around it that is too deep for its size rebuilt
+// balanced (BroadphaseTree.cpp).
+void KeepTreeShallowAt(SceneData& data, btBroadphaseProxy* proxy);
 
 // The kit shape behind a Bullet child shape, or null.
 inline NxShape* ShapeOf(const btCollisionShape* shape)
@@ -166,6 +194,10 @@ struct AabbActorCollector : btBroadphaseAabbCallback
     std::vector<NxActor*> actors;
     bool process(const btBroadphaseProxy* proxy) override { return CollectProxyActor(proxy, actors); }
 };
+
+// Takes the pairs of the actors released since the last step out of the touching pairs
+// (Reports.cpp).
+void DropReleasedActorPairs(SceneData& data);
 
 // Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
 bool ShapesMayCollide(const NxShape& a, const NxShape& b);

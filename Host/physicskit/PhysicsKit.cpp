@@ -795,6 +795,44 @@ size_t KitPairCache::CountPairsOf(const btBroadphaseProxy* proxy) const
     return partners != nullptr ? partners->size() : 0;
 }
 
+void KitWorld::Placed(btRigidBody* body, int before)
+{
+    if (m_nonStaticRigidBodies.size() == before + 1 && m_nonStaticRigidBodies[before] == body)
+        body->setUserIndex3(before);
+}
+
+void KitWorld::addRigidBody(btRigidBody* body)
+{
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    Placed(body, before);
+}
+
+void KitWorld::addRigidBody(btRigidBody* body, int group, int mask)
+{
+    const int before = m_nonStaticRigidBodies.size();
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    Placed(body, before);
+}
+
+void KitWorld::removeRigidBody(btRigidBody* body)
+{
+    const int at = body->getUserIndex3();
+    if (at < 0 || at >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[at] != body)
+    {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        return;
+    }
+    // As Bullet's own removal does it, without its search.
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    m_nonStaticRigidBodies.swap(at, last);
+    m_nonStaticRigidBodies.pop_back();
+    if (at < last)
+        m_nonStaticRigidBodies[at]->setUserIndex3(at);
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
 SceneData::SceneData()
     : configuration(SceneCollisionConstructionInfo()), dispatcher(&configuration),
       world(&dispatcher, &broadphase, &solver, &configuration)
@@ -867,6 +905,7 @@ NxScene::~NxScene()
         releaseJoint(*m_Joints.back());
     while (!m_Cloths.empty())
         releaseCloth(*m_Cloths.back());
+    CloseActorGaps();
     while (!m_Actors.empty())
         releaseActor(*m_Actors.back());
     for (NxMaterial* material : m_Materials)
@@ -889,6 +928,7 @@ void NxScene::setGravity(const NxVec3& gravity)
     m_Gravity = gravity;
     m_Data->world.setGravity(ToBt(gravity));
     // Bullet hands world gravity only to bodies added later: give it to every body now.
+    CloseActorGaps();
     for (NxActor* actor : m_Actors)
     {
         if (!actor->isDynamic() || actor->readBodyFlag(NX_BF_DISABLE_GRAVITY))
@@ -1012,6 +1052,7 @@ NxMaterial* NxScene::getMaterialFromIndex(uint16_t index) const
 uint32_t NxScene::getNbStaticShapes() const
 {
     uint32_t count = 0;
+    CloseActorGaps();
     for (const NxActor* actor : m_Actors)
         if (!actor->isDynamic())
             count += actor->getNbShapes();
@@ -1071,9 +1112,7 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
     {
         SmallBlockScope pooled;
         m_Data->world.addRigidBody(actor->m_Body);
-        // A pass of the broadphase's upkeep per body made, as a step makes one: bodies made by
-        // the thousand between steps would otherwise leave its tree ever deeper.
-        m_Data->broadphase.m_sets[0].optimizeIncremental(1);
+        KeepTreeShallowAt(*m_Data, actor->m_Body->getBroadphaseHandle());
     }
     if (actor->m_Dynamic)
     {
@@ -1087,8 +1126,25 @@ NxActor* NxScene::createActor(const NxActorDesc& desc)
         if (inertia.x > 0.0F || inertia.y > 0.0F || inertia.z > 0.0F)
             actor->setMassSpaceInertiaTensor(inertia);
     }
+    actor->m_SceneIndex = m_Actors.size();
     m_Actors.push_back(actor);
     return actor;
+}
+
+void NxScene::CloseActorGaps() const
+{
+    if (m_ActorGaps == 0)
+        return;
+    size_t kept = 0;
+    for (NxActor* actor : m_Actors)
+    {
+        if (actor == nullptr)
+            continue;
+        actor->m_SceneIndex = kept;
+        m_Actors[kept++] = actor;
+    }
+    m_Actors.resize(kept);
+    m_ActorGaps = 0;
 }
 
 void NxScene::releaseActor(NxActor& actor)
@@ -1096,19 +1152,15 @@ void NxScene::releaseActor(NxActor& actor)
     // Its joints go with it: their constraints hold the body.
     ReleaseJointsOf(actor);
     ForgetActorReports(actor);
-    // Searched from both ends: a static actor given up for a body is the last made or near it, and
-    // actors tend to go in the order they came.
-    for (size_t front = 0, back = m_Actors.size(); front < back; ++front)
+    if (actor.m_SceneIndex < m_Actors.size() && m_Actors[actor.m_SceneIndex] == &actor)
     {
-        if (m_Actors[front] == &actor)
+        m_Actors[actor.m_SceneIndex] = nullptr;
+        ++m_ActorGaps;
+        // Gaps at the end need no pass.
+        while (!m_Actors.empty() && m_Actors.back() == nullptr)
         {
-            m_Actors.erase(m_Actors.begin() + ptrdiff_t(front));
-            break;
-        }
-        if (m_Actors[--back] == &actor)
-        {
-            m_Actors.erase(m_Actors.begin() + ptrdiff_t(back));
-            break;
+            m_Actors.pop_back();
+            --m_ActorGaps;
         }
     }
     // A static actor was never among the moving bodies, which the world would search for it.
@@ -1123,6 +1175,7 @@ void NxScene::releaseActor(NxActor& actor)
 
 void NxScene::simulate(float dt)
 {
+    CloseActorGaps();
     if (dt == 0.0F)
     {
         // Bullet skips a zero step entirely: the contacts are found by hand.
@@ -1309,6 +1362,7 @@ void NxActor::ShapesChanged()
         SceneData& data = m_Scene->getData();
         data.pairCache.cleanProxyFromPairs(m_Body->getBroadphaseHandle(), data.world.getDispatcher());
         data.world.updateSingleAabb(m_Body);
+        KeepTreeShallowAt(data, m_Body->getBroadphaseHandle());
     }
 }
 

@@ -1153,6 +1153,8 @@ public:
 
 private:
     NxScene* m_Scene = nullptr;
+    // Where it stands in its scene's actor list.
+    size_t m_SceneIndex = 0;
     bool m_Dynamic = false;
     uint32_t m_BodyFlags = 0;
     uint16_t m_Group = 0;
@@ -1278,8 +1280,17 @@ public:
 
     NxActor* createActor(const NxActorDesc& desc);
     void releaseActor(NxActor& actor);
-    uint32_t getNbActors() const { return uint32_t(m_Actors.size()); }
-    NxActor** getActors() { return m_Actors.data(); }
+    // In the order they were made.
+    uint32_t getNbActors() const
+    {
+        CloseActorGaps();
+        return uint32_t(m_Actors.size());
+    }
+    NxActor** getActors()
+    {
+        CloseActorGaps();
+        return m_Actors.data();
+    }
     uint32_t getNbStaticShapes() const;
     // Null for an invalid descriptor.
     NxJoint* createJoint(const NxJointDesc& desc);
@@ -1362,7 +1373,11 @@ private:
     NxVec3 m_Gravity;
     uint32_t m_GroupCollision[32];
     uint32_t m_ActorGroupPairFlags[3][3] = {};
-    std::vector<NxActor*> m_Actors;
+    // A released actor leaves a gap, closed when the list is next read: releasing many costs
+    // one pass over the list, not one each.
+    void CloseActorGaps() const;
+    mutable std::vector<NxActor*> m_Actors;
+    mutable size_t m_ActorGaps = 0;
     std::vector<NxJoint*> m_Joints;
     std::vector<NxCloth*> m_Cloths;
     std::vector<NxController*> m_Controllers;

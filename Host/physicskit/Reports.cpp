@@ -113,11 +113,27 @@ size_t ActorPairIndex::FindOrAdd(const Key& key, size_t index, bool& added)
 
 void NxScene::ForgetActorReports(const NxActor& actor)
 {
-    auto& touching = m_Data->touchingPairs;
+    if (m_Data->touchingPairs.empty())
+        return;
+    m_Data->releasedActors.push_back(&actor);
+    if (m_Data->releasedActors.size() >= m_Data->touchingPairs.size())
+        DropReleasedActorPairs(*m_Data);
+}
+
+void DropReleasedActorPairs(SceneData& data)
+{
+    std::vector<const NxActor*>& released = data.releasedActors;
+    if (released.empty())
+        return;
+    std::sort(released.begin(), released.end());
+    const auto gone = [&released](const NxActor* actor)
+    { return std::binary_search(released.begin(), released.end(), actor); };
+    auto& touching = data.touchingPairs;
     touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                  [&actor](const std::pair<const NxActor*, const NxActor*>& key)
-                                  { return key.first == &actor || key.second == &actor; }),
+                                  [&gone](const std::pair<const NxActor*, const NxActor*>& key)
+                                  { return gone(key.first) || gone(key.second); }),
                    touching.end());
+    released.clear();
 }
 
 namespace
@@ -402,6 +418,7 @@ std::vector<std::pair<NxJoint*, float>> NxScene::TakeBrokenJoints()
 
 void NxScene::GenerateReports(float dt)
 {
+    DropReleasedActorPairs(*m_Data);
     const std::vector<TriggerEvent> triggerEvents = FindTriggerEvents(*this);
     StepContacts contacts(*this);
     contacts.Gather(dt);

@@ -1,8 +1,10 @@
 // The dynamic heap allocator and the stack allocator against the C library's malloc and free on
-// a mixed pattern of sizes 16 to 4096. Each benchmark times both on the same pattern in the same
-// run and reports "ratio_to_malloc" = allocator time / malloc time (below 1: faster than malloc).
+// a mixed pattern of sizes 16 to 4096, and the dynamic heap's free at few pools and at many. Each benchmark
+// times both on the same pattern in the same run and reports "ratio_to_malloc" = allocator time / malloc time
+// (below 1: faster than malloc).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -160,8 +162,49 @@ void BM_StackAllocatorVsMalloc(benchmark::State& state)
     state.counters["malloc_ns_per_op"] =
         1e9 * systemSeconds / double(state.iterations() * kOperationsPerBatch);
 }
+// Nanoseconds per block to free every other one of 2 400 blocks of about 10 KiB taken from pools
+// of `poolSize` bytes, which leaves every pool in use.
+double FreeFromPoolsOf(size_t poolSize, int& pools)
+{
+    DynamicHeapAllocator<LowLevelAllocator> allocator(poolSize, 0, true, "BENCH");
+    std::vector<void*> blocks;
+    for (int i = 0; i < 2400; ++i)
+        blocks.push_back(allocator.Allocate(10000, 16));
+    pools = allocator.GetPoolCount();
+    const Clock::time_point start = Clock::now();
+    for (size_t i = 1; i < blocks.size(); i += 2)
+        allocator.Deallocate(blocks[i]);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        allocator.Deallocate(blocks[i]);
+    return 1e9 * seconds / double(blocks.size() / 2);
+}
+
+// What a free costs when the same blocks lie in a few pools or in hundreds: "ratio" is the cost
+// with pools of 64 KiB (480 of them) over the one with pools of 8 MiB (3), the best of five rounds
+// each. The pool of a block is found by a search of the pools sorted by address; what remains of
+// the gap is each pool's own heap, read cold when there are hundreds.
+void BM_DynamicHeapAllocatorFreeAtFewAndManyPools(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        double few = 1e30, many = 1e30;
+        int fewPools = 0, manyPools = 0;
+        for (int round = 0; round < 5; ++round)
+        {
+            few = std::min(few, FreeFromPoolsOf(8 << 20, fewPools));
+            many = std::min(many, FreeFromPoolsOf(64 << 10, manyPools));
+        }
+        state.counters["pools_few"] = fewPools;
+        state.counters["pools_many"] = manyPools;
+        state.counters["ns_per_free_few_pools"] = few;
+        state.counters["ns_per_free_many_pools"] = many;
+        state.counters["ratio"] = many / few;
+    }
+}
 } // namespace
 
+BENCHMARK(BM_DynamicHeapAllocatorFreeAtFewAndManyPools)->Iterations(1);
 BENCHMARK(BM_DynamicHeapAllocatorLockedVsMalloc)->UseManualTime();
 BENCHMARK(BM_DynamicHeapAllocatorUnlockedVsMalloc)->UseManualTime();
 BENCHMARK(BM_StackAllocatorVsMalloc)->UseManualTime();

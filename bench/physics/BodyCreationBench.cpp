@@ -1,6 +1,8 @@
 // Making bodies through the engine (a game object with a box collider and a rigidbody each) in
 // rows of touching boxes, so every body makes a pair with the one before it as it is made: 1 000,
-// 10 000 and 100 000, each in an empty scene, timed per body (bench/support/PerBodyCost.h).
+// 10 000 and 100 000, each in an empty scene, timed per body (bench/support/PerBodyCost.h); then
+// destroying them in the order they were made, timed per body as well (the destroy_ counters).
+// Memory is set up as the player sets it up.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,8 +22,8 @@
 namespace
 {
 // Microseconds per body to make `count` unit boxes in rows of 100 along x, each touching the one
-// before it; the rows 2 apart on a square.
-double MakeBodies(int count)
+// before it, the rows 2 apart on a square; and to destroy them again.
+void MakeAndDestroyBodies(int count, double (&costs)[2])
 {
     std::vector<Velto::GameObject*> objects;
     objects.reserve(size_t(count));
@@ -35,16 +37,18 @@ double MakeBodies(int count)
         AddComponent(*object, kClassIDRigidbody, nullptr, nullptr);
         objects.push_back(object);
     }
-    const double seconds = SecondsSince(start);
+    costs[0] = SecondsSince(start) * 1e6 / double(count);
+    const auto destroyStart = std::chrono::steady_clock::now();
     for (Velto::GameObject* object : objects)
         DestroyGameObjectHierarchy(*object);
-    return seconds * 1e6 / double(count);
+    costs[1] = SecondsSince(destroyStart) * 1e6 / double(count);
 }
 
 void BM_MakingBodiesCostsTheSamePerBodyAtAnyCount(benchmark::State& state)
 {
     EnsurePhysicsBenchEngine();
-    ReportPerBodyCost(state, &MakeBodies);
+    static const char* const kPrefixes[2] = {"", "destroy_"};
+    ReportPerBodyCosts<2>(state, kPrefixes, &MakeAndDestroyBodies);
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -1370,4 +1372,207 @@ TEST_F(PhysicsKitTest, EachBodysPairsAreKnownAndOnlyTheirsAreCleanedOnAShapeChan
     scene->releaseActor(*spheres[4]);
     spheres.erase(spheres.begin() + 4);
     checkCounts("after the releases");
+}
+
+// Bodies made between steps, each beside the one before, keep the broadphase tree shallow: a
+// row of a few hundred, where the tree is only mended around each new leaf, and thousands in
+// rows, where it is also built whole as it doubles, the bodies made with their shape or given it
+// once in the scene as a component does. The tree stays sound, each node on a line of its own,
+// and holds every body: each finds its row neighbours as a pair, and a ray finds each body where
+// it lies.
+TEST_F(PhysicsKitTest, BodiesMadeInRowsLeaveASoundShallowTreeThatFindsEveryPair)
+{
+    struct Case
+    {
+        int rowLength;
+        int rows;
+        // A tree whose every node holds no more than two thirds of its leaves on one side.
+        int deepest;
+        bool shapeAfter;
+    };
+    for (const Case& c : {Case{200, 1, 14, false}, Case{64, 60, 21, false}, Case{64, 60, 21, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.rowLength * c.rows) + (c.shapeAfter ? " shaped after" : ""));
+        NxSceneDesc desc;
+        NxScene* rowScene = sdk->createScene(desc);
+        ASSERT_NE(rowScene, nullptr);
+        std::swap(scene, rowScene);
+        const int count = c.rowLength * c.rows;
+        std::vector<NxActor*> balls;
+        for (int i = 0; i < count; ++i)
+        {
+            const NxVec3 at(float(i % c.rowLength) * 0.98F, 0.5F, float(i / c.rowLength) * 2.0F);
+            if (!c.shapeAfter)
+            {
+                balls.push_back(DynamicSphere(at, 0.5F));
+                continue;
+            }
+            NxBodyDesc body;
+            NxActorDesc actor;
+            actor.globalPose.t = at;
+            actor.body = &body;
+            balls.push_back(scene->createActor(actor));
+            ASSERT_NE(balls.back(), nullptr);
+            NxSphereShapeDesc sphere;
+            sphere.radius = 0.5F;
+            ASSERT_NE(balls.back()->createShape(sphere), nullptr);
+        }
+        const btDbvt& tree = scene->getData().broadphase.m_sets[0];
+        ASSERT_EQ(tree.m_leaves, count);
+        EXPECT_LE(tree.maxdepth(tree.m_root), c.deepest);
+        // Every node is its children's parent and bounds them; every leaf is reached.
+        int leaves = 0;
+        std::vector<const btDbvtNode*> open{tree.m_root};
+        ASSERT_EQ(tree.m_root->parent, nullptr);
+        while (!open.empty())
+        {
+            const btDbvtNode* node = open.back();
+            open.pop_back();
+            if (node->isleaf())
+            {
+                ++leaves;
+                continue;
+            }
+            EXPECT_LE(reinterpret_cast<uintptr_t>(node) % 64 + sizeof(btDbvtNode), 64u);
+            for (const btDbvtNode* child : node->childs)
+            {
+                ASSERT_EQ(child->parent, node);
+                EXPECT_TRUE(node->volume.Contain(child->volume));
+                open.push_back(child);
+            }
+        }
+        EXPECT_EQ(leaves, count);
+        EXPECT_EQ(scene->getData().pairCache.getNumOverlappingPairs(), (c.rowLength - 1) * c.rows);
+        for (int i = 0; i < count; i += 37)
+        {
+            const NxVec3 at = balls[size_t(i)]->getGlobalPosition();
+            NxRaycastHit hit;
+            NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(at.x, 10.0F, at.z), NxVec3(0, -1, 0)),
+                                                        NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 20.0F);
+            ASSERT_NE(shape, nullptr) << i;
+            EXPECT_EQ(&shape->getActor(), balls[size_t(i)]) << i;
+        }
+        // Every other one goes, which leaves no two touching, and a step moves the rest on.
+        for (size_t i = 0; i < balls.size(); i += 2)
+            scene->releaseActor(*balls[i]);
+        EXPECT_EQ(scene->getData().pairCache.getNumOverlappingPairs(), 0);
+        scene->simulate(1.0F / 60.0F);
+        const physicskit::SceneData& data = scene->getData();
+        EXPECT_EQ(data.broadphase.m_sets[0].m_leaves + data.broadphase.m_sets[1].m_leaves, count / 2);
+        std::swap(scene, rowScene);
+        sdk->releaseScene(*rowScene);
+    }
+}
+
+// Actors released from the middle, moving and static, before and after the list is read: the
+// rest keep the order they were made in, Bullet's moving bodies stand as its own removal leaves
+// them, an actor made after the gaps comes last, and every one left still falls and is found.
+TEST_F(PhysicsKitTest, ActorsReleasedFromTheMiddleLeaveTheRestInOrderAndWorking)
+{
+    std::vector<NxActor*> made;
+    for (int i = 0; i < 12; ++i)
+        made.push_back(i % 4 == 3 ? StaticBox(NxVec3(float(i) * 3.0F, -20.0F, 0), NxVec3(1, 1, 1))
+                                  : DynamicSphere(NxVec3(float(i) * 3.0F, 5.0F, 0), 0.5F));
+    btDiscreteDynamicsWorld& world = *scene->getBulletWorld();
+    btAlignedObjectArray<btRigidBody*> expectedMoving = world.getNonStaticRigidBodies();
+    std::vector<NxActor*> expected = made;
+    const auto release = [&](NxActor* actor)
+    {
+        if (actor->isDynamic())
+            expectedMoving.remove(actor->getBulletBody());
+        expected.erase(std::find(expected.begin(), expected.end(), actor));
+        scene->releaseActor(*actor);
+    };
+    const auto check = [&](const char* when)
+    {
+        ASSERT_EQ(scene->getNbActors(), expected.size()) << when;
+        EXPECT_EQ(std::vector<NxActor*>(scene->getActors(), scene->getActors() + scene->getNbActors()),
+                  expected)
+            << when;
+        const btAlignedObjectArray<btRigidBody*>& moving = world.getNonStaticRigidBodies();
+        ASSERT_EQ(moving.size(), expectedMoving.size()) << when;
+        for (int i = 0; i < moving.size(); ++i)
+            EXPECT_EQ(moving[i], expectedMoving[i]) << when << " at " << i;
+    };
+    release(made[1]);
+    release(made[3]);
+    release(made[5]);
+    release(made[6]);
+    check("after the first releases");
+    // The last made, then one whose place the last moving body took.
+    release(made[11]);
+    release(made[0]);
+    check("after releases at both ends");
+    NxActor* late = DynamicSphere(NxVec3(40.0F, 5.0F, 0), 0.5F);
+    expected.push_back(late);
+    expectedMoving.push_back(late->getBulletBody());
+    release(made[8]);
+    check("after an actor made past the gaps");
+
+    for (int step = 0; step < 30; ++step)
+        scene->simulate(1.0F / 60.0F);
+    for (NxActor* actor : expected)
+    {
+        const NxVec3 at = actor->getGlobalPosition();
+        if (actor->isDynamic())
+            EXPECT_LT(at.y, 4.5F) << at.x;
+        NxRaycastHit hit;
+        NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(at.x, 50.0F, at.z), NxVec3(0, -1, 0)),
+                                                    NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 100.0F);
+        ASSERT_NE(shape, nullptr) << at.x;
+        EXPECT_EQ(&shape->getActor(), actor) << at.x;
+    }
+}
+
+namespace
+{
+struct ActorEventLog : NxUserContactReport
+{
+    std::vector<std::pair<const NxActor*, uint32_t>> events;
+    const NxActor* floor = nullptr;
+    void onContactNotify(NxContactPair& pair, uint32_t status) override
+    {
+        events.emplace_back(pair.actors[0] == floor ? pair.actors[1] : pair.actors[0], status);
+    }
+};
+} // namespace
+
+// Touching actors released between steps end their touches without a report, whatever their
+// number; the others go on touching, and an actor made in a released one's place (and memory)
+// starts touching afresh.
+TEST_F(PhysicsKitTest, ReleasedTouchingActorsLeaveWithoutAnEndAndTheirSuccessorsStartAfresh)
+{
+    ActorEventLog log;
+    scene->setUserContactReport(&log);
+    ReportEveryTouchOfGroupsBelow(1);
+    log.floor = StaticBox(NxVec3(0, -0.5F, 0), NxVec3(20, 0.5F, 20));
+    std::vector<NxActor*> balls;
+    for (int i = 0; i < 6; ++i)
+        balls.push_back(DynamicSphere(NxVec3(float(i) * 2.0F, 0.49F, 0), 0.5F));
+    scene->simulate(0.02F);
+    scene->simulate(0.02F);
+    ASSERT_EQ(log.events.size(), 12u);
+
+    scene->releaseActor(*balls[1]);
+    scene->releaseActor(*balls[3]);
+    NxActor* successor = DynamicSphere(NxVec3(2.0F, 0.49F, 0), 0.5F);
+    log.events.clear();
+    scene->simulate(0.02F);
+    std::map<const NxActor*, uint32_t> seen(log.events.begin(), log.events.end());
+    EXPECT_EQ(seen.size(), log.events.size());
+    const std::map<const NxActor*, uint32_t> expected{
+        {balls[0], NX_NOTIFY_ON_TOUCH},
+        {balls[2], NX_NOTIFY_ON_TOUCH},
+        {balls[4], NX_NOTIFY_ON_TOUCH},
+        {balls[5], NX_NOTIFY_ON_TOUCH},
+        {successor, NX_NOTIFY_ON_START_TOUCH | NX_NOTIFY_ON_TOUCH}};
+    EXPECT_EQ(seen, expected);
+
+    // As many released as there were pairs: the rest go in one pass at once.
+    for (NxActor* ball : {balls[0], balls[2], balls[4], balls[5], successor})
+        scene->releaseActor(*ball);
+    log.events.clear();
+    scene->simulate(0.02F);
+    EXPECT_TRUE(log.events.empty());
+    scene->setUserContactReport(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/core/memory/DynamicHeapAllocator.h"
 
 #include <cstring>
+#include <functional>
 
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/AllocationHeader.h"
@@ -81,6 +82,9 @@ template <class LLAllocator> DynamicHeapAllocator<LLAllocator>::~DynamicHeapAllo
             LLAllocator::Free(pool);
         }
     }
+    LLAllocator::Free(m_PoolIndex);
+    m_PoolIndex = nullptr;
+    m_PoolIndexCount = m_PoolIndexCapacity = 0;
     // Large blocks go too: nothing could free them once their allocator is gone.
     while (m_FirstLargeAllocation != nullptr)
     {
@@ -121,22 +125,63 @@ template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::Unlink(Pool
     pool->prev = pool->next = nullptr;
 }
 
+// The number of pools that start at or below the address.
+template <class LLAllocator>
+size_t DynamicHeapAllocator<LLAllocator>::IndexPosition(const void* address) const
+{
+    size_t low = 0;
+    size_t high = m_PoolIndexCount;
+    while (low < high)
+    {
+        const size_t middle = low + (high - low) / 2;
+        if (std::less_equal<const void*>()(m_PoolIndex[middle]->memory, address))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 template <class LLAllocator>
 typename DynamicHeapAllocator<LLAllocator>::PoolElement*
 DynamicHeapAllocator<LLAllocator>::FindPool(const void* raw)
 {
+    const size_t position = IndexPosition(raw);
+    if (position == 0)
+        return nullptr;
+    PoolElement* pool = m_PoolIndex[position - 1];
     const char* address = static_cast<const char*>(raw);
-    PoolElement* lists[2] = {&m_SmallPools, &m_LargePools};
-    for (PoolElement* list : lists)
+    const char* memory = static_cast<const char*>(pool->memory);
+    return address < memory + pool->size ? pool : nullptr;
+}
+
+template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::IndexPool(PoolElement* pool)
+{
+    if (m_PoolIndexCount == m_PoolIndexCapacity)
     {
-        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
-        {
-            const char* memory = static_cast<const char*>(pool->memory);
-            if (address >= memory && address < memory + pool->size)
-                return pool;
-        }
+        const size_t capacity = m_PoolIndexCapacity != 0 ? m_PoolIndexCapacity * 2 : 16;
+        void* grown = LLAllocator::Realloc(m_PoolIndex, capacity * sizeof(PoolElement*));
+        if (grown == nullptr)
+            return false;
+        m_PoolIndex = static_cast<PoolElement**>(grown);
+        m_PoolIndexCapacity = capacity;
     }
-    return nullptr;
+    const size_t position = IndexPosition(pool->memory);
+    std::memmove(m_PoolIndex + position + 1, m_PoolIndex + position,
+                 (m_PoolIndexCount - position) * sizeof(PoolElement*));
+    m_PoolIndex[position] = pool;
+    ++m_PoolIndexCount;
+    return true;
+}
+
+template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::UnindexPool(PoolElement* pool)
+{
+    const size_t position = IndexPosition(pool->memory);
+    if (position == 0 || m_PoolIndex[position - 1] != pool)
+        return;
+    std::memmove(m_PoolIndex + position - 1, m_PoolIndex + position,
+                 (m_PoolIndexCount - position) * sizeof(PoolElement*));
+    --m_PoolIndexCount;
 }
 
 template <class LLAllocator>
@@ -166,6 +211,16 @@ DynamicHeapAllocator<LLAllocator>::CreatePool(PoolElement& list, size_t size)
     pool->heap = heap;
     pool->memory = memory;
     pool->size = poolSize;
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        if (!IndexPool(pool))
+        {
+            TlsfDestroy(heap);
+            LLAllocator::Free(memory);
+            LLAllocator::Free(pool);
+            return nullptr;
+        }
+    }
     m_TotalReservedBytes += poolSize;
     LinkFront(list, pool);
     return pool;
@@ -174,6 +229,10 @@ DynamicHeapAllocator<LLAllocator>::CreatePool(PoolElement& list, size_t size)
 template <class LLAllocator> void DynamicHeapAllocator<LLAllocator>::ReleasePool(PoolElement* pool)
 {
     Unlink(pool);
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        UnindexPool(pool);
+    }
     TlsfDestroy(pool->heap);
     LLAllocator::Free(pool->memory);
     m_TotalReservedBytes -= pool->size;
@@ -347,17 +406,8 @@ template <class LLAllocator> bool DynamicHeapAllocator<LLAllocator>::Contains(co
 {
     // List changes are made under the mutex even without locking; other threads must see them whole.
     OptionalLock lock(m_Mutex, m_UseLocking || !CurrentThreadIsMainThread());
-    PoolElement* lists[2] = {&m_SmallPools, &m_LargePools};
-    const char* address = static_cast<const char*>(pointer);
-    for (PoolElement* list : lists)
-    {
-        for (PoolElement* pool = list->next; pool != list; pool = pool->next)
-        {
-            const char* memory = static_cast<const char*>(pool->memory);
-            if (address >= memory && address < memory + pool->size)
-                return true;
-        }
-    }
+    if (FindPool(pointer) != nullptr)
+        return true;
     for (LargeAllocation* large = m_FirstLargeAllocation; large != nullptr; large = large->next)
     {
         if (large->block == pointer)

@@ -54,7 +54,13 @@ private:
         size_t size;
     };
 
+    // Through the pools sorted by address, so that a free costs the same however many pools there
+    // are.
     PoolElement* FindPool(const void* raw);
+    // Under the mutex. False when the index cannot grow.
+    bool IndexPool(PoolElement* pool);
+    void UnindexPool(PoolElement* pool);
+    size_t IndexPosition(const void* address) const;
     void* AllocateFromPools(PoolElement& list, size_t size, size_t needed, PoolElement*& pool);
     PoolElement* CreatePool(PoolElement& list, size_t size);
     void ReleasePool(PoolElement* pool);
@@ -69,4 +75,8 @@ private:
     bool m_UseLocking;
     size_t m_PoolSize;
     LargeAllocation* m_FirstLargeAllocation;
+    // Every pool of both lists by address, from the system allocator.
+    PoolElement** m_PoolIndex = nullptr;
+    size_t m_PoolIndexCount = 0;
+    size_t m_PoolIndexCapacity = 0;
 };

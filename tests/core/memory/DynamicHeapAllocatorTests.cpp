@@ -85,6 +85,56 @@ TEST(DynamicHeapAllocatorTest, FullPoolsMakeNewOnesAndEachGoesWhenEmpty)
     EXPECT_EQ(allocator.GetPoolCount(), 0);
 }
 
+// Hundreds of small pools, made in one order and emptied in another, each found for its own
+// blocks: every block is known as the allocator's until it is freed, an address of none of its
+// pools is not, and the last free leaves no pool.
+TEST(DynamicHeapAllocatorTest, ManyPoolsAreEachFoundForTheirBlocksWhateverTheOrderTheyGo)
+{
+    const size_t poolSize = 65536;
+    HeapAllocator allocator(poolSize, 0, true, "TEST");
+    std::vector<void*> blocks;
+    // Blocks of about 10 KiB, a few to a pool of 64 KiB.
+    for (int i = 0; i < 1200; ++i)
+        blocks.push_back(allocator.Allocate(10000, 16));
+    ASSERT_GE(allocator.GetPoolCount(), 150);
+    EXPECT_EQ(allocator.GetLargeAllocationCount(), 0);
+    for (void* block : blocks)
+    {
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(allocator.Contains(block));
+    }
+    alignas(16) char outside[64];
+    EXPECT_FALSE(allocator.Contains(outside));
+    // Every third block from the middle outwards, then the rest from the end.
+    std::vector<size_t> order;
+    for (size_t i = blocks.size() / 2; i < blocks.size(); i += 3)
+        order.push_back(i);
+    for (size_t i = blocks.size() / 2; i-- > 0;)
+        if (i % 3 == 0)
+            order.push_back(i);
+    std::vector<bool> freed(blocks.size(), false);
+    for (size_t i : order)
+        freed[i] = true;
+    for (size_t i = blocks.size(); i-- > 0;)
+        if (!freed[i])
+            order.push_back(i);
+    std::vector<bool> gone(blocks.size(), false);
+    for (size_t step = 0; step < order.size(); ++step)
+    {
+        allocator.Deallocate(blocks[order[step]]);
+        gone[order[step]] = true;
+        if (step % 97 != 0)
+            continue;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            if (!gone[i])
+                ASSERT_TRUE(allocator.Contains(blocks[i])) << "block " << i << " after " << step << " frees";
+    }
+    EXPECT_EQ(allocator.GetPoolCount(), 0);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
+    for (void* block : blocks)
+        EXPECT_FALSE(allocator.Contains(block));
+}
+
 TEST(DynamicHeapAllocatorTest, QuarterPoolRequestsUseTheFrontPoolOrBecomeLargeBlocks)
 {
     HeapAllocator allocator(kPoolSize, 0, true, "TEST");
