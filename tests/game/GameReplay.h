@@ -223,6 +223,26 @@ protected:
         m_Player = VELTO_GAME_APP_DIR "/Player";
     }
 
+    // A sandbox home made afresh at `home` for the replay `name`, with the saved profile its play starts
+    // from seeded; false (the failure reported) when it cannot be made.
+    static bool FreshHome(const std::string& name, const std::string& home)
+    {
+        if (system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()) != 0)
+        {
+            ADD_FAILURE() << "cannot make " << home;
+            return false;
+        }
+        const std::string fields = ProfileOf(name);
+        std::string error;
+        if (!fields.empty() &&
+            !game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        return true;
+    }
+
     // One run of a replay in a sandbox home of its own, made fresh unless keepHome.
     Replayed Replay(const std::string& name, const char* gles, const std::string& tag, bool keepHome = false,
                     const std::vector<std::string>& extra = {}, const FrameTiming& timing = {})
@@ -231,17 +251,7 @@ protected:
         const std::string home = m_Folder + "/" + tag;
         const std::string shot = m_Folder + "/" + tag + "-" + std::to_string(++m_Runs) + ".png";
         if (!keepHome)
-        {
-            EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
-            const std::string fields = ProfileOf(name);
-            std::string error;
-            if (!fields.empty())
-            {
-                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                                   fields, error))
-                    << error;
-            }
-        }
+            FreshHome(name, home);
         // The device identifier names the saved profile's file; the sandbox would draw a random one.
         std::string input = std::string(kReplays) + "/" + name + ".txt", frames = FramesOf(name);
         if (!timing.Recorded())

@@ -131,14 +131,7 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     const std::string tag =
         name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
     const std::string home = m_Folder + "/" + tag;
-    ASSERT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
-    std::string error;
-    if (!ProfileOf(name).empty())
-    {
-        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                           ProfileOf(name), error))
-            << error;
-    }
+    ASSERT_TRUE(FreshHome(name, home));
     const std::string input = home + "-input.txt";
     ASSERT_TRUE(WriteInputFor(name, timing, input)) << input;
     const bool longest = timing.seconds >= kLongestFrame;
@@ -210,14 +203,7 @@ protected:
         for (const std::string& name : names)
         {
             const std::string home = m_Folder + "/" + name + "-clock";
-            EXPECT_EQ(0, system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str()));
-            std::string error;
-            if (!ProfileOf(name).empty())
-            {
-                EXPECT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device",
-                                                   ProfileOf(name), error))
-                    << error;
-            }
+            FreshHome(name, home);
             const std::string input = home + "-input.txt";
             EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
             // Every frame takes at least its sleep, so these frames hold the recorded play's game time,

@@ -18,21 +18,24 @@ namespace
 {
 using game_test::TracedDraw;
 
-// One Player run (`args`: the Player and its options) to the last of `frames`, with the draw trace
-// and a screenshot at each of them (`shot`-K.png): the pictures by frame; returns the run with its
-// output without the trace. Every check of several frames of one play shares a run this way. A home
-// that does not exist yet starts from a profile that has finished the tutorial.
-ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std::vector<int> frames,
-                    std::map<int, Picture>& shots)
+// One Player run of `input` at 60 frames a second as the seeded device, in the sandbox home `path`,
+// on OpenGL ES `gles` (the Player's own when empty), to the last of `frames`, with the draw trace and a
+// screenshot at each of them (`path`-K.png): the pictures by frame; returns the run with its output
+// without the trace. Every check of several frames of one play shares a run this way. A home that
+// does not exist yet starts from a profile that has finished the tutorial.
+ChildRun CaptureRun(const std::string& player, const std::string& input, const std::string& path,
+                    std::vector<int> frames, std::map<int, Picture>& shots, const std::string& gles = "")
 {
-    const auto home = std::find(args.begin(), args.end(), "--home");
-    const auto device = std::find(args.begin(), args.end(), "--device-id");
+    std::vector<std::string> args = {player,   "--fixed-dt", "0.0166667",   "--input",      input,
+                                     "--home", path,         "--device-id", "replay-device"};
+    if (!gles.empty())
+        args.insert(args.end(), {"--gles", gles});
     struct stat info;
-    if (home + 1 < args.end() && device + 1 < args.end() && stat(home[1].c_str(), &info) != 0)
+    if (stat(path.c_str(), &info) != 0)
     {
         std::string error;
-        EXPECT_TRUE(game_test::SeedProfile(home[1], VELTO_GAME_PROTO_DIR, game_test::kSeededModel, device[1],
-                                           game_test::kTutorialDone, error))
+        EXPECT_TRUE(game_test::SeedProfile(path, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           "replay-device", game_test::kTutorialDone, error))
             << error;
     }
     std::sort(frames.begin(), frames.end());
@@ -40,7 +43,7 @@ ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std:
     for (int frame : frames)
         list += (list.empty() ? "" : ",") + std::to_string(frame);
     args.insert(args.end(), {"--frames", std::to_string(frames.back()), "--capture-frames", list,
-                             "--screenshot", shot + ".png", "--trace", "draws"});
+                             "--screenshot", path + ".png", "--trace", "draws"});
     ChildRun run = test_support::RunChild(args);
     const std::map<int, std::vector<game_test::TracedDraw>> traced = game_test::DrawsByFrame(run.output);
     run.output = game_test::WithoutDrawTrace(run.output);
@@ -51,7 +54,7 @@ ChildRun CaptureRun(std::vector<std::string> args, const std::string& shot, std:
     for (int frame : frames)
     {
         Picture& picture = shots[frame];
-        const std::string file = shot + "-" + std::to_string(frame) + ".png";
+        const std::string file = path + "-" + std::to_string(frame) + ".png";
         EXPECT_TRUE(test_support::ReadPng(file, picture.width, picture.height, picture.pixels)) << file;
         if (draws != traced.end())
             picture.draws = (draws++)->second;
@@ -65,9 +68,7 @@ void ShotsAt(const std::string& player, const std::string& folder, const std::st
              const std::string& tag, std::initializer_list<int> frames, std::map<int, Picture>& shots,
              std::string& log, const std::string& gles = "3")
 {
-    const ChildRun run = CaptureRun({player, "--fixed-dt", "0.0166667", "--gles", gles, "--input", input,
-                                     "--home", folder + "/" + tag, "--device-id", "replay-device"},
-                                    folder + "/" + tag, frames, shots);
+    const ChildRun run = CaptureRun(player, input, folder + "/" + tag, frames, shots, gles);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output));
     log = run.output;
@@ -126,9 +127,7 @@ TEST_F(GameReplay, WhileTheRunOverScreenWaitsTheCameraStaysAboveTheGround)
     ASSERT_GT(over, 0);
     const std::vector<int> frames = {over + 30, over + 60, over + 90, over + 150, over + 300, over + 600};
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
-                                     m_Folder + "/pit-wait", "--device-id", "replay-device"},
-                                    m_Folder + "/pit-wait", frames, shots);
+    const ChildRun run = CaptureRun(m_Player, input, m_Folder + "/pit-wait", frames, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     EXPECT_EQ(1u, test_support::CountOf(run.output, "GameState RunOver")) << run.output;
@@ -160,10 +159,8 @@ TEST_F(GameReplay, TheMenuAfterAReloadFramesTheStartAsTheFirstMenuDid)
     const int reloaded = Logged("two-runs", "Sound MenuMusic ") + 90;
     ASSERT_TRUE(first > 95 && reloaded > first);
     std::map<int, Picture> shots;
-    const ChildRun run =
-        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/two-runs.txt",
-                    "--home", m_Folder + "/reload-menu", "--device-id", "replay-device"},
-                   m_Folder + "/reload-menu", {first, reloaded}, shots);
+    const ChildRun run = CaptureRun(m_Player, std::string(kReplays) + "/two-runs.txt",
+                                    m_Folder + "/reload-menu", {first, reloaded}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     ASSERT_EQ(2u, test_support::CountOf(run.output, "GameState Menu\n")) << run.output;
@@ -204,10 +201,8 @@ TEST_F(GameReplay, ThePlayScreensCountersStayReadableOverTheRespawnsWhiteTint)
     // A fresh profile, which meets the tutorial.
     ASSERT_EQ(0, system(("mkdir -p '" + m_Folder + "/respawn-tint'").c_str()));
     std::map<int, Picture> shots;
-    const ChildRun run =
-        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/tutorial.txt",
-                    "--home", m_Folder + "/respawn-tint", "--device-id", "replay-device"},
-                   m_Folder + "/respawn-tint", {white}, shots);
+    const ChildRun run = CaptureRun(m_Player, std::string(kReplays) + "/tutorial.txt",
+                                    m_Folder + "/respawn-tint", {white}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     const Picture& picture = shots[white];
     EXPECT_GE(picture.Near(0xFFFFFF, 0, 400, 750, 1100), 750u * 700 * 9 / 10) << "the view is white";
@@ -228,10 +223,8 @@ TEST_F(GameReplay, ThePickupCounterHangsUnderTheNewestFeedLine)
 {
     const int flip = Logged("first-run", "Sound Coin ");
     std::map<int, Picture> shots;
-    const ChildRun run =
-        CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", std::string(kReplays) + "/first-run.txt",
-                    "--home", m_Folder + "/feed", "--device-id", "replay-device"},
-                   m_Folder + "/feed", {flip + 12, flip + 60}, shots);
+    const ChildRun run = CaptureRun(m_Player, std::string(kReplays) + "/first-run.txt", m_Folder + "/feed",
+                                    {flip + 12, flip + 60}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     for (const auto& [frame, picture] : shots)
     {
@@ -283,10 +276,9 @@ TEST_F(GameReplay, TheMenuTheRunAndTheResultsShowTheirScreensOnBothApiLevels)
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> shots;
-        const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                                         std::string(kReplays) + "/first-run.txt", "--home",
-                                         m_Folder + "/screens-" + gles, "--device-id", "replay-device"},
-                                        m_Folder + "/screen-" + gles, {102, 130, riding, ended, 600}, shots);
+        const ChildRun run =
+            CaptureRun(m_Player, std::string(kReplays) + "/first-run.txt", m_Folder + "/screens-" + gles,
+                       {102, 130, riding, ended, 600}, shots, gles);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         for (const auto& [frames, picture] : shots)
@@ -404,10 +396,8 @@ TEST_F(GameReplay, TheRiderShowsItsSheetsFramesWhereTheCameraHoldsItDownIntoTheP
     {
         SCOPED_TRACE(std::string("OpenGL ES ") + gles);
         std::map<int, Picture> pictures;
-        const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--gles", gles, "--input",
-                                         std::string(kReplays) + "/first-run.txt", "--home",
-                                         m_Folder + "/rider-" + gles, "--device-id", "replay-device"},
-                                        m_Folder + "/rider-" + gles, {flipping, crashed}, pictures);
+        const ChildRun run = CaptureRun(m_Player, std::string(kReplays) + "/first-run.txt",
+                                        m_Folder + "/rider-" + gles, {flipping, crashed}, pictures, gles);
         ASSERT_EQ(0, run.status) << run.output;
         for (const Expected& at : shots)
         {
@@ -530,9 +520,7 @@ TEST_F(GameReplay, TheShopOpensFromTheMenuListsItsOffersAndGoesBack)
     const uint32_t ink = 0x1A2959;
     const std::string input = std::string(VELTO_GAME_PROTO_DIR) + "/input/shop-visit.txt";
     std::map<int, Picture> shots;
-    const ChildRun run = CaptureRun({m_Player, "--fixed-dt", "0.0166667", "--input", input, "--home",
-                                     m_Folder + "/shop", "--device-id", "replay-device"},
-                                    m_Folder + "/shop", {130, 170, 230}, shots);
+    const ChildRun run = CaptureRun(m_Player, input, m_Folder + "/shop", {130, 170, 230}, shots);
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("GameState Playing")) << run.output;
