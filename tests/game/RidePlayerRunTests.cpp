@@ -109,6 +109,32 @@ TEST_F(RidePlayerRun, ATapLaunchesALongPressFlipsAndBothLandingsAreGood)
     EXPECT_FLOAT_EQ(0.0F, vx);
     EXPECT_FLOAT_EQ(0.0F, vy);
 }
+// At half a second a frame (a third of a second of game time each) a press in the frame a landing came
+// in jumps on along the ride, as one a short frame later does: the body's velocity, read at the
+// landing's physics step, was the landing's, and such a jump went straight up. Every other frame taps.
+TEST_F(RidePlayerRun, AtHalfASecondAFrameAJumpRightAfterALandingGoesOnAlongTheRide)
+{
+    std::string taps;
+    for (int frame = 4; frame <= 40; frame += 2)
+        taps += std::to_string(frame) + " tap 375 667\n";
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "45", "--fixed-dt", "0.5", "--input", WriteInput(taps)});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(),
+              game_test::FaultLines(run.output, {"the chain sound list is empty"}))
+        << run.output;
+    // The start's launch, then a jump after each landing.
+    const std::vector<std::string> launches = LinesWith(run.output, "ride: launched at frame ");
+    ASSERT_GE(launches.size(), 4u) << run.output;
+    for (const std::string& launch : launches)
+    {
+        float vx = 0.0F, vy = 0.0F;
+        int frame = 0;
+        ASSERT_EQ(3, std::sscanf(launch.c_str(), "%d velocity %f %f", &frame, &vx, &vy)) << launch;
+        EXPECT_GT(vx, 10.0F) << launch << "\n" << run.output;
+    }
+}
+
 TEST_F(RidePitPlayerRun, AShieldSavesTheFirstPitAndTheSecondEndsTheRun)
 {
     const std::string input = WriteInput("60 down 0 375 667\n62 up 0 375 667\n");

@@ -195,6 +195,24 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
+// The tutorial replay at 0.3 s a frame (its taps counted in frames) ends the tutorial as a long frame
+// carries the rider to its last step's end, and jumps the next: the frame the tutorial ends builds the
+// run's ground on at once, where it waited a frame, and the rider flew past the track's end onto no
+// ground. The run goes on to its end with no fault logged.
+TEST_F(TutorialPlayerRun, ALongFrameThatEndsTheTutorialBuildsTheRunsGroundOnAtOnce)
+{
+    const ChildRun run = test_support::RunChildUntil(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "2100", "--fixed-dt", "0.3", "--input",
+         std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/tutorial-end", "--device-id",
+         game_test::kSeededDevice, "--screen", "375x667@1"},
+        [](const std::string& line) { return line == "GameState RunOver"; });
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(std::vector<std::string>({"Tutorial done", "GameState RunOver"}),
+              LinesOf(run.output, {"Tutorial done", "GameState RunOver"}))
+        << run.output;
+}
+
 // The tutorial replay laid out by time at 0.1 s a frame: each message stays up for as long in real time
 // as at 60 frames a second, so the flip's goes within its step and its follow-up comes (counting one
 // fixed step a frame, the flip's stayed 12.6 s, past the tutorial's end). None comes once it is done.
@@ -237,6 +255,28 @@ TEST_F(TutorialPlayerRun, AtHalfASecondAFrameItPlaysThroughToTheResults)
                                   "Tutorial message TUTORIAL_FLIP", "Tutorial message TUTORIAL_LET_GO",
                                   "Tutorial done", "GameState RunOver", "GameState Results"}),
         LinesOf(run.output, {"Tutorial ", "GameState RunOver", "GameState Results"}))
+        << run.output;
+}
+
+// The same play with its last jump ten frames later: the run ends in a pit near frame 168, and the
+// rider's fall there widens the view past what the ring of ground chunks spans. The ground it lies on
+// stays for the run over screen: a build ahead took its chunk over near frame 183, and the rider, with
+// no ground below, was put back on the surface it left, again every frame.
+TEST_F(TutorialPlayerRun, AtHalfASecondAFrameTheGroundUnderARiderFallenAtTheRunsEndStays)
+{
+    std::ifstream recorded(VELTO_GAME_PROTO_DIR "/input/tutorial-half-second.txt");
+    std::string input, line;
+    while (std::getline(recorded, line) && line.rfind("# A jump as the second step ends", 0) != 0)
+        input += line + "\n";
+    input += "110 tap 187 200\n";
+    const ChildRun run = test_support::RunChild(
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "200", "--fixed-dt", "0.5", "--input",
+         WriteInput(input, "late-jump.txt"), "--home", m_Folder + "/late-jump", "--device-id",
+         game_test::kSeededDevice, "--screen", "375x667@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_EQ(std::vector<std::string>({"Tutorial done", "GameState RunOver"}),
+              LinesOf(run.output, {"Tutorial done", "GameState RunOver"}))
         << run.output;
 }
 

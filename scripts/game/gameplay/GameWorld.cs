@@ -222,7 +222,11 @@ public class GameWorld : SceneSingleton<GameWorld>
             return;
         bool tutorialRuns = TutorialRuns();
         if (tutorialRuns)
+        {
             TutorialController.Instance.CheckStep();
+            // The frame the tutorial ends builds the run's ground on from its last step at once.
+            tutorialRuns = TutorialRuns();
+        }
         GroundChunkBuilder builder = GroundChunkBuilder.Instance;
         GameCamera gameCamera = GameCamera.Instance;
         if (builder == null || gameCamera == null || gameCamera.farView.max.x < builder.lastPoint.x)
@@ -231,8 +235,14 @@ public class GameWorld : SceneSingleton<GameWorld>
         // A frame longer than 1/60 s can carry the view past the look-ahead it builds: it builds one more
         // while the view is past the built end, as the short frames over the same ride would.
         int passes = Mathf.Min(MaxBuildsPerFrame, EasingCurves.FrameParts(dt));
+        bool runOver = GameStateController.Instance.state == GameState.RunOver;
         for (int pass = 0; pass < passes && gameCamera.farView.max.x >= builder.lastPoint.x; pass++)
         {
+            // Once the run is over the view holds over the rider, and a fall's speed may widen it past
+            // the ring's span: it builds on only while the chunk a build takes over is out of the near
+            // view, as that chunk may hold the ground the rider lies on.
+            if (runOver && builder.BuiltFromXAfterNextBuild() > gameCamera.nearView.min.x)
+                return;
             float before = builder.lastPoint.x;
             BuildAhead(builder, tutorialRuns);
             if (!(builder.lastPoint.x > before))
@@ -479,14 +489,23 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (i == -1)
             return;
         // A tutorial step sends a failed rider back to its start: its ground stays on the track, from
-        // the keypoint before it, so that a rider a little behind the start still has ground.
+        // the keypoint before it, so that a rider a little behind the start still has ground. So does
+        // the ground a respawn is carrying the rider back to, though the tutorial ended on the way.
         TutorialController tutorial = TutorialRuns() ? TutorialController.Instance : null;
         TutorialStep step = tutorial != null ? tutorial.CurrentStep() : null;
+        Player rider = Player.Instance;
         if (step != null)
-            while (i > 0 && !(track.keypoints[i].end.x <= step.startPoint.x))
-                i--;
+            KeepGroundFrom(ref i, step.startPoint.x);
+        if (rider != null && rider.respawning)
+            KeepGroundFrom(ref i, rider.respawnTarget.x);
         track.RemoveFirst(i);
         builtIndex = builtIndex - i > 0 ? builtIndex - i : 0;
+    }
+
+    private void KeepGroundFrom(ref int i, float x)
+    {
+        while (i > 0 && !(track.keypoints[i].end.x <= x))
+            i--;
     }
 
     // A rider sent back behind the ground ring's oldest chunk (a tutorial step's start after a long

@@ -364,6 +364,19 @@ public class GroundChunkBuilder : SceneSingleton<GroundChunkBuilder>
         return x;
     }
 
+    // Where the ring's ground begins once the next build has taken the oldest chunk's place.
+    public float BuiltFromXAfterNextBuild()
+    {
+        float x = lastPoint.x;
+        if (chunkStartX == null || chunkStartX.Length == 0)
+            return x;
+        int next = (chunkIndex + 1) % chunkStartX.Length;
+        for (int i = 0; i < chunkStartX.Length; i++)
+            if (i != next && chunkStartX[i] < x)
+                x = chunkStartX[i];
+        return x;
+    }
+
     // Empties every chunk of the ring and builds the points into one.
     public void RebuildRing(ref List<Vector3> points)
     {

@@ -66,6 +66,8 @@ public partial class RideController : MonoBehaviour
     public int flipCount;
     // The body angle the flip detector saw last.
     private float m_FlipAngle = float.NaN;
+    // Whether the body has ridden the surface since its last landing.
+    private bool m_RodeSinceLanding = true;
     public float landingGuardTime = 0.2F;
     public float detachGuardTime = 0.08F;
     public float landingGuard;
@@ -467,7 +469,7 @@ public partial class RideController : MonoBehaviour
             if (m_Step == 0)
             {
                 m_Step = 1;
-                Vector3 v = r.player.velocity + m_Velocity;
+                Vector3 v = r.RideVelocity() + m_Velocity;
                 if (r.rigidBody != null)
                     r.rigidBody.velocity = new Vector2(v.x, v.y);
                 r.launching = true;

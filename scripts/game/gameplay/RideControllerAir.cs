@@ -121,6 +121,7 @@ public partial class RideController
     {
         SpinToLanding(Time.time);
         detachGuard = detachGuardTime;
+        m_RodeSinceLanding = false;
         jumped = false;
         doubleJumped = false;
         doubleJumpArmed = false;

@@ -94,6 +94,18 @@ public partial class RideController
         return dt < step ? Mathf.Max(dt, step * share) : dt * share;
     }
 
+    // The velocity a launch leaves with: the body's, as it was read at the last physics step; but a
+    // rider that landed in a frame longer than 1/60 s and has not ridden since leaves along the surface
+    // at the ride's speed, where the body's is still the landing's.
+    internal Vector3 RideVelocity()
+    {
+        float dt = Time.deltaTime;
+        if (m_RodeSinceLanding || !IsKinematic || dt * 60F <= 1.01F || !surface.hit)
+            return player.velocity;
+        Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
+        return tangent.normalized * (driveSpeed * RideTime(dt) / dt);
+    }
+
     public bool CanTakeOff(float angle)
     {
         MinMaxFloat range = player.variantFlag ? takeOffAngleRangeVariant : takeOffAngleRange;
@@ -137,13 +149,14 @@ public partial class RideController
             }
             if (launching)
             {
-                cachedTransform.position = p + player.velocity * (dt * (pieces - piece) / pieces);
+                cachedTransform.position = p + RideVelocity() * (dt * (pieces - piece) / pieces);
                 return;
             }
             if (!IsKinematic)
                 return;
             p = StepAlongSurface(p, surface, step, Lift);
             cachedTransform.position = p;
+            m_RodeSinceLanding = true;
             // The next piece's take-off test compares with this one's surface, as the next frame's would.
             if (pieces > 1)
                 player.rideSurface = surface;

@@ -188,19 +188,23 @@ namespace GameChecks
         }
 
         // The track is trimmed to the rider's keypoint, but while a tutorial runs it keeps the current
-        // step's ground, where a failed step sends the rider back, from the keypoint ending at its start.
+        // step's ground, where a failed step sends the rider back, from the keypoint ending at its start;
+        // so it does while a respawn carries the rider back there, though the tutorial has ended.
         public static void TrimDuringATutorial(CheckTable table)
         {
             GameWorld world = MakeWorld(false, 1F);
             Player player = new GameObject("rider").AddComponentOfType<Player>();
+            Player.Instance = player;
             TutorialController tutorial = new GameObject("tutorial").AddComponentOfType<TutorialController>();
             TutorialController.Instance = tutorial;
             TutorialStep step = new TutorialStep();
             step.startPoint = new Vector3(20F, 0F, 0F);
             tutorial.steps = new TutorialStep[] {step};
-            foreach (bool runs in new[] {false, true})
+            foreach (int c in new[] {0, 1, 2})
             {
-                tutorial.blockRunOver = runs;
+                tutorial.blockRunOver = c == 1;
+                player.respawning = c == 2;
+                player.respawnTarget = step.startPoint;
                 Keypoint[] keys = {Kp(10F, 0F), Kp(10F, 0F), Kp(10F, 2F), Kp(10F, 0F), Kp(10F, -2F)};
                 GameWorld.track = new KeypointTrack(Vector2.zero);
                 GameWorld.track.CutBack(0);
@@ -208,14 +212,17 @@ namespace GameChecks
                 world.builtIndex = 5;
                 player.transform.position = new Vector3(45F, 0F, 0F);
                 world.TrimBehindPlayer();
-                string during = runs ? "during the tutorial, " : "";
-                table.Same(during + "the first keypoint kept ends at", GameWorld.track.keypoints[0].end.x, runs ? 20F : 50F);
-                table.Int(during + "the built index follows the trim", world.builtIndex, runs ? 3 : 0);
+                bool kept = c != 0;
+                string during = c == 1 ? "during the tutorial, " : c == 2 ? "respawning after it, " : "";
+                table.Same(during + "the first keypoint kept ends at", GameWorld.track.keypoints[0].end.x, kept ? 20F : 50F);
+                table.Int(during + "the built index follows the trim", world.builtIndex, kept ? 3 : 0);
                 table.Int(during + "the ground past the step's start is on the track",
-                          GameWorld.FindKeypointIndex(20.5F), runs ? 1 : -1);
-                table.Int(during + "and the ground just behind it", GameWorld.FindKeypointIndex(19.5F), runs ? 0 : -1);
-                table.Int(during + "the rider's keypoint is found", GameWorld.FindKeypointIndex(45F), runs ? 3 : 0);
+                          GameWorld.FindKeypointIndex(20.5F), kept ? 1 : -1);
+                table.Int(during + "and the ground just behind it", GameWorld.FindKeypointIndex(19.5F), kept ? 0 : -1);
+                table.Int(during + "the rider's keypoint is found", GameWorld.FindKeypointIndex(45F), kept ? 3 : 0);
             }
+            player.respawning = false;
+            Player.Instance = null;
             TutorialController.Instance = null;
             Object.DestroyImmediate(tutorial.gameObject);
             Object.DestroyImmediate(player.gameObject);
