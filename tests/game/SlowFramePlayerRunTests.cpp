@@ -109,6 +109,36 @@ TEST_F(SlowFramePlayerRun, AScriptPlaysFromTheMenuThroughARunToTheResultsAtLongF
     }
 }
 
+// At half a second a frame a run ends in a pit near frame 160, and the rider's fall there widens the
+// view past what the ring of ground chunks spans. The ground it fell from stays for the run over
+// screen: a build ahead took its chunk over, and the rider, with no ground below, was put back on the
+// surface it left, again every frame.
+TEST_F(SlowFramePlayerRun, AtHalfASecondAFrameTheGroundUnderARiderFallenAtTheRunsEndStays)
+{
+    const ChildRun run =
+        Run({"--frames", "225", "--fixed-dt", "0.5", "--input",
+             VELTO_GAME_PROTO_DIR "/input/run-over-pit-half-second.txt", "--screen", "375x667@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver"})) << run.output;
+}
+
+// At half a second a frame (a third of a second of game time each), a rider landing just before the
+// first pit rides on to its edge in the next frame and leaves it as the ride moved: the launch took
+// the body's velocity, still the landing's, so it dropped onto the edge, landed there and left it again
+// with none, every other frame, and the run never ended. Now it falls into the pit and the run ends.
+TEST_F(SlowFramePlayerRun, AtHalfASecondAFrameARiderAtAPitsEdgeRightAfterALandingLeavesItMoving)
+{
+    const std::string script = "3.0s tap 187 483\n5.518s tap 187 200\n7.386s tap 187 200\n"
+                               "8.258s tap 187 200\n9.052s tap 187 200\n";
+    const ChildRun run =
+        Run({"--frames", "80", "--fixed-dt", "0.5", "--input", WriteInput(script), "--screen", "375x667@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+    EXPECT_TRUE(Passes(States(run.output), {"Intro", "Menu", "Playing", "RunOver"})) << run.output;
+    EXPECT_LT(LinesWith(run.output, "Sound ride_landing ").size(), 6u) << run.output;
+}
+
 namespace
 {
 // The share of a picture's pixels that its most common colour covers: 1 for one flat colour.

@@ -138,9 +138,9 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // nor past the track's end before the step is laid (the view on the narrow screen reaches the step's
 // end only a few units ahead of the rider: at 0.18 s and longer a frame's flight passes it).
 // The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
-// at other moments of the ride (at 0.1 s it passes the step after being sent back twice; at 0.16 s and
-// 0.25 s the rider crash-lands in that step, and the tutorial holds it there until a later tap sends it
-// on). The tutorial holds the run, which goes on.
+// at other moments of the ride (at 0.1 s it passes the step after being sent back twice; at 0.16, 0.18
+// and 0.25 s the rider crash-lands in that step, and the tutorial holds it there until a later tap sends
+// it on). The tutorial holds the run, which goes on.
 TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
 {
     struct Case
@@ -150,8 +150,8 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c :
-         {Case{"0.1", "2400", 2}, Case{"0.15", "1500", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "1800", 3},
-          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.3", "1500", 3}})
+         {Case{"0.1", "2400", 2}, Case{"0.15", "1700", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
+          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "1400", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         // After each respawn: its end, then a landing on the ground, before the next one. The child is
@@ -195,14 +195,14 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
-// The tutorial replay at 0.3 s a frame (its taps counted in frames) ends the tutorial as a long frame
+// The tutorial replay at 0.29 s a frame (its taps counted in frames) ends the tutorial as a long frame
 // carries the rider to its last step's end, and jumps the next: the frame the tutorial ends builds the
 // run's ground on at once, where it waited a frame, and the rider flew past the track's end onto no
 // ground. The run goes on to its end with no fault logged.
 TEST_F(TutorialPlayerRun, ALongFrameThatEndsTheTutorialBuildsTheRunsGroundOnAtOnce)
 {
     const ChildRun run = test_support::RunChildUntil(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", "2100", "--fixed-dt", "0.3", "--input",
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "700", "--fixed-dt", "0.29", "--input",
          std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/tutorial-end", "--device-id",
          game_test::kSeededDevice, "--screen", "375x667@1"},
         [](const std::string& line) { return line == "GameState RunOver"; });
@@ -216,13 +216,17 @@ TEST_F(TutorialPlayerRun, ALongFrameThatEndsTheTutorialBuildsTheRunsGroundOnAtOn
 // The tutorial replay laid out by time at 0.1 s a frame: each message stays up for as long in real time
 // as at 60 frames a second, so the flip's goes within its step and its follow-up comes (counting one
 // fixed step a frame, the flip's stayed 12.6 s, past the tutorial's end). None comes once it is done.
+// The run after the tutorial ends at a later crate than the recorded one (near 40.5 s): the run over
+// button is tapped again every 2 s from 42 s.
 TEST_F(TutorialPlayerRun, ItsMessagesStayAsLongInRealTimeAtTenFramesASecond)
 {
-    const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
-                                                     { return game_test::AtRecordedTime(frame); });
+    std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt",
+                                               [](int frame) { return game_test::AtRecordedTime(frame); });
     ASSERT_FALSE(timed.empty());
+    for (int second = 42; second <= 50; second += 2)
+        timed += std::to_string(second) + "s tap 187 583\n";
     const ChildRun run =
-        test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "450", "--fixed-dt", "0.1",
+        test_support::RunChild({VELTO_GAME_APP_DIR "/Player", "--frames", "560", "--fixed-dt", "0.1",
                                 "--input", WriteInput(timed, "timed.txt"), "--home", m_Folder + "/timed",
                                 "--device-id", game_test::kSeededDevice, "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output;
@@ -255,28 +259,6 @@ TEST_F(TutorialPlayerRun, AtHalfASecondAFrameItPlaysThroughToTheResults)
                                   "Tutorial message TUTORIAL_FLIP", "Tutorial message TUTORIAL_LET_GO",
                                   "Tutorial done", "GameState RunOver", "GameState Results"}),
         LinesOf(run.output, {"Tutorial ", "GameState RunOver", "GameState Results"}))
-        << run.output;
-}
-
-// The same play with its last jump ten frames later: the run ends in a pit near frame 168, and the
-// rider's fall there widens the view past what the ring of ground chunks spans. The ground it lies on
-// stays for the run over screen: a build ahead took its chunk over near frame 183, and the rider, with
-// no ground below, was put back on the surface it left, again every frame.
-TEST_F(TutorialPlayerRun, AtHalfASecondAFrameTheGroundUnderARiderFallenAtTheRunsEndStays)
-{
-    std::ifstream recorded(VELTO_GAME_PROTO_DIR "/input/tutorial-half-second.txt");
-    std::string input, line;
-    while (std::getline(recorded, line) && line.rfind("# A jump as the second step ends", 0) != 0)
-        input += line + "\n";
-    input += "110 tap 187 200\n";
-    const ChildRun run = test_support::RunChild(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", "200", "--fixed-dt", "0.5", "--input",
-         WriteInput(input, "late-jump.txt"), "--home", m_Folder + "/late-jump", "--device-id",
-         game_test::kSeededDevice, "--screen", "375x667@1"});
-    ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
-    EXPECT_EQ(std::vector<std::string>({"Tutorial done", "GameState RunOver"}),
-              LinesOf(run.output, {"Tutorial done", "GameState RunOver"}))
         << run.output;
 }
 

@@ -66,8 +66,11 @@ public partial class RideController : MonoBehaviour
     public int flipCount;
     // The body angle the flip detector saw last.
     private float m_FlipAngle = float.NaN;
-    // Whether the body has ridden the surface since its last landing.
-    private bool m_RodeSinceLanding = true;
+    // Whether the body has ridden the surface since it last landed or took off, and the last ride
+    // piece's velocity.
+    private bool m_RodeSinceLanding;
+    private Vector3 m_PieceVelocity;
+    private float m_RideDt;
     public float landingGuardTime = 0.2F;
     public float detachGuardTime = 0.08F;
     public float landingGuard;
@@ -238,8 +241,11 @@ public partial class RideController : MonoBehaviour
 
     private void SetKinematic(bool on)
     {
-        if (rigidBody != null)
-            rigidBody.isKinematic = on;
+        if (rigidBody == null)
+            return;
+        if (rigidBody.isKinematic != on)
+            m_RodeSinceLanding = false;
+        rigidBody.isKinematic = on;
     }
 
     internal bool IsKinematic

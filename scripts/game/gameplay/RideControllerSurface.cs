@@ -94,13 +94,19 @@ public partial class RideController
         return dt < step ? Mathf.Max(dt, step * share) : dt * share;
     }
 
-    // The velocity a launch leaves with: the body's, as it was read at the last physics step; but a
-    // rider that landed in a frame longer than 1/60 s and has not ridden since leaves along the surface
-    // at the ride's speed, where the body's is still the landing's.
+    // The velocity a launch leaves with: the body's, as it was read at the last physics step. A frame
+    // longer than 1/60 s rides on from that step's position in pieces, so a launch in it leaves as the
+    // last piece ridden moved; one that has not ridden since its landing, along the surface at the
+    // ride's speed, where the body's is still the landing's.
     internal Vector3 RideVelocity()
     {
-        float dt = Time.deltaTime;
-        if (m_RodeSinceLanding || !IsKinematic || dt * 60F <= 1.01F || !surface.hit)
+        // The frame's as the ride last saw it: a hit reported from a physics step reads that step's time.
+        float dt = m_RideDt;
+        if (!IsKinematic || dt * 60F <= 1.01F)
+            return player.velocity;
+        if (m_RodeSinceLanding)
+            return m_PieceVelocity;
+        if (!surface.hit)
             return player.velocity;
         Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
         return tangent.normalized * (driveSpeed * RideTime(dt) / dt);
@@ -117,6 +123,7 @@ public partial class RideController
     {
         if (player == null || cachedTransform == null)
             return;
+        m_RideDt = dt;
         if (IsKinematic)
             FollowWhileRiding(speed, dt);
         else
@@ -154,8 +161,10 @@ public partial class RideController
             }
             if (!IsKinematic)
                 return;
+            Vector3 from = p;
             p = StepAlongSurface(p, surface, step, Lift);
             cachedTransform.position = p;
+            m_PieceVelocity = (p - from) * (pieces / dt);
             m_RodeSinceLanding = true;
             // The next piece's take-off test compares with this one's surface, as the next frame's would.
             if (pieces > 1)
