@@ -365,31 +365,40 @@ bool IsBoxedBoolTrue(MonoObject* object)
     return *static_cast<const uint8_t*>(mono_object_unbox(object)) != 0;
 }
 
-static bool AttributesHave(MonoCustomAttrInfo* attributes, MonoClass* attributeClass)
+// Whether the attributes `read` hands back hold one of attributeClass. Reading them loads their
+// classes, which takes the runtime's loader lock, and the runtime does not leave the GC-safe state
+// for that itself: a lock contended there (the finalizer thread loading classes) aborts the process.
+template <class Read> static bool AttributesHave(Read&& read, MonoClass* attributeClass)
 {
-    if (attributes == nullptr)
-        return false;
-    const bool found = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
-    mono_custom_attrs_free(attributes);
+    bool found = false;
+    RunInGCUnsafeState(
+        [&]
+        {
+            MonoCustomAttrInfo* attributes = read();
+            if (attributes == nullptr)
+                return;
+            found = mono_custom_attrs_has_attr(attributes, attributeClass) != 0;
+            mono_custom_attrs_free(attributes);
+        });
     return found;
 }
 
 bool ClassHasAttribute(MonoClass* klass, MonoClass* attributeClass)
 {
     return klass != nullptr && attributeClass != nullptr &&
-           AttributesHave(mono_custom_attrs_from_class(klass), attributeClass);
+           AttributesHave([&] { return mono_custom_attrs_from_class(klass); }, attributeClass);
 }
 
 bool FieldHasAttribute(MonoClass* klass, MonoClassField* field, MonoClass* attributeClass)
 {
     return klass != nullptr && field != nullptr && attributeClass != nullptr &&
-           AttributesHave(mono_custom_attrs_from_field(klass, field), attributeClass);
+           AttributesHave([&] { return mono_custom_attrs_from_field(klass, field); }, attributeClass);
 }
 
 bool MethodHasAttribute(MonoMethod* method, MonoClass* attributeClass)
 {
     return method != nullptr && attributeClass != nullptr &&
-           AttributesHave(mono_custom_attrs_from_method(method), attributeClass);
+           AttributesHave([&] { return mono_custom_attrs_from_method(method); }, attributeClass);
 }
 
 const char* ScriptingMethodGetName(const ScriptingMethod* method)

@@ -41,26 +41,21 @@ bool ScriptFieldHasPreviousName(ScriptingClassPtr klass, const char* fieldName, 
     MonoClassField* field = mono_class_get_field_from_name(klass, fieldName);
     if (getter == nullptr || field == nullptr)
         return false;
-    MonoCustomAttrInfo* attributes = mono_custom_attrs_from_field(mono_field_get_parent(field), field);
-    if (attributes == nullptr)
-        return false;
-    // Constructing the attributes allocates, and the runtime does not leave the GC-safe state
-    // for that call itself: a collection starting there from engine code outside a script call
-    // would abort.
-    struct Construct
-    {
-        MonoCustomAttrInfo* attributes;
-        MonoArray* constructed;
-    } construct = {attributes, nullptr};
+    // Reading the attributes loads their classes, which takes the runtime's loader lock, and
+    // constructing them allocates; the runtime leaves the GC-safe state for neither itself: a lock
+    // contended there, or a collection starting there, from engine code outside a script call would
+    // abort the process.
+    MonoArray* constructed = nullptr;
     RunInGCUnsafeState(
-        [](void* argument)
+        [&]
         {
-            Construct* c = static_cast<Construct*>(argument);
-            c->constructed = mono_custom_attrs_construct(c->attributes);
-        },
-        &construct);
-    MonoArray* constructed = construct.constructed;
-    mono_custom_attrs_free(attributes);
+            MonoCustomAttrInfo* attributes =
+                mono_custom_attrs_from_field(mono_field_get_parent(field), field);
+            if (attributes == nullptr)
+                return;
+            constructed = mono_custom_attrs_construct(attributes);
+            mono_custom_attrs_free(attributes);
+        });
     if (constructed == nullptr)
         return false;
     const uintptr_t count = mono_array_length(constructed);
