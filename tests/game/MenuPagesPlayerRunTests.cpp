@@ -53,8 +53,10 @@ protected:
         struct stat info;
         std::string error;
         if (stat(HomeOf(tag).c_str(), &info) != 0)
+        {
             EXPECT_TRUE(game_test::SeedProfile(HomeOf(tag), VELTO_GAME_PROTO_DIR, kModel, kDevice, "", error))
                 << error;
+        }
         std::vector<std::string> args = {m_Player,     "--frames",    std::to_string(frames),
                                          "--fixed-dt", "0.0166667",   "--home",
                                          HomeOf(tag),  "--device-id", kDevice};
