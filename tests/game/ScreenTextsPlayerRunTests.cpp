@@ -163,17 +163,23 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                                           "): " + label.path + " \"" + label.text + "\"";
                 // The first-run hint pops up at the first stop's page; it goes once the row moves on.
                 if (r >= 3)
+                {
                     EXPECT_NE(0u, label.path.rfind("Popups/", 0)) << where << " is still up";
+                }
                 EXPECT_TRUE(screen.Holds(label.printed, 1, 1)) << where << " passes the screen's edge";
                 // Accents and descenders may stand a little above and below a line's box.
                 EXPECT_TRUE(label.box.Holds(label.printed, 5, 8))
                     << where << " is wider or taller than its box";
                 if (label.clip.set)
+                {
                     EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1))
                         << where << " is cut at its panel's edge";
+                }
                 if (label.frame.set)
+                {
                     EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3))
                         << where << " runs past the sprite it is on";
+                }
                 EXPECT_EQ("", label.touches) << where << " runs into these sprites";
                 EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
             }

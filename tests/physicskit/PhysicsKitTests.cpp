@@ -1515,7 +1515,9 @@ TEST_F(PhysicsKitTest, ActorsReleasedFromTheMiddleLeaveTheRestInOrderAndWorking)
     {
         const NxVec3 at = actor->getGlobalPosition();
         if (actor->isDynamic())
+        {
             EXPECT_LT(at.y, 4.5F) << at.x;
+        }
         NxRaycastHit hit;
         NxShape* shape = scene->raycastClosestShape(Ray(NxVec3(at.x, 50.0F, at.z), NxVec3(0, -1, 0)),
                                                     NX_ALL_SHAPES, hit, 0xFFFFFFFFu, 100.0F);

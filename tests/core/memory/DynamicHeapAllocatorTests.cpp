@@ -126,8 +126,12 @@ TEST(DynamicHeapAllocatorTest, ManyPoolsAreEachFoundForTheirBlocksWhateverTheOrd
         if (step % 97 != 0)
             continue;
         for (size_t i = 0; i < blocks.size(); ++i)
+        {
             if (!gone[i])
+            {
                 ASSERT_TRUE(allocator.Contains(blocks[i])) << "block " << i << " after " << step << " frees";
+            }
+        }
     }
     EXPECT_EQ(allocator.GetPoolCount(), 0);
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0);
