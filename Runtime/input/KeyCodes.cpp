@@ -119,7 +119,7 @@ void BuildKeyNameTables()
         return;
     s_TablesBuilt = true;
     KeyToName& keys = *s_KeyToName;
-    char name[32];
+    char name[48];
     for (const NamedKey& key : kNamedKeys)
         keys[key.code] = key.name;
     for (int letter = 'a'; letter <= 'z'; ++letter)

@@ -45,7 +45,7 @@ FixedFunctionProgramGLES::FixedFunctionProgramGLES(GLuint vertexShader, GLuint f
     GlslGpuProgramGLES::QueryProgramUniforms(m_Program, m_Params, nullptr, false);
     for (int unit = 0; unit < kSamplerCount; ++unit)
     {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "u_sampler%d", unit);
         const GLint location = gl.GetUniformLocation(m_Program, name);
         if (location != -1)
