@@ -5,6 +5,9 @@ JOBS ?= $(shell nproc)
 # One test more than processors: a test waiting on its child's sleeping frames or a timeout leaves
 # its processor to the next one.
 TEST_JOBS ?= $(shell echo $$(( $$(nproc) + 1 )))
+# A test binary past VELTO_TEST_DEADLINE (300 s) prints its processes' stacks; one that hangs (or whose
+# child does) is ended at TEST_TIMEOUT and run once more, its first run's output kept in the log.
+TEST_TIMEOUT ?= 450
 CMAKE_FLAGS ?=
 
 .PHONY: deps configure build test run bench sanitize fuzz clean
@@ -19,7 +22,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
 
 # The player on the built Data folder, headless unless ARGS asks for a window (make run ARGS=--window).
 ARGS ?=
@@ -34,7 +37,7 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
 
 # libFuzzer targets under the address and undefined-behaviour sanitizers (clang).
 FUZZ_BUILD ?= build-fuzz

@@ -7,6 +7,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the stacks a test past its deadline prints
+  gdb
   # core services: dense hash maps, SHA-1
   libsparsehash-dev libssl-dev libcurl4-openssl-dev
   # graphics: OpenGL ES through EGL on Mesa, an optional SDL2 window, PNG images

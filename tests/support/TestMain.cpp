@@ -1,4 +1,16 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
@@ -20,11 +32,112 @@ extern "C" const char* __tsan_default_options()
 }
 #endif
 
+namespace
+{
+std::string ReadProcFile(pid_t pid, const char* name)
+{
+    std::string text;
+    const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t got = 0; fd >= 0 && (got = read(fd, buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, size_t(got));
+    if (fd >= 0)
+        close(fd);
+    return text;
+}
+
+// The processes started from `root`, each after its parent.
+std::vector<pid_t> Descendants(pid_t root)
+{
+    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent)
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (dirent* entry = readdir(proc))
+        {
+            const pid_t pid = pid_t(atoi(entry->d_name));
+            const std::string stat = pid > 0 ? ReadProcFile(pid, "stat") : std::string();
+            const size_t end = stat.rfind(')');
+            pid_t parent = 0;
+            if (end != std::string::npos && sscanf(stat.c_str() + end + 1, " %*c %d", &parent) == 1)
+                parents.emplace_back(pid, parent);
+        }
+        closedir(proc);
+    }
+    std::vector<pid_t> found = {root};
+    for (size_t next = 0; next < found.size(); ++next)
+        for (const auto& [pid, parent] : parents)
+            if (parent == found[next])
+                found.push_back(pid);
+    found.erase(found.begin());
+    return found;
+}
+
+std::string CommandLine(pid_t pid)
+{
+    std::string text = ReadProcFile(pid, "cmdline");
+    for (char& c : text)
+        c = c == '\0' ? ' ' : c;
+    return text;
+}
+
+// Every thread's stack of `pid`, printed by the debugger where there is one.
+void PrintStacks(pid_t pid)
+{
+    fprintf(stderr, "== process %d: %s\n", int(pid), CommandLine(pid).c_str());
+    fflush(stderr);
+    const std::string target = std::to_string(pid);
+    const pid_t debugger = fork();
+    if (debugger == 0)
+    {
+        dup2(2, 1);
+        execlp("gdb", "gdb", "-batch", "-nx", "-p", target.c_str(), "-ex", "thread apply all bt",
+               (char*)nullptr);
+        fprintf(stderr, "(no debugger to print its stacks)\n");
+        _exit(127);
+    }
+    int status = 0;
+    if (debugger > 0)
+        waitpid(debugger, &status, 0);
+}
+
+// A test still running after its deadline (a deadlock, a child that never ends) prints the stacks of
+// its own threads and of every process it started. Past twice the deadline it ends them and fails,
+// where it would hold the whole run; under `make test` ctest's timeout, between the two, ends it
+// first and runs it again. VELTO_TEST_DEADLINE gives the seconds (0: none).
+void WatchTheDeadline()
+{
+    const char* given = getenv("VELTO_TEST_DEADLINE");
+    const double seconds = given != nullptr ? atof(given) : 300;
+    if (!(seconds > 0))
+        return;
+    std::thread(
+        [seconds]
+        {
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            fprintf(stderr,
+                    "\n%s%s%s is still running after its deadline of %g s; the stacks of its processes:\n",
+                    test != nullptr ? test->test_suite_name() : "The test binary", test != nullptr ? "." : "",
+                    test != nullptr ? test->name() : "", seconds);
+            for (pid_t pid : Descendants(getpid()))
+                PrintStacks(pid);
+            PrintStacks(getpid());
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            fprintf(stderr, "\nEnded after twice its deadline\n");
+            for (pid_t pid : Descendants(getpid()))
+                kill(pid, SIGKILL);
+            _exit(124);
+        })
+        .detach();
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     // As the process entry does: the main thread is known and has its allocators before tests run.
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     ::testing::InitGoogleTest(&argc, argv);
+    WatchTheDeadline();
     return RUN_ALL_TESTS();
 }
