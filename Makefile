@@ -8,6 +8,8 @@ TEST_JOBS ?= $(shell echo $$(( $$(nproc) + 1 )))
 # A test binary past VELTO_TEST_DEADLINE (300 s) prints its processes' stacks; one that hangs (or whose
 # child does) is ended at TEST_TIMEOUT and run once more, its first run's output kept in the log.
 TEST_TIMEOUT ?= 450
+# The software GL driver's rasteriser threads: none, in every test's process (see docs/testing.md).
+TEST_ENV = LP_NUM_THREADS=$${LP_NUM_THREADS-0}
 CMAKE_FLAGS ?=
 
 .PHONY: deps configure build test run bench sanitize fuzz clean
@@ -22,7 +24,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
+	@cd $(BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
 
 # The player on the built Data folder, headless unless ARGS asks for a window (make run ARGS=--window).
 ARGS ?=
@@ -37,7 +39,7 @@ bench: build
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
+	@cd $(ASAN_BUILD) && $(TEST_ENV) ctest --output-on-failure -j $(TEST_JOBS) --timeout $(TEST_TIMEOUT) --repeat after-timeout:2
 
 # libFuzzer targets under the address and undefined-behaviour sanitizers (clang).
 FUZZ_BUILD ?= build-fuzz

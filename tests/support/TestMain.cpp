@@ -134,6 +134,10 @@ void WatchTheDeadline()
 
 int main(int argc, char** argv)
 {
+    // The software GL driver rasterises on the calling thread, in this process and its children: on a
+    // machine whose thread limit a parallel run reaches, the driver hangs when one of its own threads
+    // cannot start.
+    setenv("LP_NUM_THREADS", "0", 0);
     // As the process entry does: the main thread is known and has its allocators before tests run.
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
