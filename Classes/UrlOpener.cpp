@@ -12,6 +12,7 @@
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/StartThread.h"
 
 extern char** environ;
 
@@ -104,16 +105,18 @@ UrlOpener::Result UrlOpener::Open(const std::string& url)
                    0, "", __LINE__, 1);
         return kFailed;
     }
-    // The opener may keep running (a browser it starts); it is reaped off the main thread.
-    std::thread(
-        [child]
-        {
-            int status = 0;
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR)
-            {
-            }
-        })
-        .detach();
+    // The opener may keep running (a browser it starts); it is reaped off the main thread, or, with
+    // no thread for that, when the process ends.
+    std::thread reaper;
+    if (StartThread(reaper, "UrlOpenerReaper",
+                    [child]
+                    {
+                        int status = 0;
+                        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+                        {
+                        }
+                    }))
+        reaper.detach();
     return kOpened;
 }
 

@@ -3,10 +3,12 @@
 #include <pthread.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace media
@@ -217,13 +219,23 @@ void CaptureSession::StartRunning()
     }
     Worker* worker = m_Worker;
     const std::string name = m_QueueName.substr(0, 15);
-    worker->thread = std::thread(
-        [worker, name]
-        {
-            if (!name.empty())
-                pthread_setname_np(pthread_self(), name.c_str());
-            worker->Loop();
-        });
+    try
+    {
+        worker->thread = std::thread(
+            [worker, name]
+            {
+                if (!name.empty())
+                    pthread_setname_np(pthread_self(), name.c_str());
+                worker->Loop();
+            });
+    }
+    catch (const std::system_error& error)
+    {
+        // The machine's thread limit: the session stays stopped.
+        fprintf(stderr, "Camera capture: its thread could not start (%s)\n", error.what());
+        std::lock_guard<std::mutex> guard(worker->lock);
+        worker->running = false;
+    }
 }
 
 void CaptureSession::StopRunning()

@@ -13,6 +13,7 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
+#include "Runtime/core/threads/StartThread.h"
 
 namespace
 {
@@ -296,7 +297,9 @@ void DownloadCache::Open(const std::string& name, bool scan)
             m_Index.clear();
         }
         m_ScanDone = false;
-        m_ScanThread = std::thread([this] { Scan(); });
+        // Without a thread of its own the scan runs here, so that the index is whole either way.
+        if (!StartThread(m_ScanThread, "DownloadCacheScan", [this] { Scan(); }))
+            Scan();
     }
     else
         m_ScanDone = true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/threads/StartThread.h"
 #include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/MasterServerClient.h"
@@ -427,12 +428,17 @@ void NetworkManagerCore::StartPingWorker(PingTime* ping)
 {
     JoinPingWorker();
     m_PingBusy = true;
-    m_PingThread = std::thread(
-        [this, ping]
-        {
-            PingWorker(ping);
-            m_PingBusy = false;
-        });
+    // A ping that cannot start stays not done, as one whose socket cannot be made.
+    if (!StartThread(m_PingThread, "Ping",
+                     [this, ping]
+                     {
+                         PingWorker(ping);
+                         m_PingBusy = false;
+                     }))
+    {
+        m_PingBusy = false;
+        ping->Release();
+    }
 }
 
 void NetworkManagerCore::JoinPingWorker()

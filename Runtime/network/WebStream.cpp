@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/threads/StartThread.h"
 #include "Runtime/network/FrameNetwork.h"
 #include "Runtime/network/WWW.h"
 #include "Runtime/network/WWWAudio.h"
@@ -71,7 +72,8 @@ WebStream::WebStream(const std::string& cacheUrl, int cacheVersion, uint32_t crc
     std::lock_guard<std::recursive_mutex> lock(ListLock());
     ActiveStreams().push_back(this);
     m_Linked = true;
-    m_Worker = std::thread([this] { DecompressionThread(); });
+    if (!StartThread(m_Worker, "WebStream", [this] { DecompressionThread(); }))
+        SetStreamError("Failed to create the stream's decompression thread");
 }
 
 WebStream::~WebStream()

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -110,25 +111,35 @@ void WatchTheDeadline()
     const double seconds = given != nullptr ? atof(given) : 300;
     if (!(seconds > 0))
         return;
-    std::thread(
-        [seconds]
-        {
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-            fprintf(stderr,
+    std::thread watch;
+    try
+    {
+        watch = std::thread(
+            [seconds]
+            {
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+                fprintf(
+                    stderr,
                     "\n%s%s%s is still running after its deadline of %g s; the stacks of its processes:\n",
                     test != nullptr ? test->test_suite_name() : "The test binary", test != nullptr ? "." : "",
                     test != nullptr ? test->name() : "", seconds);
-            for (pid_t pid : Descendants(getpid()))
-                PrintStacks(pid);
-            PrintStacks(getpid());
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            fprintf(stderr, "\nEnded after twice its deadline\n");
-            for (pid_t pid : Descendants(getpid()))
-                kill(pid, SIGKILL);
-            _exit(124);
-        })
-        .detach();
+                for (pid_t pid : Descendants(getpid()))
+                    PrintStacks(pid);
+                PrintStacks(getpid());
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+                fprintf(stderr, "\nEnded after twice its deadline\n");
+                for (pid_t pid : Descendants(getpid()))
+                    kill(pid, SIGKILL);
+                _exit(124);
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // The machine refused the thread: the test runs unwatched.
+        return;
+    }
+    watch.detach();
 }
 } // namespace
 
