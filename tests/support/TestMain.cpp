@@ -2,15 +2,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "Runtime/core/memory/MemoryManager.h"
@@ -101,50 +101,73 @@ void PrintStacks(pid_t pid)
         waitpid(debugger, &status, 0);
 }
 
+// The test's name as its command line filters it (ctest runs one test a process).
+std::string TestNameOf(pid_t pid)
+{
+    const std::string line = CommandLine(pid);
+    const std::string flag = "--gtest_filter=";
+    const size_t at = line.find(flag);
+    if (at == std::string::npos)
+        return "The test binary";
+    const size_t start = at + flag.size();
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+void SleepSeconds(double seconds)
+{
+    timespec left = {time_t(seconds), long((seconds - double(time_t(seconds))) * 1e9)};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+    {
+    }
+}
+
 // A test still running after its deadline (a deadlock, a child that never ends) prints the stacks of
-// its own threads and of every process it started. Past twice the deadline it ends them and fails,
-// where it would hold the whole run; under `make test` ctest's timeout, between the two, ends it
-// first and runs it again. VELTO_TEST_DEADLINE gives the seconds (0: none).
+// its own threads and of every process it started. Past twice the deadline they are ended, the test
+// first, where it would hold the whole run; under `make test` ctest's timeout, between the two, ends
+// it first and runs it again. VELTO_TEST_DEADLINE gives the seconds (0: none). The watch is a process
+// of its own, started before any thread, so that a test's fork without exec (a death test) copies
+// no thread of it; it ends with the test.
 void WatchTheDeadline()
 {
     const char* given = getenv("VELTO_TEST_DEADLINE");
     const double seconds = given != nullptr ? atof(given) : 300;
     if (!(seconds > 0))
         return;
-    std::thread watch;
-    try
-    {
-        watch = std::thread(
-            [seconds]
-            {
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-                const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-                fprintf(
-                    stderr,
-                    "\n%s%s%s is still running after its deadline of %g s; the stacks of its processes:\n",
-                    test != nullptr ? test->test_suite_name() : "The test binary", test != nullptr ? "." : "",
-                    test != nullptr ? test->name() : "", seconds);
-                for (pid_t pid : Descendants(getpid()))
-                    PrintStacks(pid);
-                PrintStacks(getpid());
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-                fprintf(stderr, "\nEnded after twice its deadline\n");
-                for (pid_t pid : Descendants(getpid()))
-                    kill(pid, SIGKILL);
-                _exit(124);
-            });
-    }
-    catch (const std::system_error&)
-    {
-        // The machine refused the thread: the test runs unwatched.
+    const pid_t test = getpid();
+    if (fork() != 0)
         return;
-    }
-    watch.detach();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != test)
+        _exit(0);
+    const pid_t watch = getpid();
+    // The test's processes, without this watch and the debuggers it starts.
+    auto started = [test, watch]
+    {
+        std::vector<pid_t> processes;
+        for (pid_t pid : Descendants(test))
+            if (pid != watch && CommandLine(pid).compare(0, 4, "gdb ") != 0)
+                processes.push_back(pid);
+        return processes;
+    };
+    SleepSeconds(seconds);
+    fprintf(stderr, "\n%s is still running after its deadline of %g s; the stacks of its processes:\n",
+            TestNameOf(test).c_str(), seconds);
+    for (pid_t pid : started())
+        PrintStacks(pid);
+    PrintStacks(test);
+    SleepSeconds(seconds);
+    fprintf(stderr, "\nEnded after twice its deadline\n");
+    const std::vector<pid_t> processes = started();
+    kill(test, SIGKILL);
+    for (pid_t pid : processes)
+        kill(pid, SIGKILL);
+    _exit(0);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    WatchTheDeadline();
     // The software GL driver rasterises on the calling thread, in this process and its children: on a
     // machine whose thread limit a parallel run reaches, the driver hangs when one of its own threads
     // cannot start.
@@ -153,6 +176,5 @@ int main(int argc, char** argv)
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     ::testing::InitGoogleTest(&argc, argv);
-    WatchTheDeadline();
     return RUN_ALL_TESTS();
 }

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -31,7 +32,7 @@ TEST(TestDeadline, AHungTestNamesItselfShowsItsProcessesAndFails)
     const test_support::ChildRun run =
         test_support::RunChild({"/usr/bin/env", "VELTO_TEST_DEADLINE=1", "VELTO_TEST_DEADLINE_CHILD=1", self,
                                 "--gtest_filter=TestDeadlineChild.HangsWithAChild"});
-    EXPECT_EQ(124, run.status) << run.output;
+    EXPECT_EQ(-SIGKILL, run.status) << run.output;
     EXPECT_NE(std::string::npos,
               run.output.find("TestDeadlineChild.HangsWithAChild is still running after its deadline of 1 s"))
         << run.output;
