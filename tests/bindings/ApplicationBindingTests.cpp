@@ -202,31 +202,18 @@ TEST_F(BindingSceneTest, AnOperationHandleReleasesItsReferenceOnce)
     operation->Release();
 }
 
-// Mode 0 ends the process at once and abnormally, after its line.
+// Mode 0 ends the process at once and abnormally, after its line. The child is a fresh start of
+// this binary (not a fork of a process whose runtime threads may hold a lock), its line on stderr.
 TEST_F(BindingSceneTest, CommitSuicideEndsTheProcessAbnormally)
 {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        dup2(pipeEnds[1], 1);
-        CallApplicationProbe("Suicide");
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
-        output.append(buffer, size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_NE(output.find("Committing suicide -- Intentionally Dereferencing NULL pointer\n"),
-              std::string::npos)
-        << output;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            CallApplicationProbe("Suicide");
+            _exit(0);
+        },
+        [](int status) { return WIFSIGNALED(status); },
+        "Committing suicide -- Intentionally Dereferencing NULL pointer");
 }
 } // namespace
