@@ -33,8 +33,8 @@ PACKAGES=(
   libbox2d-dev libglu1-mesa-dev
   # glyph rendering of dynamic fonts, and the system and built-in fonts
   libfreetype-dev fonts-dejavu-core fonts-liberation2
-  # the audio kit's decoders and its spectrum
-  libsndfile1-dev libkissfft-dev
+  # the audio kit's decoders (tracker modules too) and its spectrum
+  libsndfile1-dev libkissfft-dev libopenmpt-dev
   # the 3D physics kit's solver and collision (single precision)
   libbullet-dev
   # the LZMA SDK decoder (C sources) for compressed web streams, and xz for their test data

@@ -139,9 +139,15 @@ bool ChannelLoops(const ChannelData& channel)
     return (channel.mode & kModeLoopNormal) != 0 && !(channel.mode & kModeLoopOff);
 }
 
+bool IsOneShotPlay(const ChannelData& channel)
+{
+    return (reinterpret_cast<uintptr_t>(channel.userData) & kUserDataOneShotBit) != 0;
+}
+
 // A free channel; without one, the least important playing channel (highest priority value) when
-// it is no more important than the new play. Among equals a one-shot goes before a loop, which
-// would not come back, and the oldest before the newer.
+// it is no more important than the new play. Among equals a source's one-shot goes before any
+// source's main channel (a song played once would not come back either), then a channel that does
+// not loop before a loop, and the oldest before the newer.
 int TakeChannel(System* system, int priority)
 {
     System::Data* data = system->m_Data;
@@ -153,6 +159,8 @@ int TakeChannel(System* system, int priority)
     {
         if (a.priority != b.priority)
             return a.priority > b.priority;
+        if (IsOneShotPlay(a) != IsOneShotPlay(b))
+            return IsOneShotPlay(a);
         if (ChannelLoops(a) != ChannelLoops(b))
             return !ChannelLoops(a);
         return a.started < b.started;

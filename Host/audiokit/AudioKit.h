@@ -54,6 +54,9 @@ enum ResultCode
 const char* ErrorText(int code);
 
 // Open and play mode bits.
+// The low bit of a channel's user data: the channel is a source's one-shot, not its main channel.
+constexpr uintptr_t kUserDataOneShotBit = 1;
+
 enum ModeBits : uint32_t
 {
     kModeLoopOff = 0x1,
@@ -321,6 +324,8 @@ public:
     Result SetDelay(int kind, uint64_t ticks);
     Result GetDelay(int kind, uint64_t* ticks);
     Result SetChannelGroup(ChannelGroup* group);
+    // User data with kUserDataOneShotBit set marks a one-shot play of a source: when every channel
+    // is busy it ends before any source's main channel of the same priority.
     Result SetUserData(void* data);
     Result GetUserData(void** data);
     Result GetCurrentSound(Sound** sound);

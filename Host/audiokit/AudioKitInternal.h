@@ -7,6 +7,8 @@
 
 #include "Host/audiokit/AudioKit.h"
 
+struct openmpt_module;
+
 namespace audiokit
 {
 void* KitAllocate(size_t size, uint32_t type);
@@ -32,6 +34,7 @@ struct Sound::Data
     // A stream: decoded on demand from its source.
     bool stream = false;
     SNDFILE* file = nullptr;
+    openmpt_module* tracker = nullptr; // a tracker module (MOD, S3M, XM, IT), rendered as it plays
     SF_VIRTUAL_IO io = {};
     // Byte source behind the virtual I/O.
     std::vector<uint8_t> memory; // a copy of a memory image

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <libopenmpt/libopenmpt.h>
+
 #include "Host/audiokit/AudioKitInternal.h"
 
 namespace audiokit
@@ -142,12 +144,6 @@ int RawFileFormat(int format)
     default:
         return SF_FORMAT_RAW | SF_FORMAT_PCM_16;
     }
-}
-
-bool IsTrackerOrXMA(int type)
-{
-    return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM ||
-           type == kSoundTypeXMA;
 }
 
 void StoreSample(uint8_t* destination, int format, int32_t full, float value)
@@ -330,6 +326,86 @@ float SampleToFloat(const uint8_t* data, int format)
     }
 }
 
+bool IsTracker(int type)
+{
+    return type == kSoundTypeIT || type == kSoundTypeMOD || type == kSoundTypeS3M || type == kSoundTypeXM;
+}
+
+// Tracker modules render as 16-bit stereo at this rate; the mixer resamples from there.
+const int kTrackerRate = 48000;
+// A module's song plays once; one whose song never ends (a jump back forever) is cut here.
+const double kTrackerLongestSeconds = 30.0 * 60.0;
+
+int64_t RenderTracker(openmpt_module* module, int64_t frames, float* out)
+{
+    return int64_t(openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, size_t(frames), out));
+}
+
+// Reads the whole byte source (modules are small) and opens it with the tracker library.
+Result OpenTracker(Sound::Data* data)
+{
+    const sf_count_t length = SourceLength(data);
+    if (length <= 0 || length > sf_count_t(64) * 1024 * 1024)
+        return kErrFormat;
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    if (SourceSeek(0, SEEK_SET, data) != 0 || SourceRead(bytes.data(), length, data) != length)
+        return kErrFileBad;
+    int error = OPENMPT_ERROR_OK;
+    data->tracker = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &openmpt_log_func_silent,
+                                                       nullptr, nullptr, nullptr, &error, nullptr, nullptr);
+    if (data->tracker == nullptr)
+        return kErrFormat;
+    data->format = kFormatPCM16;
+    data->channels = 2;
+    data->frequency = float(kTrackerRate);
+    const double seconds =
+        std::min(openmpt_module_get_duration_seconds(data->tracker), kTrackerLongestSeconds);
+    data->frames = seconds > 0.0 ? unsigned(seconds * kTrackerRate) : 0u;
+    data->statedFrames = data->frames;
+    if (data->stream)
+        return kOK;
+    // A sample: the whole song now, in 16-bit frames.
+    std::vector<int16_t> pcm;
+    std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
+    const int64_t step = kDecodeFloats / 2;
+    while (pcm.size() / 2 < data->frames)
+    {
+        const int64_t got = std::min<int64_t>(RenderTracker(data->tracker, step, floats.data()),
+                                              int64_t(data->frames) - int64_t(pcm.size() / 2));
+        if (got <= 0)
+            break;
+        for (int64_t i = 0; i < got * 2; ++i)
+            pcm.push_back(int16_t(
+                std::lround(std::max(-1.0F, std::min(1.0F, FiniteSample(floats[size_t(i)]))) * 32767.0F)));
+    }
+    openmpt_module_destroy(data->tracker);
+    data->tracker = nullptr;
+    data->frames = unsigned(pcm.size() / 2);
+    data->pcmBytes = pcm.size() * sizeof(int16_t);
+    data->pcm = static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
+    if (data->pcm == nullptr)
+        return kErrMemory;
+    if (!pcm.empty())
+        memcpy(data->pcm, pcm.data(), data->pcmBytes);
+    return kOK;
+}
+
+// A sample decoded whole needs its bytes no more.
+void ReleaseByteSource(Sound::Data* data)
+{
+    if (data->disk != nullptr)
+    {
+        fclose(data->disk);
+        data->disk = nullptr;
+    }
+    if (data->info.fileClose != nullptr && data->userHandle != nullptr)
+    {
+        data->info.fileClose(data->userHandle, data->userFileData);
+        data->userHandle = nullptr;
+    }
+    std::vector<uint8_t>().swap(data->memory);
+}
+
 Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const CreateSoundInfo* info,
                  Sound* sound)
 {
@@ -344,7 +420,7 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     }
     data->userData = data->info.userData;
     data->type = data->info.suggestedSoundType;
-    if (IsTrackerOrXMA(data->type))
+    if (data->type == kSoundTypeXMA)
         return kErrFormat;
     data->stream = (mode & kModeCreateStream) != 0;
 
@@ -414,6 +490,15 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
             data->rangeLength = std::min<sf_count_t>(data->rangeLength, data->info.length);
     }
 
+    if (IsTracker(data->type))
+    {
+        const Result opened = OpenTracker(data);
+        if (opened != kOK || data->stream)
+            return opened;
+        ReleaseByteSource(data);
+        return kOK;
+    }
+
     data->io = {&SourceLength, &SourceSeek, &SourceRead, &SourceWrite, &SourceTell};
     SF_INFO fileInfo = {};
     if (mode & kModeOpenRaw)
@@ -472,17 +557,7 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
         return kErrMemory;
     if (!decoded.empty())
         memcpy(data->pcm, decoded.data(), decoded.size());
-    if (data->disk != nullptr)
-    {
-        fclose(data->disk);
-        data->disk = nullptr;
-    }
-    if (data->info.fileClose != nullptr && data->userHandle != nullptr)
-    {
-        data->info.fileClose(data->userHandle, data->userFileData);
-        data->userHandle = nullptr;
-    }
-    std::vector<uint8_t>().swap(data->memory);
+    ReleaseByteSource(data);
     return kOK;
 }
 
@@ -492,6 +567,9 @@ void CloseSound(Sound* sound)
     if (data->file != nullptr)
         sf_close(data->file);
     data->file = nullptr;
+    if (data->tracker != nullptr)
+        openmpt_module_destroy(data->tracker);
+    data->tracker = nullptr;
     if (data->disk != nullptr)
         fclose(data->disk);
     data->disk = nullptr;
@@ -515,6 +593,8 @@ void RestartStream(Sound* sound, int64_t frame)
         if (sf_seek(data->file, frame, SEEK_SET) < 0)
             data->endReached = true;
     }
+    else if (data->tracker != nullptr)
+        openmpt_module_set_position_seconds(data->tracker, double(frame) / kTrackerRate);
     else if ((data->mode & kModeOpenUser) && data->info.pcmSetPositionCallback != nullptr)
         data->info.pcmSetPositionCallback(sound, 0, unsigned(frame), kTimeUnitFrames);
 }
@@ -550,9 +630,10 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
         data->buffer.resize(size_t((step + keep) * channels));
         float* target = data->buffer.data() + keep * channels;
         int64_t got = 0;
-        if (data->file != nullptr)
+        if (data->file != nullptr || data->tracker != nullptr)
         {
-            got = sf_readf_float(data->file, target, step);
+            got = data->file != nullptr ? sf_readf_float(data->file, target, step)
+                                        : RenderTracker(data->tracker, step, target);
             for (int64_t i = 0; i < got * channels; ++i)
                 target[i] = FiniteSample(target[i]);
         }

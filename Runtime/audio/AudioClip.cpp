@@ -249,12 +249,23 @@ audiokit::Sound* AudioClip::CreateKitSound()
     return sound;
 }
 
+core::string AudioClip::MessageName() const
+{
+    if (GetName()[0] != '\0')
+        return GetName();
+    if (m_Download != nullptr && !m_Download->url.empty())
+        return m_Download->url;
+    char unnamed[48];
+    snprintf(unnamed, sizeof(unnamed), "unnamed, instance %d", GetInstanceID());
+    return unnamed;
+}
+
 void AudioClip::LogRefusal(const AudioManager& manager)
 {
     if (manager.GetSystem() == nullptr)
         return;
     char message[512];
-    snprintf(message, sizeof(message), "The audio clip '%s' could not be loaded: %s", GetName(),
+    snprintf(message, sizeof(message), "The audio clip '%s' could not be loaded: %s", MessageName().c_str(),
              manager.GetLastErrorText().c_str());
     LogWithContext(message, kWarningMode, this);
 }
@@ -269,10 +280,10 @@ void AudioClip::CheckDecodedLength()
     if (frames < stated)
         snprintf(message, sizeof(message),
                  "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded",
-                 GetName(), frames, stated);
+                 MessageName().c_str(), frames, stated);
     else if (frames == 0)
         snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it decoded to no frames",
-                 GetName());
+                 MessageName().c_str());
     else
         return;
     LogWithContext(message, kWarningMode, this);
@@ -303,7 +314,8 @@ bool AudioClip::LoadSound()
     if (!m_FromDownload && !m_ScriptClip && m_AudioData.Empty())
     {
         char message[512];
-        snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it has no data", GetName());
+        snprintf(message, sizeof(message), "The audio clip '%s' holds no sound: it has no data",
+                 MessageName().c_str());
         LogWithContext(message, kWarningMode, this);
         return false;
     }
@@ -590,7 +602,7 @@ void AudioClip::SetData(const float* samples, int frames, int offset)
     {
         char message[1024];
         snprintf(message, sizeof(message), "Data too long to fit the audioclip: %s. %i sample(s) discarded",
-                 GetName(), int(offset + n - length));
+                 MessageName().c_str(), int(offset + n - length));
         LogWithContext(message, 0x200, this);
         n = length - offset;
     }
@@ -637,7 +649,7 @@ void AudioClip::GetData(float* destination, int frames, int offset)
     {
         char message[1024];
         snprintf(message, sizeof(message), "Data longer than the AudioClip: %s. %i sample(s) copied",
-                 GetName(), int(length));
+                 MessageName().c_str(), int(length));
         LogWithContext(message, 0x200, this);
         n = length;
     }

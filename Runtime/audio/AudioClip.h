@@ -98,6 +98,8 @@ private:
     // One warning naming the clip: the kit refused its sound, or it decoded nothing or less than
     // its header states.
     void LogRefusal(const AudioManager& manager);
+    // The clip as its messages name it: its name, else its download's address, else its instance.
+    core::string MessageName() const;
     void CheckDecodedLength();
     audiokit::Channel AcquireStreamInstance();
 

@@ -581,8 +581,10 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         delete oneShot;
         return;
     }
-    // The low bit marks a one-shot record in the channel's user data.
-    oneShot->channel.SetUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(oneShot) | 1u));
+    // The low bit marks a one-shot record in the channel's user data (and tells the kit which
+    // channels to end first when every channel is busy).
+    oneShot->channel.SetUserData(
+        reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(oneShot) | audiokit::kUserDataOneShotBit));
     if (m_DryGroup != nullptr)
         oneShot->channel.SetChannelGroup(m_DryGroup);
     if (Velto::GameObject* gameObject = GetGameObject())
@@ -833,8 +835,8 @@ AudioSource* AudioSource::GetSourceFromChannel(audiokit::Channel channel)
     if (channel.GetUserData(&data) != audiokit::kOK || data == nullptr)
         return nullptr;
     const uintptr_t bits = reinterpret_cast<uintptr_t>(data);
-    if (bits & 1u)
-        return reinterpret_cast<OneShot*>(bits & ~uintptr_t(1))->source;
+    if (bits & audiokit::kUserDataOneShotBit)
+        return reinterpret_cast<OneShot*>(bits & ~audiokit::kUserDataOneShotBit)->source;
     return static_cast<AudioSource*>(data);
 }
 

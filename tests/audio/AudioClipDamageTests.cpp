@@ -31,15 +31,17 @@ class AudioClipDamageTest : public AudioManagerTest
 {
 protected:
     // A clip of the bytes under the name; false when the kit refused them.
-    bool Load(const std::string& name, const std::vector<uint8_t>& bytes, int stream = 0)
+    bool Load(const std::string& name, const std::vector<uint8_t>& bytes, int stream = 0,
+              int type = audiokit::kSoundTypeWAV)
     {
         AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(kClassIDAudioClip));
         m_Objects.push_back(clip->GetInstanceID());
         clip->SetName(name.c_str());
         const std::vector<uint8_t> image = bytes.empty() ? std::vector<uint8_t>(1, 0) : bytes;
-        return clip->InitFromMemory(image.data(), bytes.size(), false, false, stream, false,
-                                    audiokit::kSoundTypeWAV, 0);
+        m_Last = clip;
+        return clip->InitFromMemory(image.data(), bytes.size(), false, false, stream, false, type, 0);
     }
+    AudioClip* m_Last = nullptr;
 };
 
 TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
@@ -144,3 +146,26 @@ TEST_F(AudioClipDamageTest, AClipMadeFromMemoryPlaysAgainAfterARestart)
     EXPECT_NEAR(peak, 0.5F, 0.05F);
 }
 } // namespace
+
+// Tracker clips load, whole or streamed, and play; a damaged one, even unnamed, is named in its warning.
+TEST_F(AudioClipDamageTest, TrackerClipsLoadAndADamagedOneIsNamedEvenWithoutAName)
+{
+    Start();
+    for (int stream : {0, 1})
+    {
+        s_Log.clear();
+        ASSERT_TRUE(Load("song.mod", SquareModule(), stream, audiokit::kSoundTypeMOD)) << s_Log;
+        EXPECT_EQ(m_Last->GetChannelCount(), 2);
+        EXPECT_EQ(m_Last->GetFrequency(), 48000);
+        EXPECT_NEAR(m_Last->GetLengthSeconds(), 7.68F, 0.02F);
+        EXPECT_EQ(CountOf(s_Log, "The audio clip"), 0u) << s_Log;
+    }
+    std::vector<uint8_t> damaged = SquareModule();
+    damaged.resize(100);
+    s_Log.clear();
+    EXPECT_FALSE(Load("", damaged, 0, audiokit::kSoundTypeXM));
+    EXPECT_EQ(CountOf(s_Log, "The audio clip 'unnamed, instance " + std::to_string(m_Last->GetInstanceID()) +
+                                 "' could not be loaded: "),
+              1u)
+        << s_Log;
+}

@@ -606,3 +606,30 @@ TEST_F(AudioComponentTest, BadRecordingLengthsAreRefusedWithTheirMessages)
     EXPECT_TRUE(Logged("Failed to get record driver caps. result=37")) << s_Log;
 }
 } // namespace
+
+// With every channel busy, a burst of one-shots ends older one-shots, never a source's main
+// channel: a song played once, and a looping one, both play on under 200 one-shots.
+TEST_F(AudioComponentTest, ABurstOfOneShotsEndsOneShotsBeforeAnySongOfTheSamePriority)
+{
+    Start();
+    Listener(Vector3f(0.0F, 0.0F, 0.0F));
+    AudioClip& song = Clip(ToneWav(48000 * 4));
+    AudioClip& shot = Clip(ToneWav(48000));
+    AudioSource& once = SourceAt(Vector3f(0.0F, 0.0F, 1.0F), song);
+    once.SetLoop(false);
+    once.Play(0.0);
+    AudioSource& looping = SourceAt(Vector3f(0.0F, 0.0F, 2.0F), song);
+    looping.Play(0.0);
+    Advance(0.02);
+    AudioSource& shooter = SourceAt(Vector3f(0.0F, 0.0F, 3.0F), shot);
+    for (int i = 0; i < 200; ++i)
+    {
+        shooter.PlayOneShot(shot, 1.0F);
+        if (i % 20 == 0)
+            Advance(0.02);
+    }
+    Advance(0.02);
+    EXPECT_TRUE(once.IsPlaying());
+    EXPECT_TRUE(looping.IsPlaying());
+    EXPECT_GT(shooter.GetOneShotCount(), 0);
+}

@@ -10,6 +10,7 @@
 
 #include "Host/audiokit/AudioKit.h"
 #include "Runtime/audio/AudioClip.h"
+#include "tests/audio/AudioTestSupport.h"
 
 namespace
 {
@@ -141,12 +142,51 @@ TEST_F(AudioKitTest, NullDeviceMixesByElapsedClockAndHonoursStartDelay)
     EXPECT_EQ(position, 24u);
 }
 
-TEST_F(AudioKitTest, TrackerTypesAreUnsupported)
+double PeakOf(const std::vector<float>& samples)
 {
-    const int types[] = {audiokit::kSoundTypeIT, audiokit::kSoundTypeMOD, audiokit::kSoundTypeS3M,
-                         audiokit::kSoundTypeXM, audiokit::kSoundTypeXMA};
+    double peak = 0.0;
+    for (float v : samples)
+        peak = std::max(peak, double(std::fabs(v)));
+    return peak;
+}
+
+// Tracker modules decode, as a whole sample or as a stream, to stereo at the kit's tracker rate;
+// bytes that are no module of the named type, and the XMA type, are refused.
+TEST_F(AudioKitTest, TrackerModulesDecodeAsSamplesAndStreamsAndDamagedOnesAreRefused)
+{
+    const std::vector<uint8_t> module = audio_test::SquareModule();
+    for (uint32_t streamMode : {0u, uint32_t(audiokit::kModeCreateStream)})
+    {
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.length = unsigned(module.size());
+        info.suggestedSoundType = audiokit::kSoundTypeMOD;
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(module.data()),
+                                      audiokit::kModeOpenMemory | streamMode, &info, &sound),
+                  audiokit::kOK)
+            << streamMode;
+        unsigned int frames = 0;
+        ASSERT_EQ(sound->GetLength(&frames, audiokit::kTimeUnitFrames), audiokit::kOK);
+        EXPECT_NEAR(frames, 7.68 * 48000, 0.02 * 48000) << streamMode;
+        audiokit::SoundFormatInfo format = {};
+        float frequency = 0.0F;
+        ASSERT_EQ(sound->GetFormat(&format), audiokit::kOK);
+        ASSERT_EQ(sound->GetDefaults(&frequency, nullptr), audiokit::kOK);
+        EXPECT_EQ(format.type, audiokit::kSoundTypeMOD);
+        EXPECT_EQ(format.channels, 2);
+        EXPECT_EQ(frequency, 48000.0F);
+        audiokit::Channel channel;
+        ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+        std::vector<float> out(2 * 4800);
+        system->MixFrames(4800, out.data());
+        EXPECT_GT(PeakOf(out), 0.05) << streamMode;
+        channel.Stop();
+        sound->Release();
+    }
     std::vector<uint8_t> bytes(64, 0);
-    for (int type : types)
+    for (int type : {audiokit::kSoundTypeIT, audiokit::kSoundTypeMOD, audiokit::kSoundTypeS3M,
+                     audiokit::kSoundTypeXM, audiokit::kSoundTypeXMA})
     {
         audiokit::CreateSoundInfo info = {};
         info.size = sizeof(info);

@@ -90,6 +90,46 @@ inline std::vector<uint8_t> ToneWav(int frames)
     return out;
 }
 
+// A four-channel tracker module ("M.K."): one looping square-wave instrument, one pattern of 64 rows
+// at the default speed (6 ticks of 20 ms a row: 7.68 s) whose first row plays C on channel 1.
+inline std::vector<uint8_t> SquareModule()
+{
+    std::vector<uint8_t> out(20, 0);
+    const char title[] = "square";
+    std::copy(title, title + 6, out.begin());
+    const int sampleWords = 32;
+    for (int i = 0; i < 31; ++i)
+    {
+        std::vector<uint8_t> header(30, 0);
+        if (i == 0)
+        {
+            header[22] = uint8_t(sampleWords >> 8);
+            header[23] = uint8_t(sampleWords);
+            header[25] = 64; // volume
+            header[28] = uint8_t(sampleWords >> 8);
+            header[29] = uint8_t(sampleWords); // loops over the whole sample
+        }
+        else
+            header[29] = 1;
+        out.insert(out.end(), header.begin(), header.end());
+    }
+    out.push_back(1);   // one order
+    out.push_back(127); // restart
+    std::vector<uint8_t> orders(128, 0);
+    out.insert(out.end(), orders.begin(), orders.end());
+    const char tag[] = "M.K.";
+    out.insert(out.end(), tag, tag + 4);
+    std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+    const int period = 428;
+    pattern[0] = uint8_t(period >> 8); // sample 1: high nibble 0
+    pattern[1] = uint8_t(period);
+    pattern[2] = 0x10; // sample 1: low nibble
+    out.insert(out.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < sampleWords * 2; ++i)
+        out.push_back(uint8_t(i < sampleWords ? 100 : -100));
+    return out;
+}
+
 inline void EnsureAudioEngine()
 {
     static const bool s_Ready = []
