@@ -82,10 +82,10 @@ void GfxDeviceGLES30::BeginFrame()
     if (scissor)
         gl.Disable(GL_SCISSOR_TEST);
     gl.Viewport(0, 0, 4096, 4096);
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.ClearStencil(0);
-    gl.ClearDepthf(1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Through the device's clear, which turns on the colour, depth and stencil write masks that the
+    // last draw may have left off (a masked clear keeps the old values, and is the driver's slow path).
+    static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    ClearBuffers(kGfxClearAll, kBlack, 1.0f, 0);
     gl.Viewport(m_State.viewport[0], m_State.viewport[1], m_State.viewport[2], m_State.viewport[3]);
     if (scissor)
         gl.Enable(GL_SCISSOR_TEST);

@@ -336,9 +336,28 @@ class GLESDeviceES3Test : public GLESDeviceTest
 
 TEST_P(GLESDeviceES3Test, FrameClearsWholeTargetsAndInvalidatesBackBufferDepth)
 {
+    // The last frame's draws left every write mask off.
+    GfxDepthState noDepthWrite = {};
+    noDepthWrite.depthWrite = 0;
+    noDepthWrite.depthFunc = 2;
+    m_Device->SetDepthState(m_Device->CreateDepthState(noDepthWrite));
+    GetGLDispatch().ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    m_Device->GetDeviceState().colorMask = 0;
+    GetGLDispatch().StencilMask(0);
     GLCallRecorder recorder;
     std::vector<GLbitfield> clearMasks;
-    GLCallHook<&GLDispatch::Clear> clears(recorder, [&](GLbitfield mask) { clearMasks.push_back(mask); });
+    GLboolean depthWrite = GL_FALSE;
+    GLboolean colorWrite[4] = {};
+    GLint stencilWrite = 0;
+    GLCallHook<&GLDispatch::Clear> clears(recorder,
+                                          [&](GLbitfield mask)
+                                          {
+                                              clearMasks.push_back(mask);
+                                              GetGLDispatch().GetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+                                              GetGLDispatch().GetBooleanv(GL_COLOR_WRITEMASK, colorWrite);
+                                              GetGLDispatch().GetIntegerv(GL_STENCIL_WRITEMASK,
+                                                                          &stencilWrite);
+                                          });
     std::vector<GLenum> invalidated;
     GLCallHook<&GLDispatch::InvalidateFramebuffer> invalidations(
         recorder, [&](GLenum, GLsizei count, const GLenum* attachments)
@@ -347,6 +366,9 @@ TEST_P(GLESDeviceES3Test, FrameClearsWholeTargetsAndInvalidatesBackBufferDepth)
     ASSERT_EQ(1u, clearMasks.size());
     EXPECT_EQ(static_cast<GLbitfield>(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT),
               clearMasks[0]);
+    EXPECT_EQ(GL_TRUE, depthWrite);
+    EXPECT_EQ(std::vector<GLboolean>(4, GL_TRUE), std::vector<GLboolean>(colorWrite, colorWrite + 4));
+    EXPECT_EQ(0xFF, stencilWrite & 0xFF);
     EXPECT_EQ(2, recorder.Count("glViewport"));
     m_Device->EndFrame();
     ASSERT_EQ(1u, invalidated.size());
