@@ -22,6 +22,13 @@ namespace animator_test
 {
 namespace
 {
+Matrix4x4f IdentityPose()
+{
+    Matrix4x4f m;
+    m.SetIdentity();
+    return m;
+}
+
 int Count(const std::string& text, const char* what)
 {
     int count = 0;
@@ -175,6 +182,7 @@ TEST_F(AnimationModuleTest, TheSkinnedMeshRendererMapsItsBonesThroughTheModuleAn
     Mesh* mesh = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     m_Objects.push_back(mesh->GetInstanceID());
     mesh->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Prop/B", 6));
+    mesh->GetBindposesForWrite().PushBack(IdentityPose());
     skin->SetMesh(mesh);
 
     Matrix4x4f bone;
@@ -203,12 +211,28 @@ TEST_F(AnimationModuleTest, TheSkinnedMeshRendererMapsItsBonesThroughTheModuleAn
     Mesh* other = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
     m_Objects.push_back(other->GetInstanceID());
     other->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Prop/A", 6));
+    other->GetBindposesForWrite().PushBack(IdentityPose());
     skin->SetMesh(other);
     EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
     EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1));
     EXPECT_TRUE(skin->GetSkeletonIndices().empty());
     EXPECT_EQ(Count(LogText(), "The input bones do not match the skeleton of the Avatar(Small)."), 1)
         << LogText();
+
+    // Bind poses and bone names that disagree in number: no binding, one error naming the problem.
+    for (int poses : {0, 2})
+    {
+        Mesh* uneven = static_cast<Mesh*>(Object::CreateByClassID(kClassIDMesh));
+        m_Objects.push_back(uneven->GetInstanceID());
+        uneven->GetBoneNameHashesForWrite().PushBack(AnimationCRC32("Prop/B", 6));
+        for (int i = 0; i < poses; ++i)
+            uneven->GetBindposesForWrite().PushBack(IdentityPose());
+        skin->SetMesh(uneven);
+        LogText().clear();
+        EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1)) << poses;
+        EXPECT_FALSE(skin->ComputeBoneMatrices(&bone, 1)) << poses;
+        EXPECT_EQ(Count(LogText(), "Bones do not match bindpose."), 1) << poses << ": " << LogText();
+    }
 }
 
 TEST_F(AnimationModuleTest, SamplingAClipWritesAZeroRotationAsIdentityAndSkipsOneKeyCurves)

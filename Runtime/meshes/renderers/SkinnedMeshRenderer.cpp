@@ -428,7 +428,16 @@ bool SkinnedMeshRenderer::MapBonesToSkeleton(IAnimation& module, Animator& anima
     m_SkeletonIndices.clear();
     m_SkeletonAnimator = &animator;
     m_SkeletonMapFailed = true;
-    if (m_CachedMesh == nullptr || count <= 0 || int(m_CachedMesh->GetBoneNameHashes().Size()) < count)
+    if (m_CachedMesh == nullptr || count <= 0)
+        return false;
+    // Each bind pose pairs with the bone name of the same index; a mesh whose two lists disagree
+    // cannot be bound (logged once: a failed mapping is not tried again until the animator changes).
+    if (m_CachedMesh->GetBindposes().Size() != m_CachedMesh->GetBoneNameHashes().Size())
+    {
+        ReportRendererError("Bones do not match bindpose.", m_CachedMesh);
+        return false;
+    }
+    if (int(m_CachedMesh->GetBoneNameHashes().Size()) < count)
         return false;
     std::vector<int16_t> indices(size_t(count), int16_t(-1));
     if (!module.MapBonesToSkeleton(animator, m_CachedMesh->GetBoneNameHashes().Data(), count, indices.data()))
