@@ -147,7 +147,7 @@ public class UICameraDragger : MonoBehaviour
         else
         {
             coastVelocity = coastVelocity + dragScale * (wheelAmount * 20F);
-            wheelAmount = UIGeometryMath.SpringLerp(wheelAmount, 0F, 20F, dt);
+            wheelAmount = UIGeometryMath.SpringStep(wheelAmount, 0F, 20F, dt);
             if (coastVelocity.length > 0.01F)
             {
                 Vector2 step = UIGeometryMath.DampVelocity(ref coastVelocity, 9F, dt);

@@ -184,7 +184,7 @@ public class UIDragMover : MonoBehaviour
             return;
         float dt = UIUnscaledClock.frameDelta;
         coastVelocity = coastVelocity - wheelPush;
-        wheelPush = UIGeometryMath.SpringLerp(wheelPush, Vector3.zero, 20F, dt);
+        wheelPush = UIGeometryMath.SpringStep(wheelPush, Vector3.zero, 20F, dt);
         if (coastVelocity.length < 0.0001F)
             return;
         if (isPressed)

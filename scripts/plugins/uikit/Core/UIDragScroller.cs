@@ -652,7 +652,7 @@ public class UIDragScroller : MonoBehaviour
                 default: push = new Vector3(s * axisWeights.x, s * axisWeights.y, 0F); break;
             }
             momentum -= cachedTransform.TransformDirection(push);
-            wheelScroll = UIGeometryMath.SpringLerp(wheelScroll, 0F, 20F, dt);
+            wheelScroll = UIGeometryMath.SpringStep(wheelScroll, 0F, 20F, dt);
             Vector3 offset = UIGeometryMath.DampVelocity(ref momentum, 9F, dt);
             MoveContentTo(offset);
             if (keepInsideView && panel.clipping != UIClipKind.None)

@@ -177,7 +177,7 @@ public static partial class UIGeometryMath
         return (log == 0F ? (float)ms : (total - 1F) / log) * 0.06F;
     }
 
-    public static Quaternion SpringLerp(Quaternion from, Quaternion to, float strength, float dt)
+    public static Quaternion SpringStep(Quaternion from, Quaternion to, float strength, float dt)
     {
         return Quaternion.Slerp(from, to, SpringFactor(strength, dt));
     }

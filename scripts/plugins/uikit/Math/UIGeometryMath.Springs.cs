@@ -20,7 +20,7 @@ public static partial class UIGeometryMath
         return c;
     }
 
-    public static float SpringLerp(float from, float to, float strength, float dt)
+    public static float SpringStep(float from, float to, float strength, float dt)
     {
         int ms = SpringSteps(dt);
         float s = 0.001F * strength;
@@ -29,12 +29,12 @@ public static partial class UIGeometryMath
         return from;
     }
 
-    public static Vector3 SpringLerp(Vector3 from, Vector3 to, float strength, float dt)
+    public static Vector3 SpringStep(Vector3 from, Vector3 to, float strength, float dt)
     {
         return Vector3.Lerp(from, to, SpringFactor(strength, dt));
     }
 
-    public static Vector2 SpringLerp(Vector2 from, Vector2 to, float strength, float dt)
+    public static Vector2 SpringStep(Vector2 from, Vector2 to, float strength, float dt)
     {
         return Vector2.Lerp(from, to, SpringFactor(strength, dt));
     }

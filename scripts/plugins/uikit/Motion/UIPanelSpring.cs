@@ -53,7 +53,7 @@ public class UIPanelSpring : MonoBehaviour
         float dt = UIUnscaledClock.frameDelta;
         bool arrived = false;
         Vector3 before = cachedTransform.localPosition;
-        Vector3 after = UIGeometryMath.SpringLerp(before, targetPosition, strength, dt);
+        Vector3 after = UIGeometryMath.SpringStep(before, targetPosition, strength, dt);
         if ((after - targetPosition).lengthSquared < 0.01F)
         {
             after = targetPosition;

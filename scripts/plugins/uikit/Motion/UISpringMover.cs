@@ -57,7 +57,7 @@ public class UISpringMover : MonoBehaviour
             Vector3 p = cachedTransform.position;
             if (arrivalThreshold == 0F)
                 arrivalThreshold = (p - targetPosition).lengthSquared * 0.001F;
-            p = UIGeometryMath.SpringLerp(p, targetPosition, strength, dt);
+            p = UIGeometryMath.SpringStep(p, targetPosition, strength, dt);
             arrived = arrivalThreshold >= (p - targetPosition).lengthSquared;
             cachedTransform.position = arrived ? targetPosition : p;
         }
@@ -66,7 +66,7 @@ public class UISpringMover : MonoBehaviour
             Vector3 p = cachedTransform.localPosition;
             if (arrivalThreshold == 0F)
                 arrivalThreshold = (p - targetPosition).lengthSquared * 0.00001F;
-            p = UIGeometryMath.SpringLerp(p, targetPosition, strength, dt);
+            p = UIGeometryMath.SpringStep(p, targetPosition, strength, dt);
             arrived = arrivalThreshold >= (p - targetPosition).lengthSquared;
             cachedTransform.localPosition = arrived ? targetPosition : p;
         }

@@ -68,7 +68,7 @@ namespace UIKitScripts
                        UIGeometryMath.SpringFactor(10F, 1F));
             table.Same("a frame of 0 does not move", UIGeometryMath.SpringFactor(10F, 0F), 0F);
             table.Same("the vector step goes that share of the way",
-                       UIGeometryMath.SpringLerp(Vector3.zero, new Vector3(100F, 0F, 0F), 10F, 0.016F).x,
+                       UIGeometryMath.SpringStep(Vector3.zero, new Vector3(100F, 0F, 0F), 10F, 0.016F).x,
                        Vector3.Lerp(Vector3.zero, new Vector3(100F, 0F, 0F), UIGeometryMath.SpringFactor(10F, 0.016F)).x);
 
             // A panel spring already at its target arrives in its first step, once.
