@@ -1,9 +1,11 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
@@ -1064,6 +1066,7 @@ bool ContentBuilder::Build()
         }
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
+        CheckObjectLinks(*file);
         for (size_t i = 0; i < file->document.records.size(); ++i)
         {
             const ContentRecord& record = file->document.records[i];
@@ -1503,6 +1506,117 @@ void ContentBuilder::CheckComponentClassIDs(const File& file, const ContentRecor
     }
 }
 
+void ContentBuilder::CheckObjectLinks(const File& file)
+{
+    const std::vector<ContentRecord>& records = file.document.records;
+    // Records whose object could not be made are reported already.
+    const auto isA = [&](size_t i, int classID)
+    {
+        return file.objects[i] != nullptr && file.classIDs[i] >= 0 &&
+               Object::IsDerivedFromClassID(file.classIDs[i], classID);
+    };
+    const auto where = [&](int line, const ContentRecord& record)
+    {
+        return file.document.displayPath + ":" + std::to_string(line) + ": record " + record.className + " " +
+               std::to_string(record.localID) + ": ";
+    };
+    // The game objects of this file that list each component record, by its local id.
+    std::unordered_map<int64_t, std::vector<int32_t>> listedBy;
+    // Game objects without a list, reported once: their components are not reported again.
+    std::set<int64_t> unlisting;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!isA(i, kClassIDGameObject))
+            continue;
+        const ContentField* list = FindFieldPath(records[i].fields, "m_Component");
+        if (list == nullptr || list->value.kind != ContentValue::kList)
+        {
+            // A value of another kind is the encoder's to report.
+            if (list == nullptr)
+                m_Errors.push_back(where(records[i].line, records[i]) +
+                                   "no field m_Component: a game object lists its components, its Transform "
+                                   "first");
+            unlisting.insert(records[i].localID);
+            continue;
+        }
+        // Components in other files, and entries reported already, are taken on trust.
+        bool transform = false;
+        bool trusted = false;
+        for (const ContentValue& entry : list->value.items)
+        {
+            const ContentField* second =
+                entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
+            if (second == nullptr || second->value.kind != ContentValue::kReference ||
+                second->value.fileID != 0)
+            {
+                trusted = true;
+                continue;
+            }
+            std::vector<int32_t>& listers = listedBy[second->value.localID];
+            if (std::find(listers.begin(), listers.end(), records[i].localID) == listers.end())
+                listers.push_back(records[i].localID);
+            const auto component = file.recordByLocalID.find(int32_t(second->value.localID));
+            if (component == file.recordByLocalID.end() || file.objects[component->second] == nullptr)
+                trusted = true; // reported already
+            else
+                transform = transform || isA(component->second, kClassIDTransform);
+        }
+        if (!transform && !trusted)
+            m_Errors.push_back(
+                where(list->line, records[i]) +
+                "field m_Component: lists no Transform; a game object lists its components, its "
+                "Transform first");
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const ContentRecord& record = records[i];
+        if (!isA(i, kClassIDComponent))
+            continue;
+        const ContentField* owner = FindFieldPath(record.fields, "m_GameObject");
+        const auto listed = listedBy.find(record.localID);
+        std::string listers;
+        if (listed != listedBy.end())
+            for (int32_t gameObject : listed->second)
+                listers +=
+                    std::string(listers.empty() ? "" : ", ") + "GameObject " + std::to_string(gameObject);
+        // A component that no game object lists and that names none stands alone (a script
+        // behaviour so is a scriptable asset, a skin): the player loads it as it is.
+        if ((owner == nullptr || owner->value.kind == ContentValue::kNull) && !listers.empty())
+        {
+            m_Errors.push_back(where(owner != nullptr ? owner->line : record.line, record) +
+                               (owner == nullptr ? "no field m_GameObject" : "field m_GameObject: null") +
+                               ": a component names the game object it is on (" + listers + " lists it)");
+        }
+        else if (owner != nullptr && owner->value.kind == ContentValue::kReference &&
+                 owner->value.fileID == 0)
+        {
+            const auto named = file.recordByLocalID.find(int32_t(owner->value.localID));
+            const bool namesGameObject =
+                named != file.recordByLocalID.end() && isA(named->second, kClassIDGameObject);
+            const bool listedByOwner =
+                listed != listedBy.end() && std::find(listed->second.begin(), listed->second.end(),
+                                                      int32_t(owner->value.localID)) != listed->second.end();
+            // A reference to a record of another class is the encoder's to report.
+            if (namesGameObject && !listedByOwner && unlisting.count(owner->value.localID) == 0)
+                m_Errors.push_back(where(owner->line, record) + "field m_GameObject: GameObject " +
+                                   std::to_string(owner->value.localID) +
+                                   " does not list this component in its m_Component" +
+                                   (listers.empty() ? std::string() : "; " + listers + " lists it"));
+        }
+        if (listed != listedBy.end() && listed->second.size() > 1)
+            m_Errors.push_back(where(record.line, record) + "listed by more than one game object (" +
+                               listers + "); a component is on one");
+        if (isA(i, kClassIDMonoBehaviour))
+        {
+            const ContentField* script = FindFieldPath(record.fields, "m_Script");
+            if (script == nullptr || script->value.kind == ContentValue::kNull)
+                m_Errors.push_back(where(script != nullptr ? script->line : record.line, record) +
+                                   (script == nullptr ? "no field m_Script" : "field m_Script: null") +
+                                   ": a behaviour names its script, or it never runs");
+        }
+    }
+}
+
 void ContentBuilder::CheckGlobalManagers(const File& file)
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -1595,12 +1709,23 @@ bool BuildContentFolder(const core::string& contentFolder, const core::string& d
     for (const ContentProcessor& processor : processors)
         builder.AddProcessor(processor);
     const size_t extensionLength = std::strlen(kContentFileExtension);
+    size_t added = 0;
     for (const core::string& path : contents)
     {
         if (path.size() > extensionLength &&
             path.compare(path.size() - extensionLength, extensionLength, kContentFileExtension) == 0 &&
             FileExists(path))
+        {
             builder.AddFile(path);
+            ++added;
+        }
+    }
+    // An empty Data folder would start no player: most likely the folder above the content.
+    if (added == 0)
+    {
+        errors.push_back(std::string(contentFolder.c_str()) + ": the content folder holds no " +
+                         kContentFileExtension + " file");
+        return false;
     }
     const bool built = builder.Build() && builder.WriteFolder(dataFolder);
     errors.insert(errors.end(), builder.GetErrors().begin(), builder.GetErrors().end());

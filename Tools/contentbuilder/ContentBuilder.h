@@ -107,6 +107,9 @@ private:
     void CheckNetworkPrefabs(const File& file, const ContentRecord& record);
     // A game object's component list: each entry's class id is its component record's class.
     void CheckComponentClassIDs(const File& file, const ContentRecord& record);
+    // Game objects and their components agree: a game object lists its components, each component
+    // names the one game object that lists it, and a script behaviour names its script.
+    void CheckObjectLinks(const File& file);
     void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();
