@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
@@ -960,6 +963,52 @@ std::string RecordPrefix(const ContentDocument& document, const ContentRecord& r
            std::to_string(record.localID) + ": ";
 }
 
+// What the engine prints while a record's object is read (a behaviour whose script is missing, say)
+// names no file or line; it is taken here and given to the build's notes with the record's place.
+class EngineNotesScope
+{
+public:
+    EngineNotesScope() { SetConsolePrintCallback(&Take); }
+    ~EngineNotesScope() { SetConsolePrintCallback(nullptr); }
+    EngineNotesScope(const EngineNotesScope&) = delete;
+    EngineNotesScope& operator=(const EngineNotesScope&) = delete;
+
+    // Each message once, without the engine's empty file and line.
+    static std::vector<std::string> TakeNotes()
+    {
+        std::vector<std::string> notes;
+        for (const std::string& text : Notes())
+            if (std::find(notes.begin(), notes.end(), text) == notes.end())
+                notes.push_back(text);
+        Notes().clear();
+        return notes;
+    }
+
+private:
+    static std::vector<std::string>& Notes()
+    {
+        static std::vector<std::string> notes;
+        return notes;
+    }
+    // Errors, asserts and warnings; log lines and plain text print as they did.
+    static int Take(int level, const char* format, va_list args)
+    {
+        if (level > 2)
+            return 1;
+        char buffer[1024];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        std::string text = buffer;
+        const size_t place = text.find("(Filename:");
+        if (place != std::string::npos)
+            text.erase(place);
+        const size_t end = text.find_last_not_of(" \n");
+        text.erase(end == std::string::npos ? 0 : end + 1);
+        if (!text.empty())
+            Notes().push_back(text);
+        return 0;
+    }
+};
+
 // The field at a dotted path of the record's fields; null when the record does not give it.
 const ContentField* FindFieldPath(const std::vector<ContentField>& fields, const std::string& path)
 {
@@ -1283,6 +1332,23 @@ void ContentBuilder::FillBehaviour(File& file, size_t recordIndex)
 }
 
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
+{
+    {
+        EngineNotesScope notes;
+        FillObjectAndItsLayout(file, recordIndex);
+    }
+    const std::vector<std::string> notes = EngineNotesScope::TakeNotes();
+    // A script behaviour is the builder's to speak for: its fields against its script's layout, its
+    // script's class against the assemblies (the engine would only say the script is missing, also
+    // when the build merely has no scripting runtime).
+    if (file.objects[recordIndex]->HasPerObjectLayout())
+        return;
+    for (const std::string& note : notes)
+        m_Warnings.push_back(RecordPrefix(file.document, file.document.records[recordIndex]) +
+                             "the engine reading it says: " + note);
+}
+
+void ContentBuilder::FillObjectAndItsLayout(File& file, size_t recordIndex)
 {
     Object& object = *file.objects[recordIndex];
     if (object.HasPerObjectLayout())

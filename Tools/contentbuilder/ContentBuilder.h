@@ -98,7 +98,9 @@ private:
     File* FindFile(const std::string& fileName) const;
     void IndexRecords(File& file);
     void MakeObject(File& file, size_t recordIndex);
+    // A record's fill, with what the engine prints meanwhile kept as the record's notes.
     void FillObject(File& file, size_t recordIndex);
+    void FillObjectAndItsLayout(File& file, size_t recordIndex);
     // A script behaviour's fill, once.
     void FillBehaviour(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);

@@ -275,6 +275,8 @@ TEST(ScriptFieldScene, FieldsOfAScriptWhoseClassIsMissingAreOneMessage)
               "waves, partner are not in its layout: what its native part names (its "
               "script) adds no fields; the script's class may be missing from the loaded "
               "assemblies");
+    // The engine's own word on the behaviour (its script is missing) is left to this message.
+    EXPECT_TRUE(builder.GetWarnings().empty()) << builder.GetWarnings().front();
 }
 
 namespace

@@ -335,6 +335,7 @@ def check_tools(source, build):
         if wrong.returncode != 2 or 'usage: ' + tool not in wrong.stderr:
             faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
     faults += check_bad_inputs(build)
+    faults += check_mistyped_script(source, build)
     if faults:
         sys.exit('\n'.join(faults))
     print('%d tools answer --help and %d bad inputs' % (len(tools), len(BAD_INPUTS)))
@@ -359,6 +360,36 @@ BAD_INPUTS = [
     ('spriteprobe', ['NOISE', '--extrude', '-3'], 2, None),
     ('procdemo', ['--gles', '2x', '--package', 'EMPTY'], 2, None),
 ]
+
+
+def check_mistyped_script(source, build):
+    """The getting-started example with its script class mistyped: the builder names the record, and
+    no message without a file and line comes before."""
+    import shutil
+    builder = os.path.join(build, 'Tools', 'contentbuilder', 'contentbuilder')
+    data = os.path.join(build, 'examples', 'hello', 'Data')
+    if not os.path.isdir(data):
+        return ['%s is not built' % data]
+    with tempfile.TemporaryDirectory() as scratch:
+        content = os.path.join(scratch, 'content')
+        os.mkdir(content)
+        with open(os.path.join(source, 'examples', 'hello', 'content', 'mainData.records'), encoding='utf-8') as f:
+            records = f.read()
+        if 'm_ClassName = "Hello"' not in records:
+            return ['examples/hello/content/mainData.records has no m_ClassName = "Hello"']
+        with open(os.path.join(content, 'mainData.records'), 'w', encoding='utf-8') as f:
+            f.write(records.replace('m_ClassName = "Hello"', 'm_ClassName = "Helo"'))
+        shutil.copytree(data, os.path.join(scratch, 'Data'))
+        ran = subprocess.run([builder, content, os.path.join(scratch, 'Data'),
+                              os.path.join(build, 'app', 'System', 'Library', 'Fonts')],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True,
+                             errors='replace', timeout=300)
+        faults = []
+        if ran.returncode != 1 or 'record MonoScript' not in ran.stdout or 'Helo' not in ran.stdout:
+            faults.append('a mistyped script class ended with %d:\n%s' % (ran.returncode, ran.stdout[-600:]))
+        if '(Filename:' in ran.stdout:
+            faults.append('a mistyped script class printed a message without its file and line:\n%s' % ran.stdout[-600:])
+        return faults
 
 
 def check_bad_inputs(build):
