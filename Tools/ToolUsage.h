@@ -1,7 +1,9 @@
 #pragma once
 // The tools' command-line conventions: `--help` prints the usage on standard output and the tool
 // exits 0; a wrong command line prints it on standard error and exits 2.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tool_usage
@@ -33,5 +35,26 @@ inline int Wrong(const char* usage)
 inline bool IsOption(const char* argument)
 {
     return argument[0] == '-' && argument[1] != '\0';
+}
+// A whole number from low to high, the whole argument; false for "abc", "2x" or one out of range.
+inline bool ParseInt(const char* text, long low, long high, int& out)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = int(value);
+    return true;
+}
+
+// A finite number from low to high, the whole argument.
+inline bool ParseFloat(const char* text, float low, float high, float& out)
+{
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value < low || value > high)
+        return false;
+    out = value;
+    return true;
 }
 } // namespace tool_usage

@@ -440,7 +440,7 @@ const char* GetHostOptionsUsage()
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"
            "  --survey-url URL      where the hardware survey is posted (an http or https URL)\n"
            "  --no-physics          run without the 3D physics module\n"
-           "  --no-screen-pixels    rasterise only the frames a screenshot keeps (with --frames)\n"
+           "  --no-screen-pixels    rasterise only the frames a screenshot keeps (tests; with --frames)\n"
            "  --reported-platform N  scripts read N as Application.platform (tests; 0 <= N <= 1000)\n"
            "  --master-server HOST:PORT, --facilitator HOST:PORT, --proxy HOST:PORT,\n"
            "  --connection-tester HOST:PORT  the multiplayer services (default: none set)\n"

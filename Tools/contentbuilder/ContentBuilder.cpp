@@ -1,12 +1,17 @@
 #include "Tools/contentbuilder/ContentBuilder.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameManager.h"
 #include "Runtime/objects/Object.h"
@@ -958,6 +963,52 @@ std::string RecordPrefix(const ContentDocument& document, const ContentRecord& r
            std::to_string(record.localID) + ": ";
 }
 
+// What the engine prints while a record's object is read (a behaviour whose script is missing, say)
+// names no file or line; it is taken here and given to the build's notes with the record's place.
+class EngineNotesScope
+{
+public:
+    EngineNotesScope() { SetConsolePrintCallback(&Take); }
+    ~EngineNotesScope() { SetConsolePrintCallback(nullptr); }
+    EngineNotesScope(const EngineNotesScope&) = delete;
+    EngineNotesScope& operator=(const EngineNotesScope&) = delete;
+
+    // Each message once, without the engine's empty file and line.
+    static std::vector<std::string> TakeNotes()
+    {
+        std::vector<std::string> notes;
+        for (const std::string& text : Notes())
+            if (std::find(notes.begin(), notes.end(), text) == notes.end())
+                notes.push_back(text);
+        Notes().clear();
+        return notes;
+    }
+
+private:
+    static std::vector<std::string>& Notes()
+    {
+        static std::vector<std::string> notes;
+        return notes;
+    }
+    // Errors, asserts and warnings; log lines and plain text print as they did.
+    static int Take(int level, const char* format, va_list args)
+    {
+        if (level > 2)
+            return 1;
+        char buffer[1024];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        std::string text = buffer;
+        const size_t place = text.find("(Filename:");
+        if (place != std::string::npos)
+            text.erase(place);
+        const size_t end = text.find_last_not_of(" \n");
+        text.erase(end == std::string::npos ? 0 : end + 1);
+        if (!text.empty())
+            Notes().push_back(text);
+        return 0;
+    }
+};
+
 // The field at a dotted path of the record's fields; null when the record does not give it.
 const ContentField* FindFieldPath(const std::vector<ContentField>& fields, const std::string& path)
 {
@@ -1064,6 +1115,7 @@ bool ContentBuilder::Build()
         }
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
+        CheckObjectLinks(*file);
         for (size_t i = 0; i < file->document.records.size(); ++i)
         {
             const ContentRecord& record = file->document.records[i];
@@ -1280,6 +1332,23 @@ void ContentBuilder::FillBehaviour(File& file, size_t recordIndex)
 }
 
 void ContentBuilder::FillObject(File& file, size_t recordIndex)
+{
+    {
+        EngineNotesScope notes;
+        FillObjectAndItsLayout(file, recordIndex);
+    }
+    const std::vector<std::string> notes = EngineNotesScope::TakeNotes();
+    // A script behaviour is the builder's to speak for: its fields against its script's layout, its
+    // script's class against the assemblies (the engine would only say the script is missing, also
+    // when the build merely has no scripting runtime).
+    if (file.objects[recordIndex]->HasPerObjectLayout())
+        return;
+    for (const std::string& note : notes)
+        m_Warnings.push_back(RecordPrefix(file.document, file.document.records[recordIndex]) +
+                             "the engine reading it says: " + note);
+}
+
+void ContentBuilder::FillObjectAndItsLayout(File& file, size_t recordIndex)
 {
     Object& object = *file.objects[recordIndex];
     if (object.HasPerObjectLayout())
@@ -1503,6 +1572,117 @@ void ContentBuilder::CheckComponentClassIDs(const File& file, const ContentRecor
     }
 }
 
+void ContentBuilder::CheckObjectLinks(const File& file)
+{
+    const std::vector<ContentRecord>& records = file.document.records;
+    // Records whose object could not be made are reported already.
+    const auto isA = [&](size_t i, int classID)
+    {
+        return file.objects[i] != nullptr && file.classIDs[i] >= 0 &&
+               Object::IsDerivedFromClassID(file.classIDs[i], classID);
+    };
+    const auto where = [&](int line, const ContentRecord& record)
+    {
+        return file.document.displayPath + ":" + std::to_string(line) + ": record " + record.className + " " +
+               std::to_string(record.localID) + ": ";
+    };
+    // The game objects of this file that list each component record, by its local id.
+    std::unordered_map<int64_t, std::vector<int32_t>> listedBy;
+    // Game objects without a list, reported once: their components are not reported again.
+    std::set<int64_t> unlisting;
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!isA(i, kClassIDGameObject))
+            continue;
+        const ContentField* list = FindFieldPath(records[i].fields, "m_Component");
+        if (list == nullptr || list->value.kind != ContentValue::kList)
+        {
+            // A value of another kind is the encoder's to report.
+            if (list == nullptr)
+                m_Errors.push_back(where(records[i].line, records[i]) +
+                                   "no field m_Component: a game object lists its components, its Transform "
+                                   "first");
+            unlisting.insert(records[i].localID);
+            continue;
+        }
+        // Components in other files, and entries reported already, are taken on trust.
+        bool transform = false;
+        bool trusted = false;
+        for (const ContentValue& entry : list->value.items)
+        {
+            const ContentField* second =
+                entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
+            if (second == nullptr || second->value.kind != ContentValue::kReference ||
+                second->value.fileID != 0)
+            {
+                trusted = true;
+                continue;
+            }
+            std::vector<int32_t>& listers = listedBy[second->value.localID];
+            if (std::find(listers.begin(), listers.end(), records[i].localID) == listers.end())
+                listers.push_back(records[i].localID);
+            const auto component = file.recordByLocalID.find(int32_t(second->value.localID));
+            if (component == file.recordByLocalID.end() || file.objects[component->second] == nullptr)
+                trusted = true; // reported already
+            else
+                transform = transform || isA(component->second, kClassIDTransform);
+        }
+        if (!transform && !trusted)
+            m_Errors.push_back(
+                where(list->line, records[i]) +
+                "field m_Component: lists no Transform; a game object lists its components, its "
+                "Transform first");
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        const ContentRecord& record = records[i];
+        if (!isA(i, kClassIDComponent))
+            continue;
+        const ContentField* owner = FindFieldPath(record.fields, "m_GameObject");
+        const auto listed = listedBy.find(record.localID);
+        std::string listers;
+        if (listed != listedBy.end())
+            for (int32_t gameObject : listed->second)
+                listers +=
+                    std::string(listers.empty() ? "" : ", ") + "GameObject " + std::to_string(gameObject);
+        // A component that no game object lists and that names none stands alone (a script
+        // behaviour so is a scriptable asset, a skin): the player loads it as it is.
+        if ((owner == nullptr || owner->value.kind == ContentValue::kNull) && !listers.empty())
+        {
+            m_Errors.push_back(where(owner != nullptr ? owner->line : record.line, record) +
+                               (owner == nullptr ? "no field m_GameObject" : "field m_GameObject: null") +
+                               ": a component names the game object it is on (" + listers + " lists it)");
+        }
+        else if (owner != nullptr && owner->value.kind == ContentValue::kReference &&
+                 owner->value.fileID == 0)
+        {
+            const auto named = file.recordByLocalID.find(int32_t(owner->value.localID));
+            const bool namesGameObject =
+                named != file.recordByLocalID.end() && isA(named->second, kClassIDGameObject);
+            const bool listedByOwner =
+                listed != listedBy.end() && std::find(listed->second.begin(), listed->second.end(),
+                                                      int32_t(owner->value.localID)) != listed->second.end();
+            // A reference to a record of another class is the encoder's to report.
+            if (namesGameObject && !listedByOwner && unlisting.count(owner->value.localID) == 0)
+                m_Errors.push_back(where(owner->line, record) + "field m_GameObject: GameObject " +
+                                   std::to_string(owner->value.localID) +
+                                   " does not list this component in its m_Component" +
+                                   (listers.empty() ? std::string() : "; " + listers + " lists it"));
+        }
+        if (listed != listedBy.end() && listed->second.size() > 1)
+            m_Errors.push_back(where(record.line, record) + "listed by more than one game object (" +
+                               listers + "); a component is on one");
+        if (isA(i, kClassIDMonoBehaviour))
+        {
+            const ContentField* script = FindFieldPath(record.fields, "m_Script");
+            if (script == nullptr || script->value.kind == ContentValue::kNull)
+                m_Errors.push_back(where(script != nullptr ? script->line : record.line, record) +
+                                   (script == nullptr ? "no field m_Script" : "field m_Script: null") +
+                                   ": a behaviour names its script, or it never runs");
+        }
+    }
+}
+
 void ContentBuilder::CheckGlobalManagers(const File& file)
 {
     for (int slot = 0; slot < kGlobalManagerCount; ++slot)
@@ -1595,12 +1775,23 @@ bool BuildContentFolder(const core::string& contentFolder, const core::string& d
     for (const ContentProcessor& processor : processors)
         builder.AddProcessor(processor);
     const size_t extensionLength = std::strlen(kContentFileExtension);
+    size_t added = 0;
     for (const core::string& path : contents)
     {
         if (path.size() > extensionLength &&
             path.compare(path.size() - extensionLength, extensionLength, kContentFileExtension) == 0 &&
             FileExists(path))
+        {
             builder.AddFile(path);
+            ++added;
+        }
+    }
+    // An empty Data folder would start no player: most likely the folder above the content.
+    if (added == 0)
+    {
+        errors.push_back(std::string(contentFolder.c_str()) + ": the content folder holds no " +
+                         kContentFileExtension + " file");
+        return false;
     }
     const bool built = builder.Build() && builder.WriteFolder(dataFolder);
     errors.insert(errors.end(), builder.GetErrors().begin(), builder.GetErrors().end());

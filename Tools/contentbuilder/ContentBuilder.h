@@ -98,7 +98,9 @@ private:
     File* FindFile(const std::string& fileName) const;
     void IndexRecords(File& file);
     void MakeObject(File& file, size_t recordIndex);
+    // A record's fill, with what the engine prints meanwhile kept as the record's notes.
     void FillObject(File& file, size_t recordIndex);
+    void FillObjectAndItsLayout(File& file, size_t recordIndex);
     // A script behaviour's fill, once.
     void FillBehaviour(File& file, size_t recordIndex);
     void FillObjectFromRecord(File& file, const ContentRecord& record, Object& object);
@@ -107,6 +109,9 @@ private:
     void CheckNetworkPrefabs(const File& file, const ContentRecord& record);
     // A game object's component list: each entry's class id is its component record's class.
     void CheckComponentClassIDs(const File& file, const ContentRecord& record);
+    // Game objects and their components agree: a game object lists its components, each component
+    // names the one game object that lists it, and a script behaviour names its script.
+    void CheckObjectLinks(const File& file);
     void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();

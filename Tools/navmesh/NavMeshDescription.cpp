@@ -202,6 +202,9 @@ bool ParseNavMeshDescription(const std::string& text, const std::string& fileNam
         return fail("the last tile has no 'end'");
     if (description.tiles.size() > size_t(description.params.maxTiles))
         return fail("more tiles than 'maxtiles'");
+    // A set of no tiles loads, and no agent can walk on it.
+    if (description.tiles.empty())
+        return fail("the description has no tile");
     return true;
 }
 

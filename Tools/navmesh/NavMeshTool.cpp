@@ -341,15 +341,6 @@ int Query(int argc, char** argv)
     destroyNavMesh(mesh);
     return result;
 }
-bool ParseCount(const char* text, int low, int high, int& out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != 0 || value < low || value > high)
-        return false;
-    out = int(value);
-    return true;
-}
 
 int Crowd(int argc, char** argv)
 {
@@ -363,7 +354,7 @@ int Crowd(int argc, char** argv)
                       : std::strcmp(argv[i], "--jobs") == 0  ? &jobs
                                                              : nullptr;
         const int high = target == &jobs ? JobScheduler::kMaxWorkerCount : 65535;
-        if (target == nullptr || i + 1 >= argc || !ParseCount(argv[i + 1], 0, high, *target))
+        if (target == nullptr || i + 1 >= argc || !tool_usage::ParseInt(argv[i + 1], 0, high, *target))
             return Usage();
     }
     dtNavMesh* mesh = LoadMesh(argv[2]);

@@ -62,15 +62,6 @@ NetworkView* AddViewedObject(const char* name)
                   : nullptr;
 }
 
-bool ParseInt(const char* text, int low, int high, int& out)
-{
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high)
-        return false;
-    out = static_cast<int>(value);
-    return true;
-}
 bool ReadFirstLine(const char* path, std::string& out)
 {
     std::ifstream file(path);
@@ -108,9 +99,9 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
-        if (option == "--port"            ? !ParseInt(value, 1, 65535, port)
-            : option == "--frames"        ? !ParseInt(value, 1, 1000000, frames)
-            : option == "--log-level"     ? !ParseInt(value, 0, 2, level)
+        if (option == "--port"            ? !tool_usage::ParseInt(value, 1, 65535, port)
+            : option == "--frames"        ? !tool_usage::ParseInt(value, 1, 1000000, frames)
+            : option == "--log-level"     ? !tool_usage::ParseInt(value, 0, 2, level)
             : option == "--home"          ? (home = value).empty()
             : option == "--password-file" ? !ReadFirstLine(value, password)
             : option == "--master-server" ? !ParseServiceEndpoint(value, master)

@@ -56,17 +56,25 @@ int main(int argc, char** argv)
         }
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                          std::istreambuf_iterator<char>());
-        std::fputs(DescribeOcclusionBytes(bytes).c_str(), stdout);
+        const std::string described = DescribeOcclusionBytes(bytes);
+        if (described == "invalid\n" || described == "deprecated\n")
+        {
+            std::fprintf(stderr, "occlusionwriter: '%s' holds no occlusion data the runtime reads (%s)\n",
+                         print.c_str(), described.substr(0, described.size() - 1).c_str());
+            return 1;
+        }
+        std::fputs(described.c_str(), stdout);
         return 0;
     }
     if (output.empty() == !record)
         return Usage();
     OcclusionDescription description;
     std::string error;
+    // The description is the command line's: a bad one is a wrong command line.
     if (!ParseOcclusionDescription(objects, gates, description, error))
     {
         std::fprintf(stderr, "occlusionwriter: %s\n", error.c_str());
-        return 1;
+        return Usage();
     }
     const std::vector<uint8_t> bytes = WriteOcclusionBytes(description);
     if (record)

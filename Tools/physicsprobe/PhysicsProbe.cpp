@@ -84,7 +84,7 @@ Rigidbody* BoxBody(Velto::GameObject* gameObject, const Vector3f& size, float ma
 }
 } // namespace
 
-const char kUsage[] = "usage: physicsprobe [--steps N]\n";
+const char kUsage[] = "usage: physicsprobe [--steps N]   (N from 1 to 1000000, 150 when left out)\n";
 
 int main(int argc, char** argv)
 {
@@ -93,8 +93,9 @@ int main(int argc, char** argv)
     int steps = 150;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc)
-            steps = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc &&
+            tool_usage::ParseInt(argv[i + 1], 1, 1000000, steps))
+            ++i;
         else
             return tool_usage::Wrong(kUsage);
     }

@@ -65,8 +65,9 @@ int main(int argc, char** argv)
     std::string packagePath, outFolder = ".", cacheFolder = "procdemo-cache";
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc)
-            level = std::atoi(argv[++i]);
+        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc &&
+            tool_usage::ParseInt(argv[i + 1], 2, 3, level))
+            ++i;
         else if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc)
             packagePath = argv[++i];
         else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)

@@ -80,7 +80,7 @@ int main(int argc, char** argv)
     const char* input = argv[1];
     Rectf rect(0, 0, -1, -1);
     float detail = 0.5F;
-    unsigned tolerance = 0, extrude = 0;
+    int tolerance = 0, extrude = 0;
     bool holes = true;
     const char* output = nullptr;
     for (int i = 2; i < argc; ++i)
@@ -97,12 +97,12 @@ int main(int argc, char** argv)
             holes = false;
         else if (option == "--rect" && hasValue && ParseRect(argv[i + 1], rect))
             ++i;
-        else if (option == "--detail" && hasValue)
-            detail = std::strtof(argv[++i], nullptr);
-        else if (option == "--tolerance" && hasValue)
-            tolerance = unsigned(std::clamp(std::atoi(argv[++i]), 0, 255));
-        else if (option == "--extrude" && hasValue)
-            extrude = unsigned(std::max(0, std::atoi(argv[++i])));
+        else if (option == "--detail" && hasValue && tool_usage::ParseFloat(argv[i + 1], 0.0F, 1.0F, detail))
+            ++i;
+        else if (option == "--tolerance" && hasValue && tool_usage::ParseInt(argv[i + 1], 0, 255, tolerance))
+            ++i;
+        else if (option == "--extrude" && hasValue && tool_usage::ParseInt(argv[i + 1], 0, 128, extrude))
+            ++i;
         else if (option == "--out" && hasValue)
             output = argv[++i];
         else

@@ -275,6 +275,8 @@ TEST(ScriptFieldScene, FieldsOfAScriptWhoseClassIsMissingAreOneMessage)
               "waves, partner are not in its layout: what its native part names (its "
               "script) adds no fields; the script's class may be missing from the loaded "
               "assemblies");
+    // The engine's own word on the behaviour (its script is missing) is left to this message.
+    EXPECT_TRUE(builder.GetWarnings().empty()) << builder.GetWarnings().front();
 }
 
 namespace
@@ -374,4 +376,71 @@ TEST(ScriptFieldScene, AScriptFieldReferenceIntoAFileOutsideTheBuildStopsTheBuil
               "level.records:19: record MonoBehaviour 6: field partner: the reference @1:4 would be "
               "written as null: \"sounds.assets\" is not part of this build, so no object of it exists "
               "to be held");
+}
+
+// Slips where a game object and its components disagree, each of which the player would repair with
+// errors or run without its behaviour: one message each, naming the file, the line and the record.
+TEST(ScriptFieldScene, GameObjectsAndComponentsThatDisagreeAreBadContent)
+{
+    mono_test::GetLoadedMonoManager();
+    const std::string other = "GameObject 5 { m_Component = [{ first = 4, second = @6 }] }\n"
+                              "Transform 6 { m_GameObject = @5 }\n";
+    struct Case
+    {
+        const char* what;
+        std::string from, to; // one edit of the scene
+        std::string extra;    // records added after it
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a behaviour without its game object", "    m_GameObject = @2\n    m_Enabled", "    m_Enabled", "",
+         "level.records:13: record MonoBehaviour 4: no field m_GameObject: a component names the game object "
+         "it is on (GameObject 2 lists it)"},
+        {"a transform without its game object", "Transform 3 { m_GameObject = @2, ", "Transform 3 { ", "",
+         "level.records:12: record Transform 3: no field m_GameObject"},
+        {"a null game object", "    m_GameObject = @2\n    m_Enabled",
+         "    m_GameObject = null\n    m_Enabled", "",
+         "level.records:14: record MonoBehaviour 4: field m_GameObject: null"},
+        {"a game object without its list",
+         "    m_Component = [{ first = 4, second = @3 }, { first = 114, second "
+         "= @4 }]\n",
+         "", "", "level.records:7: record GameObject 2: no field m_Component"},
+        {"a behaviour that names another game object", "    m_GameObject = @2\n    m_Enabled",
+         "    m_GameObject = @5\n    m_Enabled", other,
+         "level.records:14: record MonoBehaviour 4: field m_GameObject: GameObject 5 does not list this "
+         "component in its m_Component; GameObject 2 lists it"},
+        {"a component two game objects list", "m_Enabled = 1", "m_Enabled = 1",
+         "GameObject 5 { m_Component = [{ first = 4, second = @6 }, { "
+         "first = 114, second = @4 }] }\nTransform 6 { m_GameObject = @5 }\n",
+         "level.records:13: record MonoBehaviour 4: listed by more than one game object (GameObject 2, "
+         "GameObject 5)"},
+        {"a list without a transform", "{ first = 4, second = @3 }, ", "", "",
+         "level.records:8: record GameObject 2: field m_Component: lists no Transform"},
+        {"a behaviour without its script", "    m_Script = @1\n", "", "",
+         "level.records:13: record MonoBehaviour 4: no field m_Script: a behaviour names its script, or it "
+         "never runs"},
+        {"a behaviour with a null script", "    m_Script = @1\n", "    m_Script = null\n", "",
+         "level.records:16: record MonoBehaviour 4: field m_Script: null"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = kScene;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        text.replace(at, c.from.size(), c.to);
+        text += c.extra;
+        ContentBuilder builder;
+        builder.AddText("level", text, "level.records");
+        EXPECT_FALSE(builder.Build()) << c.what;
+        std::string all;
+        for (const std::string& error : builder.GetErrors())
+            all += error + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ":\n" << all;
+        for (const std::string& error : builder.GetErrors())
+            EXPECT_EQ(error.rfind("level.records:", 0), 0u) << c.what << ": " << error;
+    }
+    // The scene as it is, and a skin-like behaviour that stands alone, build.
+    ContentBuilder fine;
+    fine.AddText("level", std::string(kScene) + "MonoBehaviour 7 { m_Script = @1 }\n", "level.records");
+    EXPECT_TRUE(fine.Build()) << (fine.GetErrors().empty() ? "" : fine.GetErrors().front());
 }

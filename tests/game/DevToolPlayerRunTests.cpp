@@ -39,6 +39,8 @@ protected:
 
 TEST_F(DevToolPlayerRun, KeysGlideTheFreeCameraAndTheTimelineRecordsNumberedFrames)
 {
+    // The frame capture writes the screen: every frame is drawn.
+    const test_support::DrawEveryFrame drawn;
     const ChildRun run =
         RunPlayer({"-batchmode", "--frames", "60", "--fixed-dt", "0.02", "--screen", "64x64@1", "--input",
                    WriteInput("20 key 2 down\n30 key 2 up\n35 key up down\n45 key up up\n"

@@ -3,7 +3,8 @@
 // standard error with a line of its level alone ("[error]", ...) just before the entry; the tests run
 // it with both streams on one pipe, so a fault is the mark and the line after it. A line naming an
 // exception is a fault as well (an uncaught one may reach the output by another way), and so is a
-// message the shell could not deliver ("SendMessage: object ... not found!").
+// message the shell could not deliver ("SendMessage: object ... not found!"), and so is a screen read
+// in a frame that was not drawn.
 #include <string>
 #include <vector>
 
@@ -30,7 +31,10 @@ inline std::vector<std::string> FaultLines(const std::string& output,
             fault = lines[i] + " " + (i + 1 < lines.size() ? lines[i + 1] : std::string());
             ++i;
         }
-        else if (lines[i].find("Exception") != std::string::npos || lines[i].rfind("SendMessage: ", 0) == 0)
+        // A screen the game read in a frame that was not drawn (the suite's --no-screen-pixels) holds
+        // an old frame: whatever the game made of it is wrong.
+        else if (lines[i].find("Exception") != std::string::npos || lines[i].rfind("SendMessage: ", 0) == 0 ||
+                 lines[i].find("(--no-screen-pixels)") != std::string::npos)
         {
             fault = lines[i];
         }

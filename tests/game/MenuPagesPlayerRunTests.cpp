@@ -207,6 +207,8 @@ TEST_F(MenuPagesPlayerRun, SignedInTheFriendsPageListsTheScoresWithTheLeaderboar
 // results show it, and a screenshot of the whole screen, which the game removes once handed over.
 TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWithTheRunsScore)
 {
+    // The share sheet gets a screenshot the game takes: every frame is drawn.
+    const test_support::DrawEveryFrame drawn;
     // The shared screenshot is the default screen's. Its file is written on a thread while the frames go
     // on: each frame sleeps, so the writer has the time it has on a device.
     const ChildRun run =
@@ -231,6 +233,8 @@ TEST_F(MenuPagesPlayerRun, TheResultsShareButtonHandsTheShareSheetAScreenshotWit
 // receiver both times.
 TEST_F(MenuPagesPlayerRun, EachSharePostsTheScoreItsRunEndedWithAndItsAnswerIsReceived)
 {
+    // The share sheet gets a screenshot the game takes: every frame is drawn.
+    const test_support::DrawEveryFrame drawn;
     const ChildRun run =
         Run("share-twice", 860, {"--input", Input("share-twice.txt"), "--frame-sleep", "10"});
     ASSERT_EQ(0, run.status) << run.output;

@@ -59,6 +59,8 @@ ShareWaitSeen ShareWaitIn(const std::vector<game_test::TracedDraw>& draws)
 // the post the box fades out again.
 TEST_F(PlacesPlayerRun, TheSharesWaitShowsItsBoxAndFillingBarOnlyAfterTheScreenshot)
 {
+    // The share sheet gets a screenshot the game takes: every frame is drawn.
+    const test_support::DrawEveryFrame drawn;
     const std::string home = m_Folder + "/share";
     std::string error;
     std::vector<std::string> args = game_test::TutorialDoneArgs(home, error);

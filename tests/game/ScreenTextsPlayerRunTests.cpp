@@ -129,6 +129,8 @@ protected:
 
 TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
 {
+    // The tour shares a result, whose screenshot the game takes: every frame is drawn.
+    const test_support::DrawEveryFrame drawn;
     const Box screen{true, 0, 0, 750, 1334};
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};

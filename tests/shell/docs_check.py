@@ -25,7 +25,9 @@
 
   docs_check.py tools SOURCE_DIR BUILD_DIR
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
-      0, and a command line with an unknown option with status 2.
+      0, and a command line with an unknown option with status 2. A table of bad inputs follows:
+      a value that is no number or out of its range is a wrong command line (status 2); input a
+      tool cannot use is refused (status 1), and nothing is written.
 
       A command is followed by what its text claims, as comment lines of the same block:
       `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
@@ -332,9 +334,89 @@ def check_tools(source, build):
                                universal_newlines=True, errors='replace', timeout=60)
         if wrong.returncode != 2 or 'usage: ' + tool not in wrong.stderr:
             faults.append('%s --no-such-option ended with %d' % (tool, wrong.returncode))
+    faults += check_bad_inputs(build)
+    faults += check_mistyped_script(source, build)
     if faults:
         sys.exit('\n'.join(faults))
-    print('%d tools answer --help' % len(tools))
+    print('%d tools answer --help and %d bad inputs' % (len(tools), len(BAD_INPUTS)))
+
+
+# (tool, arguments, expected status, output that must not be written). In arguments, EMPTY is an
+# empty file, NOISE a file of random bytes, NOTHING an empty folder and OUT a path in the scratch folder.
+BAD_INPUTS = [
+    ('physicsprobe', ['--steps', 'abc'], 2, None),
+    ('physicsprobe', ['--steps', '-1'], 2, None),
+    ('physicsprobe', ['--steps', '0'], 2, None),
+    ('physicsprobe', ['--steps', '5x'], 2, None),
+    ('occlusionwriter', ['--print', 'EMPTY'], 1, None),
+    ('occlusionwriter', ['--print', 'NOISE'], 1, None),
+    ('occlusionwriter', ['--objects', 'x', '--gates', '2', '-o', 'OUT'], 2, 'OUT'),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', 'y', '--record'], 2, None),
+    ('contentbuilder', ['NOTHING', 'OUT'], 1, 'OUT'),
+    ('navmesh', ['build', 'EMPTY', 'OUT'], 1, 'OUT'),
+    ('spriteprobe', ['NOISE', '--tolerance', 'abc'], 2, None),
+    ('spriteprobe', ['NOISE', '--tolerance', '256'], 2, None),
+    ('spriteprobe', ['NOISE', '--detail', 'nan'], 2, None),
+    ('spriteprobe', ['NOISE', '--extrude', '-3'], 2, None),
+    ('procdemo', ['--gles', '2x', '--package', 'EMPTY'], 2, None),
+]
+
+
+def check_mistyped_script(source, build):
+    """The getting-started example with its script class mistyped: the builder names the record, and
+    no message without a file and line comes before."""
+    import shutil
+    builder = os.path.join(build, 'Tools', 'contentbuilder', 'contentbuilder')
+    data = os.path.join(build, 'examples', 'hello', 'Data')
+    if not os.path.isdir(data):
+        return ['%s is not built' % data]
+    with tempfile.TemporaryDirectory() as scratch:
+        content = os.path.join(scratch, 'content')
+        os.mkdir(content)
+        with open(os.path.join(source, 'examples', 'hello', 'content', 'mainData.records'), encoding='utf-8') as f:
+            records = f.read()
+        if 'm_ClassName = "Hello"' not in records:
+            return ['examples/hello/content/mainData.records has no m_ClassName = "Hello"']
+        with open(os.path.join(content, 'mainData.records'), 'w', encoding='utf-8') as f:
+            f.write(records.replace('m_ClassName = "Hello"', 'm_ClassName = "Helo"'))
+        shutil.copytree(data, os.path.join(scratch, 'Data'))
+        ran = subprocess.run([builder, content, os.path.join(scratch, 'Data'),
+                              os.path.join(build, 'app', 'System', 'Library', 'Fonts')],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, universal_newlines=True,
+                             errors='replace', timeout=300)
+        faults = []
+        if ran.returncode != 1 or 'record MonoScript' not in ran.stdout or 'Helo' not in ran.stdout:
+            faults.append('a mistyped script class ended with %d:\n%s' % (ran.returncode, ran.stdout[-600:]))
+        if '(Filename:' in ran.stdout:
+            faults.append('a mistyped script class printed a message without its file and line:\n%s' % ran.stdout[-600:])
+        return faults
+
+
+def check_bad_inputs(build):
+    faults = []
+    with tempfile.TemporaryDirectory() as scratch:
+        places = {'EMPTY': os.path.join(scratch, 'empty'), 'NOISE': os.path.join(scratch, 'noise'),
+                  'NOTHING': os.path.join(scratch, 'nothing'), 'OUT': os.path.join(scratch, 'out')}
+        open(places['EMPTY'], 'wb').close()
+        with open(places['NOISE'], 'wb') as noise:
+            noise.write(bytes((i * 151 + 7) % 256 for i in range(4096)))
+        os.mkdir(places['NOTHING'])
+        for tool, arguments, status, unwritten in BAD_INPUTS:
+            program = os.path.join(build, 'Tools', tool, tool)
+            if not os.access(program, os.X_OK):
+                faults.append('%s is not built' % program)
+                continue
+            words = [places.get(word, word) for word in arguments]
+            ran = subprocess.run([program] + words, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=scratch,
+                                 universal_newlines=True, errors='replace', timeout=120)
+            line = '%s %s' % (tool, ' '.join(arguments))
+            if ran.returncode != status:
+                faults.append('%s ended with %d, not %d:\n%s' % (line, ran.returncode, status, ran.stderr[-400:]))
+            elif not ran.stderr.strip():
+                faults.append('%s ended with %d and said nothing on standard error' % (line, status))
+            if unwritten and os.path.exists(places[unwritten]):
+                faults.append('%s wrote %s' % (line, unwritten))
+    return faults
 
 
 CLASS_ID_ROW = re.compile(r'^\|\s*`?([A-Za-z0-9_]+)`?\s*\|\s*(\d+)\s*\|\s*$')

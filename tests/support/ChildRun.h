@@ -76,9 +76,27 @@ struct ChildRun
 // directly or by env) with --no-screen-pixels: the screen is rasterised only in the frames a
 // screenshot keeps, as no check reads the others. Runs in a window, and screenshots of runs without --frames
 // (whose last frame the Player cannot know), draw every frame.
+// A run whose game reads the screen itself (a shared picture, a script's screenshot) draws every
+// frame: hold one of these while it starts.
+class DrawEveryFrame
+{
+public:
+    DrawEveryFrame() { Held() = true; }
+    ~DrawEveryFrame() { Held() = false; }
+    DrawEveryFrame(const DrawEveryFrame&) = delete;
+    DrawEveryFrame& operator=(const DrawEveryFrame&) = delete;
+    static bool& Held()
+    {
+        static bool held = false;
+        return held;
+    }
+};
+
 inline std::vector<std::string> WithoutUnseenScreenPixels(std::vector<std::string> args)
 {
 #ifdef VELTO_PLAYER_RUNS_WITHOUT_SCREEN_PIXELS
+    if (DrawEveryFrame::Held())
+        return args;
     auto named = [](const std::string& path, const char* name)
     {
         const size_t slash = path.rfind('/');

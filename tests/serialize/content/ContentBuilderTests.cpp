@@ -259,53 +259,65 @@ TEST_F(ContentBuilderTest, BadContentNamesFileRecordAndFieldAndWritesNothing)
         {"Trnsform 2 {}",
          "level0.records:2: record Trnsform 2: no class is registered under the name Trnsform"},
         {"Behaviour 2 {}", "level0.records:2: record Behaviour 2: the class Behaviour is abstract"},
-        {"Transform 2 {\n m_Pos = { x = 1 } }",
+        {"Transform 2 { m_GameObject = @1\n m_Pos = { x = 1 } }",
          "level0.records:3: record Transform 2: field m_Pos: Transform has no such field (its fields: "
          "m_GameObject, m_LocalRotation, m_LocalPosition, m_LocalScale, m_Children, m_Father)"},
-        {"Transform 2 { m_LocalScale = { w = 1 } }",
+        {"Transform 2 { m_GameObject = @1, m_LocalScale = { w = 1 } }",
          "field m_LocalScale.w: Vector3f has no such field (its fields: x, y, z)"},
-        {"Transform 2 { m_LocalPosition = { x = \"1\" } }",
+        {"Transform 2 { m_GameObject = @1, m_LocalPosition = { x = \"1\" } }",
          "record Transform 2: field m_LocalPosition.x: expected a number (float), found a string"},
-        {"Transform 2 { m_LocalPosition = [1, 2, 3] }",
+        {"Transform 2 { m_GameObject = @1, m_LocalPosition = [1, 2, 3] }",
          "field m_LocalPosition: expected a group of fields (Vector3f), found a list"},
-        {"Transform 2 { m_LocalPosition = { x = 1e39 } }",
+        {"Transform 2 { m_GameObject = @1, m_LocalPosition = { x = 1e39 } }",
          "field m_LocalPosition.x: 1e39 is out of range for float"},
-        {"Transform 2 { m_LocalPosition = { x = 1.2.3 } }",
+        {"Transform 2 { m_GameObject = @1, m_LocalPosition = { x = 1.2.3 } }",
          "field m_LocalPosition.x: '1.2.3' is not a number"},
-        {"Transform 2 { m_Father = @9 }", "field m_Father: this file has no record with local id 9"},
-        {"Transform 2 { m_Father = @1 }", "field m_Father: GameObject 1 of this file is no Transform"},
-        {"Transform 2 { m_Father = @2:4 }",
+        {"Transform 2 { m_GameObject = @1, m_Father = @9 }",
+         "field m_Father: this file has no record with local id 9"},
+        {"Transform 2 { m_GameObject = @1, m_Father = @1 }",
+         "field m_Father: GameObject 1 of this file is no Transform"},
+        {"Transform 2 { m_GameObject = @1, m_Father = @2:4 }",
          "field m_Father: file id 2 names no file: 0 is this file and it names 0"},
-        {"Transform 2 { m_Father = @0 }", "field m_Father: local id 0 names no object"},
-        {"Transform 2 { m_Father = 2 }",
+        {"Transform 2 { m_GameObject = @1, m_Father = @0 }", "field m_Father: local id 0 names no object"},
+        {"Transform 2 { m_GameObject = @1, m_Father = 2 }",
          "field m_Father: expected a reference (@localID, @fileID:localID or null), found a number"},
-        {"Transform 2 { m_Father = { m_PathID = 2, m_Other = 1 } }",
+        {"Transform 2 { m_GameObject = @1, m_Father = { m_PathID = 2, m_Other = 1 } }",
          "field m_Father.m_Other: PPtr<Transform> has no such field (its fields: m_FileID, m_PathID)"},
-        {"Transform 2 { m_Children = @3 }", "field m_Children: expected a list, found a reference"},
-        {"Transform 2 {}\nGameObject 3 { m_Name = 12 }",
+        {"Transform 2 { m_GameObject = @1, m_Children = @3 }",
+         "field m_Children: expected a list, found a reference"},
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4 }], m_Name = 12 }",
          "level0.records:3: record GameObject 3: field m_Name: expected a string, found a number"},
-        {"Transform 2 {}\nGameObject 3 { m_IsActive = 1 }",
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4 }], m_IsActive = 1 }",
          "field m_IsActive: expected true or false, found a number"},
-        {"Transform 2 {}\nGameObject 3 { m_Tag = 70000 }",
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4 }], m_Tag = 70000 }",
          "field m_Tag: 70000 is out of range for UInt16 (0 to 65535)"},
-        {"Transform 2 {}\nGameObject 3 { m_Tag = -1 }", "field m_Tag: -1 is out of range for UInt16"},
-        {"Transform 2 {}\nGameObject 3 { m_Layer = 1.5 }",
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4 }], m_Tag = -1 }",
+         "field m_Tag: -1 is out of range for UInt16"},
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4 }], m_Layer = 1.5 }",
          "field m_Layer: expected a whole number (unsigned int), found 1.5"},
-        {"Transform 2 {}\nGameObject 3 { m_Component = [{ first = 4 }] }",
+        {"Transform 2 { m_GameObject = @1 }\nGameObject 3 { m_Component = [{ first = 4 }] }",
          "record GameObject 3: field m_Component[0].second: missing: the items of a list give every field"},
-        {"Transform 2 {}\nGameObject 3 { m_Component = [{ first = 4, second = @2, third = 1 }] }",
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = 4, second = @4, third = 1 }] }",
          "field m_Component[0].third: pair has no such field (its fields: first, second)"},
-        {"Transform 2 {}\nGameObject 3 {\n m_Component = [{ first = 4, second = @2 },\n { first = 1, second "
-         "= @2 }] }",
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 {\n m_Component "
+         "= [{ first "
+         "= 4, second = @4 },\n { first = 1, second = @4 }] }",
          "level0.records:5: record GameObject 3: field m_Component[1].first: 1 is the class id of "
-         "GameObject; its "
-         "component, Transform 2, has the class id 4"},
-        {"Transform 2 {}\nGameObject 3 { m_Component = [{ first = 0x7FFF, second = @2 }] }",
-         "field m_Component[0].first: no class has the id 32767; its component, Transform 2, has the class "
+         "GameObject; its component, Transform 4, has the class id 4"},
+        {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
+         "[{ first = "
+         "0x7FFF, second = @4 }] }",
+         "field m_Component[0].first: no class has the id 32767; its component, Transform 4, has the class "
          "id 4"},
-        {"Transform 2 { m_Father = @1:5 }",
+        {"Transform 2 { m_GameObject = @1, m_Father = @1:5 }",
          "field m_Father: \"shared\" (file 1) has no record with local id 5"},
-        {"Transform 2 { m_Father = @1:1 }",
+        {"Transform 2 { m_GameObject = @1, m_Father = @1:1 }",
          "field m_Father: SerializeTestAsset 1 of \"shared\" (file 1) is no Transform"},
     };
     for (const Case& test : cases)
@@ -327,8 +339,10 @@ TEST_F(ContentBuilderTest, EveryBadRecordIsReportedInOneBuild)
     WriteContent("level0", "external \"../outside\"\n"
                            "Transform 1 { m_LocalPosition = { x = true }, m_Nothing = 1 }\n"
                            "Camera2 2 {}\n");
-    WriteContent("level1", "GameObject 1 { m_Name = \"fine\" }\n"
-                           "GameObject 2 { m_Name = \"unterminated }\n");
+    WriteContent(
+        "level1",
+        "GameObject 1 { m_Component = [{ first = 4, second = @3 }] } Transform 3 { m_GameObject = @1 }\n"
+        "GameObject 2 { m_Name = \"unterminated }\n");
     EXPECT_FALSE(Build());
     EXPECT_EQ(5u, m_Errors.size()) << AllErrors();
     const std::string all = AllErrors();

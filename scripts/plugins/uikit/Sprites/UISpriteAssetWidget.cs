@@ -189,19 +189,7 @@ public class UISpriteAssetWidget : UISpriteBase
         int fullW, fullH, pl, pb, pr, pt;
         TrimPadding(out fullW, out fullH, out pl, out pb, out pr, out pt);
         float imageAspect = (float)(fullW + pl + pr) / (float)(fullH + pt + pb);
-        float w = widgetWidth;
-        float h = widgetHeight;
-        float widgetAspect = w / h;
-        if (widgetAspect <= imageAspect)
-        {
-            float f = (h - w / imageAspect) / h * 0.5F;
-            drawRegion = new Vector4(0F, f, 1F, 1F - f);
-        }
-        else
-        {
-            float f = (w - h * imageAspect) / w * 0.5F;
-            drawRegion = new Vector4(f, 0F, 1F - f, 1F);
-        }
+        LetterboxDrawRegion(imageAspect);
     }
 
     public override void SnapToPixels()

@@ -82,6 +82,25 @@ public class UISpriteBase : UIWidget
         MarkDirty();
     }
 
+    // Letterboxes an image of the given aspect (width over height) inside the widget, centred,
+    // through the draw region.
+    protected void LetterboxDrawRegion(float imageAspect)
+    {
+        float w = widgetWidth;
+        float h = widgetHeight;
+        float widgetAspect = w / h;
+        if (widgetAspect <= imageAspect)
+        {
+            float f = (h - w / imageAspect) / h * 0.5F;
+            drawRegion = new Vector4(0F, f, 1F, 1F - f);
+        }
+        else
+        {
+            float f = (w - h * imageAspect) / w * 0.5F;
+            drawRegion = new Vector4(f, 0F, 1F - f, 1F);
+        }
+    }
+
     static UISpriteBase()
     {
         scratchPositions = new Vector2[4];

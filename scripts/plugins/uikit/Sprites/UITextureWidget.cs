@@ -177,19 +177,7 @@ public class UITextureWidget : UISpriteBase
         tw += tw & 1;
         th += th & 1;
         float textureAspect = (float)tw / (float)th;
-        float w = widgetWidth;
-        float h = widgetHeight;
-        float widgetAspect = w / h;
-        if (widgetAspect <= textureAspect)
-        {
-            float f = (h - w / textureAspect) / h * 0.5F;
-            drawRegion = new Vector4(0F, f, 1F, 1F - f);
-        }
-        else
-        {
-            float f = (w - h * textureAspect) / w * 0.5F;
-            drawRegion = new Vector4(f, 0F, 1F - f, 1F);
-        }
+        LetterboxDrawRegion(textureAspect);
     }
 
     public override void SnapToPixels()
