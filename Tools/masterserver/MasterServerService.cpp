@@ -279,6 +279,10 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
 
 void MasterServer::LinkEnded(const SystemAddress& owner)
 {
+    // Most links that end hold no row: the tables are not searched for them.
+    auto link = m_Links.find(owner);
+    if (link == m_Links.end() || link->second.rows == 0)
+        return;
     std::vector<std::pair<std::string, uint32_t>> gone;
     for (const auto& table : tables)
         for (const Row& row : table.second)
@@ -558,10 +562,11 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
         WriteRow(out, cells);
     }
     // What waits for the link, this list's pieces counted, stays within the limit; a list larger
-    // than the limit goes only to a link that has read everything.
+    // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
+    // the limit), such as its host's identifier.
     const size_t pending = peer.GetPendingSends(to);
     const size_t pieces = Pieces(out.GetNumberOfBytesUsed());
-    if (pending > 0 && pending + pieces > limits.pendingPerLink)
+    if (pending + pieces > limits.pendingPerLink && pending > limits.pendingPerLink / 16)
     {
         Note(to, "host lists dropped (links not reading)",
              "dropped a host list for " + to.ToString() + ": " + std::to_string(pending) +

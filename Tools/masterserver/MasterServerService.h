@@ -106,7 +106,8 @@ struct MasterServer : Service
         size_t rowsPerGameType = 1000;
         size_t gameTypes = 1000;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
-        // list that would take a link past it is not sent, unless nothing waits for the link.
+        // list that would take a link past it is not sent, unless no more than a sixteenth of it
+        // waits (a list larger than the limit then goes alone).
         size_t pendingPerLink = 64;
     };
     std::map<std::string, std::vector<Row>> tables;
