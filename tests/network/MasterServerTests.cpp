@@ -989,6 +989,26 @@ TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
     EXPECT_LE(most, limits.pendingPerLink);
 }
 
+// A list larger than what may wait for a link still reaches a host that has just registered, its
+// identifier reply not yet acknowledged.
+TEST_F(MasterServerTest, AListLargerThanTheLimitReachesANewHost)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = 400;
+    limits.requestsPerSecond = 10000;
+    limits.pendingPerLink = 16;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost many(master.address, "127.0.0.2"), host(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return many.Connected() && host.Connected(); }));
+    for (int i = 0; i < 300; ++i)
+        many.Register("shooter", IPField("127.0.0.2"));
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return master.tables["shooter"].size() == 300; }));
+    host.Register("shooter", IPField("127.0.0.3"));
+    host.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return host.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_GT(masterserver::MasterServer::Pieces(host.heard.back().data.size()), limits.pendingPerLink);
+}
+
 // The address is dotted IPv4 numbers; anything else is a wrong command line that says so.
 TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
 {
