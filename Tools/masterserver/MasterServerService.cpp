@@ -18,6 +18,12 @@ namespace
 const size_t kMaxNameCharacters = 1024;
 // The host's cell that lists the addresses clients connect to.
 const int kHostAddressCell = 5;
+// What a row's request may take: the largest the game's client sends (names and comment of the
+// most characters, of the longest codes, and every interface address) is under 6 KiB.
+const size_t kMaxRowRequestBytes = 8192;
+// A connect-back gives up after this many tries of this spacing.
+const int kDialAttempts = 12;
+const int kDialIntervalMs = 500;
 } // namespace
 
 Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
@@ -36,17 +42,13 @@ int Service::Count(int id) const
     return n;
 }
 
-MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
-    : MasterServer(bindAddress, port, Limits())
+size_t Service::LinksOf(uint32_t binaryAddress) const
 {
+    auto found = m_Sources.find(binaryAddress);
+    return found == m_Sources.end() ? 0 : found->second.links;
 }
 
-MasterServer::MasterServer(const std::string& bindAddress, uint16_t port, const Limits& startLimits)
-    : Service(bindAddress, port, startLimits.links), limits(startLimits)
-{
-}
-
-void MasterServer::Pump()
+void Service::Pump()
 {
     const uint64_t now = PeerTimeMs();
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
@@ -65,7 +67,7 @@ void MasterServer::Pump()
 
 namespace
 {
-// Address-wide notes are kept under the address with port 0.
+// Notes are kept under the address with port 0.
 SystemAddress AddressOnly(const SystemAddress& a)
 {
     SystemAddress s;
@@ -74,60 +76,33 @@ SystemAddress AddressOnly(const SystemAddress& a)
 }
 } // namespace
 
-void MasterServer::Handle(const PeerPacket& p, uint64_t now)
+void Service::Handle(const PeerPacket& p, uint64_t now)
 {
     m_Now = now;
-    BitStream in(p.data.data(), p.data.size());
-    uint8_t id = 0;
-    std::string table;
-    in.ReadU8(id);
+    const uint8_t id = p.data.empty() ? 0 : p.data[0];
     if (p.local && (id == kIDDisconnectionNotification || id == kIDConnectionLost))
     {
-        RemoveRowsOf(p.sender);
+        LinkEnded(p.sender);
         auto link = m_Links.find(p.sender);
         if (link != m_Links.end())
             Drop(link);
         return;
     }
-    if (p.local && id != kIDNewIncomingConnection)
-        return;
-    if (p.local)
+    if (p.local && (id == kIDNewIncomingConnection || id == kIDConnectionRequestAccepted))
     {
-        Admit(p.sender, now);
+        if (Admit(p.sender, now))
+            Request(p, now);
         return;
     }
     // What a link the server has closed still had on the way is not taken.
-    if (peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
+    if (!p.local && peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
         return;
-    LinkOf(p.sender).lastHeard = now;
-    if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
-    {
-        // A host list costs by the rows it sends; a link that has not read the last ones gets none.
-        auto found = tables.find(table);
-        const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
-        if (peer.GetPendingSends(p.sender) > limits.pendingPerLink)
-            Note(AddressOnly(p.sender), "host lists dropped (links not reading)",
-                 "dropped a host list for " + p.sender.ToString() + ": its link has not read the last ones");
-        else if (Spend(p.sender, 1 + rows / 20, now))
-            Reply(table, p.sender);
-        return;
-    }
-    if (!Spend(p.sender, 1, now))
-        return;
-    if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
-        UpdateRow(table, in, p.sender);
-    else if (id == kIDDatabaseRemoveRow && DecodeString(table, kMaxNameCharacters, in))
-    {
-        uint32_t row = 0;
-        if (in.ReadU32(row))
-            RemoveRow(table, row, p.sender);
-    }
-    else
-        Note(p.sender, "unknown requests",
-             "unknown request " + std::to_string(id) + " from " + p.sender.ToString());
+    if (!p.local)
+        LinkOf(p.sender).lastHeard = now;
+    Request(p, now);
 }
 
-MasterServer::Link& MasterServer::LinkOf(const SystemAddress& from)
+Service::Link& Service::LinkOf(const SystemAddress& from)
 {
     auto found = m_Links.find(from);
     if (found != m_Links.end())
@@ -138,51 +113,54 @@ MasterServer::Link& MasterServer::LinkOf(const SystemAddress& from)
     return link;
 }
 
-void MasterServer::Drop(std::map<SystemAddress, Link>::iterator link)
+void Service::Drop(std::map<SystemAddress, Link>::iterator link)
 {
     auto source = m_Sources.find(link->first.binaryAddress);
     if (source != m_Sources.end() && source->second.links > 0)
         --source->second.links;
-    m_Throttle.Forget(link->first);
     m_Links.erase(link);
 }
 
-void MasterServer::Admit(const SystemAddress& from, uint64_t now)
+bool Service::Admit(const SystemAddress& from, uint64_t now)
 {
     if (m_Links.count(from))
-        return;
+        return true;
+    const LinkLimits& limits = GetLinkLimits();
     const Source& source = m_Sources[from.binaryAddress];
     if (source.links >= limits.linksPerAddress)
     {
         peer.CloseConnection(from, true);
-        Note(AddressOnly(from), "links refused (links per address)",
+        Note(from, "links refused (links per address)",
              "refused a link from " + from.ToString() + ": its address holds " +
                  std::to_string(source.links) + " links, the most one address may hold");
-        return;
+        return false;
     }
     LinkOf(from).lastHeard = now;
     // Newcomers always find a free place: past the reserve, the quietest link without a host row goes.
     const size_t reserve = std::max<size_t>(1, limits.links / 16);
     if (m_Links.size() + reserve <= limits.links)
-        return;
+        return true;
     auto quietest = m_Links.end();
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
         if (it->second.rows == 0 && it->first != from &&
             (quietest == m_Links.end() || it->second.lastHeard < quietest->second.lastHeard))
             quietest = it;
     if (quietest == m_Links.end())
-        return;
-    Note(AddressOnly(quietest->first), "links closed to make room",
+        return true;
+    Note(quietest->first, "links closed to make room",
          "closed the link with " + quietest->first.ToString() +
              " to make room: " + std::to_string(m_Links.size()) + " links are open");
     peer.CloseConnection(quietest->first, true);
+    const SystemAddress gone = quietest->first;
     Drop(quietest);
+    LinkEnded(gone);
+    return true;
 }
 
-bool MasterServer::Spend(const SystemAddress& from, double cost, uint64_t now)
+bool Service::Spend(const SystemAddress& from, double cost, uint64_t now)
 {
     Source& s = m_Sources[from.binaryAddress];
-    const double rate = static_cast<double>(limits.requestsPerSecond);
+    const double rate = static_cast<double>(GetLinkLimits().requestsPerSecond);
     if (!s.started)
     {
         s.started = true;
@@ -193,9 +171,9 @@ bool MasterServer::Spend(const SystemAddress& from, double cost, uint64_t now)
     s.refilled = std::max(s.refilled, now);
     if (s.credit < 1)
     {
-        Note(AddressOnly(from), "requests dropped (requests per second)",
+        Note(from, "requests dropped (requests per second)",
              "dropped a request from " + from.ToString() + ": its address asks more than " +
-                 std::to_string(limits.requestsPerSecond) + " a second");
+                 std::to_string(GetLinkLimits().requestsPerSecond) + " a second");
         return false;
     }
     // A costly request may overdraw the credit: it is served, and the address waits longer after.
@@ -203,27 +181,30 @@ bool MasterServer::Spend(const SystemAddress& from, double cost, uint64_t now)
     return true;
 }
 
-void MasterServer::Note(const SystemAddress& from, const std::string& kind, const std::string& line)
+void Service::Note(const SystemAddress& from, const std::string& kind, const std::string& line)
 {
-    m_Throttle.Write(from, kind, line, m_Now, log);
+    // Kept by address: links re-opened from new ports bring no new lines.
+    m_Throttle.Write(AddressOnly(from), kind, line, m_Now, log);
 }
 
-void MasterServer::CloseIdleLinks(uint64_t now)
+void Service::CloseIdleLinks(uint64_t now)
 {
     m_Now = now;
+    const uint64_t idleMs = GetLinkLimits().idleLinkMs;
     for (auto it = m_Links.begin(); it != m_Links.end();)
     {
-        if (it->second.rows > 0 || now - it->second.lastHeard < limits.idleLinkMs)
+        if (it->second.rows > 0 || now - it->second.lastHeard < idleMs)
         {
             ++it;
             continue;
         }
         Note(it->first, "silent links closed",
-             "closed the link with " + it->first.ToString() + ": silent for " +
-                 std::to_string(limits.idleLinkMs) + " ms with no host row");
+             "closed the link with " + it->first.ToString() + ": silent for " + std::to_string(idleMs) +
+                 " ms with no host row");
         peer.CloseConnection(it->first, true);
-        auto gone = it++;
-        Drop(gone);
+        const SystemAddress gone = it->first;
+        Drop(it++);
+        LinkEnded(gone);
     }
     // An address with nothing left is forgotten once its credit is whole again.
     for (auto it = m_Sources.begin(); it != m_Sources.end();)
@@ -238,6 +219,87 @@ void MasterServer::CloseIdleLinks(uint64_t now)
         }
         else
             ++it;
+    }
+}
+
+MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
+    : MasterServer(bindAddress, port, Limits())
+{
+}
+
+MasterServer::MasterServer(const std::string& bindAddress, uint16_t port, const Limits& startLimits)
+    : Service(bindAddress, port, startLimits.links), limits(startLimits)
+{
+}
+
+size_t MasterServer::Pieces(size_t bytes)
+{
+    // The link's fragments carry more than a kilobyte each.
+    return std::max<size_t>(1, (bytes + 1023) / 1024);
+}
+
+void MasterServer::Request(const PeerPacket& p, uint64_t now)
+{
+    if (p.local)
+        return;
+    BitStream in(p.data.data(), p.data.size());
+    uint8_t id = 0;
+    std::string table;
+    in.ReadU8(id);
+    if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
+    {
+        // A host list costs by the rows it sends.
+        auto found = tables.find(table);
+        const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
+        if (Spend(p.sender, 1 + rows / 20, now))
+            Reply(table, p.sender);
+        return;
+    }
+    if (!Spend(p.sender, 1, now))
+        return;
+    if (id == kIDDatabaseUpdateRow && DecodeString(table, kMaxNameCharacters, in))
+    {
+        if (p.data.size() > kMaxRowRequestBytes)
+            Note(p.sender, "host rows refused (row size)",
+                 "refused a host row in \"" + table + "\" from " + p.sender.ToString() + ": " +
+                     std::to_string(p.data.size()) + " bytes, more than a row may take");
+        else
+            UpdateRow(table, in, p.sender);
+    }
+    else if (id == kIDDatabaseRemoveRow && DecodeString(table, kMaxNameCharacters, in))
+    {
+        uint32_t row = 0;
+        if (in.ReadU32(row))
+            RemoveRow(table, row, p.sender);
+    }
+    else
+        Note(p.sender, "unknown requests",
+             "unknown request " + std::to_string(id) + " from " + p.sender.ToString());
+}
+
+void MasterServer::LinkEnded(const SystemAddress& owner)
+{
+    // Most links that end hold no row: the tables are not searched for them.
+    auto link = m_Links.find(owner);
+    if (link == m_Links.end() || link->second.rows == 0)
+        return;
+    std::vector<std::pair<std::string, uint32_t>> gone;
+    for (const auto& table : tables)
+        for (const Row& row : table.second)
+            if (row.owner == owner)
+                gone.emplace_back(table.first, row.id);
+    for (const auto& row : gone)
+    {
+        std::vector<Row>& rows = tables[row.first];
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].id == row.second)
+            {
+                Note(owner, "hosts removed (connections ended)",
+                     "removed host " + std::to_string(row.second) + " from \"" + row.first +
+                         "\": its connection ended");
+                Forget(row.first, i);
+                break;
+            }
     }
 }
 
@@ -297,31 +359,20 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
             cell.binary = PublishedAddresses(cell.binary, from);
         row.cells.push_back(cell);
     }
-    if (tables.find(table) == tables.end() && tables.size() >= limits.gameTypes)
-    {
-        // Game types whose hosts have all gone make room first.
-        for (auto it = tables.begin(); it != tables.end();)
-            it = it->second.empty() ? tables.erase(it) : std::next(it);
-        if (tables.size() >= limits.gameTypes)
-        {
-            Note(from, "host rows refused (game types)",
-                 "refused a host row in \"" + table + "\" from " + from.ToString() + ": " +
-                     std::to_string(tables.size()) + " game types are listed, the most the server keeps");
-            return;
-        }
-    }
-    std::vector<Row>& rows = tables[table];
     // A host updates only its own row.
-    for (Row& r : rows)
-        if (hasID && r.id == rowID && r.owner == from)
-        {
-            r.cells = row.cells;
-            Note(from, "host rows updated",
-                 "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
-            return;
-        }
+    auto existing = tables.find(table);
+    if (existing != tables.end() && hasID)
+        for (Row& r : existing->second)
+            if (r.id == rowID && r.owner == from)
+            {
+                r.cells = row.cells;
+                Note(from, "host rows updated",
+                     "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " +
+                         from.ToString());
+                return;
+            }
     Link& link = LinkOf(from);
-    Source& source = m_Sources[from.binaryAddress];
+    const Source& source = m_Sources[from.binaryAddress];
     std::string refusal, kind;
     if (link.rows >= limits.rowsPerLink)
     {
@@ -333,28 +384,127 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         kind = "rows per address";
         refusal = "its address holds " + std::to_string(source.rows) + " rows, the most one address may hold";
     }
-    else if (rows.size() >= limits.rowsPerGameType)
+    else if (existing == tables.end() && tables.size() >= limits.gameTypes && !RoomForGameType(from))
+    {
+        kind = "game types";
+        refusal = std::to_string(tables.size()) + " game types are listed, the most the server keeps";
+    }
+    else if (existing != tables.end() && existing->second.size() >= limits.rowsPerGameType &&
+             !RoomForRow(table, from))
     {
         kind = "rows per game type";
-        refusal = "the game type holds " + std::to_string(rows.size()) + " rows, the most it may hold";
+        refusal =
+            "the game type holds " + std::to_string(existing->second.size()) + " rows, the most it may hold";
     }
     if (!refusal.empty())
     {
         Note(from, "host rows refused (" + kind + ")",
              "refused a host row in \"" + table + "\" from " + from.ToString() + ": " + refusal);
-        if (rows.empty())
-            tables.erase(table);
         return;
     }
     ++link.rows;
-    ++source.rows;
+    ++m_Sources[from.binaryAddress].rows;
     row.id = nextID++;
-    rows.push_back(row);
-    Log("registered host " + std::to_string(row.id) + " in \"" + table + "\" from " + from.ToString());
+    tables[table].push_back(row);
+    Hold(table, from.binaryAddress, true);
+    Note(from, "hosts registered",
+         "registered host " + std::to_string(row.id) + " in \"" + table + "\" from " + from.ToString());
     BitStream reply;
     reply.WriteU8(kIDMasterServerIdentifier);
     reply.WriteU32(row.id);
     Send(reply, from);
+}
+
+void MasterServer::Hold(const std::string& table, uint32_t owner, bool taken)
+{
+    Holders& holders = m_Holders[table];
+    size_t& rows = holders.rows[owner];
+    holders.byRows.erase({rows, owner});
+    rows = taken ? rows + 1 : rows - std::min<size_t>(rows, 1);
+    if (rows > 0)
+        holders.byRows.insert({rows, owner});
+    else
+        holders.rows.erase(owner);
+    if (holders.rows.empty())
+        m_Holders.erase(table);
+}
+
+void MasterServer::Forget(const std::string& name, size_t at)
+{
+    const std::string table = name;
+    auto found = tables.find(table);
+    std::vector<Row>& rows = found->second;
+    const SystemAddress owner = rows[at].owner;
+    rows.erase(rows.begin() + static_cast<long>(at));
+    Hold(table, owner.binaryAddress, false);
+    auto link = m_Links.find(owner);
+    if (link != m_Links.end() && link->second.rows > 0)
+        --link->second.rows;
+    auto source = m_Sources.find(owner.binaryAddress);
+    if (source != m_Sources.end() && source->second.rows > 0)
+        --source->second.rows;
+    // A game type goes with its last host.
+    if (rows.empty())
+        tables.erase(found);
+}
+
+bool MasterServer::RoomForGameType(const SystemAddress& from)
+{
+    // Game types whose hosts have all gone make room first.
+    for (auto it = tables.begin(); it != tables.end();)
+        it = it->second.empty() ? tables.erase(it) : std::next(it);
+    if (tables.size() < limits.gameTypes)
+        return true;
+    // Among the game types of one row, the oldest of the address that holds most rows goes.
+    const size_t newcomer = m_Sources[from.binaryAddress].rows;
+    auto pick = tables.end();
+    size_t most = 0;
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+    {
+        if (it->second.size() != 1)
+            continue;
+        const Row& only = it->second.front();
+        const size_t held = m_Sources[only.owner.binaryAddress].rows;
+        if (held > most || (held == most && pick != tables.end() && only.id < pick->second.front().id))
+        {
+            most = held;
+            pick = it;
+        }
+    }
+    if (pick == tables.end() || most < newcomer + 2)
+        return false;
+    const Row& gone = pick->second.front();
+    Note(gone.owner, "host rows pushed out (game types)",
+         "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
+             pick->first + "\" to make room for a game type of " + from.ToString(false) +
+             ": its address holds " + std::to_string(most) + " rows");
+    Forget(pick->first, 0);
+    return true;
+}
+
+bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& from)
+{
+    auto holders = m_Holders.find(table);
+    if (holders == m_Holders.end() || holders->second.byRows.empty())
+        return false;
+    auto mine = holders->second.rows.find(from.binaryAddress);
+    const size_t newcomer = mine == holders->second.rows.end() ? 0 : mine->second;
+    const size_t most = holders->second.byRows.rbegin()->first;
+    if (most < newcomer + 2)
+        return false;
+    // The oldest row of the addresses that hold most.
+    std::vector<Row>& rows = tables[table];
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (holders->second.rows[rows[i].owner.binaryAddress] == most)
+        {
+            Note(rows[i].owner, "host rows pushed out (rows per game type)",
+                 "pushed out host " + std::to_string(rows[i].id) + " of " + rows[i].owner.ToString() +
+                     " from \"" + table + "\" to make room for " + from.ToString(false) +
+                     ": its address holds " + std::to_string(most) + " of the game type's rows");
+            Forget(table, i);
+            return true;
+        }
+    return false;
 }
 
 void MasterServer::RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from)
@@ -366,31 +516,10 @@ void MasterServer::RemoveRow(const std::string& table, uint32_t row, const Syste
     for (size_t i = 0; i < rows.size(); ++i)
         if (rows[i].id == row && rows[i].owner == from)
         {
-            rows.erase(rows.begin() + static_cast<long>(i));
-            Log("removed host " + std::to_string(row) + " from \"" + table + "\"");
-            auto link = m_Links.find(from);
-            if (link != m_Links.end() && link->second.rows > 0)
-                --link->second.rows;
-            auto source = m_Sources.find(from.binaryAddress);
-            if (source != m_Sources.end() && source->second.rows > 0)
-                --source->second.rows;
+            Note(from, "hosts removed", "removed host " + std::to_string(row) + " from \"" + table + "\"");
+            Forget(table, i);
             return;
         }
-}
-
-void MasterServer::RemoveRowsOf(const SystemAddress& owner)
-{
-    for (auto& table : tables)
-        for (size_t i = table.second.size(); i-- > 0;)
-            if (table.second[i].owner == owner)
-            {
-                Log("removed host " + std::to_string(table.second[i].id) + " from \"" + table.first +
-                    "\": its connection ended");
-                table.second.erase(table.second.begin() + static_cast<long>(i));
-                auto source = m_Sources.find(owner.binaryAddress);
-                if (source != m_Sources.end() && source->second.rows > 0)
-                    --source->second.rows;
-            }
 }
 
 void MasterServer::WriteRow(BitStream& out, const std::vector<DatabaseCell>& cells)
@@ -412,9 +541,6 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
         Send(out, to);
         return;
     }
-    Note(to, "host lists sent",
-         "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
-             to.ToString());
     out.WriteU8(kIDDatabaseQueryReply);
     out.WriteU32(static_cast<uint32_t>(found->second.size()));
     for (const Row& r : found->second)
@@ -435,29 +561,58 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
         cells.push_back(owner);
         WriteRow(out, cells);
     }
+    // What waits for the link, this list's pieces counted, stays within the limit; a list larger
+    // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
+    // the limit), such as its host's identifier.
+    const size_t pending = peer.GetPendingSends(to);
+    const size_t pieces = Pieces(out.GetNumberOfBytesUsed());
+    if (pending + pieces > limits.pendingPerLink && pending > limits.pendingPerLink / 16)
+    {
+        Note(to, "host lists dropped (links not reading)",
+             "dropped a host list for " + to.ToString() + ": " + std::to_string(pending) +
+                 " pieces wait for its link, and the list takes " + std::to_string(pieces));
+        return;
+    }
+    Note(to, "host lists sent",
+         "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
+             to.ToString());
     Send(out, to);
 }
 
-void ConnectionTester::Pump()
+ConnectionTester::ConnectionTester(const std::string& bindAddress, uint16_t port,
+                                   const LinkLimits& startLimits)
+    : Service(bindAddress, port, startLimits.links), limits(startLimits)
 {
-    while (std::unique_ptr<PeerPacket> p = peer.Receive())
-    {
-        seen.push_back(*p);
-        Handle(*p);
-    }
 }
 
-void ConnectionTester::Handle(const PeerPacket& p)
+void ConnectionTester::LinkEnded(const SystemAddress& link)
 {
+    auto dial = m_Dials.find(link.binaryAddress);
+    if (dial != m_Dials.end() && dial->second.port == link.port)
+        m_Dials.erase(dial);
+}
+
+void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
+{
+    const uint8_t id = p.data.empty() ? 0 : p.data[0];
+    for (auto it = m_Dials.begin(); it != m_Dials.end();)
+        it = now >= it->second.until ? m_Dials.erase(it) : std::next(it);
     if (p.local)
+    {
+        // A connect-back ends when its link opens or fails.
+        if (id == kIDConnectionRequestAccepted || id == kIDConnectionAttemptFailed)
+            LinkEnded(p.sender);
+        return;
+    }
+    if (!Spend(p.sender, 1, now))
         return;
     BitStream in(p.data.data(), p.data.size());
-    uint8_t id = 0;
-    in.ReadU8(id);
+    in.IgnoreBits(8);
     BitStream out;
     if (id == kIDNatTypeDetectionRequest)
     {
-        Log("NAT test for " + p.sender.ToString() + ": type " + std::to_string(natType));
+        Note(p.sender, "NAT tests",
+             "NAT test for " + p.sender.ToString() + ": type " + std::to_string(natType));
         out.WriteU8(kIDNatTypeDetectionResult);
         out.WriteU8(static_cast<uint8_t>(natType));
         Send(out, p.sender);
@@ -467,22 +622,36 @@ void ConnectionTester::Handle(const PeerPacket& p)
         int32_t port = 0;
         if (!in.ReadI32(port) || port < 1 || port > 65535)
         {
-            Log("malformed connection test request from " + p.sender.ToString());
+            Note(p.sender, "malformed connection test requests",
+                 "malformed connection test request from " + p.sender.ToString());
             return;
         }
         if (portBlocked)
         {
-            Log("connection test for " + p.sender.ToString() + ": port reported blocked");
+            Note(p.sender, "connection tests answered blocked",
+                 "connection test for " + p.sender.ToString() + ": port reported blocked");
             WriteTesterPortBlocked(out);
             Send(out, p.sender);
             return;
         }
-        // Only back to the address that asked.
-        Log("connection test for " + p.sender.ToString() + ": connecting back to port " +
-            std::to_string(port));
-        peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "");
+        // Only back to the address that asked, one at a time, and no more under way than links.
+        if (m_Dials.count(p.sender.binaryAddress) || m_Dials.size() >= limits.links)
+        {
+            Note(p.sender, "connection tests refused (one under way)",
+                 "refused a connection test for " + p.sender.ToString() +
+                     ": one is under way for its address");
+            return;
+        }
+        Note(p.sender, "connection tests",
+             "connection test for " + p.sender.ToString() + ": connecting back to port " +
+                 std::to_string(port));
+        if (peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "", kDialAttempts,
+                         kDialIntervalMs))
+            m_Dials[p.sender.binaryAddress] =
+                Dial{static_cast<uint16_t>(port), now + kDialAttempts * kDialIntervalMs + 1000};
     }
     else
-        Log("unknown request " + std::to_string(id) + " from " + p.sender.ToString());
+        Note(p.sender, "unknown requests",
+             "unknown request " + std::to_string(id) + " from " + p.sender.ToString());
 }
 } // namespace masterserver

@@ -3,9 +3,12 @@
 //              [--requests-per-second N] [--pending-per-link N] [--idle-seconds S]
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
-// network without the outside services. A defaults to 127.0.0.1, P to 23466, T to 10737. Requests
-// are logged on stdout, the first of each kind per link as a line and the rest as counts every few
-// seconds; the program runs until it is interrupted.
+// network without the outside services. A (dotted IPv4 numbers) defaults to 127.0.0.1, P to 23466,
+// T to 10737; the link options hold for both servers. Requests are logged on stdout, the first of
+// each kind per address as a line and the rest as counts every few seconds; the program runs until
+// it is interrupted.
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -79,7 +82,19 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         size_t idleSeconds = 0;
         if (option == "--address")
+        {
+            // Bound as given: a name would be looked up, and the peer speaks IPv4 only.
+            in_addr numeric = {};
+            if (inet_pton(AF_INET, value, &numeric) != 1)
+            {
+                fprintf(stderr,
+                        "masterserver: --address takes an IPv4 address in dotted numbers (such as 127.0.0.1 "
+                        "or 0.0.0.0), not \"%s\"\n",
+                        value);
+                return Usage();
+            }
             address = value;
+        }
         else if (option == "--idle-seconds" && ParseCount(value, idleSeconds))
             limits.idleLinkMs = idleSeconds * 1000;
         else if ((option != "--port" || !ParsePort(value, port)) &&
@@ -100,7 +115,7 @@ int main(int argc, char** argv)
         return 2;
     }
     masterserver::MasterServer master(address, port, limits);
-    masterserver::ConnectionTester tester(address, testerPort);
+    masterserver::ConnectionTester tester(address, testerPort, limits);
     if (!master.Started() || !tester.Started())
     {
         fprintf(stderr, "masterserver: cannot listen on %s ports %u and %u\n", address.c_str(), port,

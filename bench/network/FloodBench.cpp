@@ -7,7 +7,11 @@
 // (each from an address of its own) and list themselves, counted within 1 s; the first honest
 // host's row, checked every second by a client (of 19 addresses in turn, each within its
 // address's rate of host lists); the tool's resident size and log lines. VELTO_FLOOD_SECONDS sets
-// the master flood's length (30).
+// the master flood's length (30), VELTO_FLOOD_LINKS the links each of the 199 addresses keeps (1).
+// The master server tool while 250 addresses hold a game type's
+// 1 000 rows (4 each, asked for again every 100 ms) and 10 addresses hold 70 idle links to its
+// connection tester: 20 honest hosts that register and list themselves, and 20 honest NAT tests,
+// each counted within 1 s.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -28,6 +32,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 
@@ -315,6 +320,33 @@ size_t ResidentKb(pid_t pid)
     return 0;
 }
 
+// The tool as a child process on free ports, its standard output in a file; stopped on destruction.
+struct MasterTool
+{
+    uint16_t port = FreeUdpPort(), testerPort = FreeUdpPort();
+    pid_t pid = -1;
+    char logPath[64] = "/tmp/masterserver-flood-XXXXXX";
+    MasterTool()
+    {
+        const int logFile = mkstemp(logPath);
+        pid = fork();
+        if (pid == 0)
+        {
+            dup2(logFile, 1);
+            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", std::to_string(port).c_str(),
+                  "--tester-port", std::to_string(testerPort).c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(logFile);
+    }
+    ~MasterTool()
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        unlink(logPath);
+    }
+};
+
 void BM_MasterServerFlood(benchmark::State& state)
 {
     const char* env = std::getenv("VELTO_FLOOD_SECONDS");
@@ -334,8 +366,11 @@ void BM_MasterServerFlood(benchmark::State& state)
     SystemAddress master;
     SystemAddress::FromText("127.0.0.1", port, master);
     std::vector<Flooder> flood;
+    const char* perAddress = std::getenv("VELTO_FLOOD_LINKS");
+    const int links = perAddress ? std::max(1, std::atoi(perAddress)) : 1;
     for (int i = 2; i < 201; ++i)
-        flood.push_back(Flooder{Loopback(i), master, nullptr});
+        for (int l = 0; l < links; ++l)
+            flood.push_back(Flooder{Loopback(i), master, nullptr});
     for (int i = 0; i < 60; ++i)
         flood.push_back(Flooder{Loopback(2), master, nullptr});
     size_t firstKb = 0, peakKb = 0;
@@ -435,4 +470,178 @@ void BM_MasterServerFlood(benchmark::State& state)
     state.counters["log_lines"] = static_cast<double>(lines);
 }
 BENCHMARK(BM_MasterServerFlood)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A link that registers 4 rows and then asks for them again every 100 ms, re-opened as it drops.
+struct RowHolder
+{
+    std::string from;
+    SystemAddress master;
+    std::unique_ptr<Peer> peer;
+    Clock::time_point next = Clock::now();
+    int sent = 0;
+    void Service()
+    {
+        if (!peer)
+        {
+            peer.reset(new Peer);
+            peer->Startup(1, 0, from);
+            peer->Connect(master.ToString(false), master.port, "");
+            sent = 0;
+        }
+        bool gone = false;
+        while (std::unique_ptr<PeerPacket> p = peer->Receive())
+            gone |=
+                p->local &&
+                (p->data[0] == kIDConnectionAttemptFailed || p->data[0] == kIDConnectionLost ||
+                 p->data[0] == kIDDisconnectionNotification || p->data[0] == kIDNoFreeIncomingConnections);
+        if (gone)
+        {
+            peer.reset();
+            return;
+        }
+        if (!peer->IsConnected(master) || (sent >= 4 && Clock::now() < next))
+            return;
+        next = Clock::now() + std::chrono::milliseconds(100);
+        SendRow(*peer, master, "shooter");
+        ++sent;
+    }
+};
+
+// Links to the tester that say nothing, re-opened as they drop.
+struct IdleLink
+{
+    std::string from;
+    SystemAddress tester;
+    std::unique_ptr<Peer> peer;
+    void Service()
+    {
+        if (!peer)
+        {
+            peer.reset(new Peer);
+            peer->Startup(1, 0, from);
+            peer->Connect(tester.ToString(false), tester.port, "");
+        }
+        bool gone = false;
+        while (std::unique_ptr<PeerPacket> p = peer->Receive())
+            gone |= p->local && p->data[0] != kIDConnectionRequestAccepted;
+        if (gone)
+            peer.reset();
+    }
+};
+
+void BM_MasterServerNewcomers(benchmark::State& state)
+{
+    MasterTool tool;
+    SystemAddress master, tester;
+    SystemAddress::FromText("127.0.0.1", tool.port, master);
+    SystemAddress::FromText("127.0.0.1", tool.testerPort, tester);
+    std::vector<RowHolder> holders;
+    for (int i = 0; i < 250; ++i)
+        holders.push_back(RowHolder{"127.0.1." + std::to_string(i + 1), master, nullptr});
+    std::vector<IdleLink> idle;
+    for (int a = 0; a < 10; ++a)
+        for (int i = 0; i < 7; ++i)
+            idle.push_back(IdleLink{"127.0.2." + std::to_string(a + 1), tester, nullptr});
+    std::atomic<bool> stop(false);
+    std::thread flooding(
+        [&]
+        {
+            while (!stop)
+            {
+                for (RowHolder& h : holders)
+                    h.Service();
+                for (IdleLink& l : idle)
+                    l.Service();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    auto pump = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+    int rowsAtStart = 0;
+    // The game type is full before the honest hosts come: a lister of its own address checks.
+    {
+        Peer lister;
+        lister.Startup(1, 0, "127.0.3.1");
+        lister.Connect("127.0.0.1", tool.port, "");
+        const Clock::time_point start = Clock::now();
+        while (MsSince(start) < 30000)
+        {
+            while (!lister.IsConnected(master) && MsSince(start) < 30000)
+                Drain(lister, pump);
+            SendQuery(lister, master, "shooter");
+            bool full = false;
+            const Clock::time_point asked = Clock::now();
+            while (!full && MsSince(asked) < 1000)
+                while (std::unique_ptr<PeerPacket> p = lister.Receive())
+                    if (!p->local && p->data[0] == kIDDatabaseQueryReply && p->data.size() > 5)
+                        full = (uint32_t(p->data[1]) << 24 | uint32_t(p->data[2]) << 16 |
+                                uint32_t(p->data[3]) << 8 | p->data[4]) >= 1000;
+            if (full)
+            {
+                rowsAtStart = 1000;
+                break;
+            }
+            // The list costs the lister's address its credit for a while.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        }
+        lister.Shutdown(100);
+    }
+    const Clock::time_point idleSettled = Clock::now();
+    while (MsSince(idleSettled) < 1000)
+        pump();
+    int within = 0, testsWithin = 0;
+    double worst = 0, worstTest = 0;
+    const int tries = 20;
+    for (auto _ : state)
+    {
+        for (int t = 0; t < tries; ++t)
+        {
+            Peer host;
+            const std::string from = "127.0.4." + std::to_string(t + 1);
+            host.Startup(1, 0, from);
+            const Clock::time_point tried = Clock::now();
+            host.Connect("127.0.0.1", tool.port, "");
+            while (!host.IsConnected(master) && MsSince(tried) < 3000)
+                Drain(host, pump);
+            SendRow(host, master, "shooter");
+            SendQuery(host, master, "shooter");
+            const bool listed = ListsAddress(host, from, 3000, pump);
+            const double ms = MsSince(tried);
+            worst = std::max(worst, ms);
+            within += listed && ms <= 1000;
+            host.Shutdown(100);
+
+            Peer client;
+            client.Startup(1, 0, "127.0.5." + std::to_string(t + 1));
+            const Clock::time_point testing = Clock::now();
+            client.Connect("127.0.0.1", tool.testerPort, "");
+            bool answered = false, asked = false;
+            while (!answered && MsSince(testing) < 3000)
+            {
+                if (!asked && client.IsConnected(tester))
+                {
+                    BitStream out;
+                    out.WriteU8(kIDNatTypeDetectionRequest);
+                    client.Send(out, kReliableOrdered, tester, false);
+                    asked = true;
+                }
+                while (std::unique_ptr<PeerPacket> p = client.Receive())
+                    answered |= !p->local && p->data[0] == kIDNatTypeDetectionResult;
+                pump();
+            }
+            const double testMs = MsSince(testing);
+            worstTest = std::max(worstTest, testMs);
+            testsWithin += answered && testMs <= 1000;
+            client.Shutdown(100);
+        }
+    }
+    stop = true;
+    flooding.join();
+    state.counters["within_1s"] = within;
+    state.counters["tries"] = tries;
+    state.counters["worst_ms"] = worst;
+    state.counters["game_type_full"] = rowsAtStart == 1000;
+    state.counters["tests_within_1s"] = testsWithin;
+    state.counters["worst_test_ms"] = worstTest;
+}
+BENCHMARK(BM_MasterServerNewcomers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -2,6 +2,11 @@
 // or broken master server may send, and the connection test against a loopback tester.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -14,9 +19,11 @@
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/ConnectionTest.h"
+#include "Runtime/network/LocalAddress.h"
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
+#include "tests/support/ChildRun.h"
 
 namespace
 {
@@ -444,8 +451,8 @@ struct RawHost
     }
 };
 
-template <class Done>
-bool PumpRaw(masterserver::MasterServer& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
+template <class Service, class Done>
+bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
 {
     return PumpUntil(
         master, {},
@@ -517,6 +524,43 @@ TEST_F(MasterServerTest, ClaimedHostNamesAreNotResolved)
     ASSERT_EQ(master.tables["shooter"].size(), 1u);
     EXPECT_EQ(Fields(master.tables["shooter"][0].cells[5].binary),
               (std::vector<std::string>{"192.168.1.7", "10.66.66.66"}));
+}
+
+// A row is kept up to a size: the largest the game's client can send is, one with a cell of 8 KiB
+// on top is not.
+TEST_F(MasterServerTest, RowsAreKeptUpToASize)
+{
+    masterserver::MasterServer master("no socket");
+    master.limits.rowsPerLink = master.limits.rowsPerAddress = 10;
+    // The code table's longest code is that of byte 1.
+    const std::string longest(1024, '\x01');
+    std::vector<uint8_t> addresses;
+    for (int i = 0; i < kMaxInterfaceAddresses; ++i)
+    {
+        const std::vector<uint8_t> field = IPField("192.168.100.10" + std::to_string(i % 10));
+        addresses.insert(addresses.end(), field.begin(), field.end());
+    }
+    std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 1),     Cell(kCellString, 0, longest),
+                                       Cell(kCellNumeric, 1000),  Cell(kCellNumeric, 1000),
+                                       Cell(kCellNumeric, 1),     Cell(kCellBinary, 0, "", addresses),
+                                       Cell(kCellNumeric, 65535), Cell(kCellString, 0, longest)};
+    const char* const names[8] = {
+        "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
+        "Port", "Comment"};
+    for (int i = 0; i < 8; ++i)
+        cells[i].name = names[i];
+    PeerPacket p;
+    ASSERT_TRUE(SystemAddress::FromText("192.168.1.7", 40000, p.sender));
+    for (const bool tooLarge : {false, true})
+    {
+        if (tooLarge)
+            cells.push_back(Cell(kCellBinary, 0, "", std::vector<uint8_t>(8192, 7)));
+        BitStream out;
+        WriteUpdateRowRequest(out, longest, cells, false, 0);
+        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        master.Handle(p, 0);
+        EXPECT_EQ(master.tables[longest].size(), 1u) << tooLarge;
+    }
 }
 
 // One link holds a bounded number of rows, a game type too, and the server a bounded number of
@@ -717,5 +761,266 @@ TEST_F(MasterServerTest, PrivateAddressesOnlyForTheHostsNetwork)
         for (int i = 0; i <= 9; ++i)
             ASSERT_TRUE(ReadDatabaseCell(in, cell));
         EXPECT_EQ(Fields(cell.binary), c.listed) << c.from;
+    }
+}
+
+namespace
+{
+std::vector<std::unique_ptr<RawHost>> Links(const SystemAddress& to, int firstAddress, int addresses,
+                                            int each)
+{
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int a = firstAddress; a < firstAddress + addresses; ++a)
+        for (int i = 0; i < each; ++i)
+            links.emplace_back(new RawHost(to, "127.0.0." + std::to_string(a)));
+    return links;
+}
+
+std::vector<RawHost*> Pointers(const std::vector<std::unique_ptr<RawHost>>& links)
+{
+    std::vector<RawHost*> all;
+    for (const auto& l : links)
+        all.push_back(l.get());
+    return all;
+}
+} // namespace
+
+// Addresses each within every limit of its own fill a game type, then the server's game types: a
+// newcomer's row still goes in, in place of the oldest row of an address that holds most, and the
+// flood taking its rows back pushes out no newcomer's row.
+TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerGameType = 40;
+    limits.gameTypes = 12;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 10, 1);
+    RawHost honest(master.address, "127.0.0.200"), second(master.address, "127.0.0.201");
+    std::vector<RawHost*> all = Pointers(flood);
+    all.push_back(&honest);
+    all.push_back(&second);
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            for (RawHost* h : all)
+                                if (!h->Connected())
+                                    return false;
+                            return true;
+                        }));
+    auto registerAll = [&]
+    {
+        for (auto& f : flood)
+            for (int i = 0; i < 4; ++i)
+                f->Register("shooter", IPField(f->peer.GetInternalID().ToString(false)));
+    };
+    registerAll();
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 40; }));
+    honest.Register("shooter", IPField("127.0.0.200"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.2"), 3); // the oldest row was the first address's
+    EXPECT_EQ(master.tables["shooter"].size(), 40u);
+
+    // The flood asks again for the rows it lost: the game type stays as it is.
+    registerAll();
+    second.Register("shooter", IPField("127.0.0.201"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return second.Heard(kIDMasterServerIdentifier) == 1; }));
+    PumpRaw(
+        master, all, [] { return false; }, 200);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.201"), 1);
+    EXPECT_EQ(master.tables["shooter"].size(), 40u);
+    int pushed = 0;
+    for (const std::string& line : lines)
+        pushed += line.find("pushed out host") == 0;
+    EXPECT_EQ(pushed, 2);
+
+    // Game types: the server keeps 12, of which 2 addresses fill the 11 left with a row each.
+    master.limits.rowsPerAddress = 6;
+    RawHost six(master.address, "127.0.0.50"), five(master.address, "127.0.0.51");
+    all.push_back(&six);
+    all.push_back(&five);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return six.Connected() && five.Connected(); }));
+    for (int i = 0; i < 6; ++i)
+        six.Register("type" + std::to_string(i), IPField("127.0.0.50"));
+    for (int i = 6; i < 11; ++i)
+        five.Register("type" + std::to_string(i), IPField("127.0.0.51"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables.size() == 12; }));
+    RawHost newcomer(master.address, "127.0.0.202");
+    all.push_back(&newcomer);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return newcomer.Connected(); }));
+    newcomer.Register("racing", IPField("127.0.0.202"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return newcomer.Heard(kIDMasterServerIdentifier) == 1; }));
+    EXPECT_EQ(master.tables.size(), 12u);
+    EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the address that held most
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
+}
+
+// 70 idle links from 10 addresses against a tester of 62 links: an address holds only its share,
+// the quietest make room, honest clients are served, idle links close, and the flood is logged a
+// line per kind and address.
+TEST_F(MasterServerTest, TheConnectionTesterKeepsRoomForHonestClients)
+{
+    masterserver::Service::LinkLimits limits;
+    limits.links = 62;
+    limits.linksPerAddress = 8;
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    std::vector<std::string> lines;
+    tester.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> one = Links(tester.address, 12, 1, 10);
+    std::vector<RawHost*> all = Pointers(one);
+    PumpRaw(
+        tester, all, [] { return false; }, 300);
+    EXPECT_EQ(tester.LinksOf(one[0]->peer.GetInternalID().binaryAddress), 8u);
+    std::vector<std::unique_ptr<RawHost>> idle = Links(tester.address, 2, 10, 7);
+    for (const auto& l : idle)
+        all.push_back(l.get());
+    PumpRaw(
+        tester, all, [] { return false; }, 500);
+    EXPECT_LE(tester.LinkCount(), 62u);
+    for (int c = 0; c < 4; ++c)
+    {
+        Logged().clear();
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(tester.address);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host},
+                              [&]
+                              {
+                                  for (RawHost* r : all)
+                                      r->Drain();
+                                  return host.core.GetLastTestResult() != -1;
+                              }))
+            << c;
+        EXPECT_EQ(host.core.GetLastTestResult(), 2) << c;
+    }
+    // Silent past the limit, the links close.
+    tester.limits.idleLinkMs = 300;
+    ASSERT_TRUE(PumpRaw(tester, all, [&] { return tester.LinkCount() == 0; }));
+    int aboutOne = 0;
+    for (const std::string& line : lines)
+        aboutOne += line.find("127.0.0.12:") != std::string::npos;
+    EXPECT_EQ(aboutOne, 3) << lines.size(); // a link refused, one closed to make room, one silent
+}
+
+// A connect-back is one at a time per address, whatever ports it asks for: of ten sockets that
+// never answer, one hears the tester.
+TEST_F(MasterServerTest, OneConnectBackAtATimePerAddress)
+{
+    masterserver::ConnectionTester tester;
+    RawHost asker(tester.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(tester, {&asker}, [&] { return asker.Connected(); }));
+    std::vector<int> sockets;
+    for (int i = 0; i < 10; ++i)
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        socklen_t size = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+        sockets.push_back(fd);
+        BitStream out;
+        WriteTesterRequest(out, ntohs(at.sin_port));
+        asker.peer.Send(out, kReliableOrdered, tester.address, false);
+    }
+    std::vector<bool> heard(sockets.size(), false);
+    auto heardCount = [&]
+    {
+        uint8_t bytes[512];
+        for (size_t i = 0; i < sockets.size(); ++i)
+            while (recv(sockets[i], bytes, sizeof bytes, 0) > 0)
+                heard[i] = true;
+        return std::count(heard.begin(), heard.end(), true);
+    };
+    ASSERT_TRUE(PumpRaw(tester, {&asker},
+                        [&] { return tester.Count(kNetMsgTesterRequest) == 10 && heardCount() > 0; }));
+    // A connect-back sends its first datagram as it starts, and loopback delivers it at once.
+    EXPECT_EQ(heardCount(), 1);
+    EXPECT_EQ(tester.Dialling(), 1u);
+    for (int fd : sockets)
+        close(fd);
+}
+
+// A link that does not read is sent host lists only while what waits for it, the list's own
+// pieces counted, stays within the limit.
+TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = 100;
+    limits.rowsPerAddress = 100;
+    limits.requestsPerSecond = 10000;
+    limits.pendingPerLink = 8;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2"), reader(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return host.Connected() && reader.Connected(); }));
+    for (int i = 0; i < 30; ++i)
+        host.Register("shooter", IPField("127.0.0.2"));
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return master.tables["shooter"].size() == 30; }));
+    // The list takes a few pieces: two lists fit within the limit, three do not.
+    reader.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return reader.Heard(kIDDatabaseQueryReply) == 1; }));
+    const PeerPacket& list = reader.heard.back();
+    const size_t pieces = masterserver::MasterServer::Pieces(list.data.size());
+    ASSERT_GE(pieces, 3u);
+    ASSERT_LE(pieces, 4u);
+
+    // The reader sends its queries (its peer serviced once, before the master answers) and never
+    // reads again.
+    for (int i = 0; i < 30; ++i)
+        reader.Query("shooter");
+    reader.Drain();
+    const SystemAddress readerLink = reader.peer.GetInternalID();
+    size_t most = 0;
+    PumpUntil(
+        master, {},
+        [&]
+        {
+            host.Drain();
+            most = std::max(most, master.peer.GetPendingSends(readerLink));
+            return master.Count(kIDDatabaseQueryTable) == 31;
+        },
+        3000);
+    EXPECT_EQ(master.Count(kIDDatabaseQueryTable), 31);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, limits.pendingPerLink);
+}
+
+// A list larger than what may wait for a link still reaches a host that has just registered, its
+// identifier reply not yet acknowledged.
+TEST_F(MasterServerTest, AListLargerThanTheLimitReachesANewHost)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = 400;
+    limits.requestsPerSecond = 10000;
+    limits.pendingPerLink = 16;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost many(master.address, "127.0.0.2"), host(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return many.Connected() && host.Connected(); }));
+    for (int i = 0; i < 300; ++i)
+        many.Register("shooter", IPField("127.0.0.2"));
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return master.tables["shooter"].size() == 300; }));
+    host.Register("shooter", IPField("127.0.0.3"));
+    host.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return host.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_GT(masterserver::MasterServer::Pieces(host.heard.back().data.size()), limits.pendingPerLink);
+}
+
+// The address is dotted IPv4 numbers; anything else is a wrong command line that says so.
+TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
+{
+    for (const char* address : {"localhost", "::1", "127.0.0"})
+    {
+        const test_support::ChildRun run =
+            test_support::RunChild({VELTO_MASTERSERVER_PATH, "--address", address, "--port", "1"});
+        EXPECT_EQ(run.status, 2) << address << run.output;
+        EXPECT_NE(run.output.find("--address takes an IPv4 address in dotted numbers (such as 127.0.0.1 or "
+                                  "0.0.0.0), not \"" +
+                                  std::string(address) + "\""),
+                  std::string::npos)
+            << run.output;
     }
 }

@@ -1,6 +1,7 @@
 // Packets from the links of a master server and a connection tester: what the server keeps must
-// stay within its limits (rows per link and per game type, game types), every row must publish
-// its link's address first and write out as cells that read back the same.
+// stay within its limits (links, rows per link, address and game type, game types, connect-backs
+// under way), every row must publish its link's address first and write out as cells that read
+// back the same.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,14 +23,40 @@ void Fail(const char* what)
     std::abort();
 }
 
+// Links within the limits of each address and of all.
+void Check(const masterserver::Service& service, const masterserver::Service::LinkLimits& limits)
+{
+    if (service.LinkCount() > limits.links)
+        Fail("more links than the limit");
+    for (const char* address : kFuzzLinkAddresses)
+    {
+        SystemAddress a;
+        SystemAddress::FromText(address, 0, a);
+        if (service.LinksOf(a.binaryAddress) > limits.linksPerAddress)
+            Fail("an address holds more links than the limit");
+    }
+}
+
+void Check(const masterserver::ConnectionTester& tester)
+{
+    Check(tester, tester.limits);
+    // One connect-back under way per address.
+    if (tester.Dialling() > 3)
+        Fail("more connect-backs under way than addresses");
+}
+
 void Check(const masterserver::MasterServer& master)
 {
+    Check(master, master.limits);
     if (master.tables.size() > master.limits.gameTypes)
         Fail("more game types than the limit");
     std::set<uint32_t> ids;
     std::map<SystemAddress, size_t> perLink;
+    std::map<uint32_t, size_t> perAddress;
     for (const auto& table : master.tables)
     {
+        if (table.second.empty())
+            Fail("a game type without rows is kept");
         if (table.second.size() > master.limits.rowsPerGameType)
             Fail("a game type holds more rows than the limit");
         for (const masterserver::MasterServer::Row& row : table.second)
@@ -38,6 +65,8 @@ void Check(const masterserver::MasterServer& master)
                 Fail("two rows share an identifier");
             if (++perLink[row.owner] > master.limits.rowsPerLink)
                 Fail("a link holds more rows than the limit");
+            if (++perAddress[row.owner.binaryAddress] > master.limits.rowsPerAddress)
+                Fail("an address holds more rows than the limit");
             if (row.cells.size() > size_t(kMaxDatabaseCells))
                 Fail("a row holds more cells than a request may carry");
             if (row.cells.size() > 5 && row.cells[5].type == kCellBinary)
@@ -85,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     master.limits.rowsPerLink = 3;
     master.limits.rowsPerGameType = 4;
     master.limits.gameTypes = 3;
+    master.limits.rowsPerAddress = 5;
     master.limits.idleLinkMs = 20000;
     masterserver::ConnectionTester tester("no socket");
     tester.portBlocked = true;
@@ -101,11 +131,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += 2 + length;
         now += uint64_t(header >> kFuzzSecondsShift) * 1000;
         if (header & kFuzzTester)
-            tester.Handle(packet);
+            tester.Handle(packet, now);
         else
             master.Handle(packet, now);
         master.CloseIdleLinks(now);
+        tester.CloseIdleLinks(now);
         Check(master);
+        Check(tester);
     }
     return 0;
 }
