@@ -13,6 +13,7 @@
 #include <openssl/sha.h>
 #include <sys/random.h>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/StringCompressor.h"
 
 namespace
@@ -46,6 +47,15 @@ const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
 const size_t kChannels = 2;
 const uint64_t kScanEveryMs = 20;
+// A seat may begin its ENet link this often (a client that starts over sends a new connect).
+const int kLinkStartsPerSeat = 3;
+// Pings awaiting their pong, and how long one waits.
+const size_t kPingsAwaited = 64;
+const uint64_t kPongWaitMs = 10000;
+// Addresses whose wrong passwords are counted at most (past it the oldest count is forgotten).
+const size_t kPasswordFailureAddresses = 1024;
+// Lines of the peer's own written per period in all, the rest counted.
+const size_t kLogLinesPerPeriod = 20;
 
 // Peers may run on threads of their own: the map of hosts is shared.
 std::mutex& HostsLock()
@@ -137,6 +147,10 @@ struct Peer::Connection
     uint64_t guid = 0;
     SystemAddress address;
     uint64_t deadline = 0; // PeerTimeMs() by which the handshake must be done
+    // An outgoing link's dial, to start the handshake again should the link fail before the deadline.
+    std::vector<uint8_t> key;
+    uint64_t started = 0, interval = 0, limit = 0;
+    int restarts = 0;
 };
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -174,8 +188,9 @@ std::string GuidToString(uint64_t guid)
     return std::to_string(guid);
 }
 
-Peer::Peer()
+Peer::Peer() : m_Throttle(new LogThrottle)
 {
+    m_Throttle->SetBudget(kLogLinesPerPeriod);
     // Straight from the kernel: the crypto library's generator would load its configuration at
     // start for an id that is no secret (the handshake's nonces still come from it).
     if (getrandom(&m_Guid, sizeof m_Guid, GRND_NONBLOCK) != ssize_t(sizeof m_Guid) || m_Guid == 0)
@@ -195,7 +210,10 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots), kChannels, 0, 0);
+    m_SeatLimit = std::min(kMaxSeats, std::max(kMinSeats, 4 * slots));
+    m_SeatsPerAddress = std::max(kMinSeatsPerAddress, m_SeatLimit / 4);
+    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + m_SeatLimit), kChannels,
+                              0, 0);
     if (!m_Host)
         return false;
     m_Slots = slots;
@@ -264,6 +282,8 @@ void Peer::Shutdown(int timeoutMs)
     m_Queue.clear();
     m_Dials.clear();
     m_Seats.clear();
+    m_SeatsByAddress.clear();
+    m_Pinged.clear();
 }
 
 bool Peer::WaitForTraffic(int timeoutMs)
@@ -320,6 +340,8 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     d.limit = static_cast<uint64_t>(std::max(attempts, 1)) * d.interval;
     d.started = PeerTimeMs();
     d.deadline = d.started + d.limit;
+    d.overall = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
+    d.helloSince = d.started;
     d.nextSend = d.started + d.interval;
     m_Dials.push_back(std::move(d));
     SendDial(m_Dials.back());
@@ -381,10 +403,19 @@ void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
     {
         if (d.target != from)
             continue;
+        const uint64_t now = PeerTimeMs();
+        if (!d.answered)
+        {
+            // The server is there, and its round trip at most this long: the attempt gives each of
+            // the three round trips left that time, and the losses the time a silent server gets.
+            const uint64_t roundTrip = now - d.helloSince;
+            d.overall = std::max(d.overall, now + 4 * roundTrip + d.limit);
+            d.deadline = std::max(d.deadline, d.overall);
+        }
         std::memcpy(d.nonce, bytes + kDatagramHeader, kNonceSize);
         d.guid = GetU64(bytes + kDatagramHeader + kNonceSize);
         d.answered = true;
-        d.nextSend = PeerTimeMs() + d.interval;
+        d.nextSend = now + d.interval;
         SendDial(d);
     }
 }
@@ -423,7 +454,12 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         c->outgoing = true;
         c->guid = d.guid;
         c->address = d.target;
-        c->deadline = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
+        c->deadline = d.overall;
+        c->key = d.key;
+        c->started = d.started;
+        c->interval = d.interval;
+        c->limit = d.limit;
+        c->restarts = d.restarts;
         m_Connections[peer] = std::move(c);
         return;
     }
@@ -497,7 +533,16 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     uint8_t bytes[13];
     std::memcpy(bytes, kUnconnectedMagic, 4);
     bytes[4] = kUnconnectedPing;
-    PutU64(bytes + 5, PeerTimeMs());
+    const uint64_t now = PeerTimeMs();
+    PutU64(bytes + 5, now);
+    for (auto it = m_Pinged.begin(); it != m_Pinged.end();)
+        it = now >= it->second ? m_Pinged.erase(it) : std::next(it);
+    if (m_Pinged.size() >= kPingsAwaited)
+        m_Pinged.erase(std::min_element(m_Pinged.begin(), m_Pinged.end(),
+                                        [](const std::pair<const SystemAddress, uint64_t>& a,
+                                           const std::pair<const SystemAddress, uint64_t>& b)
+                                        { return a.second < b.second; }));
+    m_Pinged[target] = now + kPongWaitMs;
     ENetAddress address = ToEnet(target);
     ENetBuffer buffer;
     buffer.data = bytes;
@@ -566,7 +611,7 @@ void Peer::AnswerHello(const SystemAddress& from)
     SendUnconnected(from, challenge, sizeof challenge);
 }
 
-uint8_t Peer::Judge(uint64_t guid, bool countSeats) const
+uint8_t Peer::Judge(uint64_t guid) const
 {
     int taken = 0;
     for (const auto& entry : m_Connections)
@@ -578,8 +623,6 @@ uint8_t Peer::Judge(uint64_t guid, bool countSeats) const
             return kIDAlreadyConnected;
         taken += c.outgoing ? 0 : 1;
     }
-    if (countSeats)
-        taken += static_cast<int>(m_Seats.size());
     return taken >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
 }
 
@@ -616,11 +659,12 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
             }
         }
         if (seated != m_Seats.end())
-            m_Seats.erase(seated);
+            EraseSeat(seated, true);
+        // Only players hold slots: a server full of them says so at once, seats are never counted.
         if (verdict == kIDConnectionRequestAccepted)
-            verdict = Judge(guid, true);
-        if (verdict == kIDConnectionRequestAccepted)
-            m_Seats[from] = Seat{guid, now + kIncomingHandshakeTimeoutMs};
+            verdict = Judge(guid);
+        if (verdict == kIDConnectionRequestAccepted && !TakeSeat(from, guid, now))
+            return;
     }
     // A repeated answer of a seated address gets its verdict again.
     uint8_t reply[kAnswerVerdictSize];
@@ -631,35 +675,137 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     SendUnconnected(from, reply, sizeof reply);
 }
 
+bool Peer::TakeSeat(const SystemAddress& from, uint64_t guid, uint64_t now)
+{
+    const int held = m_SeatsByAddress.count(from.binaryAddress) ? m_SeatsByAddress[from.binaryAddress] : 0;
+    SystemAddress address;
+    address.binaryAddress = from.binaryAddress;
+    if (held >= m_SeatsPerAddress)
+    {
+        Note(address, "answers left unanswered (seats per address)",
+             "Left an answer from " + from.ToString() + " unanswered: its address holds " +
+                 std::to_string(held) + " seats, the most one address may hold");
+        return false;
+    }
+    if (static_cast<int>(m_Seats.size()) >= m_SeatLimit)
+    {
+        // Room for newcomers: the oldest seat of the address holding most goes, if it holds more.
+        int most = 0;
+        for (const auto& entry : m_SeatsByAddress)
+            most = std::max(most, entry.second);
+        if (most <= held)
+        {
+            Note(address, "answers left unanswered (seats full)",
+                 "Left an answer from " + from.ToString() + " unanswered: all " +
+                     std::to_string(m_SeatLimit) +
+                     " seats are held, by addresses holding no more than its own");
+            return false;
+        }
+        auto oldest = m_Seats.end();
+        for (auto it = m_Seats.begin(); it != m_Seats.end(); ++it)
+            if (m_SeatsByAddress[it->first.binaryAddress] == most &&
+                (oldest == m_Seats.end() || it->second.answered < oldest->second.answered))
+                oldest = it;
+        SystemAddress owner;
+        owner.binaryAddress = oldest->first.binaryAddress;
+        Note(owner, "seats given up to newcomers",
+             "Gave up the seat of " + oldest->first.ToString() + " to " + from.ToString() + ": all " +
+                 std::to_string(m_SeatLimit) + " seats are held and its address holds " +
+                 std::to_string(most));
+        EraseSeat(oldest, true);
+    }
+    Seat& seat = m_Seats[from];
+    seat.guid = guid;
+    seat.answered = now;
+    seat.until = now + kIncomingHandshakeTimeoutMs;
+    ++m_SeatsByAddress[from.binaryAddress];
+    return true;
+}
+
+void Peer::EraseSeat(std::map<SystemAddress, Seat>::iterator seat, bool dropLink)
+{
+    auto count = m_SeatsByAddress.find(seat->first.binaryAddress);
+    if (count != m_SeatsByAddress.end() && --count->second <= 0)
+        m_SeatsByAddress.erase(count);
+    const SystemAddress address = seat->first;
+    const bool linked = seat->second.linkStarts > 0;
+    m_Seats.erase(seat);
+    if (dropLink && linked)
+        ResetHalfOpen(address);
+}
+
+void Peer::ResetHalfOpen(const SystemAddress& address)
+{
+    const ENetAddress a = ToEnet(address);
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* p = &m_Host->peers[i];
+        if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
+            p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
+            enet_peer_reset(p);
+    }
+}
+
 void Peer::ForgetSeats(uint64_t now)
 {
+    // Links under way: ENet peers with no connection of ours yet. One without a seat goes.
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* p = &m_Host->peers[i];
+        if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE ||
+            m_Connections.find(p) != m_Connections.end())
+            continue;
+        auto seat = m_Seats.find(FromEnet(p->address));
+        if (seat == m_Seats.end())
+            enet_peer_reset(p);
+        else
+            seat->second.linkSeen = now;
+    }
+    // A seat lasts its time, or while its link is under way up to the ENet time-out.
     for (auto it = m_Seats.begin(); it != m_Seats.end();)
     {
-        if (now < it->second.until)
-        {
-            ++it;
-            continue;
-        }
-        // A link it began and never finished goes with it.
-        const ENetAddress a = ToEnet(it->first);
-        for (size_t i = 0; i < m_Host->peerCount; ++i)
-        {
-            ENetPeer* p = &m_Host->peers[i];
-            if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
-                p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
-                enet_peer_reset(p);
-        }
-        it = m_Seats.erase(it);
+        const Seat& seat = it->second;
+        const bool underWay =
+            seat.linkSeen == now && now - seat.answered < static_cast<uint64_t>(kSeatLinkMs);
+        auto next = std::next(it);
+        if (now >= seat.until && !underWay)
+            EraseSeat(it, true);
+        it = next;
     }
 }
 
 bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from)
 {
     // Only a datagram for no peer yet can make ENet open a connection.
-    if (length < 2 ||
-        (((bytes[0] << 8) | bytes[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    if (length < 2)
         return false;
-    return m_Seats.find(from) == m_Seats.end();
+    const uint16_t peerID = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+    if ((peerID & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return false;
+    auto seat = m_Seats.find(from);
+    if (seat == m_Seats.end())
+        return true;
+    // The connect command and its id: one link at a time per seat, a few in all.
+    if ((peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+        return true;
+    const size_t header = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0
+                              ? sizeof(ENetProtocolHeader)
+                              : offsetof(ENetProtocolHeader, sentTime);
+    if (length < header + sizeof(ENetProtocolConnect) ||
+        (bytes[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return true;
+    uint32_t connectID = 0;
+    std::memcpy(&connectID, bytes + header + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
+    Seat& s = seat->second;
+    if (s.linkStarts > 0 && connectID == s.connectID)
+        return true; // a repeat of the connect ENet already holds
+    if (s.linkStarts >= kLinkStartsPerSeat)
+        return true;
+    if (s.linkStarts > 0)
+        ResetHalfOpen(from);
+    ++s.linkStarts;
+    s.connectID = connectID;
+    return false;
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
@@ -675,6 +821,16 @@ void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
         it = now >= it->second.blockedUntil && now - it->second.windowStart >= kPasswordFailureWindowMs
                  ? m_PasswordFailures.erase(it)
                  : std::next(it);
+    if (m_PasswordFailures.size() >= kPasswordFailureAddresses &&
+        !m_PasswordFailures.count(address.binaryAddress))
+        m_PasswordFailures.erase(
+            std::min_element(m_PasswordFailures.begin(), m_PasswordFailures.end(),
+                             [](const std::pair<const uint32_t, PasswordFailures>& a,
+                                const std::pair<const uint32_t, PasswordFailures>& b)
+                             {
+                                 return std::max(a.second.windowStart, a.second.blockedUntil) <
+                                        std::max(b.second.windowStart, b.second.blockedUntil);
+                             }));
     PasswordFailures& f = m_PasswordFailures[address.binaryAddress];
     if (f.count == 0 || now - f.windowStart >= kPasswordFailureWindowMs)
     {
@@ -682,17 +838,19 @@ void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
         f.windowStart = now;
     }
     ++f.count;
-    if (m_Log)
-        m_Log("Refused the connection from " + address.ToString() + ": wrong password");
+    Note(address, "connections refused (wrong password)",
+         "Refused the connection from " + address.ToString() + ": wrong password");
     if (f.count >= kPasswordFailuresAllowed)
     {
         f.blockedUntil = now + kPasswordBlockMs;
         f.count = 0;
         f.windowStart = now;
-        if (m_Log)
-            m_Log("Refusing connections from " + address.ToString(false) + " for " +
-                  std::to_string(kPasswordBlockMs / 1000) + " s after " +
-                  std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
+        SystemAddress whole;
+        whole.binaryAddress = address.binaryAddress;
+        Note(whole, "addresses refused (wrong passwords)",
+             "Refusing connections from " + address.ToString(false) + " for " +
+                 std::to_string(kPasswordBlockMs / 1000) + " s after " +
+                 std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
     }
 }
 
@@ -707,9 +865,9 @@ void Peer::DropStalledHandshakes()
             ++it;
             continue;
         }
-        if (m_Log)
-            m_Log("Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
-                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
+        Note(c.address, "links dropped (handshake unfinished)",
+             "Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
+                 std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
         const bool outgoing = c.outgoing;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
@@ -724,20 +882,30 @@ void Peer::Service(int timeoutMs)
 {
     if (!m_Host)
         return;
-    ENetEvent event;
-    int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(timeoutMs));
-    while (got > 0 && m_Host)
+    // One ENet service reads at most 256 datagrams: the socket is read again while it holds more,
+    // until the budget is spent.
+    const uint64_t start = PeerTimeMs();
+    int wait = timeoutMs;
+    do
     {
-        HandleEvent(&event);
-        if (!m_Host)
-            break;
-        got = enet_host_check_events(m_Host, &event);
-    }
+        ENetEvent event;
+        int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(wait));
+        while (got > 0 && m_Host)
+        {
+            HandleEvent(&event);
+            if (!m_Host)
+                break;
+            got = enet_host_check_events(m_Host, &event);
+        }
+        wait = 0;
+    } while (m_Host && PeerTimeMs() - start < static_cast<uint64_t>(std::max(m_ServiceBudgetMs, 0)) &&
+             WaitForTraffic(0));
     // After the events: an answer that came during a long frame still counts.
     if (!m_Host)
         return;
     const uint64_t now = PeerTimeMs();
     ServiceDials(now);
+    m_Throttle->Flush(now, m_Log);
     // The scans of every link and seat, a few times a second rather than at every datagram.
     if (now - m_LastScan < kScanEveryMs)
         return;
@@ -768,8 +936,22 @@ void Peer::HandleEvent(void* raw)
         c->peer = event.peer;
         c->address = from;
         c->guid = seat->second.guid;
-        m_Seats.erase(seat);
-        const uint8_t verdict = Judge(c->guid, false);
+        EraseSeat(seat, false);
+        // The slots are judged now that the link is open.
+        const uint8_t verdict = Judge(c->guid);
+        if (verdict != kIDConnectionRequestAccepted)
+        {
+            // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
+            // and its client, starting over, hears it by datagram.
+            int refused = 0;
+            for (const auto& entry : m_Connections)
+                refused += entry.second->rejected && !entry.second->outgoing;
+            if (refused >= kHandshakeSlots)
+            {
+                enet_peer_disconnect_now(event.peer, 0);
+                break;
+            }
+        }
         const uint8_t reply[3] = {kInternal, kVerdict, verdict};
         enet_peer_send(event.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
         if (verdict == kIDConnectionRequestAccepted)
@@ -794,6 +976,9 @@ void Peer::HandleEvent(void* raw)
         if (c->accepted)
             Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
                     c->guid);
+        else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline &&
+                 c->restarts < kLinkStartsPerSeat - 1)
+            Redial(*c);
         else if (c->outgoing && !c->rejected)
             Deliver(kIDConnectionAttemptFailed, c->address, c->guid);
         break;
@@ -871,12 +1056,12 @@ void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemA
         reply[4] = kUnconnectedPong;
         SendUnconnected(sender, reply, sizeof reply);
     }
-    else if (type == kUnconnectedPong && length == kPingSize)
+    else if (type == kUnconnectedPong && length == kPingSize && m_Pinged.erase(sender) > 0)
     {
         // Pong: the identifier, then the time the ping left.
         std::unique_ptr<PeerPacket> packet(new PeerPacket);
-        packet->data.push_back(kIDPong);
-        packet->data.insert(packet->data.end(), bytes + 5, bytes + kPingSize);
+        packet->data.assign(bytes + 4, bytes + kPingSize);
+        packet->data[0] = kIDPong;
         packet->sender = sender;
         packet->local = true;
         m_Queue.push_back(std::move(packet));
@@ -895,11 +1080,44 @@ std::unique_ptr<PeerPacket> Peer::Receive()
 {
     if (m_Queue.empty())
         Service(0);
+    return ReceiveQueued();
+}
+
+void Peer::Flush()
+{
+    if (m_Host)
+        enet_host_flush(m_Host);
+}
+
+std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
+{
     if (m_Queue.empty())
         return nullptr;
     std::unique_ptr<PeerPacket> packet = std::move(m_Queue.front());
     m_Queue.pop_front();
     return packet;
+}
+
+void Peer::Note(const SystemAddress& about, const std::string& kind, const std::string& line)
+{
+    m_Throttle->Write(about, kind, line, PeerTimeMs(), m_Log);
+}
+
+void Peer::Redial(const Connection& c)
+{
+    Dial d;
+    d.target = c.address;
+    d.key = c.key;
+    d.interval = c.interval;
+    d.limit = c.limit;
+    d.started = c.started;
+    d.overall = c.deadline;
+    d.deadline = c.deadline;
+    d.helloSince = PeerTimeMs();
+    d.restarts = c.restarts + 1;
+    d.nextSend = d.helloSince + d.interval;
+    m_Dials.push_back(std::move(d));
+    SendDial(m_Dials.back());
 }
 
 void Peer::RegisterRPC(const std::string& name, RPCHandler handler)
