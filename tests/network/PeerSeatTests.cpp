@@ -518,3 +518,42 @@ TEST(PeerSeats, AServiceReadsTheSocketUntilEmptyOrItsBudgetIsSpent)
         EXPECT_EQ(left, budgetMs == 0) << challenges << " hellos held";
     }
 }
+
+// A pong is taken only from an address pinged lately, once: a stranger's pongs queue nothing (each
+// would be a message, and a line in a session's log).
+TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
+{
+    Peer peer, other;
+    ASSERT_TRUE(peer.Startup(2, 0, "127.0.0.1"));
+    ASSERT_TRUE(other.Startup(2, 0, "127.0.0.1"));
+    const int fd = BoundSocket("127.0.0.3");
+    ASSERT_GE(fd, 0);
+    const sockaddr_in to = To("127.0.0.1", peer.GetBoundPort());
+    const uint8_t pong[13] = {'V', 'P', 'K', 'P', 2};
+    for (int i = 0; i < 100; ++i)
+        sendto(fd, pong, sizeof pong, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    close(fd);
+    ASSERT_TRUE(peer.Ping("127.0.0.1", other.GetBoundPort()));
+    int pongs = 0;
+    std::vector<PeerPacket> seen;
+    PumpUntil(
+        [&]
+        {
+            while (other.Receive())
+            {
+            }
+            while (std::unique_ptr<PeerPacket> p = peer.Receive())
+                seen.push_back(*p);
+        },
+        [&] { return Has(seen, kIDPong); }, 5000);
+    // The stranger's hundred were in the socket before the answer.
+    while (peer.WaitForTraffic(0))
+        while (std::unique_ptr<PeerPacket> p = peer.Receive())
+            seen.push_back(*p);
+    for (const PeerPacket& p : seen)
+    {
+        pongs += p.data[0] == kIDPong;
+        EXPECT_EQ(p.sender.port, other.GetBoundPort());
+    }
+    EXPECT_EQ(pongs, 1);
+}
