@@ -8,6 +8,7 @@
 #include <cstring>
 #include <enet/enet.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
@@ -200,6 +201,41 @@ Peer::Peer() : m_Throttle(new LogThrottle)
 Peer::~Peer()
 {
     Shutdown(0);
+    EVP_MD_CTX_free(m_NonceInner);
+    EVP_MD_CTX_free(m_NonceOuter);
+    EVP_MD_CTX_free(m_NonceWork);
+}
+
+void Peer::KeyNonces()
+{
+    if (!m_NonceInner)
+    {
+        m_NonceInner = EVP_MD_CTX_new();
+        m_NonceOuter = EVP_MD_CTX_new();
+        m_NonceWork = EVP_MD_CTX_new();
+    }
+    uint8_t inner[SHA256_CBLOCK], outer[SHA256_CBLOCK];
+    std::memset(inner, 0x36, sizeof inner);
+    std::memset(outer, 0x5c, sizeof outer);
+    for (size_t i = 0; i < sizeof m_Secret; ++i)
+    {
+        inner[i] ^= m_Secret[i];
+        outer[i] ^= m_Secret[i];
+    }
+    const bool keyed = m_NonceInner && m_NonceOuter && m_NonceWork &&
+                       EVP_DigestInit_ex(m_NonceInner, EVP_sha256(), nullptr) == 1 &&
+                       EVP_DigestUpdate(m_NonceInner, inner, sizeof inner) == 1 &&
+                       EVP_DigestInit_ex(m_NonceOuter, EVP_sha256(), nullptr) == 1 &&
+                       EVP_DigestUpdate(m_NonceOuter, outer, sizeof outer) == 1;
+    OPENSSL_cleanse(inner, sizeof inner);
+    OPENSSL_cleanse(outer, sizeof outer);
+    if (!keyed)
+    {
+        EVP_MD_CTX_free(m_NonceInner);
+        EVP_MD_CTX_free(m_NonceOuter);
+        EVP_MD_CTX_free(m_NonceWork);
+        m_NonceInner = m_NonceOuter = m_NonceWork = nullptr;
+    }
 }
 
 bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
@@ -224,6 +260,7 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
         m_Host = nullptr;
         return false;
     }
+    KeyNonces();
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     std::lock_guard<std::mutex> hold(HostsLock());
@@ -597,7 +634,18 @@ void Peer::NonceFor(const SystemAddress& address, uint64_t period, uint8_t* nonc
     PutU64(message + 6, period);
     uint8_t mac[kMacSize];
     unsigned int length = kMacSize;
-    HMAC(EVP_sha256(), m_Secret, sizeof m_Secret, message, sizeof message, mac, &length);
+    // HMAC-SHA-256 of the message under the secret, from the digested pads.
+    uint8_t innerDigest[SHA256_DIGEST_LENGTH];
+    if (!m_NonceWork || EVP_MD_CTX_copy_ex(m_NonceWork, m_NonceInner) != 1 ||
+        EVP_DigestUpdate(m_NonceWork, message, sizeof message) != 1 ||
+        EVP_DigestFinal_ex(m_NonceWork, innerDigest, &length) != 1 ||
+        EVP_MD_CTX_copy_ex(m_NonceWork, m_NonceOuter) != 1 ||
+        EVP_DigestUpdate(m_NonceWork, innerDigest, sizeof innerDigest) != 1 ||
+        EVP_DigestFinal_ex(m_NonceWork, mac, &length) != 1)
+    {
+        length = kMacSize;
+        HMAC(EVP_sha256(), m_Secret, sizeof m_Secret, message, sizeof message, mac, &length);
+    }
     std::memcpy(nonce, mac, kNonceSize);
 }
 

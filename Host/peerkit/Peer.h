@@ -17,6 +17,8 @@
 
 #include "Host/peerkit/BitStream.h"
 
+struct evp_md_ctx_st;
+
 struct SystemAddress
 {
     uint32_t binaryAddress = 0; // network byte order
@@ -102,10 +104,11 @@ const int kHandshakeSlots = 16;
 const int kMinSeats = 256;
 const int kMaxSeats = 1024;
 const int kMinSeatsPerAddress = 16;
-// The time one service of the socket may take before it leaves the rest for the next: a flood slows
-// a 60-per-second frame (16.7 ms) by at most this, and what waits meanwhile is held by the socket's
-// receive buffer (4 MiB).
-const int kServiceBudgetMs = 4;
+// The time one service of the socket may take before it leaves the rest for the next frame: half a
+// 60-per-second frame (16.7 ms), so that a flood slows the frame but never holds it, while a server
+// still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
+// buffer (4 MiB).
+const int kServiceBudgetMs = 8;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
@@ -296,5 +299,10 @@ private:
     std::map<SystemAddress, uint64_t> m_Pinged;
     std::unique_ptr<class LogThrottle> m_Throttle;
     uint8_t m_Secret[32] = {};
+    // The secret's HMAC pads, digested once: a hello's nonce then costs two short digests.
+    evp_md_ctx_st* m_NonceInner = nullptr;
+    evp_md_ctx_st* m_NonceOuter = nullptr;
+    evp_md_ctx_st* m_NonceWork = nullptr;
+    void KeyNonces();
     uint64_t m_LastScan = 0;
 };
