@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <enet/enet.h>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "tests/network/LiveChild.h"
+#include "tests/support/ChildRun.h"
 
 namespace
 {
@@ -557,3 +560,71 @@ TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
     }
     EXPECT_EQ(pongs, 1);
 }
+
+#if defined(VELTO_SESSION_SCRIPTS_DLL)
+namespace
+{
+class PlayerSeatRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("seat-run");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
+                    {VELTO_SESSION_SCRIPTS_DLL});
+    }
+    std::vector<std::string> Side(const std::string& role, int port) const
+    {
+        const std::string home = m_Folder + "/" + role;
+        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
+        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
+        return {m_Player, "--home", home, "--frames", "20000"};
+    }
+};
+} // namespace
+
+// A Player server of 4 connections while 100 sockets of one address hold seats they never use: a
+// client Player still joins, and the server's log names the address it refused.
+TEST_F(PlayerSeatRun, AClientJoinsBesideUnusedSeats)
+{
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Side("server", at); }, "session: server start NoError", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
+    std::vector<std::unique_ptr<SeatHolder>> holders;
+    for (int i = 0; i < 100; ++i)
+        holders.emplace_back(new SeatHolder(Loopback(10), static_cast<uint16_t>(port), 9000 + i));
+    std::atomic<bool> stop(false);
+    std::atomic<int> seated(0);
+    std::thread holding(
+        [&]
+        {
+            while (!stop)
+            {
+                int accepted = 0;
+                for (auto& h : holders)
+                {
+                    h->Service();
+                    accepted += h->accepted > 0;
+                }
+                seated = accepted;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (seated < 8 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(seated, 8);
+    const test_support::ChildRun client = test_support::RunChild(Side("client", port));
+    stop = true;
+    holding.join();
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(client.status, 0) << client.output;
+    EXPECT_EQ(test_support::LinesWith(client.output, "session: connected as player 1").size(), 1u)
+        << client.output;
+    EXPECT_NE(server.output.find("Left an answer from 127.0.0.10:"), std::string::npos) << server.output;
+    EXPECT_NE(server.output.find("unanswered: its address holds 64 seats"), std::string::npos);
+}
+#endif
