@@ -711,6 +711,8 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
         // Only players hold slots: a server full of them says so at once, seats are never counted.
         if (verdict == kIDConnectionRequestAccepted)
             verdict = Judge(guid);
+        if (verdict == kIDNoFreeIncomingConnections)
+            NoteFull(from);
         if (verdict == kIDConnectionRequestAccepted && !TakeSeat(from, guid, now))
             return;
     }
@@ -987,6 +989,8 @@ void Peer::HandleEvent(void* raw)
         EraseSeat(seat, false);
         // The slots are judged now that the link is open.
         const uint8_t verdict = Judge(c->guid);
+        if (verdict == kIDNoFreeIncomingConnections)
+            NoteFull(from);
         if (verdict != kIDConnectionRequestAccepted)
         {
             // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
@@ -1149,6 +1153,15 @@ std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
 void Peer::Note(const SystemAddress& about, const std::string& kind, const std::string& line)
 {
     m_Throttle->Write(about, kind, line, PeerTimeMs(), m_Log);
+}
+
+void Peer::NoteFull(const SystemAddress& from)
+{
+    SystemAddress address;
+    address.binaryAddress = from.binaryAddress;
+    Note(address, "connections refused (no free slot)",
+         "Refused the connection from " + from.ToString() + ": all " + std::to_string(m_MaxIncoming) +
+             " player slots are taken");
 }
 
 void Peer::Redial(const Connection& c)

@@ -235,6 +235,8 @@ private:
     bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
     // A line through the throttle (see LogThrottle).
     void Note(const SystemAddress& about, const std::string& kind, const std::string& line);
+    // The refusal of a full server, through the throttle.
+    void NoteFull(const SystemAddress& from);
     // A dial whose ENet link failed before its deadline: the handshake starts again.
     void Redial(const Connection& c);
     // True while the address is refused for wrong passwords.

@@ -306,6 +306,32 @@ TEST(PeerSeats, AFullPoolMakesRoomForANewcomer)
     EXPECT_EQ(server.GetSeatCount(), server.GetSeatLimit());
 }
 
+// A full server's refusal names the address, in the log.
+TEST(PeerSeats, AFullServersRefusalIsLoggedWithTheAddress)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(3, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(0);
+    std::vector<std::string> lines;
+    server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    Honest client;
+    ASSERT_TRUE(client.peer->Startup(1, 0, "127.0.0.4"));
+    ASSERT_TRUE(client.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+    PumpUntil(
+        [&]
+        {
+            while (server.Receive())
+            {
+            }
+            client.Drain();
+        },
+        [&] { return client.Settled(); }, 10000);
+    EXPECT_TRUE(Has(client.seen, kIDNoFreeIncomingConnections));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].find("Refused the connection from 127.0.0.4:"), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(": all 0 player slots are taken"), std::string::npos) << lines[0];
+}
+
 namespace
 {
 // A user-space UDP relay on loopback: what a client sends to its front port goes to the server from
