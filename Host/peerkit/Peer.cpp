@@ -55,6 +55,11 @@ const size_t kPingsAwaited = 64;
 const uint64_t kPongWaitMs = 10000;
 // Addresses whose wrong passwords are counted at most (past it the oldest count is forgotten).
 const size_t kPasswordFailureAddresses = 1024;
+// Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
+// behind one address joining together send about 400 datagrams; and the addresses whose credit is
+// kept at most.
+const int kRepliesPerAddress = 1000;
+const size_t kReplyAddresses = 4096;
 // Lines of the peer's own written per period in all, the rest counted.
 const size_t kLogLinesPerPeriod = 20;
 
@@ -321,6 +326,7 @@ void Peer::Shutdown(int timeoutMs)
     m_Seats.clear();
     m_SeatsByAddress.clear();
     m_Pinged.clear();
+    m_ReplyCredit.clear();
 }
 
 bool Peer::WaitForTraffic(int timeoutMs)
@@ -1101,6 +1107,10 @@ int Peer::Intercept(ENetHost* host, ENetEvent* event)
 void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender)
 {
     const uint8_t type = bytes[4];
+    // What costs a reply (a ping, a hello, an answer) is answered up to a rate per address: past it
+    // a flood costs the server a read and a look-up, and never crowds out another address.
+    if ((type == kUnconnectedPing || type == kHello || type == kAnswer) && !SpendReply(sender))
+        return;
     if (type == kUnconnectedPing && length == kPingSize)
     {
         uint8_t reply[kPingSize];
@@ -1148,6 +1158,48 @@ std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
     std::unique_ptr<PeerPacket> packet = std::move(m_Queue.front());
     m_Queue.pop_front();
     return packet;
+}
+
+bool Peer::SpendReply(const SystemAddress& from)
+{
+    const uint64_t now = PeerTimeMs();
+    if (m_ReplyCredit.size() >= kReplyAddresses && !m_ReplyCredit.count(from.binaryAddress))
+    {
+        // Addresses whose credit is whole again are forgotten; past that, the oldest refilled.
+        for (auto it = m_ReplyCredit.begin(); it != m_ReplyCredit.end();)
+            it = now - it->second.refilled >= 1000 ? m_ReplyCredit.erase(it) : std::next(it);
+        if (m_ReplyCredit.size() >= kReplyAddresses)
+            m_ReplyCredit.erase(std::min_element(m_ReplyCredit.begin(), m_ReplyCredit.end(),
+                                                 [](const std::pair<const uint32_t, ReplyCredit>& a,
+                                                    const std::pair<const uint32_t, ReplyCredit>& b)
+                                                 { return a.second.refilled < b.second.refilled; }));
+    }
+    auto found = m_ReplyCredit.find(from.binaryAddress);
+    if (found == m_ReplyCredit.end())
+        found =
+            m_ReplyCredit
+                .emplace(from.binaryAddress, ReplyCredit{static_cast<double>(kRepliesPerAddress), now, false})
+                .first;
+    ReplyCredit& c = found->second;
+    c.credit = std::min(static_cast<double>(kRepliesPerAddress),
+                        c.credit + static_cast<double>(now - c.refilled) * kRepliesPerAddress / 1000.0);
+    c.refilled = now;
+    if (c.credit < 1)
+    {
+        // Once a run of refusals: the line costs more than the datagram it is about.
+        if (c.refusing)
+            return false;
+        c.refusing = true;
+        SystemAddress address;
+        address.binaryAddress = from.binaryAddress;
+        Note(address, "datagrams left unanswered (replies per address)",
+             "Left datagrams of " + from.ToString(false) + " unanswered: its address asks more than " +
+                 std::to_string(kRepliesPerAddress) + " replies a second");
+        return false;
+    }
+    c.credit -= 1;
+    c.refusing = false;
+    return true;
 }
 
 void Peer::Note(const SystemAddress& about, const std::string& kind, const std::string& line)

@@ -233,6 +233,8 @@ private:
     // True when a datagram that may open an ENet link is refused: from an address without a seat,
     // not a connect, or a second link of one seat.
     bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
+    // Takes a reply from the address's credit; false (the datagram is dropped) without.
+    bool SpendReply(const SystemAddress& from);
     // A line through the throttle (see LogThrottle).
     void Note(const SystemAddress& about, const std::string& kind, const std::string& line);
     // The refusal of a full server, through the throttle.
@@ -297,6 +299,13 @@ private:
     int m_SeatLimit = 0;
     int m_SeatsPerAddress = 0;
     int m_ServiceBudgetMs = kServiceBudgetMs;
+    struct ReplyCredit
+    {
+        double credit = 0;
+        uint64_t refilled = 0;
+        bool refusing = false;
+    };
+    std::map<uint32_t, ReplyCredit> m_ReplyCredit;
     // Addresses pinged lately: a pong is taken only from them, once.
     std::map<SystemAddress, uint64_t> m_Pinged;
     std::unique_ptr<class LogThrottle> m_Throttle;

@@ -548,6 +548,52 @@ TEST(PeerSeats, AServiceReadsTheSocketUntilEmptyOrItsBudgetIsSpent)
     }
 }
 
+// Replies per address: a burst of 3 000 hellos from one address gets about its second's worth of
+// challenges, while a hello from another address behind them is still answered.
+TEST(PeerSeats, RepliesPerAddressAreCapped)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+    server.SetServiceBudget(60000);
+    std::vector<std::string> lines;
+    server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    const int flood = BoundSocket("127.0.0.6"), other = BoundSocket("127.0.0.7");
+    ASSERT_GE(flood, 0);
+    ASSERT_GE(other, 0);
+    const int buffer = 8 << 20;
+    setsockopt(flood, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    const sockaddr_in to = To("127.0.0.1", server.GetBoundPort());
+    const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
+    const int kHellos = 3000;
+    for (int i = 0; i < kHellos; ++i)
+        sendto(flood, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    sendto(other, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const auto started = std::chrono::steady_clock::now();
+    while (server.WaitForTraffic(0))
+        server.ServiceSocket();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    auto count = [](int fd)
+    {
+        int n = 0;
+        uint8_t in[64];
+        pollfd wait = {fd, POLLIN, 0};
+        while (poll(&wait, 1, 200) > 0 && recv(fd, in, sizeof in, 0) > 0)
+            ++n;
+        return n;
+    };
+    const int flooded = count(flood), answered = count(other);
+    close(flood);
+    close(other);
+    EXPECT_EQ(answered, 1);
+    // The credit of one second, and what the time the service took refilled.
+    EXPECT_LE(flooded, 1000 + static_cast<int>(seconds * 1000) + 1);
+    EXPECT_GE(flooded, 1000);
+    int named = 0;
+    for (const std::string& line : lines)
+        named += line.find("Left datagrams of 127.0.0.6 unanswered") == 0;
+    EXPECT_EQ(named, 1);
+}
+
 // A pong is taken only from an address pinged lately, once: a stranger's pongs queue nothing (each
 // would be a message, and a line in a session's log).
 TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
