@@ -3,8 +3,16 @@
 void LogThrottle::Write(const SystemAddress& from, const std::string& kind, const std::string& line,
                         uint64_t now, const Sink& sink)
 {
-    if (m_Written.insert(std::make_pair(from, kind)).second)
+    if (m_Budget > 0 && now - m_BudgetStart >= m_PeriodMs)
     {
+        m_BudgetStart = now;
+        m_Spent = 0;
+    }
+    if (m_Written.size() >= kMaxRemembered)
+        m_Written.clear();
+    if (m_Written.insert(std::make_pair(from, kind)).second && (m_Budget == 0 || m_Spent < m_Budget))
+    {
+        ++m_Spent;
         if (sink)
             sink(line);
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps a flood of one kind of line from a link out of the log: the first line of each kind per
 // sender is written, later ones are counted, and each period brings one line per kind counted:
-// "also in the last 5 s: 120 refused host rows".
+// "also in the last 5 s: 120 refused host rows". With a budget, no more than that many lines are
+// written per period whatever the number of senders; the rest are counted too.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,6 +19,8 @@ public:
     typedef std::function<void(const std::string& line)> Sink;
     explicit LogThrottle(uint64_t periodMs = 5000) : m_PeriodMs(periodMs) {}
     void SetPeriod(uint64_t periodMs) { m_PeriodMs = periodMs; }
+    // Lines written per period in all (0: no limit beyond one per sender and kind).
+    void SetBudget(size_t lines) { m_Budget = lines; }
 
     // Writes the line when it is the sender's first of its kind, else counts it under the kind (a
     // plural phrase: "refused host rows"); then reports the counts when a period has passed.
@@ -28,8 +32,14 @@ public:
     void Forget(const SystemAddress& from);
 
 private:
+    // Senders and kinds remembered at most: past it they start over, so that strangers from ever new
+    // addresses and ports cannot grow the memory (the budget still holds the lines).
+    static const size_t kMaxRemembered = 4096;
     uint64_t m_PeriodMs;
     uint64_t m_LastReport = 0;
+    size_t m_Budget = 0;
+    size_t m_Spent = 0;
+    uint64_t m_BudgetStart = 0;
     std::set<std::pair<SystemAddress, std::string>> m_Written;
     std::map<std::string, uint64_t> m_Counts;
 };

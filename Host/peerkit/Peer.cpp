@@ -8,11 +8,13 @@
 #include <cstring>
 #include <enet/enet.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 #include <sys/random.h>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/StringCompressor.h"
 
 namespace
@@ -46,6 +48,20 @@ const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
 const size_t kChannels = 2;
 const uint64_t kScanEveryMs = 20;
+// A seat may begin its ENet link this often (a client that starts over sends a new connect).
+const int kLinkStartsPerSeat = 3;
+// Pings awaiting their pong, and how long one waits.
+const size_t kPingsAwaited = 64;
+const uint64_t kPongWaitMs = 10000;
+// Addresses whose wrong passwords are counted at most (past it the oldest count is forgotten).
+const size_t kPasswordFailureAddresses = 1024;
+// Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
+// behind one address joining together send about 400 datagrams; and the addresses whose credit is
+// kept at most.
+const int kRepliesPerAddress = 1000;
+const size_t kReplyAddresses = 4096;
+// Lines of the peer's own written per period in all, the rest counted.
+const size_t kLogLinesPerPeriod = 20;
 
 // Peers may run on threads of their own: the map of hosts is shared.
 std::mutex& HostsLock()
@@ -137,6 +153,10 @@ struct Peer::Connection
     uint64_t guid = 0;
     SystemAddress address;
     uint64_t deadline = 0; // PeerTimeMs() by which the handshake must be done
+    // An outgoing link's dial, to start the handshake again should the link fail before the deadline.
+    std::vector<uint8_t> key;
+    uint64_t started = 0, interval = 0, limit = 0;
+    int restarts = 0;
 };
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -174,8 +194,9 @@ std::string GuidToString(uint64_t guid)
     return std::to_string(guid);
 }
 
-Peer::Peer()
+Peer::Peer() : m_Throttle(new LogThrottle)
 {
+    m_Throttle->SetBudget(kLogLinesPerPeriod);
     // Straight from the kernel: the crypto library's generator would load its configuration at
     // start for an id that is no secret (the handshake's nonces still come from it).
     if (getrandom(&m_Guid, sizeof m_Guid, GRND_NONBLOCK) != ssize_t(sizeof m_Guid) || m_Guid == 0)
@@ -185,6 +206,41 @@ Peer::Peer()
 Peer::~Peer()
 {
     Shutdown(0);
+    EVP_MD_CTX_free(m_NonceInner);
+    EVP_MD_CTX_free(m_NonceOuter);
+    EVP_MD_CTX_free(m_NonceWork);
+}
+
+void Peer::KeyNonces()
+{
+    if (!m_NonceInner)
+    {
+        m_NonceInner = EVP_MD_CTX_new();
+        m_NonceOuter = EVP_MD_CTX_new();
+        m_NonceWork = EVP_MD_CTX_new();
+    }
+    uint8_t inner[SHA256_CBLOCK], outer[SHA256_CBLOCK];
+    std::memset(inner, 0x36, sizeof inner);
+    std::memset(outer, 0x5c, sizeof outer);
+    for (size_t i = 0; i < sizeof m_Secret; ++i)
+    {
+        inner[i] ^= m_Secret[i];
+        outer[i] ^= m_Secret[i];
+    }
+    const bool keyed = m_NonceInner && m_NonceOuter && m_NonceWork &&
+                       EVP_DigestInit_ex(m_NonceInner, EVP_sha256(), nullptr) == 1 &&
+                       EVP_DigestUpdate(m_NonceInner, inner, sizeof inner) == 1 &&
+                       EVP_DigestInit_ex(m_NonceOuter, EVP_sha256(), nullptr) == 1 &&
+                       EVP_DigestUpdate(m_NonceOuter, outer, sizeof outer) == 1;
+    OPENSSL_cleanse(inner, sizeof inner);
+    OPENSSL_cleanse(outer, sizeof outer);
+    if (!keyed)
+    {
+        EVP_MD_CTX_free(m_NonceInner);
+        EVP_MD_CTX_free(m_NonceOuter);
+        EVP_MD_CTX_free(m_NonceWork);
+        m_NonceInner = m_NonceOuter = m_NonceWork = nullptr;
+    }
 }
 
 bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
@@ -195,7 +251,10 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots), kChannels, 0, 0);
+    m_SeatLimit = std::min(kMaxSeats, std::max(kMinSeats, 4 * slots));
+    m_SeatsPerAddress = std::max(kMinSeatsPerAddress, m_SeatLimit / 4);
+    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + m_SeatLimit), kChannels,
+                              0, 0);
     if (!m_Host)
         return false;
     m_Slots = slots;
@@ -206,6 +265,7 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
         m_Host = nullptr;
         return false;
     }
+    KeyNonces();
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     std::lock_guard<std::mutex> hold(HostsLock());
@@ -264,6 +324,9 @@ void Peer::Shutdown(int timeoutMs)
     m_Queue.clear();
     m_Dials.clear();
     m_Seats.clear();
+    m_SeatsByAddress.clear();
+    m_Pinged.clear();
+    m_ReplyCredit.clear();
 }
 
 bool Peer::WaitForTraffic(int timeoutMs)
@@ -320,6 +383,8 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     d.limit = static_cast<uint64_t>(std::max(attempts, 1)) * d.interval;
     d.started = PeerTimeMs();
     d.deadline = d.started + d.limit;
+    d.overall = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
+    d.helloSince = d.started;
     d.nextSend = d.started + d.interval;
     m_Dials.push_back(std::move(d));
     SendDial(m_Dials.back());
@@ -381,10 +446,19 @@ void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
     {
         if (d.target != from)
             continue;
+        const uint64_t now = PeerTimeMs();
+        if (!d.answered)
+        {
+            // The server is there, and its round trip at most this long: the attempt gives each of
+            // the three round trips left that time, and the losses the time a silent server gets.
+            const uint64_t roundTrip = now - d.helloSince;
+            d.overall = std::max(d.overall, now + 4 * roundTrip + d.limit);
+            d.deadline = std::max(d.deadline, d.overall);
+        }
         std::memcpy(d.nonce, bytes + kDatagramHeader, kNonceSize);
         d.guid = GetU64(bytes + kDatagramHeader + kNonceSize);
         d.answered = true;
-        d.nextSend = PeerTimeMs() + d.interval;
+        d.nextSend = now + d.interval;
         SendDial(d);
     }
 }
@@ -423,7 +497,12 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         c->outgoing = true;
         c->guid = d.guid;
         c->address = d.target;
-        c->deadline = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
+        c->deadline = d.overall;
+        c->key = d.key;
+        c->started = d.started;
+        c->interval = d.interval;
+        c->limit = d.limit;
+        c->restarts = d.restarts;
         m_Connections[peer] = std::move(c);
         return;
     }
@@ -497,7 +576,16 @@ bool Peer::Ping(const std::string& host, uint16_t port)
     uint8_t bytes[13];
     std::memcpy(bytes, kUnconnectedMagic, 4);
     bytes[4] = kUnconnectedPing;
-    PutU64(bytes + 5, PeerTimeMs());
+    const uint64_t now = PeerTimeMs();
+    PutU64(bytes + 5, now);
+    for (auto it = m_Pinged.begin(); it != m_Pinged.end();)
+        it = now >= it->second ? m_Pinged.erase(it) : std::next(it);
+    if (m_Pinged.size() >= kPingsAwaited)
+        m_Pinged.erase(std::min_element(m_Pinged.begin(), m_Pinged.end(),
+                                        [](const std::pair<const SystemAddress, uint64_t>& a,
+                                           const std::pair<const SystemAddress, uint64_t>& b)
+                                        { return a.second < b.second; }));
+    m_Pinged[target] = now + kPongWaitMs;
     ENetAddress address = ToEnet(target);
     ENetBuffer buffer;
     buffer.data = bytes;
@@ -552,7 +640,18 @@ void Peer::NonceFor(const SystemAddress& address, uint64_t period, uint8_t* nonc
     PutU64(message + 6, period);
     uint8_t mac[kMacSize];
     unsigned int length = kMacSize;
-    HMAC(EVP_sha256(), m_Secret, sizeof m_Secret, message, sizeof message, mac, &length);
+    // HMAC-SHA-256 of the message under the secret, from the digested pads.
+    uint8_t innerDigest[SHA256_DIGEST_LENGTH];
+    if (!m_NonceWork || EVP_MD_CTX_copy_ex(m_NonceWork, m_NonceInner) != 1 ||
+        EVP_DigestUpdate(m_NonceWork, message, sizeof message) != 1 ||
+        EVP_DigestFinal_ex(m_NonceWork, innerDigest, &length) != 1 ||
+        EVP_MD_CTX_copy_ex(m_NonceWork, m_NonceOuter) != 1 ||
+        EVP_DigestUpdate(m_NonceWork, innerDigest, sizeof innerDigest) != 1 ||
+        EVP_DigestFinal_ex(m_NonceWork, mac, &length) != 1)
+    {
+        length = kMacSize;
+        HMAC(EVP_sha256(), m_Secret, sizeof m_Secret, message, sizeof message, mac, &length);
+    }
     std::memcpy(nonce, mac, kNonceSize);
 }
 
@@ -566,7 +665,7 @@ void Peer::AnswerHello(const SystemAddress& from)
     SendUnconnected(from, challenge, sizeof challenge);
 }
 
-uint8_t Peer::Judge(uint64_t guid, bool countSeats) const
+uint8_t Peer::Judge(uint64_t guid) const
 {
     int taken = 0;
     for (const auto& entry : m_Connections)
@@ -578,8 +677,6 @@ uint8_t Peer::Judge(uint64_t guid, bool countSeats) const
             return kIDAlreadyConnected;
         taken += c.outgoing ? 0 : 1;
     }
-    if (countSeats)
-        taken += static_cast<int>(m_Seats.size());
     return taken >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
 }
 
@@ -616,11 +713,14 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
             }
         }
         if (seated != m_Seats.end())
-            m_Seats.erase(seated);
+            EraseSeat(seated, true);
+        // Only players hold slots: a server full of them says so at once, seats are never counted.
         if (verdict == kIDConnectionRequestAccepted)
-            verdict = Judge(guid, true);
-        if (verdict == kIDConnectionRequestAccepted)
-            m_Seats[from] = Seat{guid, now + kIncomingHandshakeTimeoutMs};
+            verdict = Judge(guid);
+        if (verdict == kIDNoFreeIncomingConnections)
+            NoteFull(from);
+        if (verdict == kIDConnectionRequestAccepted && !TakeSeat(from, guid, now))
+            return;
     }
     // A repeated answer of a seated address gets its verdict again.
     uint8_t reply[kAnswerVerdictSize];
@@ -631,35 +731,137 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     SendUnconnected(from, reply, sizeof reply);
 }
 
+bool Peer::TakeSeat(const SystemAddress& from, uint64_t guid, uint64_t now)
+{
+    const int held = m_SeatsByAddress.count(from.binaryAddress) ? m_SeatsByAddress[from.binaryAddress] : 0;
+    SystemAddress address;
+    address.binaryAddress = from.binaryAddress;
+    if (held >= m_SeatsPerAddress)
+    {
+        Note(address, "answers left unanswered (seats per address)",
+             "Left an answer from " + from.ToString() + " unanswered: its address holds " +
+                 std::to_string(held) + " seats, the most one address may hold");
+        return false;
+    }
+    if (static_cast<int>(m_Seats.size()) >= m_SeatLimit)
+    {
+        // Room for newcomers: the oldest seat of the address holding most goes, if it holds more.
+        int most = 0;
+        for (const auto& entry : m_SeatsByAddress)
+            most = std::max(most, entry.second);
+        if (most <= held)
+        {
+            Note(address, "answers left unanswered (seats full)",
+                 "Left an answer from " + from.ToString() + " unanswered: all " +
+                     std::to_string(m_SeatLimit) +
+                     " seats are held, by addresses holding no more than its own");
+            return false;
+        }
+        auto oldest = m_Seats.end();
+        for (auto it = m_Seats.begin(); it != m_Seats.end(); ++it)
+            if (m_SeatsByAddress[it->first.binaryAddress] == most &&
+                (oldest == m_Seats.end() || it->second.answered < oldest->second.answered))
+                oldest = it;
+        SystemAddress owner;
+        owner.binaryAddress = oldest->first.binaryAddress;
+        Note(owner, "seats given up to newcomers",
+             "Gave up the seat of " + oldest->first.ToString() + " to " + from.ToString() + ": all " +
+                 std::to_string(m_SeatLimit) + " seats are held and its address holds " +
+                 std::to_string(most));
+        EraseSeat(oldest, true);
+    }
+    Seat& seat = m_Seats[from];
+    seat.guid = guid;
+    seat.answered = now;
+    seat.until = now + kIncomingHandshakeTimeoutMs;
+    ++m_SeatsByAddress[from.binaryAddress];
+    return true;
+}
+
+void Peer::EraseSeat(std::map<SystemAddress, Seat>::iterator seat, bool dropLink)
+{
+    auto count = m_SeatsByAddress.find(seat->first.binaryAddress);
+    if (count != m_SeatsByAddress.end() && --count->second <= 0)
+        m_SeatsByAddress.erase(count);
+    const SystemAddress address = seat->first;
+    const bool linked = seat->second.linkStarts > 0;
+    m_Seats.erase(seat);
+    if (dropLink && linked)
+        ResetHalfOpen(address);
+}
+
+void Peer::ResetHalfOpen(const SystemAddress& address)
+{
+    const ENetAddress a = ToEnet(address);
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* p = &m_Host->peers[i];
+        if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
+            p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
+            enet_peer_reset(p);
+    }
+}
+
 void Peer::ForgetSeats(uint64_t now)
 {
+    // Links under way: ENet peers with no connection of ours yet. One without a seat goes.
+    for (size_t i = 0; i < m_Host->peerCount; ++i)
+    {
+        ENetPeer* p = &m_Host->peers[i];
+        if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE ||
+            m_Connections.find(p) != m_Connections.end())
+            continue;
+        auto seat = m_Seats.find(FromEnet(p->address));
+        if (seat == m_Seats.end())
+            enet_peer_reset(p);
+        else
+            seat->second.linkSeen = now;
+    }
+    // A seat lasts its time, or while its link is under way up to the ENet time-out.
     for (auto it = m_Seats.begin(); it != m_Seats.end();)
     {
-        if (now < it->second.until)
-        {
-            ++it;
-            continue;
-        }
-        // A link it began and never finished goes with it.
-        const ENetAddress a = ToEnet(it->first);
-        for (size_t i = 0; i < m_Host->peerCount; ++i)
-        {
-            ENetPeer* p = &m_Host->peers[i];
-            if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
-                p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
-                enet_peer_reset(p);
-        }
-        it = m_Seats.erase(it);
+        const Seat& seat = it->second;
+        const bool underWay =
+            seat.linkSeen == now && now - seat.answered < static_cast<uint64_t>(kSeatLinkMs);
+        auto next = std::next(it);
+        if (now >= seat.until && !underWay)
+            EraseSeat(it, true);
+        it = next;
     }
 }
 
 bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from)
 {
     // Only a datagram for no peer yet can make ENet open a connection.
-    if (length < 2 ||
-        (((bytes[0] << 8) | bytes[1]) & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    if (length < 2)
         return false;
-    return m_Seats.find(from) == m_Seats.end();
+    const uint16_t peerID = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+    if ((peerID & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+        return false;
+    auto seat = m_Seats.find(from);
+    if (seat == m_Seats.end())
+        return true;
+    // The connect command and its id: one link at a time per seat, a few in all.
+    if ((peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+        return true;
+    const size_t header = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0
+                              ? sizeof(ENetProtocolHeader)
+                              : offsetof(ENetProtocolHeader, sentTime);
+    if (length < header + sizeof(ENetProtocolConnect) ||
+        (bytes[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+        return true;
+    uint32_t connectID = 0;
+    std::memcpy(&connectID, bytes + header + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
+    Seat& s = seat->second;
+    if (s.linkStarts > 0 && connectID == s.connectID)
+        return true; // a repeat of the connect ENet already holds
+    if (s.linkStarts >= kLinkStartsPerSeat)
+        return true;
+    if (s.linkStarts > 0)
+        ResetHalfOpen(from);
+    ++s.linkStarts;
+    s.connectID = connectID;
+    return false;
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
@@ -675,6 +877,16 @@ void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
         it = now >= it->second.blockedUntil && now - it->second.windowStart >= kPasswordFailureWindowMs
                  ? m_PasswordFailures.erase(it)
                  : std::next(it);
+    if (m_PasswordFailures.size() >= kPasswordFailureAddresses &&
+        !m_PasswordFailures.count(address.binaryAddress))
+        m_PasswordFailures.erase(
+            std::min_element(m_PasswordFailures.begin(), m_PasswordFailures.end(),
+                             [](const std::pair<const uint32_t, PasswordFailures>& a,
+                                const std::pair<const uint32_t, PasswordFailures>& b)
+                             {
+                                 return std::max(a.second.windowStart, a.second.blockedUntil) <
+                                        std::max(b.second.windowStart, b.second.blockedUntil);
+                             }));
     PasswordFailures& f = m_PasswordFailures[address.binaryAddress];
     if (f.count == 0 || now - f.windowStart >= kPasswordFailureWindowMs)
     {
@@ -682,17 +894,19 @@ void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
         f.windowStart = now;
     }
     ++f.count;
-    if (m_Log)
-        m_Log("Refused the connection from " + address.ToString() + ": wrong password");
+    Note(address, "connections refused (wrong password)",
+         "Refused the connection from " + address.ToString() + ": wrong password");
     if (f.count >= kPasswordFailuresAllowed)
     {
         f.blockedUntil = now + kPasswordBlockMs;
         f.count = 0;
         f.windowStart = now;
-        if (m_Log)
-            m_Log("Refusing connections from " + address.ToString(false) + " for " +
-                  std::to_string(kPasswordBlockMs / 1000) + " s after " +
-                  std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
+        SystemAddress whole;
+        whole.binaryAddress = address.binaryAddress;
+        Note(whole, "addresses refused (wrong passwords)",
+             "Refusing connections from " + address.ToString(false) + " for " +
+                 std::to_string(kPasswordBlockMs / 1000) + " s after " +
+                 std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
     }
 }
 
@@ -707,9 +921,9 @@ void Peer::DropStalledHandshakes()
             ++it;
             continue;
         }
-        if (m_Log)
-            m_Log("Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
-                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
+        Note(c.address, "links dropped (handshake unfinished)",
+             "Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
+                 std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
         const bool outgoing = c.outgoing;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
@@ -724,20 +938,30 @@ void Peer::Service(int timeoutMs)
 {
     if (!m_Host)
         return;
-    ENetEvent event;
-    int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(timeoutMs));
-    while (got > 0 && m_Host)
+    // One ENet service reads at most 256 datagrams: the socket is read again while it holds more,
+    // until the budget is spent.
+    const uint64_t start = PeerTimeMs();
+    int wait = timeoutMs;
+    do
     {
-        HandleEvent(&event);
-        if (!m_Host)
-            break;
-        got = enet_host_check_events(m_Host, &event);
-    }
+        ENetEvent event;
+        int got = enet_host_service(m_Host, &event, static_cast<enet_uint32>(wait));
+        while (got > 0 && m_Host)
+        {
+            HandleEvent(&event);
+            if (!m_Host)
+                break;
+            got = enet_host_check_events(m_Host, &event);
+        }
+        wait = 0;
+    } while (m_Host && PeerTimeMs() - start < static_cast<uint64_t>(std::max(m_ServiceBudgetMs, 0)) &&
+             WaitForTraffic(0));
     // After the events: an answer that came during a long frame still counts.
     if (!m_Host)
         return;
     const uint64_t now = PeerTimeMs();
     ServiceDials(now);
+    m_Throttle->Flush(now, m_Log);
     // The scans of every link and seat, a few times a second rather than at every datagram.
     if (now - m_LastScan < kScanEveryMs)
         return;
@@ -768,8 +992,24 @@ void Peer::HandleEvent(void* raw)
         c->peer = event.peer;
         c->address = from;
         c->guid = seat->second.guid;
-        m_Seats.erase(seat);
-        const uint8_t verdict = Judge(c->guid, false);
+        EraseSeat(seat, false);
+        // The slots are judged now that the link is open.
+        const uint8_t verdict = Judge(c->guid);
+        if (verdict == kIDNoFreeIncomingConnections)
+            NoteFull(from);
+        if (verdict != kIDConnectionRequestAccepted)
+        {
+            // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
+            // and its client, starting over, hears it by datagram.
+            int refused = 0;
+            for (const auto& entry : m_Connections)
+                refused += entry.second->rejected && !entry.second->outgoing;
+            if (refused >= kHandshakeSlots)
+            {
+                enet_peer_disconnect_now(event.peer, 0);
+                break;
+            }
+        }
         const uint8_t reply[3] = {kInternal, kVerdict, verdict};
         enet_peer_send(event.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
         if (verdict == kIDConnectionRequestAccepted)
@@ -794,6 +1034,9 @@ void Peer::HandleEvent(void* raw)
         if (c->accepted)
             Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
                     c->guid);
+        else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline &&
+                 c->restarts < kLinkStartsPerSeat - 1)
+            Redial(*c);
         else if (c->outgoing && !c->rejected)
             Deliver(kIDConnectionAttemptFailed, c->address, c->guid);
         break;
@@ -864,6 +1107,10 @@ int Peer::Intercept(ENetHost* host, ENetEvent* event)
 void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender)
 {
     const uint8_t type = bytes[4];
+    // What costs a reply (a ping, a hello, an answer) is answered up to a rate per address: past it
+    // a flood costs the server a read and a look-up, and never crowds out another address.
+    if ((type == kUnconnectedPing || type == kHello || type == kAnswer) && !SpendReply(sender))
+        return;
     if (type == kUnconnectedPing && length == kPingSize)
     {
         uint8_t reply[kPingSize];
@@ -871,12 +1118,12 @@ void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemA
         reply[4] = kUnconnectedPong;
         SendUnconnected(sender, reply, sizeof reply);
     }
-    else if (type == kUnconnectedPong && length == kPingSize)
+    else if (type == kUnconnectedPong && length == kPingSize && m_Pinged.erase(sender) > 0)
     {
         // Pong: the identifier, then the time the ping left.
         std::unique_ptr<PeerPacket> packet(new PeerPacket);
-        packet->data.push_back(kIDPong);
-        packet->data.insert(packet->data.end(), bytes + 5, bytes + kPingSize);
+        packet->data.assign(bytes + 4, bytes + kPingSize);
+        packet->data[0] = kIDPong;
         packet->sender = sender;
         packet->local = true;
         m_Queue.push_back(std::move(packet));
@@ -895,11 +1142,95 @@ std::unique_ptr<PeerPacket> Peer::Receive()
 {
     if (m_Queue.empty())
         Service(0);
+    return ReceiveQueued();
+}
+
+void Peer::Flush()
+{
+    if (m_Host)
+        enet_host_flush(m_Host);
+}
+
+std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
+{
     if (m_Queue.empty())
         return nullptr;
     std::unique_ptr<PeerPacket> packet = std::move(m_Queue.front());
     m_Queue.pop_front();
     return packet;
+}
+
+bool Peer::SpendReply(const SystemAddress& from)
+{
+    const uint64_t now = PeerTimeMs();
+    if (m_ReplyCredit.size() >= kReplyAddresses && !m_ReplyCredit.count(from.binaryAddress))
+    {
+        // Addresses whose credit is whole again are forgotten; past that, the oldest refilled.
+        for (auto it = m_ReplyCredit.begin(); it != m_ReplyCredit.end();)
+            it = now - it->second.refilled >= 1000 ? m_ReplyCredit.erase(it) : std::next(it);
+        if (m_ReplyCredit.size() >= kReplyAddresses)
+            m_ReplyCredit.erase(std::min_element(m_ReplyCredit.begin(), m_ReplyCredit.end(),
+                                                 [](const std::pair<const uint32_t, ReplyCredit>& a,
+                                                    const std::pair<const uint32_t, ReplyCredit>& b)
+                                                 { return a.second.refilled < b.second.refilled; }));
+    }
+    auto found = m_ReplyCredit.find(from.binaryAddress);
+    if (found == m_ReplyCredit.end())
+        found =
+            m_ReplyCredit
+                .emplace(from.binaryAddress, ReplyCredit{static_cast<double>(kRepliesPerAddress), now, false})
+                .first;
+    ReplyCredit& c = found->second;
+    c.credit = std::min(static_cast<double>(kRepliesPerAddress),
+                        c.credit + static_cast<double>(now - c.refilled) * kRepliesPerAddress / 1000.0);
+    c.refilled = now;
+    if (c.credit < 1)
+    {
+        // Once a run of refusals: the line costs more than the datagram it is about.
+        if (c.refusing)
+            return false;
+        c.refusing = true;
+        SystemAddress address;
+        address.binaryAddress = from.binaryAddress;
+        Note(address, "datagrams left unanswered (replies per address)",
+             "Left datagrams of " + from.ToString(false) + " unanswered: its address asks more than " +
+                 std::to_string(kRepliesPerAddress) + " replies a second");
+        return false;
+    }
+    c.credit -= 1;
+    c.refusing = false;
+    return true;
+}
+
+void Peer::Note(const SystemAddress& about, const std::string& kind, const std::string& line)
+{
+    m_Throttle->Write(about, kind, line, PeerTimeMs(), m_Log);
+}
+
+void Peer::NoteFull(const SystemAddress& from)
+{
+    SystemAddress address;
+    address.binaryAddress = from.binaryAddress;
+    Note(address, "connections refused (no free slot)",
+         "Refused the connection from " + from.ToString() + ": all " + std::to_string(m_MaxIncoming) +
+             " player slots are taken");
+}
+
+void Peer::Redial(const Connection& c)
+{
+    Dial d;
+    d.target = c.address;
+    d.key = c.key;
+    d.interval = c.interval;
+    d.limit = c.limit;
+    d.started = c.started;
+    d.overall = c.deadline;
+    d.deadline = c.deadline;
+    d.helloSince = PeerTimeMs();
+    d.restarts = c.restarts + 1;
+    d.nextSend = d.helloSince + d.interval;
+    m_Dials.push_back(std::move(d));
+    SendDial(m_Dials.back());
 }
 
 void Peer::RegisterRPC(const std::string& name, RPCHandler handler)

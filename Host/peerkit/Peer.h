@@ -17,6 +17,8 @@
 
 #include "Host/peerkit/BitStream.h"
 
+struct evp_md_ctx_st;
+
 struct SystemAddress
 {
     uint32_t binaryAddress = 0; // network byte order
@@ -87,11 +89,26 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An accepted answer lets its address and port open the ENet link within this; the seat it holds
-// meanwhile counts against the player slots. Nonces are valid for one to two such periods.
+// An accepted answer seats its address and port: it may open the ENet link within this, and keeps
+// its seat while that link's own handshake is under way. Seats are a pool of their own: they hold no
+// player slot, which is judged when the link opens. Nonces are valid for one to two such periods.
 const int kIncomingHandshakeTimeoutMs = 5000;
+// The longest a seat is kept for a link under way (the server side's ENet time-out).
+const int kSeatLinkMs = 30000;
 // Connections beyond the slots asked for, for refused links still saying goodbye.
 const int kHandshakeSlots = 16;
+// The seat pool of a peer of N slots: 4 N seats, at least 256 and at most 1024, a quarter of them (at
+// least 16) per address. Every seat may have an ENet link under way, so the ENet host holds that many
+// peers beyond the slots. A full pool still seats an address holding fewer seats than the address
+// holding most, by giving up that address's oldest seat.
+const int kMinSeats = 256;
+const int kMaxSeats = 1024;
+const int kMinSeatsPerAddress = 16;
+// The time one service of the socket may take before it leaves the rest for the next frame: half a
+// 60-per-second frame (16.7 ms), so that a flood slows the frame but never holds it, while a server
+// still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
+// buffer (4 MiB).
+const int kServiceBudgetMs = 8;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
@@ -146,8 +163,20 @@ public:
     bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
               bool broadcast);
 
-    // Services the socket and returns the next packet, or null.
+    // Services the socket when nothing is queued and returns the next packet, or null.
     std::unique_ptr<PeerPacket> Receive();
+    // Services the socket once: every waiting datagram, or those the service budget allows.
+    void ServiceSocket() { Service(0); }
+    // The next packet already queued, or null; never services the socket (a frame's loop over it
+    // ends however fast packets arrive).
+    std::unique_ptr<PeerPacket> ReceiveQueued();
+    // Sends what is queued for every connection now, not at the next service.
+    void Flush();
+    void SetServiceBudget(int ms) { m_ServiceBudgetMs = ms; }
+    // The seat pool (see kMinSeats): seats in all, seats one address may hold, seats held now.
+    int GetSeatLimit() const { return m_SeatLimit; }
+    int GetSeatsPerAddress() const { return m_SeatsPerAddress; }
+    int GetSeatCount() const { return static_cast<int>(m_Seats.size()); }
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
     bool WaitForTraffic(int timeoutMs);
 
@@ -162,7 +191,8 @@ public:
              bool timestamp, uint64_t time, const BitStream* prefix);
 
     void SetHandshakeTimeout(int ms) { m_HandshakeTimeoutMs = ms; }
-    // Receives the peer's own log lines (a dropped half-open link, a refused password); none by default.
+    // Receives the peer's own log lines (a dropped half-open link, a refused password or seat), each
+    // kind once per sender and at most a few per period in all, the rest counted; none by default.
     void SetLogHook(std::function<void(const std::string& line)> hook) { m_Log = std::move(hook); }
 
     void SetNatPunchthroughAttached(bool attached) { m_NatAttached = attached; }
@@ -185,16 +215,32 @@ private:
     void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
     void AnswerHello(const SystemAddress& from);
     void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
-    // The verdict on a guid for the slots left (with the seats held by accepted answers, when asked).
-    uint8_t Judge(uint64_t guid, bool countSeats) const;
+    // The verdict on a guid for the player slots left (seats hold none).
+    uint8_t Judge(uint64_t guid) const;
     void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
     struct Dial;
+    struct Seat;
     void SendDial(const Dial& d);
     void ServiceDials(uint64_t now);
     void ForgetSeats(uint64_t now);
-    // True when a datagram that may open an ENet link comes from an address without a seat.
+    // Seats the address and port; false (the answer goes unanswered, so the client answers again)
+    // when its address holds its share or the pool is full of addresses holding no more than it.
+    bool TakeSeat(const SystemAddress& from, uint64_t guid, uint64_t now);
+    // Frees a seat; with dropLink, the ENet link it began and never finished goes with it.
+    void EraseSeat(std::map<SystemAddress, Seat>::iterator seat, bool dropLink);
+    void ResetHalfOpen(const SystemAddress& address);
+    // True when a datagram that may open an ENet link is refused: from an address without a seat,
+    // not a connect, or a second link of one seat.
     bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
+    // Takes a reply from the address's credit; false (the datagram is dropped) without.
+    bool SpendReply(const SystemAddress& from);
+    // A line through the throttle (see LogThrottle).
+    void Note(const SystemAddress& about, const std::string& kind, const std::string& line);
+    // The refusal of a full server, through the throttle.
+    void NoteFull(const SystemAddress& from);
+    // A dial whose ENet link failed before its deadline: the handshake starts again.
+    void Redial(const Connection& c);
     // True while the address is refused for wrong passwords.
     bool PasswordBlocked(uint32_t address, uint64_t now);
     void CountWrongPassword(const SystemAddress& address, uint64_t now);
@@ -212,13 +258,20 @@ private:
         uint64_t deadline = 0;
         uint64_t started = 0;
         uint64_t interval = 0;
-        uint64_t limit = 0; // the whole attempt, ms
+        uint64_t limit = 0;      // without a word from the server, ms
+        uint64_t overall = 0;    // the whole attempt's end once the server has answered
+        uint64_t helloSince = 0; // the first hello of this try
+        int restarts = 0;
     };
     // An address and port whose answer was accepted and that may open its ENet link until `until`.
     struct Seat
     {
         uint64_t guid = 0;
+        uint64_t answered = 0;
         uint64_t until = 0;
+        uint32_t connectID = 0; // of the ENet link it began
+        int linkStarts = 0;
+        uint64_t linkSeen = 0; // the last scan that found its link under way
     };
 
     struct PasswordFailures
@@ -242,6 +295,25 @@ private:
     std::map<uint32_t, PasswordFailures> m_PasswordFailures;
     std::vector<Dial> m_Dials;
     std::map<SystemAddress, Seat> m_Seats;
+    std::map<uint32_t, int> m_SeatsByAddress;
+    int m_SeatLimit = 0;
+    int m_SeatsPerAddress = 0;
+    int m_ServiceBudgetMs = kServiceBudgetMs;
+    struct ReplyCredit
+    {
+        double credit = 0;
+        uint64_t refilled = 0;
+        bool refusing = false;
+    };
+    std::map<uint32_t, ReplyCredit> m_ReplyCredit;
+    // Addresses pinged lately: a pong is taken only from them, once.
+    std::map<SystemAddress, uint64_t> m_Pinged;
+    std::unique_ptr<class LogThrottle> m_Throttle;
     uint8_t m_Secret[32] = {};
+    // The secret's HMAC pads, digested once: a hello's nonce then costs two short digests.
+    evp_md_ctx_st* m_NonceInner = nullptr;
+    evp_md_ctx_st* m_NonceOuter = nullptr;
+    evp_md_ctx_st* m_NonceWork = nullptr;
+    void KeyNonces();
     uint64_t m_LastScan = 0;
 };

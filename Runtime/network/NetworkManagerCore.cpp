@@ -36,6 +36,9 @@ void EmitError(const std::string& line)
     LogMessage(line.c_str(), 0, "", 0, kErrorMode);
 }
 
+// The session handling a remote packet on this thread, whose throttle takes the lines it causes.
+thread_local NetworkManagerCore* s_Handler = nullptr;
+
 // A line's kind for the counts: its format, the values left out.
 std::string KindOf(const char* format)
 {
@@ -168,27 +171,46 @@ void NetworkManagerCore::NetError(const char* format, ...)
 
 void NetworkManagerCore::NetErrorLine(const std::string& kind, const std::string& text)
 {
+    NetLine(kErrorMode, kind, text, 0);
+}
+
+void NetworkManagerCore::NetLine(int mode, const std::string& kind, const std::string& text, int instanceID)
+{
     // What a remote link causes: its first line of each kind, then counts every few seconds.
     if (m_Handling)
-        m_Throttle.Write(*m_Handling, kind, text, PeerTimeMs(), &EmitError);
+        m_Throttle.Write(*m_Handling, kind, text, PeerTimeMs(),
+                         [mode, instanceID](const std::string& line)
+                         { LogMessage(line.c_str(), 0, "", 0, mode, instanceID); });
     else
-        EmitError(text);
+        LogMessage(text.c_str(), 0, "", 0, mode, instanceID);
 }
 
 void NetworkManagerCore::NetErrorAlways(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    Emit(kErrorMode, format, args);
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    NetLine(kErrorMode, KindOf(format), text, 0);
 }
 
 void NetworkManagerCore::NetLogAlways(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    Emit(kLogMode, format, args);
+    char text[2048];
+    vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    NetLine(kLogMode, KindOf(format), text, 0);
+}
+
+void LogNetworkLine(int mode, const char* format, const char* text, int instanceID)
+{
+    if (s_Handler)
+        s_Handler->NetLine(mode, KindOf(format), text, instanceID);
+    else
+        LogMessage(text, 0, "", 0, mode, instanceID);
 }
 
 int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool useNat)
@@ -476,21 +498,31 @@ void NetworkManagerCore::PumpFrame()
     }
     if (m_ConnectionTest)
         m_LastTestResult = m_ConnectionTest->Update();
+    // One service of the socket a frame (within its budget), then what it brought: packets that
+    // arrive meanwhile wait for the next frame, so a flood cannot hold the frame.
+    if (m_MessageQueueRunning && m_Peer.IsActive())
+        m_Peer.ServiceSocket();
     while (m_MessageQueueRunning && m_Peer.IsActive())
     {
-        std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
+        std::unique_ptr<PeerPacket> packet = m_Peer.ReceiveQueued();
         if (!packet)
             break;
         if (m_MasterServerFilter && m_MasterServerFilter(*packet))
             continue;
         if (!packet->local)
+        {
             m_Handling = &packet->sender;
+            s_Handler = this;
+        }
         HandlePacket(*packet);
         m_Handling = nullptr;
+        s_Handler = nullptr;
         if (packet->local && !packet->data.empty() &&
             (packet->data[0] == kIDDisconnectionNotification || packet->data[0] == kIDConnectionLost))
             m_Throttle.Forget(packet->sender);
     }
+    // The replies leave in this frame, as they would with another service; the states go at the next.
+    m_Peer.Flush();
     m_Throttle.Flush(PeerTimeMs(), &EmitError);
     if (m_Peer.IsActive())
         SendViewStates();

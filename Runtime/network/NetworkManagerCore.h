@@ -290,6 +290,13 @@ private:
     void NetErrorAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // An error line of a kind: throttled while a remote packet is handled.
     void NetErrorLine(const std::string& kind, const std::string& text);
+
+public:
+    // A line of the log mode: through the throttle while a remote packet is handled (every line a
+    // remote packet can cause goes this way, the "always" ones too), else written.
+    void NetLine(int mode, const std::string& kind, const std::string& text, int instanceID);
+
+private:
     void NetLogAlways(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Peer m_Peer;
@@ -348,3 +355,7 @@ private:
     std::function<double()> m_Time;
     BitStream m_Scratch;
 };
+
+// A line of the network layer (its format, then the text made from it): while a session handles a
+// remote packet on this thread, through that session's throttle, else written at once.
+void LogNetworkLine(int mode, const char* format, const char* text, int instanceID = 0);

@@ -7,6 +7,7 @@
 #include "Runtime/animation/AnimationStateNetworkProvider.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/NetworkManager.h"
+#include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/StatePacker.h"
 #include "Runtime/objects/ClassIDs.h"
 #include "Runtime/objects/GameObject.h"
@@ -33,7 +34,7 @@ void ViewError(int instanceID, const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    LogMessage(text, 0, "", 0, 1, instanceID);
+    LogNetworkLine(1, format, text, instanceID);
 }
 
 struct ViewIDField
@@ -138,10 +139,12 @@ bool NetworkView::SerializeState(StatePacker& packer, const NetworkMessageInfo& 
     if (!observed)
     {
         if (packer.IsReading())
-            LogMessage(
-                "Receiving state for an object whose network view exists but the observed object no longer "
-                "exists",
-                0, "", 0, 4, GetInstanceID());
+        {
+            const char* line =
+                "Receiving state for an object whose network view exists but the observed object "
+                "no longer exists";
+            LogNetworkLine(4, line, line, GetInstanceID());
+        }
         return false;
     }
     if (observed->IsDerivedFrom(kClassIDRigidbody))

@@ -5,6 +5,7 @@
 
 #include "Host/peerkit/BitStream.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/StatePacker.h"
 
 namespace
@@ -17,7 +18,8 @@ void Error(const char* format, ...)
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    LogMessage(text, 0, "", 0, 1);
+    // A call that arrived from a link is refused through its session's throttle.
+    LogNetworkLine(1, format, text);
 }
 
 bool Sendable(const RPCType& type)

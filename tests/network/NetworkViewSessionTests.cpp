@@ -879,3 +879,44 @@ TEST_F(ViewSession, DestroysOnLeaveSkipPlayersWhoseLinksAreGone)
     EXPECT_TRUE(left.empty());
     EXPECT_FALSE(LoggedContains("Couldn't send RPC function"));
 }
+
+// A joined client's hostile calls and states for views that do not exist: every line they cause on
+// the server goes through its throttle, the view lookup's included, at the default debug level.
+TEST_F(ViewSession, AJoinedClientsHostileMessagesStayWithinTheThrottle)
+{
+    Start();
+    server.core.SetDebugLevel(0);
+    const SystemAddress toServer = first.core.GetPlayers()[0].address;
+    const int kEach = 1000;
+    for (int i = 0; i < kEach; ++i)
+    {
+        const NetworkViewID missing = NetworkViewID::Allocated(static_cast<uint32_t>(7000 + i % 50));
+        BitStream args;
+        WriteViewID(args, missing);
+        args.WriteRaw(kRPCServer, 3);
+        args.WriteI32(i);
+        BitStream rpc;
+        Peer::WriteRPCPacket(rpc, "Hit", args, false, 0);
+        first.core.GetPeer().Send(rpc, kReliableOrdered, toServer, false);
+        BitStream state;
+        state.WriteU8(kNetMsgStateUpdate);
+        WriteViewID(state, missing);
+        state.WriteI32(i);
+        first.core.GetPeer().Send(state, kReliableOrdered, toServer, false);
+    }
+    ASSERT_TRUE(PumpUntil(
+        {&server, &first}, [&] { return LoggedCount("not found during lookup") >= 2 * kEach; }, 60000))
+        << LoggedCount("not found during lookup");
+    EXPECT_EQ(LoggedCount("not found during lookup"), 2 * kEach);
+    EXPECT_EQ(LoggedCount("because the networkView '"), kEach);
+    EXPECT_EQ(LoggedCount("but the NetworkView doesn't exist"), kEach);
+    // Each kind's first line is written; the rest are counts.
+    int written = 0, lookups = 0;
+    for (const std::string& line : Logged())
+    {
+        written += line.compare(0, 17, "also in the last ") != 0;
+        lookups += line.compare(0, 8, "View ID ") == 0;
+    }
+    EXPECT_EQ(lookups, 1);
+    EXPECT_LE(written, 40);
+}

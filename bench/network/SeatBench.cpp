@@ -1,0 +1,253 @@
+// What strangers can hold of a Player server's peer, as joins see it. Seats answered and left unused:
+// plain UDP sockets on 1, 4 or 200 loopback addresses (127.0.0.2 on) that answer the challenge every
+// 0.25 s and never open their link, against servers of 8 and 250 slots; 20 honest joins from
+// 127.0.0.250, counted within 1 s. A hello flood of 100 000 datagrams a second from four addresses
+// (a thread of its own) against a server serviced once a 60 Hz frame, as the Player's frame does:
+// 20 honest joins counted within 1 s, and the hellos the server answered.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <openssl/hmac.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Host/peerkit/Peer.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string Loopback(int i)
+{
+    return "127.0.0." + std::to_string(i);
+}
+
+int BoundSocket(const std::string& from)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    return fd;
+}
+
+sockaddr_in Server(uint16_t port)
+{
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    return a;
+}
+
+// Answers the challenge as a client without a password, again every 0.25 s; never opens its link.
+struct SeatHolder
+{
+    int fd;
+    sockaddr_in server;
+    uint64_t guid;
+    uint8_t nonce[16] = {};
+    bool challenged = false;
+    Clock::time_point next = Clock::now();
+    SeatHolder(const std::string& from, uint16_t port, uint64_t id)
+        : fd(BoundSocket(from)), server(Server(port)), guid(id)
+    {
+    }
+    ~SeatHolder() { close(fd); }
+    void Answer()
+    {
+        uint8_t answer[61] = {'V', 'P', 'K', 'P', 5};
+        std::memcpy(answer + 5, nonce, 16);
+        uint8_t message[24];
+        std::memcpy(message, nonce, 16);
+        for (int i = 0; i < 8; ++i)
+            answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
+        static const uint8_t kNoKey = 0;
+        unsigned int length = 32;
+        HMAC(EVP_sha256(), &kNoKey, 0, message, sizeof message, answer + 29, &length);
+        sendto(fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+    }
+    void Service()
+    {
+        uint8_t in[64];
+        ssize_t got;
+        while ((got = recv(fd, in, sizeof in, 0)) > 0)
+            if (got == 29 && in[4] == 4)
+            {
+                std::memcpy(nonce, in + 5, 16);
+                challenged = true;
+                Answer();
+            }
+        if (Clock::now() < next)
+            return;
+        next = Clock::now() + std::chrono::milliseconds(250);
+        if (challenged)
+            Answer();
+        else
+        {
+            const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
+            sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+        }
+    }
+};
+
+bool Accepted(Peer& peer, bool& refused)
+{
+    bool in = false;
+    while (std::unique_ptr<PeerPacket> p = peer.Receive())
+    {
+        in |= p->data[0] == kIDConnectionRequestAccepted;
+        refused |= p->data[0] == kIDNoFreeIncomingConnections || p->data[0] == kIDConnectionAttemptFailed;
+    }
+    return in;
+}
+
+// 20 honest joins, one after another, while pump() runs the rest; each leaves before the next.
+void HonestJoins(benchmark::State& state, uint16_t port, const std::function<void()>& pump)
+{
+    int within = 0, refused = 0;
+    double worst = 0;
+    const int tries = 20;
+    for (auto _ : state)
+        for (int t = 0; t < tries; ++t)
+        {
+            Peer honest;
+            honest.Startup(1, 0, Loopback(250));
+            honest.Connect("127.0.0.1", port, "");
+            const Clock::time_point start = Clock::now();
+            bool joined = false, failed = false;
+            while (!joined && !failed && MsSince(start) < 5000)
+            {
+                pump();
+                joined = Accepted(honest, failed);
+            }
+            const double ms = MsSince(start);
+            worst = std::max(worst, ms);
+            within += joined && ms <= 1000;
+            refused += failed;
+            honest.Shutdown(100);
+        }
+    state.counters["within_1s"] = within;
+    state.counters["tries"] = tries;
+    state.counters["refused"] = refused;
+    state.counters["worst_ms"] = worst;
+}
+
+void BM_JoinWithUnusedSeats(benchmark::State& state)
+{
+    const int slots = static_cast<int>(state.range(0));
+    const int addresses = static_cast<int>(state.range(1));
+    Peer server;
+    server.Startup(slots + 2, 0, "127.0.0.1");
+    server.SetMaximumIncomingConnections(slots);
+    // Enough sockets to fill every address's share, and the pool past its size.
+    const int perAddress = std::max(server.GetSeatsPerAddress() + 8, server.GetSeatLimit() / addresses + 2);
+    std::vector<std::unique_ptr<SeatHolder>> holders;
+    for (int a = 0; a < addresses; ++a)
+        for (int s = 0; s < perAddress && holders.size() < 1500; ++s)
+            holders.emplace_back(new SeatHolder(Loopback(2 + a), server.GetBoundPort(), 1 + holders.size()));
+    auto pump = [&]
+    {
+        while (server.Receive())
+        {
+        }
+        for (auto& h : holders)
+            h->Service();
+    };
+    const Clock::time_point settle = Clock::now();
+    while (MsSince(settle) < 2000)
+        pump();
+    state.counters["seats"] = server.GetSeatCount();
+    state.counters["holders"] = static_cast<double>(holders.size());
+    HonestJoins(state, server.GetBoundPort(), pump);
+}
+BENCHMARK(BM_JoinWithUnusedSeats)
+    ->Args({8, 1})
+    ->Args({8, 4})
+    ->Args({8, 200})
+    ->Args({250, 1})
+    ->Args({250, 4})
+    ->Args({250, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_JoinUnderHelloFlood(benchmark::State& state)
+{
+    const int perSecond = static_cast<int>(state.range(0));
+    Peer server;
+    server.Startup(10, 0, "127.0.0.1");
+    server.SetMaximumIncomingConnections(8);
+    std::atomic<bool> stop(false);
+    std::atomic<long> sent(0);
+    std::thread flood(
+        [&]
+        {
+            std::vector<int> fds;
+            for (int a = 2; a < 6; ++a)
+                fds.push_back(BoundSocket(Loopback(a)));
+            const sockaddr_in to = Server(server.GetBoundPort());
+            const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
+            const Clock::time_point start = Clock::now();
+            long n = 0;
+            while (!stop)
+            {
+                // Paced by the millisecond: as many as the rate allows by now.
+                const long due = static_cast<long>(MsSince(start) * perSecond / 1000);
+                for (; n < due; ++n)
+                    sendto(fds[n % fds.size()], hello, sizeof hello, 0,
+                           reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                // The challenges are not read: the flood's sockets drop them.
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            sent = n;
+            for (int fd : fds)
+                close(fd);
+        });
+    // The server's frame: one service of the socket, what it brought, then the rest of 16.7 ms.
+    Clock::time_point nextFrame = Clock::now();
+    auto pump = [&]
+    {
+        if (Clock::now() < nextFrame)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            return;
+        }
+        nextFrame += std::chrono::microseconds(16667);
+        server.ServiceSocket();
+        while (server.ReceiveQueued())
+        {
+        }
+    };
+    const Clock::time_point settle = Clock::now();
+    while (MsSince(settle) < 1000)
+        pump();
+    const Clock::time_point measured = Clock::now();
+    HonestJoins(state, server.GetBoundPort(), pump);
+    const double seconds = MsSince(measured) / 1000;
+    stop = true;
+    flood.join();
+    state.counters["hellos_per_s"] = sent / (seconds + 1);
+}
+BENCHMARK(BM_JoinUnderHelloFlood)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+} // namespace
