@@ -1028,6 +1028,8 @@ private:
     NxCCDSkeleton* m_Skeleton = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
     WheelData* m_Wheel = nullptr;
+    // The shapes this one has an ignored pair with (NxScene::setShapePairFlags).
+    std::vector<NxShape*> m_IgnoredWith;
 };
 
 class NxActor
@@ -1125,6 +1127,8 @@ public:
     uint32_t linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const;
 
     btRigidBody* getBulletBody() const { return m_Body; }
+    // Its place in the scene's actor list, as of the list's last read (NxScene::getActors).
+    size_t getSceneIndex() const { return m_SceneIndex; }
     // The shape the body collides with itself, when it goes without its compound; else null.
     NxShape* getDirectShape() const;
 
