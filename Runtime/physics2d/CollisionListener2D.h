@@ -97,6 +97,7 @@ public:
 
     // For inspection.
     const CollisionRecord2D* FindRecord(Collider2D* a, Collider2D* b) const;
+    size_t GetRecordCount() const { return m_Pairs.size(); }
 
 private:
     struct PairEntry;
