@@ -2,6 +2,7 @@
 // What the kit's source files share: the Bullet world of a scene and the conversions.
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -159,6 +160,8 @@ struct SceneData
     ActorPairIndex pairIndex;
     // The step's reported pairs, kept between steps with their point lists' capacity.
     std::vector<NxContactPair> contactPairs;
+    // The scene's joints, for the membership tests that callers holding a joint pointer make.
+    std::unordered_set<const NxJoint*> joints;
     // Wheel shapes on the scene's actors: a scene without any skips the wheel passes, and a
     // released shape is looked for only among these wheels' contacts.
     std::vector<NxShape*> wheelShapes;

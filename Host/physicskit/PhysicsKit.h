@@ -1166,6 +1166,8 @@ private:
     float m_MaxAngularVelocity = -1.0F;
     bool m_HasKinematicTarget = false;
     uint32_t m_ActorFlags = 0;
+    // Joints that name it: a body without any leaves without a walk of the scene's joints.
+    uint32_t m_JointCount = 0;
     float m_LinearDamping = 0.0F;
     float m_AngularDamping = 0.0F;
     NxMat34 m_KinematicTarget;
@@ -1369,6 +1371,8 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
+    // Adds `delta` to the joint counts of the joint's actors.
+    static void CountJointActors(const NxJointDesc& desc, int delta);
     // Cloth.cpp: each cloth on its own after the rigid step.
     void StepCloths(float dt);
 

@@ -451,8 +451,7 @@ void NxScene::GenerateReports(float dt)
             m_ContactReport->onContactNotify(contacts.Pair(event.pair), event.events);
     if (m_Notify != nullptr)
         for (const auto& entry : broken)
-            if (std::find(m_Joints.begin(), m_Joints.end(), entry.first) != m_Joints.end() &&
-                m_Notify->onJointBreak(entry.second, *entry.first))
+            if (hasJoint(entry.first) && m_Notify->onJointBreak(entry.second, *entry.first))
                 releaseJoint(*entry.first);
 }
 } // namespace physicskit
