@@ -5,16 +5,17 @@
 // 1 000, 10 000 and 40 000. The new bodies stand apart, far from the pairs, and no step runs while
 // they are made and destroyed. The same rounds run in the empty scene before the pairs are built
 // and after they are gone: `make_ratio` and `destroy_ratio` are the cost per body beside the pairs
-// over that in the empty scene (medians of the rounds), near 1 when a body costs what its own
-// pairs cost. The smallest instance (`/1000`) runs in about a second. A scene that does not hold
-// the pairs it was built for, or bodies that do not get their shapes, end the run with status 1.
+// over that in the empty scene (the least of 15 rounds of the thread's processor time), near 1 when a
+// body costs what its own pairs cost. The smallest instance (`/1000`) runs in about a second. A
+// scene that does not hold the pairs it was built for, or bodies that do not get their shapes, end
+// the run with status 1.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
@@ -28,12 +29,20 @@
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "bench/physics/PhysicsBenchEngine.h"
-#include "bench/support/BenchClock.h"
 
 namespace
 {
 const int kBodies = 1000;
-const int kRounds = 7;
+const int kRounds = 15;
+
+// This thread's processor seconds: the two scenes are timed minutes apart on a shared machine,
+// and time the thread spends preempted would land on one side only.
+double ThreadSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // A benchmark that cannot measure what it says ends the run with a failure status: a skipped
 // row would pass unseen.
@@ -106,7 +115,7 @@ void MakeAndDestroyBodies(bool colliderFirst, double& makeUs, double& destroyUs)
 {
     std::vector<Velto::GameObject*> objects;
     objects.reserve(kBodies);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kBodies; ++i)
     {
         Velto::GameObject* object = CreateGameObjectWithComponents("Body", "Transform", nullptr);
@@ -118,21 +127,22 @@ void MakeAndDestroyBodies(bool colliderFirst, double& makeUs, double& destroyUs)
         AddComponent(*object, second, nullptr, nullptr);
         objects.push_back(object);
     }
-    makeUs = SecondsSince(start) * 1e6 / double(kBodies);
+    makeUs = (ThreadSeconds() - start) * 1e6 / double(kBodies);
     const Collider* last =
         static_cast<const Collider*>(objects.back()->FindComponentOfClass(kClassIDCollider));
     if (last == nullptr || last->GetAttachedRigidbody() == nullptr)
         CannotRun("a body made did not get its shape on its rigidbody");
-    const auto destroyStart = std::chrono::steady_clock::now();
+    const double destroyStart = ThreadSeconds();
     for (Velto::GameObject* object : objects)
         DestroyGameObjectHierarchy(*object);
-    destroyUs = SecondsSince(destroyStart) * 1e6 / double(kBodies);
+    destroyUs = (ThreadSeconds() - destroyStart) * 1e6 / double(kBodies);
 }
 
-double Median(std::vector<double> values)
+// The two scenes are timed apart, not alternated: the least of the rounds, which a busy machine
+// can only raise, stands for each.
+double Least(const std::vector<double>& values)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return *std::min_element(values.begin(), values.end());
 }
 
 void Rounds(bool colliderFirst, std::vector<double>& make, std::vector<double>& destroy)
@@ -162,12 +172,12 @@ void MeasureBesidePairs(benchmark::State& state, bool colliderFirst)
             DestroyGameObjectHierarchy(*object);
         PhysicsFixedStep();
         Rounds(colliderFirst, emptyMake, emptyDestroy);
-        state.counters["make_us_per_body"] = Median(make);
-        state.counters["destroy_us_per_body"] = Median(destroy);
-        state.counters["make_us_per_body_no_pairs"] = Median(emptyMake);
-        state.counters["destroy_us_per_body_no_pairs"] = Median(emptyDestroy);
-        state.counters["make_ratio"] = Median(make) / Median(emptyMake);
-        state.counters["destroy_ratio"] = Median(destroy) / Median(emptyDestroy);
+        state.counters["make_us_per_body"] = Least(make);
+        state.counters["destroy_us_per_body"] = Least(destroy);
+        state.counters["make_us_per_body_no_pairs"] = Least(emptyMake);
+        state.counters["destroy_us_per_body_no_pairs"] = Least(emptyDestroy);
+        state.counters["make_ratio"] = Least(make) / Least(emptyMake);
+        state.counters["destroy_ratio"] = Least(destroy) / Least(emptyDestroy);
     }
 }
 
