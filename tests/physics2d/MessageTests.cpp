@@ -406,4 +406,28 @@ TEST_F(MessageTest, BodiesMadeAndDestroyedAmongManyPairsLeaveTheOtherPairsAsThey
         SetUp();
     }
 }
+
+// A collider moved off its rigidbody keeps its record, suspended, naming that rigidbody; when the
+// rigidbody goes before the next step the record goes with it, and nothing is sent for it.
+TEST_F(MessageTest, ARigidbodyThatGoesTakesTheRecordsThatStillNameItAfterItsColliderMovedOff)
+{
+    MakeBoxOnGround();
+    Velto::GameObject* carrier = MakeObject("carrier", Vector3f(3.0F, 0.5F, 0.0F));
+    Add<Rigidbody2D>(carrier);
+    Velto::GameObject* child = MakeObject("child", Vector3f(3.0F, 0.5F, 0.0F), Quaternionf::identity(),
+                                          Vector3f(1.0F, 1.0F, 1.0F), carrier);
+    BoxCollider2D* childCollider = Add<BoxCollider2D>(child);
+    Step(2);
+    ASSERT_EQ(1, CountFrom("OnCollisionStay2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
+    child->GetTransform()->SetParent(nullptr);
+    ASSERT_EQ(nullptr, childCollider->GetAttachedRigidbody());
+    ASSERT_NE(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    DestroyGameObjectHierarchy(*carrier);
+    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    s_Received.clear();
+    Step(1);
+    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
+    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", child->GetInstanceID(), m_GroundCollider->GetInstanceID()));
+    EXPECT_EQ(1, Count("OnCollisionStay2D", m_Box->GetInstanceID()));
+}
 } // namespace physics2d_test
