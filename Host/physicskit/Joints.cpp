@@ -429,7 +429,12 @@ bool NxJoint::loadFromDesc(const NxJointDesc& desc)
 {
     if (desc.type != m_Desc->type || !desc.isValid())
         return false;
+    const bool counted = m_Scene->getData().joints.count(this) != 0;
+    if (counted)
+        NxScene::CountJointActors(*m_Desc, -1);
     AssignDesc(*m_Desc, desc);
+    if (counted)
+        NxScene::CountJointActors(*m_Desc, 1);
     userData = desc.userData;
     Build();
     return true;
@@ -596,18 +601,31 @@ NxJoint* NxScene::createJoint(const NxJointDesc& desc)
     joint->userData = desc.userData;
     joint->Build();
     m_Joints.push_back(joint);
+    m_Data->joints.insert(joint);
+    CountJointActors(*joint->m_Desc, 1);
     return joint;
 }
 
 bool NxScene::hasJoint(const NxJoint* joint) const
 {
-    return std::find(m_Joints.begin(), m_Joints.end(), joint) != m_Joints.end();
+    return m_Data->joints.count(joint) != 0;
 }
 
 void NxScene::releaseJoint(NxJoint& joint)
 {
-    m_Joints.erase(std::remove(m_Joints.begin(), m_Joints.end(), &joint), m_Joints.end());
+    if (m_Data->joints.erase(&joint) != 0)
+    {
+        m_Joints.erase(std::remove(m_Joints.begin(), m_Joints.end(), &joint), m_Joints.end());
+        CountJointActors(*joint.m_Desc, -1);
+    }
     delete &joint;
+}
+
+void NxScene::CountJointActors(const NxJointDesc& desc, int delta)
+{
+    for (int i = 0; i < 2; ++i)
+        if (desc.actor[i] != nullptr && (i == 0 || desc.actor[1] != desc.actor[0]))
+            desc.actor[i]->m_JointCount = uint32_t(int(desc.actor[i]->m_JointCount) + delta);
 }
 
 void NxScene::BeforeStep()
@@ -624,6 +642,8 @@ void NxScene::AfterStep(float dt)
 
 void NxScene::ReleaseJointsOf(NxActor& actor)
 {
+    if (actor.m_JointCount == 0)
+        return;
     for (size_t i = m_Joints.size(); i-- > 0;)
     {
         NxActor *a = nullptr, *b = nullptr;

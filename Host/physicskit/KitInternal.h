@@ -2,6 +2,7 @@
 // What the kit's source files share: the Bullet world of a scene and the conversions.
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -136,10 +137,16 @@ struct SceneData
     btDbvtBroadphase broadphase{&pairCache};
     KitSolver solver;
     KitWorld world;
+    // Each pair also sits in both shapes' own lists (NxShape::m_IgnoredWith), so a shape that
+    // goes erases its own pairs without a walk of the set.
     std::set<std::pair<const NxShape*, const NxShape*>> ignoredPairs;
     // Report state of the previous step: trigger-other shape pairs that overlapped, and actor
     // pairs that touched.
     std::set<std::pair<const NxShape*, const NxShape*>> triggerPairs;
+    // Shapes released since the last step while trigger pairs overlapped, whose pairs leave the
+    // set above in one pass before the next step's trigger pass (or once as many as the pairs
+    // have gone), as the released actors' touching pairs do.
+    std::vector<const NxShape*> releasedShapes;
     // Sorted, so that ended touches come in the same order as from an ordered set; a step with
     // no contact report object leaves it in manifold order, and says so.
     std::vector<std::pair<const NxActor*, const NxActor*>> touchingPairs;
@@ -153,8 +160,11 @@ struct SceneData
     ActorPairIndex pairIndex;
     // The step's reported pairs, kept between steps with their point lists' capacity.
     std::vector<NxContactPair> contactPairs;
-    // Wheel shapes on the scene's actors: a scene without any skips the wheel passes.
-    int wheelShapes = 0;
+    // The scene's joints, for the membership tests that callers holding a joint pointer make.
+    std::unordered_set<const NxJoint*> joints;
+    // Wheel shapes on the scene's actors: a scene without any skips the wheel passes, and a
+    // released shape is looked for only among these wheels' contacts.
+    std::vector<NxShape*> wheelShapes;
     // Trigger shapes likewise, for the overlap pass.
     int triggerShapes = 0;
     // Each broadphase set's leaves when its tree was last built whole (KeepTreeShallowAt).
@@ -198,6 +208,8 @@ struct AabbActorCollector : btBroadphaseAabbCallback
 // Takes the pairs of the actors released since the last step out of the touching pairs
 // (Reports.cpp).
 void DropReleasedActorPairs(SceneData& data);
+// Takes the pairs of the shapes released since the last step out of the trigger pairs.
+void DropReleasedShapePairs(SceneData& data);
 
 // Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
 bool ShapesMayCollide(const NxShape& a, const NxShape& b);

@@ -978,12 +978,34 @@ uint32_t NxScene::getActorGroupPairFlags(uint16_t group1, uint16_t group2) const
     return m_ActorGroupPairFlags[group1][group2];
 }
 
+namespace
+{
+void RemovePartner(std::vector<NxShape*>& partners, const NxShape* partner)
+{
+    const auto found = std::find(partners.begin(), partners.end(), partner);
+    if (found == partners.end())
+        return;
+    *found = partners.back();
+    partners.pop_back();
+}
+} // namespace
+
 void NxScene::setShapePairFlags(NxShape& a, NxShape& b, uint32_t flags)
 {
     if (flags & 1)
-        m_Data->ignoredPairs.insert(ShapePair(&a, &b));
-    else
-        m_Data->ignoredPairs.erase(ShapePair(&a, &b));
+    {
+        if (!m_Data->ignoredPairs.insert(ShapePair(&a, &b)).second)
+            return;
+        a.m_IgnoredWith.push_back(&b);
+        if (&a != &b)
+            b.m_IgnoredWith.push_back(&a);
+    }
+    else if (m_Data->ignoredPairs.erase(ShapePair(&a, &b)) != 0)
+    {
+        RemovePartner(a.m_IgnoredWith, &b);
+        if (&a != &b)
+            RemovePartner(b.m_IgnoredWith, &a);
+    }
 }
 
 uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
@@ -994,25 +1016,26 @@ uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
 void NxScene::ForgetShape(NxShape& shape)
 {
     if (shape.getType() == NX_SHAPE_WHEEL)
-        --m_Data->wheelShapes;
+        RemovePartner(m_Data->wheelShapes, &shape);
     if ((shape.getFlags() & NX_TRIGGER_ENABLE) != 0)
         --m_Data->triggerShapes;
     ForgetWheelContacts(*this, shape);
     ForgetClothAttachments(*this, shape);
-    for (auto it = m_Data->triggerPairs.begin(); it != m_Data->triggerPairs.end();)
+    // Its trigger pairs go before the next step's trigger pass reads them; a shape made meanwhile
+    // at its address was in none of them.
+    if (!m_Data->triggerPairs.empty())
     {
-        if (it->first == &shape || it->second == &shape)
-            it = m_Data->triggerPairs.erase(it);
-        else
-            ++it;
+        m_Data->releasedShapes.push_back(&shape);
+        if (m_Data->releasedShapes.size() >= m_Data->triggerPairs.size())
+            DropReleasedShapePairs(*m_Data);
     }
-    for (auto it = m_Data->ignoredPairs.begin(); it != m_Data->ignoredPairs.end();)
+    for (NxShape* partner : shape.m_IgnoredWith)
     {
-        if (it->first == &shape || it->second == &shape)
-            it = m_Data->ignoredPairs.erase(it);
-        else
-            ++it;
+        m_Data->ignoredPairs.erase(ShapePair(&shape, partner));
+        if (partner != &shape)
+            RemovePartner(partner->m_IgnoredWith, &shape);
     }
+    shape.m_IgnoredWith.clear();
 }
 
 NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
@@ -1298,7 +1321,7 @@ NxShape* NxActor::createShape(const NxShapeDesc& desc)
     }
     shape->Rebuild();
     if (desc.type == NX_SHAPE_WHEEL)
-        ++m_Scene->getData().wheelShapes;
+        m_Scene->getData().wheelShapes.push_back(shape);
     if ((shape->m_Flags & NX_TRIGGER_ENABLE) != 0)
         ++m_Scene->getData().triggerShapes;
     m_Compound->addChildShape(ToBt(shape->m_LocalPose) * shape->getBulletOffset(), shape->m_BulletShape);

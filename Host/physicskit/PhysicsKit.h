@@ -1028,6 +1028,8 @@ private:
     NxCCDSkeleton* m_Skeleton = nullptr;
     btCollisionShape* m_BulletShape = nullptr;
     WheelData* m_Wheel = nullptr;
+    // The shapes this one has an ignored pair with (NxScene::setShapePairFlags).
+    std::vector<NxShape*> m_IgnoredWith;
 };
 
 class NxActor
@@ -1125,6 +1127,8 @@ public:
     uint32_t linearSweep(const NxVec3& motion, uint32_t flags, uint32_t maxHits, NxSweepQueryHit* hits) const;
 
     btRigidBody* getBulletBody() const { return m_Body; }
+    // Its place in the scene's actor list, as of the list's last read (NxScene::getActors).
+    size_t getSceneIndex() const { return m_SceneIndex; }
     // The shape the body collides with itself, when it goes without its compound; else null.
     NxShape* getDirectShape() const;
 
@@ -1162,6 +1166,8 @@ private:
     float m_MaxAngularVelocity = -1.0F;
     bool m_HasKinematicTarget = false;
     uint32_t m_ActorFlags = 0;
+    // Joints that name it: a body without any leaves without a walk of the scene's joints.
+    uint32_t m_JointCount = 0;
     float m_LinearDamping = 0.0F;
     float m_AngularDamping = 0.0F;
     NxMat34 m_KinematicTarget;
@@ -1365,6 +1371,8 @@ private:
     void BeforeStep();
     void AfterStep(float dt);
     void ReleaseJointsOf(NxActor& actor);
+    // Adds `delta` to the joint counts of the joint's actors.
+    static void CountJointActors(const NxJointDesc& desc, int delta);
     // Cloth.cpp: each cloth on its own after the rigid step.
     void StepCloths(float dt);
 

@@ -136,6 +136,24 @@ void DropReleasedActorPairs(SceneData& data)
     released.clear();
 }
 
+void DropReleasedShapePairs(SceneData& data)
+{
+    std::vector<const NxShape*>& released = data.releasedShapes;
+    if (released.empty())
+        return;
+    std::sort(released.begin(), released.end());
+    const auto gone = [&released](const NxShape* shape)
+    { return std::binary_search(released.begin(), released.end(), shape); };
+    for (auto it = data.triggerPairs.begin(); it != data.triggerPairs.end();)
+    {
+        if (gone(it->first) || gone(it->second))
+            it = data.triggerPairs.erase(it);
+        else
+            ++it;
+    }
+    released.clear();
+}
+
 namespace
 {
 typedef std::pair<const NxActor*, const NxActor*> ActorPair;
@@ -161,12 +179,11 @@ std::vector<TriggerEvent> FindTriggerEvents(NxScene& scene)
             trigger.getWorldBounds(bounds);
             AabbActorCollector collector;
             data.world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
+            // Scene order, so that reports come in a stable order; the list was read above, so
+            // each actor's place in it is current.
             std::sort(collector.actors.begin(), collector.actors.end(),
-                      [actors, actorsEnd](const NxActor* a, const NxActor* b)
-                      {
-                          // Scene order, so that reports come in a stable order.
-                          return std::find(actors, actorsEnd, a) < std::find(actors, actorsEnd, b);
-                      });
+                      [](const NxActor* a, const NxActor* b)
+                      { return a->getSceneIndex() < b->getSceneIndex(); });
             collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
                                    collector.actors.end());
             for (NxActor* otherActor : collector.actors)
@@ -419,6 +436,7 @@ std::vector<std::pair<NxJoint*, float>> NxScene::TakeBrokenJoints()
 void NxScene::GenerateReports(float dt)
 {
     DropReleasedActorPairs(*m_Data);
+    DropReleasedShapePairs(*m_Data);
     const std::vector<TriggerEvent> triggerEvents = FindTriggerEvents(*this);
     StepContacts contacts(*this);
     contacts.Gather(dt);
@@ -433,8 +451,7 @@ void NxScene::GenerateReports(float dt)
             m_ContactReport->onContactNotify(contacts.Pair(event.pair), event.events);
     if (m_Notify != nullptr)
         for (const auto& entry : broken)
-            if (std::find(m_Joints.begin(), m_Joints.end(), entry.first) != m_Joints.end() &&
-                m_Notify->onJointBreak(entry.second, *entry.first))
+            if (hasJoint(entry.first) && m_Notify->onJointBreak(entry.second, *entry.first))
                 releaseJoint(*entry.first);
 }
 } // namespace physicskit

@@ -181,7 +181,7 @@ void StepWheel(NxScene& scene, NxShape& shape, float dt)
 
 void StepWheels(NxScene& scene, float dt)
 {
-    if (scene.getData().wheelShapes == 0)
+    if (scene.getData().wheelShapes.empty())
         return;
     NxActor** actors = scene.getActors();
     for (uint32_t a = 0; a < scene.getNbActors(); ++a)
@@ -340,14 +340,9 @@ void DeleteWheelData(WheelData* wheel)
 
 void ForgetWheelContacts(NxScene& scene, const NxShape& removed)
 {
-    if (scene.getData().wheelShapes == 0)
-        return;
-    NxActor** actors = scene.getActors();
-    for (uint32_t a = 0; a < scene.getNbActors(); ++a)
-        for (uint32_t i = 0; i < actors[a]->getNbShapes(); ++i)
-            if (WheelData* wheel = actors[a]->getShapes()[i]->getWheelData())
-                if (wheel->contactShape == &removed)
-                    wheel->contactShape = nullptr;
+    for (NxShape* shape : scene.getData().wheelShapes)
+        if (shape->getWheelData()->contactShape == &removed)
+            shape->getWheelData()->contactShape = nullptr;
 }
 } // namespace physicskit
 

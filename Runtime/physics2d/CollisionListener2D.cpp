@@ -39,16 +39,6 @@ b2Vec2 PointVelocity(const b2Body* body, const b2Vec2& point)
     return b2Vec2(v.x - w * (point.y - c.y), v.y + w * (point.x - c.x));
 }
 
-bool NamesCollider(const CollisionRecord2D& record, const Collider2D* collider)
-{
-    return record.colliderA == collider || record.colliderB == collider;
-}
-
-bool NamesRigidbody(const CollisionRecord2D& record, const Rigidbody2D* rigidbody)
-{
-    return record.rigidbodyA == rigidbody || record.rigidbodyB == rigidbody;
-}
-
 // Whether any class takes the message: the handler bits are per class, so a message no class
 // takes reaches nothing wherever it is sent.
 bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& message)
@@ -105,11 +95,86 @@ void CollisionListener2D::BeginStep()
 
 CollisionListener2D::~CollisionListener2D() {}
 
-void CollisionListener2D::Fill(CollisionRecord2D& record, b2Contact* contact, Collider2D* a, Collider2D* b,
-                               int state)
+void CollisionListener2D::Link(PairEntry& entry, int slot, const void* name)
 {
+    entry.names[slot] = name;
+    entry.previous[slot] = PairLink{nullptr, 0};
+    entry.next[slot] = PairLink{nullptr, 0};
+    if (name == nullptr)
+        return;
+    auto inserted = m_FirstOf.try_emplace(name, PairLink{&entry, slot});
+    if (inserted.second)
+        return;
+    PairLink& first = inserted.first->second;
+    entry.next[slot] = first;
+    first.entry->previous[first.slot] = PairLink{&entry, slot};
+    first = PairLink{&entry, slot};
+}
+
+void CollisionListener2D::Unlink(PairEntry& entry, int slot)
+{
+    const void* name = entry.names[slot];
+    if (name == nullptr)
+        return;
+    const PairLink previous = entry.previous[slot];
+    const PairLink next = entry.next[slot];
+    if (next.entry != nullptr)
+        next.entry->previous[next.slot] = previous;
+    if (previous.entry != nullptr)
+        previous.entry->next[previous.slot] = next;
+    else if (next.entry != nullptr)
+        m_FirstOf[name] = next;
+    else
+        m_FirstOf.erase(name);
+    entry.names[slot] = nullptr;
+}
+
+CollisionListener2D::PairMap::iterator CollisionListener2D::Erase(PairMap::iterator it)
+{
+    for (int slot = 0; slot < 4; ++slot)
+        Unlink(it->second, slot);
+    return m_Pairs.erase(it);
+}
+
+void CollisionListener2D::CollectRecordsOf(const void* name, DynamicArray<PairEntry*>& entries) const
+{
+    auto found = m_FirstOf.find(name);
+    if (found == m_FirstOf.end())
+        return;
+    for (PairLink at = found->second; at.entry != nullptr; at = at.entry->next[at.slot])
+        entries.PushBack(at.entry);
+}
+
+void CollisionListener2D::StopQueuedRecordsOf(const void* name)
+{
+    if (!m_Queue.Empty())
+        m_StoppedWhileSending.insert(name);
+}
+
+void CollisionListener2D::Fill(PairEntry& entry, b2Contact* contact, Collider2D* a, Collider2D* b, int state)
+{
+    CollisionRecord2D& record = entry.record;
     record.rigidbodyA = a->GetAttachedRigidbody();
     record.rigidbodyB = b->GetAttachedRigidbody();
+    // The colliders are the key's and stay; the rigidbodies are those of this contact.
+    if (entry.names[0] != a)
+    {
+        Unlink(entry, 0);
+        Link(entry, 0, a);
+        Unlink(entry, 1);
+        Link(entry, 1, b);
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        // A body named twice is in its list once (colliders of one body never touch).
+        const Rigidbody2D* rigidbody = side == 0 ? record.rigidbodyA : record.rigidbodyB;
+        if (side == 1 && rigidbody == record.rigidbodyA)
+            rigidbody = nullptr;
+        if (entry.names[2 + side] == rigidbody)
+            continue;
+        Unlink(entry, 2 + side);
+        Link(entry, 2 + side, rigidbody);
+    }
     record.colliderA = a;
     record.colliderB = b;
     record.pointCount = 0;
@@ -130,10 +195,13 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     if (a == nullptr || b == nullptr)
         return;
     auto inserted = m_Pairs.try_emplace(ColliderPair(a, b));
-    CollisionRecord2D& record = inserted.first->second;
+    PairEntry& entry = inserted.first->second;
+    CollisionRecord2D& record = entry.record;
     if (inserted.second)
     {
-        Fill(record, contact, a, b, CollisionRecord2D::kEntered);
+        for (const void*& name : entry.names)
+            name = nullptr;
+        Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
         return;
     }
@@ -144,15 +212,15 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
         ++record.contactCount;
         break;
     case CollisionRecord2D::kSuspended:
-        Fill(record, contact, a, b, CollisionRecord2D::kStaying);
+        Fill(entry, contact, a, b, CollisionRecord2D::kStaying);
         break;
     case CollisionRecord2D::kExited:
         // The pair touches again before its exit was sent: the episode goes on as a stay, so
         // scripts never see two enters without an exit between them.
-        Fill(record, contact, a, b, CollisionRecord2D::kStaying);
+        Fill(entry, contact, a, b, CollisionRecord2D::kStaying);
         break;
     default:
-        Fill(record, contact, a, b, CollisionRecord2D::kEntered);
+        Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
         break;
     }
@@ -167,7 +235,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     auto found = m_Pairs.find(ColliderPair(a, b));
     if (found == m_Pairs.end())
         return;
-    CollisionRecord2D& record = found->second;
+    CollisionRecord2D& record = found->second.record;
     if (--record.contactCount > 0)
         return;
     if (!IsLive(a) || !IsLive(b))
@@ -178,7 +246,7 @@ void CollisionListener2D::EndContact(b2Contact* contact)
     if (record.state == CollisionRecord2D::kRemoved || record.state == CollisionRecord2D::kSuspended)
         return;
     if (!record.enterReported)
-        m_Pairs.erase(found);
+        Erase(found);
     else
         record.state = CollisionRecord2D::kExited;
 }
@@ -197,7 +265,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     auto found = m_Pairs.find(ColliderPair(a, b));
     if (found == m_Pairs.end())
         return;
-    CollisionRecord2D& record = found->second;
+    CollisionRecord2D& record = found->second.record;
     if (record.state != CollisionRecord2D::kEntered && record.state != CollisionRecord2D::kStaying &&
         record.state != CollisionRecord2D::kSuspended)
         return;
@@ -234,20 +302,20 @@ void CollisionListener2D::ReportCollisions()
     };
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
     {
-        CollisionRecord2D& record = it->second;
+        CollisionRecord2D& record = it->second.record;
         switch (record.state)
         {
         case CollisionRecord2D::kRemoved:
-            it = m_Pairs.erase(it);
+            it = Erase(it);
             continue;
         case CollisionRecord2D::kSuspended:
             record.state = CollisionRecord2D::kExited;
             queue(record);
-            it = m_Pairs.erase(it);
+            it = Erase(it);
             continue;
         case CollisionRecord2D::kExited:
             queue(record);
-            it = m_Pairs.erase(it);
+            it = Erase(it);
             continue;
         case CollisionRecord2D::kEntered:
             record.enterReported = 1;
@@ -270,11 +338,12 @@ void CollisionListener2D::ReportCollisions()
         ++it;
     }
 
-    // By index: handlers may rebuild or remove colliders, which marks queued records removed.
+    // By index: handlers may rebuild or remove colliders, which stops their queued records.
     for (uint32_t i = 0; i < m_Queue.Size(); ++i)
         Send(m_Queue[i]);
     // Keeps its capacity: a busy world would otherwise allocate it again every step.
     m_Queue.Clear();
+    m_StoppedWhileSending.clear();
 }
 
 void CollisionListener2D::Send(CollisionRecord2D& record)
@@ -285,7 +354,11 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
     for (int send = 0; send < 4; ++send)
     {
         // A handler rebuilt or removed a collider or rigidbody of this record.
-        if (changeStops && record.state == CollisionRecord2D::kRemoved)
+        if (changeStops && !m_StoppedWhileSending.empty() &&
+            (m_StoppedWhileSending.count(record.colliderA) != 0 ||
+             m_StoppedWhileSending.count(record.colliderB) != 0 ||
+             (record.rigidbodyA != nullptr && m_StoppedWhileSending.count(record.rigidbodyA) != 0) ||
+             (record.rigidbodyB != nullptr && m_StoppedWhileSending.count(record.rigidbodyB) != 0)))
             return;
         const bool sideA = send < 2;
         Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
@@ -319,45 +392,34 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
 
 void CollisionListener2D::OnColliderRebuilt(Collider2D* collider, int state)
 {
-    for (auto& entry : m_Pairs)
-        if (entry.second.state != CollisionRecord2D::kRemoved &&
-            (entry.first.first == collider || entry.first.second == collider))
-            entry.second.state = state;
-    for (CollisionRecord2D& queued : m_Queue)
-        if (NamesCollider(queued, collider))
-            queued.state = CollisionRecord2D::kRemoved;
+    DynamicArray<PairEntry*> entries(kMemTempAlloc);
+    CollectRecordsOf(collider, entries);
+    for (PairEntry* entry : entries)
+        if (entry->record.state != CollisionRecord2D::kRemoved)
+            entry->record.state = state;
+    StopQueuedRecordsOf(collider);
 }
 
 void CollisionListener2D::OnColliderRemoved(Collider2D* collider)
 {
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
-    {
-        if (it->first.first == collider || it->first.second == collider)
-            it = m_Pairs.erase(it);
-        else
-            ++it;
-    }
-    for (CollisionRecord2D& queued : m_Queue)
-        if (NamesCollider(queued, collider))
-            queued.state = CollisionRecord2D::kRemoved;
+    DynamicArray<PairEntry*> entries(kMemTempAlloc);
+    CollectRecordsOf(collider, entries);
+    for (PairEntry* entry : entries)
+        Erase(m_Pairs.find(ColliderPair(entry->record.colliderA, entry->record.colliderB)));
+    StopQueuedRecordsOf(collider);
 }
 
 void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D* rigidbody)
 {
-    for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
-    {
-        if (NamesRigidbody(it->second, rigidbody))
-            it = m_Pairs.erase(it);
-        else
-            ++it;
-    }
-    for (CollisionRecord2D& queued : m_Queue)
-        if (NamesRigidbody(queued, rigidbody))
-            queued.state = CollisionRecord2D::kRemoved;
+    DynamicArray<PairEntry*> entries(kMemTempAlloc);
+    CollectRecordsOf(rigidbody, entries);
+    for (PairEntry* entry : entries)
+        Erase(m_Pairs.find(ColliderPair(entry->record.colliderA, entry->record.colliderB)));
+    StopQueuedRecordsOf(rigidbody);
 }
 
 const CollisionRecord2D* CollisionListener2D::FindRecord(Collider2D* a, Collider2D* b) const
 {
     auto found = m_Pairs.find(ColliderPair(a, b));
-    return found != m_Pairs.end() ? &found->second : nullptr;
+    return found != m_Pairs.end() ? &found->second.record : nullptr;
 }

@@ -5,6 +5,7 @@
 // only records; ReportCollisions sends. Main thread only.
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <box2d/box2d.h>
 
@@ -96,12 +97,43 @@ public:
 
     // For inspection.
     const CollisionRecord2D* FindRecord(Collider2D* a, Collider2D* b) const;
+    size_t GetRecordCount() const { return m_Pairs.size(); }
 
 private:
-    void Fill(CollisionRecord2D& record, b2Contact* contact, Collider2D* a, Collider2D* b, int state);
-    void Send(CollisionRecord2D& record);
+    struct PairEntry;
+    // One place in the list of the records that name a collider or rigidbody.
+    struct PairLink
+    {
+        PairEntry* entry;
+        int slot;
+    };
+    // A record in the list of each collider and rigidbody it names (slots: collider A and B,
+    // rigidbody A and B), so that a collider or rigidbody that goes reaches its own records
+    // without a walk of every pair.
+    struct PairEntry
+    {
+        CollisionRecord2D record;
+        const void* names[4];
+        PairLink previous[4];
+        PairLink next[4];
+    };
+    typedef std::unordered_map<ColliderPair, PairEntry, ColliderPairHash> PairMap;
 
-    std::unordered_map<ColliderPair, CollisionRecord2D, ColliderPairHash> m_Pairs;
+    void Fill(PairEntry& entry, b2Contact* contact, Collider2D* a, Collider2D* b, int state);
+    void Send(CollisionRecord2D& record);
+    void Link(PairEntry& entry, int slot, const void* name);
+    void Unlink(PairEntry& entry, int slot);
+    PairMap::iterator Erase(PairMap::iterator it);
+    // The records naming a collider or rigidbody, collected first: the caller may erase them.
+    void CollectRecordsOf(const void* name, DynamicArray<PairEntry*>& entries) const;
+    // A collider or rigidbody rebuilt or removed while the queue is sent: its queued records stop.
+    void StopQueuedRecordsOf(const void* name);
+
+    PairMap m_Pairs;
+    // The first record naming each collider and rigidbody that some record names.
+    std::unordered_map<const void*, PairLink> m_FirstOf;
     DynamicArray<CollisionRecord2D> m_Queue;
+    // Colliders and rigidbodies rebuilt or removed while the queue is sent.
+    std::unordered_set<const void*> m_StoppedWhileSending;
     bool m_Handled[6]; // collision enter, stay, exit; trigger enter, stay, exit
 };

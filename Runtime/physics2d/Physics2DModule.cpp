@@ -1,5 +1,6 @@
 #include "Runtime/physics2d/Physics2DModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -419,12 +420,18 @@ void Physics2DManager::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore
     const ColliderPair pair(a, b);
     if (ignore)
     {
-        m_IgnoredPairs.emplace(pair, 1);
+        if (m_IgnoredPairs.emplace(pair, 1).second)
+        {
+            m_IgnoredPartners[a].push_back(b);
+            m_IgnoredPartners[b].push_back(a);
+        }
     }
     else
     {
         if (m_IgnoredPairs.erase(pair) == 0)
             return;
+        RemoveIgnoredPartner(a, b);
+        RemoveIgnoredPartner(b, a);
     }
     pair.first->RefilterShapes();
     pair.second->RefilterShapes();
@@ -437,14 +444,34 @@ bool Physics2DManager::GetIgnoreCollision(Collider2D* a, Collider2D* b) const
     return m_IgnoredPairs.count(ColliderPair(a, b)) != 0;
 }
 
+void Physics2DManager::RemoveIgnoredPartner(Collider2D* collider, Collider2D* partner)
+{
+    auto found = m_IgnoredPartners.find(collider);
+    if (found == m_IgnoredPartners.end())
+        return;
+    std::vector<Collider2D*>& partners = found->second;
+    const auto at = std::find(partners.begin(), partners.end(), partner);
+    if (at != partners.end())
+    {
+        *at = partners.back();
+        partners.pop_back();
+    }
+    if (partners.empty())
+        m_IgnoredPartners.erase(found);
+}
+
 void Physics2DManager::RemoveIgnoredPairsOf(Collider2D* collider)
 {
-    for (auto it = m_IgnoredPairs.begin(); it != m_IgnoredPairs.end();)
+    auto found = m_IgnoredPartners.find(collider);
+    if (found == m_IgnoredPartners.end())
+        return;
+    std::vector<Collider2D*> partners;
+    partners.swap(found->second);
+    m_IgnoredPartners.erase(found);
+    for (Collider2D* partner : partners)
     {
-        if (it->first.first == collider || it->first.second == collider)
-            it = m_IgnoredPairs.erase(it);
-        else
-            ++it;
+        m_IgnoredPairs.erase(ColliderPair(collider, partner));
+        RemoveIgnoredPartner(partner, collider);
     }
 }
 

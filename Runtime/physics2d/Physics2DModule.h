@@ -6,6 +6,7 @@
 // Main thread only.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <box2d/box2d.h>
 
@@ -114,7 +115,12 @@ public:
     bool IsInInterpolationList(const Rigidbody2D& rigidbody) const;
 
 private:
+    void RemoveIgnoredPartner(Collider2D* collider, Collider2D* partner);
+
     std::unordered_map<ColliderPair, int, ColliderPairHash> m_IgnoredPairs;
+    // Each collider's partners in the pairs above, so that a collider that goes erases its own
+    // pairs without a walk of them all.
+    std::unordered_map<Collider2D*, std::vector<Collider2D*>> m_IgnoredPartners;
     Physics2DLink m_DepthBuckets[kDepthBucketCount];
     Physics2DLink m_InterpolationList;
     DynamicArray<int> m_ColliderClassIds;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -203,6 +204,128 @@ TEST_F(BodyTest, DestroyingAColliderImmediatelyInsideOnTriggerEnterDoesNotCrash)
     RecordedMessages().clear();
     Steps(1);
     EXPECT_EQ(Matching("Crate").size(), 0u);
+}
+
+// Bodies made (collider then rigidbody, and rigidbody then collider) and destroyed among other
+// trigger and touching pairs: the pairs that stay keep staying, the new ones enter once, the
+// destroyed ones are heard of no more (a shape made at the address of one is new), and an
+// ignored pair dies with its shape.
+TEST_F(BodyTest, BodiesMadeAndDestroyedAmongManyPairsLeaveTheOtherPairsAsTheyWere)
+{
+    for (const bool colliderFirst : {true, false})
+    {
+        SCOPED_TRACE(colliderFirst ? "collider first" : "rigidbody first");
+        RecordedMessages().clear();
+        Velto::GameObject* zone = Recording(MakeObject("Zone", Vector3f(0, 20, 0)));
+        BoxCollider* zoneBox = Add<BoxCollider>(zone);
+        zoneBox->SetSize(Vector3f(60, 6, 6));
+        zoneBox->SetIsTrigger(true);
+        Velto::GameObject* floor = Recording(MakeObject("Floor", Vector3f(0, -0.5F, 0)));
+        BoxCollider* floorBox = Add<BoxCollider>(floor);
+        floorBox->SetSize(Vector3f(60, 1, 6));
+        // As for scripts with "OnCollisionStay": start, end and touch are reported.
+        floorBox->GetKitShape()->getActor().setGroup(2);
+        const auto lines = [](const std::string& line)
+        { return std::count(RecordedMessages().begin(), RecordedMessages().end(), line); };
+        int made = 0;
+        const auto make = [&](float x, float y, bool weightless)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "Body%d", made++);
+            Velto::GameObject* object = MakeObject(name, Vector3f(x, y, 0));
+            if (colliderFirst)
+                Add<BoxCollider>(object);
+            Rigidbody* body = Body(object);
+            if (!colliderFirst)
+                Add<BoxCollider>(object);
+            body->SetUseGravity(!weightless);
+            body->GetKitActor()->setGroup(2);
+            return object;
+        };
+        std::vector<Velto::GameObject*> resting, floating;
+        for (int i = 0; i < 20; ++i)
+        {
+            resting.push_back(make(-25.0F + 2.0F * float(i), 0.5F, false));
+            floating.push_back(make(-25.0F + 2.0F * float(i), 20.0F, true));
+        }
+        // Bystanders: more pairs than the bodies that go make.
+        for (int i = 0; i < 60; ++i)
+            make(-29.0F + float(i), 18.0F, true);
+        Steps(1);
+        ASSERT_EQ(Matching("Zone:OnTriggerEnter").size(), 80u);
+        ASSERT_EQ(Matching("Floor:OnCollisionEnter").size(), 20u);
+        RecordedMessages().clear();
+        Steps(1);
+        ASSERT_EQ(Matching("Zone:OnTriggerStay").size(), 80u);
+        ASSERT_EQ(Matching("Floor:OnCollisionStay").size(), 20u);
+
+        // Every other one goes; as many come, some at the addresses the others left.
+        std::vector<std::string> gone;
+        for (int i = 0; i < 20; i += 2)
+        {
+            gone.push_back(":" + std::string(resting[i]->GetName()));
+            gone.push_back(":" + std::string(floating[i]->GetName()));
+            DestroyGameObjectHierarchy(*resting[i]);
+            DestroyGameObjectHierarchy(*floating[i]);
+        }
+        std::vector<Velto::GameObject*> newResting, newFloating;
+        for (int i = 0; i < 10; ++i)
+        {
+            newResting.push_back(make(-24.5F + 2.0F * float(i), 0.5F, false));
+            newFloating.push_back(make(-24.5F + 2.0F * float(i), 21.5F, true));
+        }
+        RecordedMessages().clear();
+        Steps(1);
+        for (int i = 1; i < 20; i += 2)
+        {
+            EXPECT_EQ(lines(std::string("Zone:OnTriggerStay:") + floating[i]->GetName()), 1);
+            EXPECT_EQ(lines(std::string("Floor:OnCollisionStay:") + resting[i]->GetName()), 1);
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(lines(std::string("Zone:OnTriggerEnter:") + newFloating[i]->GetName()), 1);
+            EXPECT_EQ(lines(std::string("Floor:OnCollisionEnter:") + newResting[i]->GetName()), 1);
+        }
+        EXPECT_EQ(Matching("Zone:OnTriggerEnter").size(), 10u);
+        EXPECT_EQ(Matching("Zone:OnTriggerStay").size(), 70u);
+        EXPECT_EQ(Matching("Floor:OnCollisionEnter").size(), 10u);
+        // A first touch is also its first stay.
+        EXPECT_EQ(Matching("Floor:OnCollisionStay").size(), 20u);
+        EXPECT_TRUE(Matching("Exit").empty());
+        for (const std::string& line : RecordedMessages())
+            for (const std::string& name : gone)
+                EXPECT_FALSE(line.size() > name.size() &&
+                             line.compare(line.size() - name.size(), name.size(), name) == 0)
+                    << line;
+        EXPECT_EQ(GetPhysicsScene()->getData().triggerPairs.size(), 80u);
+
+        // Two weightless bodies that overlap and ignore each other; the ignore dies with one of
+        // them and does not pass to a body made in its place.
+        Velto::GameObject* a = make(0.0F, 40.0F, true);
+        Velto::GameObject* b = make(0.5F, 40.0F, true);
+        Recording(a);
+        Collider* colliderA = static_cast<Collider*>(a->FindComponentOfClass(kClassIDCollider));
+        Manager().IgnoreCollision(colliderA,
+                                  static_cast<Collider*>(b->FindComponentOfClass(kClassIDCollider)), true);
+        Manager().IgnoreCollision(colliderA, zoneBox, true);
+        RecordedMessages().clear();
+        Steps(1);
+        EXPECT_TRUE(Matching(std::string(a->GetName()) + ":OnCollision").empty());
+        const physicskit::SceneData& data = GetPhysicsScene()->getData();
+        EXPECT_EQ(data.ignoredPairs.size(), 2u);
+        DestroyGameObjectHierarchy(*b);
+        EXPECT_EQ(data.ignoredPairs.size(), 1u);
+        EXPECT_EQ(GetPhysicsScene()->getShapePairFlags(*colliderA->GetKitShape(), *zoneBox->GetKitShape()),
+                  1u);
+        Velto::GameObject* c = make(0.5F, 40.0F, true);
+        RecordedMessages().clear();
+        Steps(1);
+        EXPECT_EQ(lines(std::string(a->GetName()) + ":OnCollisionEnter:" + c->GetName()), 1);
+        DestroyGameObjectHierarchy(*a);
+        EXPECT_TRUE(data.ignoredPairs.empty());
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(BodyTest, TheZeroTimeStepStillDeliversATriggerThatStartsWhilePaused)

@@ -1,11 +1,13 @@
 // Collision and trigger messages: one record per collider pair, enter/stay/exit once per
 // episode, the receivers of each send, rebuilds and disables, the normals of the payload and
 // what a handler's change does to the remaining sends.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/PolygonCollider2D.h"
@@ -272,5 +274,160 @@ TEST_F(MessageTest, ChangeStopsCallbacksDecidesWhetherADeactivationInAHandlerEnd
         TearDown();
         SetUp();
     }
+}
+
+namespace
+{
+int ColliderID(Velto::GameObject* gameObject)
+{
+    return gameObject->FindComponentOfClass(kClassIDCollider2D)->GetInstanceID();
+}
+
+int CountFrom(const std::string& message, int receiver, int other)
+{
+    int count = 0;
+    for (const Received& entry : s_Received)
+        if (entry.message == message && entry.receiver == receiver && entry.other == other)
+            ++count;
+    return count;
+}
+} // namespace
+
+// Bodies made (collider then rigidbody, and rigidbody then collider) and destroyed among other
+// touching and trigger pairs: the pairs that stay keep staying, the new ones enter once, the
+// destroyed ones are heard of no more, and an ignored pair dies with its collider.
+TEST_F(MessageTest, BodiesMadeAndDestroyedAmongManyPairsLeaveTheOtherPairsAsTheyWere)
+{
+    for (const bool colliderFirst : {true, false})
+    {
+        SCOPED_TRACE(colliderFirst ? "collider first" : "rigidbody first");
+        const float x0 = 0.0F;
+        Velto::GameObject* ground = MakeObject("ground", Vector3f(x0 + 20.0F, -0.5F, 0.0F));
+        Add<BoxCollider2D>(ground)->SetSize(Vector2f(60.0F, 1.0F));
+        Velto::GameObject* zone = MakeObject("zone", Vector3f(x0 + 20.0F, 20.0F, 0.0F));
+        BoxCollider2D* zoneCollider = Add<BoxCollider2D>(zone);
+        zoneCollider->SetSize(Vector2f(60.0F, 6.0F));
+        zoneCollider->SetIsTrigger(true);
+        const auto make = [&](const char* name, float x, float y, bool weightless)
+        {
+            Velto::GameObject* object = MakeObject(name, Vector3f(x0 + x, y, 0.0F));
+            Rigidbody2D* body = nullptr;
+            if (colliderFirst)
+                Add<BoxCollider2D>(object);
+            body = Add<Rigidbody2D>(object);
+            if (!colliderFirst)
+                Add<BoxCollider2D>(object);
+            if (weightless)
+                body->SetGravityScale(0.0F);
+            return object;
+        };
+        std::vector<Velto::GameObject*> resting, floating;
+        for (int i = 0; i < 20; ++i)
+        {
+            resting.push_back(make("resting", 2.0F * float(i), 0.5F, false));
+            floating.push_back(make("floating", 2.0F * float(i), 20.0F, true));
+        }
+        Step(2);
+        ASSERT_EQ(20, Count("OnCollisionStay2D", ground->GetInstanceID()));
+        ASSERT_EQ(20, Count("OnTriggerStay2D", zone->GetInstanceID()));
+
+        // Every other one goes; as many come, some at the addresses the others left.
+        std::vector<int> goneResting, goneFloating;
+        for (int i = 0; i < 20; i += 2)
+        {
+            goneResting.push_back(ColliderID(resting[i]));
+            goneFloating.push_back(ColliderID(floating[i]));
+            DestroyGameObjectHierarchy(*resting[i]);
+            DestroyGameObjectHierarchy(*floating[i]);
+        }
+        std::vector<Velto::GameObject*> newResting, newFloating;
+        for (int i = 0; i < 10; ++i)
+        {
+            newResting.push_back(make("new resting", 2.0F * float(i) + 0.5F, 0.5F, false));
+            newFloating.push_back(make("new floating", 2.0F * float(i) + 0.5F, 21.5F, true));
+        }
+        s_Received.clear();
+        Step(1);
+        for (int i = 1; i < 20; i += 2)
+        {
+            EXPECT_EQ(1, CountFrom("OnCollisionStay2D", ground->GetInstanceID(), ColliderID(resting[i])));
+            EXPECT_EQ(1, CountFrom("OnTriggerStay2D", zone->GetInstanceID(), ColliderID(floating[i])));
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            EXPECT_EQ(1, CountFrom("OnCollisionEnter2D", ground->GetInstanceID(), ColliderID(newResting[i])));
+            EXPECT_EQ(1, CountFrom("OnTriggerEnter2D", zone->GetInstanceID(), ColliderID(newFloating[i])));
+        }
+        EXPECT_EQ(10, Count("OnCollisionEnter2D", ground->GetInstanceID()));
+        EXPECT_EQ(10, Count("OnCollisionStay2D", ground->GetInstanceID()));
+        EXPECT_EQ(0, Count("OnCollisionExit2D"));
+        EXPECT_EQ(10, Count("OnTriggerEnter2D", zone->GetInstanceID()));
+        EXPECT_EQ(10, Count("OnTriggerStay2D", zone->GetInstanceID()));
+        EXPECT_EQ(0, Count("OnTriggerExit2D"));
+        for (const Received& entry : s_Received)
+        {
+            EXPECT_EQ(goneResting.end(), std::find(goneResting.begin(), goneResting.end(), entry.other));
+            EXPECT_EQ(goneFloating.end(), std::find(goneFloating.begin(), goneFloating.end(), entry.other));
+        }
+
+        // A rigidbody that goes takes its records with it; its collider rests on the ground body,
+        // where it touches nothing static.
+        DestroyObjectChecked(resting[1]->FindComponentOfClass(kClassIDRigidbody2D));
+        s_Received.clear();
+        Step(1);
+        EXPECT_EQ(0, CountFrom("OnCollisionStay2D", ground->GetInstanceID(), ColliderID(resting[1])));
+        EXPECT_EQ(0, CountFrom("OnCollisionExit2D", ground->GetInstanceID(), ColliderID(resting[1])));
+        EXPECT_EQ(19, Count("OnCollisionStay2D", ground->GetInstanceID()));
+
+        // Two floating bodies that overlap and ignore each other; the ignore dies with one of
+        // them and does not pass to a body made in its place.
+        Physics2DManager& manager = *GetPhysics2DManager();
+        const size_t ignoredBefore = manager.GetIgnoredPairCount();
+        Velto::GameObject* a = make("a", 0.0F, 40.0F, true);
+        Velto::GameObject* b = make("b", 0.5F, 40.0F, true);
+        Collider2D* colliderA = static_cast<Collider2D*>(a->FindComponentOfClass(kClassIDCollider2D));
+        manager.IgnoreCollision(colliderA,
+                                static_cast<Collider2D*>(b->FindComponentOfClass(kClassIDCollider2D)), true);
+        manager.IgnoreCollision(colliderA, zoneCollider, true);
+        s_Received.clear();
+        Step(1);
+        EXPECT_EQ(0, Count("OnCollisionEnter2D", a->GetInstanceID()));
+        EXPECT_EQ(ignoredBefore + 2, manager.GetIgnoredPairCount());
+        DestroyGameObjectHierarchy(*b);
+        EXPECT_EQ(ignoredBefore + 1, manager.GetIgnoredPairCount());
+        EXPECT_TRUE(manager.GetIgnoreCollision(colliderA, zoneCollider));
+        Velto::GameObject* c = make("c", 0.5F, 40.0F, true);
+        s_Received.clear();
+        Step(1);
+        EXPECT_EQ(1, CountFrom("OnCollisionEnter2D", a->GetInstanceID(), ColliderID(c)));
+        DestroyGameObjectHierarchy(*a);
+        EXPECT_EQ(ignoredBefore, manager.GetIgnoredPairCount());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A collider moved off its rigidbody keeps its record, suspended, naming that rigidbody; when the
+// rigidbody goes before the next step the record goes with it, and nothing is sent for it.
+TEST_F(MessageTest, ARigidbodyThatGoesTakesTheRecordsThatStillNameItAfterItsColliderMovedOff)
+{
+    MakeBoxOnGround();
+    Velto::GameObject* carrier = MakeObject("carrier", Vector3f(3.0F, 0.5F, 0.0F));
+    Add<Rigidbody2D>(carrier);
+    Velto::GameObject* child = MakeObject("child", Vector3f(3.0F, 0.5F, 0.0F), Quaternionf::identity(),
+                                          Vector3f(1.0F, 1.0F, 1.0F), carrier);
+    BoxCollider2D* childCollider = Add<BoxCollider2D>(child);
+    Step(2);
+    ASSERT_EQ(1, CountFrom("OnCollisionStay2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
+    child->GetTransform()->SetParent(nullptr);
+    ASSERT_EQ(nullptr, childCollider->GetAttachedRigidbody());
+    ASSERT_NE(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    DestroyGameObjectHierarchy(*carrier);
+    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    s_Received.clear();
+    Step(1);
+    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
+    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", child->GetInstanceID(), m_GroundCollider->GetInstanceID()));
+    EXPECT_EQ(1, Count("OnCollisionStay2D", m_Box->GetInstanceID()));
 }
 } // namespace physics2d_test

@@ -160,6 +160,53 @@ TEST_F(KitJointTest, DistanceJointsKeepTheirRange)
     EXPECT_NEAR(a->getGlobalPosition().y, 9.0F, 0.05F);
 }
 
+// An actor released takes exactly the joints that name it, those it was given by a reload
+// included, and leaves the others; a joint released is no longer the scene's.
+TEST_F(KitJointTest, ReleasingAnActorTakesTheJointsThatNameItNowAndNoOthers)
+{
+    scene->setGravity(NxVec3());
+    NxActor* balls[5];
+    for (int i = 0; i < 5; ++i)
+        balls[i] = Ball(NxVec3(2.0F * float(i), 0, 0));
+    NxDistanceJointDesc desc;
+    desc.maxDistance = 3.0F;
+    desc.flags = NX_DJF_MAX_DISTANCE_ENABLED;
+    const auto join = [&](NxActor* a, NxActor* b)
+    {
+        desc.actor[0] = a;
+        desc.actor[1] = b;
+        return scene->createJoint(desc);
+    };
+    NxJoint* ab = join(balls[0], balls[1]);
+    NxJoint* bc = join(balls[1], balls[2]);
+    NxJoint* cWorld = join(balls[2], nullptr);
+    NxJoint* moved = join(balls[0], balls[2]);
+    ASSERT_TRUE(ab && bc && cWorld && moved);
+    // Reloaded onto another pair of actors, the joint follows them.
+    desc.actor[0] = balls[0];
+    desc.actor[1] = balls[3];
+    ASSERT_TRUE(moved->loadFromDesc(desc));
+    EXPECT_EQ(scene->getNbJoints(), 4u);
+
+    scene->releaseActor(*balls[4]); // in no joint
+    EXPECT_EQ(scene->getNbJoints(), 4u);
+    scene->releaseActor(*balls[1]);
+    EXPECT_FALSE(scene->hasJoint(ab));
+    EXPECT_FALSE(scene->hasJoint(bc));
+    EXPECT_TRUE(scene->hasJoint(cWorld));
+    EXPECT_TRUE(scene->hasJoint(moved));
+    scene->releaseActor(*balls[2]);
+    EXPECT_FALSE(scene->hasJoint(cWorld));
+    EXPECT_TRUE(scene->hasJoint(moved));
+    scene->releaseActor(*balls[3]);
+    EXPECT_FALSE(scene->hasJoint(moved));
+    EXPECT_EQ(scene->getNbJoints(), 0u);
+    // The last ball was in joints that are all gone: it leaves alone.
+    Run(2);
+    scene->releaseActor(*balls[0]);
+    EXPECT_EQ(scene->getNbActors(), 0u);
+}
+
 TEST_F(KitJointTest, ForceModesScaleByMassOrNot)
 {
     scene->setGravity(NxVec3());
