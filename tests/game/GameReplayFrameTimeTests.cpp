@@ -90,9 +90,8 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
-// A replay's input at frame times shorter than the recorded 1/60 s, or unpaced, or past the longest
-// frame: `fixedDt` empty plays `--frames` alone, frames following the clock as fast as the machine
-// draws them.
+// A replay's input at frame times shorter than the recorded 1/60 s, or past the longest frame. (Unpaced
+// frames follow the clock, whose rides are the machine's: GameReplayFollowingTheClock plays them.)
 struct ShortFrames
 {
     const char* replay;
@@ -101,7 +100,7 @@ struct ShortFrames
 
 void PrintTo(const ShortFrames& row, std::ostream* out)
 {
-    *out << row.replay << " at " << (row.fixedDt[0] ? row.fixedDt : "unpaced");
+    *out << row.replay << " at " << row.fixedDt;
 }
 
 class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterface<ShortFrames>
@@ -109,11 +108,9 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 };
 
 // The ride keeps its pace on short frames: first-run and the tutorial, their input laid out to keep its
-// game time, play to their results at 1/240, 1/144 and 1/120 s a frame and unpaced, through the
-// recorded states to the run's end with no fault logged, and end with the recorded run's distance
-// within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
-// vary, and the run may end at the crate before the recorded one (the tutorial's at 19 m against 43 m):
-// there the distance is held within 60 %. (The rider moved only in frames with a physics step: at 1/144
+// game time, play to their results at 1/240, 1/144 and 1/120 s a frame, through the recorded states to
+// the run's end with no fault logged, and end with the recorded run's distance within 10 %, its score
+// within 15 % and its time within 1 s. (The rider moved only in frames with a physics step: at 1/144
 // a run took 2.5 times as long, and the tutorial's never reached its end.) At half a second a frame the game
 // takes a third of a second of each, as a free-running frame that long gives it: first-run plays to its
 // results too (a ride at half a second a frame once jumped at a ground edge every second frame and never
@@ -128,11 +125,8 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name << ".log";
     FrameTiming timing;
     timing.fixedDt = row.fixedDt;
-    // Unpaced frames take one to a few milliseconds here, the screen left unrasterised: the bound leaves
-    // room for a machine twice as fast (a run that ends stops at its results).
-    timing.seconds = timing.fixedDt.empty() ? 1 / 2000.0 : FrameTiming::GameStep(row.fixedDt);
-    const std::string tag =
-        name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
+    timing.seconds = FrameTiming::GameStep(row.fixedDt);
+    const std::string tag = name + "-short" + timing.fixedDt;
     const std::string home = m_Folder + "/" + tag;
     ASSERT_TRUE(FreshHome(name, home));
     const std::string input = home + "-input.txt";
@@ -140,13 +134,11 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     const bool longest = timing.seconds >= kLongestFrame;
     const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60) +
                        (longest ? int(std::lround(timing.Slack() / timing.seconds)) : 0);
-    std::vector<std::string> args = {m_Player,       "--frames", std::to_string(frames),
-                                     "--gles",       "3",        "--input",
-                                     input,          "--screen", "375x667@1",
-                                     "--home",       home,       "--device-id",
-                                     "replay-device"};
-    if (!timing.fixedDt.empty())
-        args.insert(args.end(), {"--fixed-dt", timing.fixedDt});
+    const std::vector<std::string> args = {m_Player,        "--frames",   std::to_string(frames),
+                                           "--gles",        "3",          "--input",
+                                           input,           "--screen",   "375x667@1",
+                                           "--home",        home,         "--device-id",
+                                           "replay-device", "--fixed-dt", timing.fixedDt};
     const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
                                                      { return StartsWith(line, "Run distance "); });
     const std::string& output = run.output;
@@ -157,12 +149,7 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
         << output;
     int playedDistance = 0, playedScore = 0, playedPickups = 0, playedTime = 0;
     ASSERT_TRUE(RunResults(output, playedDistance, playedScore, playedPickups, playedTime)) << output;
-    EXPECT_NEAR(distance, playedDistance,
-                (timing.fixedDt.empty() ? 0.6
-                 : longest              ? 0.5
-                                        : 0.10) *
-                    distance)
-        << output;
+    EXPECT_NEAR(distance, playedDistance, (longest ? 0.5 : 0.10) * distance) << output;
     if (!longest)
     {
         EXPECT_NEAR(score, playedScore, 0.15 * score) << output;
@@ -170,22 +157,19 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     EXPECT_NEAR(time, playedTime, 1) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayOnShortFrames,
-                         ::testing::Values(ShortFrames{"first-run", "0.0041667"},
-                                           ShortFrames{"first-run", "0.0069444"},
-                                           ShortFrames{"first-run", "0.0083333"},
-                                           ShortFrames{"first-run", ""}, ShortFrames{"tutorial", "0.0041667"},
-                                           ShortFrames{"tutorial", "0.0069444"},
-                                           ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"tutorial", ""},
-                                           ShortFrames{"first-run", "0.5"}),
-                         [](const ::testing::TestParamInfo<ShortFrames>& info)
-                         {
-                             std::string name = std::string(info.param.replay) + "_at_" +
-                                                (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GameReplays, ReplayOnShortFrames,
+    ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
+                      ShortFrames{"first-run", "0.0083333"}, ShortFrames{"tutorial", "0.0041667"},
+                      ShortFrames{"tutorial", "0.0069444"}, ShortFrames{"tutorial", "0.0083333"},
+                      ShortFrames{"first-run", "0.5"}),
+    [](const ::testing::TestParamInfo<ShortFrames>& info)
+    {
+        std::string name = std::string(info.param.replay) + "_at_" + info.param.fixedDt;
+        std::replace(name.begin(), name.end(), '-', '_');
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 // Frames that follow the clock: each sleeps `sleepMs` and takes as long again as the machine makes it,
 // so how much game time a frame takes, and with it where a tap lands in the ride, is the machine's.
@@ -207,27 +191,27 @@ protected:
         int frames = 0;
     };
 
-    // A Player on frames following the clock, each sleeping `sleepMs`, from `home` over `input`.
+    // A Player on frames following the clock, each sleeping `sleepMs` (0: unpaced, as fast as the
+    // machine draws them), from `home` over `input`.
     Child ClockChild(const std::string& home, const std::string& input, int sleepMs, int frames) const
     {
         Child child;
         child.frames = frames;
-        child.args = {m_Player,
-                      "--frames",
-                      std::to_string(frames),
-                      "--gles",
-                      "3",
-                      "--input",
-                      input,
-                      "--screen",
-                      "375x667@1",
-                      "--frame-sleep",
-                      std::to_string(sleepMs),
-                      "--home",
-                      home,
-                      "--device-id",
+        child.args = {m_Player,       "--frames", std::to_string(frames),
+                      "--gles",       "3",        "--input",
+                      input,          "--screen", "375x667@1",
+                      "--home",       home,       "--device-id",
                       "replay-device"};
+        if (sleepMs > 0)
+            child.args.insert(child.args.end(), {"--frame-sleep", std::to_string(sleepMs)});
         return child;
+    }
+
+    // The least game time a frame takes: its sleep, up to the longest frame; unpaced, a frame here takes
+    // a millisecond and more (its scripts and draws), so half of one.
+    static double ShortestFrame(int sleepMs)
+    {
+        return sleepMs > 0 ? std::min(sleepMs / 1000.0, kLongestFrame) : 0.0005;
     }
 
     // Plays the children, kAtOnce at a time, the longest first; each after the one before has shown its
@@ -303,16 +287,20 @@ protected:
     // Counting 1/60 s a frame, the tap would play near frame 60 * seconds.
     static void ExpectTheClockFollowed(const std::string& output, double seconds, int after, int sleepMs)
     {
-        const double shortest = std::min(sleepMs / 1000.0, kLongestFrame);
+        const double shortest = ShortestFrame(sleepMs);
         const int clicked = FrameOfFirst(output, "Sound menu_click ");
         const int earliest = int(std::floor(seconds / kLongestFrame)) + after - 2;
         const int latest = int(std::ceil(seconds / shortest)) + after + 6;
         EXPECT_GE(clicked, earliest) << "the menu's tap at " << seconds << " s played in frame " << clicked
                                      << ", before the game could have reached its time\n"
                                      << output;
-        EXPECT_LE(clicked, latest) << "the menu's tap at " << seconds << " s played in frame " << clicked
-                                   << ": the game's time fell behind the clock\n"
-                                   << output;
+        // Unpaced, no frame takes a known least time.
+        if (sleepMs > 0)
+        {
+            EXPECT_LE(clicked, latest) << "the menu's tap at " << seconds << " s played in frame " << clicked
+                                       << ": the game's time fell behind the clock\n"
+                                       << output;
+        }
     }
 
     // The tutorial's lines keep their order: its steps from the first, each followed by the next or begun
@@ -421,13 +409,13 @@ TEST_F(GameReplayFollowingTheClock, EveryReplayPlaysOnAtAnyFrameLength)
 
 // A run's end at any frame length: the menu's play button tapped at 3 s, once the menu is up however
 // long the frames are, and no other input; the rider rides into the first pit and the run is over, with
-// no fault logged and the game's time following the clock, at 40 ms a frame, at 150 and at 400 (past
-// the longest frame, so the game takes a third of a second of each). The profile has the tutorial done,
-// whose pit would send the rider back.
+// no fault logged and the game's time following the clock, on unpaced frames (as short as the machine
+// draws them), at 40 ms a frame, at 150 and at 400 (past the longest frame, so the game takes a third of
+// a second of each). The profile has the tutorial done, whose pit would send the rider back.
 TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLength)
 {
     const double tapSeconds = 3.0;
-    const std::vector<int> sleeps = {40, 150, 400};
+    const std::vector<int> sleeps = {0, 40, 150, 400};
     std::vector<Child> children;
     for (int sleepMs : sleeps)
     {
@@ -437,14 +425,16 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
         std::ofstream(input) << game_test::AtRecordedTime(0, tapSeconds) << " tap 187 483\n";
         // The recorded first run is over near 10 s, after its jumps; a ride with none reaches the pit
         // sooner. The bound gives it 30 s of game time more at the shortest a frame can take.
-        const double shortest = std::min(sleepMs / 1000.0, kLongestFrame);
+        const double shortest = ShortestFrame(sleepMs);
         children.push_back(ClockChild(home, input, sleepMs, int(std::ceil((tapSeconds + 30.0) / shortest))));
     }
     const std::vector<ChildRun> runs = PlayAtOnce(children);
     const int after = FrameOfFirst(Recorded("first-run").output, "Sound menu_click ") - 105;
     for (size_t i = 0; i < sleeps.size(); ++i)
     {
-        SCOPED_TRACE("a ride into the pit with --frame-sleep " + std::to_string(sleeps[i]));
+        SCOPED_TRACE("a ride into the pit " + (sleeps[i] > 0
+                                                   ? "with --frame-sleep " + std::to_string(sleeps[i])
+                                                   : std::string("unpaced")));
         const std::string& output = runs[i].output;
         EXPECT_EQ(0, runs[i].status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
