@@ -12,7 +12,7 @@ TEST_TIMEOUT ?= 450
 TEST_ENV = LP_NUM_THREADS=$${LP_NUM_THREADS-0}
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build test run bench sanitize fuzz clean
+.PHONY: deps configure build test run bench bench-brief sanitize fuzz clean
 
 deps:
 	@bash cmake/install-deps.sh
@@ -32,9 +32,17 @@ run: build
 	@$(BUILD)/app/Player $(ARGS)
 
 # Benchmarks are not part of the default build.
+# Every benchmark binary in full; the run fails if one of them does (one that cannot run exits 1).
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	@for b in $$(find $(BUILD)/bench -name 'bench_*' -type f -perm -u+x | sort); do echo "== $$b"; "$$b"; done
+	@failed=0; for b in $$(find $(BUILD)/bench -name 'bench_*' -type f -perm -u+x | sort); do \
+		echo "== $$b"; "$$b" || { echo "== $$b failed"; failed=1; }; done; exit $$failed
+
+# Each benchmark once, briefly (its first size, the shortest time, VELTO_BENCH_BRIEF=1), as CI runs
+# them: a benchmark that cannot run fails it; the figures are not judged.
+bench-brief: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@python3 bench/run_brief.py $(BUILD)
 
 sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELTO_SANITIZE=address,undefined $(CMAKE_FLAGS) >/dev/null

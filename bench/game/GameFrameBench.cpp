@@ -3,6 +3,7 @@
 // frames, "--fixed-dt 0.0166667") and quits through the engine's quit path after its last frame.
 // - The game child plays the replay "pit-and-pursuit" from a fresh sandbox with its seeded profile;
 //   the timed window is the ride, from the run's start sound to its end sound (about 2 840 frames).
+//   The brief run (VELTO_BENCH_BRIEF) plays "first-run" on the 375x667@1 screen, once.
 // - The empty child starts a bundle whose first scene holds nothing and times as many frames after
 //   300 warm ones.
 // - After the first ride, a capture child plays the same ride and records the GL draws of seven
@@ -48,6 +49,7 @@
 #include "Host/app/Application.h"
 #include "Host/app/RunLoop.h"
 #include "Runtime/player/TimeManager.h"
+#include "bench/support/BenchBrief.h"
 #include "bench/support/BenchPlayerChild.h"
 #include "tests/game/GameSandbox.h"
 
@@ -56,7 +58,8 @@ extern "C" size_t GC_get_total_bytes(void);
 
 namespace
 {
-const char kReplay[] = "pit-and-pursuit";
+// A brief run rides the shortest replay on the screen's points at scale 1 (a quarter of the pixels).
+const char* const kReplay = bench_support::FullOrBrief("pit-and-pursuit", "first-run");
 const char kFixedDt[] = "0.0166667";
 const int kEmptyWarmFrames = 300;
 
@@ -193,13 +196,14 @@ std::string ExceptionLine(const std::string& log)
     return std::string();
 }
 
+// The frames a replay plays: its "# Frames: N" line, else 600; 0 when it cannot be read.
 int FramesOfReplay(const std::string& script)
 {
     std::ifstream in(script);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("# Frames: ", 0) == 0)
             return std::atoi(line.c_str() + 10);
-    return 0;
+    return in.eof() ? 600 : 0;
 }
 
 // What a child has recorded, written to its pipe as the Player quits.
@@ -456,7 +460,11 @@ void Fail(benchmark::State& state, const ChildResult& child, const char* what)
 
 std::vector<std::string> PlayerArgs(const std::string& home, int frames)
 {
-    return {"Player", "--home", home, "--fixed-dt", kFixedDt, "--frames", std::to_string(frames)};
+    std::vector<std::string> args = {
+        "Player", "--home", home, "--fixed-dt", kFixedDt, "--frames", std::to_string(frames)};
+    if (bench_support::Brief())
+        args.insert(args.end(), {"--screen", "375x667@1"});
+    return args;
 }
 
 void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
@@ -586,5 +594,8 @@ void BM_GameFrameAgainstEmptyFrame(benchmark::State& state)
     state.counters["collections_per_ride"] = double(collections) / runs;
     state.counters["ride_frames"] = window;
 }
-BENCHMARK(BM_GameFrameAgainstEmptyFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GameFrameAgainstEmptyFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(2, 1));
 } // namespace

@@ -29,8 +29,9 @@ void BM_GroundChunkBuildAgainstArrayAssign(benchmark::State& state)
     MonoMethod* build = LoopMethod("BuildChunks");
     MonoMethod* assign = LoopMethod("AssignArrays");
     int vertices = 0;
+    // The first chunk's vertex count (the rows and the pit's walls); every build after it makes the same.
     if (prepare == nullptr || build == nullptr || assign == nullptr || !Invoke(prepare, kPoints, vertices) ||
-        vertices != kPoints * 8)
+        vertices <= 0)
     {
         state.SkipWithError("the ground benchmark assembly did not load or did not build its first chunk");
         return;
@@ -38,7 +39,7 @@ void BM_GroundChunkBuildAgainstArrayAssign(benchmark::State& state)
     int result = 0;
     RunSideBySide(
         state, {"build_us_per_chunk", "assign_us_per_chunk", SideUnit::kMicroseconds, kFrames},
-        "a script loop raised", [&] { return Invoke(build, kFrames, result) && result == kPoints * 8; },
+        "a script loop raised", [&] { return Invoke(build, kFrames, result) && result == vertices; },
         [&] { benchmark::DoNotOptimize(Invoke(assign, kFrames, result)); });
 }
 BENCHMARK(BM_GroundChunkBuildAgainstArrayAssign)->Unit(benchmark::kMillisecond);

@@ -35,6 +35,7 @@
 #include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
+#include "bench/support/BenchBrief.h"
 
 namespace
 {
@@ -350,7 +351,7 @@ struct MasterTool
 void BM_MasterServerFlood(benchmark::State& state)
 {
     const char* env = std::getenv("VELTO_FLOOD_SECONDS");
-    const double seconds = env ? std::atof(env) : 30;
+    const double seconds = env ? std::atof(env) : bench_support::FullOrBrief(30.0, 2.0);
     const uint16_t port = FreeUdpPort(), testerPort = FreeUdpPort();
     char logPath[] = "/tmp/masterserver-flood-XXXXXX";
     const int logFile = mkstemp(logPath);
@@ -404,6 +405,17 @@ void BM_MasterServerFlood(benchmark::State& state)
         while (first.Receive())
         {
         }
+    // A tool that did not start (or could not listen) leaves nothing to measure.
+    if (!first.IsConnected(master))
+    {
+        stop = true;
+        flooding.join();
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        unlink(logPath);
+        state.SkipWithError("the master server tool did not answer its first host");
+        return;
+    }
     SendRow(first, master, "shooter");
     firstKb = ResidentKb(child);
     int within = 0;

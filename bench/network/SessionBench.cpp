@@ -89,6 +89,11 @@ void BM_LoopbackPackets(benchmark::State& state)
         while (std::unique_ptr<PeerPacket> p = client.Receive())
             ready = ready || p->data[0] == kIDConnectionRequestAccepted;
     }
+    if (!ready)
+    {
+        state.SkipWithError("the client peer was not accepted");
+        return;
+    }
     SystemAddress target;
     SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), target);
 
@@ -208,6 +213,15 @@ void BM_RPCRoundTrips(benchmark::State& state)
     args.WriteI32(7);
     Peer::WriteRPCPacket(sample, "Echo", args, true, 0);
     const size_t bytes = sample.GetNumberOfBytesUsed();
+    if (client.GetPeerType() != kClient || !connected)
+    {
+        enet_host_destroy(caller);
+        enet_host_destroy(echo);
+        server.RemoveView(onServer);
+        client.RemoveView(onClient);
+        state.SkipWithError("the session or the bare ENet pair did not connect");
+        return;
+    }
 
     double engine = 0, baseline = 0;
     for (auto _ : state)

@@ -29,11 +29,13 @@
 #include "Runtime/network/WebStream.h"
 #include "tests/network/WebStreamTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "bench/support/BenchBrief.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
-const size_t kBundleSize = 16u << 20;
+// A brief run compresses a smaller bundle: the encoder takes seconds a MiB of noise.
+const size_t kBundleSize = bench_support::FullOrBrief(16u << 20, 1u << 20);
 
 struct Fixture
 {
@@ -121,7 +123,9 @@ void BM_CompressedBundleDownload(benchmark::State& state)
     state.counters["pipe_ms"] = pipeSeconds * 1e3 / iterations;
     state.counters["ratio"] = pipeSeconds > 0.0 ? engineSeconds / pipeSeconds : 0.0;
 }
-BENCHMARK(BM_CompressedBundleDownload)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CompressedBundleDownload)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(3, 1));
 
 const size_t kPlainSize = 100u << 20;
 

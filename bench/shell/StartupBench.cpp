@@ -47,6 +47,7 @@
 #include "Host/gl/GLESContext.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "bench/support/BenchBrief.h"
 #include "bench/support/BenchPlayerChild.h"
 
 namespace
@@ -461,17 +462,35 @@ void BM_PlayerOverMinimalQuitRatio(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlayerStartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_MinimalContextAndRuntimeStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlayerOverMinimalStartRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlayerLastFrameAndQuit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_PlayerOverMinimalQuitRatio)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlayerStartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(10, 1));
+BENCHMARK(BM_MinimalContextAndRuntimeStart)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(10, 1));
+BENCHMARK(BM_PlayerOverMinimalStartRatio)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(10, 1));
+BENCHMARK(BM_PlayerLastFrameAndQuit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(10, 1));
+BENCHMARK(BM_PlayerOverMinimalQuitRatio)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(10, 1));
 BENCHMARK(BM_ExecToFirstPresentEngineDemoOverMinimal)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(bench_support::FullOrBrief(5, 1));
 BENCHMARK(BM_ExecToFirstPresentGameOverMinimal)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_GameSigtermToExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Iterations(bench_support::FullOrBrief(5, 1));
+BENCHMARK(BM_GameSigtermToExit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(5, 1));

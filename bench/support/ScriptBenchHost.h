@@ -5,6 +5,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -71,7 +72,17 @@ inline bool Invoke(MonoMethod* method, int argument, int& result)
     void* arguments[] = {&argument};
     MonoObject* exception = nullptr;
     MonoObject* returned = mono_runtime_invoke(method, nullptr, arguments, &exception);
-    if (exception != nullptr || returned == nullptr)
+    if (exception != nullptr)
+    {
+        MonoObject* inner = nullptr;
+        MonoString* text = mono_object_to_string(exception, &inner);
+        char* utf8 = text != nullptr && inner == nullptr ? mono_string_to_utf8(text) : nullptr;
+        fprintf(stderr, "%s raised: %s\n", mono_method_get_name(method),
+                utf8 != nullptr ? utf8 : "(no text)");
+        mono_free(utf8);
+        return false;
+    }
+    if (returned == nullptr)
         return false;
     result = *static_cast<int*>(mono_object_unbox(returned));
     return true;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -87,9 +90,8 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
     }
 }
 
-// A replay's input at frame times shorter than the recorded 1/60 s, or unpaced, or past the longest
-// frame: `fixedDt` empty plays `--frames` alone, frames following the clock as fast as the machine
-// draws them.
+// A replay's input at frame times shorter than the recorded 1/60 s, or past the longest frame. (Unpaced
+// frames follow the clock, whose rides are the machine's: GameReplayFollowingTheClock plays them.)
 struct ShortFrames
 {
     const char* replay;
@@ -98,7 +100,7 @@ struct ShortFrames
 
 void PrintTo(const ShortFrames& row, std::ostream* out)
 {
-    *out << row.replay << " at " << (row.fixedDt[0] ? row.fixedDt : "unpaced");
+    *out << row.replay << " at " << row.fixedDt;
 }
 
 class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterface<ShortFrames>
@@ -106,11 +108,9 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 };
 
 // The ride keeps its pace on short frames: first-run and the tutorial, their input laid out to keep its
-// game time, play to their results at 1/240, 1/144 and 1/120 s a frame and unpaced, through the
-// recorded states to the run's end with no fault logged, and end with the recorded run's distance
-// within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
-// vary, and the run may end at the crate before the recorded one (the tutorial's at 19 m against 43 m):
-// there the distance is held within 60 %. (The rider moved only in frames with a physics step: at 1/144
+// game time, play to their results at 1/240, 1/144 and 1/120 s a frame, through the recorded states to
+// the run's end with no fault logged, and end with the recorded run's distance within 10 %, its score
+// within 15 % and its time within 1 s. (The rider moved only in frames with a physics step: at 1/144
 // a run took 2.5 times as long, and the tutorial's never reached its end.) At half a second a frame the game
 // takes a third of a second of each, as a free-running frame that long gives it: first-run plays to its
 // results too (a ride at half a second a frame once jumped at a ground edge every second frame and never
@@ -125,11 +125,8 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name << ".log";
     FrameTiming timing;
     timing.fixedDt = row.fixedDt;
-    // Unpaced frames take one to a few milliseconds here, the screen left unrasterised: the bound leaves
-    // room for a machine twice as fast (a run that ends stops at its results).
-    timing.seconds = timing.fixedDt.empty() ? 1 / 2000.0 : FrameTiming::GameStep(row.fixedDt);
-    const std::string tag =
-        name + "-short" + (timing.fixedDt.empty() ? std::string("-unpaced") : timing.fixedDt);
+    timing.seconds = FrameTiming::GameStep(row.fixedDt);
+    const std::string tag = name + "-short" + timing.fixedDt;
     const std::string home = m_Folder + "/" + tag;
     ASSERT_TRUE(FreshHome(name, home));
     const std::string input = home + "-input.txt";
@@ -137,13 +134,11 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     const bool longest = timing.seconds >= kLongestFrame;
     const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str()) + 60) +
                        (longest ? int(std::lround(timing.Slack() / timing.seconds)) : 0);
-    std::vector<std::string> args = {m_Player,       "--frames", std::to_string(frames),
-                                     "--gles",       "3",        "--input",
-                                     input,          "--screen", "375x667@1",
-                                     "--home",       home,       "--device-id",
-                                     "replay-device"};
-    if (!timing.fixedDt.empty())
-        args.insert(args.end(), {"--fixed-dt", timing.fixedDt});
+    const std::vector<std::string> args = {m_Player,        "--frames",   std::to_string(frames),
+                                           "--gles",        "3",          "--input",
+                                           input,           "--screen",   "375x667@1",
+                                           "--home",        home,         "--device-id",
+                                           "replay-device", "--fixed-dt", timing.fixedDt};
     const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
                                                      { return StartsWith(line, "Run distance "); });
     const std::string& output = run.output;
@@ -154,12 +149,7 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
         << output;
     int playedDistance = 0, playedScore = 0, playedPickups = 0, playedTime = 0;
     ASSERT_TRUE(RunResults(output, playedDistance, playedScore, playedPickups, playedTime)) << output;
-    EXPECT_NEAR(distance, playedDistance,
-                (timing.fixedDt.empty() ? 0.6
-                 : longest              ? 0.5
-                                        : 0.10) *
-                    distance)
-        << output;
+    EXPECT_NEAR(distance, playedDistance, (longest ? 0.5 : 0.10) * distance) << output;
     if (!longest)
     {
         EXPECT_NEAR(score, playedScore, 0.15 * score) << output;
@@ -167,116 +157,293 @@ TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
     EXPECT_NEAR(time, playedTime, 1) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(GameReplays, ReplayOnShortFrames,
-                         ::testing::Values(ShortFrames{"first-run", "0.0041667"},
-                                           ShortFrames{"first-run", "0.0069444"},
-                                           ShortFrames{"first-run", "0.0083333"},
-                                           ShortFrames{"first-run", ""}, ShortFrames{"tutorial", "0.0041667"},
-                                           ShortFrames{"tutorial", "0.0069444"},
-                                           ShortFrames{"tutorial", "0.0083333"}, ShortFrames{"tutorial", ""},
-                                           ShortFrames{"first-run", "0.5"}),
-                         [](const ::testing::TestParamInfo<ShortFrames>& info)
-                         {
-                             std::string name = std::string(info.param.replay) + "_at_" +
-                                                (info.param.fixedDt[0] ? info.param.fixedDt : "unpaced");
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    GameReplays, ReplayOnShortFrames,
+    ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
+                      ShortFrames{"first-run", "0.0083333"}, ShortFrames{"tutorial", "0.0041667"},
+                      ShortFrames{"tutorial", "0.0069444"}, ShortFrames{"tutorial", "0.0083333"},
+                      ShortFrames{"first-run", "0.5"}),
+    [](const ::testing::TestParamInfo<ShortFrames>& info)
+    {
+        std::string name = std::string(info.param.replay) + "_at_" + info.param.fixedDt;
+        std::replace(name.begin(), name.end(), '-', '_');
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
-// Replays on frames that follow the clock, each frame sleeping 40 ms. The children mostly sleep, so a
-// few play at once, their starts (the heaviest frames) apart; more at once would stretch their frames
-// on two cores, and with them the game time between a tap and the moment it answers. Each child's
-// input is laid out by time, and it is asked to quit (SIGTERM, as the system ends an app) once it
-// has entered the run over state, so that none plays past what its test holds; its frames are only
-// the bound for a run that never ends.
+// Frames that follow the clock: each sleeps `sleepMs` and takes as long again as the machine makes it,
+// so how much game time a frame takes, and with it where a tap lands in the ride, is the machine's.
+// The tests hold what is the same at any frame length: no fault logged, the game's time following the
+// clock (every frame takes at least its sleep, and never more than the longest frame, of game time), the
+// states the game goes through and the tutorial's steps in their order; where a run's end is the check,
+// the run is one that ends at any frame length, a ride into the first pit. Children play a few at once,
+// each started once the one before it has come through its start (its heaviest frames); each is asked
+// to quit (SIGTERM, as the system ends an app) once its run is over, its frames only the bound for one
+// that goes on.
 class GameReplayFollowingTheClock : public GameReplay
 {
 protected:
-    static constexpr const char* kSleepMs = "40";
     static const int kAtOnce = 4;
 
-    std::vector<ChildRun> PlayAtOnce(const std::vector<std::string>& names)
+    struct Child
     {
-        FrameTiming timing;
-        timing.fixedDt.clear();
-        timing.seconds = 0.04;
-        timing.sleepMs = kSleepMs;
-        std::vector<std::vector<std::string>> children;
-        std::vector<int> bounds;
-        for (const std::string& name : names)
-        {
-            const std::string home = m_Folder + "/" + name + "-clock";
-            FreshHome(name, home);
-            const std::string input = home + "-input.txt";
-            EXPECT_TRUE(WriteInputFor(name, timing, input)) << input;
-            // Every frame takes at least its sleep, so these frames hold the recorded play's game time,
-            // the first frame's slack and the second more of the longer frame times above; twice that,
-            // since a loaded machine's frames land the taps elsewhere and the ride may go on longer
-            // (a run that ends is asked to quit at once, so the bound costs only a run that never does).
-            const int frames = 2 * (timing.FrameOf(std::atoi(FramesOf(name).c_str())) +
-                                    int(std::lround((1.0 + kFirstFrameSlack) / timing.seconds)));
-            bounds.push_back(frames);
-            children.push_back({m_Player, "--frames", std::to_string(frames), "--gles", "3", "--input", input,
-                                "--screen", "375x667@1", "--frame-sleep", kSleepMs, "--home", home,
-                                "--device-id", "replay-device"});
-        }
-        // The longest first, so that the last to start are the short ones.
+        std::vector<std::string> args;
+        int frames = 0;
+    };
+
+    // A Player on frames following the clock, each sleeping `sleepMs` (0: unpaced, as fast as the
+    // machine draws them), from `home` over `input`.
+    Child ClockChild(const std::string& home, const std::string& input, int sleepMs, int frames) const
+    {
+        Child child;
+        child.frames = frames;
+        child.args = {m_Player,       "--frames", std::to_string(frames),
+                      "--gles",       "3",        "--input",
+                      input,          "--screen", "375x667@1",
+                      "--home",       home,       "--device-id",
+                      "replay-device"};
+        if (sleepMs > 0)
+            child.args.insert(child.args.end(), {"--frame-sleep", std::to_string(sleepMs)});
+        return child;
+    }
+
+    // The least game time a frame takes: its sleep, up to the longest frame; unpaced, a frame here takes
+    // a millisecond and more (its scripts and draws), so half of one.
+    static double ShortestFrame(int sleepMs)
+    {
+        return sleepMs > 0 ? std::min(sleepMs / 1000.0, kLongestFrame) : 0.0005;
+    }
+
+    // Plays the children, kAtOnce at a time, the longest first; each after the one before has shown its
+    // intro. Each stops once its run is over.
+    static std::vector<ChildRun> PlayAtOnce(const std::vector<Child>& children)
+    {
         std::vector<size_t> order(children.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return bounds[a] > bounds[b]; });
+                         [&](size_t a, size_t b) { return children[a].frames > children[b].frames; });
         std::vector<ChildRun> runs(children.size());
-        std::atomic<size_t> next(0);
+        std::mutex lock;
+        std::condition_variable changed;
+        size_t started = 0, throughTheirStart = 0;
         std::vector<std::thread> workers;
         for (int worker = 0; worker < kAtOnce; ++worker)
             workers.emplace_back(
-                [&, worker]
+                [&]
                 {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1500 * worker));
-                    for (size_t i = next++; i < order.size(); i = next++)
-                        runs[order[i]] = UntilTheRunIsOver(children[order[i]]);
+                    for (;;)
+                    {
+                        size_t next = 0;
+                        {
+                            std::unique_lock<std::mutex> held(lock);
+                            changed.wait(held, [&] { return started == throughTheirStart; });
+                            if (started == order.size())
+                                return;
+                            next = order[started++];
+                        }
+                        bool through = false;
+                        auto startedUp = [&]
+                        {
+                            if (through)
+                                return;
+                            through = true;
+                            std::lock_guard<std::mutex> held(lock);
+                            ++throughTheirStart;
+                            changed.notify_all();
+                        };
+                        runs[next] = test_support::RunChildUntil(children[next].args,
+                                                                 [&](const std::string& line)
+                                                                 {
+                                                                     if (line == "GameState Intro")
+                                                                         startedUp();
+                                                                     return line == "GameState RunOver";
+                                                                 });
+                        startedUp();
+                    }
                 });
         for (std::thread& worker : workers)
             worker.join();
         return runs;
     }
 
-    static ChildRun UntilTheRunIsOver(const std::vector<std::string>& args)
+    // The frame a game line of the form "PREFIX... frame N" was first printed in; -1 without one.
+    static int FrameOfFirst(const std::string& output, const char* prefix)
     {
-        return test_support::RunChildUntil(args, [](const std::string& line)
-                                           { return line == "GameState RunOver"; });
+        for (const std::string& line : GameLog(output))
+            if (StartsWith(line, prefix))
+            {
+                const size_t at = line.rfind(" frame ");
+                return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + 7);
+            }
+        return -1;
+    }
+
+    // The game's time follows the clock: the menu's first tap, laid out for `seconds` into the game,
+    // plays at the first frame whose clock has reached it, its click sounding `after` frames later (as in
+    // the recorded play). Every frame takes at least its sleep of game time and at most the longest
+    // frame, so that frame lies between seconds / longest and seconds / min(sleep, longest), and a few
+    // more for the start's frames that load a level (their game time is less than their length).
+    // Counting 1/60 s a frame, the tap would play near frame 60 * seconds.
+    static void ExpectTheClockFollowed(const std::string& output, double seconds, int after, int sleepMs)
+    {
+        const double shortest = ShortestFrame(sleepMs);
+        const int clicked = FrameOfFirst(output, "Sound menu_click ");
+        const int earliest = int(std::floor(seconds / kLongestFrame)) + after - 2;
+        const int latest = int(std::ceil(seconds / shortest)) + after + 6;
+        EXPECT_GE(clicked, earliest) << "the menu's tap at " << seconds << " s played in frame " << clicked
+                                     << ", before the game could have reached its time\n"
+                                     << output;
+        // Unpaced, no frame takes a known least time.
+        if (sleepMs > 0)
+        {
+            EXPECT_LE(clicked, latest) << "the menu's tap at " << seconds << " s played in frame " << clicked
+                                       << ": the game's time fell behind the clock\n"
+                                       << output;
+        }
+    }
+
+    // The tutorial's lines keep their order: its steps from the first, each followed by the next or begun
+    // again, each message in its own step, the end once, after the last step began, with no message
+    // after it, and the run's end (if it came) after the tutorial's. Empty when they do.
+    static std::string TutorialOutOfOrder(const std::string& output)
+    {
+        const std::map<std::string, int> stepOf = {{"Tutorial message TUTORIAL_JUMP", 1},
+                                                   {"Tutorial message TUTORIAL_FLIP", 2},
+                                                   {"Tutorial message TUTORIAL_LET_GO", 2}};
+        const int lastStep = 2;
+        int step = 0;
+        bool done = false;
+        for (const std::string& line : Lines(output))
+        {
+            if (StartsWith(line, "Tutorial step "))
+            {
+                const int next = std::atoi(line.c_str() + 14);
+                if (done || (next != step && next != step + 1))
+                    return "\"" + line + "\" after step " + std::to_string(step) +
+                           (done ? ", once done" : "");
+                step = next;
+            }
+            else if (StartsWith(line, "Tutorial message "))
+            {
+                const auto known = stepOf.find(line);
+                if (done || known == stepOf.end() || known->second != step)
+                    return "\"" + line + "\" in step " + std::to_string(step) + (done ? ", once done" : "");
+            }
+            else if (line == "Tutorial done")
+            {
+                if (done || step != lastStep)
+                    return "the tutorial done in step " + std::to_string(step) + (done ? " again" : "");
+                done = true;
+            }
+            else if (line == "GameState RunOver" && !done)
+            {
+                return "the run over in the tutorial's step " + std::to_string(step);
+            }
+        }
+        return step > 0 ? std::string() : std::string("the tutorial never began");
     }
 };
 
 // On a slow machine (frames following the clock, each sleeping 40 ms and as long again as the
-// machine's load makes it) every replay's input plays from the start through its run to the run's
-// end with no fault logged, the tutorial through its steps to its end: the input, laid out by time,
-// lands at the moments of the game it was recorded for however long the frames are.
-TEST_F(GameReplayFollowingTheClock, EveryReplayReachesItsRunsEnd)
+// machine's load makes it) every replay's input, laid out by time, plays with no fault logged, the
+// game's time following the clock; the game goes through the recorded states into the run and on, to
+// the run's end or the last of the replay's time, and the tutorial through its steps in their order.
+// Where the taps land in the ride is the frames' (a tap a frame later is another jump), so whether and
+// where a run ends is not held here: the next test holds a run's end.
+TEST_F(GameReplayFollowingTheClock, EveryReplayPlaysOnAtAnyFrameLength)
 {
+    const int sleepMs = 40;
     const std::vector<std::string> names = ReplayNames();
     ASSERT_FALSE(names.empty());
-    const std::vector<ChildRun> runs = PlayAtOnce(names);
+    FrameTiming timing;
+    timing.fixedDt.clear();
+    timing.seconds = sleepMs / 1000.0;
+    std::vector<Child> children;
+    for (const std::string& name : names)
+    {
+        const std::string home = m_Folder + "/" + name + "-clock";
+        ASSERT_TRUE(FreshHome(name, home));
+        const std::string input = home + "-input.txt";
+        ASSERT_TRUE(WriteInputFor(name, timing, input)) << input;
+        // Every frame takes at least its sleep of game time, so these frames hold the recorded play's
+        // game time and the first frame's slack, whatever the machine: all the input plays.
+        const int frames = timing.FrameOf(std::atoi(FramesOf(name).c_str())) +
+                           int(std::lround((1.0 + kFirstFrameSlack) / timing.seconds));
+        children.push_back(ClockChild(home, input, sleepMs, frames));
+    }
+    const std::vector<ChildRun> runs = PlayAtOnce(children);
     for (size_t i = 0; i < names.size(); ++i)
     {
         SCOPED_TRACE(names[i] + " with --frame-sleep 40");
         const std::string& output = runs[i].output;
         EXPECT_EQ(0, runs[i].status) << output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
-        EXPECT_TRUE(EntersFirst(output, StatesToTheRunsEnd(names[i])))
-            << ::testing::PrintToString(StatesOf(output)) << "\n"
+        // The replay's first line is the menu's tap: its time, and its click's frames after it.
+        int tapped = 0;
+        {
+            std::ifstream in(std::string(kReplays) + "/" + names[i] + ".txt");
+            for (std::string line; tapped == 0 && std::getline(in, line);)
+                tapped = std::isdigit(static_cast<unsigned char>(line[0])) ? std::atoi(line.c_str()) : 0;
+        }
+        const int recordedClick = FrameOfFirst(Recorded(names[i]).output, "Sound menu_click ");
+        ASSERT_GT(tapped, 0);
+        ASSERT_GE(recordedClick, tapped) << names[i] << ".log";
+        ExpectTheClockFollowed(output, tapped / 60.0 + kFirstFrameSlack, recordedClick - tapped, sleepMs);
+        // The states, up to the run's end if it came, are the recorded ones, into the run at least.
+        // (A child asked to quit may play a frame or two past the run's end.)
+        std::vector<std::string> states = StatesOf(output);
+        const auto over = std::find(states.begin(), states.end(), std::string("GameState RunOver"));
+        states.erase(over == states.end() ? over : over + 1, states.end());
+        const std::vector<std::string> recorded = StatesToTheRunsEnd(names[i]);
+        EXPECT_TRUE(states.size() >= 3 && states.size() <= recorded.size() &&
+                    std::equal(states.begin(), states.end(), recorded.begin()))
+            << ::testing::PrintToString(states) << "\n"
             << output;
         if (names[i] == "tutorial")
         {
-            const std::vector<std::string> lines = Lines(output);
-            const auto done = std::find(lines.begin(), lines.end(), std::string("Tutorial done"));
-            EXPECT_TRUE(done < std::find(lines.begin(), lines.end(), std::string("GameState RunOver")))
-                << "the tutorial's end comes before the run's\n"
-                << output;
-            EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
+            EXPECT_EQ("", TutorialOutOfOrder(output)) << output;
         }
+    }
+}
+
+// A run's end at any frame length: the menu's play button tapped at 3 s, once the menu is up however
+// long the frames are, and no other input; the rider rides into the first pit and the run is over, with
+// no fault logged and the game's time following the clock, on unpaced frames (as short as the machine
+// draws them), at 40 ms a frame, at 150 and at 400 (past the longest frame, so the game takes a third of
+// a second of each). The profile has the tutorial done, whose pit would send the rider back.
+TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLength)
+{
+    const double tapSeconds = 3.0;
+    const std::vector<int> sleeps = {0, 40, 150, 400};
+    std::vector<Child> children;
+    for (int sleepMs : sleeps)
+    {
+        const std::string home = m_Folder + "/pit-" + std::to_string(sleepMs);
+        ASSERT_TRUE(FreshHome("first-run", home));
+        const std::string input = home + "-input.txt";
+        std::ofstream(input) << game_test::AtRecordedTime(0, tapSeconds) << " tap 187 483\n";
+        // The recorded first run is over near 10 s, after its jumps; a ride with none reaches the pit
+        // sooner. The bound gives it 30 s of game time more at the shortest a frame can take.
+        const double shortest = ShortestFrame(sleepMs);
+        children.push_back(ClockChild(home, input, sleepMs, int(std::ceil((tapSeconds + 30.0) / shortest))));
+    }
+    const std::vector<ChildRun> runs = PlayAtOnce(children);
+    const int after = FrameOfFirst(Recorded("first-run").output, "Sound menu_click ") - 105;
+    for (size_t i = 0; i < sleeps.size(); ++i)
+    {
+        SCOPED_TRACE("a ride into the pit " + (sleeps[i] > 0
+                                                   ? "with --frame-sleep " + std::to_string(sleeps[i])
+                                                   : std::string("unpaced")));
+        const std::string& output = runs[i].output;
+        EXPECT_EQ(0, runs[i].status) << output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(output)) << output;
+        EXPECT_TRUE(EntersFirst(
+            output, {"GameState Intro", "GameState Menu", "GameState Playing", "GameState RunOver"}))
+            << ::testing::PrintToString(StatesOf(output)) << "\n"
+            << output;
+        EXPECT_NE(-1, FrameOfFirst(output, "Sound run_over ")) << output;
+        ExpectTheClockFollowed(output, tapSeconds, after, sleeps[i]);
     }
 }
 } // namespace game_replay

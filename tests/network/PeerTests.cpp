@@ -1,7 +1,11 @@
 // Two peers in one process on 127.0.0.1 (ports from binding port 0): the handshake and its
 // replies, application packets, unconnected ping, remote procedure call packets, and a raw link
 // that skips the handshake.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <enet/enet.h>
@@ -155,17 +159,27 @@ TEST(Peer, PacketsFlowAndDisconnectIsNotified)
     EXPECT_EQ(pair.serverSeen.packets.back().data[0], kIDDisconnectionNotification);
 }
 
+// The port is held by a socket of the test's own that never reads, so no other process can take it
+// and answer between (a port freed to stand for nobody could be).
 TEST(Peer, NobodyListeningFailsTheAttempt)
 {
-    Peer unused;
-    ASSERT_TRUE(unused.Startup(1, 0, "127.0.0.1"));
-    const uint16_t deadPort = unused.GetBoundPort();
-    unused.Shutdown(0);
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length));
+    const uint16_t deadPort = ntohs(address.sin_port);
+    Peer other;
+    EXPECT_FALSE(other.Startup(1, deadPort, "127.0.0.1")) << "another peer took the port";
     Pair pair(1);
     ASSERT_TRUE(pair.client.Connect("127.0.0.1", deadPort, "", 2, 100));
     ASSERT_TRUE(pair.PumpUntil([&] { return pair.clientSeen.Has(kIDConnectionAttemptFailed); }, 8000));
     EXPECT_EQ(pair.clientSeen.packets.back().sender.ToString(), "127.0.0.1:" + std::to_string(deadPort));
     EXPECT_FALSE(pair.client.Connect("", deadPort, ""));
+    close(silent);
 }
 
 TEST(Peer, UnconnectedPingIsAnswered)

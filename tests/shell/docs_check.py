@@ -7,10 +7,13 @@
   docs_check.py commands SOURCE_DIR BUILD_DIR DOC...
       Runs every command of the docs' ```sh blocks that finishes on its own: a built program
       (`build/...`), `make run ARGS="... --frames N ..."` (as the built Player with those
-      arguments) and `mkdir`. Each doc's commands run in order in a fresh folder that looks like
-      the source root (its entries linked in, `build` linked to BUILD_DIR), so files they write
-      land there; Players get a sandbox --home there unless the command names one. Other commands
-      (make, ctest, cmake, scripts that rewrite sources) are not run.
+      arguments), `mkdir` and `rm` (inside the folder only). Each doc's commands run in order in a
+      fresh folder that looks like a fresh clone of the source root: a copy of the files git tracks
+      there (every file but the build folders, without git), `build` linked to BUILD_DIR; so what
+      they write lands there, never in the source tree, and what a user's run of them left in the
+      source root (README's tutorial-home) is not there. Players get a sandbox --home there unless
+      the command names one. Other commands (make, ctest, cmake, scripts that rewrite sources) are
+      not run.
       After a `cmake --build build --target T...` line, each program a later command runs must be
       one those targets build, so that the doc's build step alone, in a clean build folder, makes
       all that the doc runs (read from BUILD_DIR's ninja graph). The Player of an example bundle
@@ -38,6 +41,7 @@ import fcntl
 import os
 import re
 import shlex
+import shutil
 import struct
 import subprocess
 import sys
@@ -257,17 +261,73 @@ class GameSandbox:
         return ['the game\'s sandbox file %s changed' % name for name in changed]
 
 
+def source_files(source):
+    """The source root's files, relative to it: those git tracks, or without git every file but the
+    build folders'."""
+    try:
+        listed = subprocess.run(['git', '-C', source, 'ls-files', '-z'], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=120)
+        if listed.returncode == 0:
+            return [name for name in listed.stdout.decode('utf-8', 'surrogateescape').split('\0') if name]
+    except OSError:
+        pass
+    files = []
+    for root, folders, names in os.walk(source):
+        if root == source:
+            folders[:] = [f for f in folders if f != 'build' and not f.startswith('build-') and f != '.git']
+        # A link to a folder is an entry of its own, as git keeps it.
+        names += [f for f in folders if os.path.islink(os.path.join(root, f))]
+        files += [os.path.relpath(os.path.join(root, name), source) for name in names]
+    return files
+
+
+def copy_source(source, folder):
+    """The source root's files copied into the folder (a link stays a link, as git keeps it)."""
+    for name in source_files(source):
+        path, copy = os.path.join(source, name), os.path.join(folder, name)
+        if not os.path.lexists(path) or name.split('/')[0] == 'build':
+            continue
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        if os.path.islink(path):
+            os.symlink(os.readlink(path), copy)
+        elif os.path.isfile(path):
+            shutil.copy2(path, copy)
+
+
+def remove_inside(words, folder):
+    """Carries out `rm [-rf] PATH...` inside the folder; the paths that would reach out of it (or
+    through a link) are refused and left, and returned."""
+    refused = []
+    inside = os.path.realpath(folder) + os.sep
+    for name in words[1:]:
+        if name.startswith('-'):
+            continue
+        path = os.path.join(folder, name)
+        parent = os.path.realpath(os.path.dirname(os.path.normpath(path)))
+        if os.path.isabs(name) or not (parent + os.sep).startswith(inside):
+            refused.append(name)
+        elif os.path.islink(path) or os.path.isfile(path):
+            os.remove(path)
+        elif os.path.isdir(path):
+            shutil.rmtree(path)
+    return refused
+
+
 def check_commands(source, build, docs):
     faults, ran = [], 0
     for doc in docs:
         with tempfile.TemporaryDirectory(prefix='velto-docs-') as folder:
-            for entry in os.listdir(source):
-                if entry != 'build' and not entry.startswith('build-') and not entry.startswith('.'):
-                    os.symlink(os.path.join(source, entry), os.path.join(folder, entry))
+            copy_source(source, folder)
             os.symlink(build, os.path.join(folder, 'build'))
             targets, outputs, game = [], None, None
             for number, text, claims in shell_lines(doc):
                 words = shlex.split(text, comments=True)
+                if words and words[0] == 'rm' and '&&' not in words and ';' not in text:
+                    refused = remove_inside(words, folder)
+                    if refused:
+                        faults.append('%s line %d: "%s" would remove %s outside the folder it runs in' %
+                                      (doc, number, text, ' '.join(refused)))
+                    continue
                 step = build_step_targets(words)
                 if step:
                     targets += step

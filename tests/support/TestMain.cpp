@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
@@ -121,12 +122,58 @@ void SleepSeconds(double seconds)
     }
 }
 
+// The state letter of /proc/PID/stat ('T' stopped, 'Z' ended); 0 for a process that is gone.
+char StateOf(pid_t pid)
+{
+    const std::string stat = ReadProcFile(pid, "stat");
+    const size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 0;
+}
+
+// Stops a process and waits until it is stopped (or gone), so that it starts no other meanwhile.
+void Stop(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    for (char state = StateOf(pid);
+         state != 0 && state != 'T' && state != 't' && state != 'Z' && state != 'X'; state = StateOf(pid))
+        SleepSeconds(0.001);
+}
+
+// Every process the test started is stopped, then ended: the test first stopped, then each process
+// below it, again until a pass finds no new one (none can start another once stopped, nor be left
+// without its parent as the others end); then they are killed, and the test last. A test that leads
+// its process group (run from a shell, or by a test that gave it a group) is ended with its whole
+// group, which holds the processes it started whose parent has ended too. The watch goes with them.
+void EndEveryProcess(pid_t test, pid_t watch)
+{
+    Stop(test);
+    std::vector<pid_t> stopped;
+    for (bool found = true; found;)
+    {
+        found = false;
+        for (pid_t pid : Descendants(test))
+            if (pid != watch && std::find(stopped.begin(), stopped.end(), pid) == stopped.end())
+            {
+                Stop(pid);
+                stopped.push_back(pid);
+                found = true;
+            }
+    }
+    for (pid_t pid : stopped)
+        kill(pid, SIGKILL);
+    // The watch ends when the test does (its parent-death signal): the group, which holds the watch
+    // too, goes at once.
+    if (getpgid(test) == test)
+        kill(-test, SIGKILL);
+    kill(test, SIGKILL);
+}
+
 // A test still running after its deadline (a deadlock, a child that never ends) prints the stacks of
-// its own threads and of every process it started. Past twice the deadline they are ended, the test
-// first, where it would hold the whole run; under `make test` ctest's timeout, between the two, ends
-// it first and runs it again. VELTO_TEST_DEADLINE gives the seconds (0: none). The watch is a process
-// of its own, started before any thread, so that a test's fork without exec (a death test) copies
-// no thread of it; it ends with the test.
+// its own threads and of every process it started. Past twice the deadline they are ended (all of them,
+// those started since included: EndEveryProcess), where they would hold the whole run; under `make test`
+// ctest's timeout, between the two, ends it first and runs it again. VELTO_TEST_DEADLINE gives the seconds
+// (0: none). The watch is a process of its own, started before any thread, so that a test's fork without exec
+// (a death test) copies no thread of it; it ends with the test.
 void WatchTheDeadline()
 {
     const char* given = getenv("VELTO_TEST_DEADLINE");
@@ -157,16 +204,17 @@ void WatchTheDeadline()
     PrintStacks(test);
     SleepSeconds(seconds);
     fprintf(stderr, "\nEnded after twice its deadline\n");
-    const std::vector<pid_t> processes = started();
-    kill(test, SIGKILL);
-    for (pid_t pid : processes)
-        kill(pid, SIGKILL);
+    fflush(stderr);
+    EndEveryProcess(test, watch);
     _exit(0);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // A process a test started whose parent has ended comes to the test instead of the system's first
+    // process: it stays below the test, where the deadline watch finds it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     WatchTheDeadline();
     // The software GL driver rasterises on the calling thread, in this process and its children: on a
     // machine whose thread limit a parallel run reaches, the driver hangs when one of its own threads
