@@ -14,8 +14,8 @@
 
 namespace
 {
-// Less work than this share of a period is no work: the process's idle threads wake now and
-// then, while a frame being drawn keeps at least one thread busy.
+// Less work than this share of the time is no work: the process's idle threads wake now and then,
+// while a frame being drawn keeps at least one thread busy.
 const double kIdleShare = 0.02;
 
 // Never destroyed: the watch's thread is detached and may still wait on it while the process exits.
@@ -42,32 +42,58 @@ double WorkSeconds()
     return Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
+// A debugger holds the process still at its breakpoints: that is no stall.
+bool IsTraced()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    long tracer = 0;
+    while (fgets(line, sizeof(line), status) != nullptr)
+    {
+        if (sscanf(line, "TracerPid: %ld", &tracer) == 1)
+            break;
+    }
+    fclose(status);
+    return tracer != 0;
+}
+
+// Looks every tick. A stall is a run of ticks inside one frame, each on time, in which the process
+// did next to no work; a tick that came late (the process was stopped, or the machine slept) or a
+// new frame starts the run again, and so does work above the idle share.
 void Watch(WatchState* state, double period)
 {
+    const double tick = period / 10.0 < 0.1 ? period / 10.0 : 0.1;
     std::unique_lock<std::mutex> lock(state->mutex);
     uint64_t mark = s_FrameMark.load();
-    double work = WorkSeconds();
-    double lasted = 0.0;
+    double last = Seconds(CLOCK_MONOTONIC);
+    double runStart = last;
+    double runWork = WorkSeconds();
     for (;;)
     {
-        if (state->stopped.wait_for(lock, std::chrono::duration<double>(period),
+        if (state->stopped.wait_for(lock, std::chrono::duration<double>(tick),
                                     [state] { return state->stop; }))
             return;
+        const double now = Seconds(CLOCK_MONOTONIC);
+        const double work = WorkSeconds();
         const uint64_t nowMark = s_FrameMark.load();
-        const double nowWork = WorkSeconds();
-        const bool inSameFrame = nowMark == mark && (nowMark & 1) != 0;
-        const bool idle = nowWork - work < period * kIdleShare;
-        lasted = inSameFrame ? lasted + period : 0.0;
-        mark = nowMark;
-        work = nowWork;
-        if (!inSameFrame || !idle)
+        const bool late = now - last > 3.0 * tick + 0.05;
+        last = now;
+        if (late || nowMark != mark || (nowMark & 1) == 0 || work - runWork > (now - runStart) * kIdleShare)
+        {
+            mark = nowMark;
+            runStart = now;
+            runWork = work;
             continue;
-        fprintf(
-            stderr,
-            "Player: frame %llu has not ended after %.0f s, the last %.0f s without any work: the GL driver "
-            "is waiting for a thread of its own that never started (LP_NUM_THREADS sets how many "
-            "rasteriser threads it starts; 0 runs it without them)\n",
-            (unsigned long long)(nowMark / 2 + 1), lasted, period);
+        }
+        if (now - runStart < period || IsTraced())
+            continue;
+        fprintf(stderr,
+                "Player: frame %llu has not ended, the last %.0f s of it without any work: the GL driver is "
+                "waiting for a thread of its own that never started (LP_NUM_THREADS sets how many rasteriser "
+                "threads it starts; 0 runs it without them)\n",
+                (unsigned long long)(nowMark / 2 + 1), now - runStart);
         fflush(stderr);
         _exit(kFrameStallStatus);
     }

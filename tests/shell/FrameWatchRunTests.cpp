@@ -40,13 +40,13 @@ TEST(FrameWatchRun, AFrameTheDriverNeverFinishesEndsTheRunWithAMessage)
     EXPECT_EQ(1, refused.status) << refused.output;
     EXPECT_EQ(1u, test_support::CountOf(refused.output, "refuse-thread-shim: refused start 1 of "))
         << refused.output;
-    EXPECT_EQ(1u, test_support::CountOf(refused.output, "Player: frame 1 has not ended after "))
+    EXPECT_EQ(1u, test_support::CountOf(refused.output, "Player: frame 1 has not ended, the last "))
         << refused.output;
-    EXPECT_EQ(
-        1u, test_support::CountOf(refused.output,
-                                  " without any work: the GL driver is waiting for a thread of its own that "
-                                  "never started (LP_NUM_THREADS sets how many rasteriser threads it "
-                                  "starts; 0 runs it without them)\n"))
+    EXPECT_EQ(1u, test_support::CountOf(
+                      refused.output,
+                      " of it without any work: the GL driver is waiting for a thread of its own that "
+                      "never started (LP_NUM_THREADS sets how many rasteriser threads it "
+                      "starts; 0 runs it without them)\n"))
         << refused.output;
 
     // With every thread started the same watch lets the run end as it should.
