@@ -22,6 +22,7 @@
 #include "Host/app/Application.h"
 #include "Host/app/CrashReporter.h"
 #include "Host/app/HostOptions.h"
+#include "Host/gl/FrameWatch.h"
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
 #include "Runtime/camera/RenderManager.h"
@@ -473,6 +474,22 @@ void BeginShellFrame(int frame)
         SetGLESScreenDrawn(!options.screenshot.empty() && ((options.frames > 0 && frame >= options.frames) ||
                                                            options.IsCaptureFrame(frame)));
 }
+// A frame is where the driver flushes: one whose rasteriser thread never started waits there for
+// ever, so frames run under a watch that ends such a process with a message.
+void WatchedPlayerLoop()
+{
+    static bool s_WatchStarted = false;
+    if (!s_WatchStarted)
+    {
+        s_WatchStarted = true;
+        std::string error;
+        if (!StartFrameWatch(GetHostOptions().frameWatchSeconds, &error))
+            ConsolePrintfWarning("Player: %s\n", error.c_str());
+    }
+    BeginWatchedFrame();
+    PlayerLoop();
+    EndWatchedFrame();
+}
 } // namespace
 
 int ShellPlayerLoop()
@@ -482,7 +499,7 @@ int ShellPlayerLoop()
         return pauseState;
     ++s_FramesRun;
     BeginShellFrame(s_FramesRun);
-    PlayerLoop();
+    WatchedPlayerLoop();
     WriteCaptureScreenshot(s_FramesRun);
     if (GetHostOptions().frameSleepMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(GetHostOptions().frameSleepMs));
@@ -491,6 +508,7 @@ int ShellPlayerLoop()
         GetPlayerStartupServices().SetQuitRequested(true);
     if (GetPlayerStartupServices().GetQuitRequested())
     {
+        StopFrameWatch();
         SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();
@@ -503,7 +521,7 @@ void ShellPlayerLoopUnchecked()
 {
     ++s_FramesRun;
     BeginShellFrame(s_FramesRun);
-    PlayerLoop();
+    WatchedPlayerLoop();
     WriteCaptureScreenshot(s_FramesRun);
 }
 

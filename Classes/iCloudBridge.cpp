@@ -62,9 +62,13 @@ std::string ArgD(double value)
     return text;
 }
 
+// The engine's log is gone by then: a failure is told on standard error.
 void FlushAtExit()
 {
-    FlushiCloudStore();
+    iCloudEmulation& service = iCloudEmulation::Shared();
+    std::string error;
+    if (service.IsOpen() && !service.Flush(&error))
+        fprintf(stderr, "iCloud: the key-value changes are not written: %s\n", error.c_str());
 }
 
 iCloudEmulation& Service()

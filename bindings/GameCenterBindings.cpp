@@ -130,6 +130,9 @@ void PumpCompletions()
 {
     DrainMainThreadReleases();
     Service().RunCompletions();
+    const std::string saveError = Service().TakeSaveError();
+    if (!saveError.empty())
+        VELTO_LOG_ERROR(saveError.c_str());
 }
 
 // Records: a boxed instance of the script value type, its fields set by name through the runtime

@@ -234,3 +234,53 @@ bool CommitAtomicTemporaryFromSignal(int fd, const char* temporary, const char* 
     close(fd);
     return ok;
 }
+
+SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t maxBytes, std::string* reason)
+{
+    bytes->clear();
+    auto failed = [&](const char* what)
+    {
+        *reason = std::string(what) + " '" + path + "': " + strerror(errno);
+        return kSavedFileCannotRead;
+    };
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return kSavedFileMissing;
+        return failed("Cannot look at");
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        *reason = "'" + path + "' is not a regular file";
+        return kSavedFileNotAFile;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? kSavedFileMissing : failed("Cannot open");
+    char buffer[16384];
+    for (;;)
+    {
+        const ssize_t count = read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+        {
+            const SavedFileRead result = failed("Cannot read");
+            close(fd);
+            bytes->clear();
+            return result;
+        }
+        if (count == 0)
+            break;
+        bytes->append(buffer, size_t(count));
+        if (bytes->size() > maxBytes)
+        {
+            close(fd);
+            *reason = "'" + path + "' is larger than " + std::to_string(maxBytes) + " bytes";
+            return kSavedFileTooLarge;
+        }
+    }
+    close(fd);
+    return kSavedFileRead;
+}

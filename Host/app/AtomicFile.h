@@ -37,6 +37,22 @@ private:
 // The whole file in one step.
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size, std::string* error);
 
+// How a saved file was read. A file that could not be read now is never damage: what it holds is
+// unknown, so its owner leaves it where it is and writes nothing over it.
+enum SavedFileRead
+{
+    kSavedFileMissing,    // nothing at the path
+    kSavedFileRead,       // bytes holds the whole file
+    kSavedFileNotAFile,   // a folder, a FIFO or a device in its place: nothing its owner wrote
+    kSavedFileCannotRead, // the open or a read failed (no permission, no descriptor, a failing disk)
+    kSavedFileTooLarge,   // more than maxBytes: read no further
+};
+
+// Reads the file at path into bytes, never waiting on a FIFO. The reason names the path and the
+// error for kSavedFileCannotRead, kSavedFileNotAFile and kSavedFileTooLarge.
+SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t maxBytes,
+                            std::string* reason);
+
 // Removes the temporary files of writers killed before their rename from folder (not its
 // subfolders), only those of the file named fileName when it is not empty; files of writers still
 // running stay. The number removed.

@@ -218,6 +218,12 @@ bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& pars
         if (!bad)
             parsed.frameSleepMs = int(number);
     }
+    else if (MatchOption(argc, argv, i, "--frame-watch", value))
+    {
+        bad = !ParseWholeNumber(value, 0, 3600, number);
+        if (!bad)
+            parsed.frameWatchSeconds = int(number);
+    }
     else if (MatchOption(argc, argv, i, "--gles", value))
     {
         bad = value == nullptr || (strcmp(value, "2") != 0 && strcmp(value, "3") != 0);
@@ -430,6 +436,7 @@ const char* GetHostOptionsUsage()
            "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10),\n"
            "                        game time by at most the maximum delta time (1/3 s), as free-running\n"
            "  --frame-sleep MS      every frame also sleeps MS milliseconds (a slow machine; 1..10000)\n"
+           "  --frame-watch S       end a frame stuck S seconds without any work (default 30; 0 off)\n"
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists, scaled down to fit it\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"

@@ -59,6 +59,9 @@ struct HostOptions
     int frames = 0;       // 0: run until quit
     double fixedDt = 0.0; // 0: frames follow the clock
     int frameSleepMs = 0;
+    // The frames' watch period in seconds (0: unwatched): a frame that lasts a whole period in which
+    // the process does no work ends the process. Generous, as slowness alone never trips it.
+    int frameWatchSeconds = 30;
     int glesLevel = 3;
     bool window = false;
     std::string screenshot;

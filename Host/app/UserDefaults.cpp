@@ -22,6 +22,8 @@ const size_t kWriteChunkSize = 4096;
 
 UserDefaultsWriteHook s_WriteHook = nullptr;
 
+const char kCannotReadNote[] = "; it is kept as it is and read again at the next start";
+
 std::string ErrnoText(const char* what, const std::string& path)
 {
     return std::string(what) + " \"" + path + "\": " + std::strerror(errno);
@@ -132,18 +134,36 @@ enum LoadResult
 {
     kLoadMissing,
     kLoadRead,
-    kLoadUnreadable,
+    // The open or a read failed (no permission, no descriptor left, a failing disk): what the file
+    // holds is unknown and it is left where it is.
+    kLoadCannotRead,
+    // Read whole, and not a dictionary this store can hold.
+    kLoadDamaged,
 };
 
 LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std::string& error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO in the file's place must not hold the start.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
         if (errno == ENOENT || errno == ENOTDIR)
             return kLoadMissing;
-        error = ErrnoText("Cannot open preferences file", path);
-        return kLoadUnreadable;
+        error = ErrnoText("Cannot open preferences file", path) + kCannotReadNote;
+        return kLoadCannotRead;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+    {
+        error = ErrnoText("Cannot read preferences file", path) + kCannotReadNote;
+        close(fd);
+        return kLoadCannotRead;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        close(fd);
+        error = "Preferences file \"" + path + "\" is not a regular file";
+        return kLoadDamaged;
     }
     std::string bytes;
     char buffer[16384];
@@ -154,9 +174,9 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
             continue;
         if (count < 0)
         {
-            error = ErrnoText("Cannot read preferences file", path);
+            error = ErrnoText("Cannot read preferences file", path) + kCannotReadNote;
             close(fd);
-            return kLoadUnreadable;
+            return kLoadCannotRead;
         }
         if (count == 0)
             break;
@@ -171,7 +191,7 @@ LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std
     if (result != kPropertyListRead)
     {
         error = "Preferences file \"" + path + "\" " + DescribePropertyListReadResult(result);
-        return kLoadUnreadable;
+        return kLoadDamaged;
     }
     // Kept as text set in this run would be, at every depth, so that it is found and written back
     // readable.
@@ -323,16 +343,20 @@ UserDefaults::UserDefaults(std::string domainFile, std::vector<std::string> read
     if (!m_DomainFile.empty())
         SweepAtomicWriteLeftovers(ParentFolder(m_DomainFile),
                                   m_DomainFile.substr(m_DomainFile.find_last_of('/') + 1));
-    if (!m_DomainFile.empty() && LoadDomain(m_DomainFile, m_Domain, error) == kLoadUnreadable)
+    if (!m_DomainFile.empty())
     {
-        m_DomainFileUnreadable = true;
-        AppendError(m_LoadError, error);
+        const LoadResult result = LoadDomain(m_DomainFile, m_Domain, error);
+        m_DomainFileUnreadable = result == kLoadDamaged;
+        m_DomainFileNotRead = result == kLoadCannotRead;
+        if (result == kLoadDamaged || result == kLoadCannotRead)
+            AppendError(m_LoadError, error);
     }
     for (const std::string& path : readOnlyFiles)
     {
         m_ReadOnlyDomains.emplace_back();
         error.clear();
-        if (LoadDomain(path, m_ReadOnlyDomains.back(), error) == kLoadUnreadable)
+        const LoadResult result = LoadDomain(path, m_ReadOnlyDomains.back(), error);
+        if (result == kLoadDamaged || result == kLoadCannotRead)
             AppendError(m_LoadError, error);
     }
 }
@@ -410,6 +434,14 @@ bool UserDefaults::Synchronize(std::string* error)
         error = &localError;
     if (!m_PendingChanges || m_DomainFile.empty())
         return true;
+    if (m_DomainFileNotRead)
+    {
+        // Whatever the file holds may be all the player ever set: it is never written over unseen.
+        *error = "Preferences file \"" + m_DomainFile +
+                 "\" could not be read at start; changes in this run are kept in memory only and it is "
+                 "read again at the next start";
+        return false;
+    }
 
     std::string bytes;
     if (!EncodeDomain(m_Domain, &bytes))

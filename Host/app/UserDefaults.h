@@ -44,8 +44,9 @@ class UserDefaults
 public:
     // A domain kept in domainFile (empty: in memory only), searched before the read-only domains
     // in readOnlyFiles, which the platform supplies. The files are read at once; missing files are
-    // empty domains, unreadable ones are reported through TakeLoadError. Temporary files of
-    // domainFile's earlier syncs that never finished are removed first.
+    // empty domains; damaged ones and ones that cannot be read now (the open or a read fails) are
+    // reported through TakeLoadError. Temporary files of domainFile's earlier syncs that never
+    // finished are removed first.
     explicit UserDefaults(std::string domainFile = std::string(),
                           std::vector<std::string> readOnlyFiles = std::vector<std::string>());
 
@@ -62,7 +63,8 @@ public:
     std::vector<std::string> DictionaryRepresentationKeys() const;
 
     // Writes pending changes to the domain file. On failure gives false with the reason in error
-    // and keeps the changes pending; the previous file stays as it was.
+    // and keeps the changes pending; the previous file stays as it was. A domain file that could not
+    // be read at start is never written in this run: every sync then fails, saying so.
     bool Synchronize(std::string* error = nullptr);
 
     // The reasons files could not be read since the last call, empty when none; clears them.
@@ -77,9 +79,11 @@ private:
     std::vector<Domain> m_ReadOnlyDomains;
     std::string m_LoadError;
     bool m_PendingChanges = false;
-    // The domain file exists but could not be read: it is moved aside before the first write
-    // rather than overwritten, so whatever it held can still be recovered.
+    // The domain file was read and is damaged: it is moved aside before the first write rather
+    // than overwritten, so whatever it held can still be recovered.
     bool m_DomainFileUnreadable = false;
+    // The domain file's open or read failed: it stays untouched until a later start reads it.
+    bool m_DomainFileNotRead = false;
 };
 
 // The application's standard domain. Until a location is set it lives in memory only.

@@ -178,6 +178,9 @@ void GameCenterEmulation::Reset()
     m_Leaderboards.clear();
     m_Failing.clear();
     m_ReportCount = 0;
+    m_SaveRefused = false;
+    m_SaveRefusalTold = false;
+    m_SaveError.clear();
     std::lock_guard<std::mutex> lock(m_CompletionMutex);
     m_Completions.clear();
 }
@@ -192,15 +195,24 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
     Reset();
     m_Path = path;
     m_Loaded = true;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return true;
-    std::ifstream file(path, std::ios::binary);
     std::string bytes;
-    if (file && S_ISREG(info.st_mode))
-        bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string reason;
+    const SavedFileRead read = ReadSavedFile(path, &bytes, kMaxPropertyListBytes, &reason);
+    if (read == kSavedFileMissing)
+        return true;
+    if (read == kSavedFileCannotRead)
+    {
+        // What the file holds is unknown: it stays for the next start, and this run's state is not
+        // saved over it.
+        m_SaveRefused = true;
+        if (error != nullptr)
+            *error = "The Game Center state file could not be read (" + reason +
+                     "); it is kept as it is and read again at the next start, and nothing is saved over it "
+                     "in this run";
+        return false;
+    }
     plist_t root = nullptr;
-    if (ReadPropertyListDictionary(bytes, &root) != kPropertyListRead)
+    if (read != kSavedFileRead || ReadPropertyListDictionary(bytes, &root) != kPropertyListRead)
     {
         // Kept for whoever wants to look at it; the service starts from a fresh state but for the
         // local player, when the damage came after it, so that the player keeps their identity.
@@ -222,7 +234,12 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
         if (rename(path.c_str(), aside.c_str()) == 0)
             text += "; it was moved to '" + aside + "' and " + kept;
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept;
+        {
+            // Never written over while it is not kept elsewhere.
+            m_SaveRefused = true;
+            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept +
+                    ", saving nothing over it in this run";
+        }
         if (error != nullptr)
             *error = text;
         return false;
@@ -298,6 +315,14 @@ void GameCenterEmulation::Save()
 {
     if (m_Path.empty())
         return;
+    if (m_SaveRefused)
+    {
+        if (!m_SaveRefusalTold)
+            m_SaveError = "The Game Center state is not saved in this run: '" + m_Path +
+                          "' could not be read at its start and is kept as it is";
+        m_SaveRefusalTold = true;
+        return;
+    }
     plist_t root = plist_new_dict();
     plist_dict_set_item(root, "available", plist_new_bool(m_Available));
     plist_dict_set_item(root, "signInSucceeds", plist_new_bool(m_SignInSucceeds));
@@ -376,8 +401,16 @@ void GameCenterEmulation::Save()
     if (xml == nullptr)
         return;
     std::string error;
-    WriteFileAtomically(m_Path, xml, length, &error);
+    if (!WriteFileAtomically(m_Path, xml, length, &error))
+        m_SaveError = "The Game Center state could not be saved: " + error;
     free(xml);
+}
+
+std::string GameCenterEmulation::TakeSaveError()
+{
+    std::string error;
+    error.swap(m_SaveError);
+    return error;
 }
 
 bool GameCenterEmulation::Failing(const char* request) const

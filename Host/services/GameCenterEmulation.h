@@ -91,8 +91,11 @@ public:
     static GameCenterEmulation& Shared();
 
     // Reads the state file; a missing file is an available service with a default player and no
-    // data. A file that exists but cannot be read is moved aside to "<path>.unreadable" and the
-    // service starts from that fresh state: false then, with the reason naming the file in error.
+    // data. A file that was read and is damaged is moved aside to "<path>.unreadable" and the
+    // service starts from that fresh state. A file whose open or read fails (no permission, no
+    // descriptor left, a failing disk), or a damaged one that cannot be moved aside, stays where it
+    // is and nothing is saved over it in this run. False in both cases, with the reason naming the
+    // file in error.
     bool Load(const std::string& path, std::string* error = nullptr);
     // The sandbox's file.
     bool LoadFromSandbox(std::string* error = nullptr);
@@ -132,6 +135,10 @@ public:
     int GetReportCount() const { return m_ReportCount; }
     const std::vector<GameCenterAchievement>& Achievements() const { return m_Achievements; }
 
+    // Why the state could not be saved since the last call (once for a run that saves nothing),
+    // empty when it was; clears it.
+    std::string TakeSaveError();
+
     // Runs the completions finished so far, oldest first; those they start wait for the next call.
     void RunCompletions();
     bool HasPendingCompletions();
@@ -160,6 +167,10 @@ private:
     std::vector<Leaderboard> m_Leaderboards;
     std::vector<std::string> m_Failing;
     int m_ReportCount = 0;
+    // The file could not be read, or could not be set aside: nothing is written over it.
+    bool m_SaveRefused = false;
+    bool m_SaveRefusalTold = false;
+    std::string m_SaveError;
 
     std::mutex m_CompletionMutex;
     std::vector<std::function<void()>> m_Completions;

@@ -19,6 +19,8 @@
 namespace
 {
 const size_t kMaximumNesting = 256;
+// Far above what the store's own limits let it hold.
+const size_t kMaxStoreBytes = 64 * 1024 * 1024;
 
 // Builds a CloudValue from the library's parse events. A container joins its parent when it is
 // closed, so a failed read leaves the root object holding the members read whole before the damage.
@@ -390,7 +392,23 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     m_AccountStamp = StampOf(m_Folder + "/Account.json");
     const std::string path = GetStorePath();
     std::string reason;
-    if (!ReadStore(&m_Store, &reason))
+    bool cannotRead = false;
+    const bool read = ReadStore(&m_Store, &reason, &cannotRead);
+    if (!read && cannotRead)
+    {
+        // What the file holds is unknown: it stays for the next start, and this run's changes stay
+        // in memory.
+        m_StoreNotRead = true;
+        if (error != nullptr)
+            *error =
+                "The cloud key-value store could not be read (" + reason +
+                "); it is kept as it is and read again at the next start, and nothing is written over it "
+                "in this run";
+        m_Written.clear();
+        m_StoreStamp = StampOf(path);
+        return false;
+    }
+    if (!read)
     {
         // Kept for whoever wants to look at it; the store keeps what was read before the damage and
         // writes it into a new file at the next write.
@@ -402,7 +420,12 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
         if (rename(path.c_str(), aside.c_str()) == 0)
             text += "; it was moved to '" + aside + "' and " + kept;
         else
-            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept;
+        {
+            // Never written over while it is not kept elsewhere.
+            m_StoreNotRead = true;
+            text += std::string("; it could not be moved aside (") + strerror(errno) + ") and " + kept +
+                    ", writing nothing over it in this run";
+        }
         if (error != nullptr)
             *error = text;
         for (const auto& entry : m_Store)
@@ -416,19 +439,23 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     return true;
 }
 
-bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::string* error) const
+bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::string* error,
+                                bool* cannotRead) const
 {
     store->clear();
     const std::string path = GetStorePath();
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 && errno == ENOENT)
-        return true;
     std::string bytes;
-    if (!S_ISREG(info.st_mode) || !ReadWholeFile(path, &bytes))
+    const SavedFileRead read = ReadSavedFile(path, &bytes, kMaxStoreBytes, error);
+    if (read == kSavedFileMissing)
+        return true;
+    if (read == kSavedFileCannotRead)
     {
-        *error = "not a readable file";
+        if (cannotRead != nullptr)
+            *cannotRead = true;
         return false;
     }
+    if (read != kSavedFileRead)
+        return false;
     CloudValue root;
     if (!ParseCloudJson(bytes, &root, error))
     {
@@ -507,6 +534,13 @@ bool iCloudEmulation::Flush(std::string* error)
 {
     if (m_Dirty.empty())
         return true;
+    if (m_StoreNotRead)
+    {
+        if (error != nullptr)
+            *error = "The cloud key-value store '" + GetStorePath() +
+                     "' could not be read at start; this run's changes are kept in memory only";
+        return false;
+    }
     // Never over another device's change that has not been seen yet.
     MergeOtherDevices();
     CloudValue root;

@@ -82,10 +82,12 @@ class iCloudEmulation
 public:
     static iCloudEmulation& Shared();
 
-    // Opens the folder (made when missing) and reads the store and the account. A store file that
-    // cannot be read is moved aside to "KeyValueStore.json.unreadable" and the store keeps the keys
-    // read whole before the damage (written into a new file at the next write): false then, with
-    // the reason naming the file in error. Temporary files of killed writers are removed.
+    // Opens the folder (made when missing) and reads the store and the account. A damaged store
+    // file is moved aside to "KeyValueStore.json.unreadable" and the store keeps the keys read whole
+    // before the damage (written into a new file at the next write). A store file whose open or
+    // read fails, or a damaged one that cannot be moved aside, stays as it is and no flush of this
+    // run writes over it. False in both cases, with the reason naming the file in error.
+    // Temporary files of killed writers are removed.
     bool Open(const std::string& folder, std::string* error = nullptr);
     // The sandbox's folder.
     bool OpenInSandbox(std::string* error = nullptr);
@@ -128,7 +130,10 @@ public:
     CloudChanges Poll();
 
 private:
-    bool ReadStore(std::map<std::string, CloudValue>* store, std::string* error) const;
+    // False when the file is damaged or could not be read; cannotRead tells the latter (the open or
+    // a read failed).
+    bool ReadStore(std::map<std::string, CloudValue>* store, std::string* error,
+                   bool* cannotRead = nullptr) const;
     void ReadAccount();
     // Takes in what another device wrote to the store since the last look.
     void MergeOtherDevices();
@@ -146,6 +151,8 @@ private:
     static FileStamp StampOf(const std::string& path);
 
     bool m_Open = false;
+    // The store file could not be read at open, or could not be set aside: never written over.
+    bool m_StoreNotRead = false;
     std::string m_Folder;
     std::map<std::string, CloudValue> m_Store;
     // The store as last read or written: what other devices' changes are measured against.

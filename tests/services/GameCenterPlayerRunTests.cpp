@@ -3,6 +3,8 @@
 // answer from the sandbox's Game Center state and the events print the records' text forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 
 #include "tests/support/ChildRun.h"
@@ -108,6 +110,62 @@ TEST_F(GameCenterLateLoadRun, ADamagedStateFileKeepsTheLocalPlayer)
     EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20),
               test_support::ReadAll(path + ".unreadable"));
 }
+
+#if defined(VELTO_REFUSE_IO_SHIM)
+// A state file the machine will not let the Player open or read, with each error of the open or a
+// read (EACCES is also what a file of another owner gives): the run names the file, plays on from
+// a fresh state and saves none of it; the file stays as it was, where it was, and the next start
+// signs in as its player and sees its scores.
+TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
+{
+    const std::string path = Home() + "/Library/GameCenter.plist";
+    const std::string whole = test_support::ReadAll(path);
+    const struct
+    {
+        const char* call;
+        const char* error;
+        const char* reason;
+    } kCases[] = {
+        {"open", "EACCES", "Cannot open '%s': Permission denied"},
+        {"open", "EMFILE", "Cannot open '%s': Too many open files"},
+        {"open", "ENFILE", "Cannot open '%s': Too many open files in system"},
+        {"open", "EIO", "Cannot open '%s': Input/output error"},
+        {"read", "EACCES", "Cannot read '%s': Permission denied"},
+        {"read", "EMFILE", "Cannot read '%s': Too many open files"},
+        {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
+        {"read", "EIO", "Cannot read '%s': Input/output error"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.call) + " " + c.error);
+        const ChildRun refused = test_support::RunChild(
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_PATH=" + path,
+             std::string("VELTO_REFUSE_CALL=") + c.call, std::string("VELTO_REFUSE_ERRNO=") + c.error,
+             m_Player, "-batchmode", "--frames", "120", "--home", Home()});
+        ASSERT_EQ(0, refused.status) << refused.output;
+        char reason[512];
+        snprintf(reason, sizeof(reason), c.reason, path.c_str());
+        EXPECT_EQ(1u,
+                  test_support::CountOf(refused.output, std::string("The Game Center state file could not be "
+                                                                    "read (") +
+                                                            reason + "); it is kept as it is"))
+            << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("gc: signed in Player G:1 True")) << refused.output;
+        EXPECT_EQ(1u,
+                  test_support::CountOf(refused.output, "The Game Center state is not saved in this run: '" +
+                                                            path + "' could not be read"))
+            << refused.output;
+        EXPECT_EQ(whole, test_support::ReadAll(path));
+        EXPECT_FALSE(std::ifstream(path + ".unreadable").good());
+    }
+    const ChildRun next = RunPlayer({"-batchmode", "--frames", "120"});
+    ASSERT_EQ(0, next.status) << next.output;
+    const std::vector<std::string> lines = LinesWith(next.output, "gc: ");
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "signed in Tester G:7 True")) << next.output;
+    EXPECT_NE(std::string::npos, next.output.find("gc: scores 2 [<Score> category: lb1, formattedValue: 99"))
+        << next.output;
+}
+#endif
 
 // The level load's unused-asset collection walks the script heap from engine code; a walk that
 // takes the runtime's locks in the wrong thread state aborted now and then when one was

@@ -2,6 +2,8 @@
 // preferences and a document and hears another device's change, and runs killed while they write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -130,6 +132,66 @@ TEST_F(iCloudPlayerRun, PreferencesAndADocumentReachTheSandboxAndAnotherDevicesC
     EXPECT_FALSE(std::filesystem::exists(Home() + "/Documents/test.txt"));
     EXPECT_FALSE(std::filesystem::is_empty(Home() + "/Library/Preferences"));
 }
+
+#if defined(VELTO_REFUSE_IO_SHIM)
+// A key-value store file the machine will not let the Player open or read, with each error of the
+// open or a read: the run names the file and writes nothing over it, the file stays as it was with
+// nothing set aside, and the next start keeps its keys beside the ones it writes. (The runs end
+// before the scene plays another device writing the file.)
+TEST_F(iCloudPlayerRun, AStoreFileThatCannotBeReadIsKeptForTheNextStart)
+{
+    Prepare("CloudScene");
+    std::filesystem::create_directories(Cloud());
+    const std::string path = Cloud() + "/KeyValueStore.json";
+    const std::string kept = "{\"kept\":\"from before\"}\n";
+    std::ofstream(path) << kept;
+    const struct
+    {
+        const char* call;
+        const char* error;
+        const char* reason;
+    } kCases[] = {
+        {"open", "EACCES", "Cannot open '%s': Permission denied"},
+        {"open", "EMFILE", "Cannot open '%s': Too many open files"},
+        {"open", "ENFILE", "Cannot open '%s': Too many open files in system"},
+        {"open", "EIO", "Cannot open '%s': Input/output error"},
+        {"read", "EACCES", "Cannot read '%s': Permission denied"},
+        {"read", "EMFILE", "Cannot read '%s': Too many open files"},
+        {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
+        {"read", "EIO", "Cannot read '%s': Input/output error"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.call) + " " + c.error);
+        const ChildRun refused = test_support::RunChild(
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_PATH=" + path,
+             std::string("VELTO_REFUSE_CALL=") + c.call, std::string("VELTO_REFUSE_ERRNO=") + c.error,
+             m_Player, "-batchmode", "--frames", "8", "--home", Home()});
+        ASSERT_EQ(0, refused.status) << refused.output;
+        char reason[512];
+        snprintf(reason, sizeof(reason), c.reason, path.c_str());
+        EXPECT_EQ(1u,
+                  test_support::CountOf(refused.output, std::string("The cloud key-value store could not be "
+                                                                    "read (") +
+                                                            reason + "); it is kept as it is"))
+            << refused.output;
+        EXPECT_LE(1u,
+                  test_support::CountOf(refused.output, "iCloud: the key-value changes are not written: The "
+                                                        "cloud key-value store '" +
+                                                            path + "' could not be read at start"))
+            << refused.output;
+        EXPECT_EQ(kept, test_support::ReadAll(path));
+        EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+    }
+    const ChildRun next = RunPlayer({"-batchmode", "--frames", "8"});
+    ASSERT_EQ(0, next.status) << next.output;
+    CloudValue store;
+    std::string error;
+    ASSERT_TRUE(ParseCloudJson(test_support::ReadAll(path), &store, &error)) << error;
+    EXPECT_EQ("from before", store.members["kept"].text) << test_support::ReadAll(path);
+    EXPECT_EQ(CloudValue::Integer(7), store.members["k"]);
+}
+#endif
 
 // Reported as another platform, the same scripts call no native: the documents are the
 // persistent data folder's, the cloud store answers its defaults and nothing cloud is made.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <plist/plist.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -279,6 +280,41 @@ TEST_F(UserDefaultsFileTest, KilledSavesLeaveNoTemporaryFilesOnceTheStoreOpensAn
     for (int i = 0; i < kKills; ++i)
         expected += "whole\n";
     EXPECT_EQ(output, expected);
+}
+
+// What stands in the file's place and is no file (a FIFO, a folder) holds nothing the store wrote:
+// the start does not wait on it, names it, and the first sync sets it aside and writes the file.
+TEST_F(UserDefaultsFileTest, SomethingOtherThanAFileInItsPlaceIsSetAsideWithoutWaiting)
+{
+    const struct
+    {
+        const char* name;
+        int (*make)(const char* path);
+    } cases[] = {
+        {"fifo", [](const char* path) { return mkfifo(path, 0644); }},
+        {"folder", [](const char* path) { return mkdir(path, 0755); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(std::filesystem::path(DomainFile()).parent_path());
+        std::filesystem::remove_all(DomainFile());
+        std::filesystem::remove_all(DomainFile() + ".unreadable");
+        ASSERT_EQ(0, c.make(DomainFile().c_str()));
+        {
+            UserDefaults store(DomainFile());
+            EXPECT_EQ(store.TakeLoadError(),
+                      "Preferences file \"" + DomainFile() + "\" is not a regular file");
+            store.SetInteger("version", 3);
+            std::string error;
+            ASSERT_TRUE(store.Synchronize(&error)) << error;
+        }
+        EXPECT_TRUE(std::filesystem::exists(DomainFile() + ".unreadable"));
+        UserDefaults store(DomainFile());
+        EXPECT_EQ(store.TakeLoadError(), "");
+        ASSERT_TRUE(store.ValueForKey("version").has_value());
+        EXPECT_EQ(store.ValueForKey("version")->IntValue(), 3);
+    }
 }
 
 // A key or a string anywhere in the file that holds a NUL byte makes the whole file unreadable:

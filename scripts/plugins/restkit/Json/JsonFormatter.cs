@@ -13,6 +13,9 @@ public class JsonFormatter
 {
     private const string kIndent = "\t";
     private const string kSeparator = " ";
+    // Containers deeper than this are copied without line breaks or indents, so that the output
+    // grows with the input's length and not with the square of its depth.
+    public const int MaxIndentedDepth = 16;
 
     private readonly Stack<JsonContextType> context = new Stack<JsonContextType>();
     private bool inDoubleString;
@@ -66,7 +69,7 @@ public class JsonFormatter
                     output.Append(c);
                     break;
                 case '{':
-                    if (!inString)
+                    if (!inString && context.Count < MaxIndentedDepth)
                     {
                         if (inVariableAssignment || (context.Count > 0 && context.Peek() == JsonContextType.Object))
                         {
@@ -78,16 +81,22 @@ public class JsonFormatter
                     if (!inString)
                     {
                         context.Push(JsonContextType.Object);
-                        output.Append(Environment.NewLine);
-                        appendIndents(context.Count, output);
+                        if (context.Count <= MaxIndentedDepth)
+                        {
+                            output.Append(Environment.NewLine);
+                            appendIndents(context.Count, output);
+                        }
                     }
                     break;
                 case '}':
                     if (!inString)
                     {
-                        output.Append(Environment.NewLine);
+                        bool indented = context.Count <= MaxIndentedDepth;
+                        if (indented)
+                            output.Append(Environment.NewLine);
                         context.Pop();
-                        appendIndents(context.Count, output);
+                        if (indented)
+                            appendIndents(context.Count, output);
                     }
                     output.Append(c);
                     break;
@@ -108,9 +117,12 @@ public class JsonFormatter
                         output.Append(kSeparator);
                         if (context.Peek() != JsonContextType.Array)
                         {
-                            appendIndents(context.Count, output);
-                            output.Append(Environment.NewLine);
-                            appendIndents(context.Count, output);
+                            if (context.Count <= MaxIndentedDepth)
+                            {
+                                appendIndents(context.Count, output);
+                                output.Append(Environment.NewLine);
+                                appendIndents(context.Count, output);
+                            }
                             inVariableAssignment = false;
                         }
                     }

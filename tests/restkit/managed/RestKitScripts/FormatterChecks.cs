@@ -1,4 +1,5 @@
 using System;
+using System.Text;
 using ScriptChecks;
 
 namespace RestKitScripts
@@ -6,6 +7,41 @@ namespace RestKitScripts
     public static class FormatterChecks
     {
         private static readonly string NL = Environment.NewLine;
+
+        private static string Repeat(string text, int count)
+        {
+            StringBuilder built = new StringBuilder(text.Length * count);
+            for (int i = 0; i < count; i++)
+                built.Append(text);
+            return built.ToString();
+        }
+
+        // The most indent units at the start of any line.
+        private static int DeepestIndent(string text)
+        {
+            int deepest = 0;
+            foreach (string line in text.Split(new[] {NL}, StringSplitOptions.None))
+            {
+                int units = 0;
+                while (units < line.Length && line[units] == '\t')
+                    units++;
+                if (units > deepest)
+                    deepest = units;
+            }
+            return deepest;
+        }
+
+        // The text without spaces, tabs and line breaks (the test texts hold none in strings).
+        private static string WithoutWhiteSpace(string text)
+        {
+            StringBuilder kept = new StringBuilder(text.Length);
+            foreach (char c in text)
+            {
+                if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                    kept.Append(c);
+            }
+            return kept.ToString();
+        }
 
         public static void Run(CheckTable table)
         {
@@ -32,6 +68,23 @@ namespace RestKitScripts
             foreach (string[] c in cases)
                 table.Equal(c[0], JsonFormatter.formatText(c[1]), c[2]);
             table.Equal("null text", JsonFormatter.formatText(null), null);
+
+            // Past the indented depth containers stay on their line: the deepest indent is the
+            // bound's, nothing but white space is added, and the output grows with the input.
+            int depth = JsonFormatter.MaxIndentedDepth + 3;
+            string deep = Repeat("{\"a\":", depth) + "[1,{\"b\":2,\"c\":3}]" + Repeat("}", depth);
+            string indented = JsonFormatter.formatText(deep);
+            table.Equal("deep: deepest indent", DeepestIndent(indented), JsonFormatter.MaxIndentedDepth);
+            table.Equal("deep: only white space added", WithoutWhiteSpace(indented), deep);
+            table.Bool("deep: innermost on one line",
+                       indented.Contains("{\"a\": {\"a\": {\"a\": [1, {\"b\": 2, \"c\": 3}]}}}"), true);
+            // 60 000 characters of nesting once gave 150 MB.
+            string nested = Repeat("{\"a\":", 10000) + "1" + Repeat("}", 10000);
+            string long_ = JsonFormatter.formatText(nested);
+            table.Bool("nested: indented", long_ != null, true);
+            table.Bool("nested: linear size", long_ != null && long_.Length < 10 * nested.Length, true);
+            string openers = JsonFormatter.formatText(Repeat("{", 100000));
+            table.Bool("openers: linear size", openers != null && openers.Length < 50 * 100000, true);
 
             // The text forms of decoded values are their indented encodings.
             object decoded = JsonCodec.readValue("{\"a\":[1,2]}");

@@ -1,0 +1,143 @@
+#include "Host/gl/FrameWatch.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace
+{
+// Less work than this share of the time is no work: the process's idle threads wake now and then,
+// while a frame being drawn keeps at least one thread busy.
+const double kIdleShare = 0.02;
+
+// Never destroyed: the watch's thread is detached and may still wait on it while the process exits.
+struct WatchState
+{
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stop = false;
+};
+WatchState* s_State = nullptr;
+// The frame under way, counted from 1; even while between frames (the count is doubled).
+std::atomic<uint64_t> s_FrameMark{0};
+
+double Seconds(clockid_t clock)
+{
+    timespec now = {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// CPU time of every thread of the process but the watch's own.
+double WorkSeconds()
+{
+    return Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// A debugger holds the process still at its breakpoints: that is no stall.
+bool IsTraced()
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    long tracer = 0;
+    while (fgets(line, sizeof(line), status) != nullptr)
+    {
+        if (sscanf(line, "TracerPid: %ld", &tracer) == 1)
+            break;
+    }
+    fclose(status);
+    return tracer != 0;
+}
+
+// Looks every tick. A stall is a run of ticks inside one frame, each on time, in which the process
+// did next to no work; a tick that came late (the process was stopped, or the machine slept) or a
+// new frame starts the run again, and so does work above the idle share.
+void Watch(WatchState* state, double period)
+{
+    const double tick = period / 10.0 < 0.1 ? period / 10.0 : 0.1;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    uint64_t mark = s_FrameMark.load();
+    double last = Seconds(CLOCK_MONOTONIC);
+    double runStart = last;
+    double runWork = WorkSeconds();
+    for (;;)
+    {
+        if (state->stopped.wait_for(lock, std::chrono::duration<double>(tick),
+                                    [state] { return state->stop; }))
+            return;
+        const double now = Seconds(CLOCK_MONOTONIC);
+        const double work = WorkSeconds();
+        const uint64_t nowMark = s_FrameMark.load();
+        const bool late = now - last > 3.0 * tick + 0.05;
+        last = now;
+        if (late || nowMark != mark || (nowMark & 1) == 0 || work - runWork > (now - runStart) * kIdleShare)
+        {
+            mark = nowMark;
+            runStart = now;
+            runWork = work;
+            continue;
+        }
+        if (now - runStart < period || IsTraced())
+            continue;
+        fprintf(stderr,
+                "Player: frame %llu has not ended, the last %.0f s of it without any work: the GL driver is "
+                "waiting for a thread of its own that never started (LP_NUM_THREADS sets how many rasteriser "
+                "threads it starts; 0 runs it without them)\n",
+                (unsigned long long)(nowMark / 2 + 1), now - runStart);
+        fflush(stderr);
+        _exit(kFrameStallStatus);
+    }
+}
+} // namespace
+
+bool StartFrameWatch(double periodSeconds, std::string* error)
+{
+    if (!(periodSeconds > 0.0) || s_State != nullptr)
+        return true;
+    WatchState* state = new WatchState();
+    try
+    {
+        std::thread(Watch, state, periodSeconds).detach();
+    }
+    catch (const std::system_error& failure)
+    {
+        delete state;
+        if (error != nullptr)
+            *error = std::string("the frames' watch could not start: ") + failure.what();
+        return false;
+    }
+    s_State = state;
+    return true;
+}
+
+void BeginWatchedFrame()
+{
+    s_FrameMark.fetch_add(1, std::memory_order_relaxed);
+}
+
+void EndWatchedFrame()
+{
+    s_FrameMark.fetch_add(1, std::memory_order_relaxed);
+}
+
+void StopFrameWatch()
+{
+    WatchState* state = s_State;
+    if (state == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->stop = true;
+    }
+    state->stopped.notify_all();
+}

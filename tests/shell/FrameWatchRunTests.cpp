@@ -1,0 +1,57 @@
+// The built Player with one of the GL driver's rasteriser threads refused its start (the
+// RefuseThreadShim preloaded), where the driver would wait for that thread for ever in the first
+// frame: the frames' watch ends the run with its message and status 1. The verdict does not hang on
+// the machine's speed: the stuck frame never ends, and the watch fires only after a period in which
+// the process did no work, which a merely slow frame never has.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_REFUSE_THREAD_SHIM)
+namespace
+{
+// The demo for three frames with the driver's two rasteriser threads (whatever the machine's core
+// count), the watch's period at one second, and more variables for env.
+test_support::ChildRun RunDemo(const std::string& home, const std::vector<std::string>& variables)
+{
+    std::vector<std::string> args = {"/usr/bin/env", "-u", "LP_NUM_THREADS", "LP_NUM_THREADS=2"};
+    args.insert(args.end(), variables.begin(), variables.end());
+    const std::vector<std::string> player = {VELTO_PLAYER_PATH, "--home", home, "--frames", "3",
+                                             "--frame-watch",   "1"};
+    args.insert(args.end(), player.begin(), player.end());
+    return test_support::RunChild(args);
+}
+} // namespace
+
+TEST(FrameWatchRun, AFrameTheDriverNeverFinishesEndsTheRunWithAMessage)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the shim is not built for a sanitizer's runtime";
+#endif
+    test_support::TemporaryFolder folder("frame-watch");
+    ASSERT_FALSE(folder.path().empty());
+    const test_support::ChildRun refused =
+        RunDemo(folder.path() + "/home", {"LD_PRELOAD=" VELTO_REFUSE_THREAD_SHIM,
+                                          "VELTO_REFUSE_THREAD_LIBRARY=dri", "VELTO_REFUSE_THREAD_NTH=1"});
+    EXPECT_EQ(1, refused.status) << refused.output;
+    EXPECT_EQ(1u, test_support::CountOf(refused.output, "refuse-thread-shim: refused start 1 of "))
+        << refused.output;
+    EXPECT_EQ(1u, test_support::CountOf(refused.output, "Player: frame 1 has not ended, the last "))
+        << refused.output;
+    EXPECT_EQ(1u, test_support::CountOf(
+                      refused.output,
+                      " of it without any work: the GL driver is waiting for a thread of its own that "
+                      "never started (LP_NUM_THREADS sets how many rasteriser threads it "
+                      "starts; 0 runs it without them)\n"))
+        << refused.output;
+
+    // With every thread started the same watch lets the run end as it should.
+    const test_support::ChildRun started = RunDemo(folder.path() + "/home", {});
+    EXPECT_EQ(0, started.status) << started.output;
+    EXPECT_EQ(0u, test_support::CountOf(started.output, "has not ended")) << started.output;
+}
+#endif
