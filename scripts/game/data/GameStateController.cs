@@ -399,6 +399,11 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     private void EnterRunOver()
     {
+        // The run ends here: its clock, distance and missions stop with it, not at the next load, so
+        // the wait behind the run-over screen counts for nothing.
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.EndRun();
         if (SoundOn())
             AudioKitController.EndMusic(2F);
         SetPaused(false);

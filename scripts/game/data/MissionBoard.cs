@@ -199,7 +199,8 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         LevelController.ChainChanged -= OnChain;
     }
 
-    // Scheduled once the scene runs; the check itself skips every state but a run.
+    // Scheduled once the scene runs; the check itself skips every state but a run, the run over
+    // included: a mission is met by the ride, never by the wait behind its end.
     public void Start()
     {
         if (!IsInvoking(CheckMethod))
@@ -209,8 +210,7 @@ public class MissionBoard : SceneSingleton<MissionBoard>
     public void CheckMissions()
     {
         GameStateController controller = GameStateController.Instance;
-        if (controller == null || (controller.state != GameState.Playing && controller.state != GameState.RunOver) ||
-            AllSetsDone())
+        if (controller == null || controller.state != GameState.Playing || AllSetsDone())
             return;
         foreach (Mission mission in CurrentMissions())
             if (mission != null && !mission.completed)
