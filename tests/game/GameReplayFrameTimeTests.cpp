@@ -84,6 +84,16 @@ TEST_P(EachReplay, PlaysItsRunToItsEndAtLongerFrameTimes)
         EXPECT_TRUE(EntersFirst(output, wanted)) << ::testing::PrintToString(StatesOf(output)) << "\n"
                                                  << output;
         EXPECT_EQ(std::vector<std::string>(), MessagesAfterTheTutorial(output)) << output;
+        // The run after the tutorial starts at the last step's end at any frame time, so it is the
+        // recorded run: its start was taken where the rider was in the frame the end was seen, which a
+        // longer frame put farther on (32 m at 1/30 s against 43 m at 1/60).
+        if (name == "tutorial")
+        {
+            int distance = 0, score = 0, pickups = 0, time = 0, played = 0;
+            ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time));
+            ASSERT_TRUE(RunResults(output, played, score, pickups, time)) << output;
+            EXPECT_NEAR(distance, played, std::max(1.0, 0.1 * distance)) << output;
+        }
     }
 }
 
@@ -109,7 +119,7 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // game time, play to their results at 1/240, 1/144 and 1/120 s a frame and unpaced, through the
 // recorded states to the run's end with no fault logged, and end with the recorded run's distance
 // within 10 %, its score within 15 % and its time within 1 s. Unpaced on a loaded machine the frames
-// vary, and the run may end at the crate before the recorded one (the tutorial's at 19 m against 43 m):
+// vary, and the run may end at the crate before the recorded one:
 // there the distance is held within 60 %. (The rider moved only in frames with a physics step: at 1/144
 // a run took 2.5 times as long, and the tutorial's never reached its end.) At half a second a frame the game
 // takes a third of a second of each, as a free-running frame that long gives it: first-run plays to its
