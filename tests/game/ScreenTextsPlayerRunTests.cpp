@@ -240,6 +240,48 @@ TEST_F(ScreenTextsPlayerRun, TheRunOverScreenAfterACrateShowsItsHintInWords)
     }
 }
 
+// After a run the split menu's side panel shows each mission's progress as the results did: the
+// first-run replay's 76 m, 7 s and 3 coins are "7%", "11%" and "1%" of its goals, on the side panel as on
+// the menu's own missions box (the side panel showed the names alone, the run's progress reset with the
+// level that ran it).
+TEST_F(ScreenTextsPlayerRun, TheSplitMenuAfterARunShowsEachMissionsProgress)
+{
+    const std::string home = m_Folder + "/home-side", input = m_Folder + "/side-input.txt";
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                       game_test::kSeededDevice, "Stat49: 1\n", error))
+        << error;
+    // The replay's run to its results, the menu button, then the missions box and the label probe.
+    ASSERT_EQ(
+        0,
+        system(("cp '" VELTO_GAME_PROTO_DIR "/replays/first-run.txt' '" + input +
+                "' && printf '620 tap 187 643\\n760 tap 187 375\\n800 key f9 down\\n801 key f9 up\\n' >> '" +
+                input + "'")
+                   .c_str()));
+    const ChildRun run = test_support::RunChild(
+        {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "805", "--fixed-dt", "0.0166667",
+         "--screen", "375x667@1", "--home", home, "--device-id", game_test::kSeededDevice, "--input", input});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+    const std::vector<Report> reports = Reports(run.output);
+    ASSERT_EQ(1u, reports.size()) << run.output;
+    EXPECT_EQ("Screen6", reports[0].state);
+    std::vector<std::string> side, box;
+    for (const Label& label : reports[0].labels)
+    {
+        const size_t at = label.path.rfind('/');
+        const std::string name = label.path.substr(at + 1);
+        if (name == "Side Mission")
+            side.push_back(label.text);
+        else if (name == "Name" && label.path.find("/Missions/Mission ") != std::string::npos)
+            box.insert(box.begin(), label.text);
+    }
+    const std::vector<std::string> expected = {"Ride 1000 m in one run 7%", "Ride for 60 s 11%",
+                                               "Collect 200 coins 1%"};
+    EXPECT_EQ(expected, side) << run.output;
+    EXPECT_EQ(expected, box) << run.output;
+}
+
 // The pursuer's warning (the pursuit replay's, a little after its start) wraps between words in every
 // shipped language: no line holds a piece of a word, so the text stands no taller than the English
 // one's two lines. The heights are compared with the English one's, so the run plays on the scale-1

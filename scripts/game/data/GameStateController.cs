@@ -352,6 +352,9 @@ public class GameStateController : SceneSingleton<GameStateController>
             return;
         ShieldPowerUp.ArmRun();
         MagnetPowerUp.ArmRun();
+        MissionBoard board = MissionBoard.Instance;
+        if (board != null)
+            board.ForgetLastRun();
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && !tutorial.ready)
             tutorial.StartTutorial();

@@ -96,6 +96,16 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         }
     }
 
+    // A new run: the goals show its own progress, not the previous run's.
+    public void ForgetLastRun()
+    {
+        if (AllSetsDone())
+            return;
+        foreach (Mission mission in CurrentMissions())
+            if (mission != null)
+                mission.lastRunPercent = 0;
+    }
+
     public void CompleteNamed(string id)
     {
         if (AllSetsDone())
