@@ -274,8 +274,10 @@ public class GameStateController : SceneSingleton<GameStateController>
             // The menu and its variants share one screen, which stays up between them.
             PageHolder leaving = Entry(stateScreens, previous);
             PageHolder entering = Entry(stateScreens, next);
+            // The screen left goes at once: fading out, it stood over the next screen or the run's
+            // countdown coming in.
             if (leaving != null && leaving != entering)
-                hud.FadeScreen(leaving, false, -1F, 0F);
+                hud.FadeScreen(leaving, false, 0F, 0F);
             if (entering != null && entering != leaving)
                 hud.FadeScreen(entering, true, -1F, 0F);
         }
