@@ -390,6 +390,10 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     private void EnterScreen6()
     {
+        // The menu's hint points into the menu page, which the split menu lays out anew beside its panel.
+        FirstRunHint hint = FirstRunHint.Instance;
+        if (hint != null)
+            hint.HideHintNow();
         RefreshMenu();
         SetPaused(true);
         GameCenterService reporter = GameCenterService.Instance;
