@@ -87,8 +87,8 @@ public class DialogManager : SceneSingleton<DialogManager>
             SetActive(twoButtonGroupB, false);
             SetActive(oneButtonGroup, false);
         }
-        // While it is up the dialog takes every tap: one on its button reaches the button whatever row
-        // lies under it, and nothing else gets one.
+        // While its buttons are up the dialog takes every tap: one on its button reaches the button
+        // whatever row lies under it, and nothing else gets one.
         SetModal(twoButtonGroupA, show);
         SetModal(twoButtonGroupB, show);
         SetModal(oneButtonGroup, show);

@@ -1210,8 +1210,8 @@ public class UICamera : MonoBehaviour
         return IsInsideClipping(entry.point, entry.target);
     }
 
-    // A modal's roots take the pointer from everything else until it ends; a root may be inactive,
-    // as a dialog without buttons, which then takes every tap.
+    // A modal's roots take the pointer from everything else until it ends, while one of them is active:
+    // a modal whose roots were all hidden without ending it holds no tap back.
     public static void BeginModal(GameObject root)
     {
         if (root && !modalRoots.Includes(root))
@@ -1224,18 +1224,23 @@ public class UICamera : MonoBehaviour
     }
 
     // Whether `go` may take the pointer with the modals up now: with none, anything (null included);
-    // else only what lies under one of their roots. A root destroyed with its scene ends its modal.
+    // else only what lies under one of their active roots. A root destroyed with its scene ends its modal.
     public static bool UnderModal(GameObject go)
     {
+        bool up = false;
         for (int i = modalRoots.count - 1; i >= 0; i--)
+        {
             if (!modalRoots[i])
                 modalRoots.EraseAt(i);
-        if (modalRoots.count == 0)
+            else if (modalRoots[i].activeInHierarchy)
+                up = true;
+        }
+        if (!up)
             return true;
         if (!go)
             return false;
         for (int i = 0; i < modalRoots.count; i++)
-            if (go.transform.IsChildOf(modalRoots[i].transform))
+            if (modalRoots[i].activeInHierarchy && go.transform.IsChildOf(modalRoots[i].transform))
                 return true;
         return false;
     }
