@@ -388,5 +388,49 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
     EXPECT_EQ(askedMenu - 30, seededMenu) << seeded.run.output;
     EXPECT_EQ("1", DecodeProfile(home + "/Documents" + name)["Stat49"]);
 }
+
+// The run ends at its run over: the same ride with the run over screen's button tapped 11 frames after
+// the run's end or a minute later ends with the same distance, score and time and leaves the same saved
+// profile (the total time and the missions' progress in it). The run's clock once ran on behind the run
+// over screen, the minute's wait reading 58 s and completing "Ride for 60 s", whose review then came
+// before the results.
+TEST_F(GameReplay, TheWaitBehindTheRunOverScreenCountsForNothing)
+{
+    std::vector<std::string> states[2], runs[2];
+    std::map<std::string, std::string> saved[2];
+    const int taps[2] = {585, 4200};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE("the run over button at frame " + std::to_string(taps[i]));
+        const std::string tag = "wait-" + std::to_string(taps[i]), home = m_Folder + "/" + tag;
+        const std::string input = m_Folder + "/" + tag + "-input.txt";
+        ASSERT_TRUE(FreshHome("first-run", home));
+        ASSERT_EQ(0, system(("sed 's/^585 tap 187 583$/" + std::to_string(taps[i]) + " tap 187 583/' '" +
+                             kReplays + "/first-run.txt' > '" + input + "'")
+                                .c_str()));
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(taps[i] + 60), "--fixed-dt", "0.0166667", "--input", input,
+             "--screen", "375x667@1", "--home", home, "--device-id", "replay-device"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        for (const std::string& line : GameLog(run.output))
+            (StartsWith(line, "GameState ") ? states[i] : runs[i]).push_back(line);
+        runs[i].erase(std::remove_if(runs[i].begin(), runs[i].end(),
+                                     [](const std::string& line) { return !StartsWith(line, "Run "); }),
+                      runs[i].end());
+        std::map<std::string, std::string> files;
+        ReadTree(home + "/Documents", "", files);
+        ASSERT_EQ(1u, files.size());
+        saved[i] = DecodeProfile(home + "/Documents" + files.begin()->first);
+        EXPECT_FALSE(saved[i]["Stat35"].empty()) << "the total time";
+    }
+    const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
+                                               "GameState RunOver", "GameState Results"};
+    EXPECT_EQ(expected, states[1]) << "no mission completed by the wait";
+    EXPECT_EQ(states[0], states[1]);
+    ASSERT_EQ(1u, runs[0].size());
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(saved[0], saved[1]);
+}
 } // namespace game_replay
 #endif

@@ -135,12 +135,13 @@ TEST_F(MenuPagesPlayerRun, TheMenuShowsItsPageTitlesInTheDevicesLanguage)
 }
 // The friends' scores page from a fresh sandbox: a message and the sign-in button, whose tap is the
 // player's consent (kept in the saved profile); the information page's rows open the web link and the
-// three app links of the rating, its contact button a mail and its about button a note.
+// three app links of the rating, its contact button a mail and its about button a note, which its own
+// button closes.
 TEST_F(MenuPagesPlayerRun, TheFriendsPageAsksToSignInAndTheInformationRowsOpenTheirLinks)
 {
     const std::string button = "UIAtlas/ButtonGreen";
     const std::string input = Input("menu-friends-info.txt");
-    // The friends' page at frame 180, the about note at 330.
+    // The friends' page at frame 180, the about note at 330, closed at 380.
     const ChildRun friends = Run("friends", 180, {"--input", input, "--trace", "draws"});
     ASSERT_EQ(0, friends.status) << friends.output;
     EXPECT_EQ(std::vector<std::string>(), Faults(friends.output));
@@ -160,6 +161,16 @@ TEST_F(MenuPagesPlayerRun, TheFriendsPageAsksToSignInAndTheInformationRowsOpenTh
     EXPECT_EQ(expected, LinesWith(game_test::WithoutDrawTrace(info.output), "OpenURL: ")) << info.output;
     const std::vector<game_test::TracedDraw> note = game_test::LastFrameDraws(info.output);
     EXPECT_EQ(1u, game_test::CellsShown(note, button, 175, 600, 575, 730)) << "the about note's button";
+
+    // The note's OK lies over the web row: the tap closes the note and opens nothing (the row under it
+    // took it, and the note stayed up over every screen).
+    const ChildRun closed = Run("info-closed", 380, {"--input", input, "--trace", "draws"});
+    ASSERT_EQ(0, closed.status) << closed.output;
+    EXPECT_EQ(std::vector<std::string>(), Faults(closed.output));
+    EXPECT_EQ(expected, LinesWith(game_test::WithoutDrawTrace(closed.output), "OpenURL: ")) << closed.output;
+    const std::vector<game_test::TracedDraw> after = game_test::LastFrameDraws(closed.output);
+    EXPECT_EQ(0u, game_test::CellsShown(after, button, 175, 600, 575, 730)) << "the about note is closed";
+    EXPECT_EQ(2u, game_test::CellsShown(after, button, 0, 900, 750, 1040)) << "the about and contact buttons";
 
     const std::string saved = HomeOf("info") + "/Documents/" + game_test::ProfileFileName(kModel, kDevice);
     const ChildRun decoded = test_support::RunChild(

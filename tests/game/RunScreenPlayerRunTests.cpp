@@ -184,5 +184,32 @@ TEST_F(RunScreenPlayerRun, ResumingCountsInAndTheFlightButtonFlies)
         }
     }
 }
+
+// One panel goes before the next draws: five frames after the resume tap the countdown draws with no
+// part of the paused screen (its box and resume button once stood under the "3"), and five frames after
+// the run over screen's button the results draw with no part of the run over screen (its box and
+// Continue button once stood over the results' figures).
+TEST_F(RunScreenPlayerRun, TheScreenLeftGoesBeforeTheNextDraws)
+{
+    const ChildRun resumed = Play(385);
+    ASSERT_EQ(0, resumed.status) << resumed.output;
+    const std::vector<game_test::TracedDraw> countdown = game_test::LastFrameDraws(resumed.output);
+    EXPECT_EQ(0u, ObjectsDrawn(countdown, "Paused Box"));
+    EXPECT_EQ(0u, game_test::CellsShown(countdown, "UIAtlas/ButtonGreen")) << "the resume button";
+    EXPECT_EQ(1u, game_test::CellsShown(countdown, "UIAtlas/Pause")) << "the run's pause button";
+
+    std::string error;
+    std::vector<std::string> args = game_test::TutorialDoneArgs(m_Folder + "/results", error);
+    ASSERT_FALSE(args.empty()) << error;
+    args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", "590", "--fixed-dt", "0.0166667",
+                               "--input", VELTO_GAME_PROTO_DIR "/replays/first-run.txt", "--trace", "draws"});
+    const ChildRun results = test_support::RunChild(args);
+    ASSERT_EQ(0, results.status) << results.output;
+    ASSERT_NE(std::string::npos, results.output.find("GameState Results")) << results.output;
+    const std::vector<game_test::TracedDraw> shown = game_test::LastFrameDraws(results.output);
+    EXPECT_EQ(0u, ObjectsDrawn(shown, "Message Box")) << "the run over screen's box";
+    EXPECT_EQ(0u, game_test::CellsShown(shown, "UIAtlas/Button")) << "the run over screen's Continue button";
+    EXPECT_EQ(1u, game_test::CellsShown(shown, "UIAtlas/Panel")) << "the results' panel";
+}
 } // namespace
 #endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,35 @@ TEST_F(ScreenMarksPlayerRun, TheMenuShowsTheNewRiderBadgeAndItsHintOncePastTheTu
         else
             EXPECT_LT(badge, 20u) << "no badge";
         EXPECT_EQ(c.hint, PopupShown(game_test::LastFrameDraws(run.output)))
+            << game_test::Describe(game_test::LastFrameDraws(run.output), "UIAtlas/PopupBox");
+    }
+}
+
+// The hint points into the menu page: with the characters page opened before its 1.5 s it does not
+// come up over that page (it once popped up there), and the split menu, which pauses the game, takes
+// down a hint already up (it stayed over the side panel).
+TEST_F(ScreenMarksPlayerRun, TheNewRiderHintComesUpOnlyOverTheMenuPage)
+{
+    struct Case
+    {
+        const char* name;
+        const char* input;
+        int frames;
+        const char* state;
+    };
+    const Case cases[] = {{"characters-page", "105 tap 327 583\n", 300, "GameState Menu"},
+                          {"split-menu", "230 tap 187 375\n", 260, "GameState Screen6"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string input = m_Folder + "/" + c.name + ".txt", png = m_Folder + "/" + c.name + ".png";
+        std::ofstream(input) << c.input;
+        const ChildRun run = Play(c.name, false, "", c.frames, input, png, {"--screen", "375x667@1"});
+        const std::string output = game_test::WithoutDrawTrace(run.output);
+        ASSERT_EQ(0, run.status) << output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
+        EXPECT_NE(std::string::npos, output.find(c.state)) << output;
+        EXPECT_FALSE(PopupShown(game_test::LastFrameDraws(run.output)))
             << game_test::Describe(game_test::LastFrameDraws(run.output), "UIAtlas/PopupBox");
     }
 }

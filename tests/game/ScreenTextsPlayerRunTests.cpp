@@ -111,6 +111,42 @@ bool IsLocalisationKey(const std::string& text)
     return joined;
 }
 
+// Each printed text of a report lies inside the screen, its box, its clip area and its sprite, reaches
+// into no other sprite and shows no localisation key; with `pastHint`, none is the first-run hint. The
+// count of texts shown on the screen.
+size_t ExpectLabelsFit(const Report& report, size_t r, bool pastHint,
+                       const Box& screen = {true, 0, 0, 750, 1334})
+{
+    size_t shown = 0;
+    for (const Label& label : report.labels)
+    {
+        if (!label.printed.set || !label.printed.Meets(screen))
+            continue;
+        ++shown;
+        const std::string where = "stop " + std::to_string(r + 1) + " (" + report.state + "): " + label.path +
+                                  " \"" + label.text + "\"";
+        // The first-run hint pops up at the first stop's page; it goes once the row moves on.
+        if (pastHint)
+        {
+            EXPECT_NE(0u, label.path.rfind("Popups/", 0)) << where << " is still up";
+        }
+        EXPECT_TRUE(screen.Holds(label.printed, 1, 1)) << where << " passes the screen's edge";
+        // Accents and descenders may stand a little above and below a line's box.
+        EXPECT_TRUE(label.box.Holds(label.printed, 5, 8)) << where << " is wider or taller than its box";
+        if (label.clip.set)
+        {
+            EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1)) << where << " is cut at its panel's edge";
+        }
+        if (label.frame.set)
+        {
+            EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3)) << where << " runs past the sprite it is on";
+        }
+        EXPECT_EQ("", label.touches) << where << " runs into these sprites";
+        EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
+    }
+    return shown;
+}
+
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -131,7 +167,6 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
 {
     // The tour shares a result, whose screenshot the game takes: every frame is drawn.
     const test_support::DrawEveryFrame drawn;
-    const Box screen{true, 0, 0, 750, 1334};
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
     for (const char* language : {"en", "fr", "de", "it", "es"})
@@ -155,36 +190,7 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         ASSERT_EQ(states, seen) << run.output;
         for (size_t r = 0; r < reports.size(); ++r)
         {
-            size_t shown = 0;
-            for (const Label& label : reports[r].labels)
-            {
-                if (!label.printed.set || !label.printed.Meets(screen))
-                    continue;
-                ++shown;
-                const std::string where = "stop " + std::to_string(r + 1) + " (" + reports[r].state +
-                                          "): " + label.path + " \"" + label.text + "\"";
-                // The first-run hint pops up at the first stop's page; it goes once the row moves on.
-                if (r >= 3)
-                {
-                    EXPECT_NE(0u, label.path.rfind("Popups/", 0)) << where << " is still up";
-                }
-                EXPECT_TRUE(screen.Holds(label.printed, 1, 1)) << where << " passes the screen's edge";
-                // Accents and descenders may stand a little above and below a line's box.
-                EXPECT_TRUE(label.box.Holds(label.printed, 5, 8))
-                    << where << " is wider or taller than its box";
-                if (label.clip.set)
-                {
-                    EXPECT_TRUE(label.clip.Holds(label.printed, 1, 1))
-                        << where << " is cut at its panel's edge";
-                }
-                if (label.frame.set)
-                {
-                    EXPECT_TRUE(label.frame.Holds(label.printed, 3, 3))
-                        << where << " runs past the sprite it is on";
-                }
-                EXPECT_EQ("", label.touches) << where << " runs into these sprites";
-                EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
-            }
+            const size_t shown = ExpectLabelsFit(reports[r], r, r >= 3);
             EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
             // The split menu's side panel shows what it is for, the current missions (it was empty).
             if (reports[r].state == "Screen6")
@@ -204,6 +210,54 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
                 EXPECT_EQ(3, filled("Side Panel/Side Mission")) << "the side panel's missions";
             }
         }
+    }
+}
+
+// The mission review's rows fit its panel in every shipped language, and on the half-size screen too:
+// the review of a profile whose last mission of the fourth set is done but not yet seen, read while the
+// panel ticks it off ("Land a flip with the pursuer close" once ran past the panel's right edge).
+TEST_F(ScreenTextsPlayerRun, TheMissionReviewsRowsFitItsPanel)
+{
+    const std::string input = m_Folder + "/review-input.txt";
+    ASSERT_EQ(0,
+              system(("grep -v '^\\(660\\|800\\) ' '" VELTO_GAME_PROTO_DIR "/input/mission-review.txt' > '" +
+                      input + "' && printf '640 key f9 down\\n641 key f9 up\\n' >> '" + input + "'")
+                         .c_str()));
+    struct Case
+    {
+        const char* language;
+        const char* screen;
+        Box size;
+    };
+    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
+    const Case cases[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half},  {"fr", "750x1334@2", full},
+                          {"de", "750x1334@2", full}, {"it", "750x1334@2", full}, {"es", "750x1334@2", full}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.language) + " at " + c.screen);
+        const std::string home = m_Folder + "/home-review-" + c.language + "-" + c.screen;
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice,
+                                           "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\n"
+                                           "ProgressSlot3: -1\n",
+                                           error))
+            << error;
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "645", "--fixed-dt", "0.0166667",
+             "--screen", c.screen, "--home", home, "--device-id", game_test::kSeededDevice, "--language",
+             c.language, "--input", input});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        EXPECT_EQ("MissionReview", reports[0].state);
+        size_t rows = 0;
+        for (const Label& label : reports[0].labels)
+            rows += label.path.size() >= 14 &&
+                    label.path.compare(label.path.size() - 14, 14, "Review Mission") == 0;
+        EXPECT_EQ(3u, rows) << run.output;
+        EXPECT_LT(3u, ExpectLabelsFit(reports[0], 0, true, c.size));
     }
 }
 
@@ -240,6 +294,48 @@ TEST_F(ScreenTextsPlayerRun, TheRunOverScreenAfterACrateShowsItsHintInWords)
                 hints.push_back(label.text);
         EXPECT_EQ(std::vector<std::string>{language.second}, hints) << run.output;
     }
+}
+
+// After a run the split menu's side panel shows each mission's progress as the results did: the
+// first-run replay's 76 m, 7 s and 3 coins are "7%", "11%" and "1%" of its goals, on the side panel as on
+// the menu's own missions box (the side panel showed the names alone, the run's progress reset with the
+// level that ran it).
+TEST_F(ScreenTextsPlayerRun, TheSplitMenuAfterARunShowsEachMissionsProgress)
+{
+    const std::string home = m_Folder + "/home-side", input = m_Folder + "/side-input.txt";
+    std::string error;
+    ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                       game_test::kSeededDevice, "Stat49: 1\n", error))
+        << error;
+    // The replay's run to its results, the menu button, then the missions box and the label probe.
+    ASSERT_EQ(
+        0,
+        system(("cp '" VELTO_GAME_PROTO_DIR "/replays/first-run.txt' '" + input +
+                "' && printf '620 tap 187 643\\n760 tap 187 375\\n800 key f9 down\\n801 key f9 up\\n' >> '" +
+                input + "'")
+                   .c_str()));
+    const ChildRun run = test_support::RunChild(
+        {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "805", "--fixed-dt", "0.0166667",
+         "--screen", "375x667@1", "--home", home, "--device-id", game_test::kSeededDevice, "--input", input});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+    const std::vector<Report> reports = Reports(run.output);
+    ASSERT_EQ(1u, reports.size()) << run.output;
+    EXPECT_EQ("Screen6", reports[0].state);
+    std::vector<std::string> side, box;
+    for (const Label& label : reports[0].labels)
+    {
+        const size_t at = label.path.rfind('/');
+        const std::string name = label.path.substr(at + 1);
+        if (name == "Side Mission")
+            side.push_back(label.text);
+        else if (name == "Name" && label.path.find("/Missions/Mission ") != std::string::npos)
+            box.insert(box.begin(), label.text);
+    }
+    const std::vector<std::string> expected = {"Ride 1000 m in one run 7%", "Ride for 60 s 11%",
+                                               "Collect 200 coins 1%"};
+    EXPECT_EQ(expected, side) << run.output;
+    EXPECT_EQ(expected, box) << run.output;
 }
 
 // The pursuer's warning (the pursuit replay's, a little after its start) wraps between words in every

@@ -274,8 +274,10 @@ public class GameStateController : SceneSingleton<GameStateController>
             // The menu and its variants share one screen, which stays up between them.
             PageHolder leaving = Entry(stateScreens, previous);
             PageHolder entering = Entry(stateScreens, next);
+            // The screen left goes at once: fading out, it stood over the next screen or the run's
+            // countdown coming in.
             if (leaving != null && leaving != entering)
-                hud.FadeScreen(leaving, false, -1F, 0F);
+                hud.FadeScreen(leaving, false, 0F, 0F);
             if (entering != null && entering != leaving)
                 hud.FadeScreen(entering, true, -1F, 0F);
         }
@@ -352,6 +354,9 @@ public class GameStateController : SceneSingleton<GameStateController>
             return;
         ShieldPowerUp.ArmRun();
         MagnetPowerUp.ArmRun();
+        MissionBoard board = MissionBoard.Instance;
+        if (board != null)
+            board.ForgetLastRun();
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && !tutorial.ready)
             tutorial.StartTutorial();
@@ -385,6 +390,10 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     private void EnterScreen6()
     {
+        // The menu's hint points into the menu page, which the split menu lays out anew beside its panel.
+        FirstRunHint hint = FirstRunHint.Instance;
+        if (hint != null)
+            hint.HideHintNow();
         RefreshMenu();
         SetPaused(true);
         GameCenterService reporter = GameCenterService.Instance;
@@ -399,6 +408,11 @@ public class GameStateController : SceneSingleton<GameStateController>
 
     private void EnterRunOver()
     {
+        // The run ends here: its clock, distance and missions stop with it, not at the next load, so
+        // the wait behind the run-over screen counts for nothing.
+        RunTracker tracker = RunTracker.InstanceIfExists;
+        if (tracker != null)
+            tracker.EndRun();
         if (SoundOn())
             AudioKitController.EndMusic(2F);
         SetPaused(false);

@@ -71,6 +71,9 @@ public class Mission : IXmlSerializable
     public bool acknowledged;
 
     [NonSerialized] public IEnumerator countdown;
+    // The progress a run-long goal had when the level that ran it unloaded: the menu after a run shows
+    // it, as the results did, until the next run starts.
+    [NonSerialized] public int lastRunPercent;
 
     // successes / needed in percent: both as floats, the quotient in double, truncated.
     public static int Percent(int part, int whole)
@@ -115,6 +118,12 @@ public class Mission : IXmlSerializable
 
     public void Reset()
     {
+        if (progressMode != MissionProgressMode.Persistent && !completed)
+        {
+            int percent = ProgressPercent();
+            if (percent > 0)
+                lastRunPercent = percent;
+        }
         completed = false;
         if (type == MissionType.Sequence)
             armed = false;
@@ -258,6 +267,8 @@ public class Mission : IXmlSerializable
         if (completed)
             return name;
         int percent = ProgressPercent();
+        if (percent == 0)
+            percent = lastRunPercent;
         if (percent > 0 && percent < 100)
             return string.Format(CultureInfo.InvariantCulture, ProgressFormat, name, percent);
         return name;

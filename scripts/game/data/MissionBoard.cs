@@ -96,6 +96,16 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         }
     }
 
+    // A new run: the goals show its own progress, not the previous run's.
+    public void ForgetLastRun()
+    {
+        if (AllSetsDone())
+            return;
+        foreach (Mission mission in CurrentMissions())
+            if (mission != null)
+                mission.lastRunPercent = 0;
+    }
+
     public void CompleteNamed(string id)
     {
         if (AllSetsDone())
@@ -199,7 +209,8 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         LevelController.ChainChanged -= OnChain;
     }
 
-    // Scheduled once the scene runs; the check itself skips every state but a run.
+    // Scheduled once the scene runs; the check itself skips every state but a run, the run over
+    // included: a mission is met by the ride, never by the wait behind its end.
     public void Start()
     {
         if (!IsInvoking(CheckMethod))
@@ -209,8 +220,7 @@ public class MissionBoard : SceneSingleton<MissionBoard>
     public void CheckMissions()
     {
         GameStateController controller = GameStateController.Instance;
-        if (controller == null || (controller.state != GameState.Playing && controller.state != GameState.RunOver) ||
-            AllSetsDone())
+        if (controller == null || controller.state != GameState.Playing || AllSetsDone())
             return;
         foreach (Mission mission in CurrentMissions())
             if (mission != null && !mission.completed)

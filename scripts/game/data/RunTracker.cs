@@ -55,9 +55,24 @@ public class RunTracker : PersistentSingleton<RunTracker>
         CancelInvoke(SampleMethod);
     }
 
+    // The run's end: where the rider is in the frame the run ends is its last place, and nothing after
+    // it counts, however long the run-over screen waits.
+    public void EndRun()
+    {
+        if (!sampling)
+            return;
+        StopSampling();
+        SamplePlace();
+    }
+
     public void Sample()
     {
         run.time += sampleInterval;
+        SamplePlace();
+    }
+
+    private void SamplePlace()
+    {
         if (playerTransform != null)
         {
             Vector3 at = playerTransform.position;

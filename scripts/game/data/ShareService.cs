@@ -95,9 +95,10 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
     private bool ExplainUnavailable(string titleKey, string textKey)
     {
         DialogManager dialog = DialogManager.Instance;
+        // Nobody waits for its answer: its button closes it.
         if (dialog != null)
-            dialog.Configure(1, LocalizationTable.Get(titleKey), LocalizationTable.Get(textKey),
-                             LocalizationTable.Get(UnavailableHintKey), LocalizationTable.Get(OkKey));
+            dialog.ShowNotice(LocalizationTable.Get(titleKey), LocalizationTable.Get(textKey),
+                              LocalizationTable.Get(UnavailableHintKey));
         return false;
     }
 

@@ -97,7 +97,10 @@ public class TutorialController : SceneSingleton<TutorialController>
         step.Begin();
     }
 
-    public void EndTutorial()
+    // The run proper starts at the last step's end: its ground and its distance are laid out from
+    // there, not from wherever the rider got to in the frame the step's end was seen, which a longer
+    // frame puts farther on.
+    public void EndTutorial(float runStartX)
     {
         System.Console.WriteLine(DoneLine);
         SkyCycle sky = SkyCycle.Instance;
@@ -112,7 +115,7 @@ public class TutorialController : SceneSingleton<TutorialController>
         if (tracker != null && tracker.profile != null)
             tracker.profile.ownStat44 = 1;
         Player player = Player.Instance;
-        float x = player != null ? player.transform.position.x : 0F;
+        float x = runStartX;
         GameWorld world = GameWorld.Instance;
         if (world != null)
         {
@@ -239,7 +242,7 @@ public class TutorialController : SceneSingleton<TutorialController>
                 if (next != null)
                     BeginStep(next);
                 else
-                    EndTutorial();
+                    EndTutorial(step.endPoint.x);
                 return;
             }
             if (step.beginCount == 1)

@@ -57,6 +57,16 @@ public class DialogManager : SceneSingleton<DialogManager>
             label.text = text;
     }
 
+    private static void SetModal(GameObject root, bool on)
+    {
+        if (root == null)
+            return;
+        if (on)
+            UICamera.BeginModal(root);
+        else
+            UICamera.EndModal(root);
+    }
+
     private static void SetActive(GameObject group, bool on)
     {
         if (group != null)
@@ -77,6 +87,12 @@ public class DialogManager : SceneSingleton<DialogManager>
             SetActive(twoButtonGroupB, false);
             SetActive(oneButtonGroup, false);
         }
+        // While its buttons are up the dialog takes every tap: one on its button reaches the button
+        // whatever row lies under it, and nothing else gets one.
+        SetModal(twoButtonGroupA, show);
+        SetModal(twoButtonGroupB, show);
+        SetModal(oneButtonGroup, show);
+        SetModal(ownElement != null ? ownElement.gameObject : null, show);
         Page page = pageHolder != null ? pageHolder.page : null;
         float p = page != null ? page.progress : 0F;
         HudController hud = HudController.Instance;

@@ -46,6 +46,15 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
         TryHide();
     }
 
+    // Down at once, for a screen that pauses the game (the split menu), where a popup cannot scale out.
+    public void HideHintNow()
+    {
+        hidePending = false;
+        if (hintPanel != null && hintPanel.shown)
+            hintPanel.HideNow();
+        hintPanel = null;
+    }
+
     private void Update()
     {
         if (hidePending)
@@ -71,6 +80,11 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
     {
         GameStateController states = GameStateController.Instance;
         if (states == null || states.state != GameState.Menu)
+            return;
+        // The hint points into the menu page: over another page it waits for the next time the menu
+        // comes up.
+        MenuCarousel carousel = MenuCarousel.Instance;
+        if (carousel != null && !carousel.OnMenuPage())
             return;
         StatProfile profile = Profile();
         if (profile != null)

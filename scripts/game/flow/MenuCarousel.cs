@@ -487,6 +487,12 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         return item != null && item.label != null ? item.label.text : string.Empty;
     }
 
+    // Whether the row rests on the menu page, the one the split menu shows alone.
+    public bool OnMenuPage()
+    {
+        return index == indexForState6 && (content == null || content.localPosition.x == lastContentX);
+    }
+
     public void UpdateScroll()
     {
         if (!gameObject.activeInHierarchy || content == null || content.localPosition.x == lastContentX)

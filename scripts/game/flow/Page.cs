@@ -25,6 +25,7 @@ public class Page : EffectStep
         PlayStepSound();
         if (d == 0F)
         {
+            StopTween();
             Apply(1F);
             return;
         }
@@ -38,11 +39,22 @@ public class Page : EffectStep
         backgroundWasFull = false;
         if (d == 0F)
         {
+            StopTween();
             Apply(0F);
             return;
         }
         SetBusy(true);
         TweenTo(0F, d == -1F ? PageDuration() : d);
+    }
+
+    // An instant show or hide ends a running tween, which would otherwise go on moving the page.
+    private void StopTween()
+    {
+        if (tweenId < 0)
+            return;
+        TweenEngine.Cancel(tweenId);
+        tweenId = -1;
+        SetBusy(false);
     }
 
     // A show and a hide interrupt each other: the earlier tween stops, so its end cannot release the

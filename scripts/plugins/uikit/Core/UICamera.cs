@@ -126,6 +126,9 @@ public class UICamera : MonoBehaviour
     public static MouseOrTouch currentPointer;
     public static bool textInputFocused;
     public static GameObject fallbackTarget;
+    // While a modal is up only the objects under its roots take the pointer: a tap on one of its
+    // buttons reaches that button whatever lies under it, and nothing outside the modal gets a tap.
+    public static GrowList<GameObject> modalRoots = new GrowList<GameObject>();
     public static GameObject rayHitObject;
     public static GameObject pendingSelection;
     public static UIInputScheme pendingScheme = UIInputScheme.Controller;
@@ -1207,10 +1210,47 @@ public class UICamera : MonoBehaviour
         return IsInsideClipping(entry.point, entry.target);
     }
 
-    // False for objects the pointer must pass through: a hidden widget, a rejecting hit test, or
-    // an element faded out.
+    // A modal's roots take the pointer from everything else until it ends, while one of them is active:
+    // a modal whose roots were all hidden without ending it holds no tap back.
+    public static void BeginModal(GameObject root)
+    {
+        if (root && !modalRoots.Includes(root))
+            modalRoots.Add(root);
+    }
+
+    public static void EndModal(GameObject root)
+    {
+        modalRoots.RemoveFirst(root);
+    }
+
+    // Whether `go` may take the pointer with the modals up now: with none, anything (null included);
+    // else only what lies under one of their active roots. A root destroyed with its scene ends its modal.
+    public static bool UnderModal(GameObject go)
+    {
+        bool up = false;
+        for (int i = modalRoots.count - 1; i >= 0; i--)
+        {
+            if (!modalRoots[i])
+                modalRoots.EraseAt(i);
+            else if (modalRoots[i].activeInHierarchy)
+                up = true;
+        }
+        if (!up)
+            return true;
+        if (!go)
+            return false;
+        for (int i = 0; i < modalRoots.count; i++)
+            if (modalRoots[i].activeInHierarchy && go.transform.IsChildOf(modalRoots[i].transform))
+                return true;
+        return false;
+    }
+
+    // False for objects the pointer must pass through: a hidden widget, a rejecting hit test, an
+    // element faded out, or anything outside the modal up now.
     private static bool Accepts(GameObject go, Vector3 point)
     {
+        if (!UnderModal(go))
+            return false;
         UIWidget w = go.GetComponent<UIWidget>();
         if (w)
         {
@@ -1249,7 +1289,7 @@ public class UICamera : MonoBehaviour
             switch (uiCam.raycastMode)
             {
                 case UIRaycastMode.PhysicsWorld3D:
-                    if (Physics.Raycast(ray, out lastRaycastHit, length, mask))
+                    if (RaycastNearest(ray, length, mask))
                     {
                         lastHitPoint = lastRaycastHit.point;
                         rayHitObject = lastRaycastHit.collider.gameObject;
@@ -1273,7 +1313,7 @@ public class UICamera : MonoBehaviour
                     {
                         Vector3 p = ray.PointAt(enter);
                         Collider2D hit = Physics2D.OverlapPoint(new Vector2(p.x, p.y), mask);
-                        if (hit)
+                        if (hit && UnderModal(hit.gameObject))
                         {
                             lastHitPoint = p;
                             rayHitObject = hit.gameObject;
@@ -1295,6 +1335,23 @@ public class UICamera : MonoBehaviour
             }
         }
         return false;
+    }
+
+    // The nearest collider on the ray, or with a modal up the nearest of the modal's: a modal's button
+    // drawn over a nearer row still takes the tap.
+    private static bool RaycastNearest(Ray ray, float length, int mask)
+    {
+        if (UnderModal(null))
+            return Physics.Raycast(ray, out lastRaycastHit, length, mask);
+        RaycastHit[] hits = Physics.RaycastAll(ray, length, mask);
+        int nearest = -1;
+        for (int i = 0; i < hits.Length; i++)
+            if (UnderModal(hits[i].collider.gameObject) && (nearest < 0 || hits[i].distance < hits[nearest].distance))
+                nearest = i;
+        if (nearest < 0)
+            return false;
+        lastRaycastHit = hits[nearest];
+        return true;
     }
 
     private static bool RaycastWidgets3D(Ray ray, float length, int mask)

@@ -883,7 +883,7 @@ namespace GameChecks
                 scene.player.state = rider < 0 ? -rider : rider;
                 scene.player.respawning = rider < 0;
                 tutorial.stepIndex = 2;
-                tutorial.EndTutorial();
+                tutorial.EndTutorial(scene.player.transform.position.x);
                 table.Equal("the tutorial's end with the rider in state " + scene.player.state +
                                 (scene.player.respawning ? " respawning" : ""),
                             states.state.ToString(),

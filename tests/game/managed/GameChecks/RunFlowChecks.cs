@@ -147,14 +147,14 @@ namespace GameChecks
                 table.Bool("playing from the pause enables the gameplay", gameplay.enabled, true);
                 table.Int("but starts no tutorial", scene.tutorial.startRequests, 0);
 
-                // Each state's screen is hidden on leaving and shown on entering.
+                // Each state's screen is hidden at once on leaving and shown on entering.
                 game.state = GameState.Screen3;
                 game.stateScreens[(int)GameState.Screen3] = scene.Screen("screen three");
                 game.stateScreens[(int)GameState.Screen4] = scene.Screen("screen four");
                 scene.hud.fadeRequests.Clear();
                 game.SetState(GameState.Screen4);
                 table.Equal("screens hidden then shown", string.Join("|", scene.hud.fadeRequests.ToArray()),
-                            "screen three False -1 0|screen four True -1 0");
+                            "screen three False 0 0|screen four True -1 0");
 
                 // A restart while a reload runs ends at once.
                 game.reloading = true;

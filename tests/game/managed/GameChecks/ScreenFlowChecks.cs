@@ -51,8 +51,8 @@ namespace GameChecks
                 game.SetState(GameState.RunOver);
                 game.SetState(GameState.Results);
                 table.Equal("left and entered in turn", string.Join("|", scene.hud.fadeRequests.ToArray()),
-                            GameStateController.MenuScreenName + " False -1 0|authored run over True -1 0|" +
-                                "authored run over False -1 0|" + GameStateController.ResultsScreenName +
+                            GameStateController.MenuScreenName + " False 0 0|authored run over True -1 0|" +
+                                "authored run over False 0 0|" + GameStateController.ResultsScreenName +
                                 " True -1 0");
                 table.Bool("the results show", resultsRoot.activeSelf, true);
                 table.Bool("the named run over screen never did", namedRunOverRoot.activeSelf, false);
