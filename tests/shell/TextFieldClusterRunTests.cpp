@@ -66,6 +66,9 @@ struct FieldPath
 
 const FieldPath kPaths[] = {
     {"CanvasFieldByTheOnScreenKeyboard", 0, true, false},
+    {"KitFieldByKeys", 1, false, false},
+    {"KitFieldByTheOnScreenKeyboard", 1, true, false},
+    {"KitFieldByTheOnScreenKeyboardWithItsInputLineHidden", 2, true, false},
     {"ImmediateEntryByTheOnScreenKeyboard", 3, true, false},
     {"ImmediateEntryWithTheOnScreenKeyboardOff", 3, false, false},
 };

@@ -1,6 +1,7 @@
 using System.Runtime.CompilerServices;
 
 [assembly: InternalsVisibleTo("VeltoEngine.UI")]
+[assembly: InternalsVisibleTo("VeltoUIKit")]
 
 namespace VeltoEngine
 {
