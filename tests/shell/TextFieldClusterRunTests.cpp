@@ -65,6 +65,7 @@ struct FieldPath
 };
 
 const FieldPath kPaths[] = {
+    {"CanvasFieldByKeys", 0, false, true},
     {"CanvasFieldByTheOnScreenKeyboard", 0, true, false},
     {"KitFieldByKeys", 1, false, false},
     {"KitFieldByTheOnScreenKeyboard", 1, true, false},

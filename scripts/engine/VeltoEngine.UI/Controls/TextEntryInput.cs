@@ -203,20 +203,42 @@ namespace VeltoEngine.UI
             if (!m_Editing)
                 return;
             bool consumed = false;
+            string typed = string.Empty;
             while (Event.PopEvent(m_PendingEvent))
             {
                 if (m_PendingEvent.rawType != (EventType)kRawKeyDown)
                     continue;
                 consumed = true;
+                if (IsTypedTextUnit(m_PendingEvent))
+                {
+                    typed += m_PendingEvent.character;
+                    continue;
+                }
+                if (typed.Length > 0)
+                {
+                    InsertText(typed, true);
+                    typed = string.Empty;
+                }
                 if (HandleKey(m_PendingEvent) == KeyOutcome.EndEditing)
                 {
                     EndEditing();
                     break;
                 }
             }
+            if (typed.Length > 0)
+                InsertText(typed, true);
             if (consumed)
                 RefreshLabel();
             eventData.Consume();
+        }
+
+        // Typed text (the window's text input, an input script's text line) comes as key events without
+        // a key code, one per UTF-16 unit. The units of a row of them go in together: a character that
+        // spans units, or that the window hands over in two events, goes in whole or not at all.
+        private static bool IsTypedTextUnit(Event keyEvent)
+        {
+            char c = keyEvent.character;
+            return (int)keyEvent.keyCode == 0 && keyEvent.modifiers == EventModifiers.None && c > 31 && c != 127;
         }
 
         // For callers that deliver key events themselves: edits, but neither ends editing nor redraws.
