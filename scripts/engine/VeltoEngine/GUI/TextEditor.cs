@@ -594,12 +594,31 @@ namespace VeltoEngine
             return IsWordCharacter(c) ? CharKind.LetterLike : CharKind.Symbol;
         }
 
+        // The unit at index belongs to a character (a letter with its marks, an emoji sequence, a
+        // flag) that words take whole: it has the class of the character's first unit, so that no
+        // word boundary falls inside one.
+        private char CharacterStartingAt(int index)
+        {
+            string text = EditedText;
+            return text[TextElements.Floor(text, index)];
+        }
+
+        private bool IsWordCharacterAt(int index)
+        {
+            return IsWordCharacter(CharacterStartingAt(index));
+        }
+
+        private CharKind KindAt(int index)
+        {
+            return CharacterKindOf(CharacterStartingAt(index));
+        }
+
         public int NextSeparator(int index)
         {
             int length = EditedText.Length;
-            while (index < length && !IsWordCharacter(EditedText[index]))
+            while (index < length && !IsWordCharacterAt(index))
                 index++;
-            while (index < length && IsWordCharacter(EditedText[index]))
+            while (index < length && IsWordCharacterAt(index))
                 index++;
             return index;
         }
@@ -607,9 +626,9 @@ namespace VeltoEngine
         public int PreviousSeparator(int index)
         {
             index--;
-            while (index > 0 && !IsWordCharacter(EditedText[index]))
+            while (index > 0 && !IsWordCharacterAt(index))
                 index--;
-            while (index >= 0 && IsWordCharacter(EditedText[index]))
+            while (index >= 0 && IsWordCharacterAt(index))
                 index--;
             return index + 1;
         }
@@ -620,11 +639,11 @@ namespace VeltoEngine
             int length = EditedText.Length;
             if (p == length)
                 return p;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             if (kind != CharKind.WhiteSpace)
             {
                 p++;
-                while (p < length && CharacterKindOf(EditedText[p]) == kind)
+                while (p < length && KindAt(p) == kind)
                     p++;
             }
             else if (EditedText[p] == '\t' || EditedText[p] == '\n')
@@ -633,7 +652,7 @@ namespace VeltoEngine
                 return p;
             if (EditedText[p] == ' ')
             {
-                while (p < length && CharacterKindOf(EditedText[p]) == CharKind.WhiteSpace)
+                while (p < length && KindAt(p) == CharKind.WhiteSpace)
                     p++;
             }
             return p;
@@ -646,10 +665,10 @@ namespace VeltoEngine
             p--;
             while (p > 0 && EditedText[p] == ' ')
                 p--;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             if (kind == CharKind.WhiteSpace)
                 return p;
-            while (p > 0 && CharacterKindOf(EditedText[p - 1]) == kind)
+            while (p > 0 && KindAt(p - 1) == kind)
                 p--;
             return p;
         }
@@ -660,7 +679,7 @@ namespace VeltoEngine
             int length = EditedText.Length;
             if (p < 0 || p >= length)
                 return p;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             int i = p;
             while (true)
             {
@@ -669,7 +688,7 @@ namespace VeltoEngine
                     return 0;
                 if (i >= length)
                     return length;
-                if (CharacterKindOf(EditedText[i]) != kind)
+                if (KindAt(i) != kind)
                     return direction == 1 ? i : i + 1;
             }
         }

@@ -11,6 +11,10 @@ namespace GUIScripts
     {
         public static string[] Run(string group)
         {
+            // "Walk 0061.D83D.DC69...": the stops of each operation over that text, for the caller to
+            // hold against its own boundaries.
+            if (group.StartsWith("Walk "))
+                return Walk(group.Substring(5));
             CheckTable table = new CheckTable(group);
             switch (group)
             {
@@ -156,6 +160,54 @@ namespace GUIScripts
             for (int i = 0; i < s.Length; i++)
                 units[i] = ((int)s[i]).ToString("X4");
             return string.Join(" ", units);
+        }
+
+        // One row per operation, "NAME: I I I", the cursor (or, for the deletes forward, the length
+        // erased) after each time it runs, from the end or the start of the text until it stops moving.
+        private static string[] Walk(string hex)
+        {
+            string text = "";
+            foreach (string unit in hex.Split('.'))
+                text += (char)int.Parse(unit, System.Globalization.NumberStyles.HexNumber);
+            object[][] walks = {
+                new object[] {"backspace", TextEditOp.DeleteBackward, text.Length},
+                new object[] {"left", TextEditOp.CursorLeft, text.Length},
+                new object[] {"right", TextEditOp.CursorRight, 0},
+                new object[] {"delete", TextEditOp.DeleteForward, 0},
+                new object[] {"word left", TextEditOp.CursorWordLeft, text.Length},
+                new object[] {"word right", TextEditOp.CursorWordRight, 0},
+                new object[] {"previous word end", TextEditOp.CursorPrevWordEnd, text.Length},
+                new object[] {"next word start", TextEditOp.CursorNextWordStart, 0},
+                new object[] {"delete word backward", TextEditOp.DeleteWordBackward, text.Length},
+            };
+            System.Collections.Generic.List<string> rows = new System.Collections.Generic.List<string>();
+            foreach (object[] walk in walks)
+            {
+                TextEditor editor = Editor(text, (int)walk[2], (int)walk[2]);
+                editor.controlId = -1;
+                string stops = "";
+                for (int i = 0; i < 64; i++)
+                {
+                    string before = State(editor);
+                    editor.Perform((TextEditOp)walk[1]);
+                    if (State(editor) == before)
+                        break;
+                    int at = (TextEditOp)walk[1] == TextEditOp.DeleteForward ? text.Length - editor.content.text.Length : editor.cursorIndex;
+                    stops += " " + at;
+                }
+                rows.Add(walk[0] + ":" + stops);
+            }
+            // Selecting the word at each unit: both ends.
+            string words = "";
+            for (int i = 0; i < text.Length; i++)
+            {
+                TextEditor editor = Editor(text, i, i);
+                editor.controlId = -1;
+                editor.SelectWordAtCursor();
+                words += " " + editor.anchorIndex + " " + editor.cursorIndex;
+            }
+            rows.Add("select word:" + words);
+            return rows.ToArray();
         }
 
         // What a reader sees as one character is erased, stepped over and cut whole. Each row: text,
