@@ -398,6 +398,8 @@ namespace VeltoEngine.UI
             RefreshLabel();
         }
 
+        // A word starts after a separator; a mark that joins the separator into one character keeps
+        // the step off its inside: past it stepping right, before the separator stepping left.
         private int NextWordStart()
         {
             string text = enteredText;
@@ -406,7 +408,7 @@ namespace VeltoEngine.UI
             {
                 int found = text.IndexOfAny(s_WordSeparators, from);
                 if (found >= 0)
-                    return found + 1;
+                    return TextElements.Ceiling(text, found + 1);
             }
             return text.Length;
         }
@@ -416,7 +418,8 @@ namespace VeltoEngine.UI
             int from = caretPos - 2;
             if (from < 0)
                 return 0;
-            return enteredText.LastIndexOfAny(s_WordSeparators, from) + 1;
+            string text = enteredText;
+            return TextElements.Floor(text, text.LastIndexOfAny(s_WordSeparators, from) + 1);
         }
 
         protected void StepRight(bool shift, bool word)
