@@ -169,10 +169,14 @@ public class UITextInput : MonoBehaviour
     }
 
     // A selection end inside a character (a letter with its marks, an emoji sequence, a flag) takes
-    // in the whole character.
+    // in the whole character; a caret inside one stands after it, so typing there keeps it.
     int SelectionLow
     {
-        get { return TextElements.Floor(fieldValue, Clamp(Mathf.Min(selStart, selEnd))); }
+        get
+        {
+            int a = Clamp(Mathf.Min(selStart, selEnd));
+            return a == Clamp(Mathf.Max(selStart, selEnd)) ? TextElements.Ceiling(fieldValue, a) : TextElements.Floor(fieldValue, a);
+        }
     }
 
     int SelectionHigh
