@@ -194,11 +194,14 @@ namespace VeltoEngine
             return true;
         }
 
+        // A cursor inside a character (placed between a letter and its mark, or inside an emoji) types
+        // after it, so that the character stays whole.
         public void ReplaceSelected(string replace)
         {
             DeleteSelected();
-            EditedText = EditedText.Insert(cursorIndex, replace);
-            CollapseTo(cursorIndex + replace.Length);
+            int at = TextElements.Ceiling(EditedText, cursorIndex);
+            EditedText = EditedText.Insert(at, replace);
+            CollapseTo(at + replace.Length);
             ForgetColumn();
             RefreshScroll();
             layoutDirty = true;

@@ -249,6 +249,13 @@ namespace GUIScripts
             cut.Perform(TextEditOp.CutText);
             table.Equal("cut to the middle of a skin-toned emoji", Units(GUIUtility.systemCopyBuffer) + " | " + Units(cut.content.text),
                         Units("a" + thumb) + " | " + Units("b"));
+
+            // A cursor inside a character types after it.
+            TextEditor inside = Editor("a" + accents + "b", 2, 2);
+            inside.controlId = -1;
+            inside.InsertChar('x');
+            table.Equal("typed with the cursor between a letter and its marks", Units(inside.content.text) + " | " + inside.cursorIndex,
+                        Units("a" + accents + "xb") + " | 5");
         }
 
         private static void Pasteboard(CheckTable table)
