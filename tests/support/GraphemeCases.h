@@ -30,6 +30,13 @@ inline const std::vector<GraphemeCase>& GraphemeCases()
         {"Devanagari conjunct", "a\u0915\u094D\u0937\u093Fb"},
         {"Thai", "a\u0E19\u0E49\u0E33\u0E01\u0E35b"},
         {"combining marks", "ae\u0301\u0323o\u0308b"},
+        {"ten people joined",
+         "a\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\u200D\U0001F468"
+         "\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\u200D\U0001F468\u200D\U0001F469b"},
+        {"keycap", "a1\uFE0F\u20E3#\uFE0F\u20E3b"},
+        {"tag sequence flag", "a\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007Fb"},
+        {"eight marks on one letter", "ae\u0301\u0300\u0302\u0303\u0304\u0306\u0307\u0308b"},
+        {"Devanagari with two viramas", "a\u0938\u094D\u0924\u094D\u0930\u0940b"},
     };
     return cases;
 }
