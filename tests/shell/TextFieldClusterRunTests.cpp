@@ -196,6 +196,28 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
             steps.Text(c.utf8);
             steps.Expect(name + " typed at limit " + std::to_string(limit), text.substr(0, cut), int(cut));
         }
+        // A character split over two text events at each code point inside it: with no limit the
+        // two halves make it whole; at a limit that ends where the first half does, the second half
+        // cannot join it and the text typed before stays as it was.
+        for (int k = 0; k < n; ++k)
+            for (size_t at = b[k] + 1; at < b[k + 1]; ++at)
+            {
+                if (text[at] >= 0xDC00 && text[at] < 0xE000)
+                    continue;
+                const std::string first = Utf8(text.substr(0, at));
+                const std::string second = Utf8(text.substr(at));
+                const std::string where = name + " split at " + std::to_string(at);
+                steps.Reset(0);
+                steps.Text(first);
+                steps.Expect(where + ", first half", text.substr(0, at), int(at));
+                steps.Text(second);
+                steps.Expect(where + ", second half", text, int(text.size()));
+                steps.Reset(int(at));
+                steps.Text(first);
+                steps.Expect(where + " at that limit, first half", text.substr(0, at), int(at));
+                steps.Text(second);
+                steps.Expect(where + " at that limit, second half", text.substr(0, at), int(at));
+            }
         if (!path.keyEditing)
             continue;
         // Stepped left and right over the text, then deleted from its start.

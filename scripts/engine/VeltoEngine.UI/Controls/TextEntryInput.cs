@@ -405,6 +405,7 @@ namespace VeltoEngine.UI
             string keyboardText = s_DeviceKeyboard.text ?? string.Empty;
             if (m_StoredText != keyboardText)
             {
+                string held = m_StoredText;
                 m_StoredText = string.Empty;
                 for (int i = 0; i < keyboardText.Length; i++)
                 {
@@ -433,7 +434,7 @@ namespace VeltoEngine.UI
                 }
                 // The cut keeps every character whole.
                 if (m_MaxLength > 0 && m_StoredText.Length > m_MaxLength)
-                    m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength));
+                    m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength, held));
                 int length = m_StoredText.Length;
                 m_CaretIndex = length;
                 m_AnchorIndex = length;

@@ -154,9 +154,10 @@ namespace VeltoEngine
             case EventType.Repaint:
                 if (editor.keyboard != null)
                 {
+                    string held = content.text;
                     content.text = editor.keyboard.text;
                     if (maxLength >= 0 && content.text.Length > maxLength)
-                        content.text = CutToLength(content.text, maxLength);
+                        content.text = content.text.Substring(0, TextElements.Cut(content.text, maxLength, held));
                     if (editor.keyboard.done)
                     {
                         editor.keyboard = null;

@@ -278,12 +278,18 @@ public class UITextInput : MonoBehaviour
 
     public void Set(string v)
     {
+        Set(v, null);
+    }
+
+    // held: the value the on-screen keyboard's text goes on from, kept whole by the limit's cut.
+    void Set(string v, string held)
+    {
         if (needsInit)
             PrepareFromLabel();
         drawOffset = 0;
         if (v != null && (int)Application.platform == 22)
             v = v.Replace(UIKitConstants.InputPlatformReplaced, UIKitConstants.InputPlatformReplacement);
-        v = ValidateText(v);
+        v = ValidateText(v, held);
         if (isSelected && keyboard != null && keyboardText != v)
         {
             keyboard.text = v;
@@ -308,6 +314,11 @@ public class UITextInput : MonoBehaviour
 
     public string ValidateText(string s)
     {
+        return ValidateText(s, null);
+    }
+
+    string ValidateText(string s, string held)
+    {
         if (string.IsNullOrEmpty(s))
             return "";
         StringBuilder b = new StringBuilder(s.Length);
@@ -316,7 +327,7 @@ public class UITextInput : MonoBehaviour
         string v = b.ToString();
         // The cut keeps every character whole.
         if (characterLimit > 0 && v.Length > characterLimit)
-            v = v.Substring(0, TextElements.Cut(v, characterLimit));
+            v = v.Substring(0, TextElements.Cut(v, characterLimit, held));
         return v;
     }
 
@@ -693,7 +704,7 @@ public class UITextInput : MonoBehaviour
         else if (t != keyboardText)
         {
             keyboardText = t;
-            Set(t);
+            Set(t, fieldValue);
         }
         if (keyboard != null && (keyboard.done || !keyboard.active))
         {
