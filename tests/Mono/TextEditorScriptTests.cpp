@@ -95,7 +95,7 @@ TEST(TextEditorCharactersTest, EveryEraseAndStepStopsOnIcusBoundaries)
         const std::vector<size_t> up(b.begin() + 1, b.end());
         const std::vector<std::string> rows =
             mono_test::RunManagedCheckGroup("GUIScripts", "GUIChecks", ("Walk " + hex).c_str());
-        ASSERT_EQ(10u, rows.size());
+        ASSERT_EQ(11u, rows.size());
         for (const std::string& row : rows)
         {
             const std::string name = row.substr(0, row.find(':'));

@@ -216,7 +216,8 @@ namespace VeltoEngine
         {
             if (altCursorIndex == -1)
                 return;
-            int position = altCursorIndex;
+            // Inside a character, the text goes after it.
+            int position = TextElements.Ceiling(EditedText, altCursorIndex);
             string moved = SelectedString();
             EditedText = EditedText.Insert(position, moved);
             if (position < cursorIndex)
@@ -1160,10 +1161,12 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int start = PreviousWordEnd(cursorIndex);
-                if (start != cursorIndex)
+                // A cursor inside a character erases from its end, so that it goes whole.
+                int end = TextElements.Ceiling(EditedText, cursorIndex);
+                int start = PreviousWordEnd(end);
+                if (start != end)
                 {
-                    EditedText = EditedText.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, end - start);
                     CollapseTo(start);
                     changed = true;
                 }
@@ -1179,10 +1182,13 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int end = NextWordStart(cursorIndex);
-                if (cursorIndex < EditedText.Length)
+                // A cursor inside a character erases from its start, so that it goes whole.
+                int start = TextElements.Floor(EditedText, cursorIndex);
+                int end = NextWordStart(start);
+                if (start < EditedText.Length)
                 {
-                    EditedText = EditedText.Remove(cursorIndex, end - cursorIndex);
+                    EditedText = EditedText.Remove(start, end - start);
+                    CollapseTo(start);
                     changed = true;
                 }
             }
@@ -1197,10 +1203,11 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int start = LineStartFrom(cursorIndex - 1);
-                if (start != cursorIndex)
+                int end = TextElements.Ceiling(EditedText, cursorIndex);
+                int start = LineStartFrom(end - 1);
+                if (start != end)
                 {
-                    EditedText = EditedText.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, end - start);
                     CollapseTo(start);
                     changed = true;
                 }

@@ -179,6 +179,7 @@ namespace GUIScripts
                 new object[] {"previous word end", TextEditOp.CursorPrevWordEnd, text.Length},
                 new object[] {"next word start", TextEditOp.CursorNextWordStart, 0},
                 new object[] {"delete word backward", TextEditOp.DeleteWordBackward, text.Length},
+                new object[] {"delete word forward", TextEditOp.DeleteWordForward, 0},
             };
             System.Collections.Generic.List<string> rows = new System.Collections.Generic.List<string>();
             foreach (object[] walk in walks)
@@ -192,7 +193,9 @@ namespace GUIScripts
                     editor.Perform((TextEditOp)walk[1]);
                     if (State(editor) == before)
                         break;
-                    int at = (TextEditOp)walk[1] == TextEditOp.DeleteForward ? text.Length - editor.content.text.Length : editor.cursorIndex;
+                    TextEditOp op = (TextEditOp)walk[1];
+                    bool forward = op == TextEditOp.DeleteForward || op == TextEditOp.DeleteWordForward;
+                    int at = forward ? text.Length - editor.content.text.Length : editor.cursorIndex;
                     stops += " " + at;
                 }
                 rows.Add(walk[0] + ":" + stops);
@@ -233,6 +236,13 @@ namespace GUIScripts
                 new object[] {flags, 0, 0, TextEditOp.ExtendRight, flags, 4},
                 new object[] {"a" + accents, 4, 4, TextEditOp.ExtendLeft, "a" + accents, 1},
                 new object[] {"a" + family + "b", 3, 1, TextEditOp.DeleteBackward, "ab", 1},
+                // A cursor inside a character (between a letter and its marks, inside an emoji): the
+                // word and line erases take that character whole.
+                new object[] {"x" + accents + " y", 2, 2, TextEditOp.DeleteWordBackward, " y", 0},
+                new object[] {"x" + accents + " y", 2, 2, TextEditOp.DeleteWordForward, "xy", 1},
+                new object[] {"a" + family + " b", 5, 5, TextEditOp.DeleteWordForward, "ab", 1},
+                new object[] {"a" + family + "b", 5, 5, TextEditOp.DeleteToLineStart, "b", 0},
+                new object[] {"x\n" + accents + "y", 3, 3, TextEditOp.DeleteToLineStart, "x\ny", 2},
             };
             foreach (object[] row in cases)
             {
@@ -256,6 +266,13 @@ namespace GUIScripts
             inside.InsertChar('x');
             table.Equal("typed with the cursor between a letter and its marks", Units(inside.content.text) + " | " + inside.cursorIndex,
                         Units("a" + accents + "xb") + " | 5");
+
+            // A selection moved to a secondary cursor inside a character goes after it.
+            TextEditor moved = Editor("ab" + accents + "c", 0, 1);
+            moved.altCursorIndex = 3;
+            moved.MoveSelectionToAlt();
+            table.Equal("moved to a secondary cursor between a letter and its marks", Units(moved.content.text) + " | " + moved.cursorIndex,
+                        Units("b" + accents + "ac") + " | 5");
         }
 
         private static void Pasteboard(CheckTable table)
