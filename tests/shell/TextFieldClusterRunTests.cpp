@@ -186,7 +186,8 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
             steps.Key("backspace");
             steps.Expect(name + " erased to " + std::to_string(b[k]), text.substr(0, b[k]), int(b[k]));
         }
-        // Typed past each length limit that falls inside a character: the start that fits, no more.
+        // Typed past each length limit that falls inside a character: the start that fits, no more;
+        // a backspace then takes the last character of that start, nothing the limit left out.
         for (size_t limit = 1; limit < text.size(); ++limit)
         {
             const size_t cut = IcuCut(b, limit);
@@ -195,6 +196,10 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
             steps.Reset(int(limit));
             steps.Text(c.utf8);
             steps.Expect(name + " typed at limit " + std::to_string(limit), text.substr(0, cut), int(cut));
+            const size_t before = IcuCut(b, cut - 1);
+            steps.Key("backspace");
+            steps.Expect(name + " erased at limit " + std::to_string(limit), text.substr(0, before),
+                         int(before));
         }
         // A character split over two text events at each code point inside it: with no limit the
         // two halves make it whole; at a limit that ends where the first half does, the second half
