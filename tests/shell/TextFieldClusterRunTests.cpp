@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,7 +111,11 @@ public:
         m_Plan += std::to_string(m_Frame) + " " + std::to_string(limit) + " " +
                   (clipboard.empty() ? "-" : Hex(clipboard)) + ";";
     }
-    void Text(const std::string& utf8) { m_Input << m_Frame << " text \"" << utf8 << "\"\n"; }
+    void Text(const std::string& utf8)
+    {
+        m_Input << m_Frame << " text \"" << utf8 << "\"\n";
+        m_TextFrames.insert(m_Frame);
+    }
     void Key(const std::string& name)
     {
         m_Input << m_Frame << " key \"" << name << "\" down\n" << m_Frame << " key \"" << name << "\" up\n";
@@ -132,12 +137,14 @@ public:
     const std::string& Plan() const { return m_Plan; }
     std::string Input() const { return m_Input.str(); }
     const std::vector<Check>& Checks() const { return m_Checks; }
+    bool TypesAt(int frame) const { return m_TextFrames.count(frame) != 0; }
 
 private:
     int m_Frame = 10;
     std::string m_Plan;
     std::ostringstream m_Input;
     std::vector<Check> m_Checks;
+    std::set<int> m_TextFrames;
 };
 
 class TextFieldClusterRun : public ::testing::TestWithParam<FieldPath>, protected test_support::PlayerBundle
@@ -290,9 +297,21 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
         if (got != expected && ++failures <= 40)
             ADD_FAILURE() << check.what << " (frame " << check.frame << "): " << got << ", not " << expected;
     }
+    // Typed text raises one change event a character it puts in (the keyboard's text, taken over
+    // once a frame, one): none of those of its frame (or the next, where the field sees it)
+    // repeats the one before it.
+    std::string previous;
+    int repeats = 0;
+    for (const std::string& line : test_support::LinesWith(run.output, "tchange "))
+    {
+        const int frame = std::stoi(line.substr(0, line.find(' ')));
+        if ((steps.TypesAt(frame) || steps.TypesAt(frame - 1)) && line == previous && ++repeats <= 10)
+            ADD_FAILURE() << "typed text raised the same change event twice at frame " << line;
+        previous = line;
+    }
     std::string log;
     for (const std::string& line : test_support::Lines(run.output))
-        if (line.compare(0, 3, "tf ") != 0)
+        if (line.compare(0, 3, "tf ") != 0 && line.compare(0, 8, "tchange ") != 0)
             log += line + "\n";
     EXPECT_EQ(0, failures) << "edits that did not end on a character boundary; the rest of the log:\n" << log;
 }

@@ -216,7 +216,7 @@ namespace VeltoEngine.UI
                 }
                 if (typed.Length > 0)
                 {
-                    InsertText(typed, true);
+                    TypeRow(typed);
                     typed = string.Empty;
                 }
                 if (HandleKey(m_PendingEvent) == KeyOutcome.EndEditing)
@@ -226,7 +226,7 @@ namespace VeltoEngine.UI
                 }
             }
             if (typed.Length > 0)
-                InsertText(typed, true);
+                TypeRow(typed);
             if (consumed)
                 RefreshLabel();
             eventData.Consume();
@@ -239,6 +239,14 @@ namespace VeltoEngine.UI
         {
             char c = keyEvent.character;
             return (int)keyEvent.keyCode == 0 && keyEvent.modifiers == EventModifiers.None && c > 31 && c != 127;
+        }
+
+        // Where an on-screen keyboard takes the typing, its text is the field's (LateUpdate), as for
+        // the characters of single keys.
+        private void TypeRow(string typed)
+        {
+            if (!KeyboardSupported)
+                InsertText(typed, true);
         }
 
         // For callers that deliver key events themselves: edits, but neither ends editing nor redraws.

@@ -9,7 +9,8 @@ namespace TextFieldScripts
     // kit's field with the on-screen keyboard's input line, 2 the kit's field with that line hidden, 3
     // an immediate-mode entry (opened by a tap at 60 55). Whether an on-screen keyboard takes input is
     // the Player's option. Every frame's update first prints the field's text as UTF-16 units in hex
-    // and its caret ("tf FRAME v=0061.D83D c=2"), then carries out the plan's steps for the frame:
+    // and its caret ("tf FRAME v=0061.D83D c=2"; the canvas field also prints each change event it
+    // raises, "tchange FRAME 0061.D83D"), then carries out the plan's steps for the frame:
     // "FRAME LIMIT CLIPBOARD;..." empties the field, gives it the length limit (0: none) and, unless
     // the clipboard is "-", fills the clipboard with those hex units.
     public class TextFieldProbe : MonoBehaviour
@@ -69,6 +70,7 @@ namespace TextFieldScripts
                 m_Canvas = box.AddComponentOfType<TextEntryField>();
                 m_Canvas.textLabel = label;
                 m_Canvas.blinkRate = 0F;
+                m_Canvas.onTextChanged.Subscribe(t => Debug.Log("tchange " + Time.frameCount + " " + Hex(t)));
             }
             else if (field == 1 || field == 2)
             {
