@@ -52,6 +52,14 @@ TEST(KeyboardStandIn, EachBackspaceTakesOffOneCharacterByIcusBoundaries)
     KeyboardBackendSetText("a\xC3\xA9\xFF");
     KeyboardBackendTypeCharacter('\b');
     EXPECT_EQ("a\xC3\xA9", KeyboardBackendGetText());
+    // Text set from a script: a line break of two characters goes as one, and a lone byte after
+    // a letter takes no mark of the letter's with it.
+    KeyboardBackendSetText("ab\r\n");
+    KeyboardBackendTypeCharacter('\b');
+    EXPECT_EQ("ab", KeyboardBackendGetText());
+    KeyboardBackendSetText("e\xCC\x81\xCC");
+    KeyboardBackendTypeCharacter('\b');
+    EXPECT_EQ("e\xCC\x81", KeyboardBackendGetText());
     KeyboardDelegate::DestroyForTests();
 }
 
