@@ -1,13 +1,16 @@
 #include "Classes/Keyboard.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Classes/DeviceIdentification.h"
 #include "Classes/DisplayManager.h"
 #include "Classes/TouchInput.h"
 #include "Classes/VeltoAppController.h"
 #include "Classes/VeltoView.h"
+#include "Host/app/Utf8.h"
 #include "Runtime/core/log/Log.h"
+#include "Runtime/core/strings/TextElements.h"
 
 namespace
 {
@@ -39,6 +42,26 @@ void QueryKeyboardArea(float* x, float* y, float* width, float* height)
     *y = area.y;
     *width = area.width;
     *height = area.height;
+}
+
+// The byte length of text without its last character as a reader sees it (an extended grapheme
+// cluster: an emoji family, a flag, a letter with its marks, a Hangul syllable of jamo), by the
+// boundaries the text fields step and erase by. A byte that starts no well-formed sequence is a
+// character of its own.
+size_t WithoutLastCharacter(const std::string& text)
+{
+    std::vector<uint16_t> units;
+    std::vector<size_t> startOfUnit; // the byte each UTF-16 unit starts at, then the text's end
+    for (size_t i = 0; i < text.size();)
+    {
+        const size_t length = host::Utf8SequenceLength(text.data(), text.size(), i);
+        const size_t before = units.size();
+        host::AppendUtf8AsUtf16(text.data() + i, length == 0 ? 1 : length, units);
+        startOfUnit.insert(startOfUnit.end(), units.size() - before, i);
+        i += length == 0 ? 1 : length;
+    }
+    startOfUnit.push_back(text.size());
+    return startOfUnit[core::PreviousTextElement(units.data(), units.size(), units.size())];
 }
 
 Rect Union(const Rect& a, const Rect& b)
@@ -298,13 +321,7 @@ void KeyboardBackendTypeCharacter(char c)
         return;
     std::string text = keyboard->GetText();
     if (c == '\b')
-    {
-        // Whole UTF-8 sequences go.
-        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
-            text.pop_back();
-        if (!text.empty())
-            text.pop_back();
-    }
+        text.resize(WithoutLastCharacter(text));
     else if (c == '\n' && !keyboard->Multiline())
     {
         keyboard->TextFieldShouldReturn();
@@ -313,6 +330,14 @@ void KeyboardBackendTypeCharacter(char c)
     else
         text += c;
     keyboard->TypeText(text);
+}
+
+void KeyboardBackendTypeText(const std::string& utf8)
+{
+    KeyboardDelegate* keyboard = KeyboardDelegate::InstanceIfExists();
+    if (keyboard == nullptr || !keyboard->Active() || utf8.empty())
+        return;
+    keyboard->TypeText(keyboard->GetText() + utf8);
 }
 
 void KeyboardBackendCreate(KeyboardBackendRecord& record, const char* text, int keyboardType,

@@ -117,7 +117,10 @@ void KeyboardBackendSetText(const char* text);
 // The covered area in the main display's rendering pixels (x is always 0).
 void KeyboardBackendGetArea(int& x, int& y, int& width, int& height);
 // A key typed while the keyboard takes input: a character is added to its text, backspace takes
-// the last one off, return adds a line break to a multi-line text and ends a single-line one.
+// the last character as a reader sees it off (a whole emoji sequence, flag or letter with its
+// marks), return adds a line break to a multi-line text and ends a single-line one.
 void KeyboardBackendTypeCharacter(char c);
+// Typed text (UTF-8 without control characters) added whole to the text of the keyboard taking input.
+void KeyboardBackendTypeText(const std::string& utf8);
 // A new level hides the keyboard.
 void HideKeyboardIfShown();

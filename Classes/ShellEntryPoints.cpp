@@ -294,8 +294,7 @@ void OnHostText(const std::string& utf8)
     if (input == nullptr || !HostInput::TextUnits(utf8, units))
         return;
     input->AppendInputString(utf8.c_str());
-    for (char c : utf8)
-        KeyboardBackendTypeCharacter(c);
+    KeyboardBackendTypeText(utf8);
     for (uint16_t unit : units)
     {
         InputEvent event;

@@ -398,6 +398,8 @@ namespace VeltoEngine.UI
             RefreshLabel();
         }
 
+        // A word starts after a separator; a mark that joins the separator into one character keeps
+        // the step off its inside: past it stepping right, before the separator stepping left.
         private int NextWordStart()
         {
             string text = enteredText;
@@ -406,7 +408,7 @@ namespace VeltoEngine.UI
             {
                 int found = text.IndexOfAny(s_WordSeparators, from);
                 if (found >= 0)
-                    return found + 1;
+                    return TextElements.Ceiling(text, found + 1);
             }
             return text.Length;
         }
@@ -416,7 +418,8 @@ namespace VeltoEngine.UI
             int from = caretPos - 2;
             if (from < 0)
                 return 0;
-            return enteredText.LastIndexOfAny(s_WordSeparators, from) + 1;
+            string text = enteredText;
+            return TextElements.Floor(text, text.LastIndexOfAny(s_WordSeparators, from) + 1);
         }
 
         protected void StepRight(bool shift, bool word)
@@ -678,8 +681,8 @@ namespace VeltoEngine.UI
         }
 
         // Inserts whole characters, all or nothing within the length limit; a low surrogate alone only
-        // completes a high one right before the caret.
-        private void InsertUnits(string units)
+        // completes a high one right before the caret. False when the limit left them out.
+        private bool InsertUnits(string units)
         {
             // Typing over a selection is one edit: one change event.
             bool erased = RemoveSelection();
@@ -687,11 +690,12 @@ namespace VeltoEngine.UI
             int at = TextElements.Ceiling(text, Mathf.Clamp(m_AnchorIndex, 0, text.Length));
             bool lowAlone = units.Length == 1 && char.IsLowSurrogate(units[0]);
             bool dropped = lowAlone && !(at > 0 && char.IsHighSurrogate(text[at - 1]));
-            if (dropped || (!lowAlone && m_MaxLength > 0 && text.Length + units.Length > m_MaxLength))
+            bool over = !lowAlone && m_MaxLength > 0 && text.Length + units.Length > m_MaxLength;
+            if (dropped || over)
             {
                 if (erased)
                     RaiseTextChangedAndRefresh();
-                return;
+                return !over;
             }
             int step = at - Mathf.Clamp(m_AnchorIndex, 0, text.Length);
             m_StoredText = text.Insert(at, units);
@@ -699,6 +703,7 @@ namespace VeltoEngine.UI
             anchorPos = next;
             caretPos = next;
             RaiseTextChanged();
+            return true;
         }
 
         private char Filtered(string text, int index, char c)
@@ -719,20 +724,30 @@ namespace VeltoEngine.UI
                 InsertCharacter(c);
         }
 
-        // Typed or pasted text goes in one character at a time, each whole or not at all: past the
-        // length limit no letter is left without its marks and no emoji sequence in part.
+        // Typed or pasted text goes in one character at a time, each whole or not at all, up to the
+        // first that does not fit the length limit: no letter is left without its marks, no emoji
+        // sequence goes in part, and no character after one left out goes in.
         public virtual void TypeText(string s)
         {
             if (KeyboardSupported || s == null)
                 return;
+            InsertText(s, false);
+        }
+
+        // With shownOnly, a character with a unit the label's font cannot show is left out whole.
+        private void InsertText(string s, bool shownOnly)
+        {
             m_PendingHigh = (char)0;
             for (int i = 0; i < s.Length;)
             {
                 int end = TextElements.Next(s, i);
-                string typed = FilteredCharacter(s, i, end);
+                bool shown = true;
+                for (int k = i; shownOnly && k < end; k++)
+                    shown = shown && IsDisplayableChar(s[k]);
+                string typed = shown ? FilteredCharacter(s, i, end) : string.Empty;
                 i = end;
-                if (typed.Length > 0)
-                    InsertUnits(typed);
+                if (typed.Length > 0 && !InsertUnits(typed))
+                    return;
             }
         }
 

@@ -203,20 +203,50 @@ namespace VeltoEngine.UI
             if (!m_Editing)
                 return;
             bool consumed = false;
+            string typed = string.Empty;
             while (Event.PopEvent(m_PendingEvent))
             {
                 if (m_PendingEvent.rawType != (EventType)kRawKeyDown)
                     continue;
                 consumed = true;
+                if (IsTypedTextUnit(m_PendingEvent))
+                {
+                    typed += m_PendingEvent.character;
+                    continue;
+                }
+                if (typed.Length > 0)
+                {
+                    TypeRow(typed);
+                    typed = string.Empty;
+                }
                 if (HandleKey(m_PendingEvent) == KeyOutcome.EndEditing)
                 {
                     EndEditing();
                     break;
                 }
             }
+            if (typed.Length > 0)
+                TypeRow(typed);
             if (consumed)
                 RefreshLabel();
             eventData.Consume();
+        }
+
+        // Typed text (the window's text input, an input script's text line) comes as key events without
+        // a key code, one per UTF-16 unit. The units of a row of them go in together: a character that
+        // spans units, or that the window hands over in two events, goes in whole or not at all.
+        private static bool IsTypedTextUnit(Event keyEvent)
+        {
+            char c = keyEvent.character;
+            return (int)keyEvent.keyCode == 0 && keyEvent.modifiers == EventModifiers.None && c > 31 && c != 127;
+        }
+
+        // Where an on-screen keyboard takes the typing, its text is the field's (LateUpdate), as for
+        // the characters of single keys.
+        private void TypeRow(string typed)
+        {
+            if (!KeyboardSupported)
+                InsertText(typed, true);
         }
 
         // For callers that deliver key events themselves: edits, but neither ends editing nor redraws.
@@ -383,6 +413,7 @@ namespace VeltoEngine.UI
             string keyboardText = s_DeviceKeyboard.text ?? string.Empty;
             if (m_StoredText != keyboardText)
             {
+                string held = m_StoredText;
                 m_StoredText = string.Empty;
                 for (int i = 0; i < keyboardText.Length; i++)
                 {
@@ -411,7 +442,7 @@ namespace VeltoEngine.UI
                 }
                 // The cut keeps every character whole.
                 if (m_MaxLength > 0 && m_StoredText.Length > m_MaxLength)
-                    m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength));
+                    m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength, held));
                 int length = m_StoredText.Length;
                 m_CaretIndex = length;
                 m_AnchorIndex = length;

@@ -154,9 +154,15 @@ namespace VeltoEngine
             case EventType.Repaint:
                 if (editor.keyboard != null)
                 {
+                    string held = content.text;
                     content.text = editor.keyboard.text;
+                    // The keyboard keeps what the entry keeps, so that its next erase takes a
+                    // character the entry shows, not one the limit left out.
                     if (maxLength >= 0 && content.text.Length > maxLength)
-                        content.text = CutToLength(content.text, maxLength);
+                    {
+                        content.text = content.text.Substring(0, TextElements.Cut(content.text, maxLength, held));
+                        editor.keyboard.text = content.text;
+                    }
                     if (editor.keyboard.done)
                     {
                         editor.keyboard = null;

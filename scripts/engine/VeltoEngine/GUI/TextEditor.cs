@@ -194,11 +194,14 @@ namespace VeltoEngine
             return true;
         }
 
+        // A cursor inside a character (placed between a letter and its mark, or inside an emoji) types
+        // after it, so that the character stays whole.
         public void ReplaceSelected(string replace)
         {
             DeleteSelected();
-            EditedText = EditedText.Insert(cursorIndex, replace);
-            CollapseTo(cursorIndex + replace.Length);
+            int at = TextElements.Ceiling(EditedText, cursorIndex);
+            EditedText = EditedText.Insert(at, replace);
+            CollapseTo(at + replace.Length);
             ForgetColumn();
             RefreshScroll();
             layoutDirty = true;
@@ -213,7 +216,8 @@ namespace VeltoEngine
         {
             if (altCursorIndex == -1)
                 return;
-            int position = altCursorIndex;
+            // Inside a character, the text goes after it.
+            int position = TextElements.Ceiling(EditedText, altCursorIndex);
             string moved = SelectedString();
             EditedText = EditedText.Insert(position, moved);
             if (position < cursorIndex)
@@ -594,12 +598,31 @@ namespace VeltoEngine
             return IsWordCharacter(c) ? CharKind.LetterLike : CharKind.Symbol;
         }
 
+        // The unit at index belongs to a character (a letter with its marks, an emoji sequence, a
+        // flag) that words take whole: it has the class of the character's first unit, so that no
+        // word boundary falls inside one.
+        private char CharacterStartingAt(int index)
+        {
+            string text = EditedText;
+            return text[TextElements.Floor(text, index)];
+        }
+
+        private bool IsWordCharacterAt(int index)
+        {
+            return IsWordCharacter(CharacterStartingAt(index));
+        }
+
+        private CharKind KindAt(int index)
+        {
+            return CharacterKindOf(CharacterStartingAt(index));
+        }
+
         public int NextSeparator(int index)
         {
             int length = EditedText.Length;
-            while (index < length && !IsWordCharacter(EditedText[index]))
+            while (index < length && !IsWordCharacterAt(index))
                 index++;
-            while (index < length && IsWordCharacter(EditedText[index]))
+            while (index < length && IsWordCharacterAt(index))
                 index++;
             return index;
         }
@@ -607,9 +630,9 @@ namespace VeltoEngine
         public int PreviousSeparator(int index)
         {
             index--;
-            while (index > 0 && !IsWordCharacter(EditedText[index]))
+            while (index > 0 && !IsWordCharacterAt(index))
                 index--;
-            while (index >= 0 && IsWordCharacter(EditedText[index]))
+            while (index >= 0 && IsWordCharacterAt(index))
                 index--;
             return index + 1;
         }
@@ -620,11 +643,11 @@ namespace VeltoEngine
             int length = EditedText.Length;
             if (p == length)
                 return p;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             if (kind != CharKind.WhiteSpace)
             {
                 p++;
-                while (p < length && CharacterKindOf(EditedText[p]) == kind)
+                while (p < length && KindAt(p) == kind)
                     p++;
             }
             else if (EditedText[p] == '\t' || EditedText[p] == '\n')
@@ -633,7 +656,7 @@ namespace VeltoEngine
                 return p;
             if (EditedText[p] == ' ')
             {
-                while (p < length && CharacterKindOf(EditedText[p]) == CharKind.WhiteSpace)
+                while (p < length && KindAt(p) == CharKind.WhiteSpace)
                     p++;
             }
             return p;
@@ -646,10 +669,10 @@ namespace VeltoEngine
             p--;
             while (p > 0 && EditedText[p] == ' ')
                 p--;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             if (kind == CharKind.WhiteSpace)
                 return p;
-            while (p > 0 && CharacterKindOf(EditedText[p - 1]) == kind)
+            while (p > 0 && KindAt(p - 1) == kind)
                 p--;
             return p;
         }
@@ -660,7 +683,7 @@ namespace VeltoEngine
             int length = EditedText.Length;
             if (p < 0 || p >= length)
                 return p;
-            CharKind kind = CharacterKindOf(EditedText[p]);
+            CharKind kind = KindAt(p);
             int i = p;
             while (true)
             {
@@ -669,7 +692,7 @@ namespace VeltoEngine
                     return 0;
                 if (i >= length)
                     return length;
-                if (CharacterKindOf(EditedText[i]) != kind)
+                if (KindAt(i) != kind)
                     return direction == 1 ? i : i + 1;
             }
         }
@@ -1138,10 +1161,12 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int start = PreviousWordEnd(cursorIndex);
-                if (start != cursorIndex)
+                // A cursor inside a character erases from its end, so that it goes whole.
+                int end = TextElements.Ceiling(EditedText, cursorIndex);
+                int start = PreviousWordEnd(end);
+                if (start != end)
                 {
-                    EditedText = EditedText.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, end - start);
                     CollapseTo(start);
                     changed = true;
                 }
@@ -1157,10 +1182,13 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int end = NextWordStart(cursorIndex);
-                if (cursorIndex < EditedText.Length)
+                // A cursor inside a character erases from its start, so that it goes whole.
+                int start = TextElements.Floor(EditedText, cursorIndex);
+                int end = NextWordStart(start);
+                if (start < EditedText.Length)
                 {
-                    EditedText = EditedText.Remove(cursorIndex, end - cursorIndex);
+                    EditedText = EditedText.Remove(start, end - start);
+                    CollapseTo(start);
                     changed = true;
                 }
             }
@@ -1175,10 +1203,11 @@ namespace VeltoEngine
                 changed = DeleteSelected();
             else
             {
-                int start = LineStartFrom(cursorIndex - 1);
-                if (start != cursorIndex)
+                int end = TextElements.Ceiling(EditedText, cursorIndex);
+                int start = LineStartFrom(end - 1);
+                if (start != end)
                 {
-                    EditedText = EditedText.Remove(start, cursorIndex - start);
+                    EditedText = EditedText.Remove(start, end - start);
                     CollapseTo(start);
                     changed = true;
                 }

@@ -1,6 +1,7 @@
 using System.Runtime.CompilerServices;
 
 [assembly: InternalsVisibleTo("VeltoEngine.UI")]
+[assembly: InternalsVisibleTo("VeltoUIKit")]
 
 namespace VeltoEngine
 {
@@ -42,6 +43,18 @@ namespace VeltoEngine
             if (text == null)
                 return 0;
             return limit >= text.Length ? text.Length : Floor(text, limit);
+        }
+
+        // Cut for a text that may go on from held, what a field held before an on-screen keyboard
+        // changed it: a unit that joins held's last character and leaves no room for the whole of it
+        // does not take that character, or any of held, back out.
+        internal static int Cut(string text, int limit, string held)
+        {
+            int cut = Cut(text, limit);
+            if (held != null && cut < held.Length && held.Length <= limit && text != null &&
+                text.StartsWith(held, System.StringComparison.Ordinal))
+                return held.Length;
+            return cut;
         }
     }
 }

@@ -168,33 +168,25 @@ public class UITextInput : MonoBehaviour
         get { return caretWidget; }
     }
 
-    // A selection end inside a surrogate pair takes in the whole pair.
+    // A selection end inside a character (a letter with its marks, an emoji sequence, a flag) takes
+    // in the whole character; a caret inside one stands after it, so typing there keeps it.
     int SelectionLow
     {
         get
         {
             int a = Clamp(Mathf.Min(selStart, selEnd));
-            return InsidePair(fieldValue, a) ? a - 1 : a;
+            return a == Clamp(Mathf.Max(selStart, selEnd)) ? TextElements.Ceiling(fieldValue, a) : TextElements.Floor(fieldValue, a);
         }
     }
 
     int SelectionHigh
     {
-        get
-        {
-            int b = Clamp(Mathf.Max(selStart, selEnd));
-            return InsidePair(fieldValue, b) ? b + 1 : b;
-        }
+        get { return TextElements.Ceiling(fieldValue, Clamp(Mathf.Max(selStart, selEnd))); }
     }
 
     static bool PairAt(string s, int i)
     {
         return i >= 0 && i + 1 < s.Length && char.IsHighSurrogate(s[i]) && char.IsLowSurrogate(s[i + 1]);
-    }
-
-    static bool InsidePair(string s, int i)
-    {
-        return PairAt(s, i - 1);
     }
 
     public string TextBeforeSelection
@@ -286,12 +278,18 @@ public class UITextInput : MonoBehaviour
 
     public void Set(string v)
     {
+        Set(v, null);
+    }
+
+    // held: the value the on-screen keyboard's text goes on from, kept whole by the limit's cut.
+    void Set(string v, string held)
+    {
         if (needsInit)
             PrepareFromLabel();
         drawOffset = 0;
         if (v != null && (int)Application.platform == 22)
             v = v.Replace(UIKitConstants.InputPlatformReplaced, UIKitConstants.InputPlatformReplacement);
-        v = ValidateText(v);
+        v = ValidateText(v, held);
         if (isSelected && keyboard != null && keyboardText != v)
         {
             keyboard.text = v;
@@ -316,14 +314,21 @@ public class UITextInput : MonoBehaviour
 
     public string ValidateText(string s)
     {
+        return ValidateText(s, null);
+    }
+
+    string ValidateText(string s, string held)
+    {
         if (string.IsNullOrEmpty(s))
             return "";
         StringBuilder b = new StringBuilder(s.Length);
         for (int i = 0; i < s.Length; i += UnitLength(s, i))
             AppendValidated(b, s, i);
-        if (characterLimit > 0 && b.Length > characterLimit)
-            b.Length = PairAt(b.ToString(), characterLimit - 1) ? characterLimit - 1 : characterLimit;
-        return b.ToString();
+        string v = b.ToString();
+        // The cut keeps every character whole.
+        if (characterLimit > 0 && v.Length > characterLimit)
+            v = v.Substring(0, TextElements.Cut(v, characterLimit, held));
+        return v;
     }
 
     // A surrogate pair is one character of two code units; any other code unit is one.
@@ -424,6 +429,8 @@ public class UITextInput : MonoBehaviour
         return (char)0;
     }
 
+    // Inserts a character (a letter with its marks, an emoji sequence, a flag) at a time, each whole
+    // or not at all, up to the first that does not fit the limit: no later one goes in past it.
     public virtual void Insert(string text)
     {
         string left = TextBeforeSelection;
@@ -431,19 +438,22 @@ public class UITextInput : MonoBehaviour
         StringBuilder b = new StringBuilder(left);
         if (text != null)
         {
-            for (int i = 0; i < text.Length; i += UnitLength(text, i))
+            for (int i = 0; i < text.Length;)
             {
+                int end = TextElements.Next(text, i);
                 if (text[i] == '\b')
                 {
                     // The final value is built from the captured parts, so a backspace here takes back
                     // the last character built so far.
-                    if (b.Length > 0)
-                        b.Length = b.Length - (InsidePair(b.ToString(), b.Length - 1) ? 2 : 1);
+                    string built = b.ToString();
+                    b.Length = TextElements.Previous(built, built.Length);
+                    i++;
                     continue;
                 }
-                if (characterLimit > 0 && b.Length + right.Length + UnitLength(text, i) > characterLimit)
+                if (characterLimit > 0 && b.Length + right.Length + end - i > characterLimit)
                     break;
-                AppendValidated(b, text, i);
+                for (; i < end; i += UnitLength(text, i))
+                    AppendValidated(b, text, i);
             }
         }
         selStart = b.Length;
@@ -466,8 +476,8 @@ public class UITextInput : MonoBehaviour
         {
             if (selEnd == 0)
                 return;
-            // A pair before the caret goes as one; a caret inside a pair takes the whole pair.
-            selEnd = selEnd - (InsidePair(v, selEnd - 1) ? 2 : 1);
+            // The character before the caret goes whole; a caret inside one takes all of it.
+            selEnd = TextElements.Previous(v, TextElements.Ceiling(v, selEnd));
         }
         Insert("");
     }
@@ -578,19 +588,31 @@ public class UITextInput : MonoBehaviour
             string c = Input.compositionString ?? "";
             if (c.Length == 0)
             {
+                // The characters typed between two keys go in together, so that the limit keeps
+                // the first ones that fit and none after them.
                 string typed = Input.inputString ?? "";
-                for (int i = 0; i < typed.Length; i += UnitLength(typed, i))
+                StringBuilder run = new StringBuilder();
+                for (int i = 0; i < typed.Length; i = TextElements.Next(typed, i))
                 {
                     char ch = typed[i];
+                    if (ch >= ' ' && (ch < '\uF700' || ch > '\uF703'))
+                    {
+                        run.Append(typed, i, TextElements.Next(typed, i) - i);
+                        continue;
+                    }
+                    if (run.Length > 0)
+                    {
+                        Insert(run.ToString());
+                        run.Length = 0;
+                    }
                     if (ch == '\b')
                     {
                         Backspace();
                     }
                     else if (ch == '\n' || ch == '\r')
                     {
-                        // Return submits; a one-line field also lets go of the focus and takes no more keys.
-                        if (ch == '\r' && i + 1 < typed.Length && typed[i + 1] == '\n')
-                            i++;
+                        // Return (a line feed, or a carriage return with or without one) submits; a
+                        // one-line field also lets go of the focus and takes no more keys.
                         Submit();
                         if (!label || label.lineLimit == 1)
                         {
@@ -598,11 +620,9 @@ public class UITextInput : MonoBehaviour
                             return;
                         }
                     }
-                    else if (ch >= ' ' && (ch < '\uF700' || ch > '\uF703'))
-                    {
-                        Insert(typed.Substring(i, UnitLength(typed, i)));
-                    }
                 }
+                if (run.Length > 0)
+                    Insert(run.ToString());
             }
             if (c != lastComposition)
             {
@@ -684,7 +704,7 @@ public class UITextInput : MonoBehaviour
         else if (t != keyboardText)
         {
             keyboardText = t;
-            Set(t);
+            Set(t, fieldValue);
         }
         if (keyboard != null && (keyboard.done || !keyboard.active))
         {

@@ -11,6 +11,10 @@ namespace GUIScripts
     {
         public static string[] Run(string group)
         {
+            // "Walk 0061.D83D.DC69...": the stops of each operation over that text, for the caller to
+            // hold against its own boundaries.
+            if (group.StartsWith("Walk "))
+                return Walk(group.Substring(5));
             CheckTable table = new CheckTable(group);
             switch (group)
             {
@@ -158,6 +162,57 @@ namespace GUIScripts
             return string.Join(" ", units);
         }
 
+        // One row per operation, "NAME: I I I", the cursor (or, for the deletes forward, the length
+        // erased) after each time it runs, from the end or the start of the text until it stops moving.
+        private static string[] Walk(string hex)
+        {
+            string text = "";
+            foreach (string unit in hex.Split('.'))
+                text += (char)int.Parse(unit, System.Globalization.NumberStyles.HexNumber);
+            object[][] walks = {
+                new object[] {"backspace", TextEditOp.DeleteBackward, text.Length},
+                new object[] {"left", TextEditOp.CursorLeft, text.Length},
+                new object[] {"right", TextEditOp.CursorRight, 0},
+                new object[] {"delete", TextEditOp.DeleteForward, 0},
+                new object[] {"word left", TextEditOp.CursorWordLeft, text.Length},
+                new object[] {"word right", TextEditOp.CursorWordRight, 0},
+                new object[] {"previous word end", TextEditOp.CursorPrevWordEnd, text.Length},
+                new object[] {"next word start", TextEditOp.CursorNextWordStart, 0},
+                new object[] {"delete word backward", TextEditOp.DeleteWordBackward, text.Length},
+                new object[] {"delete word forward", TextEditOp.DeleteWordForward, 0},
+            };
+            System.Collections.Generic.List<string> rows = new System.Collections.Generic.List<string>();
+            foreach (object[] walk in walks)
+            {
+                TextEditor editor = Editor(text, (int)walk[2], (int)walk[2]);
+                editor.controlId = -1;
+                string stops = "";
+                for (int i = 0; i < 64; i++)
+                {
+                    string before = State(editor);
+                    editor.Perform((TextEditOp)walk[1]);
+                    if (State(editor) == before)
+                        break;
+                    TextEditOp op = (TextEditOp)walk[1];
+                    bool forward = op == TextEditOp.DeleteForward || op == TextEditOp.DeleteWordForward;
+                    int at = forward ? text.Length - editor.content.text.Length : editor.cursorIndex;
+                    stops += " " + at;
+                }
+                rows.Add(walk[0] + ":" + stops);
+            }
+            // Selecting the word at each unit: both ends.
+            string words = "";
+            for (int i = 0; i < text.Length; i++)
+            {
+                TextEditor editor = Editor(text, i, i);
+                editor.controlId = -1;
+                editor.SelectWordAtCursor();
+                words += " " + editor.anchorIndex + " " + editor.cursorIndex;
+            }
+            rows.Add("select word:" + words);
+            return rows.ToArray();
+        }
+
         // What a reader sees as one character is erased, stepped over and cut whole. Each row: text,
         // cursor, anchor, operation, text after and cursor after.
         private static void Characters(CheckTable table)
@@ -181,6 +236,13 @@ namespace GUIScripts
                 new object[] {flags, 0, 0, TextEditOp.ExtendRight, flags, 4},
                 new object[] {"a" + accents, 4, 4, TextEditOp.ExtendLeft, "a" + accents, 1},
                 new object[] {"a" + family + "b", 3, 1, TextEditOp.DeleteBackward, "ab", 1},
+                // A cursor inside a character (between a letter and its marks, inside an emoji): the
+                // word and line erases take that character whole.
+                new object[] {"x" + accents + " y", 2, 2, TextEditOp.DeleteWordBackward, " y", 0},
+                new object[] {"x" + accents + " y", 2, 2, TextEditOp.DeleteWordForward, "xy", 1},
+                new object[] {"a" + family + " b", 5, 5, TextEditOp.DeleteWordForward, "ab", 1},
+                new object[] {"a" + family + "b", 5, 5, TextEditOp.DeleteToLineStart, "b", 0},
+                new object[] {"x\n" + accents + "y", 3, 3, TextEditOp.DeleteToLineStart, "x\ny", 2},
             };
             foreach (object[] row in cases)
             {
@@ -197,6 +259,20 @@ namespace GUIScripts
             cut.Perform(TextEditOp.CutText);
             table.Equal("cut to the middle of a skin-toned emoji", Units(GUIUtility.systemCopyBuffer) + " | " + Units(cut.content.text),
                         Units("a" + thumb) + " | " + Units("b"));
+
+            // A cursor inside a character types after it.
+            TextEditor inside = Editor("a" + accents + "b", 2, 2);
+            inside.controlId = -1;
+            inside.InsertChar('x');
+            table.Equal("typed with the cursor between a letter and its marks", Units(inside.content.text) + " | " + inside.cursorIndex,
+                        Units("a" + accents + "xb") + " | 5");
+
+            // A selection moved to a secondary cursor inside a character goes after it.
+            TextEditor moved = Editor("ab" + accents + "c", 0, 1);
+            moved.altCursorIndex = 3;
+            moved.MoveSelectionToAlt();
+            table.Equal("moved to a secondary cursor between a letter and its marks", Units(moved.content.text) + " | " + moved.cursorIndex,
+                        Units("b" + accents + "ac") + " | 5");
         }
 
         private static void Pasteboard(CheckTable table)

@@ -258,7 +258,8 @@ namespace UIScripts
         }
 
         // Edits a field as a table row says: text, maxLength, anchor, caret and what is done ("type
-        // TEXT", "key CHARACTERS" typed one at a time, "backspace", "delete", "left" or "right"). The
+        // TEXT", "key CHARACTERS" typed one at a time, "backspace", "delete", "left" or "right", the
+        // last two also as "word left" and "word right"). The
         // row's name.
         private static string Edit(TextEntryField field, object[] row)
         {
@@ -276,8 +277,10 @@ namespace UIScripts
             }
             else
             {
-                int code = action == "backspace" ? 8 : action == "delete" ? 127 : action == "left" ? 276 : 275;
-                field.FeedKeyEvent(Key(code, '\0', 0));
+                bool word = action.StartsWith("word ");
+                string key = word ? action.Substring(5) : action;
+                int code = key == "backspace" ? 8 : key == "delete" ? 127 : key == "left" ? 276 : 275;
+                field.FeedKeyEvent(Key(code, '\0', word ? 2 : 0));
             }
             return Units((string)row[0]) + " limit " + row[1] + " at " + row[2] + "," + row[3] + " " + Units(action);
         }
@@ -334,6 +337,9 @@ namespace UIScripts
                 new object[] {"a" + accents, 0, 4, 4, "backspace", "a", 1},
                 new object[] {"a" + accents, 0, 1, 1, "right", "a" + accents, 4},
                 new object[] {"a" + family + "b", 0, 1, 1, "right", "a" + family + "b", 12},
+                // A mark after a separator joins it into one character: a word step stops beside it.
+                new object[] {"ab ́cd", 0, 0, 0, "word right", "ab ́cd", 4},
+                new object[] {"ab ́cd", 0, 6, 6, "word left", "ab ́cd", 2},
                 new object[] {"a" + family + "b", 0, 12, 12, "left", "a" + family + "b", 1},
                 new object[] {"a" + family + "b", 0, 1, 3, "backspace", "ab", 1},
                 new object[] {"a" + thumb + "b", 0, 1, 3, "type z", "azb", 2},

@@ -104,6 +104,9 @@ namespace UIKitScripts
                 {"x" + smile + "y", 0, 2, 4, "backspace", "x"},
                 {"x" + smile + "y", 0, 0, 2, "insert z", "zy"},
                 {"a", 0, 1, 1, "insert " + smile + "\b", "a"},
+                // A caret inside a character types after it and keeps it.
+                {"a" + smile + "b", 0, 2, 2, "insert z", "a" + smile + "zb"},
+                {"ae\u0301b", 0, 2, 2, "insert z", "ae\u0301zb"},
             };
             UITextInput field = Field("pairs");
             for (int i = 0; i < cases.GetLength(0); i++)
