@@ -104,9 +104,13 @@ TEST(TextEditorCharactersTest, EveryEraseAndStepStopsOnIcusBoundaries)
             for (size_t at; in >> at;)
                 stops.push_back(at);
             if (name == "backspace" || name == "left")
+            {
                 EXPECT_EQ(down, stops) << row;
+            }
             else if (name == "right" || name == "delete")
+            {
                 EXPECT_EQ(up, stops) << row;
+            }
             for (size_t at : stops)
                 EXPECT_TRUE(std::find(b.begin(), b.end(), at) != b.end()) << row << ": " << at;
         }
