@@ -25,6 +25,10 @@ public enum ProfileDamage
     NoDevice,
     OtherDevice,
     NoModel,
+    // Not damage: the open or a read of the file itself failed (no permission, no descriptor left, a
+    // failing disk), so nothing is known of what it holds. It stays where it is and is read again at
+    // the next start; nothing is written over it before then.
+    CannotRead,
 }
 
 // A string writer whose reported encoding is UTF-8, so the XML declaration names UTF-8.
@@ -83,6 +87,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public int saveRequests;
     // What a damaged own file held before its damage; the start goes on from it when no whole copy is left.
     private StatProfile recovered;
+    // The files of this run whose open or read failed, with the error: none of them is written over,
+    // moved or pruned until a later start reads them.
+    private readonly Dictionary<string, string> refusedReads = new Dictionary<string, string>();
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -207,8 +214,98 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Debug.Log("ProfileStore: not saved, no profile has been loaded yet");
             return;
         }
+        if (OwnFileRefused())
+        {
+            // What this run holds started from nothing: written, it would replace the player's progress.
+            Log("Not saved: " + OwnPath() + " could not be read at the start" + LineEnd);
+            Debug.Log("ProfileStore: not saved, the profile could not be read at the start");
+            NoteFailedSave(true);
+            return;
+        }
         WriteProfile(StampProfile(own));
         Log("Save done" + LineEnd);
+    }
+
+    private string OwnPath()
+    {
+        return Path.Combine(LocalFolder(), OwnFileName());
+    }
+
+    private string OwnCloudPath()
+    {
+        return Path.Combine(CloudFolder(), OwnFileName());
+    }
+
+    private bool OwnFileRefused()
+    {
+        return refusedReads.ContainsKey(OwnPath());
+    }
+
+    // The own file is not mirrored, merged with its cloud copy or pruned of merge bases while its cloud
+    // copy, a merge base or the own file itself could not be read in this run.
+    private bool OwnMirrorHeld()
+    {
+        if (refusedReads.Count == 0)
+            return false;
+        if (OwnFileRefused() || refusedReads.ContainsKey(OwnCloudPath()))
+            return true;
+        foreach (string path in refusedReads.Keys)
+        {
+            if (IsBasePath(path))
+                return true;
+        }
+        return false;
+    }
+
+    private bool IsBasePath(string path)
+    {
+        string name = Path.GetFileName(path);
+        return SameFolder(Path.GetDirectoryName(path), BaseFolder()) &&
+               name.StartsWith(OwnFileName(), StringComparison.Ordinal) &&
+               name.EndsWith(BaseSuffix, StringComparison.Ordinal);
+    }
+
+    // A file whose read failed is named once a run, with what the run does without it.
+    private void NoteRefusedRead(string path, string error)
+    {
+        if (refusedReads.ContainsKey(path))
+            return;
+        refusedReads[path] = error;
+        string then;
+        string what;
+        if (path == OwnPath())
+        {
+            what = "the profile ";
+            then = "; it is left as it is and read again at the next start, and this run saves nothing";
+        }
+        else if (path == OwnCloudPath())
+        {
+            what = "the cloud copy ";
+            then = "; it is left as it is and read again at the next start, and this run does not copy the " +
+                   "profile to the cloud";
+        }
+        else if (IsBasePath(path))
+        {
+            what = "the merge base ";
+            then = "; it is left as it is and read again at the next start, and this run does not copy the " +
+                   "profile to the cloud";
+        }
+        else
+        {
+            what = "";
+            then = "; it is left as it is and read again at the next start";
+        }
+        Log("Could not read " + path + ": " + error + LineEnd);
+        Debug.LogError("ProfileStore: could not read " + what + path + ": " + error + then);
+    }
+
+    // Whether the path may be written: never over a file this run could not read.
+    private bool MayReplace(string path)
+    {
+        if (!refusedReads.ContainsKey(path))
+            return true;
+        Log("Not written, it could not be read in this run: " + path + LineEnd);
+        return false;
     }
 
     public StatProfile StampProfile(StatProfile record)
@@ -231,7 +328,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return false;
         }
         NoteFailedSave(false);
-        if (IsCloudAvailable())
+        if (IsCloudAvailable() && OwnMirrorHeld())
+        {
+            Log("Not copied to the cloud: a file of the profile could not be read in this run" + LineEnd);
+        }
+        else if (IsCloudAvailable())
         {
             string local = Path.Combine(LocalFolder(), name);
             StatProfile cloud = CloudCopyOfOwn();
@@ -239,6 +340,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             bool guessed = false;
             CloudRelation relation =
                 cloud != null ? Relate(record, cloud, false, out merged, out guessed) : CloudRelation.Behind;
+            if (OwnMirrorHeld())
+            {
+                Log("Not copied to the cloud: a file of the profile could not be read in this run" + LineEnd);
+                return true;
+            }
             if (relation == CloudRelation.Ahead || relation == CloudRelation.Merged)
             {
                 // The cloud copy changed elsewhere since this one was built: its changes are kept too.
@@ -376,7 +482,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private void RememberVersion(StatProfile record)
     {
         string path = record != null ? VersionPath(ProfileDescent.Version(record)) : null;
-        if (path == null || (File.Exists(path) && LoadFile(path) != null))
+        if (path == null || OwnMirrorHeld())
+            return;
+        // A kept copy that cannot be read now is not written over either.
+        if ((File.Exists(path) && LoadFile(path) != null) || !MayReplace(path))
             return;
         byte[] bytes = Encode(record);
         if (bytes == null)
@@ -398,7 +507,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         RememberVersion(current);
         string folder = BaseFolder();
-        if (string.IsNullOrEmpty(folder))
+        if (string.IsNullOrEmpty(folder) || OwnMirrorHeld())
             return;
         List<uint> line = ProfileDescent.Lineage(current);
         string prefix = OwnFileName() + ".";
@@ -437,6 +546,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         Behind,
         Ahead,
         Merged,
+        // A file the answer needs could not be read in this run.
+        Held,
     }
 
     private CloudRelation Relate(StatProfile mine, StatProfile theirs, bool theirsNewer,
@@ -450,6 +561,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return CloudRelation.Same;
         if (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null)
             return CloudRelation.Behind;
+        if (OwnMirrorHeld())
+            return CloudRelation.Held;
         if (theirsLine.Contains(mineLine[0]))
             return CloudRelation.Ahead;
         StatProfile agreed = null;
@@ -461,6 +574,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 break;
             }
         }
+        if (OwnMirrorHeld())
+            return CloudRelation.Held;
         merged = Merge(mine, theirs, agreed, theirsNewer);
         if (agreed == null && SameValues(merged, mine))
             return CloudRelation.Behind;
@@ -571,6 +686,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         switch (Relate(mine, theirs, theirsNewer, out merged, out guessed))
         {
             case CloudRelation.Same:
+            case CloudRelation.Held:
                 return;
             case CloudRelation.Behind:
                 Log("Changed only locally: " + name + LineEnd);
@@ -599,7 +715,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return;
         StatProfile mine = LoadFile(local[0]);
         StatProfile theirs = LoadFile(cloudPath);
-        if (mine != null && theirs != null && ProfileDescent.Version(mine) == ProfileDescent.Version(theirs))
+        if (mine != null && theirs != null && ProfileDescent.Version(mine) == ProfileDescent.Version(theirs) &&
+            !OwnMirrorHeld())
             RememberVersions(mine);
     }
 
@@ -674,6 +791,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         string path = Path.Combine(folder, name);
         string temporary = path + TemporarySuffix;
         Log("Writing " + (SameFolder(folder, LocalFolder()) ? "in the local folder" : "in " + folder) + LineEnd);
+        if (!MayReplace(path))
+            return false;
         if (Directory.Exists(path))
         {
             Log("Not written, a folder is in the way: " + path + LineEnd);
@@ -977,6 +1096,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     whole.Add(file);
                 continue;
             }
+            // Told where it was refused; it stays where it is.
+            if (damage == ProfileDamage.CannotRead)
+                continue;
             // A record cut short is trusted only when it names this device; one that reads to its end
             // is this device's file and keeps what it holds.
             bool kept = partial != null &&
@@ -1032,7 +1154,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         StatProfile partial;
         ProfileDamage damage;
-        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None;
+        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None &&
+               damage != ProfileDamage.CannotRead;
     }
 
     public List<string> FindFiles(string folder, bool own)
@@ -1062,6 +1185,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string c in cloud)
         {
             string name = Path.GetFileName(c);
+            if (name == OwnFileName() && OwnMirrorHeld())
+            {
+                Log("Not mirrored in this run: " + name + LineEnd);
+                continue;
+            }
             bool seen = false;
             for (int i = 0; i < local.Count; i++)
             {
@@ -1100,6 +1228,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string l in local)
         {
             string name = Path.GetFileName(l);
+            if (name == OwnFileName() && OwnMirrorHeld())
+                continue;
             bool seen = false;
             foreach (string c in cloud)
             {
@@ -1135,6 +1265,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("Not copied, missing: " + source + LineEnd);
             return false;
         }
+        if (!MayReplace(destination))
+            return false;
         string temporary = destination + TemporarySuffix;
         try
         {
@@ -1230,6 +1362,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("Missing: " + path + LineEnd);
             return null;
         }
+        // The open and the read of the file apart from the reading of its bytes: a file that cannot be
+        // opened or read now is not damaged, and nothing may be written over it.
+        byte[] bytes;
         try
         {
             long length = new FileInfo(path).Length;
@@ -1239,8 +1374,22 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 damage = ProfileDamage.Unreadable;
                 return null;
             }
+            bytes = File.ReadAllBytes(path);
+        }
+        catch (FileNotFoundException)
+        {
+            Log("Missing: " + path + LineEnd);
+            return null;
+        }
+        catch (Exception error)
+        {
+            damage = ProfileDamage.CannotRead;
+            NoteRefusedRead(path, error.Message.TrimEnd('.'));
+            return null;
+        }
+        try
+        {
             StatProfile record;
-            byte[] bytes = File.ReadAllBytes(path);
             int start = 0;
             MySerializer.SealState seal = MySerializer.SealState.Unsealed;
             if (format != SaveFormat.Text)
