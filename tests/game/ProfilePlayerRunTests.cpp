@@ -467,6 +467,40 @@ TEST_P(RefusedReadPlayerRun, AFileThatCannotBeReadIsLeftAsItIsAndTheNextStartSho
         }
 }
 
+// A merge base whose write fails (the disk refusing the bytes of its temporary file) is named in the
+// run's error and warned of at the next start, once.
+TEST_F(OtherOwnerPlayerRun, AMergeBaseThatCannotBeWrittenIsNamedAndWarnedOfAtTheNextStart)
+{
+    ChildRun run;
+    ASSERT_EQ("0", RunIn(Home(), 3, run)) << run.output;
+    ASSERT_EQ("3",
+              RunIn(Home(), 5, run,
+                    {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=.synced.tmp",
+                     "VELTO_REFUSE_IO_CALL=write", "VELTO_REFUSE_IO_ERRNO=EIO"}))
+        << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
+    const std::vector<std::string> faults = game_test::FaultLines(run.output);
+    ASSERT_EQ(1u, faults.size()) << run.output;
+    const std::string prefix =
+        "[error] ProfileStore: could not write the merge base " + Caches() + "/" + Name() + ".";
+    ASSERT_EQ(0u, faults[0].find(prefix)) << faults[0];
+    const std::string base = faults[0].substr(prefix.size() - Caches().size() - Name().size() - 2,
+                                              Caches().size() + Name().size() + 2 + 8 + 7);
+    EXPECT_FALSE(fs::exists(base)) << base;
+    EXPECT_EQ(std::vector<std::string>(), FilesEnding(Caches(), ".tmp"));
+
+    ChildRun next;
+    EXPECT_EQ("8", RunIn(Home(), 0, next)) << next.output;
+    EXPECT_EQ(
+        std::vector<std::string>{"[warning] ProfileStore: the last write of the merge base " + base +
+                                 " failed; a merge with a copy changed elsewhere since may not find what "
+                                 "the two copies shared"},
+        game_test::FaultLines(next.output))
+        << next.output;
+    EXPECT_EQ("8", RunIn(Home(), 0, next)) << next.output;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(next.output)) << next.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Errors, RefusedReadPlayerRun,
                          ::testing::Values("EACCES", "EMFILE", "ENFILE", "EIO"));
 

@@ -5,12 +5,14 @@
 //   VELTO_REFUSE_IO_PATHS  paths separated by ':'; a file is refused when its path as opened ends
 //                          with one of them ("/Documents/x.dat", ".synced")
 //   VELTO_REFUSE_IO_CALL   "open" (the default): the open itself fails; "read": the open succeeds and
-//                          every read of the descriptor fails
+//                          every read of the descriptor fails; "write": an open for writing succeeds
+//                          and every write and sync of the descriptor fails
 //   VELTO_REFUSE_IO_ERRNO  EACCES (the default), EMFILE, ENFILE, EIO or a number
 //
 // Each refusal is told on standard error ("RefuseIoShim: refused open of PATH: ERROR"), so a test
-// can tell a refusal that happened from one that was never asked for. Opens for writing are let
-// through: the shim stands for a file that cannot be read, not for a folder that cannot be written.
+// can tell a refusal that happened from one that was never asked for. Unless writes are refused, opens
+// for writing are let through: the shim then stands for a file that cannot be read, not for a folder
+// that cannot be written.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -49,10 +51,20 @@ static int RefusedErrno(void)
     return number > 0 ? number : EACCES;
 }
 
-static int RefusesReads(void)
+static int RefusesCall(const char* name)
 {
     const char* call = getenv("VELTO_REFUSE_IO_CALL");
-    return call != NULL && strcmp(call, "read") == 0;
+    return call != NULL && strcmp(call, name) == 0;
+}
+
+static int RefusesReads(void)
+{
+    return RefusesCall("read");
+}
+
+static int RefusesWrites(void)
+{
+    return RefusesCall("write");
 }
 
 static int IsRefusedPath(const char* path)
@@ -135,7 +147,7 @@ static int RefuseOpen(const char* path, int flags)
 {
     if ((flags & O_ACCMODE) != O_RDONLY || !IsRefusedPath(path))
         return 0;
-    if (RefusesReads())
+    if (RefusesReads() || RefusesWrites())
         return 0;
     const int error = RefusedErrno();
     Tell("open", path, error);
@@ -145,7 +157,8 @@ static int RefuseOpen(const char* path, int flags)
 
 static int Opened(const char* path, int flags, int fd)
 {
-    if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY && RefusesReads() && IsRefusedPath(path))
+    const int reading = (flags & O_ACCMODE) == O_RDONLY;
+    if (fd >= 0 && (reading ? RefusesReads() : RefusesWrites()) && IsRefusedPath(path))
         Track(fd, path);
     return fd;
 }
@@ -202,15 +215,60 @@ int __open64_2(const char* path, int flags)
     return open64(path, flags);
 }
 
-static int RefuseRead(int fd)
+// Descriptors are tracked only for the refused call, so a tracked one refuses it.
+static int Refuse(int fd, const char* call)
 {
     char path[4096];
     if (!IsTracked(fd, path, sizeof(path)))
         return 0;
     const int error = RefusedErrno();
-    Tell("read", path, error);
+    Tell(call, path, error);
     errno = error;
     return 1;
+}
+
+static int RefuseRead(int fd)
+{
+    return Refuse(fd, "read");
+}
+
+typedef ssize_t (*WriteFunction)(int, const void*, size_t);
+typedef ssize_t (*PwriteFunction)(int, const void*, size_t, off_t);
+typedef int (*SyncFunction)(int);
+
+ssize_t write(int fd, const void* buffer, size_t count)
+{
+    if (Refuse(fd, "write"))
+        return -1;
+    return VELTO_NEXT("write", WriteFunction)(fd, buffer, count);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    if (Refuse(fd, "write"))
+        return -1;
+    return VELTO_NEXT("pwrite", PwriteFunction)(fd, buffer, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset)
+{
+    if (Refuse(fd, "write"))
+        return -1;
+    return VELTO_NEXT("pwrite64", PwriteFunction)(fd, buffer, count, offset);
+}
+
+int fsync(int fd)
+{
+    if (Refuse(fd, "sync"))
+        return -1;
+    return VELTO_NEXT("fsync", SyncFunction)(fd);
+}
+
+int fdatasync(int fd)
+{
+    if (Refuse(fd, "sync"))
+        return -1;
+    return VELTO_NEXT("fdatasync", SyncFunction)(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t count)

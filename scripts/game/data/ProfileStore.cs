@@ -58,6 +58,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     // preference key below stands for it.
     public const string UnsavedSuffix = ".unsaved";
     public const string UnsavedPreferenceKey = "ProfileSaveFailed";
+    public const string UnsavedBasePreferenceKey = "ProfileBaseSaveFailed";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -498,8 +499,66 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         catch (Exception error)
         {
             Log("Could not keep the synced copy " + path + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not write the merge base " + path + ": " + error.Message);
             DeleteQuietly(path + TemporarySuffix);
+            NoteFailedBase(path);
         }
+    }
+
+    // A merge base that could not be written is remembered beside the profile (or in a preference) until
+    // the next start, which warns of it: a later merge with a copy changed elsewhere needs it.
+    private void NoteFailedBase(string path)
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
+        try
+        {
+            File.AppendAllText(marker, path + LineEnd);
+        }
+        catch (Exception error)
+        {
+            Log("Could not note the failed merge base in " + marker + ": " + error.Message + LineEnd);
+            try
+            {
+                PlayerPrefs.SetString(UnsavedBasePreferenceKey, path);
+            }
+            catch (Exception)
+            {
+            }
+        }
+    }
+
+    private void ReportFailedBases()
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
+        List<string> paths = new List<string>();
+        try
+        {
+            if (File.Exists(marker))
+            {
+                foreach (string line in File.ReadAllLines(marker))
+                {
+                    if (line.Length > 0 && !paths.Contains(line))
+                        paths.Add(line);
+                }
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + marker + ": " + error.Message + LineEnd);
+            paths.Add(BaseFolder());
+        }
+        if (PlayerPrefs.HasKey(UnsavedBasePreferenceKey))
+        {
+            string noted = PlayerPrefs.GetString(UnsavedBasePreferenceKey);
+            if (!paths.Contains(noted))
+                paths.Add(noted);
+            PlayerPrefs.DeleteKey(UnsavedBasePreferenceKey);
+        }
+        foreach (string path in paths)
+            Debug.LogWarning("ProfileStore: the last write of the merge base " + path +
+                             " failed; a merge with a copy changed elsewhere since may not find what the two " +
+                             "copies shared");
+        DeleteQuietly(marker);
     }
 
     // Keeps the version the own file now holds and drops the kept versions it does not descend from.
@@ -826,6 +885,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (!loaded)
         {
             ReportFailedSave();
+            ReportFailedBases();
             RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
             if (own.Count == 1)
