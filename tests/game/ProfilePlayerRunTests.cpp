@@ -98,7 +98,7 @@ protected:
             {"/bin/sh", "-c",
              std::string(kProtoc) +
                  " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record +
-                 "' | sed -n 's/^Descent: \"[0-9a-f]\\{8\\}//p' | tr -cd ' ' | wc -c"});
+                 "' | sed -n 's/^Descent: \"[0-9a-f]\\{8\\}//p' | sed 's/ |.*//' | tr -cd ' ' | wc -c"});
         return size_t(std::atoi(decoded.output.c_str()));
     }
 

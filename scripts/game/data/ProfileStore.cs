@@ -59,6 +59,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string UnsavedSuffix = ".unsaved";
     public const string UnsavedPreferenceKey = "ProfileSaveFailed";
     public const string UnsavedBasePreferenceKey = "ProfileBaseSaveFailed";
+    public const string InstallSuffix = ".install";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -91,6 +92,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     // The files of this run whose open or read failed, with the error: none of them is written over,
     // moved or pruned until a later start reads them.
     private readonly Dictionary<string, string> refusedReads = new Dictionary<string, string>();
+    private uint install;
+    private string installPath;
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -321,7 +324,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
-        ProfileDescent.Advance(record);
+        ProfileDescent.Advance(record, InstallId());
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
@@ -452,6 +455,51 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     protected virtual string BaseFolder()
     {
         return Application.temporaryCachePath;
+    }
+
+    // This install's id, which names its versions of the profile and its part of their tally: random,
+    // kept beside the merge bases. An id that cannot be read or kept is a new one for the run, which
+    // only starts a new count.
+    private uint InstallId()
+    {
+        string folder = BaseFolder();
+        string path = string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + InstallSuffix);
+        if (install != 0 && path == installPath)
+            return install;
+        installPath = path;
+        bool readable = true;
+        try
+        {
+            uint kept;
+            if (path != null && File.Exists(path) &&
+                uint.TryParse(File.ReadAllText(path).Trim(), NumberStyles.AllowHexSpecifier,
+                              CultureInfo.InvariantCulture, out kept) &&
+                kept != 0)
+            {
+                install = kept;
+                return install;
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+            readable = false;
+        }
+        do
+            install = BitConverter.ToUInt32(Guid.NewGuid().ToByteArray(), 0);
+        while (install == 0);
+        if (path == null || !readable)
+            return install;
+        try
+        {
+            Directory.CreateDirectory(folder);
+            File.WriteAllText(path, install.ToString("x8", CultureInfo.InvariantCulture));
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the install id in " + path + ": " + error.Message + LineEnd);
+        }
+        return install;
     }
 
     private string VersionPath(uint version)
@@ -618,11 +666,26 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         List<uint> theirsLine = ProfileDescent.Lineage(theirs);
         if (mineLine[0] == theirsLine[0])
             return CloudRelation.Same;
-        if (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null)
+        // The tallies tell at any age which copy counts every version of the other.
+        Tally mineTally = ProfileDescent.ReadTally(mine);
+        Tally theirsTally = ProfileDescent.ReadTally(theirs);
+        bool tallied = mineTally != null && theirsTally != null && mineTally.Matches(mine) &&
+                       theirsTally.Matches(theirs) && mineTally.SameRoot(theirsTally);
+        if (tallied)
+        {
+            bool behind = theirsTally.CountedBy(mineTally);
+            bool ahead = mineTally.CountedBy(theirsTally);
+            if (behind && !ahead)
+                return CloudRelation.Behind;
+            if (ahead && !behind)
+                return CloudRelation.Ahead;
+            tallied = !behind;
+        }
+        if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
             return CloudRelation.Behind;
         if (OwnMirrorHeld())
             return CloudRelation.Held;
-        if (theirsLine.Contains(mineLine[0]))
+        if (!tallied && theirsLine.Contains(mineLine[0]))
             return CloudRelation.Ahead;
         StatProfile agreed = null;
         foreach (uint version in mineLine)
@@ -636,12 +699,23 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (OwnMirrorHeld())
             return CloudRelation.Held;
         merged = Merge(mine, theirs, agreed, theirsNewer);
-        if (agreed == null && SameValues(merged, mine))
+        Tally tally = null;
+        if (tallied)
+        {
+            // The summed statistics are each install's changes, whatever the two copies last shared.
+            tally = Tally.Merge(mineTally, theirsTally);
+            foreach (StatField field in StatProfile.Fields)
+            {
+                if (field.rule == StatReadRule.Sum)
+                    field.setOwn(merged, tally.Value(field.tag));
+            }
+        }
+        if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;
-        if (agreed == null && SameValues(merged, theirs))
+        if (agreed == null && !tallied && SameValues(merged, theirs))
             return CloudRelation.Ahead;
-        ProfileDescent.MarkMerge(merged, mineLine, theirsLine);
-        guessed = agreed == null;
+        ProfileDescent.MarkMerge(merged, mineLine, theirsLine, tally);
+        guessed = agreed == null && !tallied;
         return CloudRelation.Merged;
     }
 

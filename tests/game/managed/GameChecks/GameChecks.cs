@@ -76,6 +76,7 @@ namespace GameChecks
                     break;
                 case "ProfileMerges": ProfileChecks.Merges(table); break;
                 case "ProfileDescents": ProfileChecks.Descents(table); break;
+                case "ProfileSchedules": ProfileChecks.Schedules(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;
