@@ -94,6 +94,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private readonly Dictionary<string, string> refusedReads = new Dictionary<string, string>();
     private uint install;
     private string installPath;
+    private bool installReadable;
+    private int installCount;
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -324,7 +326,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
-        ProfileDescent.Advance(record, InstallId());
+        uint id = InstallIdFor(record);
+        ProfileDescent.Advance(record, id);
+        if (ProfileDescent.VersionsOf(record, id) != installCount)
+            KeepInstall(ProfileDescent.VersionsOf(record, id));
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
@@ -458,8 +463,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     }
 
     // This install's id, which names its versions of the profile and its part of their tally: random,
-    // kept beside the merge bases. An id that cannot be read or kept is a new one for the run, which
-    // only starts a new count.
+    // kept beside the merge bases with the number of versions the install has made. An id that cannot
+    // be read or kept is a new one for the run, which only starts a new count.
     private uint InstallId()
     {
         string folder = BaseFolder();
@@ -467,14 +472,15 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (install != 0 && path == installPath)
             return install;
         installPath = path;
-        bool readable = true;
+        installReadable = true;
+        installCount = 0;
         try
         {
+            string[] words = path != null && File.Exists(path) ? File.ReadAllText(path).Trim().Split(' ') : new string[0];
             uint kept;
-            if (path != null && File.Exists(path) &&
-                uint.TryParse(File.ReadAllText(path).Trim(), NumberStyles.AllowHexSpecifier,
-                              CultureInfo.InvariantCulture, out kept) &&
-                kept != 0)
+            if (words.Length == 2 &&
+                uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
+                int.TryParse(words[1], NumberStyles.None, CultureInfo.InvariantCulture, out installCount) && kept != 0)
             {
                 install = kept;
                 return install;
@@ -483,23 +489,48 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
-            readable = false;
+            installReadable = false;
         }
+        return NewInstallId();
+    }
+
+    private uint NewInstallId()
+    {
         do
             install = BitConverter.ToUInt32(Guid.NewGuid().ToByteArray(), 0);
         while (install == 0);
-        if (path == null || !readable)
-            return install;
+        installCount = 0;
+        KeepInstall(0);
+        return install;
+    }
+
+    private void KeepInstall(int count)
+    {
+        installCount = count;
+        if (installPath == null || !installReadable)
+            return;
         try
         {
-            Directory.CreateDirectory(folder);
-            File.WriteAllText(path, install.ToString("x8", CultureInfo.InvariantCulture));
+            Directory.CreateDirectory(Path.GetDirectoryName(installPath));
+            File.WriteAllText(installPath, install.ToString("x8", CultureInfo.InvariantCulture) + " " +
+                                               count.ToString(CultureInfo.InvariantCulture));
         }
         catch (Exception error)
         {
-            Log("Could not keep the install id in " + path + ": " + error.Message + LineEnd);
+            Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
         }
-        return install;
+    }
+
+    // The install's id for the record's next version. A record that holds fewer of this install's versions
+    // than it has made (its file was put back from an older copy) goes on under a new id, or its next
+    // versions would be counted as ones it already made.
+    private uint InstallIdFor(StatProfile record)
+    {
+        uint id = InstallId();
+        if (ProfileDescent.VersionsOf(record, id) >= installCount)
+            return id;
+        Log("The profile holds fewer of this install's versions than it made; a new install id" + LineEnd);
+        return NewInstallId();
     }
 
     private string VersionPath(uint version)

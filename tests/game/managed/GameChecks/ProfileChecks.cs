@@ -674,6 +674,27 @@ namespace GameChecks
                 installs.s.Clear();
             }
 
+            // The own file put back from an older copy of this install (a restore): its next versions go on
+            // under a new id, so they are not taken for the versions the install already made.
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(30);
+                string own = installs.s.Local(installs.s.store.OwnFileName());
+                byte[] older = File.ReadAllBytes(own);
+                for (int i = 0; i < 3; i++)
+                    installs.Save(5);
+                File.WriteAllBytes(own, older);
+                installs.Start(0, false);
+                installs.Save(7);
+                installs.Save(7);
+                installs.s.store.cloudStore = true;
+                installs.s.store.Save();
+                table.Equal("an own file put back from an older copy, saved on and met with the cloud: held, cloud",
+                            installs.s.Own.ownCurrency + ", " + Installs.Coins(installs.Cloud), "59, 59");
+                installs.s.Clear();
+            }
+
             int exact = 0;
             const int schedules = 50;
             string first = null;
