@@ -28,8 +28,15 @@ namespace GameChecks
 
         // The error number the disk gives every file it is asked to keep (0: the real fsync).
         public int syncError;
+        // The merge checks make thousands of saves; what reaches the disk is not what they check.
+        public bool skipSync;
         protected override int SyncToDisk(FileStream file)
         {
+            if (skipSync && syncError == 0)
+            {
+                file.Flush();
+                return 0;
+            }
             return syncError != 0 ? syncError : base.SyncToDisk(file);
         }
         public int RealSyncToDisk(FileStream file) { return base.SyncToDisk(file); }
@@ -571,6 +578,7 @@ namespace GameChecks
             public Installs()
             {
                 shared = s.store.cloud;
+                s.store.skipSync = true;
             }
 
             public string Cloud { get { return Path.Combine(shared, s.store.OwnFileName()); } }
