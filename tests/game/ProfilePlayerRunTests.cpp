@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <random>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -277,6 +278,76 @@ TEST_F(AutoSyncPlayerRun, TwoInstallsOfOneDeviceBothKeepTheirGainsWhenTheirCopie
     fs::last_write_time(twinCloud, fs::file_time_type::clock::now() + std::chrono::minutes(2));
     EXPECT_EQ("14", RunIn(twin, 5, run)) << run.output;
     EXPECT_EQ(0u, test_support::CountOf(run.output, "the two copies are merged")) << run.output;
+}
+
+// Three installs of one device, each Player run one save: a few runs offline between syncs through a
+// cloud the test carries between them, and stale copies of the cloud file coming back. Every copy ends
+// with exactly the coins the runs gained and spent, as protoc reads them.
+TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGainedAndSpent)
+{
+    for (unsigned seed = 1; seed <= 3; ++seed)
+    {
+        SCOPED_TRACE("schedule " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const std::string root = m_Folder + "/schedule" + std::to_string(seed);
+        const std::string homes[] = {root + "/a", root + "/b", root + "/c"};
+        const std::string shared = root + "/cloud.dat";
+        std::string name;
+        std::vector<std::string> seen;
+        // The shared cloud file into a home's cloud folder, newer than what the home holds.
+        auto pull = [&](const std::string& home)
+        {
+            if (!fs::exists(shared))
+                return;
+            fs::create_directories(home + "/Library/iCloud/Documents");
+            const std::string copy = home + "/Library/iCloud/Documents/" + name;
+            fs::copy_file(shared, copy, fs::copy_options::overwrite_existing);
+            fs::last_write_time(copy, fs::file_time_type::clock::now() + std::chrono::minutes(1));
+        };
+        auto push = [&](const std::string& home)
+        {
+            fs::copy_file(home + "/Library/iCloud/Documents/" + name, shared,
+                          fs::copy_options::overwrite_existing);
+            seen.push_back(test_support::ReadAll(shared));
+        };
+        int earned = 0;
+        ChildRun run;
+        ASSERT_EQ("0", RunIn(homes[0], 100, run)) << run.output;
+        earned += 100;
+        name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
+        push(homes[0]);
+        for (int step = 0; step < 8; ++step)
+        {
+            const std::string& home = homes[random() % 3];
+            const int offline = int(random() % 6);
+            for (int i = 0; i <= offline; ++i)
+            {
+                if (i == offline)
+                    pull(home);
+                const int gain = int(random() % 24) - 4;
+                ASSERT_NE("none", RunIn(home, gain, run)) << run.output;
+                earned += gain;
+            }
+            push(home);
+            if (random() % 3 == 0)
+            {
+                std::ofstream(shared, std::ios::binary | std::ios::trunc) << seen[random() % seen.size()];
+            }
+        }
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& home : homes)
+            {
+                pull(home);
+                ASSERT_NE("none", RunIn(home, 0, run)) << run.output;
+                push(home);
+            }
+        const std::string coins = "Currency: " + std::to_string(earned) + "\n";
+        for (const std::string& home : homes)
+            EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
+                << home << "\n"
+                << Decode(home + "/Documents/" + name).output;
+        EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
+    }
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's
