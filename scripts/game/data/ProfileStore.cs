@@ -610,6 +610,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
         List<string> paths = new List<string>();
+        bool readable = true;
         try
         {
             if (File.Exists(marker))
@@ -625,6 +626,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             Log("Could not read " + marker + ": " + error.Message + LineEnd);
             paths.Add(BaseFolder());
+            readable = false;
         }
         if (PlayerPrefs.HasKey(UnsavedBasePreferenceKey))
         {
@@ -637,7 +639,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Debug.LogWarning("ProfileStore: the last write of the merge base " + path +
                              " failed; a merge with a copy changed elsewhere since may not find what the two " +
                              "copies shared");
-        DeleteQuietly(marker);
+        // A note that cannot be read now is told again at the next start.
+        if (readable)
+            DeleteQuietly(marker);
     }
 
     // Keeps the version the own file now holds and drops the kept versions it does not descend from.
