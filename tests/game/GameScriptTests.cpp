@@ -311,6 +311,15 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFlushTheDiskRefused)
         << capture.console();
 }
 
+// Another device's copy that cannot be read is named once, however often the start reads it.
+TEST(GameLoggingTest, TheProfileStoreNamesAFileItCannotReadOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileRefusedReads"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not read ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
+}
+
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
 {
     mono_test::MonoLogCapture capture;

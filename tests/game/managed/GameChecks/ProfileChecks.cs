@@ -744,6 +744,37 @@ namespace GameChecks
                         (first != null ? "; " + first : ""), schedules + " of " + schedules);
         }
 
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "symlink")]
+        private static extern int symlink(string target, string path);
+
+        // Another device's local copy whose read fails (EIO: a link to the process's memory, read at
+        // address 0) is left as it is though its cloud copy is newer, and the run goes on without it.
+        public static void RefusedReads(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            string other = s.Put(s.store.cloud, "iPad4,1", "other", 7, Newer);
+            string local = s.Local(Path.GetFileName(other));
+            if (symlink("/proc/self/mem", local) != 0)
+            {
+                table.Bool("a link can be made", false, true);
+                s.Clear();
+                return;
+            }
+            s.store.Sync();
+            table.Equal("the unreadable copy stays, the run goes on without it, and says so",
+                        (new FileInfo(local).Attributes.HasFlag(FileAttributes.ReparsePoint) || IsLink(local)) +
+                            " " + s.store.otherDevices.Count + " " +
+                            s.store.GetLog().Contains("Could not read " + local),
+                        "True 0 True");
+            File.Delete(local);
+            s.Clear();
+        }
+
+        private static bool IsLink(string path)
+        {
+            return (File.GetAttributes(path) & FileAttributes.ReparsePoint) != 0;
+        }
+
         // The tutorial counts as done when any device finished it; the score markers refresh each time.
         public static void Apply(CheckTable table)
         {
