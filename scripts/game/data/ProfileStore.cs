@@ -223,8 +223,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (OwnFileRefused())
         {
             // What this run holds started from nothing: written, it would replace the player's progress.
-            Log("Not saved: " + OwnPath() + " could not be read at the start" + LineEnd);
-            Debug.Log("ProfileStore: not saved, the profile could not be read at the start");
+            Log("Not saved: " + OwnPath() + " could not be read or moved aside at the start" + LineEnd);
+            Debug.Log("ProfileStore: not saved, the profile could not be read or moved aside at the start");
             NoteFailedSave(true);
             return;
         }
@@ -1281,11 +1281,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 recovered = partial;
             }
             string bad = SetAside(file);
+            // A damaged file that stays in its place is not saved over: what it still holds may be read
+            // once it can be moved.
+            if (bad == null)
+                refusedReads[file] = "it could not be moved aside";
             string going = damage == ProfileDamage.Unreadable ? "; going on from the values read before the damage"
                                                               : "; going on from the values it still reads";
             Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" + DamageText(damage) +
                              (kept ? going : "") +
-                             (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
+                             (bad != null ? "; it is kept as " + bad
+                                          : "; it could not be moved aside, and this run saves nothing over it"));
         }
         return whole;
     }
