@@ -240,6 +240,17 @@ protected:
             ADD_FAILURE() << error;
             return false;
         }
+        // The install's id names its versions of the profile and is drawn at random: every replay's
+        // sandbox is one install, so the runs of a replay write the same profile.
+        const std::string caches = home + "/Library/Caches";
+        if (system(("mkdir -p '" + caches + "'").c_str()) != 0 ||
+            !(std::ofstream(caches + "/" + game_test::ProfileFileName("iPhone7,2", "replay-device") +
+                            ".install")
+              << "7e91a7e5 0"))
+        {
+            ADD_FAILURE() << "cannot seed the install id in " << caches;
+            return false;
+        }
         return true;
     }
 

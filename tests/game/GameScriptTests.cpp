@@ -134,13 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values("Easing", "Helpers", "Ranges", "SceneSingleton", "Clock", "Fader", "Grid", "Preset",
                       "RecordBytes", "RecordBadMessages", "RecordReadRules", "RecordTextForm", "StatRefs",
                       "Runs", "SoundLibrary", "KitClock", "Pool", "ProfileNames", "ProfileReads",
-                      "ProfileMerges", "ProfileDescents", "Shop", "DeviceProfiles", "Track", "GroundQueries",
-                      "GroundPoints", "TrimDuringATutorial", "TerrainStyles", "DeviceSetup", "GrowListTypes",
-                      "EffectFactors", "EffectTracks", "EffectSteps", "Pages", "Interface", "Dialog",
-                      "PopupPool", "Tiers", "Counters", "Rows", "ProfileApply", "Goals", "CameraViews",
-                      "StripLayout", "BlurRates", "LevelBits", "SpriteFrames", "DropShadows", "MeshRibbon",
-                      "MeshTrail", "LightningStroke", "ParticleFieldTiles", "SkyDays", "SkyWeather",
-                      "SkyLightning"),
+                      "ProfileMerges", "ProfileDescents", "ProfileSchedules", "ProfileSchedulesMore", "Shop",
+                      "DeviceProfiles", "Track", "GroundQueries", "GroundPoints", "TrimDuringATutorial",
+                      "TerrainStyles", "DeviceSetup", "GrowListTypes", "EffectFactors", "EffectTracks",
+                      "EffectSteps", "Pages", "Interface", "Dialog", "PopupPool", "Tiers", "Counters", "Rows",
+                      "ProfileApply", "Goals", "CameraViews", "StripLayout", "BlurRates", "LevelBits",
+                      "SpriteFrames", "DropShadows", "MeshRibbon", "MeshTrail", "LightningStroke",
+                      "ParticleFieldTiles", "SkyDays", "SkyWeather", "SkyLightning"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(GameLoggingTest, AStepWithoutATargetReportsItself)
@@ -309,6 +309,15 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFlushTheDiskRefused)
     EXPECT_EQ(2 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
               capture.CountLog(kLogTypeError, ""))
         << capture.console();
+}
+
+// Another device's copy that cannot be read is named once, however often the start reads it.
+TEST(GameLoggingTest, TheProfileStoreNamesAFileItCannotReadOnce)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileRefusedReads"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not read ")) << capture.console();
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)

@@ -135,9 +135,9 @@ protected:
         if (call != nullptr)
         {
             args.push_back("LD_PRELOAD=" VELTO_REFUSE_IO_SHIM);
-            args.push_back("VELTO_REFUSE_PATH=" + Preferences());
-            args.push_back(std::string("VELTO_REFUSE_CALL=") + call);
-            args.push_back(std::string("VELTO_REFUSE_ERRNO=") + error);
+            args.push_back("VELTO_REFUSE_IO_PATHS=" + Preferences());
+            args.push_back(std::string("VELTO_REFUSE_IO_CALL=") + call);
+            args.push_back(std::string("VELTO_REFUSE_IO_ERRNO=") + error);
         }
         const std::vector<std::string> player = {m_Player,     "--frames",    std::to_string(frames),
                                                  "--fixed-dt", "0.0166667",   "--home",

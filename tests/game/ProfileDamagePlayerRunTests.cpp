@@ -321,6 +321,31 @@ TEST_F(ProfileDamagePlayerRun, ADamagedCloudCopyIsNamedAndReplacedByTheWholeLoca
     EXPECT_NE(std::string::npos, Decoded(Cloud()).find("Currency: 300")) << Decoded(Cloud());
 }
 
+// A damaged profile that cannot be moved aside (a folder holds its ".bad" name) stays in its place:
+// the run saves nothing over it, and once the way is clear the next start keeps it as ".bad".
+TEST_F(ProfileDamagePlayerRun, ADamagedProfileThatCannotBeMovedAsideIsNotSavedOver)
+{
+    const std::string cut = Seed().substr(0, 30);
+    Write(Local(), cut);
+    fs::create_directories(Local() + ".bad/in-the-way");
+    const ChildRun run = Start();
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(
+        std::vector<std::string>{"[warning] ProfileStore: the profile " + Local() +
+                                 " is damaged; going on from the values read before the damage; it could "
+                                 "not be moved aside, and this run saves nothing over it"},
+        game_test::FaultLines(run.output))
+        << run.output;
+    EXPECT_EQ(cut, ReadAll(Local())) << "the damaged file stays as it was";
+    EXPECT_FALSE(fs::exists(Cloud())) << "nor is the cloud copy made from what the run went on from";
+
+    fs::remove_all(Local() + ".bad");
+    const ChildRun next = Start();
+    ASSERT_EQ(0, next.status) << next.output;
+    EXPECT_EQ(cut, ReadAll(Local() + ".bad"));
+    EXPECT_EQ(1u, LinesWith(next.output, "Profile currency 300 best distance 0 ").size()) << next.output;
+}
+
 // The run's saves fail; the next start says that what they held is lost, and the one after says nothing.
 TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheErrorAndTheNextStartSaysTheSaveFailed)
 {

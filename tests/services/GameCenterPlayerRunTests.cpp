@@ -139,8 +139,8 @@ TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
     {
         SCOPED_TRACE(std::string(c.call) + " " + c.error);
         const ChildRun refused = test_support::RunChild(
-            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_PATH=" + path,
-             std::string("VELTO_REFUSE_CALL=") + c.call, std::string("VELTO_REFUSE_ERRNO=") + c.error,
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
+             std::string("VELTO_REFUSE_IO_CALL=") + c.call, std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
              m_Player, "-batchmode", "--frames", "120", "--home", Home()});
         ASSERT_EQ(0, refused.status) << refused.output;
         char reason[512];

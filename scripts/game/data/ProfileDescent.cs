@@ -5,14 +5,27 @@ using System.Text;
 
 // The lineage of a copy of the own profile, kept in its Descent text: the CRC-32 of the values it was
 // written with, then its own version and the versions it was built on, newest first, as eight hex
-// digits each. A save that changes the values makes a new version, named by its values and the
-// version it was built on, so that two runs of the same play write the same file: the same change
-// made on two installs from one version is one version. A copy without the text or with a damaged one
-// does not say what it descends from: it is its own version alone, named by the CRC of its values, as
-// is a copy changed since by a game that does not keep the text (in front of what the text says).
+// digits each. A save that changes the values makes a new version, named by its values, the version it
+// was built on and the install that made it (a random id kept in the install's sandbox), so the same
+// change made on two installs from one version is two versions. A copy without the text or with a
+// damaged one does not say what it descends from: it is its own version alone, named by the CRC of its
+// values, as is a copy changed since by a game that does not keep the text (in front of what the text
+// says).
+//
+// The line keeps only the newest versions; what a merge of the summed statistics needs at any age is
+// the tally that follows the line after a "|": the values the summed statistics started from ("r:"
+// then tag=value pairs), and for each install its id, the number of versions it made and its net change
+// of each summed statistic ("ID:COUNT:" then tag=value pairs). A copy whose every install counts no
+// more versions than another's is one that other copy was built on, and two copies that both went on
+// add each install's change from the copy that counts more of its versions. Older lines have no tally
+// and still read and merge by the line alone.
 public static class ProfileDescent
 {
     public const int MaxVersions = 32;
+    private const string TallyMark = "|";
+    private const string RootMark = "r";
+    // The tally's longest text: a few installs' changes of every summed statistic are a few KiB.
+    private const int MaxTallyLength = 16 * 1024;
 
     public static uint ValuesCrc(StatProfile record)
     {
@@ -31,7 +44,7 @@ public static class ProfileDescent
     public static List<uint> Lineage(StatProfile record)
     {
         uint crc = ValuesCrc(record);
-        List<uint> line = Parse(record.Descent);
+        List<uint> line = Parse(LinePart(record.Descent));
         if (line == null)
             return new List<uint> {crc};
         uint written = line[0];
@@ -46,30 +59,56 @@ public static class ProfileDescent
         return Lineage(record)[0];
     }
 
-    // Writes the lineage the copy reads as into its text.
+    // Writes the lineage the copy reads as into its text; a copy without a tally starts one from its
+    // values.
     public static void Settle(StatProfile record)
     {
-        record.Descent = Format(ValuesCrc(record), Lineage(record));
+        Tally tally = ReadTally(record) ?? Tally.StartingFrom(record);
+        record.Descent = Format(ValuesCrc(record), Lineage(record)) + tally.Text();
     }
 
-    // Before a save: values changed since the text was written make a new version, built on the old line.
-    public static void Advance(StatProfile record)
+    // Before a save: values changed since the text was written make a new version of this install, built
+    // on the old line, and the install's tally takes what the summed statistics changed by.
+    public static void Advance(StatProfile record, uint install)
     {
         uint crc = ValuesCrc(record);
-        List<uint> line = Parse(record.Descent);
-        if (line != null && line[0] == crc)
+        List<uint> line = Parse(LinePart(record.Descent));
+        Tally tally = ReadTally(record);
+        if (line != null && line[0] == crc && tally != null && tally.Matches(record))
             return;
+        // A record never written (a first start) counts from nothing, so its first changes are its own.
+        if (tally == null)
+            tally = record.Descent != null ? Tally.StartingFrom(record) : new Tally();
+        tally.Count(record, install);
         if (line != null)
             line.RemoveAt(0);
         else
             line = new List<uint>();
-        Prepend(line, NewVersion(crc, line.Count > 0 ? line[0] : 0, 0));
-        record.Descent = Format(crc, line);
+        Prepend(line, NewVersion(crc, line.Count > 0 ? line[0] : 0, install));
+        record.Descent = Format(crc, line) + tally.Text();
+    }
+
+    // The tally of the copy, or null when it has none or a damaged one.
+    public static Tally ReadTally(StatProfile record)
+    {
+        string text = record.Descent;
+        int at = text != null ? text.IndexOf(" " + TallyMark + " ", StringComparison.Ordinal) : -1;
+        if (at < 0 || text.Length - at > MaxTallyLength)
+            return null;
+        return Tally.Parse(text.Substring(at + 3));
+    }
+
+    // The versions this install has made in the copy's history.
+    public static int VersionsOf(StatProfile record, uint install)
+    {
+        Tally tally = ReadTally(record);
+        TallyEntry entry;
+        return tally != null && tally.installs.TryGetValue(install, out entry) ? entry.count : 0;
     }
 
     // A merge of two copies is a new version built on both lines, taken in turn, newest first; either
-    // side merging the same two versions names it alike.
-    public static void MarkMerge(StatProfile merged, List<uint> mine, List<uint> theirs)
+    // side merging the same two versions names it alike. `tally`, when given, goes with it.
+    public static void MarkMerge(StatProfile merged, List<uint> mine, List<uint> theirs, Tally tally)
     {
         uint crc = ValuesCrc(merged);
         uint version = NewVersion(crc, Math.Min(mine[0], theirs[0]), Math.Max(mine[0], theirs[0]));
@@ -83,7 +122,15 @@ public static class ProfileDescent
             }
         }
         Prepend(line, version);
-        merged.Descent = Format(crc, line);
+        merged.Descent = Format(crc, line) + (tally != null ? tally.Text() : "");
+    }
+
+    private static string LinePart(string text)
+    {
+        if (text == null)
+            return null;
+        int at = text.IndexOf(" " + TallyMark, StringComparison.Ordinal);
+        return at >= 0 ? text.Substring(0, at) : text;
     }
 
     private static void Prepend(List<uint> line, uint version)
@@ -131,5 +178,204 @@ public static class ProfileDescent
                 values.Add(value);
         }
         return values;
+    }
+}
+
+// One install's part of a tally: how many versions it made and its net change of each summed statistic
+// (by tag; absent is 0).
+public sealed class TallyEntry
+{
+    public int count;
+    public SortedDictionary<int, int> sums = new SortedDictionary<int, int>();
+
+    public int Sum(int tag)
+    {
+        int value;
+        return sums.TryGetValue(tag, out value) ? value : 0;
+    }
+}
+
+// What the summed statistics of a copy are made of (ProfileDescent).
+public sealed class Tally
+{
+    public SortedDictionary<int, int> root = new SortedDictionary<int, int>();
+    public SortedDictionary<uint, TallyEntry> installs = new SortedDictionary<uint, TallyEntry>();
+
+    public static Tally StartingFrom(StatProfile record)
+    {
+        Tally tally = new Tally();
+        foreach (StatField field in StatProfile.Fields)
+        {
+            int value = field.getOwn(record);
+            if (field.rule == StatReadRule.Sum && value != 0)
+                tally.root[field.tag] = value;
+        }
+        return tally;
+    }
+
+    private static int Get(SortedDictionary<int, int> sums, int tag)
+    {
+        int value;
+        return sums.TryGetValue(tag, out value) ? value : 0;
+    }
+
+    // The value the tally gives a summed statistic.
+    public int Value(int tag)
+    {
+        int value = Get(root, tag);
+        foreach (TallyEntry entry in installs.Values)
+            value = unchecked(value + entry.Sum(tag));
+        return value;
+    }
+
+    public bool Matches(StatProfile record)
+    {
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.rule == StatReadRule.Sum && field.getOwn(record) != Value(field.tag))
+                return false;
+        }
+        return true;
+    }
+
+    // A new version of the install: what the record's summed statistics changed by since the tally
+    // was written is the install's (a change a game without the tally made included).
+    public void Count(StatProfile record, uint install)
+    {
+        TallyEntry entry;
+        if (!installs.TryGetValue(install, out entry))
+        {
+            entry = new TallyEntry();
+            installs[install] = entry;
+        }
+        foreach (StatField field in StatProfile.Fields)
+        {
+            if (field.rule != StatReadRule.Sum)
+                continue;
+            int change = unchecked(field.getOwn(record) - Value(field.tag));
+            if (change == 0)
+                continue;
+            int sum = unchecked(entry.Sum(field.tag) + change);
+            if (sum == 0)
+                entry.sums.Remove(field.tag);
+            else
+                entry.sums[field.tag] = sum;
+        }
+        entry.count += 1;
+    }
+
+    // Whether the two tallies count from the same values; a copy that started from nothing (a first
+    // start, offline) counts from whatever the other started from.
+    public bool SameRoot(Tally other)
+    {
+        if (root.Count == 0 || other.root.Count == 0)
+            return true;
+        if (root.Count != other.root.Count)
+            return false;
+        foreach (KeyValuePair<int, int> pair in root)
+        {
+            if (Get(other.root, pair.Key) != pair.Value)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether every version this tally counts is counted by `other` too.
+    public bool CountedBy(Tally other)
+    {
+        foreach (KeyValuePair<uint, TallyEntry> pair in installs)
+        {
+            TallyEntry theirs;
+            if (pair.Value.count > 0 && (!other.installs.TryGetValue(pair.Key, out theirs) || theirs.count < pair.Value.count))
+                return false;
+        }
+        return true;
+    }
+
+    // Each install's part from the copy that counts more of its versions.
+    public static Tally Merge(Tally mine, Tally theirs)
+    {
+        Tally merged = new Tally();
+        merged.root = new SortedDictionary<int, int>(mine.root.Count > 0 ? mine.root : theirs.root);
+        foreach (Tally side in new[] {mine, theirs})
+        {
+            foreach (KeyValuePair<uint, TallyEntry> pair in side.installs)
+            {
+                TallyEntry kept;
+                if (!merged.installs.TryGetValue(pair.Key, out kept) || kept.count < pair.Value.count)
+                    merged.installs[pair.Key] = pair.Value;
+            }
+        }
+        return merged;
+    }
+
+    public string Text()
+    {
+        StringBuilder text = new StringBuilder(" | ").Append("r:");
+        Pairs(text, root);
+        foreach (KeyValuePair<uint, TallyEntry> pair in installs)
+        {
+            text.Append(' ').Append(pair.Key.ToString("x8", CultureInfo.InvariantCulture)).Append(':');
+            text.Append(pair.Value.count.ToString(CultureInfo.InvariantCulture)).Append(':');
+            Pairs(text, pair.Value.sums);
+        }
+        return text.ToString();
+    }
+
+    private static void Pairs(StringBuilder text, SortedDictionary<int, int> sums)
+    {
+        bool first = true;
+        foreach (KeyValuePair<int, int> pair in sums)
+        {
+            if (!first)
+                text.Append(',');
+            first = false;
+            text.Append(pair.Key.ToString(CultureInfo.InvariantCulture)).Append('=');
+            text.Append(pair.Value.ToString(CultureInfo.InvariantCulture));
+        }
+    }
+
+    // The tally of its text, or null when the text is not one.
+    public static Tally Parse(string text)
+    {
+        string[] tokens = text.Split(' ');
+        if (tokens.Length < 1 || !tokens[0].StartsWith("r:", StringComparison.Ordinal))
+            return null;
+        Tally tally = new Tally();
+        if (!ParsePairs(tokens[0].Substring(2), tally.root))
+            return null;
+        for (int i = 1; i < tokens.Length; i++)
+        {
+            string[] parts = tokens[i].Split(':');
+            uint id;
+            TallyEntry entry = new TallyEntry();
+            if (parts.Length != 3 || parts[0].Length != 8 ||
+                !uint.TryParse(parts[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out id) ||
+                !int.TryParse(parts[1], NumberStyles.None, CultureInfo.InvariantCulture, out entry.count) ||
+                tally.installs.ContainsKey(id) || !ParsePairs(parts[2], entry.sums))
+                return null;
+            tally.installs[id] = entry;
+        }
+        return tally;
+    }
+
+    private static bool ParsePairs(string text, SortedDictionary<int, int> sums)
+    {
+        if (text.Length == 0)
+            return true;
+        foreach (string pair in text.Split(','))
+        {
+            int at = pair.IndexOf('=');
+            int tag;
+            int value;
+            if (at <= 0 ||
+                !int.TryParse(pair.Substring(0, at), NumberStyles.None, CultureInfo.InvariantCulture, out tag) ||
+                !int.TryParse(pair.Substring(at + 1), NumberStyles.AllowLeadingSign, CultureInfo.InvariantCulture,
+                              out value) ||
+                sums.ContainsKey(tag))
+                return false;
+            sums[tag] = value;
+        }
+        return true;
     }
 }

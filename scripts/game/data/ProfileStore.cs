@@ -25,6 +25,10 @@ public enum ProfileDamage
     NoDevice,
     OtherDevice,
     NoModel,
+    // Not damage: the open or a read of the file itself failed (no permission, no descriptor left, a
+    // failing disk), so nothing is known of what it holds. It stays where it is and is read again at
+    // the next start; nothing is written over it before then.
+    CannotRead,
 }
 
 // A string writer whose reported encoding is UTF-8, so the XML declaration names UTF-8.
@@ -54,6 +58,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     // preference key below stands for it.
     public const string UnsavedSuffix = ".unsaved";
     public const string UnsavedPreferenceKey = "ProfileSaveFailed";
+    public const string UnsavedBasePreferenceKey = "ProfileBaseSaveFailed";
+    public const string InstallSuffix = ".install";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -83,6 +89,13 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public int saveRequests;
     // What a damaged own file held before its damage; the start goes on from it when no whole copy is left.
     private StatProfile recovered;
+    // The files of this run whose open or read failed, with the error: none of them is written over,
+    // moved or pruned until a later start reads them.
+    private readonly Dictionary<string, string> refusedReads = new Dictionary<string, string>();
+    private uint install;
+    private string installPath;
+    private bool installReadable;
+    private int installCount;
 
     // Where the files live and what the device and the cloud bridge answer; tests replace them.
     protected virtual string LocalFolder()
@@ -207,8 +220,98 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Debug.Log("ProfileStore: not saved, no profile has been loaded yet");
             return;
         }
+        if (OwnFileRefused())
+        {
+            // What this run holds started from nothing: written, it would replace the player's progress.
+            Log("Not saved: " + OwnPath() + " could not be read or moved aside at the start" + LineEnd);
+            Debug.Log("ProfileStore: not saved, the profile could not be read or moved aside at the start");
+            NoteFailedSave(true);
+            return;
+        }
         WriteProfile(StampProfile(own));
         Log("Save done" + LineEnd);
+    }
+
+    private string OwnPath()
+    {
+        return Path.Combine(LocalFolder(), OwnFileName());
+    }
+
+    private string OwnCloudPath()
+    {
+        return Path.Combine(CloudFolder(), OwnFileName());
+    }
+
+    private bool OwnFileRefused()
+    {
+        return refusedReads.ContainsKey(OwnPath());
+    }
+
+    // The own file is not mirrored, merged with its cloud copy or pruned of merge bases while its cloud
+    // copy, a merge base or the own file itself could not be read in this run.
+    private bool OwnMirrorHeld()
+    {
+        if (refusedReads.Count == 0)
+            return false;
+        if (OwnFileRefused() || refusedReads.ContainsKey(OwnCloudPath()))
+            return true;
+        foreach (string path in refusedReads.Keys)
+        {
+            if (IsBasePath(path))
+                return true;
+        }
+        return false;
+    }
+
+    private bool IsBasePath(string path)
+    {
+        string name = Path.GetFileName(path);
+        return SameFolder(Path.GetDirectoryName(path), BaseFolder()) &&
+               name.StartsWith(OwnFileName(), StringComparison.Ordinal) &&
+               name.EndsWith(BaseSuffix, StringComparison.Ordinal);
+    }
+
+    // A file whose read failed is named once a run, with what the run does without it.
+    private void NoteRefusedRead(string path, string error)
+    {
+        if (refusedReads.ContainsKey(path))
+            return;
+        refusedReads[path] = error;
+        string then;
+        string what;
+        if (path == OwnPath())
+        {
+            what = "the profile ";
+            then = "; it is left as it is and read again at the next start, and this run saves nothing";
+        }
+        else if (path == OwnCloudPath())
+        {
+            what = "the cloud copy ";
+            then = "; it is left as it is and read again at the next start, and this run does not copy the " +
+                   "profile to the cloud";
+        }
+        else if (IsBasePath(path))
+        {
+            what = "the merge base ";
+            then = "; it is left as it is and read again at the next start, and this run does not copy the " +
+                   "profile to the cloud";
+        }
+        else
+        {
+            what = "";
+            then = "; it is left as it is and read again at the next start";
+        }
+        Log("Could not read " + path + ": " + error + LineEnd);
+        Debug.LogError("ProfileStore: could not read " + what + path + ": " + error + then);
+    }
+
+    // Whether the path may be written: never over a file this run could not read.
+    private bool MayReplace(string path)
+    {
+        if (!refusedReads.ContainsKey(path))
+            return true;
+        Log("Not written, it could not be read in this run: " + path + LineEnd);
+        return false;
     }
 
     public StatProfile StampProfile(StatProfile record)
@@ -223,7 +326,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public bool WriteProfile(StatProfile record)
     {
         string name = OwnFileName();
-        ProfileDescent.Advance(record);
+        uint id = InstallIdFor(record);
+        ProfileDescent.Advance(record, id);
+        if (ProfileDescent.VersionsOf(record, id) != installCount)
+            KeepInstall(ProfileDescent.VersionsOf(record, id));
         byte[] bytes = Encode(record);
         if (bytes == null || !WriteFile(LocalFolder(), name, bytes))
         {
@@ -231,7 +337,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return false;
         }
         NoteFailedSave(false);
-        if (IsCloudAvailable())
+        if (IsCloudAvailable() && OwnMirrorHeld())
+        {
+            Log("Not copied to the cloud: a file of the profile could not be read in this run" + LineEnd);
+        }
+        else if (IsCloudAvailable())
         {
             string local = Path.Combine(LocalFolder(), name);
             StatProfile cloud = CloudCopyOfOwn();
@@ -239,6 +349,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             bool guessed = false;
             CloudRelation relation =
                 cloud != null ? Relate(record, cloud, false, out merged, out guessed) : CloudRelation.Behind;
+            if (OwnMirrorHeld())
+            {
+                Log("Not copied to the cloud: a file of the profile could not be read in this run" + LineEnd);
+                return true;
+            }
             if (relation == CloudRelation.Ahead || relation == CloudRelation.Merged)
             {
                 // The cloud copy changed elsewhere since this one was built: its changes are kept too.
@@ -347,6 +462,77 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         return Application.temporaryCachePath;
     }
 
+    // This install's id, which names its versions of the profile and its part of their tally: random,
+    // kept beside the merge bases with the number of versions the install has made. An id that cannot
+    // be read or kept is a new one for the run, which only starts a new count.
+    private uint InstallId()
+    {
+        string folder = BaseFolder();
+        string path = string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + InstallSuffix);
+        if (install != 0 && path == installPath)
+            return install;
+        installPath = path;
+        installReadable = true;
+        installCount = 0;
+        try
+        {
+            string[] words = path != null && File.Exists(path) ? File.ReadAllText(path).Trim().Split(' ') : new string[0];
+            uint kept;
+            if (words.Length == 2 &&
+                uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
+                int.TryParse(words[1], NumberStyles.None, CultureInfo.InvariantCulture, out installCount) && kept != 0)
+            {
+                install = kept;
+                return install;
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+            installReadable = false;
+        }
+        return NewInstallId();
+    }
+
+    private uint NewInstallId()
+    {
+        do
+            install = BitConverter.ToUInt32(Guid.NewGuid().ToByteArray(), 0);
+        while (install == 0);
+        installCount = 0;
+        KeepInstall(0);
+        return install;
+    }
+
+    private void KeepInstall(int count)
+    {
+        installCount = count;
+        if (installPath == null || !installReadable)
+            return;
+        try
+        {
+            Directory.CreateDirectory(Path.GetDirectoryName(installPath));
+            File.WriteAllText(installPath, install.ToString("x8", CultureInfo.InvariantCulture) + " " +
+                                               count.ToString(CultureInfo.InvariantCulture));
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
+        }
+    }
+
+    // The install's id for the record's next version. A record that holds fewer of this install's versions
+    // than it has made (its file was put back from an older copy) goes on under a new id, or its next
+    // versions would be counted as ones it already made.
+    private uint InstallIdFor(StatProfile record)
+    {
+        uint id = InstallId();
+        if (ProfileDescent.VersionsOf(record, id) >= installCount)
+            return id;
+        Log("The profile holds fewer of this install's versions than it made; a new install id" + LineEnd);
+        return NewInstallId();
+    }
+
     private string VersionPath(uint version)
     {
         string folder = BaseFolder();
@@ -376,7 +562,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private void RememberVersion(StatProfile record)
     {
         string path = record != null ? VersionPath(ProfileDescent.Version(record)) : null;
-        if (path == null || (File.Exists(path) && LoadFile(path) != null))
+        if (path == null || OwnMirrorHeld())
+            return;
+        // A kept copy that cannot be read now is not written over either.
+        if ((File.Exists(path) && LoadFile(path) != null) || !MayReplace(path))
             return;
         byte[] bytes = Encode(record);
         if (bytes == null)
@@ -389,8 +578,70 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         catch (Exception error)
         {
             Log("Could not keep the synced copy " + path + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not write the merge base " + path + ": " + error.Message);
             DeleteQuietly(path + TemporarySuffix);
+            NoteFailedBase(path);
         }
+    }
+
+    // A merge base that could not be written is remembered beside the profile (or in a preference) until
+    // the next start, which warns of it: a later merge with a copy changed elsewhere needs it.
+    private void NoteFailedBase(string path)
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
+        try
+        {
+            File.AppendAllText(marker, path + LineEnd);
+        }
+        catch (Exception error)
+        {
+            Log("Could not note the failed merge base in " + marker + ": " + error.Message + LineEnd);
+            try
+            {
+                PlayerPrefs.SetString(UnsavedBasePreferenceKey, path);
+            }
+            catch (Exception)
+            {
+            }
+        }
+    }
+
+    private void ReportFailedBases()
+    {
+        string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
+        List<string> paths = new List<string>();
+        bool readable = true;
+        try
+        {
+            if (File.Exists(marker))
+            {
+                foreach (string line in File.ReadAllLines(marker))
+                {
+                    if (line.Length > 0 && !paths.Contains(line))
+                        paths.Add(line);
+                }
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + marker + ": " + error.Message + LineEnd);
+            paths.Add(BaseFolder());
+            readable = false;
+        }
+        if (PlayerPrefs.HasKey(UnsavedBasePreferenceKey))
+        {
+            string noted = PlayerPrefs.GetString(UnsavedBasePreferenceKey);
+            if (!paths.Contains(noted))
+                paths.Add(noted);
+            PlayerPrefs.DeleteKey(UnsavedBasePreferenceKey);
+        }
+        foreach (string path in paths)
+            Debug.LogWarning("ProfileStore: the last write of the merge base " + path +
+                             " failed; a merge with a copy changed elsewhere since may not find what the two " +
+                             "copies shared");
+        // A note that cannot be read now is told again at the next start.
+        if (readable)
+            DeleteQuietly(marker);
     }
 
     // Keeps the version the own file now holds and drops the kept versions it does not descend from.
@@ -398,7 +649,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         RememberVersion(current);
         string folder = BaseFolder();
-        if (string.IsNullOrEmpty(folder))
+        if (string.IsNullOrEmpty(folder) || OwnMirrorHeld())
             return;
         List<uint> line = ProfileDescent.Lineage(current);
         string prefix = OwnFileName() + ".";
@@ -437,6 +688,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         Behind,
         Ahead,
         Merged,
+        // A file the answer needs could not be read in this run.
+        Held,
     }
 
     private CloudRelation Relate(StatProfile mine, StatProfile theirs, bool theirsNewer,
@@ -448,9 +701,26 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         List<uint> theirsLine = ProfileDescent.Lineage(theirs);
         if (mineLine[0] == theirsLine[0])
             return CloudRelation.Same;
-        if (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null)
+        // The tallies tell at any age which copy counts every version of the other.
+        Tally mineTally = ProfileDescent.ReadTally(mine);
+        Tally theirsTally = ProfileDescent.ReadTally(theirs);
+        bool tallied = mineTally != null && theirsTally != null && mineTally.Matches(mine) &&
+                       theirsTally.Matches(theirs) && mineTally.SameRoot(theirsTally);
+        if (tallied)
+        {
+            bool behind = theirsTally.CountedBy(mineTally);
+            bool ahead = mineTally.CountedBy(theirsTally);
+            if (behind && !ahead)
+                return CloudRelation.Behind;
+            if (ahead && !behind)
+                return CloudRelation.Ahead;
+            tallied = !behind;
+        }
+        if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
             return CloudRelation.Behind;
-        if (theirsLine.Contains(mineLine[0]))
+        if (OwnMirrorHeld())
+            return CloudRelation.Held;
+        if (!tallied && theirsLine.Contains(mineLine[0]))
             return CloudRelation.Ahead;
         StatProfile agreed = null;
         foreach (uint version in mineLine)
@@ -461,13 +731,26 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 break;
             }
         }
+        if (OwnMirrorHeld())
+            return CloudRelation.Held;
         merged = Merge(mine, theirs, agreed, theirsNewer);
-        if (agreed == null && SameValues(merged, mine))
+        Tally tally = null;
+        if (tallied)
+        {
+            // The summed statistics are each install's changes, whatever the two copies last shared.
+            tally = Tally.Merge(mineTally, theirsTally);
+            foreach (StatField field in StatProfile.Fields)
+            {
+                if (field.rule == StatReadRule.Sum)
+                    field.setOwn(merged, tally.Value(field.tag));
+            }
+        }
+        if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;
-        if (agreed == null && SameValues(merged, theirs))
+        if (agreed == null && !tallied && SameValues(merged, theirs))
             return CloudRelation.Ahead;
-        ProfileDescent.MarkMerge(merged, mineLine, theirsLine);
-        guessed = agreed == null;
+        ProfileDescent.MarkMerge(merged, mineLine, theirsLine, tally);
+        guessed = agreed == null && !tallied;
         return CloudRelation.Merged;
     }
 
@@ -571,6 +854,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         switch (Relate(mine, theirs, theirsNewer, out merged, out guessed))
         {
             case CloudRelation.Same:
+            case CloudRelation.Held:
                 return;
             case CloudRelation.Behind:
                 Log("Changed only locally: " + name + LineEnd);
@@ -599,7 +883,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             return;
         StatProfile mine = LoadFile(local[0]);
         StatProfile theirs = LoadFile(cloudPath);
-        if (mine != null && theirs != null && ProfileDescent.Version(mine) == ProfileDescent.Version(theirs))
+        if (mine != null && theirs != null && ProfileDescent.Version(mine) == ProfileDescent.Version(theirs) &&
+            !OwnMirrorHeld())
             RememberVersions(mine);
     }
 
@@ -674,6 +959,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         string path = Path.Combine(folder, name);
         string temporary = path + TemporarySuffix;
         Log("Writing " + (SameFolder(folder, LocalFolder()) ? "in the local folder" : "in " + folder) + LineEnd);
+        if (!MayReplace(path))
+            return false;
         if (Directory.Exists(path))
         {
             Log("Not written, a folder is in the way: " + path + LineEnd);
@@ -707,6 +994,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         if (!loaded)
         {
             ReportFailedSave();
+            ReportFailedBases();
             RemoveLeftoverTemporaries();
             List<StatProfile> own = LoadProfiles(CollectFiles(true, out copied), true);
             if (own.Count == 1)
@@ -977,6 +1265,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     whole.Add(file);
                 continue;
             }
+            // Told where it was refused; it stays where it is.
+            if (damage == ProfileDamage.CannotRead)
+                continue;
             // A record cut short is trusted only when it names this device; one that reads to its end
             // is this device's file and keeps what it holds.
             bool kept = partial != null &&
@@ -990,11 +1281,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 recovered = partial;
             }
             string bad = SetAside(file);
+            // A damaged file that stays in its place is not saved over: what it still holds may be read
+            // once it can be moved.
+            if (bad == null)
+                refusedReads[file] = "it could not be moved aside";
             string going = damage == ProfileDamage.Unreadable ? "; going on from the values read before the damage"
                                                               : "; going on from the values it still reads";
             Debug.LogWarning("ProfileStore: the profile " + file + " is damaged" + DamageText(damage) +
                              (kept ? going : "") +
-                             (bad != null ? "; it is kept as " + bad : "; it could not be moved aside"));
+                             (bad != null ? "; it is kept as " + bad
+                                          : "; it could not be moved aside, and this run saves nothing over it"));
         }
         return whole;
     }
@@ -1032,7 +1328,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     {
         StatProfile partial;
         ProfileDamage damage;
-        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None;
+        return LoadFile(path, out partial, out damage) == null && damage != ProfileDamage.None &&
+               damage != ProfileDamage.CannotRead;
     }
 
     public List<string> FindFiles(string folder, bool own)
@@ -1062,6 +1359,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string c in cloud)
         {
             string name = Path.GetFileName(c);
+            if (name == OwnFileName() && OwnMirrorHeld())
+            {
+                Log("Not mirrored in this run: " + name + LineEnd);
+                continue;
+            }
             bool seen = false;
             for (int i = 0; i < local.Count; i++)
             {
@@ -1100,6 +1402,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         foreach (string l in local)
         {
             string name = Path.GetFileName(l);
+            if (name == OwnFileName() && OwnMirrorHeld())
+                continue;
             bool seen = false;
             foreach (string c in cloud)
             {
@@ -1135,6 +1439,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("Not copied, missing: " + source + LineEnd);
             return false;
         }
+        if (!MayReplace(destination))
+            return false;
         string temporary = destination + TemporarySuffix;
         try
         {
@@ -1230,6 +1536,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Log("Missing: " + path + LineEnd);
             return null;
         }
+        // The open and the read of the file apart from the reading of its bytes: a file that cannot be
+        // opened or read now is not damaged, and nothing may be written over it.
+        byte[] bytes;
         try
         {
             long length = new FileInfo(path).Length;
@@ -1239,8 +1548,22 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 damage = ProfileDamage.Unreadable;
                 return null;
             }
+            bytes = File.ReadAllBytes(path);
+        }
+        catch (FileNotFoundException)
+        {
+            Log("Missing: " + path + LineEnd);
+            return null;
+        }
+        catch (Exception error)
+        {
+            damage = ProfileDamage.CannotRead;
+            NoteRefusedRead(path, error.Message.TrimEnd('.'));
+            return null;
+        }
+        try
+        {
             StatProfile record;
-            byte[] bytes = File.ReadAllBytes(path);
             int start = 0;
             MySerializer.SealState seal = MySerializer.SealState.Unsealed;
             if (format != SaveFormat.Text)

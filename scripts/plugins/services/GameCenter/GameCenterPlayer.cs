@@ -49,7 +49,17 @@ public class GameCenterPlayer
         {
             if (!photoFileExists)
                 return null;
-            byte[] bytes = File.ReadAllBytes(photoFilePath);
+            byte[] bytes;
+            try
+            {
+                bytes = File.ReadAllBytes(photoFilePath);
+            }
+            catch (Exception error)
+            {
+                // A photo that cannot be read now is shown as none; the file stays for a later read.
+                Debug.LogError("GameCenterPlayer: could not read the photo " + photoFilePath + ": " + error.Message);
+                return null;
+            }
             Texture2D texture = new Texture2D(0, 0);
             if (texture.LoadImage(bytes))
                 return texture;

@@ -76,6 +76,9 @@ namespace GameChecks
                     break;
                 case "ProfileMerges": ProfileChecks.Merges(table); break;
                 case "ProfileDescents": ProfileChecks.Descents(table); break;
+                case "ProfileSchedules": ProfileChecks.Schedules(table); break;
+                case "ProfileSchedulesMore": ProfileChecks.Schedules(table, 25, 25); break;
+                case "ProfileRefusedReads": ProfileChecks.RefusedReads(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;
                 case "Shop": ShopChecks.Shop(table); break;

@@ -28,8 +28,15 @@ namespace GameChecks
 
         // The error number the disk gives every file it is asked to keep (0: the real fsync).
         public int syncError;
+        // The merge checks make thousands of saves; what reaches the disk is not what they check.
+        public bool skipSync;
         protected override int SyncToDisk(FileStream file)
         {
+            if (skipSync && syncError == 0)
+            {
+                file.Flush();
+                return 0;
+            }
             return syncError != 0 ? syncError : base.SyncToDisk(file);
         }
         public int RealSyncToDisk(FileStream file) { return base.SyncToDisk(file); }
@@ -395,7 +402,7 @@ namespace GameChecks
         // One device on two installs that push to clouds of their own (a restored backup): when the copy
         // of one arrives in the cloud of the other, both keep what they gained since the backup, at the
         // start and at a save, and the merged copy arriving back is taken whole, not added again. The
-        // same change made on both from one version is that one version.
+        // same change made on both from one version is two versions, one of each install.
         public static void Descents(CheckTable table)
         {
             var twins = new[]
@@ -403,8 +410,8 @@ namespace GameChecks
                 new {what = "both gained", here = 20, there = 30, best = 0, atSave = false, merged = 53},
                 new {what = "both gained the same coins", here = 20, there = 20, best = 50, atSave = false,
                      merged = 43},
-                new {what = "the same change on both: one version", here = 20, there = 20, best = 0,
-                     atSave = false, merged = 23},
+                new {what = "the same change on both: two versions", here = 20, there = 20, best = 0,
+                     atSave = false, merged = 43},
                 new {what = "only there", here = 0, there = 30, best = 0, atSave = false, merged = 33},
                 new {what = "only here", here = 20, there = 0, best = 0, atSave = false, merged = 23},
                 new {what = "both gained, met at a save", here = 20, there = 30, best = 0, atSave = true,
@@ -556,9 +563,224 @@ namespace GameChecks
             }
             table.Int("the lineage holds at most its limit", ProfileDescent.Lineage(t.Own).Count,
                       ProfileDescent.MaxVersions);
-            table.Int("and so many versions are kept", Directory.GetFiles(t.store.synced).Length,
+            table.Int("and so many versions are kept",
+                      Directory.GetFiles(t.store.synced, "*" + ProfileStore.BaseSuffix).Length,
                       ProfileDescent.MaxVersions);
             t.Clear();
+        }
+
+        // Three installs of one device sharing the cloud folder, each with a sandbox of its own.
+        private sealed class Installs
+        {
+            public readonly ProfileScene s = new ProfileScene(true);
+            public readonly string shared;
+
+            public Installs()
+            {
+                shared = s.store.cloud;
+                s.store.skipSync = true;
+            }
+
+            public string Cloud { get { return Path.Combine(shared, s.store.OwnFileName()); } }
+
+            // The program of install `which` starts, online or not.
+            public void Start(int which, bool online)
+            {
+                s.Use("install" + which + "-");
+                s.store.cloud = shared;
+                s.store.cloudStore = online;
+                s.Restart();
+            }
+
+            // A save after the coins changed by `change`.
+            public void Save(int change)
+            {
+                s.Own.Currency = s.Own.ownCurrency + change;
+                s.store.Save();
+            }
+
+            // The coins of a saved copy, read from its text by element name alone.
+            public static int Coins(string path)
+            {
+                System.Xml.XmlDocument document = new System.Xml.XmlDocument();
+                document.Load(path);
+                System.Xml.XmlNode node = document.SelectSingleNode("/StatProfile/Currency");
+                return node != null ? int.Parse(node.InnerText, System.Globalization.CultureInfo.InvariantCulture) : 0;
+            }
+
+            // A copy of the cloud file as it is now, put back later as if it came back from a device that
+            // kept it.
+            public byte[] Snapshot() { return File.ReadAllBytes(Cloud); }
+
+            public void PutBack(byte[] bytes)
+            {
+                File.WriteAllBytes(Cloud, bytes);
+                File.SetLastWriteTimeUtc(Cloud, DateTime.UtcNow.AddMinutes(5));
+            }
+
+            // Every install goes online twice in turn, so all hold the one merged copy; its coins, or -1
+            // where a copy differs from the cloud's.
+            public int Settle()
+            {
+                for (int round = 0; round < 2; round++)
+                {
+                    for (int i = 0; i < 3; i++)
+                    {
+                        Start(i, true);
+                        s.store.Save();
+                    }
+                }
+                int coins = Coins(Cloud);
+                for (int i = 0; i < 3; i++)
+                {
+                    s.Use("install" + i + "-");
+                    if (Coins(s.Local(s.store.OwnFileName())) != coins)
+                        return -1;
+                }
+                return coins;
+            }
+        }
+
+        // The merge keeps every coin however many saves a copy made since the two copies last met: one
+        // install offline for more saves than the lineage keeps while another gains, a stale copy coming
+        // back after more saves than that, and three installs in random schedules of 1 to 200 offline
+        // saves between syncs with stale copies coming back, counted apart from the game's reader.
+        public static void Schedules(CheckTable table)
+        {
+            Schedules(table, 0, 25);
+            foreach (int offline in new[] {31, 32, 33, 40})
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(10);
+                installs.Start(1, true);
+                installs.Save(0);
+                installs.Start(0, false);
+                for (int i = 0; i < offline; i++)
+                    installs.Save(1);
+                installs.Start(1, true);
+                installs.Save(50);
+                installs.Start(0, true);
+                installs.Save(0);
+                table.Int(offline + " saves offline while another install gains 50",
+                          Installs.Coins(installs.Cloud), 10 + offline + 50);
+                installs.s.Clear();
+            }
+            foreach (int later in new[] {31, 33, 40})
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(30);
+                byte[] stale = installs.Snapshot();
+                for (int i = 0; i < later; i++)
+                    installs.Save(i % 2 == 0 ? -3 : 2);
+                int coins = installs.s.Own.ownCurrency;
+                installs.PutBack(stale);
+                installs.Start(0, true);
+                table.Equal("a stale copy back after " + later + " saves: held, cloud",
+                            installs.s.Own.ownCurrency + ", " + Installs.Coins(installs.Cloud),
+                            coins + ", " + coins);
+                installs.s.Clear();
+            }
+
+            // The own file put back from an older copy of this install (a restore): its next versions go on
+            // under a new id, so they are not taken for the versions the install already made.
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(30);
+                string own = installs.s.Local(installs.s.store.OwnFileName());
+                byte[] older = File.ReadAllBytes(own);
+                for (int i = 0; i < 3; i++)
+                    installs.Save(5);
+                File.WriteAllBytes(own, older);
+                installs.Start(0, false);
+                installs.Save(7);
+                installs.Save(7);
+                installs.s.store.cloudStore = true;
+                installs.s.store.Save();
+                table.Equal("an own file put back from an older copy, saved on and met with the cloud: held, cloud",
+                            installs.s.Own.ownCurrency + ", " + Installs.Coins(installs.Cloud), "59, 59");
+                installs.s.Clear();
+            }
+
+        }
+
+        // Schedules `from` to `from + schedules - 1`, two groups of 25 making the 50, so that neither
+        // group runs long on a busy machine.
+        public static void Schedules(CheckTable table, int from, int schedules)
+        {
+            int exact = 0;
+            string first = null;
+            for (int schedule = from; schedule < from + schedules; schedule++)
+            {
+                System.Random random = new System.Random(1000 + schedule);
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(500);
+                int earned = 500;
+                List<byte[]> seen = new List<byte[]> {installs.Snapshot()};
+                for (int step = 0; step < 6; step++)
+                {
+                    int which = random.Next(3);
+                    installs.Start(which, random.Next(4) == 0);
+                    int saves = 1 + random.Next(200);
+                    for (int i = 0; i < saves; i++)
+                    {
+                        int change = random.Next(3) == 0 ? -random.Next(1, 4) : random.Next(0, 6);
+                        earned += change;
+                        installs.Save(change);
+                    }
+                    installs.s.store.cloudStore = true;
+                    if (random.Next(3) != 0)
+                        installs.s.store.Save();
+                    if (File.Exists(installs.Cloud))
+                        seen.Add(installs.Snapshot());
+                    if (random.Next(3) == 0)
+                        installs.PutBack(seen[random.Next(seen.Count)]);
+                }
+                int coins = installs.Settle();
+                if (coins == earned)
+                    exact++;
+                else if (first == null)
+                    first = "schedule " + schedule + ": " + coins + " where " + earned + " were earned";
+                installs.s.Clear();
+            }
+            table.Equal("random schedules " + from + " to " + (from + schedules - 1) +
+                            " of three installs keeping every coin",
+                        exact + " of " + schedules + (first != null ? "; " + first : ""),
+                        schedules + " of " + schedules);
+        }
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "symlink")]
+        private static extern int symlink(string target, string path);
+
+        // Another device's local copy whose read fails (EIO: a link to the process's memory, read at
+        // address 0) is left as it is though its cloud copy is newer, and the run goes on without it.
+        public static void RefusedReads(CheckTable table)
+        {
+            ProfileScene s = new ProfileScene(true);
+            string other = s.Put(s.store.cloud, "iPad4,1", "other", 7, Newer);
+            string local = s.Local(Path.GetFileName(other));
+            if (symlink("/proc/self/mem", local) != 0)
+            {
+                table.Bool("a link can be made", false, true);
+                s.Clear();
+                return;
+            }
+            s.store.Sync();
+            table.Equal("the unreadable copy stays, the run goes on without it, and says so",
+                        (new FileInfo(local).Attributes.HasFlag(FileAttributes.ReparsePoint) || IsLink(local)) +
+                            " " + s.store.otherDevices.Count + " " +
+                            s.store.GetLog().Contains("Could not read " + local),
+                        "True 0 True");
+            File.Delete(local);
+            s.Clear();
+        }
+
+        private static bool IsLink(string path)
+        {
+            return (File.GetAttributes(path) & FileAttributes.ReparsePoint) != 0;
         }
 
         // The tutorial counts as done when any device finished it; the score markers refresh each time.

@@ -151,6 +151,24 @@ namespace ServicesChecks
             table.Equal("path stays in the folder", sneaky.photoFilePath, Application.persistentDataPath + "/___x.png");
             table.Bool("no photo file", sneaky.photoFileExists, false);
             table.Equal("no texture without the file", sneaky.photoTexture, null);
+            // A photo file whose read fails (EIO: a link to the process's memory, read at address 0).
+            string unreadable = sneaky.photoFilePath;
+            if (symlink("/proc/self/mem", unreadable) == 0)
+            {
+                bool shown = true;
+                try
+                {
+                    shown = sneaky.photoTexture != null;
+                }
+                catch (Exception)
+                {
+                }
+                System.IO.File.Delete(unreadable);
+                table.Bool("no texture of a photo that cannot be read, and no exception", shown, false);
+            }
         }
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "symlink")]
+        private static extern int symlink(string target, string path);
     }
 }
