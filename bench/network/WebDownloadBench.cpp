@@ -3,7 +3,7 @@
 // `xz -dc` on the same LZMA data; "ratio" is engine time over pipe time (target at most 1.2).
 // A 100 MiB plain (JSON-like) body through the same request against `curl` writing it to a file,
 // with its length (/0/) and without one, closed at its end (/1/), pumped in a tight loop (/0) or
-// once a 60 Hz frame as the Player pumps it (/1); "ratio" is engine time over curl
+// by a run loop with a 60 Hz frame timer as the Player pumps it (/1); "ratio" is engine time over curl
 // time (target at most 1.5) and "peak_per_body" the process's peak resident growth during the
 // download over the body size (target at most 1.5).
 // Frames of a run loop at 30 and 60 Hz while a plain body downloads, against the same frames without
@@ -176,7 +176,7 @@ void BM_PlainDownload(benchmark::State& state)
     // The answer is made before each download and moved out by the server, so the server's copy is
     // resident before the peak is reset and the growth measured is the request's alone.
     const bool unsized = state.range(0) != 0;
-    // Paced: pumped once a 60 Hz frame, as the Player's run loop does, not in a tight loop.
+    // Paced: pumped by a run loop with a 60 Hz frame timer, as the Player's is, not in a tight loop.
     const bool paced = state.range(1) != 0;
     test_http::Response next;
     std::mutex nextMutex;
@@ -204,17 +204,21 @@ void BM_PlainDownload(benchmark::State& state)
         const long before = StatusKilobytes("VmRSS:");
         const Clock::time_point start = Clock::now();
         WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
-        Clock::time_point frame = start;
+        if (paced)
+        {
+            // The Player's main run loop: the connections a source of it (woken as they have data),
+            // the frame step on a 60 Hz timer.
+            RunLoop& loop = RunLoop::Main();
+            loop.Reset();
+            loop.AddSource([] { PumpUrlConnections(); });
+            loop.AddTimer(1.0 / 60.0, true, kRunLoopDefaultMode, [] { UpdateWebStreams(); });
+            while (!request->IsDownloadFinished())
+                loop.RunOnce(kRunLoopDefaultMode, 1.0);
+            loop.Reset();
+        }
         while (!request->IsDownloadFinished())
         {
-            if (paced)
-            {
-                PumpUrlConnections();
-                frame += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(frame);
-            }
-            else
-                PumpUrlConnectionsUntilIdle(0.001);
+            PumpUrlConnectionsUntilIdle(0.001);
             UpdateWebStreams();
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
