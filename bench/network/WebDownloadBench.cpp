@@ -405,6 +405,7 @@ void BM_FramedDownload(benchmark::State& state)
     state.counters["idle_frame_ms"] = idleMs;
     state.counters["frame_ratio"] = idleMs > 0.0 ? frameMs / iterations / idleMs : 0.0;
     state.counters["longest_frame_ms"] = longestMs;
+    state.counters["idle_longest_frame_ms"] = idleLongest;
 }
 BENCHMARK(BM_FramedDownload)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
