@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +79,13 @@ Response Answer(const Request& request)
         response.body = std::string(40000, 's');
         response.chunkSize = 1000;
         response.pauseMilliseconds = 20;
+        return response;
+    }
+    if (request.target.rfind("/redirect-to?", 0) == 0)
+    {
+        response.status = 302;
+        response.reason = "Found";
+        response.headers.push_back({"Location", request.target.substr(strlen("/redirect-to?"))});
         return response;
     }
     if (request.target == "/redirect")
@@ -195,12 +203,21 @@ TEST_F(WebRequestTest, AServerErrorEndsTheRequestWithTheStatusText)
     EXPECT_EQ(1.0F, www->GetUploadProgress());
 }
 
-TEST_F(WebRequestTest, RedirectsAreFollowed)
+TEST_F(WebRequestTest, RedirectsAreFollowedToHttpOnly)
 {
     Request_ www{Get(m_Server.Url("/redirect"))};
     ASSERT_TRUE(PumpUntilDone(*www.request));
     EXPECT_EQ(nullptr, www->GetError());
     EXPECT_EQ("hello", std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()));
+
+    // A server cannot send a request on to the machine's files or to another scheme.
+    for (const char* target : {"file:///etc/hostname", "ftp://127.0.0.1/x", "dict://127.0.0.1/x"})
+    {
+        Request_ refused{Get(m_Server.Url(std::string("/redirect-to?") + target))};
+        ASSERT_TRUE(PumpUntilDone(*refused.request)) << target;
+        EXPECT_NE(nullptr, refused->GetError()) << target;
+        EXPECT_EQ(0u, refused->GetSize()) << target;
+    }
 }
 
 TEST_F(WebRequestTest, AnUnknownLengthReadsProgressZeroUntilDone)
