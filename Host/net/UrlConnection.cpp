@@ -355,7 +355,7 @@ bool SetUp(UrlConnection::Impl& impl)
     // A transfer that stalls for a minute fails, as an idle connection times out.
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    // Reads of this size take what a frame's pump finds waiting in fewer calls.
+    // Reads of this size take what a pump finds waiting in fewer calls.
     Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
