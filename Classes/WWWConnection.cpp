@@ -461,6 +461,8 @@ void InstallShellWebRequests()
     InstallWebStreams();
     InstallWWWCoroutineWait();
     InstallWebStreamBundleDecoder();
+    // A socket ready or data left over between turns wakes the loop, which then pumps.
+    SetUrlConnectionWakeHandler([] { RunLoop::Main().Wake(); });
     static bool s_PumpInstalled = false;
     if (!s_PumpInstalled)
     {

@@ -31,10 +31,13 @@ bool Open(CurlLibrary& curl)
         Resolve(library, "curl_multi_perform", curl.multi_perform) &&
         Resolve(library, "curl_multi_poll", curl.multi_poll) &&
         Resolve(library, "curl_multi_info_read", curl.multi_info_read) &&
+        Resolve(library, "curl_multi_wakeup", curl.multi_wakeup) &&
+        Resolve(library, "curl_multi_setopt", curl.multi_setopt) &&
         Resolve(library, "curl_easy_init", curl.easy_init) &&
         Resolve(library, "curl_easy_setopt", curl.easy_setopt) &&
         Resolve(library, "curl_easy_getinfo", curl.easy_getinfo) &&
         Resolve(library, "curl_easy_cleanup", curl.easy_cleanup) &&
+        Resolve(library, "curl_easy_pause", curl.easy_pause) &&
         Resolve(library, "curl_easy_strerror", curl.easy_strerror) &&
         Resolve(library, "curl_slist_append", curl.slist_append) &&
         Resolve(library, "curl_slist_free_all", curl.slist_free_all) &&

@@ -13,10 +13,13 @@ struct CurlLibrary
     CURLMcode (*multi_poll)(CURLM* multi, struct curl_waitfd* extra, unsigned count, int timeoutMs,
                             int* ready);
     CURLMsg* (*multi_info_read)(CURLM* multi, int* queued);
+    CURLMcode (*multi_wakeup)(CURLM* multi);
+    CURLMcode (*multi_setopt)(CURLM* multi, CURLMoption option, ...);
     CURL* (*easy_init)();
     CURLcode (*easy_setopt)(CURL* easy, CURLoption option, ...);
     CURLcode (*easy_getinfo)(CURL* easy, CURLINFO info, ...);
     void (*easy_cleanup)(CURL* easy);
+    CURLcode (*easy_pause)(CURL* easy, int bitmask);
     const char* (*easy_strerror)(CURLcode code);
     curl_slist* (*slist_append)(curl_slist* list, const char* text);
     void (*slist_free_all)(curl_slist* list);

@@ -3,9 +3,16 @@
 #include "Host/net/CurlLibrary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
+#include <system_error>
+#include <thread>
 
 struct UrlConnection::Impl
 {
@@ -29,6 +36,8 @@ struct UrlConnection::Impl
     bool running = false;
     bool cancelled = false;
     bool releaseRequested = false;
+    // Held back by the pump's read budget: the last piece waits inside the library.
+    bool paused = false;
 };
 
 namespace
@@ -38,6 +47,39 @@ const long kReadBufferBytes = 512L << 10;
 CURLM* s_Multi = nullptr;
 std::vector<UrlConnection::Impl*> s_Connections;
 bool s_Pumping = false;
+size_t s_ReadBudget = kUrlReadBytesPerPump;
+// What the current pump may still hand to delegates.
+size_t s_BudgetLeft = 0;
+std::atomic<UrlConnectionWakeHandler> s_WakeHandler{nullptr};
+
+void CallWakeHandler()
+{
+    if (UrlConnectionWakeHandler handler = s_WakeHandler.load())
+        handler();
+}
+
+// Polls the transfers' sockets while the main thread is away, and wakes its run loop when one is
+// ready or a timer of the library is due, so that data is taken between frames as it arrives. The
+// multi handle is the watcher's only while it is armed; every use on the main thread takes it back
+// first (TakeMulti) and hands it over again when done (GiveMulti).
+struct Watcher
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool armed = false;
+    bool polling = false;
+    bool quit = false;
+    bool started = false;
+    bool failed = false;
+    std::thread thread;
+};
+
+Watcher& GetWatcher()
+{
+    // Never destroyed: the thread is joined by an exit handler, before the library's own clean-up.
+    static Watcher* s_Watcher = new Watcher();
+    return *s_Watcher;
+}
 
 // Only once a connection has been set up, which opened the library.
 const CurlLibrary& Curl()
@@ -48,8 +90,102 @@ const CurlLibrary& Curl()
 CURLM* Multi()
 {
     if (s_Multi == nullptr)
+    {
         s_Multi = Curl().multi_init();
+        // Requests past these wait in the library and start as earlier ones end, on their kept-alive
+        // connections, instead of each opening one: a server that serves a few connections at a
+        // time is not held by idle ones while the rest wait in its backlog, and the descriptors stay
+        // bounded however many requests a script opens.
+        Curl().multi_setopt(s_Multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(kUrlConnectionsPerHost));
+        Curl().multi_setopt(s_Multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(kUrlConnectionsInAll));
+        Curl().multi_setopt(s_Multi, CURLMOPT_MAXCONNECTS, long(kUrlConnectionsInAll));
+    }
     return s_Multi;
+}
+
+void WatchLoop()
+{
+    Watcher& watcher = GetWatcher();
+    std::unique_lock<std::mutex> lock(watcher.mutex);
+    for (;;)
+    {
+        watcher.changed.wait(lock, [&watcher] { return watcher.armed || watcher.quit; });
+        if (watcher.quit)
+            return;
+        watcher.polling = true;
+        lock.unlock();
+        // The library shortens the wait to its own next timer.
+        Curl().multi_poll(s_Multi, nullptr, 0, 1000, nullptr);
+        lock.lock();
+        watcher.polling = false;
+        // Still armed: the sockets or a timer woke it, not the main thread taking the handle back.
+        const bool wake = watcher.armed && !watcher.quit;
+        watcher.armed = false;
+        watcher.changed.notify_all();
+        if (wake)
+        {
+            lock.unlock();
+            CallWakeHandler();
+            lock.lock();
+        }
+    }
+}
+
+void StopWatcher()
+{
+    Watcher& watcher = GetWatcher();
+    {
+        std::lock_guard<std::mutex> lock(watcher.mutex);
+        watcher.quit = true;
+        if (watcher.polling)
+            Curl().multi_wakeup(s_Multi);
+    }
+    watcher.changed.notify_all();
+    if (watcher.thread.joinable())
+        watcher.thread.join();
+}
+
+// The main thread's use of the multi handle begins: the watcher leaves its poll first.
+void TakeMulti()
+{
+    Watcher& watcher = GetWatcher();
+    std::unique_lock<std::mutex> lock(watcher.mutex);
+    watcher.armed = false;
+    if (watcher.polling)
+    {
+        Curl().multi_wakeup(s_Multi);
+        watcher.changed.wait(lock, [&watcher] { return !watcher.polling; });
+    }
+}
+
+// Hands the multi handle to the watcher while transfers run; not while a pump is still using it.
+void GiveMulti()
+{
+    if (s_Pumping || s_Multi == nullptr || s_Connections.empty())
+        return;
+    Watcher& watcher = GetWatcher();
+    std::lock_guard<std::mutex> lock(watcher.mutex);
+    if (!watcher.started && !watcher.failed)
+    {
+        try
+        {
+            watcher.thread = std::thread(&WatchLoop);
+            watcher.started = true;
+            // After the library's initialisation registered its own, so this one runs first.
+            atexit(&StopWatcher);
+        }
+        catch (const std::system_error& error)
+        {
+            // Transfers still move on every pump; data waiting between turns waits for the next.
+            watcher.failed = true;
+            fprintf(stderr, "URL connections: no socket watcher thread (%s); transfers move once a turn\n",
+                    error.what());
+        }
+    }
+    if (!watcher.started)
+        return;
+    watcher.armed = true;
+    watcher.changed.notify_all();
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -144,6 +280,13 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         if (impl.cancelled)
             return 0;
     }
+    if (s_Pumping && s_BudgetLeft == 0)
+    {
+        // The library keeps this piece and hands it over again once resumed, at the next pump.
+        impl.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    s_BudgetLeft -= std::min(s_BudgetLeft, length);
     impl.delegate->DidReceiveData(*impl.owner, reinterpret_cast<const uint8_t*>(data), length);
     return impl.cancelled ? 0 : length;
 }
@@ -212,7 +355,7 @@ bool SetUp(UrlConnection::Impl& impl)
     // A transfer that stalls for a minute fails, as an idle connection times out.
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-    // Reads of this size take what a frame's pump finds waiting in fewer calls.
+    // Reads of this size take what a pump finds waiting in fewer calls.
     Curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     Curl().easy_setopt(easy, CURLOPT_HEADERDATA, &impl);
@@ -240,27 +383,45 @@ void Launch(UrlConnection::Impl& impl)
     impl.response = UrlResponse();
     impl.responseDelivered = false;
     impl.inChallenge = false;
+    impl.paused = false;
+    TakeMulti();
     impl.running = Curl().multi_add_handle(Multi(), impl.easy) == CURLM_OK;
+    GiveMulti();
 }
 
+// Leaves the multi handle taken: the caller hands it back once done with the transfer.
 void Stop(UrlConnection::Impl& impl)
 {
     if (impl.running)
+    {
+        TakeMulti();
         Curl().multi_remove_handle(Multi(), impl.easy);
+    }
     impl.running = false;
+    impl.paused = false;
+}
+
+// A transfer that has ended gives back its handle, its read buffer and its hold on a connection at
+// once, not when its owner lets the connection go.
+void ReleaseTransfer(UrlConnection::Impl& impl)
+{
+    Stop(impl);
+    if (impl.easy != nullptr)
+        Curl().easy_cleanup(impl.easy);
+    impl.easy = nullptr;
+    if (impl.headerList != nullptr)
+        Curl().slist_free_all(impl.headerList);
+    impl.headerList = nullptr;
 }
 
 void Free(UrlConnection::Impl* impl)
 {
-    Stop(*impl);
+    ReleaseTransfer(*impl);
     s_Connections.erase(std::remove(s_Connections.begin(), s_Connections.end(), impl), s_Connections.end());
-    if (impl->easy != nullptr)
-        Curl().easy_cleanup(impl->easy);
-    if (impl->headerList != nullptr)
-        Curl().slist_free_all(impl->headerList);
     UrlConnection* owner = impl->owner;
     delete impl;
     ::operator delete(static_cast<void*>(owner));
+    GiveMulti();
 }
 
 void Finish(UrlConnection::Impl& impl, CURLcode result)
@@ -286,9 +447,11 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
             Launch(impl);
             return;
         }
+        ReleaseTransfer(impl);
         impl.delegate->DidFail(*impl.owner, "The authentication challenge was cancelled");
         return;
     }
+    ReleaseTransfer(impl);
     // The library reports a header line past its limit as out of memory (later ones as too large).
     if ((result == CURLE_OUT_OF_MEMORY || int(result) == kCurlTooLarge) && !impl.responseDelivered)
     {
@@ -297,8 +460,9 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
     }
     if (result != CURLE_OK)
     {
-        impl.delegate->DidFail(*impl.owner,
-                               impl.errorText[0] != '\0' ? impl.errorText : Curl().easy_strerror(result));
+        const std::string description =
+            impl.errorText[0] != '\0' ? impl.errorText : Curl().easy_strerror(result);
+        impl.delegate->DidFail(*impl.owner, description);
         return;
     }
     if (!impl.responseDelivered)
@@ -359,7 +523,20 @@ int PumpUrlConnections()
 {
     if (s_Connections.empty())
         return 0;
+    TakeMulti();
     s_Pumping = true;
+    s_BudgetLeft = s_ReadBudget;
+    // Transfers held back by the last pump first, each with the piece it was stopped at; then what
+    // the sockets hold, until the budget is spent.
+    const std::vector<UrlConnection::Impl*> connections = s_Connections;
+    for (UrlConnection::Impl* impl : connections)
+    {
+        if (impl->paused && impl->running && !impl->cancelled)
+        {
+            impl->paused = false;
+            Curl().easy_pause(impl->easy, CURLPAUSE_CONT);
+        }
+    }
     int stillRunning = 0;
     Curl().multi_perform(Multi(), &stillRunning);
     int queued = 0;
@@ -374,6 +551,13 @@ int PumpUrlConnections()
     }
     s_Pumping = false;
     FreeReleased();
+    bool heldBack = false;
+    for (const UrlConnection::Impl* impl : s_Connections)
+        heldBack |= impl->paused && impl->running;
+    GiveMulti();
+    // Data is waiting that this turn did not take: the next turn comes at once.
+    if (heldBack)
+        CallWakeHandler();
     return GetRunningUrlConnectionCount();
 }
 
@@ -390,10 +574,21 @@ int PumpUrlConnectionsUntilIdle(double timeout)
         const int64_t leftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    left + std::chrono::milliseconds(1) - std::chrono::nanoseconds(1))
                                    .count();
+        TakeMulti();
         Curl().multi_poll(Multi(), nullptr, 0, int(std::min<int64_t>(leftMs, 10)), nullptr);
         running = PumpUrlConnections();
     }
     return running;
+}
+
+void SetUrlConnectionWakeHandler(UrlConnectionWakeHandler handler)
+{
+    s_WakeHandler.store(handler);
+}
+
+void SetUrlReadBudget(size_t bytesPerPump)
+{
+    s_ReadBudget = bytesPerPump != 0 ? bytesPerPump : kUrlReadBytesPerPump;
 }
 
 int GetRunningUrlConnectionCount()

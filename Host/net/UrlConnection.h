@@ -2,7 +2,8 @@
 // One HTTP(S) request on a URL connection: the response status and headers, the body in chunks,
 // upload progress, authentication challenges and the end of the transfer are reported to the
 // connection's delegate. Redirects are followed. Every delegate call runs inside
-// PumpUrlConnections, on the thread that pumps (the main run loop), never on a thread of its own.
+// PumpUrlConnections, on the thread that pumps (the main run loop), never on a thread of its own; a
+// watcher thread only waits on the sockets between pumps, to wake the pumping thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -81,9 +82,25 @@ private:
     Impl* m_Impl;
 };
 
-// Moves every running transfer on without blocking and delivers their delegate calls. Returns the
-// number of connections still running.
+// What one pump hands to delegates, about: a transfer stops at the first piece past it and goes
+// on at the next pump (its last piece kept by the library), so a fast download takes a bounded
+// share of the turn that pumps it instead of reading the socket until it is empty.
+const size_t kUrlReadBytesPerPump = 4u << 20;
+// Connections open at once to one host and in all; requests past them wait and start on the
+// connection an earlier request leaves, in the order they were made.
+const int kUrlConnectionsPerHost = 4;
+const int kUrlConnectionsInAll = 32;
+
+// Moves every running transfer on without blocking and delivers their delegate calls, at most about
+// kUrlReadBytesPerPump of data. Returns the number of connections still running.
 int PumpUrlConnections();
+// Called, from any thread, when a pump would find work: a socket ready or a timer due while the
+// pumping thread was away, or data left over by a pump that spent its budget. The shell wakes the
+// main run loop with it, so that a download moves between frames rather than once a frame.
+typedef void (*UrlConnectionWakeHandler)();
+void SetUrlConnectionWakeHandler(UrlConnectionWakeHandler handler);
+// Another budget for every pump from now on (tests; 0: kUrlReadBytesPerPump again).
+void SetUrlReadBudget(size_t bytesPerPump);
 // Pumps until no connection runs or timeout seconds passed (tests, shut-down). Returns the running
 // count left.
 int PumpUrlConnectionsUntilIdle(double timeout);

@@ -3,17 +3,22 @@
 // `xz -dc` on the same LZMA data; "ratio" is engine time over pipe time (target at most 1.2).
 // A 100 MiB plain (JSON-like) body through the same request against `curl` writing it to a file,
 // with its length (/0/) and without one, closed at its end (/1/), pumped in a tight loop (/0) or
-// once a 60 Hz frame as the Player pumps it (/1); "ratio" is engine time over curl
+// by a run loop with a 60 Hz frame timer as the Player pumps it (/1); "ratio" is engine time over curl
 // time (target at most 1.5) and "peak_per_body" the process's peak resident growth during the
 // download over the body size (target at most 1.5).
+// Frames of a run loop at 30 and 60 Hz while a plain body downloads, against the same frames without
+// one and the download against curl writing it to a file (BM_FramedDownload, below).
 // The cache hit: reading an entry's "__info", stamping it and checking the CRC of its files against
 // reading the same files directly.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -21,6 +26,7 @@
 #include <sys/stat.h>
 
 #include "Classes/WWWConnection.h"
+#include "Host/app/RunLoop.h"
 #include "Host/net/UrlConnection.h"
 #include "Runtime/core/files/ApplicationFolders.h"
 #include "Runtime/core/files/FileSystem.h"
@@ -174,7 +180,7 @@ void BM_PlainDownload(benchmark::State& state)
     // The answer is made before each download and moved out by the server, so the server's copy is
     // resident before the peak is reset and the growth measured is the request's alone.
     const bool unsized = state.range(0) != 0;
-    // Paced: pumped once a 60 Hz frame, as the Player's run loop does, not in a tight loop.
+    // Paced: pumped by a run loop with a 60 Hz frame timer, as the Player's is, not in a tight loop.
     const bool paced = state.range(1) != 0;
     test_http::Response next;
     std::mutex nextMutex;
@@ -202,17 +208,21 @@ void BM_PlainDownload(benchmark::State& state)
         const long before = StatusKilobytes("VmRSS:");
         const Clock::time_point start = Clock::now();
         WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
-        Clock::time_point frame = start;
+        if (paced)
+        {
+            // The Player's main run loop: the connections a source of it (woken as they have data),
+            // the frame step on a 60 Hz timer.
+            RunLoop& loop = RunLoop::Main();
+            loop.Reset();
+            loop.AddSource([] { PumpUrlConnections(); });
+            loop.AddTimer(1.0 / 60.0, true, kRunLoopDefaultMode, [] { UpdateWebStreams(); });
+            while (!request->IsDownloadFinished())
+                loop.RunOnce(kRunLoopDefaultMode, 1.0);
+            loop.Reset();
+        }
         while (!request->IsDownloadFinished())
         {
-            if (paced)
-            {
-                PumpUrlConnections();
-                frame += std::chrono::microseconds(16667);
-                std::this_thread::sleep_until(frame);
-            }
-            else
-                PumpUrlConnectionsUntilIdle(0.001);
+            PumpUrlConnectionsUntilIdle(0.001);
             UpdateWebStreams();
         }
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -277,6 +287,131 @@ BENCHMARK(BM_PlainDownload)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The Player's frames while a plain body downloads: a repeating run-loop timer at 30 or 60 frames a
+// second stands for the frame, the connections are pumped as a run-loop source and wake the loop
+// as the shell installs them. "frame_ratio" is the mean interval between frames during the download
+// over that of the same loop without one (target at most 2 at 60 fps); "ratio" the download's time
+// over curl writing the body to a file (target at most 1.5). VELTO_DOWNLOAD_MIB sets the body's size
+// (64 MiB by default, for a brief run; the figures in docs/benchmarks.md are of 1024).
+void BM_FramedDownload(benchmark::State& state)
+{
+    const double fps = double(state.range(0));
+    const char* sizeText = getenv("VELTO_DOWNLOAD_MIB");
+    const size_t size = size_t(sizeText != nullptr ? atol(sizeText) : 64) << 20;
+    if (size == 0)
+    {
+        state.SkipWithError("VELTO_DOWNLOAD_MIB is no size");
+        return;
+    }
+    std::string body(size, 'x');
+    test_http::Response next;
+    std::mutex nextMutex;
+    test_http::LoopbackServer server(
+        [&next, &nextMutex](const test_http::Request&)
+        {
+            std::lock_guard<std::mutex> lock(nextMutex);
+            return std::move(next);
+        });
+    const std::string url = server.Url("/framed.bin");
+    const std::string file = webtest::TempPath("framed-download");
+    const std::string command = "curl -s -o '" + file + "' '" + url + "'";
+    auto prepare = [&]()
+    {
+        std::lock_guard<std::mutex> lock(nextMutex);
+        next.body = body;
+    };
+    RunLoop& loop = RunLoop::Main();
+    InstallShellWebRequests();
+    // Frames of the loop until done() or `frames` frames; their mean interval and the longest.
+    auto runFrames = [&](const std::function<bool()>& done, int frames, double& meanMs, double& longestMs)
+    {
+        loop.Reset();
+        loop.AddSource([] { PumpUrlConnections(); });
+        int count = 0;
+        Clock::time_point last;
+        double totalMs = 0.0;
+        longestMs = 0.0;
+        loop.AddTimer(1.0 / fps, true, kRunLoopDefaultMode,
+                      [&]()
+                      {
+                          const Clock::time_point now = Clock::now();
+                          if (count > 0)
+                          {
+                              const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+                              totalMs += ms;
+                              longestMs = std::max(longestMs, ms);
+                          }
+                          last = now;
+                          ++count;
+                          UpdateWebStreams();
+                      });
+        while (!done() && (frames == 0 || count <= frames))
+            loop.RunOnce(kRunLoopDefaultMode, 1.0);
+        loop.Reset();
+        meanMs = count > 1 ? totalMs / double(count - 1) : 0.0;
+        return count;
+    };
+    auto engine = [&](double& seconds, double& meanMs, double& longestMs)
+    {
+        prepare();
+        const Clock::time_point start = Clock::now();
+        WWW* request = CreateWWW(url.c_str(), nullptr, -1, WWWHeaders(), false, false, 0, 0);
+        runFrames([request] { return request->IsDownloadFinished(); }, 0, meanMs, longestMs);
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        const bool ok = request->GetError() == nullptr && request->GetSize() == body.size() &&
+                        memcmp(request->GetData(), body.data(), body.size()) == 0;
+        request->Release();
+        return ok;
+    };
+    auto curl = [&](double& seconds)
+    {
+        prepare();
+        const Clock::time_point start = Clock::now();
+        const bool ran = system(command.c_str()) == 0;
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        struct stat info = {};
+        return ran && stat(file.c_str(), &info) == 0 && size_t(info.st_size) == body.size();
+    };
+    double engineSeconds = 0.0, curlSeconds = 0.0, frameMs = 0.0, longestMs = 0.0;
+    double meanMs = 0.0, longest = 0.0;
+    if (!engine(engineSeconds, meanMs, longest) || !curl(curlSeconds))
+    {
+        state.SkipWithError("the warm-up download failed");
+        return;
+    }
+    engineSeconds = 0.0;
+    curlSeconds = 0.0;
+    for (auto _ : state)
+    {
+        if (!engine(engineSeconds, meanMs, longest))
+        {
+            state.SkipWithError("the engine download failed");
+            return;
+        }
+        frameMs += meanMs;
+        longestMs = std::max(longestMs, longest);
+        if (!curl(curlSeconds))
+        {
+            state.SkipWithError("curl failed");
+            return;
+        }
+    }
+    // The same frames without a download, as many as a second holds.
+    double idleMs = 0.0, idleLongest = 0.0;
+    runFrames([] { return false; }, int(fps), idleMs, idleLongest);
+    remove(file.c_str());
+    const double iterations = double(state.iterations());
+    state.counters["engine_ms"] = engineSeconds * 1e3 / iterations;
+    state.counters["curl_ms"] = curlSeconds * 1e3 / iterations;
+    state.counters["ratio"] = curlSeconds > 0.0 ? engineSeconds / curlSeconds : 0.0;
+    state.counters["frame_ms"] = frameMs / iterations;
+    state.counters["idle_frame_ms"] = idleMs;
+    state.counters["frame_ratio"] = idleMs > 0.0 ? frameMs / iterations / idleMs : 0.0;
+    state.counters["longest_frame_ms"] = longestMs;
+    state.counters["idle_longest_frame_ms"] = idleLongest;
+}
+BENCHMARK(BM_FramedDownload)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CacheHitChecks(benchmark::State& state)
 {

@@ -219,4 +219,42 @@ TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadl
     EXPECT_NE(std::string::npos, out.find("OpenURL: 'file:///etc/passwd' not opened: its scheme is not"))
         << out;
 }
+
+namespace
+{
+class PlayerWebManyRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("network-many-run", "Documents");
+        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/WebManyScene", VELTO_ENGINE_DLL,
+                    {VELTO_DOWNLOAD_SCRIPTS_DLL});
+    }
+};
+} // namespace
+
+// The real start-up: sixteen requests held open at once by a script, to a server of six workers
+// that each keep their connection alive, all finish (the ones past what opens to one host start on
+// the connections the first leave), and a body of 24 MiB beside them arrives whole.
+TEST_F(PlayerWebManyRun, ManyRequestsAtOnceToOneServerAllFinishBesideALargeDownload)
+{
+    const std::string large(24u << 20, 'L');
+    LoopbackServer server(
+        [&large](const Request& request)
+        {
+            Response response;
+            response.body = request.target == "/large" ? large : "hello";
+            return response;
+        },
+        6);
+    std::ofstream(Home() + "/Documents/web.txt") << "16\n"
+                                                 << server.Url("/hello") << "\n"
+                                                 << server.Url("/large") << "\n";
+    const ChildRun run = RunPlayer({"--frames", "100000"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("web: many 16 of 16 80\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("web: large 25165824 none\n")) << run.output;
+    EXPECT_EQ(17u, server.GetRequests().size());
+}
 #endif

@@ -2,11 +2,15 @@
 // connections, pumped here as the main run loop pumps them in the Player.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Classes/WWWConnection.h"
+#include "Host/app/RunLoop.h"
 #include "Host/net/UrlConnection.h"
 #include "Runtime/network/WWW.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -75,6 +79,13 @@ Response Answer(const Request& request)
         response.body = std::string(40000, 's');
         response.chunkSize = 1000;
         response.pauseMilliseconds = 20;
+        return response;
+    }
+    if (request.target.rfind("/redirect-to?", 0) == 0)
+    {
+        response.status = 302;
+        response.reason = "Found";
+        response.headers.push_back({"Location", request.target.substr(strlen("/redirect-to?"))});
         return response;
     }
     if (request.target == "/redirect")
@@ -192,12 +203,21 @@ TEST_F(WebRequestTest, AServerErrorEndsTheRequestWithTheStatusText)
     EXPECT_EQ(1.0F, www->GetUploadProgress());
 }
 
-TEST_F(WebRequestTest, RedirectsAreFollowed)
+TEST_F(WebRequestTest, RedirectsAreFollowedToHttpOnly)
 {
     Request_ www{Get(m_Server.Url("/redirect"))};
     ASSERT_TRUE(PumpUntilDone(*www.request));
     EXPECT_EQ(nullptr, www->GetError());
     EXPECT_EQ("hello", std::string(reinterpret_cast<const char*>(www->GetData()), www->GetSize()));
+
+    // A server cannot send a request on to the machine's files or to another scheme.
+    for (const char* target : {"file:///etc/hostname", "ftp://127.0.0.1/x", "dict://127.0.0.1/x"})
+    {
+        Request_ refused{Get(m_Server.Url(std::string("/redirect-to?") + target))};
+        ASSERT_TRUE(PumpUntilDone(*refused.request)) << target;
+        EXPECT_NE(nullptr, refused->GetError()) << target;
+        EXPECT_EQ(0u, refused->GetSize()) << target;
+    }
 }
 
 TEST_F(WebRequestTest, AnUnknownLengthReadsProgressZeroUntilDone)
@@ -275,6 +295,147 @@ TEST_F(WebRequestTest, ReleasingARunningRequestStopsItsConnection)
     www->Release();
     EXPECT_EQ(0, GetRunningUrlConnectionCount());
     PumpFor(0.05);
+}
+
+// A server of six workers, each keeping its connection alive until the client closes it: requests
+// past what the client opens to one host wait for a connection an earlier one leaves, instead of
+// each opening its own and waiting in the backlog behind idle kept-alive ones. None is released
+// before all are done, as a script holding its finished requests.
+TEST(WebRequestConnectionsTest, ManyRequestsAtOnceToOneServerAllFinishOnTheConnectionsTheyShare)
+{
+    SetWWWFactory(&CreateShellWWW);
+    LoopbackServer server(&Answer, 6);
+    const int kRequests = 16;
+    std::vector<WWW*> requests;
+    for (int i = 0; i < kRequests; ++i)
+        requests.push_back(Get(server.Url(i % 2 == 0 ? "/hello?" + std::to_string(i) : "/slow")));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int done = 0;
+    while (done < kRequests && std::chrono::steady_clock::now() < deadline)
+    {
+        PumpUrlConnections();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        done = 0;
+        for (WWW* request : requests)
+            done += request->IsDone() ? 1 : 0;
+    }
+    EXPECT_EQ(kRequests, done);
+    for (int i = 0; i < kRequests; ++i)
+    {
+        EXPECT_EQ(nullptr, requests[i]->GetError()) << i;
+        EXPECT_EQ(i % 2 == 0 ? 5u : 40000u, requests[i]->GetSize()) << i;
+    }
+    EXPECT_EQ(size_t(kRequests), server.GetRequests().size());
+    EXPECT_LE(server.GetMostOpenConnections(), kUrlConnectionsPerHost);
+    EXPECT_EQ(0, GetRunningUrlConnectionCount());
+    for (WWW* request : requests)
+        request->Release();
+    SetWWWFactory(nullptr);
+}
+
+// Counts what each pump hands over.
+class PumpCounter : public UrlConnectionDelegate
+{
+public:
+    void DidReceiveResponse(UrlConnection&, const UrlResponse&) override {}
+    void DidReceiveData(UrlConnection&, const uint8_t* bytes, size_t length) override
+    {
+        if (received == 0 && length > 0)
+            first = bytes[0];
+        received += length;
+        thisPump += length;
+        last = bytes[length - 1];
+    }
+    void DidFinishLoading(UrlConnection&) override { done = true; }
+    void DidFail(UrlConnection&, const std::string& why) override
+    {
+        done = true;
+        error = why;
+    }
+    UrlChallengeAnswer DidReceiveAuthenticationChallenge(UrlConnection&, int, std::string&,
+                                                         std::string&) override
+    {
+        return kUrlChallengeCancel;
+    }
+    size_t received = 0, thisPump = 0;
+    uint8_t first = 0, last = 0;
+    bool done = false;
+    std::string error;
+};
+
+std::atomic<int> s_Wakes{0};
+
+// A body far larger than a pump's budget, served as fast as the sockets take it and pumped with a
+// pause between pumps as frames pump it: each pump hands over at most its budget and one piece,
+// the body arrives whole, and a pump that left data behind asks for the next turn at once.
+TEST(WebRequestPumpTest, APumpTakesAtMostItsBudgetAndAsksForTheNextTurnWhenDataIsLeft)
+{
+    const size_t kBody = 48u << 20;
+    std::string body(kBody, 'b');
+    body.front() = 'F';
+    body.back() = 'L';
+    LoopbackServer server(
+        [&body](const Request&)
+        {
+            Response response;
+            response.body = body;
+            return response;
+        });
+    const size_t kBudget = 1u << 20;
+    SetUrlReadBudget(kBudget);
+    s_Wakes = 0;
+    SetUrlConnectionWakeHandler([] { ++s_Wakes; });
+    PumpCounter counter;
+    UrlRequest request;
+    request.url = server.Url("/large");
+    UrlConnection* connection = UrlConnection::Start(request, &counter);
+    ASSERT_NE(nullptr, connection);
+    size_t most = 0;
+    int pumps = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!counter.done && std::chrono::steady_clock::now() < deadline)
+    {
+        counter.thisPump = 0;
+        PumpUrlConnections();
+        most = std::max(most, counter.thisPump);
+        ++pumps;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    SetUrlConnectionWakeHandler(nullptr);
+    SetUrlReadBudget(0);
+    ASSERT_TRUE(counter.done);
+    EXPECT_EQ("", counter.error);
+    EXPECT_EQ(kBody, counter.received);
+    EXPECT_EQ('F', counter.first);
+    EXPECT_EQ('L', counter.last);
+    // The budget and the piece that crossed it, a read buffer at most.
+    EXPECT_LE(most, kBudget + (512u << 10));
+    EXPECT_GE(pumps, int(kBody / (kBudget + (512u << 10))));
+    EXPECT_GT(s_Wakes.load(), 0);
+    connection->CancelAndRelease();
+}
+
+// The shell's install: data arriving while the main run loop waits wakes it, so a transfer moves
+// between turns instead of waiting for the next timer (here one a minute away, a frame's stand-in).
+TEST(WebRequestPumpTest, TheShellsRunLoopWakesWhenDataArrivesBetweenTurns)
+{
+    RunLoop& loop = RunLoop::Main();
+    loop.Reset();
+    InstallShellWebRequests();
+    loop.AddSource([] { PumpUrlConnections(); });
+    LoopbackServer server(&Answer);
+    WWW* www = Get(server.Url("/slow"));
+    bool timerFired = false;
+    loop.AddTimer(60.0, true, kRunLoopDefaultMode, [&timerFired] { timerFired = true; });
+    while (!www->IsDone() && !timerFired)
+        loop.RunOnce(kRunLoopDefaultMode, 3600.0);
+    EXPECT_FALSE(timerFired);
+    EXPECT_TRUE(www->IsDone());
+    EXPECT_EQ(nullptr, www->GetError());
+    EXPECT_EQ(40000u, www->GetSize());
+    www->Release();
+    loop.Reset();
+    SetWWWFactory(nullptr);
 }
 
 TEST(WebRequestFailureTest, ARefusedConnectionFailsWithADescription)

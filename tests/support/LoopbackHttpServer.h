@@ -1,6 +1,8 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for tests: one thread, one connection at a time, answers
-// from a handler the test gives. Nothing leaves the machine.
+// A small HTTP/1.1 server on 127.0.0.1 for tests: a thread per connection, kept alive until the
+// client closes it, answers from a handler the test gives. With a connection limit it serves that
+// many connections at a time, as a server with a fixed pool of workers does, and leaves the rest in
+// its listen backlog. Nothing leaves the machine.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -45,7 +48,8 @@ class LoopbackServer
 public:
     typedef std::function<Response(const Request&)> Handler;
 
-    explicit LoopbackServer(Handler handler) : m_Handler(std::move(handler))
+    explicit LoopbackServer(Handler handler, int maxConnections = 0)
+        : m_Handler(std::move(handler)), m_MaxConnections(maxConnections)
     {
         m_Listen = socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
@@ -64,7 +68,11 @@ public:
 
     ~LoopbackServer()
     {
-        m_Stopping = true;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_SlotFreed.notify_all();
         shutdown(m_Listen, SHUT_RDWR);
         m_Thread.join();
         close(m_Listen);
@@ -85,6 +93,18 @@ public:
     std::string Url(const std::string& path) const
     {
         return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+
+    // Connections accepted so far, and the most that were open at once.
+    int GetConnectionCount()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Accepted;
+    }
+    int GetMostOpenConnections()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_MostOpen;
     }
 
     // Every request received so far.
@@ -164,6 +184,13 @@ private:
     {
         while (!m_Stopping)
         {
+            if (m_MaxConnections > 0)
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_SlotFreed.wait(lock, [this] { return m_Stopping || m_Open < m_MaxConnections; });
+                if (m_Stopping)
+                    break;
+            }
             const int client = accept(m_Listen, nullptr, nullptr);
             if (client < 0)
             {
@@ -172,6 +199,8 @@ private:
                 continue;
             }
             std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Accepted;
+            m_MostOpen = std::max(m_MostOpen, ++m_Open);
             m_ClientSockets.push_back(client);
             m_ClientThreads.emplace_back([this, client] { ServeClient(client); });
         }
@@ -214,9 +243,19 @@ private:
             }
         }
         shutdown(client, SHUT_RDWR);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            --m_Open;
+        }
+        m_SlotFreed.notify_all();
     }
 
     Handler m_Handler;
+    int m_MaxConnections = 0;
+    int m_Open = 0;
+    int m_MostOpen = 0;
+    int m_Accepted = 0;
+    std::condition_variable m_SlotFreed;
     int m_Listen = -1;
     int m_Port = 0;
     std::atomic<bool> m_Stopping{false};
