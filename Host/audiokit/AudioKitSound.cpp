@@ -390,7 +390,7 @@ Result OpenTracker(Sound::Data* data)
     return kOK;
 }
 
-// A sample decoded whole needs its bytes no more.
+// Closes the sound's byte source: a sample decoded whole needs it no more, a closed sound neither.
 void ReleaseByteSource(Sound::Data* data)
 {
     if (data->disk != nullptr)
@@ -570,12 +570,7 @@ void CloseSound(Sound* sound)
     if (data->tracker != nullptr)
         openmpt_module_destroy(data->tracker);
     data->tracker = nullptr;
-    if (data->disk != nullptr)
-        fclose(data->disk);
-    data->disk = nullptr;
-    if (data->info.fileClose != nullptr && data->userHandle != nullptr)
-        data->info.fileClose(data->userHandle, data->userFileData);
-    data->userHandle = nullptr;
+    ReleaseByteSource(data);
     if (data->pcm != nullptr)
         KitFree(data->pcm, kMemorySampleData);
     data->pcm = nullptr;

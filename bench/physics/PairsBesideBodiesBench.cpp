@@ -11,17 +11,12 @@
 // the run with status 1.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
 #include "Host/physicskit/KitInternal.h"
-#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics/BoxCollider.h"
@@ -29,30 +24,11 @@
 #include "Runtime/physics/PhysicsStep.h"
 #include "Runtime/physics/Rigidbody.h"
 #include "bench/physics/PhysicsBenchEngine.h"
+#include "bench/support/BodiesBesidePairs.h"
 
 namespace
 {
-const int kBodies = 1000;
-const int kRounds = 15;
-
-// This thread's processor seconds: the two scenes are timed minutes apart on a shared machine,
-// and time the thread spends preempted would land on one side only.
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// A benchmark that cannot measure what it says ends the run with a failure status: a skipped
-// row would pass unseen.
-[[noreturn]] void CannotRun(const char* reason)
-{
-    std::fprintf(stderr, "bench_physics_pairs: %s\n", reason);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
+using namespace bench_pairs;
 
 Velto::GameObject* MakeBox(const Vector3f& position, const Vector3f& size, int body, bool trigger)
 {
@@ -74,9 +50,8 @@ Velto::GameObject* MakeBox(const Vector3f& position, const Vector3f& size, int b
 
 // The other pairs: `pairs` trigger pairs and as many touching pairs, far from where the bodies
 // under test are made.
-std::vector<Velto::GameObject*> BuildPairs(int pairs)
+bool BuildPairs(int pairs, std::vector<Velto::GameObject*>& objects)
 {
-    std::vector<Velto::GameObject*> objects;
     const int side = int(std::ceil(std::sqrt(double(pairs))));
     objects.push_back(MakeBox(Vector3f(0.0F, -0.5F, 0.0F),
                               Vector3f(3.0F * float(side) + 10.0F, 1.0F, 3.0F * float(side) + 10.0F), 0,
@@ -104,91 +79,41 @@ std::vector<Velto::GameObject*> BuildPairs(int pairs)
     {
         std::fprintf(stderr, "built for %d pairs, the scene holds %zu trigger and %zu touching pairs\n",
                      pairs, data.triggerPairs.size(), data.touchingPairs.size());
-        CannotRun("the scene does not hold the pairs it was built for");
+        return false;
     }
-    return objects;
+    return true;
 }
 
-// Microseconds per body to make kBodies bodies apart from each other, far from the pairs, with
-// the collider added first or the rigidbody first, and to destroy them.
-void MakeAndDestroyBodies(bool colliderFirst, double& makeUs, double& destroyUs)
+Vector3f Place(int body)
 {
-    std::vector<Velto::GameObject*> objects;
-    objects.reserve(kBodies);
-    const double start = ThreadSeconds();
-    for (int i = 0; i < kBodies; ++i)
-    {
-        Velto::GameObject* object = CreateGameObjectWithComponents("Body", "Transform", nullptr);
-        object->GetTransform()->SetPosition(
-            Vector3f(-5000.0F + 3.0F * float(i % 32), 500.0F, 3.0F * float(i / 32)));
-        const int first = colliderFirst ? kClassIDBoxCollider : kClassIDRigidbody;
-        const int second = colliderFirst ? kClassIDRigidbody : kClassIDBoxCollider;
-        AddComponent(*object, first, nullptr, nullptr);
-        AddComponent(*object, second, nullptr, nullptr);
-        objects.push_back(object);
-    }
-    makeUs = (ThreadSeconds() - start) * 1e6 / double(kBodies);
-    const Collider* last =
-        static_cast<const Collider*>(objects.back()->FindComponentOfClass(kClassIDCollider));
-    if (last == nullptr || last->GetAttachedRigidbody() == nullptr)
-        CannotRun("a body made did not get its shape on its rigidbody");
-    const double destroyStart = ThreadSeconds();
-    for (Velto::GameObject* object : objects)
-        DestroyGameObjectHierarchy(*object);
-    destroyUs = (ThreadSeconds() - destroyStart) * 1e6 / double(kBodies);
+    return Vector3f(-5000.0F + 3.0F * float(body % 32), 500.0F, 3.0F * float(body / 32));
 }
 
-// The two scenes are timed apart, not alternated: the least of the rounds, which a busy machine
-// can only raise, stands for each.
-double Least(const std::vector<double>& values)
+bool OnItsRigidbody(Velto::GameObject& body)
 {
-    return *std::min_element(values.begin(), values.end());
+    const Collider* collider = static_cast<const Collider*>(body.FindComponentOfClass(kClassIDCollider));
+    return collider != nullptr && collider->GetAttachedRigidbody() != nullptr;
 }
 
-void Rounds(bool colliderFirst, std::vector<double>& make, std::vector<double>& destroy)
-{
-    for (int round = 0; round < kRounds; ++round)
-    {
-        double makeUs = 0.0, destroyUs = 0.0;
-        MakeAndDestroyBodies(colliderFirst, makeUs, destroyUs);
-        make.push_back(makeUs);
-        destroy.push_back(destroyUs);
-    }
-}
+const World kWorld = {"bench_physics_pairs", kClassIDBoxCollider, kClassIDRigidbody, &Place,
+                      &OnItsRigidbody,       &BuildPairs,         &PhysicsFixedStep};
 
-void MeasureBesidePairs(benchmark::State& state, bool colliderFirst)
+const World& Ready()
 {
     EnsurePhysicsBenchEngine();
     if (GetPhysicsScene() == nullptr)
-        CannotRun("no physics scene");
-    const int pairs = int(state.range(0));
-    for (auto _ : state)
-    {
-        std::vector<double> emptyMake, emptyDestroy, make, destroy;
-        Rounds(colliderFirst, emptyMake, emptyDestroy);
-        std::vector<Velto::GameObject*> scene = BuildPairs(pairs);
-        Rounds(colliderFirst, make, destroy);
-        for (Velto::GameObject* object : scene)
-            DestroyGameObjectHierarchy(*object);
-        PhysicsFixedStep();
-        Rounds(colliderFirst, emptyMake, emptyDestroy);
-        state.counters["make_us_per_body"] = Least(make);
-        state.counters["destroy_us_per_body"] = Least(destroy);
-        state.counters["make_us_per_body_no_pairs"] = Least(emptyMake);
-        state.counters["destroy_us_per_body_no_pairs"] = Least(emptyDestroy);
-        state.counters["make_ratio"] = Least(make) / Least(emptyMake);
-        state.counters["destroy_ratio"] = Least(destroy) / Least(emptyDestroy);
-    }
+        CannotRun(kWorld, "no physics scene");
+    return kWorld;
 }
 
 void BM_BodiesBesidePairsColliderFirst(benchmark::State& state)
 {
-    MeasureBesidePairs(state, true);
+    MeasureBesidePairs(state, Ready(), true);
 }
 
 void BM_BodiesBesidePairsRigidbodyFirst(benchmark::State& state)
 {
-    MeasureBesidePairs(state, false);
+    MeasureBesidePairs(state, Ready(), false);
 }
 } // namespace
 

@@ -11,46 +11,22 @@
 // was built for, or bodies that do not get their shapes, end the run with status 1.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <vector>
 
-#include "Runtime/objects/ComponentRequirement.h"
 #include "Runtime/objects/GameObject.h"
-#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "Runtime/objects/Transform.h"
 #include "Runtime/physics2d/BoxCollider2D.h"
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "bench/physics2d/Physics2DBenchEngine.h"
+#include "bench/support/BodiesBesidePairs.h"
 
 namespace
 {
-const int kBodies = 1000;
-const int kRounds = 15;
-
-// This thread's processor seconds: the two scenes are timed minutes apart on a shared machine,
-// and time the thread spends preempted would land on one side only.
-double ThreadSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// A benchmark that cannot measure what it says ends the run with a failure status: a skipped
-// row would pass unseen.
-[[noreturn]] void CannotRun(const char* reason)
-{
-    std::fprintf(stderr, "bench_physics2d_pairs: %s\n", reason);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
+using namespace bench_pairs;
 
 // body: 0 none, 1 dynamic, 2 dynamic without gravity.
 Velto::GameObject* MakeBox(const Vector2f& position, const Vector2f& size, int body, bool trigger)
@@ -74,9 +50,8 @@ Velto::GameObject* MakeBox(const Vector2f& position, const Vector2f& size, int b
 
 // The other pairs: `pairs` trigger pairs and as many touching pairs, far from where the bodies
 // under test are made.
-std::vector<Velto::GameObject*> BuildPairs(int pairs)
+bool BuildPairs(int pairs, std::vector<Velto::GameObject*>& objects)
 {
-    std::vector<Velto::GameObject*> objects;
     objects.push_back(MakeBox(Vector2f(1.5F * float(pairs) / 2.0F, -0.5F),
                               Vector2f(1.5F * float(pairs) + 10.0F, 1.0F), 0, false));
     for (int i = 0; i < pairs; ++i)
@@ -98,91 +73,52 @@ std::vector<Velto::GameObject*> BuildPairs(int pairs)
     {
         std::fprintf(stderr, "built for %d trigger and %d touching pairs, the listener holds %zu\n", pairs,
                      pairs, records);
-        CannotRun("the scene does not hold the pairs it was built for");
+        return false;
     }
-    return objects;
+    return true;
 }
 
-// Microseconds per body to make kBodies bodies apart from each other, far from the pairs, with
-// the collider added first or the rigidbody first, and to destroy them.
-void MakeAndDestroyBodies(bool colliderFirst, double& makeUs, double& destroyUs)
+Vector3f Place(int body)
 {
-    std::vector<Velto::GameObject*> objects;
-    objects.reserve(kBodies);
-    const double start = ThreadSeconds();
-    for (int i = 0; i < kBodies; ++i)
-    {
-        Velto::GameObject* object = CreateGameObjectWithComponents("Body", "Transform", nullptr);
-        object->GetTransform()->SetPosition(
-            Vector3f(-5000.0F + 3.0F * float(i % 32), 500.0F + 3.0F * float(i / 32), 0.0F));
-        const int first = colliderFirst ? kClassIDBoxCollider2D : kClassIDRigidbody2D;
-        const int second = colliderFirst ? kClassIDRigidbody2D : kClassIDBoxCollider2D;
-        AddComponent(*object, first, nullptr, nullptr);
-        AddComponent(*object, second, nullptr, nullptr);
-        objects.push_back(object);
-    }
-    makeUs = (ThreadSeconds() - start) * 1e6 / double(kBodies);
-    const Collider2D* last =
-        static_cast<const Collider2D*>(objects.back()->FindComponentOfClass(kClassIDCollider2D));
-    if (last == nullptr || last->GetAttachedRigidbody() == nullptr)
-        CannotRun("a body made did not get its shape on its rigidbody");
-    const double destroyStart = ThreadSeconds();
-    for (Velto::GameObject* object : objects)
-        DestroyGameObjectHierarchy(*object);
-    destroyUs = (ThreadSeconds() - destroyStart) * 1e6 / double(kBodies);
+    return Vector3f(-5000.0F + 3.0F * float(body % 32), 500.0F + 3.0F * float(body / 32), 0.0F);
 }
 
-// The two scenes are timed apart, not alternated: the least of the rounds, which a busy machine
-// can only raise, stands for each.
-double Least(const std::vector<double>& values)
+bool OnItsRigidbody(Velto::GameObject& body)
 {
-    return *std::min_element(values.begin(), values.end());
+    const Collider2D* collider =
+        static_cast<const Collider2D*>(body.FindComponentOfClass(kClassIDCollider2D));
+    return collider != nullptr && collider->GetAttachedRigidbody() != nullptr;
 }
 
-void Rounds(bool colliderFirst, std::vector<double>& make, std::vector<double>& destroy)
+void Step()
 {
-    for (int round = 0; round < kRounds; ++round)
-    {
-        double makeUs = 0.0, destroyUs = 0.0;
-        MakeAndDestroyBodies(colliderFirst, makeUs, destroyUs);
-        make.push_back(makeUs);
-        destroy.push_back(destroyUs);
-    }
+    GetPhysics2DManager()->FixedStep();
 }
 
-void MeasureBesidePairs(benchmark::State& state, bool colliderFirst)
+const World kWorld = {"bench_physics2d_pairs",
+                      kClassIDBoxCollider2D,
+                      kClassIDRigidbody2D,
+                      &Place,
+                      &OnItsRigidbody,
+                      &BuildPairs,
+                      &Step};
+
+const World& Ready()
 {
     EnsurePhysics2DBenchEngine();
     if (GetPhysics2DWorld() == nullptr || GetPhysics2DManager() == nullptr)
-        CannotRun("no 2D physics world");
-    const int pairs = int(state.range(0));
-    for (auto _ : state)
-    {
-        std::vector<double> emptyMake, emptyDestroy, make, destroy;
-        Rounds(colliderFirst, emptyMake, emptyDestroy);
-        std::vector<Velto::GameObject*> scene = BuildPairs(pairs);
-        Rounds(colliderFirst, make, destroy);
-        for (Velto::GameObject* object : scene)
-            DestroyGameObjectHierarchy(*object);
-        GetPhysics2DManager()->FixedStep();
-        Rounds(colliderFirst, emptyMake, emptyDestroy);
-        state.counters["make_us_per_body"] = Least(make);
-        state.counters["destroy_us_per_body"] = Least(destroy);
-        state.counters["make_us_per_body_no_pairs"] = Least(emptyMake);
-        state.counters["destroy_us_per_body_no_pairs"] = Least(emptyDestroy);
-        state.counters["make_ratio"] = Least(make) / Least(emptyMake);
-        state.counters["destroy_ratio"] = Least(destroy) / Least(emptyDestroy);
-    }
+        CannotRun(kWorld, "no 2D physics world");
+    return kWorld;
 }
 
 void BM_BodiesBesidePairs2DColliderFirst(benchmark::State& state)
 {
-    MeasureBesidePairs(state, true);
+    MeasureBesidePairs(state, Ready(), true);
 }
 
 void BM_BodiesBesidePairs2DRigidbodyFirst(benchmark::State& state)
 {
-    MeasureBesidePairs(state, false);
+    MeasureBesidePairs(state, Ready(), false);
 }
 } // namespace
 
