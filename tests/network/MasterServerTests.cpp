@@ -858,6 +858,61 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
 }
 
+// Every game type held by two rows, of addresses each within its limits: a newcomer's type still
+// goes in, in place of a type of fewest rows whose owners hold at least two more than the newcomer,
+// and the flood taking its rows back pushes out no newcomer's type.
+TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.gameTypes = 6;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 3, 1);
+    RawHost honest(master.address, "127.0.0.200"), second(master.address, "127.0.0.201");
+    std::vector<RawHost*> all = Pointers(flood);
+    all.push_back(&honest);
+    all.push_back(&second);
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            for (RawHost* h : all)
+                                if (!h->Connected())
+                                    return false;
+                            return true;
+                        }));
+    // Address i holds two rows in each of the types 2i and 2i + 1.
+    auto registerAll = [&]
+    {
+        for (size_t a = 0; a < flood.size(); ++a)
+            for (int i = 0; i < 4; ++i)
+                flood[a]->Register("pair" + std::to_string(2 * a + i / 2),
+                                   IPField(flood[a]->peer.GetInternalID().ToString(false)));
+    };
+    registerAll();
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            size_t rows = 0;
+                            for (const auto& t : master.tables)
+                                rows += t.second.size();
+                            return rows == 12;
+                        }));
+    ASSERT_EQ(master.tables.size(), 6u);
+    honest.Register("racing", IPField("127.0.0.200"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
+    EXPECT_EQ(master.tables.size(), 6u);
+    EXPECT_EQ(master.tables.count("pair0"), 0u); // the oldest of the types of fewest rows
+
+    registerAll();
+    second.Register("sailing", IPField("127.0.0.201"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return second.Heard(kIDMasterServerIdentifier) == 1; }));
+    PumpRaw(
+        master, all, [] { return false; }, 200);
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
+    EXPECT_EQ(RowsOf(master, "sailing", "127.0.0.201"), 1);
+    EXPECT_EQ(master.tables.size(), 6u);
+}
+
 // 70 idle links from 10 addresses against a tester of 62 links: an address holds only its share,
 // the quietest make room, honest clients are served, idle links close, and the flood is logged a
 // line per kind and address.
