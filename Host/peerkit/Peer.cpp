@@ -266,6 +266,8 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
         return false;
     }
     KeyNonces();
+    m_Host->maximumPacketSize = m_IncomingBytes;
+    m_Host->maximumWaitingData = m_WaitingBytes;
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     std::lock_guard<std::mutex> hold(HostsLock());
@@ -560,6 +562,25 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
     return 0;
 }
 
+size_t Peer::GetReceivingBytes(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->address == address && entry.second->peer)
+            return entry.second->peer->totalWaitingData;
+    return 0;
+}
+
+void Peer::SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes)
+{
+    m_IncomingBytes = std::max<size_t>(incomingBytes, 1);
+    m_WaitingBytes = std::max<size_t>(waitingBytes, 1);
+    m_OutgoingBytes = std::max<size_t>(outgoingBytes, 1);
+    if (!m_Host)
+        return;
+    m_Host->maximumPacketSize = m_IncomingBytes;
+    m_Host->maximumWaitingData = m_WaitingBytes;
+}
+
 int Peer::GetConnectionCount() const
 {
     int count = 0;
@@ -602,8 +623,10 @@ bool Peer::Send(const BitStream& stream, PeerReliability reliability, const Syst
 bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability,
                 const SystemAddress& address, bool broadcast)
 {
-    if (!m_Host || length == 0)
+    if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // ENet holds what it sends to the limit of what it takes: ours is checked above.
+    m_Host->maximumPacketSize = std::max(m_IncomingBytes, m_OutgoingBytes);
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
     bool sent = false;
     for (auto& entry : m_Connections)
@@ -617,6 +640,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         else if (packet)
             enet_packet_destroy(packet);
     }
+    m_Host->maximumPacketSize = m_IncomingBytes;
     // A broadcast with nobody to reach has nothing left undone.
     return sent || broadcast;
 }
