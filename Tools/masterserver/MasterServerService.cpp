@@ -30,10 +30,13 @@ const int kDialIntervalMs = 500;
 const size_t kRequestBytes = 16 << 10;
 const size_t kWaitingRequestBytes = 16 << 10;
 const size_t kReplyBytes = 32 << 20;
+// Lines written per period in all, whatever the number of addresses: the rest are counted.
+const size_t kLogLinesPerPeriod = 100;
 } // namespace
 
 Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
 {
+    m_Throttle.SetBudget(kLogLinesPerPeriod);
     peer.SetMessageLimits(kRequestBytes, kWaitingRequestBytes, kReplyBytes);
     if (!peer.Startup(static_cast<int>(links) + 2, port, bindAddress))
         return;

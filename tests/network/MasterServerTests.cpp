@@ -858,6 +858,37 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
 }
 
+// Requests from ever new addresses, each the first of its kind from its address: the servers' logs
+// keep within their budget of lines a period, the rest counted.
+TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
+{
+    masterserver::MasterServer master("no socket");
+    masterserver::ConnectionTester tester("no socket");
+    for (masterserver::Service* service : std::initializer_list<masterserver::Service*>{&master, &tester})
+    {
+        std::vector<std::string> lines;
+        service->log = [&](const std::string& line) { lines.push_back(line); };
+        PeerPacket p;
+        p.data = {200};
+        for (int i = 0; i <= 2000; ++i)
+        {
+            ASSERT_TRUE(SystemAddress::FromText(
+                "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), 40000, p.sender));
+            // The last a period later, which brings the counts.
+            service->Handle(p, i < 2000 ? 1000 : 7000);
+        }
+        int written = 0, counted = 0;
+        for (const std::string& line : lines)
+        {
+            const bool count = line.compare(0, 17, "also in the last ") == 0;
+            written += !count;
+            counted += count && line.find("unknown requests") != std::string::npos;
+        }
+        EXPECT_LE(written, 2 * 100); // two periods
+        EXPECT_EQ(counted, 1);
+    }
+}
+
 // Every game type held by two rows, of addresses each within its limits: a newcomer's type still
 // goes in, in place of a type of fewest rows whose owners hold at least two more than the newcomer,
 // and the flood taking its rows back pushes out no newcomer's type.
