@@ -520,11 +520,21 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
         Connection& c = *it->second;
         if (c.address != address)
             continue;
-        if (sendNotification)
+        // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
+        // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
+        int closing = 0;
+        for (const auto& entry : m_Connections)
+            closing += entry.second->rejected && !entry.second->outgoing;
+        if (sendNotification && (c.outgoing || closing < kHandshakeSlots))
         {
             c.accepted = false;
             c.rejected = true;
             enet_peer_disconnect(c.peer, kGoodbye);
+        }
+        else if (sendNotification)
+        {
+            enet_peer_disconnect_now(c.peer, kGoodbye);
+            m_Connections.erase(it);
         }
         else
         {
@@ -560,6 +570,14 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
             return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
         }
     return 0;
+}
+
+int Peer::GetPeersInUse() const
+{
+    int used = 0;
+    for (size_t i = 0; m_Host && i < m_Host->peerCount; ++i)
+        used += m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    return used;
 }
 
 size_t Peer::GetReceivingBytes(const SystemAddress& address) const

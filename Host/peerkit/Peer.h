@@ -183,6 +183,8 @@ public:
     // largest message sent (see kMessageBytes); kept from before Startup.
     void SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes);
     size_t GetIncomingMessageLimit() const { return m_IncomingBytes; }
+    // ENet peers in use: connections, links under way and links still saying goodbye.
+    int GetPeersInUse() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
     // The seat pool (see kMinSeats): seats in all, seats one address may hold, seats held now.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -856,6 +857,42 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     EXPECT_EQ(master.tables.size(), 12u);
     EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the address that held most
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
+}
+
+// Links from addresses past their share that open and then never acknowledge the master's goodbye:
+// their goodbyes hold no more than a few of the master's ENet peers, and an honest host still links.
+TEST_F(MasterServerTest, GoodbyesNeverAcknowledgedHoldFewPeers)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 40;
+    limits.linksPerAddress = 2;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 10, 10);
+    std::set<SystemAddress> opened;
+    std::vector<bool> stalled(flood.size(), false);
+    size_t read = 0, stalledCount = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (stalledCount < 60 && std::chrono::steady_clock::now() < end)
+    {
+        master.Pump();
+        for (; read < master.seen.size(); ++read)
+            if (master.seen[read].local && master.seen[read].data[0] == kIDNewIncomingConnection)
+                opened.insert(master.seen[read].sender);
+        // A link the master has taken is never serviced again: its goodbye goes unacknowledged.
+        for (size_t i = 0; i < flood.size(); ++i)
+            if (!stalled[i] && opened.count(flood[i]->peer.GetInternalID()))
+            {
+                stalled[i] = true;
+                ++stalledCount;
+            }
+            else if (!stalled[i])
+                flood[i]->Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(master.peer.GetPeersInUse(), static_cast<int>(master.LinkCount()) + 16 + 2);
+    RawHost honest(master.address, "127.0.0.200");
+    EXPECT_TRUE(PumpRaw(
+        master, {&honest}, [&] { return honest.Connected(); }, 20000));
 }
 
 // Requests from ever new addresses, each the first of its kind from its address: the servers' logs
