@@ -329,6 +329,7 @@ void Peer::Shutdown(int timeoutMs)
     m_SeatsByAddress.clear();
     m_Pinged.clear();
     m_ReplyCredit.clear();
+    m_CreditAge.clear();
 }
 
 bool Peer::WaitForTraffic(int timeoutMs)
@@ -1205,26 +1206,30 @@ std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
 bool Peer::SpendReply(const SystemAddress& from)
 {
     const uint64_t now = PeerTimeMs();
-    if (m_ReplyCredit.size() >= kReplyAddresses && !m_ReplyCredit.count(from.binaryAddress))
-    {
-        // Addresses whose credit is whole again are forgotten; past that, the oldest refilled.
-        for (auto it = m_ReplyCredit.begin(); it != m_ReplyCredit.end();)
-            it = now - it->second.refilled >= 1000 ? m_ReplyCredit.erase(it) : std::next(it);
-        if (m_ReplyCredit.size() >= kReplyAddresses)
-            m_ReplyCredit.erase(std::min_element(m_ReplyCredit.begin(), m_ReplyCredit.end(),
-                                                 [](const std::pair<const uint32_t, ReplyCredit>& a,
-                                                    const std::pair<const uint32_t, ReplyCredit>& b)
-                                                 { return a.second.refilled < b.second.refilled; }));
-    }
     auto found = m_ReplyCredit.find(from.binaryAddress);
     if (found == m_ReplyCredit.end())
+    {
+        // Past the addresses kept, the one refilled longest ago is forgotten: one look-up, however
+        // many addresses a flood comes from.
+        if (m_ReplyCredit.size() >= kReplyAddresses && !m_CreditAge.empty())
+        {
+            m_ReplyCredit.erase(m_CreditAge.begin()->second);
+            m_CreditAge.erase(m_CreditAge.begin());
+        }
         found =
             m_ReplyCredit
                 .emplace(from.binaryAddress, ReplyCredit{static_cast<double>(kRepliesPerAddress), now, false})
                 .first;
+        m_CreditAge.emplace(now, from.binaryAddress);
+    }
     ReplyCredit& c = found->second;
     c.credit = std::min(static_cast<double>(kRepliesPerAddress),
                         c.credit + static_cast<double>(now - c.refilled) * kRepliesPerAddress / 1000.0);
+    if (c.refilled != now)
+    {
+        m_CreditAge.erase(std::make_pair(c.refilled, from.binaryAddress));
+        m_CreditAge.emplace(now, from.binaryAddress);
+    }
     c.refilled = now;
     if (c.credit < 1)
     {

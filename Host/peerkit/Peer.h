@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,8 @@ private:
         bool refusing = false;
     };
     std::map<uint32_t, ReplyCredit> m_ReplyCredit;
+    // The addresses with credit by when it was last refilled, oldest first.
+    std::set<std::pair<uint64_t, uint32_t>> m_CreditAge;
     // Addresses pinged lately: a pong is taken only from them, once.
     std::map<SystemAddress, uint64_t> m_Pinged;
     std::unique_ptr<class LogThrottle> m_Throttle;
