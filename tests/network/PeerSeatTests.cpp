@@ -1,8 +1,9 @@
 // What strangers can hold of a peer on 127.0.0.0/8: seats bought with answers to the challenge
 // (plain UDP sockets speaking the datagram handshake from many loopback addresses, answering every
-// 0.25 s and never opening their link), hostile lines in its log, and joins through a user-space
-// relay that delays every datagram or drops a link's first connect. Verdicts wait on events with
-// generous deadlines; nothing here depends on the machine's speed.
+// 0.25 s and never opening their link), hostile lines in its log, a joined link's message past what
+// the peer takes, and joins through a user-space relay that delays every datagram or drops a link's
+// first connect. Verdicts wait on events with generous deadlines; nothing here depends on the
+// machine's speed.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
