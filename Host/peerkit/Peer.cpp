@@ -266,6 +266,8 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
         return false;
     }
     KeyNonces();
+    m_Host->maximumPacketSize = m_IncomingBytes;
+    m_Host->maximumWaitingData = m_WaitingBytes;
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
     std::lock_guard<std::mutex> hold(HostsLock());
@@ -327,6 +329,7 @@ void Peer::Shutdown(int timeoutMs)
     m_SeatsByAddress.clear();
     m_Pinged.clear();
     m_ReplyCredit.clear();
+    m_CreditAge.clear();
 }
 
 bool Peer::WaitForTraffic(int timeoutMs)
@@ -518,11 +521,21 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
         Connection& c = *it->second;
         if (c.address != address)
             continue;
-        if (sendNotification)
+        // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
+        // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
+        int closing = 0;
+        for (const auto& entry : m_Connections)
+            closing += entry.second->rejected && !entry.second->outgoing;
+        if (sendNotification && (c.outgoing || closing < kHandshakeSlots))
         {
             c.accepted = false;
             c.rejected = true;
             enet_peer_disconnect(c.peer, kGoodbye);
+        }
+        else if (sendNotification)
+        {
+            enet_peer_disconnect_now(c.peer, kGoodbye);
+            m_Connections.erase(it);
         }
         else
         {
@@ -558,6 +571,33 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
             return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
         }
     return 0;
+}
+
+int Peer::GetPeersInUse() const
+{
+    int used = 0;
+    for (size_t i = 0; m_Host && i < m_Host->peerCount; ++i)
+        used += m_Host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+    return used;
+}
+
+size_t Peer::GetReceivingBytes(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->address == address && entry.second->peer)
+            return entry.second->peer->totalWaitingData;
+    return 0;
+}
+
+void Peer::SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes)
+{
+    m_IncomingBytes = std::max<size_t>(incomingBytes, 1);
+    m_WaitingBytes = std::max<size_t>(waitingBytes, 1);
+    m_OutgoingBytes = std::max<size_t>(outgoingBytes, 1);
+    if (!m_Host)
+        return;
+    m_Host->maximumPacketSize = m_IncomingBytes;
+    m_Host->maximumWaitingData = m_WaitingBytes;
 }
 
 int Peer::GetConnectionCount() const
@@ -602,8 +642,10 @@ bool Peer::Send(const BitStream& stream, PeerReliability reliability, const Syst
 bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability,
                 const SystemAddress& address, bool broadcast)
 {
-    if (!m_Host || length == 0)
+    if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // ENet holds what it sends to the limit of what it takes: ours is checked above.
+    m_Host->maximumPacketSize = std::max(m_IncomingBytes, m_OutgoingBytes);
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
     bool sent = false;
     for (auto& entry : m_Connections)
@@ -617,6 +659,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         else if (packet)
             enet_packet_destroy(packet);
     }
+    m_Host->maximumPacketSize = m_IncomingBytes;
     // A broadcast with nobody to reach has nothing left undone.
     return sent || broadcast;
 }
@@ -1163,26 +1206,30 @@ std::unique_ptr<PeerPacket> Peer::ReceiveQueued()
 bool Peer::SpendReply(const SystemAddress& from)
 {
     const uint64_t now = PeerTimeMs();
-    if (m_ReplyCredit.size() >= kReplyAddresses && !m_ReplyCredit.count(from.binaryAddress))
-    {
-        // Addresses whose credit is whole again are forgotten; past that, the oldest refilled.
-        for (auto it = m_ReplyCredit.begin(); it != m_ReplyCredit.end();)
-            it = now - it->second.refilled >= 1000 ? m_ReplyCredit.erase(it) : std::next(it);
-        if (m_ReplyCredit.size() >= kReplyAddresses)
-            m_ReplyCredit.erase(std::min_element(m_ReplyCredit.begin(), m_ReplyCredit.end(),
-                                                 [](const std::pair<const uint32_t, ReplyCredit>& a,
-                                                    const std::pair<const uint32_t, ReplyCredit>& b)
-                                                 { return a.second.refilled < b.second.refilled; }));
-    }
     auto found = m_ReplyCredit.find(from.binaryAddress);
     if (found == m_ReplyCredit.end())
+    {
+        // Past the addresses kept, the one refilled longest ago is forgotten: one look-up, however
+        // many addresses a flood comes from.
+        if (m_ReplyCredit.size() >= kReplyAddresses && !m_CreditAge.empty())
+        {
+            m_ReplyCredit.erase(m_CreditAge.begin()->second);
+            m_CreditAge.erase(m_CreditAge.begin());
+        }
         found =
             m_ReplyCredit
                 .emplace(from.binaryAddress, ReplyCredit{static_cast<double>(kRepliesPerAddress), now, false})
                 .first;
+        m_CreditAge.emplace(now, from.binaryAddress);
+    }
     ReplyCredit& c = found->second;
     c.credit = std::min(static_cast<double>(kRepliesPerAddress),
                         c.credit + static_cast<double>(now - c.refilled) * kRepliesPerAddress / 1000.0);
+    if (c.refilled != now)
+    {
+        m_CreditAge.erase(std::make_pair(c.refilled, from.binaryAddress));
+        m_CreditAge.emplace(now, from.binaryAddress);
+    }
     c.refilled = now;
     if (c.credit < 1)
     {

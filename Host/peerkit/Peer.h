@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,12 @@ const int kMinSeatsPerAddress = 16;
 // still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
 // buffer (4 MiB).
 const int kServiceBudgetMs = 8;
+// The largest message a peer takes from a link, and what a link's messages may hold while they
+// arrive or wait to be read (past it ENet takes no new message until they are read): ENet's own 32 MiB
+// of each would let one joined stranger hold 64 MiB. A call's arguments, a state update or an
+// instantiation stay far below it; a peer sends no larger message than it takes unless told so.
+const size_t kMessageBytes = 1 << 20;
+const size_t kWaitingBytesPerLink = 1 << 20;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
@@ -173,6 +180,14 @@ public:
     // Sends what is queued for every connection now, not at the next service.
     void Flush();
     void SetServiceBudget(int ms) { m_ServiceBudgetMs = ms; }
+    // The largest message taken from a link, what a link's messages may hold meanwhile, and the
+    // largest message sent (see kMessageBytes); kept from before Startup.
+    void SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes);
+    size_t GetIncomingMessageLimit() const { return m_IncomingBytes; }
+    // ENet peers in use: connections, links under way and links still saying goodbye.
+    int GetPeersInUse() const;
+    // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
+    size_t GetReceivingBytes(const SystemAddress& address) const;
     // The seat pool (see kMinSeats): seats in all, seats one address may hold, seats held now.
     int GetSeatLimit() const { return m_SeatLimit; }
     int GetSeatsPerAddress() const { return m_SeatsPerAddress; }
@@ -299,6 +314,9 @@ private:
     int m_SeatLimit = 0;
     int m_SeatsPerAddress = 0;
     int m_ServiceBudgetMs = kServiceBudgetMs;
+    size_t m_IncomingBytes = kMessageBytes;
+    size_t m_WaitingBytes = kWaitingBytesPerLink;
+    size_t m_OutgoingBytes = kMessageBytes;
     struct ReplyCredit
     {
         double credit = 0;
@@ -306,6 +324,8 @@ private:
         bool refusing = false;
     };
     std::map<uint32_t, ReplyCredit> m_ReplyCredit;
+    // The addresses with credit by when it was last refilled, oldest first.
+    std::set<std::pair<uint64_t, uint32_t>> m_CreditAge;
     // Addresses pinged lately: a pong is taken only from them, once.
     std::map<SystemAddress, uint64_t> m_Pinged;
     std::unique_ptr<class LogThrottle> m_Throttle;

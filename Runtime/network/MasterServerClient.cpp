@@ -18,6 +18,7 @@ namespace
 const int kLogMode = 4;
 const int kErrorMode = 1;
 const size_t kMaxCellText = 1024;
+const size_t kHostListBytes = 16 << 20;
 const char* const kCellNames[8] = {
     "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
     "Port", "Comment"};
@@ -366,6 +367,8 @@ bool MasterServerClient::ConnectQueryPeer()
 {
     if (!ResolveAddress())
         return false;
+    // A host list of a full game type (1000 rows of up to 8 KiB) is larger than a session's message.
+    m_QueryPeer.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
     if (!m_QueryPeer.IsActive() && !m_QueryPeer.Startup(1, 0))
     {
         Notify("OnFailedToConnectToMasterServer", kNetworkCreateSocketOrThreadFailure);

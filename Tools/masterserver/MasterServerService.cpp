@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -24,10 +25,19 @@ const size_t kMaxRowRequestBytes = 8192;
 // A connect-back gives up after this many tries of this spacing.
 const int kDialAttempts = 12;
 const int kDialIntervalMs = 500;
+// What a link may send (a row's request is the largest) and hold meanwhile: 2000 links hold at most
+// 64 MiB. A host list sent may be as large as its game type's rows make it.
+const size_t kRequestBytes = 16 << 10;
+const size_t kWaitingRequestBytes = 16 << 10;
+const size_t kReplyBytes = 32 << 20;
+// Lines written per period in all, whatever the number of addresses: the rest are counted.
+const size_t kLogLinesPerPeriod = 100;
 } // namespace
 
 Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
 {
+    m_Throttle.SetBudget(kLogLinesPerPeriod);
+    peer.SetMessageLimits(kRequestBytes, kWaitingRequestBytes, kReplyBytes);
     if (!peer.Startup(static_cast<int>(links) + 2, port, bindAddress))
         return;
     peer.SetMaximumIncomingConnections(static_cast<int>(links));
@@ -455,30 +465,41 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         it = it->second.empty() ? tables.erase(it) : std::next(it);
     if (tables.size() < limits.gameTypes)
         return true;
-    // Among the game types of one row, the oldest of the address that holds most rows goes.
+    // The game type of fewest rows whose every owner holds at least two more rows than the newcomer
+    // goes, all its rows with it: among equals, the one whose owners hold most, then the oldest. Types
+    // of two rows or more count too, so that addresses pairing their rows cannot fill every type.
     const size_t newcomer = m_Sources[from.binaryAddress].rows;
     auto pick = tables.end();
-    size_t most = 0;
+    size_t pickHeld = 0;
     for (auto it = tables.begin(); it != tables.end(); ++it)
     {
-        if (it->second.size() != 1)
+        const std::vector<Row>& rows = it->second;
+        if (pick != tables.end() && rows.size() > pick->second.size())
             continue;
-        const Row& only = it->second.front();
-        const size_t held = m_Sources[only.owner.binaryAddress].rows;
-        if (held > most || (held == most && pick != tables.end() && only.id < pick->second.front().id))
+        size_t held = SIZE_MAX;
+        for (const Row& row : rows)
+            held = std::min(held, m_Sources[row.owner.binaryAddress].rows);
+        if (held < newcomer + 2)
+            continue;
+        if (pick == tables.end() || rows.size() < pick->second.size() || held > pickHeld ||
+            (held == pickHeld && rows.front().id < pick->second.front().id))
         {
-            most = held;
             pick = it;
+            pickHeld = held;
         }
     }
-    if (pick == tables.end() || most < newcomer + 2)
+    if (pick == tables.end())
         return false;
-    const Row& gone = pick->second.front();
-    Note(gone.owner, "host rows pushed out (game types)",
-         "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
-             pick->first + "\" to make room for a game type of " + from.ToString(false) +
-             ": its address holds " + std::to_string(most) + " rows");
-    Forget(pick->first, 0);
+    const std::string type = pick->first;
+    while (tables.count(type))
+    {
+        const Row& gone = tables[type].front();
+        Note(gone.owner, "host rows pushed out (game types)",
+             "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
+                 type + "\" to make room for a game type of " + from.ToString(false) +
+                 ": its address holds " + std::to_string(m_Sources[gone.owner.binaryAddress].rows) + " rows");
+        Forget(type, 0);
+    }
     return true;
 }
 

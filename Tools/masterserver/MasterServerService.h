@@ -137,8 +137,9 @@ private:
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
     // Takes row `at` out of the game type and out of its link's and address's counts.
     void Forget(const std::string& table, size_t at);
-    // A full server makes room for a newcomer's game type, a full game type for its row: the oldest
-    // row of an address that holds at least two more than the newcomer goes. False without one.
+    // A full server makes room for a newcomer's game type (a type of fewest rows whose addresses all
+    // hold at least two more than the newcomer goes), a full game type for its row (the oldest row of
+    // an address that holds at least two more than the newcomer goes). False without one.
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from);
     void Reply(const std::string& table, const SystemAddress& to);

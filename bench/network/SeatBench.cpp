@@ -3,11 +3,14 @@
 // 0.25 s and never open their link, against servers of 8 and 250 slots; 20 honest joins from
 // 127.0.0.250, counted within 1 s. A hello flood of 100 000 datagrams a second from four addresses
 // (a thread of its own) against a server serviced once a 60 Hz frame, as the Player's frame does:
-// 20 honest joins counted within 1 s, and the hellos the server answered.
+// 20 honest joins counted within 1 s, and the hellos the server answered. The server's time per hello
+// from 6 000 addresses (127.3.0.1 on, more than the addresses whose reply credit is kept) against
+// the same from 4 addresses in the same run.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -250,4 +253,58 @@ BENCHMARK(BM_JoinUnderHelloFlood)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Hellos from many addresses: the server's service time per hello, each address's credit kept or
+// made anew past the addresses kept.
+double MicrosecondsPerHello(int addresses)
+{
+    Peer server;
+    server.Startup(10, 0, "127.0.0.1");
+    server.SetServiceBudget(600000);
+    std::vector<int> fds;
+    for (int a = 0; a < addresses; ++a)
+        fds.push_back(BoundSocket("127.3." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1)));
+    const sockaddr_in to = Server(server.GetBoundPort());
+    const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
+    double us = 0;
+    int sent = 0;
+    for (int round = 0; round < 12; ++round)
+    {
+        for (int i = 0; i < 3000; ++i, ++sent)
+            sendto(fds[static_cast<size_t>(round * 3000 + i) % fds.size()], hello, sizeof hello, 0,
+                   reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const Clock::time_point start = Clock::now();
+        while (server.WaitForTraffic(0))
+            server.ServiceSocket();
+        us += MsSince(start) * 1000;
+        uint8_t in[64];
+        for (int fd : fds)
+            while (recv(fd, in, sizeof in, 0) > 0)
+            {
+            }
+    }
+    for (int fd : fds)
+        if (fd >= 0)
+            close(fd);
+    return us / sent;
+}
+
+void BM_HellosFromManyAddresses(benchmark::State& state)
+{
+    // One socket an address: the soft limit on descriptors is raised to the hard one.
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max)
+    {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    for (auto _ : state)
+    {
+        const double few = MicrosecondsPerHello(4), many = MicrosecondsPerHello(6000);
+        state.counters["us_per_hello_4_addresses"] = few;
+        state.counters["us_per_hello_6000_addresses"] = many;
+        state.counters["ratio"] = many / few;
+    }
+}
+BENCHMARK(BM_HellosFromManyAddresses)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -856,6 +857,128 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     EXPECT_EQ(master.tables.size(), 12u);
     EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the address that held most
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
+}
+
+// Links from addresses past their share that open and then never acknowledge the master's goodbye:
+// their goodbyes hold no more than a few of the master's ENet peers, and an honest host still links.
+TEST_F(MasterServerTest, GoodbyesNeverAcknowledgedHoldFewPeers)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 40;
+    limits.linksPerAddress = 2;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 10, 10);
+    std::set<SystemAddress> opened;
+    std::vector<bool> stalled(flood.size(), false);
+    size_t read = 0, stalledCount = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (stalledCount < 60 && std::chrono::steady_clock::now() < end)
+    {
+        master.Pump();
+        for (; read < master.seen.size(); ++read)
+            if (master.seen[read].local && master.seen[read].data[0] == kIDNewIncomingConnection)
+                opened.insert(master.seen[read].sender);
+        // A link the master has taken is never serviced again: its goodbye goes unacknowledged.
+        for (size_t i = 0; i < flood.size(); ++i)
+            if (!stalled[i] && opened.count(flood[i]->peer.GetInternalID()))
+            {
+                stalled[i] = true;
+                ++stalledCount;
+            }
+            else if (!stalled[i])
+                flood[i]->Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(master.peer.GetPeersInUse(), static_cast<int>(master.LinkCount()) + 16 + 2);
+    RawHost honest(master.address, "127.0.0.200");
+    EXPECT_TRUE(PumpRaw(
+        master, {&honest}, [&] { return honest.Connected(); }, 20000));
+}
+
+// Requests from ever new addresses, each the first of its kind from its address: the servers' logs
+// keep within their budget of lines a period, the rest counted.
+TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
+{
+    masterserver::MasterServer master("no socket");
+    masterserver::ConnectionTester tester("no socket");
+    for (masterserver::Service* service : std::initializer_list<masterserver::Service*>{&master, &tester})
+    {
+        std::vector<std::string> lines;
+        service->log = [&](const std::string& line) { lines.push_back(line); };
+        PeerPacket p;
+        p.data = {200};
+        for (int i = 0; i <= 2000; ++i)
+        {
+            ASSERT_TRUE(SystemAddress::FromText(
+                "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), 40000, p.sender));
+            // The last a period later, which brings the counts.
+            service->Handle(p, i < 2000 ? 1000 : 7000);
+        }
+        int written = 0, counted = 0;
+        for (const std::string& line : lines)
+        {
+            const bool count = line.compare(0, 17, "also in the last ") == 0;
+            written += !count;
+            counted += count && line.find("unknown requests") != std::string::npos;
+        }
+        EXPECT_LE(written, 2 * 100); // two periods
+        EXPECT_EQ(counted, 1);
+    }
+}
+
+// Every game type held by two rows, of addresses each within its limits: a newcomer's type still
+// goes in, in place of a type of fewest rows whose owners hold at least two more than the newcomer,
+// and the flood taking its rows back pushes out no newcomer's type.
+TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.gameTypes = 6;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 3, 1);
+    RawHost honest(master.address, "127.0.0.200"), second(master.address, "127.0.0.201");
+    std::vector<RawHost*> all = Pointers(flood);
+    all.push_back(&honest);
+    all.push_back(&second);
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            for (RawHost* h : all)
+                                if (!h->Connected())
+                                    return false;
+                            return true;
+                        }));
+    // Address i holds two rows in each of the types 2i and 2i + 1.
+    auto registerAll = [&]
+    {
+        for (size_t a = 0; a < flood.size(); ++a)
+            for (int i = 0; i < 4; ++i)
+                flood[a]->Register("pair" + std::to_string(2 * a + i / 2),
+                                   IPField(flood[a]->peer.GetInternalID().ToString(false)));
+    };
+    registerAll();
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            size_t rows = 0;
+                            for (const auto& t : master.tables)
+                                rows += t.second.size();
+                            return rows == 12;
+                        }));
+    ASSERT_EQ(master.tables.size(), 6u);
+    honest.Register("racing", IPField("127.0.0.200"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
+    EXPECT_EQ(master.tables.size(), 6u);
+    EXPECT_EQ(master.tables.count("pair0"), 0u); // the oldest of the types of fewest rows
+
+    registerAll();
+    second.Register("sailing", IPField("127.0.0.201"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return second.Heard(kIDMasterServerIdentifier) == 1; }));
+    PumpRaw(
+        master, all, [] { return false; }, 200);
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
+    EXPECT_EQ(RowsOf(master, "sailing", "127.0.0.201"), 1);
+    EXPECT_EQ(master.tables.size(), 6u);
 }
 
 // 70 idle links from 10 addresses against a tester of 62 links: an address holds only its share,

@@ -1,8 +1,9 @@
 // What strangers can hold of a peer on 127.0.0.0/8: seats bought with answers to the challenge
 // (plain UDP sockets speaking the datagram handshake from many loopback addresses, answering every
-// 0.25 s and never opening their link), hostile lines in its log, and joins through a user-space
-// relay that delays every datagram or drops a link's first connect. Verdicts wait on events with
-// generous deadlines; nothing here depends on the machine's speed.
+// 0.25 s and never opening their link), hostile lines in its log, a joined link's message past what
+// the peer takes, and joins through a user-space relay that delays every datagram or drops a link's
+// first connect. Verdicts wait on events with generous deadlines; nothing here depends on the
+// machine's speed.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -631,6 +632,51 @@ TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
         EXPECT_EQ(p.sender.port, other.GetBoundPort());
     }
     EXPECT_EQ(pongs, 1);
+}
+
+// A joined link's message past what the peer takes is dropped as it arrives, never reassembled: the
+// server holds no more of it than a link may hold, and its sender, never acknowledged, loses the
+// link. A message at the limit arrives whole; a peer of default limits sends none larger.
+TEST(PeerSeats, AMessagePastTheLimitIsDropped)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(3, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(1);
+    SystemAddress at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    Honest client;
+    client.peer->SetMessageLimits(kMessageBytes, kWaitingBytesPerLink, 8 * kMessageBytes);
+    ASSERT_TRUE(client.peer->Startup(1, 0, "127.0.0.8"));
+    ASSERT_TRUE(client.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+    std::vector<PeerPacket> got;
+    size_t held = 0;
+    auto pump = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (!p->local)
+                got.push_back(*p);
+        client.Drain();
+        if (server.GetConnectionCount() > 0)
+            held = std::max(held, server.GetReceivingBytes(client.peer->GetInternalID()));
+    };
+    ASSERT_TRUE(PumpUntil(
+        pump, [&] { return client.Settled() && server.GetConnectionCount() == 1; }, 30000));
+    ASSERT_TRUE(Has(client.seen, kIDConnectionRequestAccepted));
+
+    const std::vector<uint8_t> whole(kMessageBytes, 7), past(8 * kMessageBytes, 9);
+    Peer defaults;
+    EXPECT_FALSE(defaults.Send(past.data(), kMessageBytes + 1, kReliableOrdered, at, false));
+    ASSERT_TRUE(client.peer->Send(whole.data(), whole.size(), kReliableOrdered, at, false));
+    ASSERT_TRUE(PumpUntil(
+        pump, [&] { return !got.empty(); }, 30000));
+    EXPECT_EQ(got[0].data.size(), whole.size());
+    held = 0;
+    ASSERT_TRUE(client.peer->Send(past.data(), past.size(), kReliableOrdered, at, false));
+    EXPECT_TRUE(PumpUntil(
+        pump, [&] { return Has(client.seen, kIDConnectionLost) || got.size() > 1; }, 60000));
+    EXPECT_EQ(got.size(), 1u);
+    EXPECT_TRUE(Has(client.seen, kIDConnectionLost));
+    EXPECT_LE(held, kWaitingBytesPerLink + kMessageBytes);
 }
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
