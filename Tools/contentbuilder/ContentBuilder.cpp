@@ -1640,11 +1640,14 @@ void ContentBuilder::CheckObjectLinks(const File& file)
             unlisting.insert(records[i].localID);
             continue;
         }
-        // Components in other files, and entries reported already, are taken on trust.
+        // Components in other files, and entries reported already, are taken on trust. The player
+        // takes the first entry for the Transform and keeps one Transform.
         bool transform = false;
         bool trusted = false;
-        for (const ContentValue& entry : list->value.items)
+        std::string notFirst;
+        for (size_t index = 0; index < list->value.items.size(); ++index)
         {
+            const ContentValue& entry = list->value.items[index];
             const ContentField* second =
                 entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
             ReferenceValue reference;
@@ -1655,14 +1658,35 @@ void ContentBuilder::CheckObjectLinks(const File& file)
                 continue;
             }
             std::vector<int32_t>& listers = listedBy[reference.localID];
-            if (std::find(listers.begin(), listers.end(), records[i].localID) == listers.end())
+            if (std::find(listers.begin(), listers.end(), records[i].localID) != listers.end())
+                m_Errors.push_back(where(entry.line, records[i]) + "field m_Component[" +
+                                   std::to_string(index) + "]: lists " + std::to_string(reference.localID) +
+                                   " again; a game object lists each of its components once");
+            else
                 listers.push_back(records[i].localID);
             const auto component = file.recordByLocalID.find(int32_t(reference.localID));
             if (component == file.recordByLocalID.end() || file.objects[component->second] == nullptr)
+            {
                 trusted = true; // reported already
-            else
-                transform = transform || isA(component->second, kClassIDTransform);
+                continue;
+            }
+            const ContentRecord& listed = records[component->second];
+            const std::string named = listed.className + " " + std::to_string(listed.localID);
+            if (!isA(component->second, kClassIDTransform))
+            {
+                if (index == 0)
+                    notFirst = named;
+                continue;
+            }
+            if (transform)
+                m_Errors.push_back(where(entry.line, records[i]) + "field m_Component[" +
+                                   std::to_string(index) + "]: " + named +
+                                   " is a second Transform; a game object has one");
+            transform = true;
         }
+        if (transform && !notFirst.empty())
+            m_Errors.push_back(where(list->line, records[i]) + "field m_Component[0]: " + notFirst +
+                               " is no Transform; a game object lists its components, its Transform first");
         if (!transform && !trusted)
             m_Errors.push_back(
                 where(list->line, records[i]) +

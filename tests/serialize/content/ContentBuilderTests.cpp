@@ -306,9 +306,9 @@ TEST_F(ContentBuilderTest, BadContentNamesFileRecordAndFieldAndWritesNothing)
          "[{ first = 4, second = @4, third = 1 }] }",
          "field m_Component[0].third: pair has no such field (its fields: first, second)"},
         {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 {\n m_Component "
-         "= [{ first "
-         "= 4, second = @4 },\n { first = 1, second = @4 }] }",
-         "level0.records:5: record GameObject 3: field m_Component[1].first: 1 is the class id of "
+         "= [\n "
+         "{ first = 1, second = @4 }] }",
+         "level0.records:5: record GameObject 3: field m_Component[0].first: 1 is the class id of "
          "GameObject; its component, Transform 4, has the class id 4"},
         {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
          "[{ first = "
