@@ -375,6 +375,22 @@ TEST_F(ContentBuilderTest, MainDataWithoutAGlobalManagerBuildsWithAWarning)
     EXPECT_TRUE(FileExists(m_Data + "/mainData"));
 }
 
+// A listed component is on the game object that lists it, not on a game object of another file.
+TEST_F(ContentBuilderTest, AListedComponentOnAnotherFilesGameObjectIsBadContent)
+{
+    WriteContent("shared", "GameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+                           "Transform 2 { m_GameObject = @1 }\n");
+    WriteContent("level0", "external \"shared\"\n"
+                           "GameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+                           "Transform 2 { m_GameObject = @1:1 }\n");
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_NE(std::string::npos,
+              m_Errors[0].find("level0.records:3: record Transform 2: field m_GameObject: names an object of "
+                               "another file; GameObject 1 lists this component"))
+        << m_Errors[0];
+}
+
 TEST_F(ContentBuilderTest, EmptyOrMissingContent)
 {
     WriteContent("sharedassets0.assets", "# nothing yet\n");

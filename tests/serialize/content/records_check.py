@@ -14,7 +14,6 @@ import sys
 
 MAXIMUM_NESTING = 64
 TRANSFORM_IDS = (4, 224)  # Transform, RectTransform
-MONOBEHAVIOUR_ID = 114
 
 
 def component_class_ids():

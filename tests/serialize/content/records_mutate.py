@@ -84,9 +84,7 @@ def mutate(rng, kind, data):
         v = rng.choice(values)
         other = rng.choice([b"12", b"-3.5", b'"text"', b"@1", b"@2:5", b"true", b"null", b"[]", b"{}",
                             b'file "x"'])
-        if v.group(1) in (b"[", b"{"):
-            # Replace the opening only: the rest of the list or group follows as garbage.
-            pass
+        # Of a list or a group only the opening is replaced: the rest follows as garbage.
         return data[:v.start(1)] + other + data[v.end(1):], "value at byte %d made %s" % (
             v.start(1), other.decode())
     if kind == "wrong-id":
