@@ -254,6 +254,39 @@ struct ReferenceValue
     int64_t localID = 0;
 };
 
+// A reference field's value as the checks of objects and their links read it: `@...`, null, or its
+// two fields in file form (a field left out is 0); local id 0 is null. False for a value of another
+// kind or a bad part, which the encoder reports.
+bool ReadReferenceValue(const ContentValue& value, ReferenceValue& out)
+{
+    out = ReferenceValue();
+    if (value.kind == ContentValue::kNull)
+        return true;
+    if (value.kind == ContentValue::kReference)
+    {
+        out.fileID = value.fileID;
+        out.localID = value.localID;
+        return true;
+    }
+    if (value.kind != ContentValue::kFields)
+        return false;
+    for (const ContentField& field : value.fields)
+    {
+        int64_t* part = field.name == "m_FileID"   ? &out.fileID
+                        : field.name == "m_PathID" ? &out.localID
+                                                   : nullptr;
+        bool negative = false;
+        uint64_t magnitude = 0;
+        if (part == nullptr || field.value.kind != ContentValue::kNumber ||
+            !ParseWholeNumber(field.value.text, negative, magnitude) || magnitude > uint64_t(INT32_MAX))
+            return false;
+        *part = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    }
+    if (out.localID == 0)
+        out.fileID = 0;
+    return true;
+}
+
 // Bytes of one object's defaults, walked by its type tree.
 class DefaultReader
 {
@@ -1516,12 +1549,13 @@ void ContentBuilder::CheckNetworkPrefabs(const File& file, const ContentRecord& 
         const std::string prefix = file.document.displayPath + ":" + std::to_string(entry.line) +
                                    ": record " + record.className + " " + std::to_string(record.localID) +
                                    ": field m_AssetToPrefab entry " + std::to_string(i) + ": ";
-        if (prefab == nullptr || prefab->value.kind != ContentValue::kReference)
+        ReferenceValue reference;
+        if (prefab == nullptr || !ReadReferenceValue(prefab->value, reference) || reference.localID == 0)
         {
             m_Warnings.push_back(prefix + "names no prefab; Network.Instantiate can not use it");
             continue;
         }
-        const int64_t fileID = prefab->value.fileID;
+        const int64_t fileID = reference.fileID;
         const std::string target = fileID == 0 ? file.name
                                    : fileID > 0 && size_t(fileID) <= file.document.externals.size()
                                        ? file.document.externals[size_t(fileID - 1)].pathName
@@ -1551,13 +1585,14 @@ void ContentBuilder::CheckComponentClassIDs(const File& file, const ContentRecor
             entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
         bool negative = false;
         uint64_t magnitude = 0;
+        ReferenceValue component;
         // Values of the wrong kind are the encoder's to report; a component outside the build is
         // taken on trust.
         if (first == nullptr || second == nullptr || first->value.kind != ContentValue::kNumber ||
-            second->value.kind != ContentValue::kReference ||
+            !ReadReferenceValue(second->value, component) || component.localID == 0 ||
             !ParseWholeNumber(first->value.text, negative, magnitude) || magnitude > uint64_t(INT32_MAX))
             continue;
-        const ReferenceTarget target = LookUpRecord(lookup, second->value.fileID, second->value.localID);
+        const ReferenceTarget target = LookUpRecord(lookup, component.fileID, component.localID);
         const int classID = negative ? -int(magnitude) : int(magnitude);
         if (!target.made || classID == target.classID)
             continue;
@@ -1605,28 +1640,53 @@ void ContentBuilder::CheckObjectLinks(const File& file)
             unlisting.insert(records[i].localID);
             continue;
         }
-        // Components in other files, and entries reported already, are taken on trust.
+        // Components in other files, and entries reported already, are taken on trust. The player
+        // takes the first entry for the Transform and keeps one Transform.
         bool transform = false;
         bool trusted = false;
-        for (const ContentValue& entry : list->value.items)
+        std::string notFirst;
+        for (size_t index = 0; index < list->value.items.size(); ++index)
         {
+            const ContentValue& entry = list->value.items[index];
             const ContentField* second =
                 entry.kind == ContentValue::kFields ? FindFieldPath(entry.fields, "second") : nullptr;
-            if (second == nullptr || second->value.kind != ContentValue::kReference ||
-                second->value.fileID != 0)
+            ReferenceValue reference;
+            if (second == nullptr || !ReadReferenceValue(second->value, reference) ||
+                reference.localID == 0 || reference.fileID != 0)
             {
                 trusted = true;
                 continue;
             }
-            std::vector<int32_t>& listers = listedBy[second->value.localID];
-            if (std::find(listers.begin(), listers.end(), records[i].localID) == listers.end())
-                listers.push_back(records[i].localID);
-            const auto component = file.recordByLocalID.find(int32_t(second->value.localID));
-            if (component == file.recordByLocalID.end() || file.objects[component->second] == nullptr)
-                trusted = true; // reported already
+            std::vector<int32_t>& listers = listedBy[reference.localID];
+            if (std::find(listers.begin(), listers.end(), records[i].localID) != listers.end())
+                m_Errors.push_back(where(entry.line, records[i]) + "field m_Component[" +
+                                   std::to_string(index) + "]: lists " + std::to_string(reference.localID) +
+                                   " again; a game object lists each of its components once");
             else
-                transform = transform || isA(component->second, kClassIDTransform);
+                listers.push_back(records[i].localID);
+            const auto component = file.recordByLocalID.find(int32_t(reference.localID));
+            if (component == file.recordByLocalID.end() || file.objects[component->second] == nullptr)
+            {
+                trusted = true; // reported already
+                continue;
+            }
+            const ContentRecord& listed = records[component->second];
+            const std::string named = listed.className + " " + std::to_string(listed.localID);
+            if (!isA(component->second, kClassIDTransform))
+            {
+                if (index == 0)
+                    notFirst = named;
+                continue;
+            }
+            if (transform)
+                m_Errors.push_back(where(entry.line, records[i]) + "field m_Component[" +
+                                   std::to_string(index) + "]: " + named +
+                                   " is a second Transform; a game object has one");
+            transform = true;
         }
+        if (transform && !notFirst.empty())
+            m_Errors.push_back(where(list->line, records[i]) + "field m_Component[0]: " + notFirst +
+                               " is no Transform; a game object lists its components, its Transform first");
         if (!transform && !trusted)
             m_Errors.push_back(
                 where(list->line, records[i]) +
@@ -1639,6 +1699,9 @@ void ContentBuilder::CheckObjectLinks(const File& file)
         if (!isA(i, kClassIDComponent))
             continue;
         const ContentField* owner = FindFieldPath(record.fields, "m_GameObject");
+        // Of another kind, the encoder reports it.
+        ReferenceValue ownerReference;
+        const bool ownerRead = owner == nullptr || ReadReferenceValue(owner->value, ownerReference);
         const auto listed = listedBy.find(record.localID);
         std::string listers;
         if (listed != listedBy.end())
@@ -1647,25 +1710,31 @@ void ContentBuilder::CheckObjectLinks(const File& file)
                     std::string(listers.empty() ? "" : ", ") + "GameObject " + std::to_string(gameObject);
         // A component that no game object lists and that names none stands alone (a script
         // behaviour so is a scriptable asset, a skin): the player loads it as it is.
-        if ((owner == nullptr || owner->value.kind == ContentValue::kNull) && !listers.empty())
+        if (ownerRead && ownerReference.localID == 0 && !listers.empty())
         {
             m_Errors.push_back(where(owner != nullptr ? owner->line : record.line, record) +
                                (owner == nullptr ? "no field m_GameObject" : "field m_GameObject: null") +
                                ": a component names the game object it is on (" + listers + " lists it)");
         }
-        else if (owner != nullptr && owner->value.kind == ContentValue::kReference &&
-                 owner->value.fileID == 0)
+        else if (ownerRead && ownerReference.fileID != 0 && !listers.empty())
         {
-            const auto named = file.recordByLocalID.find(int32_t(owner->value.localID));
+            m_Errors.push_back(where(owner->line, record) +
+                               "field m_GameObject: names an object of another file; " + listers +
+                               " lists this component");
+        }
+        else if (ownerRead && ownerReference.localID != 0 && ownerReference.fileID == 0)
+        {
+            const int32_t ownerID = int32_t(ownerReference.localID);
+            const auto named = file.recordByLocalID.find(ownerID);
             const bool namesGameObject =
                 named != file.recordByLocalID.end() && isA(named->second, kClassIDGameObject);
             const bool listedByOwner =
-                listed != listedBy.end() && std::find(listed->second.begin(), listed->second.end(),
-                                                      int32_t(owner->value.localID)) != listed->second.end();
+                listed != listedBy.end() &&
+                std::find(listed->second.begin(), listed->second.end(), ownerID) != listed->second.end();
             // A reference to a record of another class is the encoder's to report.
-            if (namesGameObject && !listedByOwner && unlisting.count(owner->value.localID) == 0)
+            if (namesGameObject && !listedByOwner && unlisting.count(ownerID) == 0)
                 m_Errors.push_back(where(owner->line, record) + "field m_GameObject: GameObject " +
-                                   std::to_string(owner->value.localID) +
+                                   std::to_string(ownerID) +
                                    " does not list this component in its m_Component" +
                                    (listers.empty() ? std::string() : "; " + listers + " lists it"));
         }
@@ -1675,7 +1744,9 @@ void ContentBuilder::CheckObjectLinks(const File& file)
         if (isA(i, kClassIDMonoBehaviour))
         {
             const ContentField* script = FindFieldPath(record.fields, "m_Script");
-            if (script == nullptr || script->value.kind == ContentValue::kNull)
+            ReferenceValue scriptReference;
+            if (script == nullptr ||
+                (ReadReferenceValue(script->value, scriptReference) && scriptReference.localID == 0))
                 m_Errors.push_back(where(script != nullptr ? script->line : record.line, record) +
                                    (script == nullptr ? "no field m_Script" : "field m_Script: null") +
                                    ": a behaviour names its script, or it never runs");

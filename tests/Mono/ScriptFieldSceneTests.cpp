@@ -416,11 +416,38 @@ TEST(ScriptFieldScene, GameObjectsAndComponentsThatDisagreeAreBadContent)
          "GameObject 5)"},
         {"a list without a transform", "{ first = 4, second = @3 }, ", "", "",
          "level.records:8: record GameObject 2: field m_Component: lists no Transform"},
+        {"a transform not first", "[{ first = 4, second = @3 }, { first = 114, second = @4 }]",
+         "[{ first = 114, second = @4 }, { first = 4, second = @3 }]", "",
+         "level.records:8: record GameObject 2: field m_Component[0]: MonoBehaviour 4 is no Transform"},
+        {"a second transform", "{ first = 114, second = @4 }]",
+         "{ first = 114, second = @4 }, { first = 4, second = @7 }]", "Transform 7 { m_GameObject = @2 }\n",
+         "level.records:8: record GameObject 2: field m_Component[2]: Transform 7 is a second Transform"},
+        {"a component listed twice", "{ first = 114, second = @4 }]",
+         "{ first = 114, second = @4 }, { first = 114, second = @4 }]", "",
+         "level.records:8: record GameObject 2: field m_Component[2]: lists 4 again"},
         {"a behaviour without its script", "    m_Script = @1\n", "", "",
          "level.records:13: record MonoBehaviour 4: no field m_Script: a behaviour names its script, or it "
          "never runs"},
         {"a behaviour with a null script", "    m_Script = @1\n", "    m_Script = null\n", "",
          "level.records:16: record MonoBehaviour 4: field m_Script: null"},
+        // A reference given as its two fields is the same reference.
+        {"a game object null in its two fields", "    m_GameObject = @2\n    m_Enabled",
+         "    m_GameObject = {}\n    m_Enabled", "",
+         "level.records:14: record MonoBehaviour 4: field m_GameObject: null"},
+        {"another game object in its two fields", "    m_GameObject = @2\n    m_Enabled",
+         "    m_GameObject = { m_FileID = 0, m_PathID = 5 }\n    m_Enabled", other,
+         "level.records:14: record MonoBehaviour 4: field m_GameObject: GameObject 5 does not list this "
+         "component in its m_Component; GameObject 2 lists it"},
+        {"a script null in its two fields", "    m_Script = @1\n", "    m_Script = { m_PathID = 0 }\n", "",
+         "level.records:16: record MonoBehaviour 4: field m_Script: null"},
+        {"a listed component in its two fields", "second = @4 }]", "second = { m_PathID = 4 } }]",
+         "GameObject 5 { m_Component = [{ first = 4, second = @6 }, { first = 114, second = @4 }] }\n"
+         "Transform 6 { m_GameObject = @5 }\n",
+         "level.records:13: record MonoBehaviour 4: listed by more than one game object (GameObject 2, "
+         "GameObject 5)"},
+        {"a listed component of the wrong class in its two fields", "first = 114, second = @4",
+         "first = 20, second = { m_FileID = 0, m_PathID = 4 }", "",
+         "level.records:8: record GameObject 2: field m_Component[1].first: 20 is the class id of Camera"},
     };
     for (const Case& c : cases)
     {

@@ -306,9 +306,9 @@ TEST_F(ContentBuilderTest, BadContentNamesFileRecordAndFieldAndWritesNothing)
          "[{ first = 4, second = @4, third = 1 }] }",
          "field m_Component[0].third: pair has no such field (its fields: first, second)"},
         {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 {\n m_Component "
-         "= [{ first "
-         "= 4, second = @4 },\n { first = 1, second = @4 }] }",
-         "level0.records:5: record GameObject 3: field m_Component[1].first: 1 is the class id of "
+         "= [\n "
+         "{ first = 1, second = @4 }] }",
+         "level0.records:5: record GameObject 3: field m_Component[0].first: 1 is the class id of "
          "GameObject; its component, Transform 4, has the class id 4"},
         {"Transform 2 { m_GameObject = @1 } Transform 4 { m_GameObject = @3 }\nGameObject 3 { m_Component = "
          "[{ first = "
@@ -373,6 +373,22 @@ TEST_F(ContentBuilderTest, MainDataWithoutAGlobalManagerBuildsWithAWarning)
     }
     EXPECT_TRUE(warned);
     EXPECT_TRUE(FileExists(m_Data + "/mainData"));
+}
+
+// A listed component is on the game object that lists it, not on a game object of another file.
+TEST_F(ContentBuilderTest, AListedComponentOnAnotherFilesGameObjectIsBadContent)
+{
+    WriteContent("shared", "GameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+                           "Transform 2 { m_GameObject = @1 }\n");
+    WriteContent("level0", "external \"shared\"\n"
+                           "GameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+                           "Transform 2 { m_GameObject = @1:1 }\n");
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_NE(std::string::npos,
+              m_Errors[0].find("level0.records:3: record Transform 2: field m_GameObject: names an object of "
+                               "another file; GameObject 1 lists this component"))
+        << m_Errors[0];
 }
 
 TEST_F(ContentBuilderTest, EmptyOrMissingContent)
