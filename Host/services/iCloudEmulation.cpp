@@ -412,12 +412,12 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     {
         // Kept for whoever wants to look at it; the store keeps what was read before the damage and
         // writes it into a new file at the next write.
-        const std::string aside = path + ".unreadable";
+        std::string aside;
         const std::string kept = m_Store.empty() ? "the store starts empty"
                                                  : "the store keeps the " + std::to_string(m_Store.size()) +
                                                        " keys read before the damage";
         std::string text = "The cloud key-value store '" + path + "' is unreadable (" + reason + ")";
-        if (rename(path.c_str(), aside.c_str()) == 0)
+        if (MoveDamagedFileAside(path, &aside))
             text += "; it was moved to '" + aside + "' and " + kept;
         else
         {

@@ -92,23 +92,27 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
 }
 
-// A state file cut short after the local player: it is set aside with a line that says so, and the
-// player keeps their identity.
+// A state file cut short after the local player: it is set aside with a line that says so, beside
+// the one an earlier start set aside, and the player keeps their identity.
 TEST_F(GameCenterLateLoadRun, ADamagedStateFileKeepsTheLocalPlayer)
 {
     const std::string path = Home() + "/Library/GameCenter.plist";
     const std::string whole = test_support::ReadAll(path);
     std::ofstream(path, std::ios::trunc) << whole.substr(0, whole.find("<key>leaderboards</key>") + 20);
+    // Set aside by an earlier start: kept beside this one.
+    std::ofstream(path + ".unreadable") << "an earlier damaged state";
     const ChildRun player = RunPlayer({"-batchmode", "--frames", "120"});
     ASSERT_EQ(0, player.status) << player.output;
     const std::vector<std::string> lines = LinesWith(player.output, "gc: ");
     ASSERT_FALSE(lines.empty()) << player.output;
     EXPECT_EQ("signed in G:7", lines[0]) << player.output;
-    EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '"))
+    EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '" +
+                                                           path + ".unreadable.2'"))
         << player.output;
     EXPECT_EQ(1u, test_support::CountOf(player.output, "with the local player G:7 kept")) << player.output;
     EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20),
-              test_support::ReadAll(path + ".unreadable"));
+              test_support::ReadAll(path + ".unreadable.2"));
+    EXPECT_EQ("an earlier damaged state", test_support::ReadAll(path + ".unreadable"));
 }
 
 #if defined(VELTO_REFUSE_IO_SHIM)

@@ -213,6 +213,23 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
     EXPECT_EQ("", Taken(_iCloudDocumentsDirectory()));
 }
 
+// One set aside by an earlier start stays: the next takes a number of its own.
+TEST_F(iCloudBridgeTest, ASecondDamagedStoreIsMovedAsideBesideTheFirst)
+{
+    std::filesystem::create_directories(Cloud());
+    const std::string store = Cloud() + "/KeyValueStore.json";
+    std::ofstream(store + ".unreadable") << "{\"first\":";
+    std::ofstream(store + ".unreadable.2") << "{\"second\":";
+    std::ofstream(store) << "{\"third\":";
+    EXPECT_EQ(0, _iCloudIntForKey("k"));
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("it was moved to '" + store + ".unreadable.3'"))
+        << s_Errors[0];
+    EXPECT_EQ("{\"first\":", test_support::ReadAll(store + ".unreadable"));
+    EXPECT_EQ("{\"second\":", test_support::ReadAll(store + ".unreadable.2"));
+    EXPECT_EQ("{\"third\":", test_support::ReadAll(store + ".unreadable.3"));
+}
+
 TEST_F(iCloudBridgeTest, AMissingEntitlementIsReportedOnceAtTheFirstTurn)
 {
     std::filesystem::create_directories(Cloud());
