@@ -207,6 +207,9 @@ TEST_F(PreferencesRefusedPlayerRun, EveryRefusalOfTheOpenOrAReadLeavesTheFileWho
         {"read", "EMFILE", "Cannot read preferences file \"%s\": Too many open files"},
         {"read", "ENFILE", "Cannot read preferences file \"%s\": Too many open files in system"},
         {"read", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
+        // A first read that gives one byte, then fails; the open file's look-up refused.
+        {"short", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
+        {"stat", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
     };
     for (const auto& c : kCases)
     {

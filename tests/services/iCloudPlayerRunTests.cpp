@@ -159,6 +159,10 @@ TEST_F(iCloudPlayerRun, AStoreFileThatCannotBeReadIsKeptForTheNextStart)
         {"read", "EMFILE", "Cannot read '%s': Too many open files"},
         {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
         {"read", "EIO", "Cannot read '%s': Input/output error"},
+        // A first read that gives one byte, then fails; the file's look-up refused.
+        {"short", "EIO", "Cannot read '%s': Input/output error"},
+        {"stat", "EIO", "Cannot look at '%s': Input/output error"},
+        {"stat", "EACCES", "Cannot look at '%s': Permission denied"},
     };
     for (const auto& c : kCases)
     {

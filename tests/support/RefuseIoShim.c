@@ -4,7 +4,11 @@
 //   VELTO_REFUSE_ERRNO  a number or a name: EACCES, EMFILE, ENFILE, EIO, EPERM (default EACCES)
 //   VELTO_REFUSE_CALL   open (default): every open of the file fails; read: it opens, and every read
 //                       of a descriptor so opened fails (read() and pread(); a stdio stream's reads
-//                       stay inside the C library and are not seen)
+//                       stay inside the C library and are not seen); short: the first read of such a
+//                       descriptor gives one byte and the later ones fail; stat: stat() and lstat() of
+//                       the file and fstat() of such a descriptor fail
+//   VELTO_REFUSE_NTH    only the Nth open of the file, from 1, is refused or has its descriptor's
+//                       calls refused (default 0: every one), as a retry after a first good read
 // Other files pass untouched.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -14,6 +18,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,10 +35,27 @@ static const char* RefusedPath(void)
     return path != NULL && path[0] != '\0' ? path : NULL;
 }
 
-static int RefusesReads(void)
+static int CallIs(const char* name)
 {
     const char* call = getenv("VELTO_REFUSE_CALL");
-    return call != NULL && strcmp(call, "read") == 0;
+    return call != NULL && strcmp(call, name) == 0;
+}
+
+// Refusals that take an opened descriptor.
+static int RefusesReads(void)
+{
+    return CallIs("read") || CallIs("short") || CallIs("stat");
+}
+
+static int s_Opens = 0;
+
+// Counts an open of the refused file: whether it is the one to refuse.
+static int IsRefusedOpen(void)
+{
+    const char* nth = getenv("VELTO_REFUSE_NTH");
+    const int wanted = nth != NULL && nth[0] != '\0' ? atoi(nth) : 0;
+    const int seen = __atomic_add_fetch(&s_Opens, 1, __ATOMIC_SEQ_CST);
+    return wanted == 0 || seen == wanted;
 }
 
 static int RefusedErrno(void)
@@ -61,18 +83,29 @@ static int Matches(const char* path)
 }
 
 // True when the open is to fail; otherwise the descriptor it gives is marked for refused reads.
+// 0: pass; 1: the descriptor the open gives has its calls refused; -1: the open fails.
+static __thread int s_OpenVerdict = 0;
+
 static int RefuseOpen(const char* path)
 {
-    if (!Matches(path) || RefusesReads())
+    s_OpenVerdict = 0;
+    if (!Matches(path) || !IsRefusedOpen())
         return 0;
+    if (RefusesReads())
+    {
+        s_OpenVerdict = 1;
+        return 0;
+    }
     errno = RefusedErrno();
     return 1;
 }
 
 static int Opened(const char* path, int fd)
 {
+    (void)path;
     if (fd >= 0 && fd < kMaxRefusedDescriptors)
-        s_Refused[fd] = (char)(Matches(path) && RefusesReads());
+        s_Refused[fd] = (char)s_OpenVerdict;
+    s_OpenVerdict = 0;
     return fd;
 }
 
@@ -168,9 +201,19 @@ int close(int fd)
 
 static int RefuseRead(int fd)
 {
-    if (fd < 0 || fd >= kMaxRefusedDescriptors || !s_Refused[fd])
+    if (fd < 0 || fd >= kMaxRefusedDescriptors || !s_Refused[fd] || CallIs("stat"))
         return 0;
     errno = RefusedErrno();
+    return 1;
+}
+
+// A short read gives its one byte once: marked 2 after it.
+static int ShortRead(int fd, size_t* count)
+{
+    if (fd < 0 || fd >= kMaxRefusedDescriptors || s_Refused[fd] != 1 || !CallIs("short") || *count == 0)
+        return 0;
+    s_Refused[fd] = 2;
+    *count = 1;
     return 1;
 }
 
@@ -179,6 +222,8 @@ ssize_t read(int fd, void* buffer, size_t count)
     static ssize_t (*real)(int, void*, size_t) = NULL;
     if (real == NULL)
         real = (ssize_t(*)(int, void*, size_t))dlsym(RTLD_NEXT, "read");
+    if (ShortRead(fd, &count))
+        return real(fd, buffer, count);
     if (RefuseRead(fd))
         return -1;
     return real(fd, buffer, count);
@@ -189,7 +234,54 @@ ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
     static ssize_t (*real)(int, void*, size_t, off_t) = NULL;
     if (real == NULL)
         real = (ssize_t(*)(int, void*, size_t, off_t))dlsym(RTLD_NEXT, "pread");
+    if (ShortRead(fd, &count))
+        return real(fd, buffer, count, offset);
     if (RefuseRead(fd))
         return -1;
     return real(fd, buffer, count, offset);
 }
+
+static int RefuseStat(const char* path)
+{
+    if (!CallIs("stat") || !Matches(path))
+        return 0;
+    errno = RefusedErrno();
+    return 1;
+}
+
+static int RefuseFstat(int fd)
+{
+    if (!CallIs("stat") || fd < 0 || fd >= kMaxRefusedDescriptors || !s_Refused[fd])
+        return 0;
+    errno = RefusedErrno();
+    return 1;
+}
+
+#define DEFINE_STAT(NAME, TYPE)                                                                              \
+    int NAME(const char* path, struct TYPE* info)                                                            \
+    {                                                                                                        \
+        static int (*real)(const char*, struct TYPE*) = NULL;                                                \
+        if (real == NULL)                                                                                    \
+            real = (int (*)(const char*, struct TYPE*))dlsym(RTLD_NEXT, #NAME);                              \
+        if (RefuseStat(path))                                                                                \
+            return -1;                                                                                       \
+        return real(path, info);                                                                             \
+    }
+
+#define DEFINE_FSTAT(NAME, TYPE)                                                                             \
+    int NAME(int fd, struct TYPE* info)                                                                      \
+    {                                                                                                        \
+        static int (*real)(int, struct TYPE*) = NULL;                                                        \
+        if (real == NULL)                                                                                    \
+            real = (int (*)(int, struct TYPE*))dlsym(RTLD_NEXT, #NAME);                                      \
+        if (RefuseFstat(fd))                                                                                 \
+            return -1;                                                                                       \
+        return real(fd, info);                                                                               \
+    }
+
+DEFINE_STAT(stat, stat)
+DEFINE_STAT(stat64, stat64)
+DEFINE_STAT(lstat, stat)
+DEFINE_STAT(lstat64, stat64)
+DEFINE_FSTAT(fstat, stat)
+DEFINE_FSTAT(fstat64, stat64)
