@@ -231,5 +231,40 @@ TEST_F(PreferencesRefusedPlayerRun, EveryRefusalOfTheOpenOrAReadLeavesTheFileWho
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(next.output)) << next.output;
     EXPECT_FALSE(Exists(Preferences() + ".unreadable"));
 }
+
+// Each step of the preferences' save refused (their temporary file made, written, flushed to the
+// disk, renamed over the file): the run says they could not be saved and the file stays whole.
+TEST_F(PreferencesRefusedPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousFileWhole)
+{
+    const struct
+    {
+        const char* step;
+        const char* error;
+    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + c.error);
+        std::vector<std::string> args = {"/usr/bin/env",
+                                         "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
+                                         "VELTO_REFUSE_PATH=" + Preferences(),
+                                         std::string("VELTO_REFUSE_SAVE=") + c.step,
+                                         std::string("VELTO_REFUSE_ERRNO=") + c.error,
+                                         m_Player,
+                                         "--frames",
+                                         "120",
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--home",
+                                         Home(),
+                                         "--device-id",
+                                         game_test::kSeededDevice};
+        const ChildRun refused = test_support::RunChild(game_test::WithLogScreen(args));
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "Player preferences could not be saved: "))
+            << refused.output;
+        EXPECT_EQ(kPlayerSetPreferences, test_support::ReadAll(Preferences()));
+        EXPECT_FALSE(Exists(Preferences() + ".unreadable"));
+    }
+}
 #endif
 #endif

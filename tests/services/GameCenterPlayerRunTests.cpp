@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Host/app/AtomicFile.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SERVICES_SCENES_DLL)
@@ -172,6 +173,32 @@ TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "signed in Tester G:7 True")) << next.output;
     EXPECT_NE(std::string::npos, next.output.find("gc: scores 2 [<Score> category: lb1, formattedValue: 99"))
         << next.output;
+}
+
+// Each step of the state's save refused (its temporary file made, written, flushed to the disk,
+// renamed over the file): the run says the state could not be saved and the file stays whole.
+TEST_F(GameCenterPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousStateWhole)
+{
+    const std::string path = Home() + "/Library/GameCenter.plist";
+    const std::string whole = test_support::ReadAll(path);
+    const struct
+    {
+        const char* step;
+        const char* error;
+    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + c.error);
+        const ChildRun refused = test_support::RunChild(
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_PATH=" + path,
+             std::string("VELTO_REFUSE_SAVE=") + c.step, std::string("VELTO_REFUSE_ERRNO=") + c.error,
+             m_Player, "-batchmode", "--frames", "120", "--home", Home()});
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "The Game Center state could not be saved: "))
+            << refused.output;
+        EXPECT_EQ(whole, test_support::ReadAll(path));
+        EXPECT_EQ(0, SweepAtomicWriteLeftovers(Home() + "/Library"));
+    }
 }
 #endif
 

@@ -1,7 +1,7 @@
 // Preloaded into a Player child: refuses the opens or the reads of one file with a chosen error, as
 // a machine out of descriptors, a failing disk or a file of another owner does.
 //   VELTO_REFUSE_PATH   the file, exactly as the program names it
-//   VELTO_REFUSE_ERRNO  a number or a name: EACCES, EMFILE, ENFILE, EIO, EPERM (default EACCES)
+//   VELTO_REFUSE_ERRNO  a number or a name: EACCES, EMFILE, ENFILE, EIO, EPERM, ENOSPC (default EACCES)
 //   VELTO_REFUSE_CALL   open (default): every open of the file fails; read: it opens, and every read
 //                       of a descriptor so opened fails (read() and pread(); a stdio stream's reads
 //                       stay inside the C library and are not seen); short: the first read of such a
@@ -9,6 +9,10 @@
 //                       the file and fstat() of such a descriptor fail
 //   VELTO_REFUSE_NTH    only the Nth open of the file, from 1, is refused or has its descriptor's
 //                       calls refused (default 0: every one), as a retry after a first good read
+//   VELTO_REFUSE_SAVE   mkstemp, write, fsync or rename: that step of every save of the file in one
+//                       step (its temporary file "<file>.atomic-XXXXXX.tmp" made, written, flushed to
+//                       the disk, renamed over the file) fails with VELTO_REFUSE_ERRNO; the file's
+//                       opens and reads then pass
 // Other files pass untouched.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -69,15 +73,24 @@ static int RefusedErrno(void)
     {
         const char* name;
         int value;
-    } kNames[] = {{"EACCES", EACCES}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE}, {"EIO", EIO}, {"EPERM", EPERM}};
+    } kNames[] = {{"EACCES", EACCES}, {"EMFILE", EMFILE}, {"ENFILE", ENFILE},
+                  {"EIO", EIO},       {"EPERM", EPERM},   {"ENOSPC", ENOSPC}};
     for (size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i)
         if (strcmp(name, kNames[i].name) == 0)
             return kNames[i].value;
     return EACCES;
 }
 
+static int SaveStepIs(const char* name)
+{
+    const char* step = getenv("VELTO_REFUSE_SAVE");
+    return step != NULL && strcmp(step, name) == 0;
+}
+
 static int Matches(const char* path)
 {
+    if (getenv("VELTO_REFUSE_SAVE") != NULL)
+        return 0;
     const char* refused = RefusedPath();
     return refused != NULL && path != NULL && strcmp(path, refused) == 0;
 }
@@ -285,3 +298,89 @@ DEFINE_STAT(lstat, stat)
 DEFINE_STAT(lstat64, stat64)
 DEFINE_FSTAT(fstat, stat)
 DEFINE_FSTAT(fstat64, stat64)
+
+// Whether name is one of the refused file's save temporaries.
+static int IsSaveTemporary(const char* name)
+{
+    const char* refused = RefusedPath();
+    if (refused == NULL || name == NULL)
+        return 0;
+    const size_t length = strlen(refused);
+    return strncmp(name, refused, length) == 0 && strncmp(name + length, ".atomic-", 8) == 0;
+}
+
+static int IsSaveDescriptor(int fd)
+{
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    const ssize_t got = readlink(link, target, sizeof(target) - 1);
+    if (got <= 0)
+        return 0;
+    target[got] = '\0';
+    return IsSaveTemporary(target);
+}
+
+static int RefuseSaveStep(const char* step, int fd)
+{
+    if (!SaveStepIs(step) || !IsSaveDescriptor(fd))
+        return 0;
+    errno = RefusedErrno();
+    return 1;
+}
+
+int mkostemps(char* name, int suffixLength, int flags)
+{
+    static int (*real)(char*, int, int) = NULL;
+    if (real == NULL)
+        real = (int (*)(char*, int, int))dlsym(RTLD_NEXT, "mkostemps");
+    if (SaveStepIs("mkstemp") && IsSaveTemporary(name))
+    {
+        errno = RefusedErrno();
+        return -1;
+    }
+    return real(name, suffixLength, flags);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count)
+{
+    static ssize_t (*real)(int, const void*, size_t) = NULL;
+    if (real == NULL)
+        real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    if (RefuseSaveStep("write", fd))
+        return -1;
+    return real(fd, buffer, count);
+}
+
+size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
+{
+    static size_t (*real)(const void*, size_t, size_t, FILE*) = NULL;
+    if (real == NULL)
+        real = (size_t(*)(const void*, size_t, size_t, FILE*))dlsym(RTLD_NEXT, "fwrite");
+    if (RefuseSaveStep("write", fileno(stream)))
+        return 0;
+    return real(buffer, size, count, stream);
+}
+
+int fsync(int fd)
+{
+    static int (*real)(int) = NULL;
+    if (real == NULL)
+        real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    if (RefuseSaveStep("fsync", fd))
+        return -1;
+    return real(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    static int (*real)(const char*, const char*) = NULL;
+    if (real == NULL)
+        real = (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    if (SaveStepIs("rename") && IsSaveTemporary(from))
+    {
+        errno = RefusedErrno();
+        return -1;
+    }
+    return real(from, to);
+}
