@@ -1,5 +1,6 @@
 #include "Classes/DeviceIdentification.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Host/app/Device.h"
 #include "Host/app/Sandbox.h"
 #include "Host/app/UserDefaults.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/utility/GUID.h"
 
 namespace
@@ -31,24 +33,49 @@ std::string s_SystemVersion;
 const char kVendorIdentifierKey[] = "VeltoVendorIdentifier";
 const char kVendorIdentifierFile[] = "VendorIdentifier";
 
-// The identifier a file holds: one line of at most 64 printable characters, else empty.
-std::string ReadIdentifierFile(const std::string& path)
+enum IdentifierFile
 {
+    kIdentifierMissing,
+    kIdentifierRead,
+    // The open or the read failed (no permission, no descriptor left, a failing disk): what the
+    // file holds is unknown, so it is never written over in this run.
+    kIdentifierCannotRead,
+    // Read whole and not an identifier.
+    kIdentifierDamaged,
+};
+
+// The identifier a file holds: one line of at most 64 printable characters.
+IdentifierFile ReadIdentifierFile(const std::string& path, std::string& identifier, std::string& reason)
+{
+    identifier.clear();
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
-        return std::string();
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return kIdentifierMissing;
+        reason = std::strerror(errno);
+        return kIdentifierCannotRead;
+    }
     char text[66] = {};
     const size_t got = fread(text, 1, sizeof(text) - 1, file);
+    const bool failed = ferror(file) != 0;
+    const int readErrno = errno;
     fclose(file);
-    std::string identifier(text, got);
-    if (identifier.size() > 64)
-        return std::string();
-    for (char c : identifier)
+    if (failed)
+    {
+        reason = std::strerror(readErrno);
+        return kIdentifierCannotRead;
+    }
+    std::string read(text, got);
+    if (read.size() > 64 || read.empty())
+        return kIdentifierDamaged;
+    for (char c : read)
     {
         if (c <= ' ' || c > '~')
-            return std::string();
+            return kIdentifierDamaged;
     }
-    return identifier;
+    identifier = read;
+    return kIdentifierRead;
 }
 
 const uint32_t kReachable = 2;
@@ -338,15 +365,24 @@ const std::string& DeviceUniqueIdentifierString()
     // damaged do not give the device a new identity.
     const std::string identifierFile =
         GetSandboxHome().empty() ? std::string() : GetSandboxHome() + "/Library/" + kVendorIdentifierFile;
+    IdentifierFile fileState = kIdentifierMissing;
+    std::string reason;
     if (!identifierFile.empty())
-        s_UniqueIdentifier = ReadIdentifierFile(identifierFile);
+        fileState = ReadIdentifierFile(identifierFile, s_UniqueIdentifier, reason);
+    const std::string fromFile = s_UniqueIdentifier;
+    if (fileState == kIdentifierCannotRead)
+        ConsolePrintfError("The device identifier file \"%s\" could not be read (%s); it is kept as it is "
+                           "and read again at the next start",
+                           identifierFile.c_str(), reason.c_str());
+    // Written only over a file that was read, or that is not there.
+    const bool mayWriteFile = !identifierFile.empty() && fileState != kIdentifierCannotRead;
     UserDefaults& defaults = GetStandardUserDefaults();
     const std::optional<UserDefaultsValue> stored = defaults.ValueForKey(kVendorIdentifierKey);
     if (s_UniqueIdentifier.empty() && stored && stored->kind == UserDefaultsValue::kString)
         s_UniqueIdentifier = stored->text;
     if (!s_UniqueIdentifier.empty())
     {
-        if (!identifierFile.empty() && ReadIdentifierFile(identifierFile) != s_UniqueIdentifier)
+        if (mayWriteFile && fromFile != s_UniqueIdentifier)
             WriteFileAtomically(identifierFile, s_UniqueIdentifier.data(), s_UniqueIdentifier.size(),
                                 nullptr);
         if (!stored || stored->kind != UserDefaultsValue::kString || stored->text != s_UniqueIdentifier)
@@ -371,7 +407,8 @@ const std::string& DeviceUniqueIdentifierString()
             uuid += digits;
         }
         s_UniqueIdentifier = uuid;
-        if (!identifierFile.empty())
+        // With the file not read, the identifier is this run's alone.
+        if (mayWriteFile)
             WriteFileAtomically(identifierFile, uuid.data(), uuid.size(), nullptr);
         defaults.SetString(kVendorIdentifierKey, s_UniqueIdentifier);
         defaults.Synchronize();

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h> // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -283,4 +284,31 @@ SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t 
     }
     close(fd);
     return kSavedFileRead;
+}
+
+bool MoveDamagedFileAside(const std::string& path, std::string* aside)
+{
+    for (int number = 1; number < 10000; ++number)
+    {
+        const std::string name = path + ".unreadable" + (number == 1 ? "" : "." + std::to_string(number));
+        int moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && (errno == EINVAL || errno == ENOSYS))
+        {
+            // A file system without the no-replace rename: a name that is free now.
+            struct stat info;
+            if (lstat(name.c_str(), &info) == 0)
+                continue;
+            moved = rename(path.c_str(), name.c_str());
+        }
+        if (moved == 0)
+        {
+            if (aside != nullptr)
+                *aside = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }

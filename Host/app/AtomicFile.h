@@ -53,6 +53,11 @@ enum SavedFileRead
 SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t maxBytes,
                             std::string* reason);
 
+// Moves the damaged file at path aside to "<path>.unreadable", or to "<path>.unreadable.2", ".3" and
+// so on when earlier ones are there, never over one of them. True with the name used in aside; false
+// with errno set (ENOENT when nothing is at path).
+bool MoveDamagedFileAside(const std::string& path, std::string* aside);
+
 // Removes the temporary files of writers killed before their rename from folder (not its
 // subfolders), only those of the file named fileName when it is not empty; files of writers still
 // running stay. The number removed.

@@ -244,12 +244,13 @@ bool WriteAll(int fd, const std::string& temporaryPath, const char* data, size_t
 // temporary file in the same folder, reach the disk, and only then replace the old file. An
 // unreadable old file is moved aside first, so that what it held is never lost.
 bool WriteFileAtomically(const std::string& path, const char* data, size_t size, bool keepOldFile,
-                         std::string* error)
+                         std::string* error, std::string* aside = nullptr)
 {
     const std::string folder = ParentFolder(path);
     if (!CreateFolders(folder, error))
         return false;
-    if (keepOldFile && rename(path.c_str(), (path + ".unreadable").c_str()) != 0 && errno != ENOENT)
+    std::string movedTo;
+    if (keepOldFile && !MoveDamagedFileAside(path, &movedTo) && errno != ENOENT)
     {
         *error = ErrnoText("Cannot move aside unreadable preferences file", path);
         return false;
@@ -268,6 +269,8 @@ bool WriteFileAtomically(const std::string& path, const char* data, size_t size,
         *error = "Cannot replace preferences file: " + reason;
         return false;
     }
+    if (aside != nullptr)
+        *aside = movedTo;
     return true;
 }
 
@@ -464,12 +467,15 @@ bool UserDefaults::Synchronize(std::string* error)
             *error = "Cannot encode preferences for \"" + m_DomainFile + "\"";
             return false;
         }
-        if (!WriteFileAtomically(m_DomainFile, bytes.data(), bytes.size(), true, error))
+        std::string aside;
+        if (!WriteFileAtomically(m_DomainFile, bytes.data(), bytes.size(), true, error, &aside))
             return false;
         m_PendingChanges = false;
         m_DomainFileUnreadable = false;
-        *error = "Cannot encode the preferences " + dropped + " for \"" + m_DomainFile +
-                 "\"; the rest is saved and the previous file kept as \"" + m_DomainFile + ".unreadable\"";
+        *error =
+            "Cannot encode the preferences " + dropped + " for \"" + m_DomainFile + "\"; the rest is saved";
+        if (!aside.empty())
+            *error += " and the previous file kept as \"" + aside + "\"";
         return false;
     }
     if (!WriteFileAtomically(m_DomainFile, bytes.data(), bytes.size(), m_DomainFileUnreadable, error))

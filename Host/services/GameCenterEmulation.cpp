@@ -229,9 +229,9 @@ bool GameCenterEmulation::Load(const std::string& path, std::string* error)
                 m_LocalPlayer.alias = alias;
             kept = "the service starts from a fresh state with the local player " + playerID + " kept";
         }
-        const std::string aside = path + ".unreadable";
+        std::string aside;
         std::string text = "The Game Center state file '" + path + "' is unreadable";
-        if (rename(path.c_str(), aside.c_str()) == 0)
+        if (MoveDamagedFileAside(path, &aside))
             text += "; it was moved to '" + aside + "' and " + kept;
         else
         {

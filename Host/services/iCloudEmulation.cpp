@@ -412,12 +412,12 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     {
         // Kept for whoever wants to look at it; the store keeps what was read before the damage and
         // writes it into a new file at the next write.
-        const std::string aside = path + ".unreadable";
+        std::string aside;
         const std::string kept = m_Store.empty() ? "the store starts empty"
                                                  : "the store keeps the " + std::to_string(m_Store.size()) +
                                                        " keys read before the damage";
         std::string text = "The cloud key-value store '" + path + "' is unreadable (" + reason + ")";
-        if (rename(path.c_str(), aside.c_str()) == 0)
+        if (MoveDamagedFileAside(path, &aside))
             text += "; it was moved to '" + aside + "' and " + kept;
         else
         {
@@ -542,7 +542,8 @@ bool iCloudEmulation::Flush(std::string* error)
         return false;
     }
     // Never over another device's change that has not been seen yet.
-    MergeOtherDevices();
+    if (!MergeOtherDevices(error))
+        return false;
     CloudValue root;
     root.kind = CloudValue::kObject;
     root.members = m_Store;
@@ -640,18 +641,30 @@ std::vector<CloudDocumentEntry> iCloudEmulation::ListDocuments() const
     return documents;
 }
 
-void iCloudEmulation::MergeOtherDevices()
+bool iCloudEmulation::MergeOtherDevices(std::string* error)
 {
     const FileStamp store = StampOf(GetStorePath());
     // Another device replaces the file (a new inode), so its stamp always changes.
     if (store == m_StoreStamp)
-        return;
-    m_StoreStamp = store;
+        return true;
     std::map<std::string, CloudValue> theirs;
     std::string reason;
-    // A file another device broke is left for the next write here.
-    if (!ReadStore(&theirs, &reason))
-        return;
+    bool cannotRead = false;
+    if (!ReadStore(&theirs, &reason, &cannotRead))
+    {
+        // What a file that cannot be read now holds is unknown: it is looked at again, and nothing
+        // is written over it meanwhile. A file another device broke is left for the next write here.
+        if (cannotRead)
+        {
+            if (error != nullptr)
+                *error = "The cloud key-value store changed by another device could not be read (" + reason +
+                         "); this run's changes are kept in memory until it can be";
+            return false;
+        }
+        m_StoreStamp = store;
+        return true;
+    }
+    m_StoreStamp = store;
     std::vector<std::string> keys;
     for (const auto& entry : theirs)
         keys.push_back(entry.first);
@@ -683,6 +696,7 @@ void iCloudEmulation::MergeOtherDevices()
     }
     std::sort(m_ChangedElsewhere.begin(), m_ChangedElsewhere.end());
     m_Written = std::move(theirs);
+    return true;
 }
 
 CloudChanges iCloudEmulation::Poll()

@@ -136,7 +136,9 @@ private:
                    bool* cannotRead = nullptr) const;
     void ReadAccount();
     // Takes in what another device wrote to the store since the last look.
-    void MergeOtherDevices();
+    // False, with the reason, when another device's file is there and could not be read now; it is
+    // read again at the next look.
+    bool MergeOtherDevices(std::string* error = nullptr);
     struct FileStamp
     {
         bool exists = false;

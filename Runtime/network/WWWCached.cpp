@@ -1,7 +1,9 @@
 #include "Runtime/network/WWWCached.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "Runtime/core/files/FileSystem.h"
@@ -146,13 +148,30 @@ void AsyncCachedVeltoWebStream::LoadFromCache()
         std::vector<uint8_t> buffer(65536);
         for (const std::string& name : names)
         {
-            FILE* file = fopen((folder + "/" + name).c_str(), "rb");
-            if (file == nullptr)
+            const std::string path = folder + "/" + name;
+            FILE* file = fopen(path.c_str(), "rb");
+            if (file == nullptr && (errno == ENOENT || errno == ENOTDIR))
                 continue;
-            size_t got;
-            while ((got = fread(buffer.data(), 1, buffer.size(), file)) > 0)
-                crc = CRC32Update(crc, buffer.data(), got);
-            fclose(file);
+            bool failed = file == nullptr;
+            if (file != nullptr)
+            {
+                size_t got;
+                while ((got = fread(buffer.data(), 1, buffer.size(), file)) > 0)
+                    crc = CRC32Update(crc, buffer.data(), got);
+                failed = ferror(file) != 0;
+                const int readErrno = errno;
+                fclose(file);
+                errno = readErrno;
+            }
+            if (failed)
+            {
+                // Not what the bundle holds: the entry is kept for a later load to read.
+                m_Error = FormatString("Cannot read cached AssetBundle file \"%s\": %s", path.c_str(),
+                                       strerror(errno))
+                              .c_str();
+                m_Failed = true;
+                return;
+            }
         }
         crc = ~crc;
         if (crc != m_CRC)

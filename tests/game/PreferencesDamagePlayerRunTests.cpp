@@ -207,6 +207,9 @@ TEST_F(PreferencesRefusedPlayerRun, EveryRefusalOfTheOpenOrAReadLeavesTheFileWho
         {"read", "EMFILE", "Cannot read preferences file \"%s\": Too many open files"},
         {"read", "ENFILE", "Cannot read preferences file \"%s\": Too many open files in system"},
         {"read", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
+        // A first read that gives one byte, then fails; the open file's look-up refused.
+        {"short", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
+        {"stat", "EIO", "Cannot read preferences file \"%s\": Input/output error"},
     };
     for (const auto& c : kCases)
     {
@@ -227,6 +230,41 @@ TEST_F(PreferencesRefusedPlayerRun, EveryRefusalOfTheOpenOrAReadLeavesTheFileWho
     ASSERT_EQ(0, next.status) << next.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(next.output)) << next.output;
     EXPECT_FALSE(Exists(Preferences() + ".unreadable"));
+}
+
+// Each step of the preferences' save refused (their temporary file made, written, flushed to the
+// disk, renamed over the file): the run says they could not be saved and the file stays whole.
+TEST_F(PreferencesRefusedPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousFileWhole)
+{
+    const struct
+    {
+        const char* step;
+        const char* error;
+    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + c.error);
+        std::vector<std::string> args = {"/usr/bin/env",
+                                         "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
+                                         "VELTO_REFUSE_IO_PATHS=" + Preferences(),
+                                         std::string("VELTO_REFUSE_IO_SAVE=") + c.step,
+                                         std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
+                                         m_Player,
+                                         "--frames",
+                                         "120",
+                                         "--fixed-dt",
+                                         "0.0166667",
+                                         "--home",
+                                         Home(),
+                                         "--device-id",
+                                         game_test::kSeededDevice};
+        const ChildRun refused = test_support::RunChild(game_test::WithLogScreen(args));
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "Player preferences could not be saved: "))
+            << refused.output;
+        EXPECT_EQ(kPlayerSetPreferences, test_support::ReadAll(Preferences()));
+        EXPECT_FALSE(Exists(Preferences() + ".unreadable"));
+    }
 }
 #endif
 #endif

@@ -15,6 +15,8 @@
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/network/DownloadCache.h"
 #include "Runtime/network/WWW.h"
+#include "Runtime/network/WWWCached.h"
+#include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/network/WebStream.h"
 #include "tests/network/NetworkTestHome.h"
 #include "tests/network/WebStreamTestSupport.h"
@@ -241,6 +243,37 @@ TEST(WebDownload, CachedDownloadCommitsAnEntryAndLeavesNoTempFolder)
         request->Release();
         RemovePath(core::string(entry.c_str()));
     }
+}
+
+// A cached file the machine will not let the loader open (a link that loops here) is not a file
+// whose bytes fail the check: the load fails naming it, and the entry stays for a later load.
+TEST(WebDownload, ACachedFileThatCannotBeOpenedKeepsTheEntry)
+{
+    NetworkTestHome home("cannot-open");
+    GetDownloadCacheManager().GetCurrentCache().WaitForScan();
+    Fixture fixture(MakeRawStream(kFiles));
+    WWW* request = fixture.Get("/dir/b.velto", true, 3);
+    ASSERT_TRUE(PumpUntilFinished(*request));
+    request->BlockUntilDone();
+    request->Release();
+    const std::string entry = home.CacheRoot() + "/Shared/" + Sha1Of("b.velto@3");
+    const std::string refused = entry + "/CAB-bundle.resS";
+    ASSERT_EQ(0, unlink(refused.c_str()));
+    ASSERT_EQ(0, symlink(refused.c_str(), refused.c_str()));
+
+    WWWCached cached(fixture.server.Url("/dir/b.velto").c_str(), 3, 1);
+    ASSERT_TRUE(PumpUntil(
+        [&cached]
+        {
+            GetPreloadManager().StepFromMainThread();
+            return cached.IsDone();
+        }));
+    EXPECT_EQ("Cannot read cached AssetBundle file \"" + refused + "\": Too many levels of symbolic links",
+              std::string(cached.GetError() != nullptr ? cached.GetError() : ""));
+    const Bytes kept = ReadFile(entry + "/CAB-bundle");
+    EXPECT_TRUE(kFiles[0].bytes == std::string(kept.begin(), kept.end()));
+    char target[4096] = {};
+    EXPECT_EQ(ssize_t(refused.size()), readlink(refused.c_str(), target, sizeof(target) - 1));
 }
 
 TEST(WebDownload, ReleasingMidDownloadLeavesNoTempFolderAndNoEntry)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Host/app/AtomicFile.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SERVICES_SCENES_DLL)
@@ -92,23 +93,27 @@ TEST_F(GameCenterPlayerRun, TheScriptSideCallsTheNativesAndHearsTheirCallbacks)
     EXPECT_EQ(0u, test_support::CountOf(run.output, "Exception")) << run.output;
 }
 
-// A state file cut short after the local player: it is set aside with a line that says so, and the
-// player keeps their identity.
+// A state file cut short after the local player: it is set aside with a line that says so, beside
+// the one an earlier start set aside, and the player keeps their identity.
 TEST_F(GameCenterLateLoadRun, ADamagedStateFileKeepsTheLocalPlayer)
 {
     const std::string path = Home() + "/Library/GameCenter.plist";
     const std::string whole = test_support::ReadAll(path);
     std::ofstream(path, std::ios::trunc) << whole.substr(0, whole.find("<key>leaderboards</key>") + 20);
+    // Set aside by an earlier start: kept beside this one.
+    std::ofstream(path + ".unreadable") << "an earlier damaged state";
     const ChildRun player = RunPlayer({"-batchmode", "--frames", "120"});
     ASSERT_EQ(0, player.status) << player.output;
     const std::vector<std::string> lines = LinesWith(player.output, "gc: ");
     ASSERT_FALSE(lines.empty()) << player.output;
     EXPECT_EQ("signed in G:7", lines[0]) << player.output;
-    EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '"))
+    EXPECT_EQ(1u, test_support::CountOf(player.output, "GameCenter.plist' is unreadable; it was moved to '" +
+                                                           path + ".unreadable.2'"))
         << player.output;
     EXPECT_EQ(1u, test_support::CountOf(player.output, "with the local player G:7 kept")) << player.output;
     EXPECT_EQ(whole.substr(0, whole.find("<key>leaderboards</key>") + 20),
-              test_support::ReadAll(path + ".unreadable"));
+              test_support::ReadAll(path + ".unreadable.2"));
+    EXPECT_EQ("an earlier damaged state", test_support::ReadAll(path + ".unreadable"));
 }
 
 #if defined(VELTO_REFUSE_IO_SHIM)
@@ -134,6 +139,10 @@ TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
         {"read", "EMFILE", "Cannot read '%s': Too many open files"},
         {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
         {"read", "EIO", "Cannot read '%s': Input/output error"},
+        // A first read that gives one byte, then fails; the file's look-up refused.
+        {"short", "EIO", "Cannot read '%s': Input/output error"},
+        {"stat", "EIO", "Cannot look at '%s': Input/output error"},
+        {"stat", "EACCES", "Cannot look at '%s': Permission denied"},
     };
     for (const auto& c : kCases)
     {
@@ -164,6 +173,32 @@ TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "signed in Tester G:7 True")) << next.output;
     EXPECT_NE(std::string::npos, next.output.find("gc: scores 2 [<Score> category: lb1, formattedValue: 99"))
         << next.output;
+}
+
+// Each step of the state's save refused (its temporary file made, written, flushed to the disk,
+// renamed over the file): the run says the state could not be saved and the file stays whole.
+TEST_F(GameCenterPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousStateWhole)
+{
+    const std::string path = Home() + "/Library/GameCenter.plist";
+    const std::string whole = test_support::ReadAll(path);
+    const struct
+    {
+        const char* step;
+        const char* error;
+    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + c.error);
+        const ChildRun refused = test_support::RunChild(
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
+             std::string("VELTO_REFUSE_IO_SAVE=") + c.step, std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
+             m_Player, "-batchmode", "--frames", "120", "--home", Home()});
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "The Game Center state could not be saved: "))
+            << refused.output;
+        EXPECT_EQ(whole, test_support::ReadAll(path));
+        EXPECT_EQ(0, SweepAtomicWriteLeftovers(Home() + "/Library"));
+    }
 }
 #endif
 

@@ -213,6 +213,48 @@ TEST_F(iCloudBridgeTest, AnotherDevicesChangesAreReportedAndWinOverUnwrittenOnes
     EXPECT_EQ("", Taken(_iCloudDocumentsDirectory()));
 }
 
+// Another device's file that cannot be read when a write looks for its changes (a link that loops
+// here) is not written over: the write fails and keeps this run's change, and once the file can be
+// read both devices' keys are kept.
+TEST_F(iCloudBridgeTest, AWriteNeverGoesOverAnotherDevicesFileItCouldNotRead)
+{
+    _iCloudSetInt(1, "k");
+    ASSERT_TRUE(_iCloudSynchronize());
+    const std::string store = Cloud() + "/KeyValueStore.json";
+    ASSERT_EQ(0, unlink(store.c_str()));
+    ASSERT_EQ(0, symlink(store.c_str(), store.c_str()));
+    _iCloudSetInt(2, "k");
+    s_Errors.clear();
+    EXPECT_FALSE(_iCloudSynchronize());
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("could not be read")) << s_Errors[0];
+    char target[4096] = {};
+    EXPECT_EQ(ssize_t(store.size()), readlink(store.c_str(), target, sizeof(target) - 1));
+    Turn();
+    EXPECT_EQ(ssize_t(store.size()), readlink(store.c_str(), target, sizeof(target) - 1));
+
+    WriteFromAnotherDevice("KeyValueStore.json", "{\"k\":1,\"o\":5}");
+    EXPECT_TRUE(_iCloudSynchronize());
+    EXPECT_EQ("{\"k\":2,\"o\":5}\n", StoreFile());
+}
+
+// One set aside by an earlier start stays: the next takes a number of its own.
+TEST_F(iCloudBridgeTest, ASecondDamagedStoreIsMovedAsideBesideTheFirst)
+{
+    std::filesystem::create_directories(Cloud());
+    const std::string store = Cloud() + "/KeyValueStore.json";
+    std::ofstream(store + ".unreadable") << "{\"first\":";
+    std::ofstream(store + ".unreadable.2") << "{\"second\":";
+    std::ofstream(store) << "{\"third\":";
+    EXPECT_EQ(0, _iCloudIntForKey("k"));
+    ASSERT_EQ(1u, s_Errors.size());
+    EXPECT_NE(std::string::npos, s_Errors[0].find("it was moved to '" + store + ".unreadable.3'"))
+        << s_Errors[0];
+    EXPECT_EQ("{\"first\":", test_support::ReadAll(store + ".unreadable"));
+    EXPECT_EQ("{\"second\":", test_support::ReadAll(store + ".unreadable.2"));
+    EXPECT_EQ("{\"third\":", test_support::ReadAll(store + ".unreadable.3"));
+}
+
 TEST_F(iCloudBridgeTest, AMissingEntitlementIsReportedOnceAtTheFirstTurn)
 {
     std::filesystem::create_directories(Cloud());

@@ -159,6 +159,10 @@ TEST_F(iCloudPlayerRun, AStoreFileThatCannotBeReadIsKeptForTheNextStart)
         {"read", "EMFILE", "Cannot read '%s': Too many open files"},
         {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
         {"read", "EIO", "Cannot read '%s': Input/output error"},
+        // A first read that gives one byte, then fails; the file's look-up refused.
+        {"short", "EIO", "Cannot read '%s': Input/output error"},
+        {"stat", "EIO", "Cannot look at '%s': Input/output error"},
+        {"stat", "EACCES", "Cannot look at '%s': Permission denied"},
     };
     for (const auto& c : kCases)
     {
@@ -190,6 +194,36 @@ TEST_F(iCloudPlayerRun, AStoreFileThatCannotBeReadIsKeptForTheNextStart)
     ASSERT_TRUE(ParseCloudJson(test_support::ReadAll(path), &store, &error)) << error;
     EXPECT_EQ("from before", store.members["kept"].text) << test_support::ReadAll(path);
     EXPECT_EQ(CloudValue::Integer(7), store.members["k"]);
+}
+
+// Each step of the store's write refused (its temporary file made, written, flushed to the disk,
+// renamed over the file): the run says the changes are not written and the file stays whole.
+TEST_F(iCloudPlayerRun, ARefusedStepOfTheWriteKeepsThePreviousStoreWhole)
+{
+    Prepare("CloudScene");
+    std::filesystem::create_directories(Cloud());
+    const std::string path = Cloud() + "/KeyValueStore.json";
+    const std::string kept = "{\"kept\":\"from before\"}\n";
+    std::ofstream(path) << kept;
+    const struct
+    {
+        const char* step;
+        const char* error;
+    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(std::string(c.step) + " " + c.error);
+        const ChildRun refused = test_support::RunChild(
+            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
+             std::string("VELTO_REFUSE_IO_SAVE=") + c.step, std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
+             m_Player, "-batchmode", "--frames", "8", "--home", Home()});
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_LE(1u,
+                  test_support::CountOf(refused.output, "iCloud: the key-value changes are not written: "))
+            << refused.output;
+        EXPECT_EQ(kept, test_support::ReadAll(path));
+        EXPECT_EQ(0, SweepAtomicWriteLeftovers(Cloud()));
+    }
 }
 #endif
 

@@ -252,3 +252,39 @@ TEST(ShellDevice, DamagedPreferencesKeepTheDeviceIdentifier)
         SetupSandbox(previousHome);
     std::filesystem::remove_all(home);
 }
+
+// An identifier file and preferences the machine will not let the Player open (a link that loops
+// here) are left as they are: the run gets an identifier of its own, and neither file is written.
+TEST(ShellDevice, AnIdentifierFileThatCannotBeOpenedIsNotWrittenOver)
+{
+    const std::string previousHome = GetSandboxHome();
+    char pattern[] = "/tmp/velto-device-id-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    ASSERT_TRUE(SetupSandbox(home));
+    const std::string identifier = home + "/Library/VendorIdentifier";
+    const std::string preferences = home + "/Library/Preferences/com.example.device.plist";
+    for (const std::string& path : {identifier, preferences})
+        std::filesystem::create_symlink(path, path);
+    ASSERT_TRUE(SetStandardUserDefaultsLocation(home, "com.example.device"));
+    EXPECT_NE("", GetStandardUserDefaults().TakeLoadError());
+    ResetDeviceIdentificationCaches();
+    EXPECT_EQ(36u, DeviceUniqueIdentifierString().size());
+    for (const std::string& path : {identifier, preferences})
+    {
+        ASSERT_TRUE(std::filesystem::is_symlink(path)) << path;
+        EXPECT_EQ(path, std::filesystem::read_symlink(path).string());
+    }
+
+    // Read again once it can be.
+    std::filesystem::remove(identifier);
+    std::ofstream(identifier) << "C0FFEE";
+    ResetDeviceIdentificationCaches();
+    EXPECT_EQ("C0FFEE", DeviceUniqueIdentifierString());
+
+    SetStandardUserDefaultsLocation(std::string(), std::string());
+    ResetDeviceIdentificationCaches();
+    if (!previousHome.empty())
+        SetupSandbox(previousHome);
+    std::filesystem::remove_all(home);
+}

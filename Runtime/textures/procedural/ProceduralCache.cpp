@@ -1,5 +1,6 @@
 #include "Runtime/textures/procedural/ProceduralCache.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -102,11 +103,18 @@ std::string GetCacheFolder(const ProceduralMaterial& material)
     return root + "/" + FormatProceduralCacheFolderName(material.GetHash());
 }
 
-bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output)
+bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output,
+                   bool* cannotRead)
 {
+    if (cannotRead != nullptr)
+        *cannotRead = false;
     FILE* file = fopen(path.c_str(), "rb");
     if (file == nullptr)
+    {
+        if (cannotRead != nullptr)
+            *cannotRead = errno != ENOENT && errno != ENOTDIR;
         return false;
+    }
     uint8_t header[16];
     uint32_t byteCount = 0;
     bool ok = ReadHeader(file, texture, header, byteCount);
@@ -124,6 +132,9 @@ bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, Substanc
             output->pixels = nullptr;
         }
     }
+    // A failed read says nothing of what the file holds.
+    if (!ok && cannotRead != nullptr)
+        *cannotRead = ferror(file) != 0;
     fclose(file);
     return ok;
 }
@@ -144,14 +155,18 @@ bool ReadCachedOutputs(ProceduralMaterial& material, std::set<uint32_t>& restore
     {
         std::string path = CacheFilePath(folder, *texture);
         SubstanceOutputRecord record;
-        if (ReadCacheFile(path, *texture, &record))
+        bool cannotRead = false;
+        if (ReadCacheFile(path, *texture, &record, &cannotRead))
         {
             outputs[texture] = record;
             restored.insert(texture->GetStableUID());
         }
         else
         {
-            unlink(path.c_str());
+            // Only a file read whole and found wrong goes; one the machine refused is read again
+            // by a later load.
+            if (!cannotRead)
+                unlink(path.c_str());
             allRead = false;
         }
     }
@@ -210,6 +225,10 @@ void WriteCachedOutputs(ProceduralMaterial& material,
         if (restored.count(entry.first->GetStableUID()) != 0)
             continue;
         std::string path = CacheFilePath(folder, *entry.first);
+        // A file the machine would not let this run read is not written over either.
+        bool cannotRead = false;
+        if (!ReadCacheFile(path, *entry.first, nullptr, &cannotRead) && cannotRead)
+            continue;
         if (!WriteCacheFile(path, *entry.first, entry.second))
             unlink(path.c_str());
     }

@@ -21,7 +21,10 @@ void SetProceduralCacheRoot(const std::string& folder);
 
 std::string FormatProceduralCacheFolderName(const uint8_t hash[16]);
 std::string GetCacheFolder(const ProceduralMaterial& material);
-bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output);
+// False for a file missing, damaged or that cannot be read now (its open or a read failed; then
+// cannotRead is set).
+bool ReadCacheFile(const std::string& path, ProceduralTexture& texture, SubstanceOutputRecord* output,
+                   bool* cannotRead = nullptr);
 bool ReadCachedOutputs(ProceduralMaterial& material, std::set<uint32_t>& restored);
 bool WriteCacheFile(const std::string& path, const ProceduralTexture& texture,
                     const SubstanceOutputRecord& output);

@@ -317,6 +317,23 @@ TEST_F(UserDefaultsFileTest, SomethingOtherThanAFileInItsPlaceIsSetAsideWithoutW
     }
 }
 
+// A damaged file set aside never takes the place of one set aside before: each keeps a name.
+TEST_F(UserDefaultsFileTest, EachDamagedFileIsSetAsideUnderANameOfItsOwn)
+{
+    std::filesystem::create_directories(std::filesystem::path(DomainFile()).parent_path());
+    for (const char* damaged : {"first damaged", "second damaged"})
+    {
+        std::ofstream(DomainFile(), std::ios::trunc) << damaged;
+        UserDefaults store(DomainFile());
+        EXPECT_NE(store.TakeLoadError(), "");
+        store.SetInteger("version", 3);
+        std::string error;
+        ASSERT_TRUE(store.Synchronize(&error)) << error;
+    }
+    EXPECT_EQ(ReadWholeFile(DomainFile() + ".unreadable"), "first damaged");
+    EXPECT_EQ(ReadWholeFile(DomainFile() + ".unreadable.2"), "second damaged");
+}
+
 // A key or a string anywhere in the file that holds a NUL byte makes the whole file unreadable:
 // reported by name, the store starts empty, the first sync sets the file aside, and the file it
 // writes reads back without a word. Text around the NUL-free strings is read whole.

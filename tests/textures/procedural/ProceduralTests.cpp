@@ -638,6 +638,29 @@ TEST_F(ProceduralTest, DamagedCacheFilesAreDeletedAndOnlyTheirOutputsComputed)
     }
 }
 
+// A cache file the machine will not let the Player open (a link that loops here) is not damage: its
+// output is computed, and the file is neither deleted nor written over.
+TEST_F(ProceduralTest, ACacheFileThatCannotBeOpenedIsKept)
+{
+    const uint8_t hash[16] = {7};
+    ProceduralMaterial* writer = Make("Bricks", 4);
+    writer->SetHash(hash);
+    Generate(writer);
+    const std::string third = GetCacheFolder(*writer) + "/12.cache";
+    ASSERT_EQ(0, unlink(third.c_str()));
+    ASSERT_EQ(0, symlink(third.c_str(), third.c_str()));
+
+    ProceduralMaterial* reader = Make("Bricks", 4);
+    reader->SetHash(hash);
+    const int runs = GetSubstanceKitRecord().runs;
+    Generate(reader);
+    EXPECT_EQ(runs + 1, GetSubstanceKitRecord().runs);
+    EXPECT_EQ(writer->GetTextures()[2]->GetPixelData(), reader->GetTextures()[2]->GetPixelData());
+    char target[4096] = {};
+    EXPECT_EQ(ssize_t(third.size()), readlink(third.c_str(), target, sizeof(target) - 1));
+    EXPECT_EQ(16 + 4 * 4 * 4, FileSize(GetCacheFolder(*writer) + "/10.cache"));
+}
+
 TEST_F(ProceduralTest, BehaviourOneNeverWritesTheCacheAndChangedInputsStopIt)
 {
     const uint8_t hash[16] = {5};
