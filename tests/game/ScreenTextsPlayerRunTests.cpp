@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
@@ -145,6 +146,17 @@ size_t ExpectLabelsFit(const Report& report, size_t r, bool pastHint,
         EXPECT_FALSE(IsLocalisationKey(label.text)) << where << " shows its key, not its text";
     }
     return shown;
+}
+
+// The lines of `file` before frame `before`, comments left out.
+std::string InputBefore(const std::string& file, int before)
+{
+    std::ifstream in(file);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < before)
+            kept += line + "\n";
+    return kept;
 }
 
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
@@ -385,5 +397,109 @@ TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLan
             << "the warning takes more lines than the English one: " << heights[0] << " against " << english
             << " pixels";
     }
+}
+// Every dialog of the game stands in a box of its own over nothing else, at both screen sizes: the
+// results' Game Center question, the information page's about note, the shop's question and its note
+// after a buy. While one is up, each sprite the interface draws and each text lies inside the dialog's
+// box (the results' stars and medal stood over the question, and the panel it showed on was the
+// results' own); its own button closes it. Read from the traced draws and the label probe at once.
+TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        std::string input; // up to the dialog, whose button is tapped at `closeTap`
+        const char* fields;
+        int open, closeTap, closed;
+        int tapX, tapY;
+    };
+    const std::string proto = VELTO_GAME_PROTO_DIR;
+    const Case cases[] = {
+        {"consent", InputBefore(proto + "/replays/first-run.txt", 620) + "620 tap 187 643\n", "", 660, 680,
+         700, 187, 333},
+        {"about", InputBefore(proto + "/input/menu-friends-info.txt", 300), "", 330, 340, 380, 187, 332},
+        {"shop question", InputBefore(proto + "/input/shop-answers.txt", 160), "Currency: 40\n", 160, 165,
+         185, 187, 423},
+        {"shop note", InputBefore(proto + "/input/shop-answers.txt", 230), "Currency: 40\n", 240, 245, 265,
+         187, 333},
+    };
+    struct Screen
+    {
+        const char* size;
+        int width, height, scale;
+    };
+    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334, 2}, Screen{"375x667@1", 375, 667, 1}})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " at " + screen.size);
+            const std::string tag = std::string(c.name) + "-" + screen.size;
+            const std::string home = m_Folder + "/home-dialog-" + tag,
+                              input = m_Folder + "/dialog-" + tag + ".txt";
+            std::string error;
+            ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                               game_test::kSeededDevice, c.fields, error))
+                << error;
+            {
+                std::ofstream out(input);
+                out << c.input << c.open << " key f9 down\n"
+                    << c.open + 1 << " key f9 up\n"
+                    << c.closeTap << " tap " << c.tapX << " " << c.tapY << "\n"
+                    << c.closed << " key f9 down\n"
+                    << c.closed + 1 << " key f9 up\n";
+            }
+            const ChildRun run = test_support::RunChild(
+                {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", std::to_string(c.closed + 3),
+                 "--fixed-dt", "0.0166667", "--screen", screen.size, "--home", home, "--device-id",
+                 game_test::kSeededDevice, "--input", input, "--trace", "draws", "--capture-frames",
+                 std::to_string(c.open + 1) + "," + std::to_string(c.closed + 1)});
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(),
+                      game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
+            const std::vector<Report> reports = Reports(run.output);
+            std::map<int, std::vector<game_test::TracedDraw>> frames =
+                game_test::DrawsByFrame(run.output, screen.height);
+            ASSERT_EQ(2u, reports.size()) << run.output;
+            ASSERT_EQ(2u, frames.size()) << run.output;
+            const std::vector<game_test::TracedDraw>& open = frames.begin()->second;
+            const std::vector<game_test::TracedDraw>& closed = frames.rbegin()->second;
+
+            // Up: the box, and every other sprite of the interface inside it, drawn after it.
+            const auto isBox = [](const game_test::TracedDraw& draw)
+            { return draw.camera == "UI Camera" && draw.object == "Dialog Box" && draw.Visible(); };
+            const auto found = std::find_if(open.begin(), open.end(), isBox);
+            ASSERT_NE(open.end(), found) << "the dialog's box is drawn\n" << run.output;
+            const Box box{true, found->x, found->y, found->x + found->width, found->y + found->height};
+            for (auto draw = open.begin(); draw != open.end(); ++draw)
+            {
+                if (draw->camera != "UI Camera" || draw->cell.empty() || !draw->Visible() || draw == found)
+                    continue;
+                const Box drawn{true, draw->x, draw->y, draw->x + draw->width, draw->y + draw->height};
+                EXPECT_TRUE(draw > found && box.Holds(drawn, 1, 1))
+                    << draw->object << " (" << draw->cell << ") at " << drawn.x0 << "," << drawn.y0 << " "
+                    << draw->width << "x" << draw->height << " is drawn outside the dialog's box or under it";
+            }
+            const Box whole{true, 0, 0, float(screen.width), float(screen.height)};
+            size_t own = 0;
+            for (const Label& label : reports[0].labels)
+            {
+                if (!label.printed.set || !label.printed.Meets(whole))
+                    continue;
+                own +=
+                    label.path.rfind("Accept Button/", 0) == 0 || label.path.rfind("Cancel Button/", 0) == 0;
+                EXPECT_TRUE(box.Holds(label.printed, 1, 1))
+                    << label.path << " \"" << label.text << "\" is shown outside the dialog's box";
+            }
+            EXPECT_LE(3u, own) << "the title, the text and a button's text";
+            ExpectLabelsFit(reports[0], 0, false, whole);
+
+            // Its button closes it, and the screen under it comes back.
+            EXPECT_EQ(closed.end(), std::find_if(closed.begin(), closed.end(), isBox))
+                << "the dialog is closed";
+            for (const Label& label : reports[1].labels)
+                EXPECT_FALSE(label.path.rfind("Accept Button/", 0) == 0 ||
+                             label.path.rfind("Cancel Button/", 0) == 0)
+                    << label.path << " \"" << label.text << "\" is still up";
+            EXPECT_LT(1u, reports[1].labels.size()) << "the screen under the dialog is back";
+        }
 }
 #endif
