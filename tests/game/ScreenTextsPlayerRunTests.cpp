@@ -503,3 +503,73 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
         }
 }
 #endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// The new rider hint, read 2.4 s after the menu came up, at both screen sizes: its text inside its box,
+// its arrow out of the box's bottom pointing down at the characters arrow, and the box clear of the missions
+// box. Screen-anchored popups once ignored their offset and took the half-size screen for one of half the
+// units, so the hint stood on the missions box with its arrow pointing into it.
+TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSize)
+{
+    struct Screen
+    {
+        const char* size;
+        int width, height;
+    };
+    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}})
+    {
+        SCOPED_TRACE(screen.size);
+        const std::string home = m_Folder + "/home-hint-" + screen.size, input = m_Folder + "/hint-input.txt";
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "Currency: 300\n", error))
+            << error;
+        ASSERT_EQ(0, system(("printf '240 key f9 down\\n241 key f9 up\\n' > '" + input + "'").c_str()));
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "243", "--fixed-dt", "0.0166667",
+             "--screen", screen.size, "--home", home, "--device-id", game_test::kSeededDevice, "--input",
+             input, "--trace", "draws", "--capture-frames", "241"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
+        const std::vector<Report> reports = Reports(run.output);
+        const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output, screen.height);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        Box box, arrow, characters, missions, text;
+        const auto add = [](Box& to, const game_test::TracedDraw& draw)
+        {
+            const Box drawn{true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height};
+            if (!to.set)
+                to = drawn;
+            to = {true, std::min(to.x0, drawn.x0), std::min(to.y0, drawn.y0), std::max(to.x1, drawn.x1),
+                  std::max(to.y1, drawn.y1)};
+        };
+        for (const game_test::TracedDraw& draw : draws)
+        {
+            if (!draw.Visible() || draw.camera != "UI Camera")
+                continue;
+            if (draw.object == "_UIDrawBatch" && draw.cell == "UIAtlas/PopupBox")
+                add(box, draw);
+            else if (draw.object == "_UIDrawBatch" && draw.cell == "UIAtlas/Arrow")
+                add(arrow, draw);
+            else if (draw.object == "Characters Arrow")
+                add(characters, draw);
+        }
+        for (const Label& label : reports[0].labels)
+        {
+            if (label.path == "Popups/Popup 0/Title")
+                text = label.printed;
+            else if (label.path.size() > 15 &&
+                     label.path.compare(label.path.size() - 15, 15, "/Missions Title") == 0)
+                missions = label.frame;
+        }
+        ASSERT_TRUE(box.set && arrow.set && characters.set && missions.set && text.set) << run.output;
+        EXPECT_TRUE(box.Holds(text, 1, 1)) << "the hint's text inside its box";
+        EXPECT_FALSE(box.Meets(missions)) << "the hint's box clear of the missions box";
+        const float middle = (arrow.x0 + arrow.x1) / 2;
+        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y1 > box.y1 &&
+                    arrow.y1 <= characters.y0)
+            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (bottom " << box.y1
+            << ") and the characters arrow at " << characters.x0 << "," << characters.y0;
+    }
+}
+#endif
