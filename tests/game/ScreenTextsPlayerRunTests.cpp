@@ -181,18 +181,28 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
     const test_support::DrawEveryFrame drawn;
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
-    for (const char* language : {"en", "fr", "de", "it", "es"})
+    struct Tour
     {
-        SCOPED_TRACE(language);
-        const std::string home = m_Folder + "/home-" + language;
+        const char* language;
+        const char* screen;
+        Box size;
+    };
+    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
+    const Tour tours[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half},  {"fr", "750x1334@2", full},
+                          {"de", "750x1334@2", full}, {"it", "750x1334@2", full}, {"es", "750x1334@2", full}};
+    for (const Tour& tour : tours)
+    {
+        const char* language = tour.language;
+        SCOPED_TRACE(std::string(language) + " at " + tour.screen);
+        const std::string home = m_Folder + "/home-" + language + "-" + tour.screen;
         std::string error;
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, "Currency: 300\n", error))
             << error;
         const ChildRun run = test_support::RunChild(
             {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667",
-             "--home", home, "--device-id", game_test::kSeededDevice, "--language", language, "--input",
-             VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
+             "--screen", tour.screen, "--home", home, "--device-id", game_test::kSeededDevice, "--language",
+             language, "--input", VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         const std::vector<Report> reports = Reports(run.output);
@@ -202,7 +212,7 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         ASSERT_EQ(states, seen) << run.output;
         for (size_t r = 0; r < reports.size(); ++r)
         {
-            const size_t shown = ExpectLabelsFit(reports[r], r, r >= 3);
+            const size_t shown = ExpectLabelsFit(reports[r], r, r >= 3, tour.size);
             EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
             // The split menu's side panel shows what it is for, the current missions (it was empty).
             if (reports[r].state == "Screen6")
