@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
 #include "tests/support/ChildRun.h"
@@ -147,6 +148,17 @@ size_t ExpectLabelsFit(const Report& report, size_t r, bool pastHint,
     return shown;
 }
 
+// The lines of `file` before frame `before`, comments left out.
+std::string InputBefore(const std::string& file, int before)
+{
+    std::ifstream in(file);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#' && std::atoi(line.c_str()) < before)
+            kept += line + "\n";
+    return kept;
+}
+
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -169,18 +181,28 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
     const test_support::DrawEveryFrame drawn;
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
-    for (const char* language : {"en", "fr", "de", "it", "es"})
+    struct Tour
     {
-        SCOPED_TRACE(language);
-        const std::string home = m_Folder + "/home-" + language;
+        const char* language;
+        const char* screen;
+        Box size;
+    };
+    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
+    const Tour tours[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half},  {"fr", "750x1334@2", full},
+                          {"de", "750x1334@2", full}, {"it", "750x1334@2", full}, {"es", "750x1334@2", full}};
+    for (const Tour& tour : tours)
+    {
+        const char* language = tour.language;
+        SCOPED_TRACE(std::string(language) + " at " + tour.screen);
+        const std::string home = m_Folder + "/home-" + language + "-" + tour.screen;
         std::string error;
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, "Currency: 300\n", error))
             << error;
         const ChildRun run = test_support::RunChild(
             {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667",
-             "--home", home, "--device-id", game_test::kSeededDevice, "--language", language, "--input",
-             VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
+             "--screen", tour.screen, "--home", home, "--device-id", game_test::kSeededDevice, "--language",
+             language, "--input", VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         const std::vector<Report> reports = Reports(run.output);
@@ -190,7 +212,7 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         ASSERT_EQ(states, seen) << run.output;
         for (size_t r = 0; r < reports.size(); ++r)
         {
-            const size_t shown = ExpectLabelsFit(reports[r], r, r >= 3);
+            const size_t shown = ExpectLabelsFit(reports[r], r, r >= 3, tour.size);
             EXPECT_LT(1u, shown) << "stop " << r + 1 << " shows labels";
             // The split menu's side panel shows what it is for, the current missions (it was empty).
             if (reports[r].state == "Screen6")
@@ -384,6 +406,180 @@ TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLan
         EXPECT_LT(heights[0], english * 1.25F)
             << "the warning takes more lines than the English one: " << heights[0] << " against " << english
             << " pixels";
+    }
+}
+// Every dialog of the game stands in a box of its own over nothing else, at both screen sizes: the
+// results' Game Center question, the information page's about note, the shop's question and its note
+// after a buy. While one is up, each sprite the interface draws and each text lies inside the dialog's
+// box (the results' stars and medal stood over the question, and the panel it showed on was the
+// results' own); its own button closes it. Read from the traced draws and the label probe at once.
+TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        std::string input; // up to the dialog, whose button is tapped at `closeTap`
+        const char* fields;
+        int open, closeTap, closed;
+        int tapX, tapY;
+    };
+    const std::string proto = VELTO_GAME_PROTO_DIR;
+    const Case cases[] = {
+        {"consent", InputBefore(proto + "/replays/first-run.txt", 620) + "620 tap 187 643\n", "", 660, 680,
+         700, 187, 333},
+        {"about", InputBefore(proto + "/input/menu-friends-info.txt", 300), "", 330, 340, 380, 187, 332},
+        {"shop question", InputBefore(proto + "/input/shop-answers.txt", 160), "Currency: 40\n", 160, 165,
+         185, 187, 423},
+        {"shop note", InputBefore(proto + "/input/shop-answers.txt", 230), "Currency: 40\n", 240, 245, 265,
+         187, 333},
+    };
+    struct Screen
+    {
+        const char* size;
+        int width, height, scale;
+    };
+    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334, 2}, Screen{"375x667@1", 375, 667, 1}})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " at " + screen.size);
+            const std::string tag = std::string(c.name) + "-" + screen.size;
+            const std::string home = m_Folder + "/home-dialog-" + tag,
+                              input = m_Folder + "/dialog-" + tag + ".txt";
+            std::string error;
+            ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                               game_test::kSeededDevice, c.fields, error))
+                << error;
+            {
+                std::ofstream out(input);
+                out << c.input << c.open << " key f9 down\n"
+                    << c.open + 1 << " key f9 up\n"
+                    << c.closeTap << " tap " << c.tapX << " " << c.tapY << "\n"
+                    << c.closed << " key f9 down\n"
+                    << c.closed + 1 << " key f9 up\n";
+            }
+            const ChildRun run = test_support::RunChild(
+                {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", std::to_string(c.closed + 3),
+                 "--fixed-dt", "0.0166667", "--screen", screen.size, "--home", home, "--device-id",
+                 game_test::kSeededDevice, "--input", input, "--trace", "draws", "--capture-frames",
+                 std::to_string(c.open + 1) + "," + std::to_string(c.closed + 1)});
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(),
+                      game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
+            const std::vector<Report> reports = Reports(run.output);
+            std::map<int, std::vector<game_test::TracedDraw>> frames =
+                game_test::DrawsByFrame(run.output, screen.height);
+            ASSERT_EQ(2u, reports.size()) << run.output;
+            ASSERT_EQ(2u, frames.size()) << run.output;
+            const std::vector<game_test::TracedDraw>& open = frames.begin()->second;
+            const std::vector<game_test::TracedDraw>& closed = frames.rbegin()->second;
+
+            // Up: the box, and every other sprite of the interface inside it, drawn after it.
+            const auto isBox = [](const game_test::TracedDraw& draw)
+            { return draw.camera == "UI Camera" && draw.object == "Dialog Box" && draw.Visible(); };
+            const auto found = std::find_if(open.begin(), open.end(), isBox);
+            ASSERT_NE(open.end(), found) << "the dialog's box is drawn\n" << run.output;
+            const Box box{true, found->x, found->y, found->x + found->width, found->y + found->height};
+            for (auto draw = open.begin(); draw != open.end(); ++draw)
+            {
+                if (draw->camera != "UI Camera" || draw->cell.empty() || !draw->Visible() || draw == found)
+                    continue;
+                const Box drawn{true, draw->x, draw->y, draw->x + draw->width, draw->y + draw->height};
+                EXPECT_TRUE(draw > found && box.Holds(drawn, 1, 1))
+                    << draw->object << " (" << draw->cell << ") at " << drawn.x0 << "," << drawn.y0 << " "
+                    << draw->width << "x" << draw->height << " is drawn outside the dialog's box or under it";
+            }
+            const Box whole{true, 0, 0, float(screen.width), float(screen.height)};
+            size_t own = 0;
+            for (const Label& label : reports[0].labels)
+            {
+                if (!label.printed.set || !label.printed.Meets(whole))
+                    continue;
+                own +=
+                    label.path.rfind("Accept Button/", 0) == 0 || label.path.rfind("Cancel Button/", 0) == 0;
+                EXPECT_TRUE(box.Holds(label.printed, 1, 1))
+                    << label.path << " \"" << label.text << "\" is shown outside the dialog's box";
+            }
+            EXPECT_LE(3u, own) << "the title, the text and a button's text";
+            ExpectLabelsFit(reports[0], 0, false, whole);
+
+            // Its button closes it, and the screen under it comes back.
+            EXPECT_EQ(closed.end(), std::find_if(closed.begin(), closed.end(), isBox))
+                << "the dialog is closed";
+            for (const Label& label : reports[1].labels)
+                EXPECT_FALSE(label.path.rfind("Accept Button/", 0) == 0 ||
+                             label.path.rfind("Cancel Button/", 0) == 0)
+                    << label.path << " \"" << label.text << "\" is still up";
+            EXPECT_LT(1u, reports[1].labels.size()) << "the screen under the dialog is back";
+        }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// The new rider hint, read 2.4 s after the menu came up, at both screen sizes: its text inside its box,
+// its arrow out of the box's bottom pointing down at the characters arrow, and the box clear of the missions
+// box. Screen-anchored popups once ignored their offset and took the half-size screen for one of half the
+// units, so the hint stood on the missions box with its arrow pointing into it.
+TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSize)
+{
+    struct Screen
+    {
+        const char* size;
+        int width, height;
+    };
+    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}})
+    {
+        SCOPED_TRACE(screen.size);
+        const std::string home = m_Folder + "/home-hint-" + screen.size, input = m_Folder + "/hint-input.txt";
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "Currency: 300\n", error))
+            << error;
+        ASSERT_EQ(0, system(("printf '240 key f9 down\\n241 key f9 up\\n' > '" + input + "'").c_str()));
+        const ChildRun run = test_support::RunChild(
+            {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "243", "--fixed-dt", "0.0166667",
+             "--screen", screen.size, "--home", home, "--device-id", game_test::kSeededDevice, "--input",
+             input, "--trace", "draws", "--capture-frames", "241"});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(game_test::WithoutDrawTrace(run.output)));
+        const std::vector<Report> reports = Reports(run.output);
+        const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output, screen.height);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        Box box, arrow, characters, missions, text;
+        const auto add = [](Box& to, const game_test::TracedDraw& draw)
+        {
+            const Box drawn{true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height};
+            if (!to.set)
+                to = drawn;
+            to = {true, std::min(to.x0, drawn.x0), std::min(to.y0, drawn.y0), std::max(to.x1, drawn.x1),
+                  std::max(to.y1, drawn.y1)};
+        };
+        for (const game_test::TracedDraw& draw : draws)
+        {
+            if (!draw.Visible() || draw.camera != "UI Camera")
+                continue;
+            if (draw.object == "_UIDrawBatch" && draw.cell == "UIAtlas/PopupBox")
+                add(box, draw);
+            else if (draw.object == "_UIDrawBatch" && draw.cell == "UIAtlas/Arrow")
+                add(arrow, draw);
+            else if (draw.object == "Characters Arrow")
+                add(characters, draw);
+        }
+        for (const Label& label : reports[0].labels)
+        {
+            if (label.path == "Popups/Popup 0/Title")
+                text = label.printed;
+            else if (label.path.size() > 15 &&
+                     label.path.compare(label.path.size() - 15, 15, "/Missions Title") == 0)
+                missions = label.frame;
+        }
+        ASSERT_TRUE(box.set && arrow.set && characters.set && missions.set && text.set) << run.output;
+        EXPECT_TRUE(box.Holds(text, 1, 1)) << "the hint's text inside its box";
+        EXPECT_FALSE(box.Meets(missions)) << "the hint's box clear of the missions box";
+        const float middle = (arrow.x0 + arrow.x1) / 2;
+        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y1 > box.y1 &&
+                    arrow.y1 <= characters.y0)
+            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (bottom " << box.y1
+            << ") and the characters arrow at " << characters.x0 << "," << characters.y0;
     }
 }
 #endif

@@ -1,8 +1,17 @@
+using System.Collections.Generic;
 using VeltoEngine;
 
 // The game's one modal question box. Callers Configure it, then poll `answered` and branch on `choice`.
 public class DialogManager : SceneSingleton<DialogManager>
 {
+    // The box's top edge above the accept button's centre, and its bottom edge below the lowest part
+    // shown (the body's line, the accept button or the cancel button), in the buttons' units.
+    public const float BoxTop = 3.4F;
+    public const float BoxBottomTexts = 0.9F;
+    public const float BoxBottomOneButton = -1.1F;
+    public const float BoxBottomTwoButtons = -2.9F;
+    public const float BoxWidth = 6.9F;
+
     public UIElementBase ownElement;
     public GameObject rootObject;
     public PageHolder pageHolder;
@@ -14,10 +23,17 @@ public class DialogManager : SceneSingleton<DialogManager>
     public UITextLabel confirmLabel;
     public UITextLabel titleLabel;
     public UITextLabel bodyLabel;
+    // The dialog's own backdrop, under its texts and buttons, sized to the buttons shown.
+    public Transform box;
     public bool answered;
     public bool choice;
     // Set by ShowNotice: nobody waits for the answer, so the answer closes the dialog.
     public bool closesOnAnswer;
+    [System.NonSerialized] public bool shown;
+
+    // What the dialog dimmed of the interface under it, with the opacity or colour each had.
+    private readonly Dictionary<UIElementBase, float> m_HiddenElements = new Dictionary<UIElementBase, float>();
+    private readonly Dictionary<SpriteRenderer, Color> m_HiddenSprites = new Dictionary<SpriteRenderer, Color>();
 
     // A one-button note that closes itself when its button is tapped.
     public void ShowNotice(string title, string body, string buttonText)
@@ -49,6 +65,17 @@ public class DialogManager : SceneSingleton<DialogManager>
             SetActive(twoButtonGroupA, true);
             SetActive(twoButtonGroupB, true);
         }
+        FitBox(type == 1 ? BoxBottomOneButton : type == 2 ? BoxBottomTwoButtons : BoxBottomTexts);
+    }
+
+    // The box reaches from above the title to below the lowest button shown.
+    private void FitBox(float bottom)
+    {
+        if (box == null)
+            return;
+        Vector3 at = box.localPosition;
+        box.localPosition = new Vector3(at.x, (BoxTop + bottom) / 2F, at.z);
+        box.localScale = new Vector3(BoxWidth, BoxTop - bottom, 1F);
     }
 
     private static void SetText(UITextLabel label, string text)
@@ -103,28 +130,114 @@ public class DialogManager : SceneSingleton<DialogManager>
             else if (!show && p > 0F)
                 hud.FadeScreen(pageHolder, false, -1F, 0F);
         }
-        // Everything else dims while the dialog is up; elements at alpha 0 stay hidden.
-        float duration = page != null ? page.PageDuration() : 0F;
+        // Everything else dims while the dialog is up and comes back as it was; elements at alpha 0
+        // stay hidden. A dialog whose box is a sprite hides the rest instead: the kit draws its texts
+        // after every sprite, so a dimmed label of the panel underneath would be drawn over the box.
+        shown = show;
+        if (show)
+            DimOthers(page != null ? page.PageDuration() : 0F);
+        else
+            RestoreOthers(page != null ? page.PageDuration() : 0F);
+    }
+
+    // Also each frame while the dialog is up: what comes up under it meanwhile (a page fading in, a
+    // star of the results) dims too.
+    private void LateUpdate()
+    {
+        if (shown)
+            DimOthers(0F);
+    }
+
+    private float DimmedAlpha()
+    {
+        return box != null ? 0F : 0.2F;
+    }
+
+    private void DimOthers(float duration)
+    {
+        float dimmed = DimmedAlpha();
         Object[] elements = FindObjectsOfType(typeof(UIElementBase));
         for (int i = 0; i < elements.Length; i++)
         {
             UIElementBase element = elements[i] as UIElementBase;
-            if (element == null || IsOwn(element) || !(element.opacity > 0F))
+            if (element == null || IsOwn(element) || !(element.opacity > dimmed))
                 continue;
-            UIAlphaTween.Begin(element.gameObject, duration, show ? 0.2F : 1F);
+            UIAlphaTween tween = element.GetComponent<UIAlphaTween>();
+            if (!m_HiddenElements.ContainsKey(element))
+            {
+                // An element on its way somewhere (a page fading in) comes back where it was going.
+                m_HiddenElements[element] = tween != null && tween.enabled ? tween.to : element.opacity;
+                UIAlphaTween.Begin(element.gameObject, duration, dimmed);
+                continue;
+            }
+            if (tween == null || !tween.enabled || tween.to != dimmed)
+                UIAlphaTween.Begin(element.gameObject, 0F, dimmed);
+        }
+        int layer = DialogLayer();
+        Object[] sprites = FindObjectsOfType(typeof(SpriteRenderer));
+        for (int i = 0; i < sprites.Length; i++)
+        {
+            SpriteRenderer sprite = sprites[i] as SpriteRenderer;
+            if (sprite == null || sprite.gameObject.layer != layer || IsOwn(sprite.transform))
+                continue;
+            Color colour = sprite.color;
+            if (!m_HiddenSprites.ContainsKey(sprite))
+            {
+                if (!(colour.a > 0F))
+                    continue;
+                m_HiddenSprites[sprite] = colour;
+            }
+            else if (Mathf.Abs(colour.a - m_HiddenSprites[sprite].a * dimmed) < 0.001F)
+            {
+                continue;
+            }
+            else if (colour.a > 0F)
+            {
+                // Set anew under the dialog: that is the colour it comes back with.
+                m_HiddenSprites[sprite] = colour;
+            }
+            sprite.color = new Color(colour.r, colour.g, colour.b, colour.a * dimmed);
         }
     }
 
-    // The dialog's own element and its buttons with their texts never dim.
-    private bool IsOwn(UIElementBase element)
+    private void RestoreOthers(float duration)
     {
-        return element == ownElement || Under(element, twoButtonGroupA) || Under(element, twoButtonGroupB) ||
-               Under(element, oneButtonGroup);
+        foreach (KeyValuePair<UIElementBase, float> dimmed in m_HiddenElements)
+        {
+            if (dimmed.Key != null)
+                UIAlphaTween.Begin(dimmed.Key.gameObject, duration, dimmed.Value);
+        }
+        m_HiddenElements.Clear();
+        foreach (KeyValuePair<SpriteRenderer, Color> dimmed in m_HiddenSprites)
+        {
+            if (dimmed.Key != null)
+                dimmed.Key.color = dimmed.Value;
+        }
+        m_HiddenSprites.Clear();
     }
 
-    private static bool Under(UIElementBase element, GameObject group)
+    private int DialogLayer()
     {
-        return group != null && element.transform.IsChildOf(group.transform);
+        GameObject group = oneButtonGroup != null ? oneButtonGroup : twoButtonGroupA;
+        return group != null ? group.layer : (ownElement != null ? ownElement.gameObject.layer : 0);
+    }
+
+    // The dialog's own element, its box and its buttons with their texts never go.
+    private bool IsOwn(UIElementBase element)
+    {
+        return element == ownElement || IsOwn(element.transform);
+    }
+
+    private bool IsOwn(Transform part)
+    {
+        return Under(part, twoButtonGroupA) || Under(part, twoButtonGroupB) || Under(part, oneButtonGroup) ||
+               (box != null && part.IsChildOf(box)) ||
+               (ownElement != null && part.IsChildOf(ownElement.transform));
+    }
+
+    private static bool Under(Transform part, GameObject group)
+    {
+        return group != null && part.IsChildOf(group.transform);
     }
 
     public void Confirm()

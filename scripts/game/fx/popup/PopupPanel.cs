@@ -120,19 +120,41 @@ public class PopupPanel : MonoBehaviour
             titleTransform = titleLabel.transform;
     }
 
-    // The interface's size in UI units; the screen's pixels until the interface has measured itself.
-    private static Vector2 UiScreenSize()
+    // The screen's size in the popups' own units, which their root's scale under the interface camera
+    // sets (a unit is half a point at every screen scale), whatever height the pages are laid out for;
+    // the page layout's size without such a root.
+    private Vector2 UiScreenSize()
     {
+        float own = OwnUnitsPerPixel();
+        if (own > 0F)
+            return new Vector2((float)Screen.width * own, (float)Screen.height * own);
         HudController hud = HudController.Instance;
         if (hud != null && hud.scaledSize.x > 0F && hud.scaledSize.y > 0F)
             return hud.scaledSize;
         return new Vector2((float)Screen.width, (float)Screen.height);
     }
 
-    private static float UiScale()
+    // Popup units a screen pixel.
+    private float UiScale()
     {
+        float own = OwnUnitsPerPixel();
+        if (own > 0F)
+            return own;
         HudController hud = HudController.Instance;
         return hud != null ? hud.uiScale : 1F;
+    }
+
+    // 0 where the panel has no root under an orthographic camera.
+    private float OwnUnitsPerPixel()
+    {
+        Transform parent = transform.parent;
+        float height = (float)Screen.height;
+        if (parent == null || !(height > 0F) || !(parent.lossyScale.y > 0F))
+            return 0F;
+        Camera cam = UIKitTools.CameraSeeingLayer(gameObject.layer);
+        if (cam == null || !cam.orthographic)
+            return 0F;
+        return 2F * cam.orthographicSize / (parent.lossyScale.y * height);
     }
 
     private static string Localised(string key)
@@ -428,7 +450,8 @@ public class PopupPanel : MonoBehaviour
         }
         else if (content.anchorMode == 0)
         {
-            p = ScreenAnchorPoint(content.screenAnchor, halfUiSize);
+            // The offset moves a screen-anchored popup off its anchor as it moves a world-anchored one.
+            p = ScreenAnchorPoint(content.screenAnchor, halfUiSize) + content.screenOffset;
         }
         if (content.snapToWholeUnits)
             p = Truncate(p);

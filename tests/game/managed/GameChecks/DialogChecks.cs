@@ -37,6 +37,11 @@ namespace GameChecks
             UIWidget shown = shownObject.AddComponentOfType<UIWidget>();
             UIWidget hidden = hiddenObject.AddComponentOfType<UIWidget>();
             hidden.opacity = 0F;
+            shown.opacity = 0.7F;
+            GameObject spriteObject = new GameObject("sprite");
+            made.Add(spriteObject);
+            SpriteRenderer sprite = spriteObject.AddComponentOfType<SpriteRenderer>();
+            sprite.color = new Color(1F, 0.5F, 0.5F, 0.8F);
 
             // type -> one-button group, two-button groups
             object[,] groups = { { 1, true, false }, { 2, false, true }, { 3, false, false } };
@@ -53,7 +58,8 @@ namespace GameChecks
             table.Equal("with the page's own duration", hud.fadeRequests[0], "dialog True -1 0");
 
             UIAlphaTween dim = shown.GetComponent<UIAlphaTween>();
-            table.Bool("every other element dims toward 0.2", dim != null && dim.to == 0.2F, true);
+            table.Bool("every other element and sprite dims toward 0.2",
+                       dim != null && dim.to == 0.2F && Mathf.Abs(sprite.color.a - 0.16F) < 0.001F, true);
             table.Bool("but the dialog's own element and hidden elements do not",
                        root.GetComponent<UIAlphaTween>() == null && hiddenObject.GetComponent<UIAlphaTween>() == null, true);
 
@@ -70,8 +76,33 @@ namespace GameChecks
             dialog.pageHolder.page.progress = 0F;
             dialog.Hide();
             table.Int("hiding a page at 0 requests no transition", hud.fadeRequests.Count, 3);
-            table.Bool("but restores the others toward 1", dim.to == 1F, true);
+            table.Bool("but brings the others back as they were",
+                       dim.to == 0.7F && sprite.color.a == 0.8F && sprite.color.g == 0.5F, true);
             table.Bool("except those at alpha 0", hiddenObject.GetComponent<UIAlphaTween>() == null, true);
+
+            // A dialog with a box of its own hides the rest: a dimmed text would be drawn over the box.
+            GameObject boxObject = new GameObject("box");
+            made.Add(boxObject);
+            dialog.box = boxObject.transform;
+            SpriteRenderer boxSprite = boxObject.AddComponentOfType<SpriteRenderer>();
+            dialog.pageHolder.page.progress = 1F;
+            dialog.Configure(1, "boxed", "body", "yes", string.Empty);
+            table.Bool("a boxed dialog hides every other element and sprite",
+                       dim.to == 0F && sprite.color.a == 0F, true);
+            table.Bool("but not its box", boxSprite.color.a == 1F, true);
+            // type -> the box's height: from above the title down past the lowest part shown
+            object[,] heights = { { 1, 4.5F }, { 2, 6.3F }, { 3, 2.5F } };
+            for (int i = 0; i < heights.GetLength(0); i++)
+            {
+                dialog.Configure((int)heights[i, 0], "Title", "body", "yes", "no");
+                table.Bool("type " + heights[i, 0] + " sizes the box to what it shows",
+                           Mathf.Abs(dialog.box.localScale.y - (float)heights[i, 1]) < 0.001F &&
+                               Mathf.Abs(dialog.box.localPosition.y - (3.4F - (float)heights[i, 1] / 2F)) < 0.001F,
+                           true);
+            }
+            dialog.Hide();
+            table.Bool("and brings them back as they were", dim.to == 0.7F && sprite.color.a == 0.8F, true);
+            dialog.box = null;
 
             // A character's info note: its one button closes it; a question stays up for its caller.
             GameObject infoObject = new GameObject("info");
