@@ -38,6 +38,8 @@ struct UrlConnection::Impl
     bool releaseRequested = false;
     // Held back by the pump's read budget: the last piece waits inside the library.
     bool paused = false;
+    // The pump that last handed this transfer's data over.
+    uint64_t pumpServed = 0;
 };
 
 namespace
@@ -50,6 +52,7 @@ bool s_Pumping = false;
 size_t s_ReadBudget = kUrlReadBytesPerPump;
 // What the current pump may still hand to delegates.
 size_t s_BudgetLeft = 0;
+uint64_t s_PumpNumber = 0;
 std::atomic<UrlConnectionWakeHandler> s_WakeHandler{nullptr};
 
 void CallWakeHandler()
@@ -280,12 +283,15 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         if (impl.cancelled)
             return 0;
     }
-    if (s_Pumping && s_BudgetLeft == 0)
+    // Past the budget a transfer that has had its piece this pump stops; one that has not gets it,
+    // so that transfers earlier in the list cannot take every pump from those after them.
+    if (s_Pumping && s_BudgetLeft == 0 && impl.pumpServed == s_PumpNumber)
     {
         // The library keeps this piece and hands it over again once resumed, at the next pump.
         impl.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
+    impl.pumpServed = s_PumpNumber;
     s_BudgetLeft -= std::min(s_BudgetLeft, length);
     impl.delegate->DidReceiveData(*impl.owner, reinterpret_cast<const uint8_t*>(data), length);
     return impl.cancelled ? 0 : length;
@@ -526,6 +532,7 @@ int PumpUrlConnections()
     TakeMulti();
     s_Pumping = true;
     s_BudgetLeft = s_ReadBudget;
+    ++s_PumpNumber;
     // Transfers held back by the last pump first, each with the piece it was stopped at; then what
     // the sockets hold, until the budget is spent.
     const std::vector<UrlConnection::Impl*> connections = s_Connections;

@@ -415,6 +415,53 @@ TEST(WebRequestPumpTest, APumpTakesAtMostItsBudgetAndAsksForTheNextTurnWhenDataI
     connection->CancelAndRelease();
 }
 
+// Two bodies far past the budget from one server at once: every pump hands each running transfer
+// at least a piece, so the one started second moves beside the first instead of waiting until the
+// first is done, and a pump stays within the budget and a piece for each.
+TEST(WebRequestPumpTest, EveryRunningTransferMovesEachPumpWhateverTheOthersTake)
+{
+    const size_t kBody = 8u << 20;
+    const std::string body(kBody, 'x');
+    LoopbackServer server(
+        [&body](const Request&)
+        {
+            Response response;
+            response.body = body;
+            return response;
+        },
+        2);
+    const size_t kBudget = 16u << 10;
+    SetUrlReadBudget(kBudget);
+    PumpCounter first, second;
+    UrlRequest request;
+    request.url = server.Url("/first");
+    UrlConnection* a = UrlConnection::Start(request, &first);
+    request.url = server.Url("/second");
+    UrlConnection* b = UrlConnection::Start(request, &second);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    size_t most = 0, secondWhenFirstDone = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(first.done && second.done) && std::chrono::steady_clock::now() < deadline)
+    {
+        first.thisPump = second.thisPump = 0;
+        PumpUrlConnectionsUntilIdle(0.001);
+        most = std::max(most, first.thisPump + second.thisPump);
+        if (first.done && secondWhenFirstDone == 0)
+            secondWhenFirstDone = std::max<size_t>(second.received, 1);
+    }
+    SetUrlReadBudget(0);
+    ASSERT_TRUE(first.done && second.done);
+    EXPECT_EQ("", first.error);
+    EXPECT_EQ("", second.error);
+    EXPECT_EQ(kBody, first.received);
+    EXPECT_EQ(kBody, second.received);
+    EXPECT_GE(secondWhenFirstDone, kBody / 4);
+    EXPECT_LE(most, kBudget + 2 * (512u << 10));
+    a->CancelAndRelease();
+    b->CancelAndRelease();
+}
+
 // The shell's install: data arriving while the main run loop waits wakes it, so a transfer moves
 // between turns instead of waiting for the next timer (here one a minute away, a frame's stand-in).
 TEST(WebRequestPumpTest, TheShellsRunLoopWakesWhenDataArrivesBetweenTurns)
