@@ -15,6 +15,8 @@
 #include "Runtime/network/WWW.h"
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <zlib.h>
+
 namespace
 {
 using test_http::LoopbackServer;
@@ -460,6 +462,139 @@ TEST(WebRequestPumpTest, EveryRunningTransferMovesEachPumpWhateverTheOthersTake)
     EXPECT_LE(most, kBudget + 2 * (512u << 10));
     a->CancelAndRelease();
     b->CancelAndRelease();
+}
+
+// A gzip body that decodes to far more than its reads, under a budget it crosses at once: it
+// arrives whole and decoded rather than failing while the transfer is held back.
+TEST(WebRequestPumpTest, ACompressedBodyPastTheBudgetArrivesWholeAndDecoded)
+{
+    const size_t kDecoded = 96u << 20;
+    std::string compressed;
+    {
+        z_stream stream{};
+        ASSERT_EQ(Z_OK, deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
+        const std::vector<unsigned char> zeros(1u << 20, 0);
+        std::vector<unsigned char> out(1u << 16);
+        for (size_t at = 0; at < kDecoded; at += zeros.size())
+        {
+            const bool last = at + zeros.size() >= kDecoded;
+            stream.next_in = const_cast<unsigned char*>(zeros.data());
+            stream.avail_in = unsigned(zeros.size());
+            do
+            {
+                stream.next_out = out.data();
+                stream.avail_out = unsigned(out.size());
+                deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+    }
+    LoopbackServer server(
+        [&compressed](const Request&)
+        {
+            Response response;
+            response.headers.push_back({"Content-Encoding", "gzip"});
+            response.body = compressed;
+            return response;
+        });
+    SetUrlReadBudget(64u << 10);
+    PumpCounter counter;
+    UrlRequest request;
+    request.url = server.Url("/zeros");
+    UrlConnection* connection = UrlConnection::Start(request, &counter);
+    ASSERT_NE(nullptr, connection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!counter.done && std::chrono::steady_clock::now() < deadline)
+        PumpUrlConnectionsUntilIdle(0.001);
+    SetUrlReadBudget(0);
+    ASSERT_TRUE(counter.done);
+    EXPECT_EQ("", counter.error);
+    EXPECT_EQ(kDecoded, counter.received);
+    connection->CancelAndRelease();
+}
+
+// Compresses with zlib's window bits: 15 + 16 gzip, 15 zlib-wrapped deflate, -15 raw deflate.
+std::string Compress(const std::string& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Each coding a server may send, under a budget smaller than a piece: decoded whole, or a failure
+// that says so for a body that is not what its coding says.
+TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    struct Case
+    {
+        const char* coding;
+        std::string body;
+        bool fails;
+    };
+    std::string broken = Compress(text, 15 + 16);
+    broken[broken.size() / 2] ^= 0x55;
+    broken[broken.size() / 2 + 1] ^= 0x55;
+    const std::vector<Case> cases = {
+        {"gzip", Compress(text, 15 + 16) + Compress(text, 15 + 16), false},
+        {"deflate", Compress(text, 15), false},
+        {"deflate", Compress(text, -15), false},
+        {"deflate, gzip", Compress(Compress(text, 15), 15 + 16), false},
+        {"identity", text, false},
+        {"gzip", broken, true},
+    };
+    SetUrlReadBudget(4096);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        LoopbackServer server(
+            [&c](const Request&)
+            {
+                Response response;
+                response.headers.push_back({"Content-Encoding", c.coding});
+                response.body = c.body;
+                return response;
+            });
+        std::string received;
+        struct Collector : PumpCounter
+        {
+            std::string* into = nullptr;
+            void DidReceiveData(UrlConnection& connection, const uint8_t* bytes, size_t length) override
+            {
+                PumpCounter::DidReceiveData(connection, bytes, length);
+                into->append(reinterpret_cast<const char*>(bytes), length);
+            }
+        } collector;
+        collector.into = &received;
+        UrlRequest request;
+        request.url = server.Url("/coded");
+        UrlConnection* connection = UrlConnection::Start(request, &collector);
+        ASSERT_NE(nullptr, connection);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!collector.done && std::chrono::steady_clock::now() < deadline)
+            PumpUrlConnectionsUntilIdle(0.001);
+        ASSERT_TRUE(collector.done) << i;
+        if (c.fails)
+            EXPECT_EQ("The response body could not be decoded", collector.error) << i;
+        else
+        {
+            EXPECT_EQ("", collector.error) << i;
+            EXPECT_TRUE(received == (i == 0 ? text + text : text)) << i << ": " << received.size();
+        }
+        connection->CancelAndRelease();
+    }
+    SetUrlReadBudget(0);
 }
 
 // The shell's install: data arriving while the main run loop waits wakes it, so a transfer moves
