@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -33,6 +34,13 @@ bool PumpUntilDone(WWW& request, double timeout = 10.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return request.IsDone();
+}
+
+// One pump, then a millisecond for the sockets, as frames pump.
+void PumpOnce()
+{
+    PumpUrlConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void PumpFor(double seconds)
@@ -447,7 +455,7 @@ TEST(WebRequestPumpTest, EveryRunningTransferMovesEachPumpWhateverTheOthersTake)
     while (!(first.done && second.done) && std::chrono::steady_clock::now() < deadline)
     {
         first.thisPump = second.thisPump = 0;
-        PumpUrlConnectionsUntilIdle(0.001);
+        PumpOnce();
         most = std::max(most, first.thisPump + second.thisPump);
         if (first.done && secondWhenFirstDone == 0)
             secondWhenFirstDone = std::max<size_t>(second.received, 1);
@@ -506,7 +514,7 @@ TEST(WebRequestPumpTest, ACompressedBodyPastTheBudgetArrivesWholeAndDecoded)
     ASSERT_NE(nullptr, connection);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!counter.done && std::chrono::steady_clock::now() < deadline)
-        PumpUrlConnectionsUntilIdle(0.001);
+        PumpOnce();
     SetUrlReadBudget(0);
     ASSERT_TRUE(counter.done);
     EXPECT_EQ("", counter.error);
@@ -583,7 +591,7 @@ TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
         ASSERT_NE(nullptr, connection);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!collector.done && std::chrono::steady_clock::now() < deadline)
-            PumpUrlConnectionsUntilIdle(0.001);
+            PumpOnce();
         ASSERT_TRUE(collector.done) << i;
         if (c.fails)
             EXPECT_EQ("The response body could not be decoded", collector.error) << i;
@@ -595,6 +603,86 @@ TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
         connection->CancelAndRelease();
     }
     SetUrlReadBudget(0);
+}
+
+// Counts how each request ended.
+struct Ends : PumpCounter
+{
+    int finished = 0, failed = 0;
+    void DidFinishLoading(UrlConnection& c) override
+    {
+        ++finished;
+        PumpCounter::DidFinishLoading(c);
+    }
+    void DidFail(UrlConnection& c, const std::string& why) override
+    {
+        ++failed;
+        PumpCounter::DidFail(c, why);
+    }
+};
+// A hundred requests at once over forty servers, then to one, past both connection limits and the
+// budget, every seventh disposed while it waits for a connection or is held back mid-body: each of
+// the others ends once, whole, and a pump hands over at most the budget and a piece a transfer.
+TEST(WebRequestConnectionsTest, AHundredRequestsEachEndOnceWhileSomeAreDisposedWaitingOrHeldBack)
+{
+    const std::string body(256u << 10, 'q');
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < 40; ++i)
+        servers.emplace_back(new LoopbackServer(
+            [&body](const Request&)
+            {
+                Response response;
+                response.body = body;
+                return response;
+            }));
+    for (int round = 0; round < 2; ++round)
+    {
+        SetUrlReadBudget(64u << 10);
+        const int kN = 100;
+        std::vector<Ends> ends(kN);
+        std::vector<UrlConnection*> connections(kN);
+        for (int i = 0; i < kN; ++i)
+        {
+            UrlRequest request;
+            request.url = servers[round == 0 ? i % 40 : 0]->Url("/b" + std::to_string(i));
+            connections[i] = UrlConnection::Start(request, &ends[i]);
+        }
+        int pumps = 0;
+        size_t most = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (GetRunningUrlConnectionCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            for (Ends& end : ends)
+                end.thisPump = 0;
+            PumpOnce();
+            size_t sum = 0;
+            for (Ends& end : ends)
+                sum += end.thisPump;
+            most = std::max(most, sum);
+            if (++pumps == 20)
+                for (int i = 0; i < kN; i += 7)
+                    if (!ends[i].done)
+                    {
+                        connections[i]->CancelAndRelease();
+                        connections[i] = nullptr;
+                    }
+        }
+        SetUrlReadBudget(0);
+        EXPECT_EQ(0, GetRunningUrlConnectionCount());
+        EXPECT_LE(most, (64u << 10) + kUrlConnectionsInAll * (16u << 10)) << round;
+        for (int i = 0; i < kN; ++i)
+        {
+            if (connections[i] == nullptr)
+            {
+                EXPECT_LE(ends[i].finished + ends[i].failed, 0) << i;
+                continue;
+            }
+            EXPECT_EQ(1, ends[i].finished) << i << ends[i].error;
+            EXPECT_EQ(0, ends[i].failed) << i;
+            EXPECT_EQ(body.size(), ends[i].received) << i;
+            connections[i]->CancelAndRelease();
+        }
+    }
 }
 
 // The shell's install: data arriving while the main run loop waits wakes it, so a transfer moves
