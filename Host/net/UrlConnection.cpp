@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <system_error>
 #include <thread>
+#include <zlib.h>
 
 struct UrlConnection::Impl
 {
@@ -38,6 +39,20 @@ struct UrlConnection::Impl
     bool releaseRequested = false;
     // Held back by the pump's read budget: the last piece waits inside the library.
     bool paused = false;
+    // The pump that last handed this transfer's data over.
+    uint64_t pumpServed = 0;
+
+    // A gzip or deflate body, decoded here a read piece at a time: the library would decode a whole
+    // read into its pause buffer while the transfer is held back, and fail past that buffer's size.
+    struct Layer
+    {
+        z_stream stream{};
+        // "deflate" may come without its zlib wrapping: then raw deflate is tried at the start.
+        bool rawDeflateLeft = false;
+    };
+    std::vector<Layer> layers;
+    bool decoding = false;
+    bool decodeFailed = false;
 };
 
 namespace
@@ -50,6 +65,10 @@ bool s_Pumping = false;
 size_t s_ReadBudget = kUrlReadBytesPerPump;
 // What the current pump may still hand to delegates.
 size_t s_BudgetLeft = 0;
+uint64_t s_PumpNumber = 0;
+const size_t kDecodeChunkBytes = 64u << 10;
+// As many codings of one body as the library took.
+const size_t kMostCodings = 5;
 std::atomic<UrlConnectionWakeHandler> s_WakeHandler{nullptr};
 
 void CallWakeHandler()
@@ -209,6 +228,121 @@ void DeliverResponse(UrlConnection::Impl& impl)
     impl.delegate->DidReceiveResponse(*impl.owner, impl.response);
 }
 
+void StopDecoding(UrlConnection::Impl& impl)
+{
+    for (UrlConnection::Impl::Layer& layer : impl.layers)
+        inflateEnd(&layer.stream);
+    impl.layers.clear();
+    impl.decoding = false;
+}
+
+// Decodes a body whose every coding is gzip, deflate or identity, at most kMostCodings of them;
+// any other is passed on as sent.
+void StartDecoding(UrlConnection::Impl& impl)
+{
+    StopDecoding(impl);
+    std::vector<bool> gzipLayers;
+    for (const auto& header : impl.response.headers)
+    {
+        if (strcasecmp(header.first.c_str(), "Content-Encoding") != 0)
+            continue;
+        size_t at = 0;
+        while (at <= header.second.size())
+        {
+            size_t end = header.second.find(',', at);
+            if (end == std::string::npos)
+                end = header.second.size();
+            std::string coding = header.second.substr(at, end - at);
+            coding.erase(0, coding.find_first_not_of(" \t"));
+            coding.erase(coding.find_last_not_of(" \t") + 1);
+            at = end + 1;
+            if (coding.empty() || strcasecmp(coding.c_str(), "identity") == 0)
+                continue;
+            const bool gzip =
+                strcasecmp(coding.c_str(), "gzip") == 0 || strcasecmp(coding.c_str(), "x-gzip") == 0;
+            if (!gzip && strcasecmp(coding.c_str(), "deflate") != 0)
+                return;
+            gzipLayers.push_back(gzip);
+        }
+    }
+    if (gzipLayers.empty())
+        return;
+    impl.decoding = true;
+    if (gzipLayers.size() > kMostCodings)
+    {
+        impl.decodeFailed = true;
+        return;
+    }
+    // The coding applied last is undone first.
+    impl.layers.resize(gzipLayers.size());
+    for (size_t i = 0; i < gzipLayers.size(); ++i)
+    {
+        UrlConnection::Impl::Layer& layer = impl.layers[i];
+        const bool gzip = gzipLayers[gzipLayers.size() - 1 - i];
+        layer.rawDeflateLeft = !gzip;
+        if (inflateInit2(&layer.stream, gzip ? 15 + 16 : 15) != Z_OK)
+        {
+            impl.layers.resize(i);
+            impl.decodeFailed = true;
+            return;
+        }
+    }
+}
+
+// Decodes a piece through the layers from the given one, handing the result over in chunks; false
+// when the body cannot be decoded.
+bool DeliverDecoded(UrlConnection::Impl& impl, size_t index, const uint8_t* data, size_t length)
+{
+    if (index == impl.layers.size())
+    {
+        s_BudgetLeft -= std::min(s_BudgetLeft, length);
+        impl.delegate->DidReceiveData(*impl.owner, data, length);
+        return true;
+    }
+    UrlConnection::Impl::Layer& layer = impl.layers[index];
+    std::vector<uint8_t> out(kDecodeChunkBytes);
+    z_stream& stream = layer.stream;
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(length);
+    while (stream.avail_in > 0 && !impl.cancelled)
+    {
+        stream.next_out = out.data();
+        stream.avail_out = uInt(out.size());
+        const uInt before = stream.avail_in;
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_DATA_ERROR && layer.rawDeflateLeft && stream.total_out == 0)
+        {
+            // "deflate" without its zlib wrapping.
+            layer.rawDeflateLeft = false;
+            inflateEnd(&stream);
+            stream = z_stream();
+            if (inflateInit2(&stream, -15) != Z_OK)
+            {
+                impl.layers.erase(impl.layers.begin() + std::ptrdiff_t(index), impl.layers.end());
+                return false;
+            }
+            stream.next_in = const_cast<Bytef*>(data);
+            stream.avail_in = uInt(length);
+            continue;
+        }
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            return false;
+        const size_t produced = out.size() - stream.avail_out;
+        if (produced > 0)
+        {
+            layer.rawDeflateLeft = false;
+            if (!DeliverDecoded(impl, index + 1, out.data(), produced))
+                return false;
+        }
+        // Another gzip member may follow the one that ended.
+        if (result == Z_STREAM_END && stream.avail_in > 0)
+            inflateReset(&stream);
+        else if (produced == 0 && stream.avail_in == before)
+            break;
+    }
+    return true;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
 {
     UrlConnection::Impl& impl = *static_cast<UrlConnection::Impl*>(user);
@@ -257,6 +391,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         impl.challengeScheme = challenge->substr(0, challenge->find(' '));
         return length;
     }
+    StartDecoding(impl);
     curl_off_t expected = -1;
     Curl().easy_getinfo(impl.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     impl.response.expectedLength = expected;
@@ -280,14 +415,28 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         if (impl.cancelled)
             return 0;
     }
-    if (s_Pumping && s_BudgetLeft == 0)
+    // Past the budget a transfer that has had its piece this pump stops; one that has not gets it,
+    // so that transfers earlier in the list cannot take every pump from those after them.
+    if (s_Pumping && s_BudgetLeft == 0 && impl.pumpServed == s_PumpNumber)
     {
         // The library keeps this piece and hands it over again once resumed, at the next pump.
         impl.paused = true;
         return CURL_WRITEFUNC_PAUSE;
     }
-    s_BudgetLeft -= std::min(s_BudgetLeft, length);
-    impl.delegate->DidReceiveData(*impl.owner, reinterpret_cast<const uint8_t*>(data), length);
+    impl.pumpServed = s_PumpNumber;
+    if (impl.decoding)
+    {
+        if (impl.decodeFailed || !DeliverDecoded(impl, 0, reinterpret_cast<const uint8_t*>(data), length))
+        {
+            impl.decodeFailed = true;
+            return 0;
+        }
+    }
+    else
+    {
+        s_BudgetLeft -= std::min(s_BudgetLeft, length);
+        impl.delegate->DidReceiveData(*impl.owner, reinterpret_cast<const uint8_t*>(data), length);
+    }
     return impl.cancelled ? 0 : length;
 }
 
@@ -323,6 +472,8 @@ void ApplyHeaders(UrlConnection::Impl& impl)
     }
     for (const auto& header : merged)
         impl.headerList = Curl().slist_append(impl.headerList, (header.first + ": " + header.second).c_str());
+    if (FindHeader(merged, "Accept-Encoding") == nullptr)
+        impl.headerList = Curl().slist_append(impl.headerList, "Accept-Encoding: gzip, deflate");
     // No waiting for "100 Continue" before a body.
     impl.headerList = Curl().slist_append(impl.headerList, "Expect:");
     Curl().easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.headerList);
@@ -345,8 +496,9 @@ bool SetUp(UrlConnection::Impl& impl)
     Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 60L);
-    // Encoded bodies reach the delegate decoded, as the device's connection hands them over.
-    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Encoded bodies reach the delegate decoded, as the device's connection hands them over; the
+    // decoding is done here (StartDecoding), not by the library, which is told to pass them on.
+    Curl().easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (!impl.request.trustedCertificatesFile.empty())
     {
         Curl().easy_setopt(easy, CURLOPT_CAINFO, impl.request.trustedCertificatesFile.c_str());
@@ -406,6 +558,7 @@ void Stop(UrlConnection::Impl& impl)
 void ReleaseTransfer(UrlConnection::Impl& impl)
 {
     Stop(impl);
+    StopDecoding(impl);
     if (impl.easy != nullptr)
         Curl().easy_cleanup(impl.easy);
     impl.easy = nullptr;
@@ -456,6 +609,11 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
     if ((result == CURLE_OUT_OF_MEMORY || int(result) == kCurlTooLarge) && !impl.responseDelivered)
     {
         impl.delegate->DidFail(*impl.owner, "The response header is too large");
+        return;
+    }
+    if (impl.decodeFailed)
+    {
+        impl.delegate->DidFail(*impl.owner, "The response body could not be decoded");
         return;
     }
     if (result != CURLE_OK)
@@ -526,6 +684,7 @@ int PumpUrlConnections()
     TakeMulti();
     s_Pumping = true;
     s_BudgetLeft = s_ReadBudget;
+    ++s_PumpNumber;
     // Transfers held back by the last pump first, each with the piece it was stopped at; then what
     // the sockets hold, until the budget is spent.
     const std::vector<UrlConnection::Impl*> connections = s_Connections;

@@ -82,9 +82,11 @@ private:
     Impl* m_Impl;
 };
 
-// What one pump hands to delegates, about: a transfer stops at the first piece past it and goes
-// on at the next pump (its last piece kept by the library), so a fast download takes a bounded
-// share of the turn that pumps it instead of reading the socket until it is empty.
+// What one pump hands to delegates, about: past it a transfer that has had a piece this pump stops
+// at its next and goes on at the next pump (that piece kept by the library), so a fast download
+// takes a bounded share of the turn that pumps it instead of reading the socket until it is empty,
+// and each running transfer still moves a piece a pump. A piece of an encoded body counts as what
+// it decodes to.
 const size_t kUrlReadBytesPerPump = 4u << 20;
 // Connections open at once to one host and in all; requests past them wait and start on the
 // connection an earlier request leaves, in the order they were made.

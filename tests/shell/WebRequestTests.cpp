@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -14,6 +15,8 @@
 #include "Host/net/UrlConnection.h"
 #include "Runtime/network/WWW.h"
 #include "tests/support/LoopbackHttpServer.h"
+
+#include <zlib.h>
 
 namespace
 {
@@ -31,6 +34,13 @@ bool PumpUntilDone(WWW& request, double timeout = 10.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return request.IsDone();
+}
+
+// One pump, then a millisecond for the sockets, as frames pump.
+void PumpOnce()
+{
+    PumpUrlConnections();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void PumpFor(double seconds)
@@ -413,6 +423,266 @@ TEST(WebRequestPumpTest, APumpTakesAtMostItsBudgetAndAsksForTheNextTurnWhenDataI
     EXPECT_GE(pumps, int(kBody / (kBudget + (512u << 10))));
     EXPECT_GT(s_Wakes.load(), 0);
     connection->CancelAndRelease();
+}
+
+// Two bodies far past the budget from one server at once: every pump hands each running transfer
+// at least a piece, so the one started second moves beside the first instead of waiting until the
+// first is done, and a pump stays within the budget and a piece for each.
+TEST(WebRequestPumpTest, EveryRunningTransferMovesEachPumpWhateverTheOthersTake)
+{
+    const size_t kBody = 8u << 20;
+    const std::string body(kBody, 'x');
+    LoopbackServer server(
+        [&body](const Request&)
+        {
+            Response response;
+            response.body = body;
+            return response;
+        },
+        2);
+    const size_t kBudget = 16u << 10;
+    SetUrlReadBudget(kBudget);
+    PumpCounter first, second;
+    UrlRequest request;
+    request.url = server.Url("/first");
+    UrlConnection* a = UrlConnection::Start(request, &first);
+    request.url = server.Url("/second");
+    UrlConnection* b = UrlConnection::Start(request, &second);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    size_t most = 0, secondWhenFirstDone = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(first.done && second.done) && std::chrono::steady_clock::now() < deadline)
+    {
+        first.thisPump = second.thisPump = 0;
+        PumpOnce();
+        most = std::max(most, first.thisPump + second.thisPump);
+        if (first.done && secondWhenFirstDone == 0)
+            secondWhenFirstDone = std::max<size_t>(second.received, 1);
+    }
+    SetUrlReadBudget(0);
+    ASSERT_TRUE(first.done && second.done);
+    EXPECT_EQ("", first.error);
+    EXPECT_EQ("", second.error);
+    EXPECT_EQ(kBody, first.received);
+    EXPECT_EQ(kBody, second.received);
+    EXPECT_GE(secondWhenFirstDone, kBody / 4);
+    EXPECT_LE(most, kBudget + 2 * (512u << 10));
+    a->CancelAndRelease();
+    b->CancelAndRelease();
+}
+
+// A gzip body that decodes to far more than its reads, under a budget it crosses at once: it
+// arrives whole and decoded rather than failing while the transfer is held back.
+TEST(WebRequestPumpTest, ACompressedBodyPastTheBudgetArrivesWholeAndDecoded)
+{
+    const size_t kDecoded = 96u << 20;
+    std::string compressed;
+    {
+        z_stream stream{};
+        ASSERT_EQ(Z_OK, deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY));
+        const std::vector<unsigned char> zeros(1u << 20, 0);
+        std::vector<unsigned char> out(1u << 16);
+        for (size_t at = 0; at < kDecoded; at += zeros.size())
+        {
+            const bool last = at + zeros.size() >= kDecoded;
+            stream.next_in = const_cast<unsigned char*>(zeros.data());
+            stream.avail_in = unsigned(zeros.size());
+            do
+            {
+                stream.next_out = out.data();
+                stream.avail_out = unsigned(out.size());
+                deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                compressed.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+            } while (stream.avail_out == 0);
+        }
+        deflateEnd(&stream);
+    }
+    LoopbackServer server(
+        [&compressed](const Request&)
+        {
+            Response response;
+            response.headers.push_back({"Content-Encoding", "gzip"});
+            response.body = compressed;
+            return response;
+        });
+    SetUrlReadBudget(64u << 10);
+    PumpCounter counter;
+    UrlRequest request;
+    request.url = server.Url("/zeros");
+    UrlConnection* connection = UrlConnection::Start(request, &counter);
+    ASSERT_NE(nullptr, connection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!counter.done && std::chrono::steady_clock::now() < deadline)
+        PumpOnce();
+    SetUrlReadBudget(0);
+    ASSERT_TRUE(counter.done);
+    EXPECT_EQ("", counter.error);
+    EXPECT_EQ(kDecoded, counter.received);
+    connection->CancelAndRelease();
+}
+
+// Compresses with zlib's window bits: 15 + 16 gzip, 15 zlib-wrapped deflate, -15 raw deflate.
+std::string Compress(const std::string& text, int windowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Each coding a server may send, under a budget smaller than a piece: decoded whole, or a failure
+// that says so for a body that is not what its coding says.
+TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    struct Case
+    {
+        const char* coding;
+        std::string body;
+        bool fails;
+    };
+    std::string broken = Compress(text, 15 + 16);
+    broken[broken.size() / 2] ^= 0x55;
+    broken[broken.size() / 2 + 1] ^= 0x55;
+    const std::vector<Case> cases = {
+        {"gzip", Compress(text, 15 + 16) + Compress(text, 15 + 16), false},
+        {"deflate", Compress(text, 15), false},
+        {"deflate", Compress(text, -15), false},
+        {"deflate, gzip", Compress(Compress(text, 15), 15 + 16), false},
+        {"identity", text, false},
+        {"gzip", broken, true},
+    };
+    SetUrlReadBudget(4096);
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        LoopbackServer server(
+            [&c](const Request&)
+            {
+                Response response;
+                response.headers.push_back({"Content-Encoding", c.coding});
+                response.body = c.body;
+                return response;
+            });
+        std::string received;
+        struct Collector : PumpCounter
+        {
+            std::string* into = nullptr;
+            void DidReceiveData(UrlConnection& connection, const uint8_t* bytes, size_t length) override
+            {
+                PumpCounter::DidReceiveData(connection, bytes, length);
+                into->append(reinterpret_cast<const char*>(bytes), length);
+            }
+        } collector;
+        collector.into = &received;
+        UrlRequest request;
+        request.url = server.Url("/coded");
+        UrlConnection* connection = UrlConnection::Start(request, &collector);
+        ASSERT_NE(nullptr, connection);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!collector.done && std::chrono::steady_clock::now() < deadline)
+            PumpOnce();
+        ASSERT_TRUE(collector.done) << i;
+        if (c.fails)
+            EXPECT_EQ("The response body could not be decoded", collector.error) << i;
+        else
+        {
+            EXPECT_EQ("", collector.error) << i;
+            EXPECT_TRUE(received == (i == 0 ? text + text : text)) << i << ": " << received.size();
+        }
+        connection->CancelAndRelease();
+    }
+    SetUrlReadBudget(0);
+}
+
+// Counts how each request ended.
+struct Ends : PumpCounter
+{
+    int finished = 0, failed = 0;
+    void DidFinishLoading(UrlConnection& c) override
+    {
+        ++finished;
+        PumpCounter::DidFinishLoading(c);
+    }
+    void DidFail(UrlConnection& c, const std::string& why) override
+    {
+        ++failed;
+        PumpCounter::DidFail(c, why);
+    }
+};
+// A hundred requests at once over forty servers, then to one, past both connection limits and the
+// budget, every seventh disposed while it waits for a connection or is held back mid-body: each of
+// the others ends once, whole, and a pump hands over at most the budget and a piece a transfer.
+TEST(WebRequestConnectionsTest, AHundredRequestsEachEndOnceWhileSomeAreDisposedWaitingOrHeldBack)
+{
+    const std::string body(256u << 10, 'q');
+    std::vector<std::unique_ptr<LoopbackServer>> servers;
+    for (int i = 0; i < 40; ++i)
+        servers.emplace_back(new LoopbackServer(
+            [&body](const Request&)
+            {
+                Response response;
+                response.body = body;
+                return response;
+            }));
+    for (int round = 0; round < 2; ++round)
+    {
+        SetUrlReadBudget(64u << 10);
+        const int kN = 100;
+        std::vector<Ends> ends(kN);
+        std::vector<UrlConnection*> connections(kN);
+        for (int i = 0; i < kN; ++i)
+        {
+            UrlRequest request;
+            request.url = servers[round == 0 ? i % 40 : 0]->Url("/b" + std::to_string(i));
+            connections[i] = UrlConnection::Start(request, &ends[i]);
+        }
+        int pumps = 0;
+        size_t most = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (GetRunningUrlConnectionCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        {
+            for (Ends& end : ends)
+                end.thisPump = 0;
+            PumpOnce();
+            size_t sum = 0;
+            for (Ends& end : ends)
+                sum += end.thisPump;
+            most = std::max(most, sum);
+            if (++pumps == 20)
+                for (int i = 0; i < kN; i += 7)
+                    if (!ends[i].done)
+                    {
+                        connections[i]->CancelAndRelease();
+                        connections[i] = nullptr;
+                    }
+        }
+        SetUrlReadBudget(0);
+        EXPECT_EQ(0, GetRunningUrlConnectionCount());
+        EXPECT_LE(most, (64u << 10) + kUrlConnectionsInAll * (16u << 10)) << round;
+        for (int i = 0; i < kN; ++i)
+        {
+            if (connections[i] == nullptr)
+            {
+                EXPECT_LE(ends[i].finished + ends[i].failed, 0) << i;
+                continue;
+            }
+            EXPECT_EQ(1, ends[i].finished) << i << ends[i].error;
+            EXPECT_EQ(0, ends[i].failed) << i;
+            EXPECT_EQ(body.size(), ends[i].received) << i;
+            connections[i]->CancelAndRelease();
+        }
+    }
 }
 
 // The shell's install: data arriving while the main run loop waits wakes it, so a transfer moves
