@@ -1024,3 +1024,43 @@ TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
             << run.output;
     }
 }
+
+// Port 0 is one the system picks for each server, named on the line the tool prints once it
+// listens, so a caller that needs free ports never frees one for the tool to bind (which another
+// process could take first). Both servers answer on the ports named.
+TEST_F(MasterServerTest, TheToolOnPortZeroNamesThePortsItListensOn)
+{
+    const std::string listening = "masterserver: master server on 127.0.0.1:";
+    unsigned masterPort = 0, testerPort = 0;
+    bool masterLinked = false, testerLinked = false;
+    const test_support::ChildRun run = test_support::RunChildUntil(
+        {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0"},
+        [&](const std::string& line)
+        {
+            if (line.compare(0, listening.size(), listening) != 0 ||
+                sscanf(line.c_str() + listening.size(), "%u, connection tester on 127.0.0.1:%u", &masterPort,
+                       &testerPort) != 2)
+                return false;
+            SystemAddress master, tester;
+            SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterPort), master);
+            SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(testerPort), tester);
+            RawHost toMaster(master), toTester(tester);
+            // A bound for a server that never answers, many times what a loaded machine takes.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((!toMaster.Connected() || !toTester.Connected()) && std::chrono::steady_clock::now() < end)
+            {
+                toMaster.Drain();
+                toTester.Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            masterLinked = toMaster.Connected();
+            testerLinked = toTester.Connected();
+            return true;
+        });
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(masterPort, 0u) << run.output;
+    EXPECT_NE(testerPort, 0u) << run.output;
+    EXPECT_NE(masterPort, testerPort) << run.output;
+    EXPECT_TRUE(masterLinked) << run.output;
+    EXPECT_TRUE(testerLinked) << run.output;
+}
