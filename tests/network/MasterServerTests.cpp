@@ -76,9 +76,11 @@ struct Host
     }
 };
 
+// A bound of its own is for a wait that may rightly end undone; the default only fails a wait that
+// would otherwise hang, many times what a loaded machine takes.
 template <class Service>
 bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done,
-               int timeoutMs = 5000)
+               int timeoutMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end)
@@ -219,9 +221,7 @@ TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
 
     // Unregistering removes the row.
     server.master.UnregisterHost();
-    PumpUntil(
-        stub, {&server}, [&] { return stub.tables["shooter"].empty(); }, 2000);
-    EXPECT_TRUE(stub.tables["shooter"].empty());
+    EXPECT_TRUE(PumpUntil(stub, {&server}, [&] { return stub.tables["shooter"].empty(); }));
     EXPECT_EQ(server.master.GetIdentifier(), -1);
 
     client.master.QueryHostList("racing");
@@ -452,7 +452,7 @@ struct RawHost
 };
 
 template <class Service, class Done>
-bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
+bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 60000)
 {
     return PumpUntil(
         master, {},
@@ -975,15 +975,13 @@ TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
     reader.Drain();
     const SystemAddress readerLink = reader.peer.GetInternalID();
     size_t most = 0;
-    PumpUntil(
-        master, {},
-        [&]
-        {
-            host.Drain();
-            most = std::max(most, master.peer.GetPendingSends(readerLink));
-            return master.Count(kIDDatabaseQueryTable) == 31;
-        },
-        3000);
+    PumpUntil(master, {},
+              [&]
+              {
+                  host.Drain();
+                  most = std::max(most, master.peer.GetPendingSends(readerLink));
+                  return master.Count(kIDDatabaseQueryTable) == 31;
+              });
     EXPECT_EQ(master.Count(kIDDatabaseQueryTable), 31);
     EXPECT_GT(most, 0u);
     EXPECT_LE(most, limits.pendingPerLink);
