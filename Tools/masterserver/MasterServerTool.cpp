@@ -4,15 +4,16 @@
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
 // network without the outside services. A (dotted IPv4 numbers) defaults to 127.0.0.1, P to 23466,
-// T to 10737; the link options hold for both servers. Requests are logged on stdout, the first of
-// each kind per address as a line and the rest as counts every few seconds; the program runs until
-// it is interrupted.
+// T to 10737 (a port of 0 is one the system picks, named on the first line); the link options hold
+// for both servers. Requests are logged on stdout, the first of each kind per address as a line and
+// the rest as counts every few seconds; the program runs until it is interrupted.
 #include <arpa/inet.h>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "Host/peerkit/ServiceEndpoints.h"
@@ -52,6 +53,13 @@ bool ParseCount(const char* text, size_t& count, size_t most = 1000000)
 
 bool ParsePort(const char* text, uint16_t& port)
 {
+    // 0 lets the system pick a free port, which the first line names: a caller that needs a free
+    // port takes it from there, where one it freed itself could be taken before the tool binds it.
+    if (strcmp(text, "0") == 0)
+    {
+        port = 0;
+        return true;
+    }
     ServiceEndpoint endpoint;
     if (!ParseServiceEndpoint(std::string("x:") + text, endpoint))
         return false;
@@ -109,7 +117,7 @@ int main(int argc, char** argv)
                  (option != "--game-types" || !ParseCount(value, limits.gameTypes)))
             return Usage();
     }
-    if (port == testerPort)
+    if (port == testerPort && port != 0)
     {
         fprintf(stderr, "masterserver: the master server and the tester need two ports\n");
         return 2;

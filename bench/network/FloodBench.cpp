@@ -199,15 +199,6 @@ void BM_JoinsAtOnceFromOneAddress(benchmark::State& state)
 }
 BENCHMARK(BM_JoinsAtOnceFromOneAddress)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-uint16_t FreeUdpPort()
-{
-    Peer probe;
-    probe.Startup(1, 0, "127.0.0.1");
-    const uint16_t port = probe.GetBoundPort();
-    probe.Shutdown(0);
-    return port;
-}
-
 void SendRow(Peer& peer, const SystemAddress& master, const std::string& table)
 {
     std::vector<DatabaseCell> cells(8);
@@ -321,10 +312,13 @@ size_t ResidentKb(pid_t pid)
     return 0;
 }
 
-// The tool as a child process on free ports, its standard output in a file; stopped on destruction.
+// The tool as a child process on ports the system picks (port 0), its standard output in a file;
+// the ports are read from the line it prints once it listens, so no other process can take them
+// between a pick and the bind (as a port freed for the tool could be). Stopped on destruction; both
+// ports 0 when the tool did not start.
 struct MasterTool
 {
-    uint16_t port = FreeUdpPort(), testerPort = FreeUdpPort();
+    uint16_t port = 0, testerPort = 0;
     pid_t pid = -1;
     char logPath[64] = "/tmp/masterserver-flood-XXXXXX";
     MasterTool()
@@ -334,16 +328,47 @@ struct MasterTool
         if (pid == 0)
         {
             dup2(logFile, 1);
-            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", std::to_string(port).c_str(),
-                  "--tester-port", std::to_string(testerPort).c_str(), static_cast<char*>(nullptr));
+            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port", "0",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(logFile);
+        // Until the tool says where it listens, or ends; the bound only keeps a tool that hangs
+        // before listening from holding the run.
+        const char listening[] = "masterserver: master server on 127.0.0.1:";
+        const Clock::time_point start = Clock::now();
+        while (MsSince(start) < 120000)
+        {
+            std::ifstream log(logPath);
+            std::string line;
+            if (std::getline(log, line) && !log.eof() &&
+                line.compare(0, sizeof listening - 1, listening) == 0)
+            {
+                unsigned master = 0, tester = 0;
+                if (sscanf(line.c_str() + sizeof listening - 1, "%u, connection tester on 127.0.0.1:%u",
+                           &master, &tester) == 2)
+                {
+                    port = static_cast<uint16_t>(master);
+                    testerPort = static_cast<uint16_t>(tester);
+                }
+                return;
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
+    bool Started() const { return port != 0 && testerPort != 0; }
     ~MasterTool()
     {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
         unlink(logPath);
     }
 };
@@ -352,18 +377,14 @@ void BM_MasterServerFlood(benchmark::State& state)
 {
     const char* env = std::getenv("VELTO_FLOOD_SECONDS");
     const double seconds = env ? std::atof(env) : bench_support::FullOrBrief(30.0, 2.0);
-    const uint16_t port = FreeUdpPort(), testerPort = FreeUdpPort();
-    char logPath[] = "/tmp/masterserver-flood-XXXXXX";
-    const int logFile = mkstemp(logPath);
-    const pid_t child = fork();
-    if (child == 0)
+    MasterTool tool;
+    if (!tool.Started())
     {
-        dup2(logFile, 1);
-        execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", std::to_string(port).c_str(),
-              "--tester-port", std::to_string(testerPort).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        state.SkipWithError("the master server tool did not start");
+        return;
     }
-    close(logFile);
+    const uint16_t port = tool.port;
+    const pid_t child = tool.pid;
     SystemAddress master;
     SystemAddress::FromText("127.0.0.1", port, master);
     std::vector<Flooder> flood;
@@ -401,7 +422,8 @@ void BM_MasterServerFlood(benchmark::State& state)
     first.Startup(1, 0, Loopback(252));
     const Clock::time_point up = Clock::now();
     first.Connect("127.0.0.1", port, "");
-    while (!first.IsConnected(master) && MsSince(up) < 5000)
+    // A bound for a tool that never answers, many times what a loaded machine takes to link.
+    while (!first.IsConnected(master) && MsSince(up) < 60000)
         while (first.Receive())
         {
         }
@@ -410,9 +432,6 @@ void BM_MasterServerFlood(benchmark::State& state)
     {
         stop = true;
         flooding.join();
-        kill(child, SIGTERM);
-        waitpid(child, nullptr, 0);
-        unlink(logPath);
         state.SkipWithError("the master server tool did not answer its first host");
         return;
     }
@@ -466,12 +485,12 @@ void BM_MasterServerFlood(benchmark::State& state)
     peakKb = std::max(peakKb, ResidentKb(child));
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
+    tool.pid = -1;
     size_t lines = 0;
-    std::ifstream log(logPath);
+    std::ifstream log(tool.logPath);
     std::string line;
     while (std::getline(log, line))
         ++lines;
-    unlink(logPath);
     state.counters["within_1s"] = within;
     state.counters["tries"] = tries;
     state.counters["worst_ms"] = worst;
@@ -544,6 +563,11 @@ struct IdleLink
 void BM_MasterServerNewcomers(benchmark::State& state)
 {
     MasterTool tool;
+    if (!tool.Started())
+    {
+        state.SkipWithError("the master server tool did not start");
+        return;
+    }
     SystemAddress master, tester;
     SystemAddress::FromText("127.0.0.1", tool.port, master);
     SystemAddress::FromText("127.0.0.1", tool.testerPort, tester);

@@ -81,7 +81,8 @@ void BM_LoopbackPackets(benchmark::State& state)
     client.Startup(2, 0, "127.0.0.1");
     client.Connect("127.0.0.1", server.GetBoundPort(), "");
     bool ready = false;
-    const auto until = Clock::now() + std::chrono::seconds(3);
+    // A bound for a link that never comes, many times what a loaded machine takes to link.
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (!ready && Clock::now() < until)
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
@@ -178,7 +179,8 @@ void BM_RPCRoundTrips(benchmark::State& state)
     client.SetViewActive(onClient, true);
     server.InitializeServer(2, 0, false);
     client.ConnectToSingleIP("127.0.0.1", server.GetPeer().GetBoundPort(), 0, "");
-    const auto until = Clock::now() + std::chrono::seconds(5);
+    // A bound for a link that never comes, many times what a loaded machine takes to link.
+    const auto until = Clock::now() + std::chrono::seconds(60);
     while (client.GetPeerType() != kClient && Clock::now() < until)
     {
         server.PumpFrame();
@@ -198,7 +200,7 @@ void BM_RPCRoundTrips(benchmark::State& state)
     ENetPeer* link = enet_host_connect(caller, &bound, 2, 0);
     ENetEvent event;
     bool connected = false;
-    while (!connected && Clock::now() < until + std::chrono::seconds(2))
+    while (!connected && Clock::now() < until + std::chrono::seconds(60))
     {
         enet_host_service(echo, &event, 1);
         if (enet_host_service(caller, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_CONNECT)

@@ -133,7 +133,8 @@ protected:
     // The web steps of the frame pump until the probe answers "yes".
     static bool PumpUntil(const char* probe)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // A bound for a hang only, many times what a loaded machine takes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline)
         {
             PumpUrlConnections();
@@ -233,7 +234,8 @@ TEST_F(WebAudioBindingTest, ACoroutineThatYieldsARequestResumesOnceItIsDone)
     void* arguments[] = {probe->GetCachedScriptingObject(), url};
     EXPECT_EQ("asked False", bindings_test::Invoke(bindings_test::ProbeClass("WebProbes"), nullptr,
                                                    "StartWait", arguments, 2));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool sawWaiting = false;
     while (Web("Steps") == "asked False" && std::chrono::steady_clock::now() < deadline)
     {
@@ -334,7 +336,8 @@ TEST_F(CachingIndexTest, ListsEveryCacheButTempAndDeletesExpiredOnes)
                                  ",Shared:" + std::to_string(1000 + info.size()) + ":" +
                                  std::to_string(sharedDeadline);
     std::string index;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((index = Web("CacheIndex")) != expected && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(expected, index);

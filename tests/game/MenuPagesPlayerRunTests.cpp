@@ -8,8 +8,10 @@
 // and the sound switches outlast a kill.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -275,6 +277,13 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
     const std::string other = game_test::ProfileFileName("iPad3,1", "other-device");
     ASSERT_FALSE(other.empty());
     std::string error;
+    // Written aside before the run, then moved into the folder in one step once the menu is up: the
+    // landing takes none of the frames' time, where an encode while the frames went on raced them.
+    const std::string aside = m_Folder + "/" + other;
+    ASSERT_TRUE(Encode("DeviceId: \"other-device\"\\nDeviceModel: \"iPad3,1\"\\n"
+                       "Currency: 500\\nStat15: 40\\n",
+                       aside, error))
+        << error;
     bool dropped = false;
     const ChildRun run =
         Watch("cloud", 400, {"--input", Input("cloud-arrival.txt"), "--frame-sleep", "10"},
@@ -283,12 +292,8 @@ TEST_F(MenuPagesPlayerRun, AnotherDevicesCopyArrivingInTheCloudIsTakenOverWhileT
                   if (dropped || line != "GameState Menu")
                       return false;
                   dropped = true;
-                  // Written aside, then moved into the folder in one step.
-                  const std::string aside = home + "/tmp/" + other;
-                  EXPECT_TRUE(Encode("DeviceId: \"other-device\"\\nDeviceModel: \"iPad3,1\"\\n"
-                                     "Currency: 500\\nStat15: 40\\n",
-                                     aside, error))
-                      << error;
+                  // Dated now, as a copy that lands from another device is.
+                  EXPECT_EQ(0, utimensat(AT_FDCWD, aside.c_str(), nullptr, 0));
                   EXPECT_EQ(0, rename(aside.c_str(), (home + "/Library/iCloud/Documents/" + other).c_str()));
                   return false;
               });

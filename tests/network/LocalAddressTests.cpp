@@ -113,7 +113,8 @@ TEST(PingQueue, PingsRunOneAtATimeInOrder)
     // The second waits for the first worker, unless that one already ended (a refused socket ends
     // at once).
     EXPECT_LE(core.GetQueuedPingCount(), 1u);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((core.GetQueuedPingCount() > 0 || core.IsPingWorkerBusy()) &&
            std::chrono::steady_clock::now() < end)
     {

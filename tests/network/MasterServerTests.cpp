@@ -77,9 +77,11 @@ struct Host
     }
 };
 
+// A bound of its own is for a wait that may rightly end undone; the default only fails a wait that
+// would otherwise hang, many times what a loaded machine takes.
 template <class Service>
 bool PumpUntil(Service& service, std::vector<Host*> hosts, const std::function<bool()>& done,
-               int timeoutMs = 5000)
+               int timeoutMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end)
@@ -220,9 +222,7 @@ TEST_F(MasterServerTest, ServerRegistersAndClientListsIt)
 
     // Unregistering removes the row.
     server.master.UnregisterHost();
-    PumpUntil(
-        stub, {&server}, [&] { return stub.tables["shooter"].empty(); }, 2000);
-    EXPECT_TRUE(stub.tables["shooter"].empty());
+    EXPECT_TRUE(PumpUntil(stub, {&server}, [&] { return stub.tables["shooter"].empty(); }));
     EXPECT_EQ(server.master.GetIdentifier(), -1);
 
     client.master.QueryHostList("racing");
@@ -453,7 +453,7 @@ struct RawHost
 };
 
 template <class Service, class Done>
-bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 5000)
+bool PumpRaw(Service& master, std::vector<RawHost*> hosts, Done done, int timeoutMs = 60000)
 {
     return PumpUntil(
         master, {},
@@ -1098,15 +1098,13 @@ TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
     reader.Drain();
     const SystemAddress readerLink = reader.peer.GetInternalID();
     size_t most = 0;
-    PumpUntil(
-        master, {},
-        [&]
-        {
-            host.Drain();
-            most = std::max(most, master.peer.GetPendingSends(readerLink));
-            return master.Count(kIDDatabaseQueryTable) == 31;
-        },
-        3000);
+    PumpUntil(master, {},
+              [&]
+              {
+                  host.Drain();
+                  most = std::max(most, master.peer.GetPendingSends(readerLink));
+                  return master.Count(kIDDatabaseQueryTable) == 31;
+              });
     EXPECT_EQ(master.Count(kIDDatabaseQueryTable), 31);
     EXPECT_GT(most, 0u);
     EXPECT_LE(most, limits.pendingPerLink);
@@ -1146,4 +1144,44 @@ TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
                   std::string::npos)
             << run.output;
     }
+}
+
+// Port 0 is one the system picks for each server, named on the line the tool prints once it
+// listens, so a caller that needs free ports never frees one for the tool to bind (which another
+// process could take first). Both servers answer on the ports named.
+TEST_F(MasterServerTest, TheToolOnPortZeroNamesThePortsItListensOn)
+{
+    const std::string listening = "masterserver: master server on 127.0.0.1:";
+    unsigned masterPort = 0, testerPort = 0;
+    bool masterLinked = false, testerLinked = false;
+    const test_support::ChildRun run = test_support::RunChildUntil(
+        {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0"},
+        [&](const std::string& line)
+        {
+            if (line.compare(0, listening.size(), listening) != 0 ||
+                sscanf(line.c_str() + listening.size(), "%u, connection tester on 127.0.0.1:%u", &masterPort,
+                       &testerPort) != 2)
+                return false;
+            SystemAddress master, tester;
+            SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterPort), master);
+            SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(testerPort), tester);
+            RawHost toMaster(master), toTester(tester);
+            // A bound for a server that never answers, many times what a loaded machine takes.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while ((!toMaster.Connected() || !toTester.Connected()) && std::chrono::steady_clock::now() < end)
+            {
+                toMaster.Drain();
+                toTester.Drain();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            masterLinked = toMaster.Connected();
+            testerLinked = toTester.Connected();
+            return true;
+        });
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(masterPort, 0u) << run.output;
+    EXPECT_NE(testerPort, 0u) << run.output;
+    EXPECT_NE(masterPort, testerPort) << run.output;
+    EXPECT_TRUE(masterLinked) << run.output;
+    EXPECT_TRUE(testerLinked) << run.output;
 }

@@ -2,6 +2,10 @@
 // failure paths of connecting, the server leaving, and hostile packets.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -103,7 +107,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     ASSERT_EQ(first.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     EXPECT_TRUE(LoggedContains("Running as client. No player ID set yet."));
     ASSERT_TRUE(PumpUntil(
-        {&server, &first}, [&] { return first.Noted("OnConnectedToServer"); }, 5000));
+        {&server, &first}, [&] { return first.Noted("OnConnectedToServer"); }, 60000));
     EXPECT_TRUE(LoggedContains("Network protocol version 1 connected"));
     EXPECT_TRUE(LoggedContains("Allocated 2 batches of size 50 for player 1"));
     EXPECT_TRUE(LoggedContains("Set player ID to 1\n"));
@@ -128,7 +132,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     server.core.SetMinimumAllocatableViewIDs(101);
     ASSERT_EQ(second.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     ASSERT_TRUE(PumpUntil(
-        {&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 5000));
+        {&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 60000));
     EXPECT_TRUE(LoggedContains("Allocated 3 batches of size 50 for player 2"));
     EXPECT_EQ(second.core.GetAllocator().GetAvailableCount(), 150);
 
@@ -136,13 +140,13 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     second.core.Disconnect(200, true);
     EXPECT_TRUE(second.Noted("OnDisconnectedFromServer 19"));
     ASSERT_TRUE(PumpUntil(
-        {&server}, [&] { return server.Noted("OnPlayerDisconnected 2"); }, 3000));
+        {&server}, [&] { return server.Noted("OnPlayerDisconnected 2"); }, 60000));
     EXPECT_TRUE(LoggedContains("A client has disconnected from this server. Player ID 2, IP 127.0.0.1:"));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     server.core.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil(
-        {&first}, [&] { return first.Noted("OnDisconnectedFromServer 19"); }, 3000));
+        {&first}, [&] { return first.Noted("OnDisconnectedFromServer 19"); }, 60000));
     EXPECT_TRUE(
         LoggedContains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(first.core.GetPeerType(), kDisconnected);
@@ -163,12 +167,20 @@ TEST_F(NetworkSession, SecondServerOnTheSamePortFails)
     EXPECT_EQ(b.core.GetPeerType(), kDisconnected);
 }
 
+// Nobody listening is a port held on every address by a socket of the test's own that never reads,
+// so no other process can take it and answer between (a port freed to stand for nobody could be).
 TEST_F(NetworkSession, ConnectFailures)
 {
-    Session probe, direct, several;
-    ASSERT_EQ(probe.core.InitializeServer(1, 0, false), 0);
-    const int deadPort = probe.core.GetPeer().GetBoundPort();
-    probe.core.Disconnect(0, true);
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(0, bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length));
+    const int deadPort = ntohs(address.sin_port);
+    Session direct, several;
 
     EXPECT_EQ(several.core.ConnectToIPs({}, deadPort, 0, ""), -4);
     EXPECT_TRUE(LoggedContains("Empty host IP list given in Connect\n"));
@@ -178,10 +190,11 @@ TEST_F(NetworkSession, ConnectFailures)
     ASSERT_TRUE(PumpUntil(
         {&direct, &several},
         [&] { return direct.Noted("OnFailedToConnect 15") && several.Noted("OnFailedToConnect -5"); },
-        12000));
+        60000));
     EXPECT_TRUE(LoggedContains("The connection request to 127.0.0.1:" + std::to_string(deadPort) +
                                " failed. Are you sure the server can be connected to?"));
     EXPECT_TRUE(LoggedContains("Unable to connect internally to NAT target(s), no response."));
+    close(silent);
 }
 
 TEST_F(NetworkSession, HostilePacketsAreRefused)
@@ -257,7 +270,7 @@ struct IntView : NetworkViewBase
 };
 
 bool PumpWith(StandIn& standIn, std::vector<Session*> sessions, const std::function<bool()>& done,
-              int timeoutMs = 5000)
+              int timeoutMs = 60000)
 {
     return PumpUntil(
         sessions,

@@ -65,7 +65,8 @@ TEST(NetworkManagerHooks, FramePumpsAndQuitNeedsTheRequest)
     client.SetNotifyHook([&](const char* message, bool, int)
                          { joined = joined || std::string(message) == "OnConnectedToServer"; });
     ASSERT_EQ(client.ConnectToSingleIP("127.0.0.1", session.GetPeer().GetBoundPort(), 0, ""), 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!joined && std::chrono::steady_clock::now() < end)
     {
         manager->FrameUpdateHook();
@@ -170,7 +171,8 @@ struct ManagerInSlot
 
 bool Pump(NetworkManager& manager, NetworkManagerCore& client, const std::function<bool()>& done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done() && std::chrono::steady_clock::now() < end)
     {
         manager.FrameUpdateHook();

@@ -151,7 +151,8 @@ struct Session
     }
 };
 
-bool PumpUntil(std::vector<Session*> sessions, const std::function<bool()>& done, int timeoutMs = 5000)
+// The default bound only fails a wait that would otherwise hang, many times what a loaded machine takes.
+bool PumpUntil(std::vector<Session*> sessions, const std::function<bool()>& done, int timeoutMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end)
@@ -406,8 +407,8 @@ TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
     // Unchanged in the reliable mode: packed, but nothing goes out.
     const int applied = copy.applied;
     const int packed = source.packed;
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return source.packed > packed; }));
     PumpFor({&server, &first}, 150);
-    EXPECT_GT(source.packed, packed);
     EXPECT_EQ(copy.applied, applied);
 
     // An update before any initial state is refused.
@@ -468,10 +469,8 @@ TEST_F(ViewSession, ViewsDestroyedWhileStatesArePacked)
         if (!b.destroyed)
             server.core.Destroy(b.GetViewID());
     };
-    PumpFor({&server, &first}, 100);
-    EXPECT_TRUE(b.destroyed);
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return b.destroyed && c.packed > 0; }));
     EXPECT_FALSE(b.Called("serialized after destroy"));
-    EXPECT_GT(c.packed, 0);
 }
 
 TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
@@ -774,8 +773,7 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
         {
             return LoggedCount("network instantiated objects; the instantiation was refused") == 2 &&
                    seenBySecond == kMaxInstantiationsPerPlayer;
-        },
-        20000));
+        }));
     EXPECT_EQ(made, kMaxInstantiationsPerPlayer);
     EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxInstantiationsPerPlayer));
 

@@ -30,8 +30,10 @@ struct Seen
     }
 };
 
-// Services both peers until done() or the time runs out.
-bool Pump(Peer& a, Seen& seenA, Peer& b, Seen& seenB, const std::function<bool()>& done, int timeoutMs = 3000)
+// Services both peers until done() or the time runs out; a bound of its own is for a wait that may
+// rightly end undone, the default only fails a wait that would otherwise hang.
+bool Pump(Peer& a, Seen& seenA, Peer& b, Seen& seenB, const std::function<bool()>& done,
+          int timeoutMs = 60000)
 {
     const uint64_t end = PeerTimeMs() + static_cast<uint64_t>(timeoutMs);
     while (PeerTimeMs() < end)
@@ -64,7 +66,7 @@ struct Pair
         EXPECT_TRUE(client.Startup(2, 0, "127.0.0.1"));
         port = server.GetBoundPort();
     }
-    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
+    bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     {
         return Pump(server, serverSeen, client, clientSeen, done, timeoutMs);
     }
@@ -176,7 +178,7 @@ TEST(Peer, NobodyListeningFailsTheAttempt)
     EXPECT_FALSE(other.Startup(1, deadPort, "127.0.0.1")) << "another peer took the port";
     Pair pair(1);
     ASSERT_TRUE(pair.client.Connect("127.0.0.1", deadPort, "", 2, 100));
-    ASSERT_TRUE(pair.PumpUntil([&] { return pair.clientSeen.Has(kIDConnectionAttemptFailed); }, 8000));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.clientSeen.Has(kIDConnectionAttemptFailed); }));
     EXPECT_EQ(pair.clientSeen.packets.back().sender.ToString(), "127.0.0.1:" + std::to_string(deadPort));
     EXPECT_FALSE(pair.client.Connect("", deadPort, ""));
     close(silent);
@@ -309,17 +311,15 @@ TEST(Peer, SilentLinksFromManyAddressesLeaveTheSlotsToPlayers)
             n += s.Has(id) || s.Has(kIDConnectionAttemptFailed) || s.Has(kIDNoFreeIncomingConnections);
         return n;
     };
-    Pump(
-        pair.server, pair.serverSeen, idle, ignored,
-        [&]
-        {
-            serviceAttackers();
-            for (int i = 0; i < kSlots; ++i)
-                while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
-                    seen[i].packets.push_back(*p);
-            return settled(kIDConnectionRequestAccepted) == kSlots;
-        },
-        8000);
+    Pump(pair.server, pair.serverSeen, idle, ignored,
+         [&]
+         {
+             serviceAttackers();
+             for (int i = 0; i < kSlots; ++i)
+                 while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
+                     seen[i].packets.push_back(*p);
+             return settled(kIDConnectionRequestAccepted) == kSlots;
+         });
     for (int i = 0; i < kSlots; ++i)
         EXPECT_TRUE(seen[i].Has(kIDConnectionRequestAccepted)) << "player " << i;
     EXPECT_EQ(pair.server.GetConnectionCount(), kSlots);
@@ -346,20 +346,18 @@ TEST(Peer, ManyJoinAtOnceFromOneAddress)
     int accepted = 0;
     Seen ignored;
     Peer idle;
-    Pump(
-        pair.server, pair.serverSeen, idle, ignored,
-        [&]
-        {
-            accepted = 0;
-            for (int i = 0; i < kPlayers; ++i)
-            {
-                while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
-                    seen[i].packets.push_back(*p);
-                accepted += seen[i].Has(kIDConnectionRequestAccepted);
-            }
-            return accepted == kPlayers;
-        },
-        10000);
+    Pump(pair.server, pair.serverSeen, idle, ignored,
+         [&]
+         {
+             accepted = 0;
+             for (int i = 0; i < kPlayers; ++i)
+             {
+                 while (std::unique_ptr<PeerPacket> p = players[i]->Receive())
+                     seen[i].packets.push_back(*p);
+                 accepted += seen[i].Has(kIDConnectionRequestAccepted);
+             }
+             return accepted == kPlayers;
+         });
     EXPECT_EQ(accepted, kPlayers);
     EXPECT_EQ(pair.server.GetConnectionCount(), kPlayers);
 }

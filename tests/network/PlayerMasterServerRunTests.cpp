@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -41,19 +42,17 @@ protected:
 
 TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
 {
-    // The master server listens on a picked port and the tester on the next one.
-    int masterAt = 0;
+    // The tool picks both ports (no port freed for it that another process could take first) and
+    // names them on its first line.
+    net_test::LiveChild master({VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0"});
+    unsigned masterAt = 0, testerAt = 0;
+    ASSERT_TRUE(master.WaitFor("\n")) << master.output;
+    ASSERT_EQ(2, sscanf(master.output.c_str(),
+                        "masterserver: master server on 127.0.0.1:%u, connection tester on 127.0.0.1:%u",
+                        &masterAt, &testerAt))
+        << master.output;
+    const std::string masterPort = std::to_string(masterAt), testerPort = std::to_string(testerAt);
     std::string failed;
-    const auto masterArgs = [](int at)
-    {
-        return std::vector<std::string>{VELTO_MASTERSERVER_PATH, "--port", std::to_string(at),
-                                        "--tester-port", std::to_string(at + 1)};
-    };
-    const std::unique_ptr<net_test::LiveChild> startedMaster =
-        net_test::StartOnFreePort(masterArgs, "masterserver: master server on 127.0.0.1:", masterAt, failed);
-    ASSERT_NE(nullptr, startedMaster) << failed;
-    net_test::LiveChild& master = *startedMaster;
-    const std::string masterPort = std::to_string(masterAt), testerPort = std::to_string(masterAt + 1);
     const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort,
                                                "--connection-tester", "127.0.0.1:" + testerPort};
 

@@ -282,7 +282,8 @@ TEST(WebDownload, ReleasingMidDownloadLeavesNoTempFolderAndNoEntry)
     GetDownloadCacheManager().GetCurrentCache().WaitForScan();
     Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 5)}}, 0, true));
     WWW* request = fixture.Get("/throttled/c.velto", true, 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!HasTempFolders(home) && std::chrono::steady_clock::now() < deadline)
     {
         PumpUrlConnections();
@@ -347,7 +348,8 @@ TEST(WebDownload, CancelEndsTheStreamSoBlockingReturns)
 {
     Fixture fixture(MakeCompressedStream({{"CAB-big", Noise(2000000, 6)}}, 0, true));
     WWW* request = fixture.Get("/throttled/cancel.velto");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (request->GetWebStream() == nullptr && std::chrono::steady_clock::now() < deadline)
     {
         PumpUrlConnections();

@@ -104,7 +104,8 @@ TEST(RestClientTest, RequestsReachTheServerAsBuiltAndAnswersReachTheHandlers)
     LoopbackServer server(&Answer);
     setenv("VELTO_REST_SERVER", server.Url("/").c_str(), 1);
     mono_test::ExpectAllChecksPass(Group("RestStart"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline)
     {

@@ -387,7 +387,8 @@ TEST(FacebookGraphClientTest, RequestsCarryTheTokenOnlyToTheGraphHostAsABearerHe
     LoopbackServer server(&GraphAnswer);
     setenv("VELTO_GRAPH_SERVER", server.Url("/graph/").c_str(), 1);
     mono_test::ExpectAllChecksPass(RunGroup("GraphStart"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool done = false;
     while (!done && std::chrono::steady_clock::now() < deadline)
     {

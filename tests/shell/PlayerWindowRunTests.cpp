@@ -43,7 +43,8 @@ public:
         }
     }
 
-    // False with the reason when Xvfb is missing or reports no display within 20 s.
+    // False with the reason when Xvfb is missing or reports no display within a minute (a bound for a
+    // hang only, many times what a loaded machine takes).
     bool Start(std::string& reason, const char* screen = "640x480x24")
     {
         int fds[2];
@@ -68,7 +69,7 @@ public:
         std::string number;
         pollfd poller = {fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&poller, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        while (poll(&poller, 1, 60000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (m_Pid < 0 || number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
@@ -233,15 +234,15 @@ TEST_F(PlayerWindowRun, TheWindowShowsTheHeadlessFrameAndADragArrivesAsTouchZero
     BackgroundPlayer player;
     player.Start(PlayerArgs({"--window"}), m_Display.Display(), m_Folder + "/window-output.txt");
     const ChildRun search =
-        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+        X({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
     ASSERT_EQ(0, search.status) << search.output << player.Output();
     const std::string window = search.output.substr(0, search.output.find('\n'));
     // Frames keep coming at the display rate; on a busy machine the first may take a while, so the
-    // window is captured again until it shows the frame, for at most 20 s.
+    // window is captured again until it shows the frame, for at most a minute.
     const std::string capture = m_Folder + "/window.xwd";
     int different = -1, colours = 0;
     std::string reason;
-    for (int attempt = 0; attempt < 40 && different != 0; ++attempt)
+    for (int attempt = 0; attempt < 120 && different != 0; ++attempt)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
@@ -316,7 +317,7 @@ TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSam
     player.Start(PlayerArgs({"--window"}, "750x1334@2"), m_Display.Display(),
                  m_Folder + "/window-output.txt");
     const ChildRun search =
-        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+        X({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
     ASSERT_EQ(0, search.status) << search.output << player.Output();
     const std::string window = search.output.substr(0, search.output.find('\n'));
 
@@ -341,7 +342,7 @@ TEST_F(PlayerWindowOnSmallDisplay, TheWindowFitsTheDisplayAndAClickLandsOnTheSam
     const std::string capture = m_Folder + "/window.xwd";
     double differentShare = 1.0;
     std::string reason;
-    for (int attempt = 0; attempt < 40 && differentShare > 0.03; ++attempt)
+    for (int attempt = 0; attempt < 120 && differentShare > 0.03; ++attempt)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});
@@ -424,16 +425,16 @@ TEST_F(PlayerWindowRun, TheWindowTurnsWithTheFrameAndAResizedWindowShowsItBorder
     BackgroundPlayer player;
     player.Start(PlayerArgs({"--window"}, landscape), m_Display.Display(), m_Folder + "/window-output.txt");
     const ChildRun search =
-        X({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
+        X({"timeout", "60", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^Player$"});
     ASSERT_EQ(0, search.status) << search.output << player.Output();
     const std::string window = search.output.substr(0, search.output.find('\n'));
 
     // The window's pixels, captured again until the part at (left, 0) of the frame's size matches the
-    // frame and the rest is black, for at most 20 s each.
+    // frame and the rest is black, for at most a minute each.
     const auto showsFrameAt = [&](int windowWidth, int left, std::string& why)
     {
         const std::string capture = m_Folder + "/window.xwd";
-        for (int attempt = 0; attempt < 40; ++attempt)
+        for (int attempt = 0; attempt < 120; ++attempt)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const ChildRun shot = X({"xwd", "-silent", "-id", window, "-out", capture});

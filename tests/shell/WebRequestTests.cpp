@@ -235,7 +235,8 @@ TEST_F(WebRequestTest, AnUnknownLengthReadsProgressZeroUntilDone)
     Request_ www{Get(m_Server.Url("/unknown-length"))};
     iPhoneWWW& request = *static_cast<iPhoneWWW*>(www.request);
     bool sawPartial = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!request.IsDone() && std::chrono::steady_clock::now() < deadline)
     {
         PumpUrlConnections();
@@ -259,7 +260,8 @@ TEST_F(WebRequestTest, ProgressAndEstimatesWhileReceiving)
 {
     Request_ www{Get(m_Server.Url("/slow"))};
     bool sawMiddle = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!www->IsDone() && std::chrono::steady_clock::now() < deadline)
     {
         PumpUrlConnections();
@@ -278,7 +280,8 @@ TEST_F(WebRequestTest, ProgressAndEstimatesWhileReceiving)
 TEST_F(WebRequestTest, CancelBeforeDoneEndsTheRequestAndCancelAfterDoneDoesNothing)
 {
     Request_ slow{Get(m_Server.Url("/slow"))};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // A bound for a hang only, many times what a loaded machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (slow->GetSize() == 0 && std::chrono::steady_clock::now() < deadline)
         PumpUrlConnections();
     ASSERT_GT(slow->GetSize(), 0u);
