@@ -1578,3 +1578,84 @@ TEST_F(PhysicsKitTest, ReleasedTouchingActorsLeaveWithoutAnEndAndTheirSuccessors
     EXPECT_TRUE(log.events.empty());
     scene->setUserContactReport(nullptr);
 }
+
+namespace
+{
+struct TriggerEventLog : NxUserTriggerReport
+{
+    struct Event
+    {
+        const NxShape* trigger;
+        const NxShape* other;
+        uint32_t status;
+        bool operator==(const Event& e) const
+        {
+            return trigger == e.trigger && other == e.other && status == e.status;
+        }
+    };
+    std::vector<Event> events;
+    void onTrigger(NxShape& trigger, NxShape& other, uint32_t status) override
+    {
+        events.push_back({&trigger, &other, status});
+    }
+};
+} // namespace
+
+// Shapes released between steps while their trigger pairs overlap, and shapes made in their place
+// before the step (at their addresses, as the allocator hands them back): the new pairs enter,
+// nothing is told of the released ones, and pairs the release did not touch stay.
+TEST_F(PhysicsKitTest, ShapesMadeWhereReleasedOnesWereEnterTheirTriggersAfresh)
+{
+    TriggerEventLog log;
+    scene->setUserTriggerReport(&log);
+    const auto zone = [this](float x)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(1, 1, 1);
+        box.shapeFlags = NX_TRIGGER_ENABLE | NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE;
+        NxActorDesc actor;
+        actor.globalPose.t = NxVec3(x, 0, 0);
+        actor.shapes.push_back(&box);
+        return scene->createActor(actor);
+    };
+    const auto ball = [this](float x)
+    {
+        NxActor* actor = DynamicSphere(NxVec3(x, 0, 0), 0.25F);
+        actor->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+        return actor;
+    };
+    NxActor* stayingZone = zone(10.0F);
+    NxActor* stayingBall = ball(10.0F);
+    NxActor* trigger = zone(0.0F);
+    NxActor* other = ball(0.0F);
+    scene->simulate(0.02F);
+    log.events.clear();
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        // Even rounds replace the ball, odd ones the trigger; the last two first try a step of
+        // negative time, which does nothing.
+        const bool replaceTrigger = round % 2 == 1;
+        NxActor*& gone = replaceTrigger ? trigger : other;
+        const NxShape* goneShape = gone->getShapes()[0];
+        scene->releaseActor(*gone);
+        gone = replaceTrigger ? zone(0.0F) : ball(0.0F);
+        if (round >= 2)
+            scene->simulate(-1.0F);
+        scene->simulate(0.02F);
+        // The other pair first: it comes earlier in the scene.
+        const std::vector<TriggerEventLog::Event> expected{
+            {stayingZone->getShapes()[0], stayingBall->getShapes()[0], NX_TRIGGER_ON_STAY},
+            {trigger->getShapes()[0], other->getShapes()[0], NX_TRIGGER_ON_ENTER}};
+        EXPECT_TRUE(log.events == expected)
+            << log.events.size() << " events; the released shape's memory "
+            << (goneShape == gone->getShapes()[0] ? "was" : "was not") << " taken again";
+        log.events.clear();
+        scene->simulate(0.02F);
+        EXPECT_EQ(log.events.size(), 2u);
+        for (const TriggerEventLog::Event& e : log.events)
+            EXPECT_EQ(e.status, uint32_t(NX_TRIGGER_ON_STAY));
+        log.events.clear();
+    }
+    scene->setUserTriggerReport(nullptr);
+}
