@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1657,5 +1658,117 @@ TEST_F(PhysicsKitTest, ShapesMadeWhereReleasedOnesWereEnterTheirTriggersAfresh)
             EXPECT_EQ(e.status, uint32_t(NX_TRIGGER_ON_STAY));
         log.events.clear();
     }
+    scene->setUserTriggerReport(nullptr);
+}
+
+// Random making and releasing of actors and shapes, trigger flags turned on and off and pairs
+// ignored among overlapping bodies: the scene's ignored and trigger pairs name live shapes only,
+// and every trigger report names live shapes.
+TEST_F(PhysicsKitTest, RandomChangesLeaveIgnoredAndTriggerPairsOfLiveShapesOnly)
+{
+    struct LiveCheck : NxUserTriggerReport
+    {
+        std::set<const NxShape*>* live = nullptr;
+        int bad = 0;
+        int reports = 0;
+        void onTrigger(NxShape& trigger, NxShape& other, uint32_t) override
+        {
+            ++reports;
+            bad += live->count(&trigger) == 0 || live->count(&other) == 0;
+        }
+    } log;
+    std::set<const NxShape*> live;
+    log.live = &live;
+    scene->setUserTriggerReport(&log);
+    std::mt19937 random(199);
+    std::vector<NxActor*> actors;
+    const auto refresh = [&]()
+    {
+        live.clear();
+        for (NxActor* actor : actors)
+            for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+                live.insert(actor->getShapes()[i]);
+    };
+    const auto shapeOf = [&](NxActor* actor, float size)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(size, size, size);
+        box.localPose.t = NxVec3(float(random() % 3) * 0.3F, 0, 0);
+        if (random() % 3 == 0)
+            box.shapeFlags =
+                NX_TRIGGER_ENABLE | NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE;
+        return actor->createShape(box);
+    };
+    for (int op = 0; op < 4000; ++op)
+    {
+        refresh();
+        const std::vector<const NxShape*> shapes(live.begin(), live.end());
+        NxActor* actor = actors.empty() ? nullptr : actors[random() % actors.size()];
+        int kind = int(random() % 8);
+        if (kind < 2 && actors.size() >= 40)
+            kind = 2;
+        switch (kind)
+        {
+        case 0:
+        case 1:
+        {
+            NxActor* made =
+                random() % 2 ? DynamicSphere(NxVec3(float(random() % 4) * 0.5F, 0, 0), 0.4F)
+                             : StaticBox(NxVec3(float(random() % 4) * 0.5F, 0, 0), NxVec3(0.5F, 0.5F, 0.5F));
+            if (made->isDynamic())
+                made->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+            actors.push_back(made);
+            break;
+        }
+        case 2:
+            if (actor != nullptr)
+            {
+                scene->releaseActor(*actor);
+                actors.erase(std::find(actors.begin(), actors.end(), actor));
+            }
+            break;
+        case 3:
+            if (actor != nullptr && actor->getNbShapes() > 1)
+                actor->releaseShape(*actor->getShapes()[random() % actor->getNbShapes()]);
+            else if (actor != nullptr)
+                shapeOf(actor, 0.3F);
+            break;
+        case 4:
+            if (!shapes.empty())
+            {
+                NxShape* shape = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                const bool trigger = (shape->getFlags() & NX_TRIGGER_ENABLE) != 0;
+                shape->setFlag(NX_TRIGGER_ENABLE, !trigger);
+                shape->setFlag(NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE, true);
+            }
+            break;
+        case 5:
+            if (!shapes.empty())
+            {
+                NxShape* a = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                NxShape* b = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                scene->setShapePairFlags(*a, *b, scene->getShapePairFlags(*a, *b) ^ 1u);
+            }
+            break;
+        default:
+            scene->simulate(0.02F);
+            refresh();
+            for (const auto& pair : scene->getData().triggerPairs)
+                ASSERT_TRUE(live.count(pair.first) != 0 && live.count(pair.second) != 0) << "op " << op;
+            break;
+        }
+        refresh();
+        const physicskit::SceneData& data = scene->getData();
+        size_t ignored = 0;
+        for (auto a = live.begin(); a != live.end(); ++a)
+            for (auto b = a; b != live.end(); ++b)
+                ignored +=
+                    scene->getShapePairFlags(*const_cast<NxShape*>(*a), *const_cast<NxShape*>(*b)) & 1u;
+        ASSERT_EQ(ignored, data.ignoredPairs.size()) << "op " << op;
+        for (const auto& pair : data.ignoredPairs)
+            ASSERT_TRUE(live.count(pair.first) != 0 && live.count(pair.second) != 0) << "op " << op;
+        ASSERT_EQ(log.bad, 0) << "op " << op;
+    }
+    EXPECT_GT(log.reports, 100);
     scene->setUserTriggerReport(nullptr);
 }
