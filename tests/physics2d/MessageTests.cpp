@@ -556,4 +556,34 @@ TEST_F(MessageTest, RandomChangesAmongPairsLeaveRecordsOfLiveCollidersAndRigidbo
             return;
     }
 }
+// A collider destroyed on an inactive game object (so never deactivated on its way out), or
+// disabled first, takes its ignored pairs with it: none names it afterwards, the partner's own
+// release finds nothing of it, and a collider made in its memory collides.
+TEST_F(MessageTest, AColliderDestroyedWhileInactiveOrDisabledTakesItsIgnoredPairs)
+{
+    Physics2DManager& manager = *GetPhysics2DManager();
+    for (const bool inactive : {true, false})
+    {
+        SCOPED_TRACE(inactive ? "inactive game object" : "disabled collider");
+        const size_t before = manager.GetIgnoredPairCount();
+        Velto::GameObject* gone = MakeObject("gone");
+        Velto::GameObject* partner = MakeObject("partner");
+        Collider2D* goneCollider = Add<BoxCollider2D>(gone);
+        Collider2D* partnerCollider = Add<BoxCollider2D>(partner);
+        if (inactive)
+            gone->SetActive(false);
+        else
+            goneCollider->SetEnabled(false);
+        manager.IgnoreCollision(goneCollider, partnerCollider, true);
+        ASSERT_EQ(before + 1, manager.GetIgnoredPairCount());
+        DestroyObjectChecked(goneCollider);
+        EXPECT_EQ(before, manager.GetIgnoredPairCount());
+        gone->SetActive(true);
+        Collider2D* successor = Add<BoxCollider2D>(gone);
+        EXPECT_FALSE(manager.GetIgnoreCollision(successor, partnerCollider));
+        DestroyGameObjectHierarchy(*partner);
+        EXPECT_EQ(before, manager.GetIgnoredPairCount());
+        DestroyGameObjectHierarchy(*gone);
+    }
+}
 } // namespace physics2d_test
