@@ -341,6 +341,33 @@ int64_t RenderTracker(openmpt_module* module, int64_t frames, float* out)
     return int64_t(openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, size_t(frames), out));
 }
 
+// The library's seek lands on the first row at or after the time asked (the notes held from
+// earlier rows kept, seek.sync_samples): a row at or before the frame is found by stepping back,
+// and what lies between is rendered away, so the stream goes on from the frame itself.
+void SeekTracker(openmpt_module* module, int64_t frame)
+{
+    const double target = double(frame) / kTrackerRate;
+    double at = openmpt_module_set_position_seconds(module, target);
+    for (double back = 0.125; at > target; back *= 2.0)
+    {
+        const double earlier = std::max(0.0, target - back);
+        at = openmpt_module_set_position_seconds(module, earlier);
+        if (earlier == 0.0)
+            break;
+    }
+    if (!std::isfinite(at) || at > target)
+        return;
+    int64_t skip = frame - int64_t(std::llround(at * kTrackerRate));
+    std::vector<float> scratch(static_cast<size_t>(kDecodeFloats));
+    while (skip > 0)
+    {
+        const int64_t got = RenderTracker(module, std::min<int64_t>(skip, kDecodeFloats / 2), scratch.data());
+        if (got <= 0)
+            break;
+        skip -= got;
+    }
+}
+
 // Reads the whole byte source (modules are small) and opens it with the tracker library.
 Result OpenTracker(Sound::Data* data)
 {
@@ -351,8 +378,10 @@ Result OpenTracker(Sound::Data* data)
     if (SourceSeek(0, SEEK_SET, data) != 0 || SourceRead(bytes.data(), length, data) != length)
         return kErrFileBad;
     int error = OPENMPT_ERROR_OK;
+    // A seek keeps the notes that earlier rows still hold, as playing up to there would.
+    const openmpt_module_initial_ctl controls[] = {{"seek.sync_samples", "1"}, {nullptr, nullptr}};
     data->tracker = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &openmpt_log_func_silent,
-                                                       nullptr, nullptr, nullptr, &error, nullptr, nullptr);
+                                                       nullptr, nullptr, nullptr, &error, nullptr, controls);
     if (data->tracker == nullptr)
         return kErrFormat;
     data->format = kFormatPCM16;
@@ -589,7 +618,7 @@ void RestartStream(Sound* sound, int64_t frame)
             data->endReached = true;
     }
     else if (data->tracker != nullptr)
-        openmpt_module_set_position_seconds(data->tracker, double(frame) / kTrackerRate);
+        SeekTracker(data->tracker, frame);
     else if ((data->mode & kModeOpenUser) && data->info.pcmSetPositionCallback != nullptr)
         data->info.pcmSetPositionCallback(sound, 0, unsigned(frame), kTimeUnitFrames);
 }

@@ -105,6 +105,16 @@ void Collider2D::Deactivate(int operation)
         manager->RemoveIgnoredPairsOf(this);
 }
 
+void Collider2D::BeforeComponentDestroy()
+{
+    Super::BeforeComponentDestroy();
+    // A collider destroyed on an inactive game object is not deactivated on its way out, and its
+    // ignored pairs may have been made while it was inactive: they go with it, so none is left
+    // naming the freed collider.
+    if (Physics2DManager* manager = GetPhysics2DManager())
+        manager->RemoveIgnoredPairsOf(this);
+}
+
 void Collider2D::RecreateShapes(bool keepContacts, Rigidbody2D* ignoredRigidbody)
 {
     Velto::GameObject* gameObject = GetGameObject();

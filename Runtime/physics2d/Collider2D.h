@@ -41,6 +41,7 @@ public:
     void OnLoaded(int loadMode) override;
     void Reset() override;
     void Deactivate(int operation) override;
+    void BeforeComponentDestroy() override;
     void AddToManager() override;
     void RemoveFromManager() override;
 

@@ -200,6 +200,62 @@ TEST_F(AudioKitTest, TrackerModulesDecodeAsSamplesAndStreamsAndDamagedOnesAreRef
     }
 }
 
+// A streamed tracker module plays from wherever it is set, and from its start when it loops at
+// another pitch, as the same module decoded whole does: the notes held from earlier rows sound and
+// no row is skipped.
+TEST_F(AudioKitTest, AStreamedTrackerModuleSetOrLoopedPlaysAsTheWholeDecodedOne)
+{
+    const std::vector<uint8_t> module = audio_test::SquareModule();
+    audiokit::Sound* sounds[2] = {nullptr, nullptr};
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.length = unsigned(module.size());
+        info.suggestedSoundType = audiokit::kSoundTypeMOD;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(module.data()),
+                                      audiokit::kModeOpenMemory | (stream ? audiokit::kModeCreateStream : 0u),
+                                      &info, &sounds[stream]),
+                  audiokit::kOK);
+    }
+    unsigned int length = 0;
+    ASSERT_EQ(sounds[1]->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+    struct Case
+    {
+        unsigned int position;
+        float pitch;
+        bool loop;
+    } cases[] = {{1, 1.0F, false},
+                 {24000, 1.0F, false},
+                 {200001, 1.0F, false},
+                 {length - 1, 2.0F, true},
+                 {length - 3, 1.5F, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "position " << c.position << ", pitch " << c.pitch);
+        std::vector<float> out[2];
+        for (int stream = 0; stream < 2; ++stream)
+        {
+            audiokit::Channel channel;
+            ASSERT_EQ(system->PlaySound(-1, sounds[stream], true, &channel), audiokit::kOK);
+            channel.SetMode(c.loop ? audiokit::kModeLoopNormal : audiokit::kModeLoopOff);
+            channel.SetFrequency(48000.0F * c.pitch);
+            ASSERT_EQ(channel.SetPosition(c.position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            channel.SetPaused(false);
+            out[stream].assign(2 * 4800, 0.0F);
+            system->MixFrames(4800, out[stream].data());
+            channel.Stop();
+        }
+        EXPECT_GT(PeakOf(out[0]), 0.05);
+        double difference = 0.0;
+        for (size_t i = 0; i < out[0].size(); ++i)
+            difference = std::max(difference, double(std::fabs(out[0][i] - out[1][i])));
+        EXPECT_LT(difference, 0.01);
+    }
+    for (audiokit::Sound* sound : sounds)
+        sound->Release();
+}
+
 TEST(AudioDownloadCallbacks, OpenReadSeek)
 {
     AudioDownload download;

@@ -3,6 +3,8 @@
 // what a handler's change does to the remaining sends.
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -429,5 +431,159 @@ TEST_F(MessageTest, ARigidbodyThatGoesTakesTheRecordsThatStillNameItAfterItsColl
     EXPECT_EQ(0, CountFrom("OnCollisionExit2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
     EXPECT_EQ(0, CountFrom("OnCollisionExit2D", child->GetInstanceID(), m_GroundCollider->GetInstanceID()));
     EXPECT_EQ(1, Count("OnCollisionStay2D", m_Box->GetInstanceID()));
+}
+// Random making, destroying, disabling, re-parenting, moving and ignoring among touching and
+// trigger pairs: after every change the listener holds records of live colliders and rigidbodies
+// only, and every message names a live collider.
+TEST_F(MessageTest, RandomChangesAmongPairsLeaveRecordsOfLiveCollidersAndRigidbodiesOnly)
+{
+    std::mt19937 random(199);
+    Velto::GameObject* ground = MakeObject("ground", Vector3f(0.0F, -0.5F, 0.0F));
+    Add<BoxCollider2D>(ground)->SetSize(Vector2f(20.0F, 1.0F));
+    std::vector<Velto::GameObject*> carriers, movers;
+    for (int i = 0; i < 2; ++i)
+    {
+        carriers.push_back(MakeObject("carrier", Vector3f(float(i), 0.5F, 0.0F)));
+        Add<Rigidbody2D>(carriers.back());
+        Add<BoxCollider2D>(carriers.back());
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+        movers.push_back(MakeObject("mover", Vector3f(0.4F * float(i), 0.5F, 0.0F)));
+        Add<BoxCollider2D>(movers.back());
+        if (i % 3 != 2)
+            Add<Rigidbody2D>(movers.back());
+        else
+            static_cast<Collider2D*>(movers.back()->FindComponentOfClass(kClassIDCollider2D))
+                ->SetIsTrigger(true);
+    }
+    std::vector<Velto::GameObject*> all(carriers);
+    all.insert(all.end(), movers.begin(), movers.end());
+    all.push_back(ground);
+    const auto colliders = [&]()
+    {
+        std::vector<Collider2D*> out;
+        for (Velto::GameObject* object : all)
+            if (Collider2D* c = static_cast<Collider2D*>(object->FindComponentOfClass(kClassIDCollider2D)))
+                out.push_back(c);
+        return out;
+    };
+    const auto check = [&](int op)
+    {
+        const std::vector<Collider2D*> live = colliders();
+        std::set<const Rigidbody2D*> bodies;
+        for (Velto::GameObject* object : all)
+            if (Object* body = object->FindComponentOfClass(kClassIDRigidbody2D))
+                bodies.insert(static_cast<Rigidbody2D*>(body));
+        size_t found = 0;
+        for (size_t a = 0; a < live.size(); ++a)
+            for (size_t b = a + 1; b < live.size(); ++b)
+                if (const CollisionRecord2D* record = GetCollisionListener2D().FindRecord(live[a], live[b]))
+                {
+                    ++found;
+                    for (const Rigidbody2D* body : {record->rigidbodyA, record->rigidbodyB})
+                        ASSERT_TRUE(body == nullptr || bodies.count(body) != 0) << "op " << op;
+                }
+        ASSERT_EQ(found, GetCollisionListener2D().GetRecordCount()) << "op " << op;
+    };
+    // Open episodes per receiver and other collider.
+    std::set<std::pair<int, int>> open;
+    for (int op = 0; op < 3000; ++op)
+    {
+        Velto::GameObject* object = all[random() % (all.size() - 1)];
+        Velto::GameObject* mover = movers[random() % movers.size()];
+        Object* body = object->FindComponentOfClass(kClassIDRigidbody2D);
+        Collider2D* collider = static_cast<Collider2D*>(object->FindComponentOfClass(kClassIDCollider2D));
+        switch (random() % 12)
+        {
+        case 0:
+            if (body != nullptr)
+                DestroyObjectChecked(body);
+            else
+                Add<Rigidbody2D>(object);
+            break;
+        case 1:
+            if (collider != nullptr && random() % 2 == 0)
+                DestroyObjectChecked(collider);
+            else if (collider == nullptr)
+                Add<BoxCollider2D>(object);
+            break;
+        case 2:
+            if (collider != nullptr && (random() % 4 == 0 || !collider->GetEnabled()))
+                collider->SetEnabled(!collider->GetEnabled());
+            break;
+        case 3:
+            if (collider != nullptr)
+                collider->SetIsTrigger(!collider->GetIsTrigger());
+            break;
+        case 4:
+            if (random() % 4 == 0 || !object->IsSelfActive())
+                object->SetActive(!object->IsSelfActive());
+            break;
+        case 5:
+        {
+            const int to = int(random() % 3);
+            mover->GetTransform()->SetParent(to == 2 ? nullptr : carriers[size_t(to)]->GetTransform());
+            break;
+        }
+        case 6:
+        {
+            const std::vector<Collider2D*> live = colliders();
+            if (live.size() >= 2)
+            {
+                Collider2D* a = live[random() % live.size()];
+                Collider2D* b = live[random() % live.size()];
+                if (a != b)
+                    GetPhysics2DManager()->IgnoreCollision(a, b,
+                                                           !GetPhysics2DManager()->GetIgnoreCollision(a, b));
+            }
+            break;
+        }
+        case 7:
+        case 8:
+            mover->GetTransform()->SetPosition(
+                Vector3f(float(random() % 20) * 0.1F, 0.4F + float(random() % 10) * 0.1F, 0.0F));
+            break;
+        default:
+            s_Received.clear();
+            Step(1);
+            for (const Received& entry : s_Received)
+                ASSERT_NE(nullptr, Object::IDToPointer(entry.other)) << "op " << op << ": " << entry.message;
+            break;
+        }
+        check(op);
+        if (HasFatalFailure())
+            return;
+    }
+}
+// A collider destroyed on an inactive game object (so never deactivated on its way out), or
+// disabled first, takes its ignored pairs with it: none names it afterwards, the partner's own
+// release finds nothing of it, and a collider made in its memory collides.
+TEST_F(MessageTest, AColliderDestroyedWhileInactiveOrDisabledTakesItsIgnoredPairs)
+{
+    Physics2DManager& manager = *GetPhysics2DManager();
+    for (const bool inactive : {true, false})
+    {
+        SCOPED_TRACE(inactive ? "inactive game object" : "disabled collider");
+        const size_t before = manager.GetIgnoredPairCount();
+        Velto::GameObject* gone = MakeObject("gone");
+        Velto::GameObject* partner = MakeObject("partner");
+        Collider2D* goneCollider = Add<BoxCollider2D>(gone);
+        Collider2D* partnerCollider = Add<BoxCollider2D>(partner);
+        if (inactive)
+            gone->SetActive(false);
+        else
+            goneCollider->SetEnabled(false);
+        manager.IgnoreCollision(goneCollider, partnerCollider, true);
+        ASSERT_EQ(before + 1, manager.GetIgnoredPairCount());
+        DestroyObjectChecked(goneCollider);
+        EXPECT_EQ(before, manager.GetIgnoredPairCount());
+        gone->SetActive(true);
+        Collider2D* successor = Add<BoxCollider2D>(gone);
+        EXPECT_FALSE(manager.GetIgnoreCollision(successor, partnerCollider));
+        DestroyGameObjectHierarchy(*partner);
+        EXPECT_EQ(before, manager.GetIgnoredPairCount());
+        DestroyGameObjectHierarchy(*gone);
+    }
 }
 } // namespace physics2d_test

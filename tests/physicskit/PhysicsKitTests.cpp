@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -1577,4 +1578,197 @@ TEST_F(PhysicsKitTest, ReleasedTouchingActorsLeaveWithoutAnEndAndTheirSuccessors
     scene->simulate(0.02F);
     EXPECT_TRUE(log.events.empty());
     scene->setUserContactReport(nullptr);
+}
+
+namespace
+{
+struct TriggerEventLog : NxUserTriggerReport
+{
+    struct Event
+    {
+        const NxShape* trigger;
+        const NxShape* other;
+        uint32_t status;
+        bool operator==(const Event& e) const
+        {
+            return trigger == e.trigger && other == e.other && status == e.status;
+        }
+    };
+    std::vector<Event> events;
+    void onTrigger(NxShape& trigger, NxShape& other, uint32_t status) override
+    {
+        events.push_back({&trigger, &other, status});
+    }
+};
+} // namespace
+
+// Shapes released between steps while their trigger pairs overlap, and shapes made in their place
+// before the step (at their addresses, as the allocator hands them back): the new pairs enter,
+// nothing is told of the released ones, and pairs the release did not touch stay.
+TEST_F(PhysicsKitTest, ShapesMadeWhereReleasedOnesWereEnterTheirTriggersAfresh)
+{
+    TriggerEventLog log;
+    scene->setUserTriggerReport(&log);
+    const auto zone = [this](float x)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(1, 1, 1);
+        box.shapeFlags = NX_TRIGGER_ENABLE | NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE;
+        NxActorDesc actor;
+        actor.globalPose.t = NxVec3(x, 0, 0);
+        actor.shapes.push_back(&box);
+        return scene->createActor(actor);
+    };
+    const auto ball = [this](float x)
+    {
+        NxActor* actor = DynamicSphere(NxVec3(x, 0, 0), 0.25F);
+        actor->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+        return actor;
+    };
+    NxActor* stayingZone = zone(10.0F);
+    NxActor* stayingBall = ball(10.0F);
+    NxActor* trigger = zone(0.0F);
+    NxActor* other = ball(0.0F);
+    scene->simulate(0.02F);
+    log.events.clear();
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        // Even rounds replace the ball, odd ones the trigger; the last two first try a step of
+        // negative time, which does nothing.
+        const bool replaceTrigger = round % 2 == 1;
+        NxActor*& gone = replaceTrigger ? trigger : other;
+        const NxShape* goneShape = gone->getShapes()[0];
+        scene->releaseActor(*gone);
+        gone = replaceTrigger ? zone(0.0F) : ball(0.0F);
+        if (round >= 2)
+            scene->simulate(-1.0F);
+        scene->simulate(0.02F);
+        // The other pair first: it comes earlier in the scene.
+        const std::vector<TriggerEventLog::Event> expected{
+            {stayingZone->getShapes()[0], stayingBall->getShapes()[0], NX_TRIGGER_ON_STAY},
+            {trigger->getShapes()[0], other->getShapes()[0], NX_TRIGGER_ON_ENTER}};
+        EXPECT_TRUE(log.events == expected)
+            << log.events.size() << " events; the released shape's memory "
+            << (goneShape == gone->getShapes()[0] ? "was" : "was not") << " taken again";
+        log.events.clear();
+        scene->simulate(0.02F);
+        EXPECT_EQ(log.events.size(), 2u);
+        for (const TriggerEventLog::Event& e : log.events)
+            EXPECT_EQ(e.status, uint32_t(NX_TRIGGER_ON_STAY));
+        log.events.clear();
+    }
+    scene->setUserTriggerReport(nullptr);
+}
+
+// Random making and releasing of actors and shapes, trigger flags turned on and off and pairs
+// ignored among overlapping bodies: the scene's ignored and trigger pairs name live shapes only,
+// and every trigger report names live shapes.
+TEST_F(PhysicsKitTest, RandomChangesLeaveIgnoredAndTriggerPairsOfLiveShapesOnly)
+{
+    struct LiveCheck : NxUserTriggerReport
+    {
+        std::set<const NxShape*>* live = nullptr;
+        int bad = 0;
+        int reports = 0;
+        void onTrigger(NxShape& trigger, NxShape& other, uint32_t) override
+        {
+            ++reports;
+            bad += live->count(&trigger) == 0 || live->count(&other) == 0;
+        }
+    } log;
+    std::set<const NxShape*> live;
+    log.live = &live;
+    scene->setUserTriggerReport(&log);
+    std::mt19937 random(199);
+    std::vector<NxActor*> actors;
+    const auto refresh = [&]()
+    {
+        live.clear();
+        for (NxActor* actor : actors)
+            for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
+                live.insert(actor->getShapes()[i]);
+    };
+    const auto shapeOf = [&](NxActor* actor, float size)
+    {
+        NxBoxShapeDesc box;
+        box.dimensions = NxVec3(size, size, size);
+        box.localPose.t = NxVec3(float(random() % 3) * 0.3F, 0, 0);
+        if (random() % 3 == 0)
+            box.shapeFlags =
+                NX_TRIGGER_ENABLE | NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE;
+        return actor->createShape(box);
+    };
+    for (int op = 0; op < 4000; ++op)
+    {
+        refresh();
+        const std::vector<const NxShape*> shapes(live.begin(), live.end());
+        NxActor* actor = actors.empty() ? nullptr : actors[random() % actors.size()];
+        int kind = int(random() % 8);
+        if (kind < 2 && actors.size() >= 40)
+            kind = 2;
+        switch (kind)
+        {
+        case 0:
+        case 1:
+        {
+            NxActor* made =
+                random() % 2 ? DynamicSphere(NxVec3(float(random() % 4) * 0.5F, 0, 0), 0.4F)
+                             : StaticBox(NxVec3(float(random() % 4) * 0.5F, 0, 0), NxVec3(0.5F, 0.5F, 0.5F));
+            if (made->isDynamic())
+                made->raiseBodyFlag(NX_BF_DISABLE_GRAVITY);
+            actors.push_back(made);
+            break;
+        }
+        case 2:
+            if (actor != nullptr)
+            {
+                scene->releaseActor(*actor);
+                actors.erase(std::find(actors.begin(), actors.end(), actor));
+            }
+            break;
+        case 3:
+            if (actor != nullptr && actor->getNbShapes() > 1)
+                actor->releaseShape(*actor->getShapes()[random() % actor->getNbShapes()]);
+            else if (actor != nullptr)
+                shapeOf(actor, 0.3F);
+            break;
+        case 4:
+            if (!shapes.empty())
+            {
+                NxShape* shape = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                const bool trigger = (shape->getFlags() & NX_TRIGGER_ENABLE) != 0;
+                shape->setFlag(NX_TRIGGER_ENABLE, !trigger);
+                shape->setFlag(NX_TRIGGER_ON_ENTER | NX_TRIGGER_ON_STAY | NX_TRIGGER_ON_LEAVE, true);
+            }
+            break;
+        case 5:
+            if (!shapes.empty())
+            {
+                NxShape* a = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                NxShape* b = const_cast<NxShape*>(shapes[random() % shapes.size()]);
+                scene->setShapePairFlags(*a, *b, scene->getShapePairFlags(*a, *b) ^ 1u);
+            }
+            break;
+        default:
+            scene->simulate(0.02F);
+            refresh();
+            for (const auto& pair : scene->getData().triggerPairs)
+                ASSERT_TRUE(live.count(pair.first) != 0 && live.count(pair.second) != 0) << "op " << op;
+            break;
+        }
+        refresh();
+        const physicskit::SceneData& data = scene->getData();
+        size_t ignored = 0;
+        for (auto a = live.begin(); a != live.end(); ++a)
+            for (auto b = a; b != live.end(); ++b)
+                ignored +=
+                    scene->getShapePairFlags(*const_cast<NxShape*>(*a), *const_cast<NxShape*>(*b)) & 1u;
+        ASSERT_EQ(ignored, data.ignoredPairs.size()) << "op " << op;
+        for (const auto& pair : data.ignoredPairs)
+            ASSERT_TRUE(live.count(pair.first) != 0 && live.count(pair.second) != 0) << "op " << op;
+        ASSERT_EQ(log.bad, 0) << "op " << op;
+    }
+    EXPECT_GT(log.reports, 100);
+    scene->setUserTriggerReport(nullptr);
 }
