@@ -1017,6 +1017,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Own = new StatProfile(DeviceModel(), DeviceIdentifier());
                 Log("Created a new profile" + LineEnd);
             }
+            if (Own != null && ProfileDescent.Dropped(Own))
+                Debug.LogWarning("ProfileStore: the tally of installs in " + OwnPath() + " is past what is kept or " +
+                                 "damaged; it starts again from the values, and a merge with a copy changed " +
+                                 "elsewhere goes by the versions the two share, which may not keep every coin");
             if (Own != null && (own.Count > 0 || Own == recovered))
                 ProfileDescent.Settle(Own);
             Log("Own profile ready" + LineEnd);

@@ -706,6 +706,39 @@ namespace GameChecks
 
         }
 
+        // A cache cleared at every start makes a new install each time, till the tally is past what is
+        // kept and starts again from the values: the installs it counted are not counted again on top.
+        public static void TallyCap(CheckTable table)
+        {
+            foreach (int starts in new[] {50, 100})
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(10);
+                installs.Start(1, true);
+                installs.Save(0);
+                for (int start = 0; start < starts; start++)
+                {
+                    installs.Start(0, true);
+                    installs.s.store.synced = Path.Combine(installs.s.root, "cleared-cache-" + start);
+                    installs.s.Restart();
+                    foreach (StatField field in StatProfile.Fields)
+                    {
+                        if (field.rule == StatReadRule.Sum)
+                            field.setOwn(installs.s.Own, field.getOwn(installs.s.Own) + 1);
+                    }
+                    installs.s.store.Save();
+                }
+                installs.Start(1, true);
+                installs.Save(50);
+                installs.Start(0, true);
+                installs.Save(0);
+                table.Int(starts + " starts with a cleared cache, then another install gains 50",
+                          Installs.Coins(installs.Cloud), 10 + starts + 50);
+                installs.s.Clear();
+            }
+        }
+
         // Schedules `from` to `from + schedules - 1`, two groups of 25 making the 50, so that neither
         // group runs long on a busy machine.
         public static void Schedules(CheckTable table, int from, int schedules)
