@@ -745,6 +745,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     field.setOwn(merged, tally.Value(field.tag));
             }
         }
+        // Merged by the line, a copy of tallied ones counts from the merged values; marked so, it never
+        // pairs with a tally that counts from nothing, whose installs' changes those values already hold.
+        if (tally == null && (mineTally != null || theirsTally != null))
+            tally = Tally.StartingFrom(merged, true);
         if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;
         if (agreed == null && !tallied && SameValues(merged, theirs))

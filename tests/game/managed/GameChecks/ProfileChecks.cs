@@ -704,6 +704,31 @@ namespace GameChecks
                 installs.s.Clear();
             }
 
+            // A sandbox copied whole, install id and all, into a second install: the two copies of the one id
+            // gain 20 and 30 from 10 offline and merge by their line; the merge then meets the second's copy
+            // again, whose tally counts from nothing, and keeps both gains.
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(10);
+                foreach (string folder in new[] {"local", "synced"})
+                {
+                    Directory.CreateDirectory(Path.Combine(installs.s.root, "install1-" + folder));
+                    foreach (string file in Directory.GetFiles(Path.Combine(installs.s.root, "install0-" + folder)))
+                        File.Copy(file, Path.Combine(installs.s.root, "install1-" + folder, Path.GetFileName(file)));
+                }
+                installs.Start(0, false);
+                installs.Save(20);
+                installs.Start(1, false);
+                installs.Save(30);
+                installs.Start(1, true);
+                installs.Save(0);
+                installs.Start(0, true);
+                installs.Save(0);
+                table.Int("one install id in two sandboxes, each gaining offline", installs.Settle(), 60);
+                installs.s.Clear();
+            }
+
         }
 
         // A cache cleared at every start makes a new install each time, till the tally is past what is
