@@ -836,6 +836,57 @@ namespace GameChecks
             s.Clear();
         }
 
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "mkfifo")]
+        private static extern int mkfifo(string path, int mode);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "open")]
+        private static extern int open(string path, int flags);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "close")]
+        private static extern int close(int descriptor);
+
+        // Something other than a file in the own file's place (a FIFO, a link to a device) is set aside
+        // without the start waiting on it, and the start goes on from the whole cloud copy. A FIFO's
+        // watcher lets a start held on it go, so that a fault fails the check instead of hanging it.
+        public static void NotFiles(CheckTable table)
+        {
+            foreach (string kind in new[] {"a FIFO", "a link to /dev/zero"})
+            {
+                ProfileScene s = new ProfileScene(true);
+                s.PutOwn(s.store.cloud, 77, 5, null);
+                string local = s.Local(s.store.OwnFileName());
+                bool fifo = kind == "a FIFO";
+                if ((fifo ? mkfifo(local, 0x180) : symlink("/dev/zero", local)) != 0)
+                {
+                    table.Bool(kind + " can be made", false, true);
+                    s.Clear();
+                    continue;
+                }
+                bool started = false;
+                System.Threading.Thread watcher = new System.Threading.Thread(() =>
+                {
+                    // O_WRONLY | O_NONBLOCK opens only while a reader waits on the FIFO.
+                    while (!System.Threading.Volatile.Read(ref started))
+                    {
+                        int descriptor = open(local, 1 | 0x800);
+                        if (descriptor >= 0)
+                            close(descriptor);
+                        System.Threading.Thread.Sleep(5);
+                    }
+                });
+                if (fifo)
+                    watcher.Start();
+                s.store.Sync();
+                System.Threading.Volatile.Write(ref started, true);
+                if (fifo)
+                    watcher.Join();
+                table.Equal(kind + " in the own file's place: coins, kept aside",
+                            s.Own.ownCurrency + " " + File.Exists(local + ProfileStore.BadSuffix),
+                            "77 True");
+                s.Clear();
+            }
+        }
+
         private static bool IsLink(string path)
         {
             return (File.GetAttributes(path) & FileAttributes.ReparsePoint) != 0;
