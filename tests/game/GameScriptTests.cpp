@@ -320,6 +320,26 @@ TEST(GameLoggingTest, TheProfileStoreNamesAFileItCannotReadOnce)
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
+// A tally of installs past what is kept starts again and says so, and no install's coins count twice.
+TEST(GameLoggingTest, TheProfileStoreSaysATallyPastWhatIsKeptStartsAgain)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileTallyCap"));
+    EXPECT_LE(1, capture.CountLog(kLogTypeWarning, "the tally of installs in ")) << capture.console();
+    EXPECT_EQ(capture.CountLog(kLogTypeWarning, "the tally of installs in "),
+              capture.CountLog(kLogTypeWarning, ""))
+        << capture.console();
+}
+
+// A FIFO or a device link in the own file's place is set aside as damaged, once each, with a warning.
+TEST(GameLoggingTest, TheProfileStoreSetsAsideWhatIsNotAFileWithoutWaitingOnIt)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileNotFiles"));
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "ProfileStore: the profile ")) << capture.console();
+    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)
 {
     mono_test::MonoLogCapture capture;

@@ -18,7 +18,9 @@ using System.Text;
 // of each summed statistic ("ID:COUNT:" then tag=value pairs). A copy whose every install counts no
 // more versions than another's is one that other copy was built on, and two copies that both went on
 // add each install's change from the copy that counts more of its versions. Older lines have no tally
-// and still read and merge by the line alone.
+// and still read and merge by the line alone. A tally grown past its longest text (many installs, each
+// cleared cache making a new one) starts again from the values ("r!:"): its values hold changes other
+// copies still count apart, so it is the same root only as a tally that starts from the same values.
 public static class ProfileDescent
 {
     public const int MaxVersions = 32;
@@ -63,7 +65,7 @@ public static class ProfileDescent
     // values.
     public static void Settle(StatProfile record)
     {
-        Tally tally = ReadTally(record) ?? Tally.StartingFrom(record);
+        Tally tally = ReadTally(record) ?? Tally.StartingFrom(record, Dropped(record));
         record.Descent = Format(ValuesCrc(record), Lineage(record)) + tally.Text();
     }
 
@@ -78,7 +80,7 @@ public static class ProfileDescent
             return;
         // A record never written (a first start) counts from nothing, so its first changes are its own.
         if (tally == null)
-            tally = record.Descent != null ? Tally.StartingFrom(record) : new Tally();
+            tally = record.Descent != null ? Tally.StartingFrom(record, Dropped(record)) : new Tally();
         tally.Count(record, install);
         if (line != null)
             line.RemoveAt(0);
@@ -96,6 +98,14 @@ public static class ProfileDescent
         if (at < 0 || text.Length - at > MaxTallyLength)
             return null;
         return Tally.Parse(text.Substring(at + 3));
+    }
+
+    // Whether the copy carries a tally that cannot be read (past its longest text or damaged).
+    public static bool Dropped(StatProfile record)
+    {
+        string text = record.Descent;
+        return text != null && text.IndexOf(" " + TallyMark + " ", StringComparison.Ordinal) >= 0 &&
+               ReadTally(record) == null;
     }
 
     // The versions this install has made in the copy's history.
@@ -200,10 +210,13 @@ public sealed class Tally
 {
     public SortedDictionary<int, int> root = new SortedDictionary<int, int>();
     public SortedDictionary<uint, TallyEntry> installs = new SortedDictionary<uint, TallyEntry>();
+    // Started again from the values of a copy whose tally was dropped.
+    public bool restarted;
 
-    public static Tally StartingFrom(StatProfile record)
+    public static Tally StartingFrom(StatProfile record, bool restarted)
     {
         Tally tally = new Tally();
+        tally.restarted = restarted;
         foreach (StatField field in StatProfile.Fields)
         {
             int value = field.getOwn(record);
@@ -268,7 +281,9 @@ public sealed class Tally
     // start, offline) counts from whatever the other started from.
     public bool SameRoot(Tally other)
     {
-        if (root.Count == 0 || other.root.Count == 0)
+        if (restarted != other.restarted)
+            return false;
+        if (!restarted && (root.Count == 0 || other.root.Count == 0))
             return true;
         if (root.Count != other.root.Count)
             return false;
@@ -297,6 +312,7 @@ public sealed class Tally
     {
         Tally merged = new Tally();
         merged.root = new SortedDictionary<int, int>(mine.root.Count > 0 ? mine.root : theirs.root);
+        merged.restarted = mine.restarted;
         foreach (Tally side in new[] {mine, theirs})
         {
             foreach (KeyValuePair<uint, TallyEntry> pair in side.installs)
@@ -311,7 +327,7 @@ public sealed class Tally
 
     public string Text()
     {
-        StringBuilder text = new StringBuilder(" | ").Append("r:");
+        StringBuilder text = new StringBuilder(" | ").Append(restarted ? "r!:" : "r:");
         Pairs(text, root);
         foreach (KeyValuePair<uint, TallyEntry> pair in installs)
         {
@@ -339,10 +355,12 @@ public sealed class Tally
     public static Tally Parse(string text)
     {
         string[] tokens = text.Split(' ');
-        if (tokens.Length < 1 || !tokens[0].StartsWith("r:", StringComparison.Ordinal))
+        if (tokens.Length < 1 || !(tokens[0].StartsWith("r:", StringComparison.Ordinal) ||
+                                   tokens[0].StartsWith("r!:", StringComparison.Ordinal)))
             return null;
         Tally tally = new Tally();
-        if (!ParsePairs(tokens[0].Substring(2), tally.root))
+        tally.restarted = tokens[0][1] == '!';
+        if (!ParsePairs(tokens[0].Substring(tally.restarted ? 3 : 2), tally.root))
             return null;
         for (int i = 1; i < tokens.Length; i++)
         {

@@ -476,7 +476,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         installCount = 0;
         try
         {
-            string[] words = path != null && File.Exists(path) ? File.ReadAllText(path).Trim().Split(' ') : new string[0];
+            string[] words = path != null && File.Exists(path) ? fileEncoding.GetString(ReadNow(path, 256)).Trim().Split(' ') : new string[0];
             uint kept;
             if (words.Length == 2 &&
                 uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
@@ -615,7 +615,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         {
             if (File.Exists(marker))
             {
-                foreach (string line in File.ReadAllLines(marker))
+                foreach (string line in fileEncoding.GetString(ReadNow(marker, MaxFileBytes)).Split('\n'))
                 {
                     if (line.Length > 0 && !paths.Contains(line))
                         paths.Add(line);
@@ -745,6 +745,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     field.setOwn(merged, tally.Value(field.tag));
             }
         }
+        // Merged by the line, a copy of tallied ones counts from the merged values; marked so, it never
+        // pairs with a tally that counts from nothing, whose installs' changes those values already hold.
+        if (tally == null && (mineTally != null || theirsTally != null))
+            tally = Tally.StartingFrom(merged, true);
         if (agreed == null && !tallied && SameValues(merged, mine))
             return CloudRelation.Behind;
         if (agreed == null && !tallied && SameValues(merged, theirs))
@@ -911,6 +915,62 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     [DllImport("__Internal", EntryPoint = "strerror")]
     private static extern IntPtr NativeErrorText(int error);
 
+    [DllImport("__Internal", EntryPoint = "open", SetLastError = true)]
+    private static extern int NativeOpen(string path, int flags);
+
+    [DllImport("__Internal", EntryPoint = "read", SetLastError = true)]
+    private static extern IntPtr NativeRead(int descriptor, byte[] buffer, IntPtr count);
+
+    [DllImport("__Internal", EntryPoint = "close")]
+    private static extern int NativeClose(int descriptor);
+
+    private const int Interrupted = 4;
+
+    // O_RDONLY | O_NONBLOCK | O_CLOEXEC: a FIFO in a saved file's place must not hold the start.
+    private const int OpenToReadNow = 0x800 | 0x80000;
+    private const int NoSuchFile = 2;
+
+    // The file's bytes, at most `limit` + 1 of them, read without waiting on a FIFO (which reads as
+    // empty) or a device (which reads past the limit); throws FileNotFoundException when it is not
+    // there and IOException when the open or a read fails.
+    private static byte[] ReadNow(string path, long limit)
+    {
+        int descriptor = NativeOpen(path, OpenToReadNow);
+        if (descriptor < 0)
+        {
+            if (Marshal.GetLastWin32Error() == NoSuchFile)
+                throw new FileNotFoundException("no such file", path);
+            // The runtime's own open again, for the error in its words (which the log has always given).
+            return File.ReadAllBytes(path);
+        }
+        try
+        {
+            using (MemoryStream memory = new MemoryStream())
+            {
+                byte[] chunk = new byte[8192];
+                while (memory.Length <= limit)
+                {
+                    long read = (long)NativeRead(descriptor, chunk, (IntPtr)chunk.Length);
+                    if (read < 0)
+                    {
+                        int error = Marshal.GetLastWin32Error();
+                        if (error == Interrupted)
+                            continue;
+                        throw new IOException(Marshal.PtrToStringAnsi(NativeErrorText(error)));
+                    }
+                    if (read == 0)
+                        break;
+                    memory.Write(chunk, 0, (int)read);
+                }
+                return memory.ToArray();
+            }
+        }
+        finally
+        {
+            NativeClose(descriptor);
+        }
+    }
+
     // Sends the file's bytes to the disk: 0 once the disk has them, else the error number. The
     // runtime's own Flush(true) drops the result of the fsync it makes.
     protected virtual int SyncToDisk(FileStream file)
@@ -1017,6 +1077,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 Own = new StatProfile(DeviceModel(), DeviceIdentifier());
                 Log("Created a new profile" + LineEnd);
             }
+            if (Own != null && ProfileDescent.Dropped(Own))
+                Debug.LogWarning("ProfileStore: the tally of installs in " + OwnPath() + " is past what is kept or " +
+                                 "damaged; it starts again from the values, and a merge with a copy changed " +
+                                 "elsewhere goes by the versions the two share, which may not keep every coin");
             if (Own != null && (own.Count > 0 || Own == recovered))
                 ProfileDescent.Settle(Own);
             Log("Own profile ready" + LineEnd);
@@ -1541,14 +1605,13 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         byte[] bytes;
         try
         {
-            long length = new FileInfo(path).Length;
-            if (length > MaxFileBytes)
+            bytes = ReadNow(path, MaxFileBytes);
+            if (bytes.Length > MaxFileBytes)
             {
-                Log("Too large to be a profile (" + length + " bytes): " + path + LineEnd);
+                Log("Too large to be a profile (over " + MaxFileBytes + " bytes): " + path + LineEnd);
                 damage = ProfileDamage.Unreadable;
                 return null;
             }
-            bytes = File.ReadAllBytes(path);
         }
         catch (FileNotFoundException)
         {

@@ -78,6 +78,8 @@ namespace GameChecks
                 case "ProfileDescents": ProfileChecks.Descents(table); break;
                 case "ProfileSchedules": ProfileChecks.Schedules(table); break;
                 case "ProfileSchedulesMore": ProfileChecks.Schedules(table, 25, 25); break;
+                case "ProfileTallyCap": ProfileChecks.TallyCap(table); break;
+                case "ProfileNotFiles": ProfileChecks.NotFiles(table); break;
                 case "ProfileRefusedReads": ProfileChecks.RefusedReads(table); break;
                 case "ProfileReads": ProfileChecks.Reads(table); break;
                 case "ProfileApply": ProfileChecks.Apply(table); break;

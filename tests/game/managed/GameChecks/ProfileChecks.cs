@@ -704,6 +704,64 @@ namespace GameChecks
                 installs.s.Clear();
             }
 
+            // A sandbox copied whole, install id and all, into a second install: the two copies of the one id
+            // gain 20 and 30 from 10 offline and merge by their line; the merge then meets the second's copy
+            // again, whose tally counts from nothing, and keeps both gains.
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(10);
+                foreach (string folder in new[] {"local", "synced"})
+                {
+                    Directory.CreateDirectory(Path.Combine(installs.s.root, "install1-" + folder));
+                    foreach (string file in Directory.GetFiles(Path.Combine(installs.s.root, "install0-" + folder)))
+                        File.Copy(file, Path.Combine(installs.s.root, "install1-" + folder, Path.GetFileName(file)));
+                }
+                installs.Start(0, false);
+                installs.Save(20);
+                installs.Start(1, false);
+                installs.Save(30);
+                installs.Start(1, true);
+                installs.Save(0);
+                installs.Start(0, true);
+                installs.Save(0);
+                table.Int("one install id in two sandboxes, each gaining offline", installs.Settle(), 60);
+                installs.s.Clear();
+            }
+
+        }
+
+        // A cache cleared at every start makes a new install each time, till the tally is past what is
+        // kept and starts again from the values: the installs it counted are not counted again on top.
+        public static void TallyCap(CheckTable table)
+        {
+            foreach (int starts in new[] {50, 100})
+            {
+                Installs installs = new Installs();
+                installs.Start(0, true);
+                installs.Save(10);
+                installs.Start(1, true);
+                installs.Save(0);
+                for (int start = 0; start < starts; start++)
+                {
+                    installs.Start(0, true);
+                    installs.s.store.synced = Path.Combine(installs.s.root, "cleared-cache-" + start);
+                    installs.s.Restart();
+                    foreach (StatField field in StatProfile.Fields)
+                    {
+                        if (field.rule == StatReadRule.Sum)
+                            field.setOwn(installs.s.Own, field.getOwn(installs.s.Own) + 1);
+                    }
+                    installs.s.store.Save();
+                }
+                installs.Start(1, true);
+                installs.Save(50);
+                installs.Start(0, true);
+                installs.Save(0);
+                table.Int(starts + " starts with a cleared cache, then another install gains 50",
+                          Installs.Coins(installs.Cloud), 10 + starts + 50);
+                installs.s.Clear();
+            }
         }
 
         // Schedules `from` to `from + schedules - 1`, two groups of 25 making the 50, so that neither
@@ -776,6 +834,57 @@ namespace GameChecks
                         "True 0 True");
             File.Delete(local);
             s.Clear();
+        }
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "mkfifo")]
+        private static extern int mkfifo(string path, int mode);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "open")]
+        private static extern int open(string path, int flags);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "close")]
+        private static extern int close(int descriptor);
+
+        // Something other than a file in the own file's place (a FIFO, a link to a device) is set aside
+        // without the start waiting on it, and the start goes on from the whole cloud copy. A FIFO's
+        // watcher lets a start held on it go, so that a fault fails the check instead of hanging it.
+        public static void NotFiles(CheckTable table)
+        {
+            foreach (string kind in new[] {"a FIFO", "a link to /dev/zero"})
+            {
+                ProfileScene s = new ProfileScene(true);
+                s.PutOwn(s.store.cloud, 77, 5, null);
+                string local = s.Local(s.store.OwnFileName());
+                bool fifo = kind == "a FIFO";
+                if ((fifo ? mkfifo(local, 0x180) : symlink("/dev/zero", local)) != 0)
+                {
+                    table.Bool(kind + " can be made", false, true);
+                    s.Clear();
+                    continue;
+                }
+                bool started = false;
+                System.Threading.Thread watcher = new System.Threading.Thread(() =>
+                {
+                    // O_WRONLY | O_NONBLOCK opens only while a reader waits on the FIFO.
+                    while (!System.Threading.Volatile.Read(ref started))
+                    {
+                        int descriptor = open(local, 1 | 0x800);
+                        if (descriptor >= 0)
+                            close(descriptor);
+                        System.Threading.Thread.Sleep(5);
+                    }
+                });
+                if (fifo)
+                    watcher.Start();
+                s.store.Sync();
+                System.Threading.Volatile.Write(ref started, true);
+                if (fifo)
+                    watcher.Join();
+                table.Equal(kind + " in the own file's place: coins, kept aside",
+                            s.Own.ownCurrency + " " + File.Exists(local + ProfileStore.BadSuffix),
+                            "77 True");
+                s.Clear();
+            }
         }
 
         private static bool IsLink(string path)
