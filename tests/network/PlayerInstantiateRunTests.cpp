@@ -31,10 +31,7 @@ protected:
 
     std::vector<std::string> Side(const std::string& role, int port) const
     {
-        const std::string home = m_Folder + "/" + role;
-        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
-        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
-        return {m_Player, "--home", home, "--frames", "20000"};
+        return net_test::SessionSide(m_Player, m_Folder, role, port);
     }
 };
 } // namespace
