@@ -29,6 +29,7 @@
 
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
+#include "tests/network/LoopbackSockets.h"
 #include "tests/support/ChildRun.h"
 
 namespace
@@ -36,25 +37,8 @@ namespace
 const uint8_t kMagic[4] = {'V', 'P', 'K', 'P'};
 const size_t kHeader = 5, kNonce = 16, kMac = 32;
 
-std::string Loopback(int i)
-{
-    return "127.0.0." + std::to_string(i);
-}
-
-int BoundSocket(const std::string& from)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-    {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
+using net_test::BoundSocket;
+using net_test::Loopback;
 
 sockaddr_in To(const std::string& host, uint16_t port)
 {
