@@ -30,6 +30,7 @@
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
 
 namespace
@@ -666,19 +667,10 @@ TEST(PeerSeats, AMessagePastTheLimitIsDropped)
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
 namespace
 {
-class PlayerSeatRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayerSeatRun : public net_test::SessionSceneRun
 {
 protected:
-    void SetUp() override
-    {
-        MakeSandbox("seat-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
-                    {VELTO_SESSION_SCRIPTS_DLL});
-    }
-    std::vector<std::string> Side(const std::string& role, int port) const
-    {
-        return net_test::SessionSide(m_Player, m_Folder, role, port);
-    }
+    void SetUp() override { BuildSessionScene("seat-run"); }
 };
 } // namespace
 

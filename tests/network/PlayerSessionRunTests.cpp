@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/network/LiveChild.h"
+#include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
@@ -16,20 +17,10 @@ using test_support::LinesWith;
 
 namespace
 {
-class PlayerSessionRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayerSessionRun : public net_test::SessionSceneRun
 {
 protected:
-    void SetUp() override
-    {
-        MakeSandbox("session-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
-                    {VELTO_SESSION_SCRIPTS_DLL});
-    }
-
-    std::vector<std::string> Side(const std::string& role, int port) const
-    {
-        return net_test::SessionSide(m_Player, m_Folder, role, port);
-    }
+    void SetUp() override { BuildSessionScene("session-run"); }
 };
 } // namespace
 
