@@ -143,48 +143,29 @@ enum LoadResult
 
 LoadResult LoadDomain(const std::string& path, UserDefaults::Domain& domain, std::string& error)
 {
-    // Not blocking: a FIFO in the file's place must not hold the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::string bytes;
+    std::string reason;
+    switch (ReadSavedFile(path, &bytes, kMaxPropertyListBytes, &reason))
     {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return kLoadMissing;
-        error = ErrnoText("Cannot open preferences file", path) + kCannotReadNote;
-        return kLoadCannotRead;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-    {
-        error = ErrnoText("Cannot read preferences file", path) + kCannotReadNote;
-        close(fd);
-        return kLoadCannotRead;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        close(fd);
+    case kSavedFileMissing:
+        return kLoadMissing;
+    case kSavedFileNotAFile:
         error = "Preferences file \"" + path + "\" is not a regular file";
         return kLoadDamaged;
-    }
-    std::string bytes;
-    char buffer[16384];
-    for (;;)
+    case kSavedFileCannotRead:
     {
-        const ssize_t count = read(fd, buffer, sizeof(buffer));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-        {
-            error = ErrnoText("Cannot read preferences file", path) + kCannotReadNote;
-            close(fd);
-            return kLoadCannotRead;
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(count));
-        if (bytes.size() > kMaxPropertyListBytes)
-            break;
+        // The reason is "<what> '<path>': <error>"; a refused look-up counts as a read.
+        const bool open = reason.compare(0, 12, "Cannot open ") == 0;
+        const std::string::size_type cause = reason.find("': ", reason.find('\'') + 1 + path.size());
+        error = std::string(open ? "Cannot open" : "Cannot read") + " preferences file \"" + path +
+                "\": " + reason.substr(cause == std::string::npos ? reason.size() : cause + 3) +
+                kCannotReadNote;
+        return kLoadCannotRead;
     }
-    close(fd);
+    case kSavedFileTooLarge: // what was read is taken for damage below
+    case kSavedFileRead:
+        break;
+    }
 
     plist_t parsed = nullptr;
     const PropertyListReadResult result = ReadPropertyListDictionary(bytes, &parsed);

@@ -36,20 +36,14 @@
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "bench/support/BenchBrief.h"
+#include "bench/support/BenchClock.h"
+#include "tests/network/LoopbackSockets.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string Loopback(int i)
-{
-    return "127.0.0." + std::to_string(i);
-}
+using net_test::Loopback;
 
 bool Has(Peer& peer, int id)
 {

@@ -24,30 +24,15 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "bench/support/BenchClock.h"
+#include "tests/network/LoopbackSockets.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string Loopback(int i)
-{
-    return "127.0.0." + std::to_string(i);
-}
-
-int BoundSocket(const std::string& from)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    return fd;
-}
+using net_test::BoundSocket;
+using net_test::Loopback;
 
 sockaddr_in Server(uint16_t port)
 {

@@ -16,6 +16,7 @@
 #include "tests/game/LogFaults.h"
 #include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/RefusedFileRun.h"
 
 #if defined(VELTO_GAME_APP_DIR)
 using test_support::ChildRun;
@@ -133,12 +134,7 @@ protected:
     {
         std::vector<std::string> args = {"/usr/bin/env"};
         if (call != nullptr)
-        {
-            args.push_back("LD_PRELOAD=" VELTO_REFUSE_IO_SHIM);
-            args.push_back("VELTO_REFUSE_IO_PATHS=" + Preferences());
-            args.push_back(std::string("VELTO_REFUSE_IO_CALL=") + call);
-            args.push_back(std::string("VELTO_REFUSE_IO_ERRNO=") + error);
-        }
+            args = test_support::RefuseIoEnv(Preferences(), "VELTO_REFUSE_IO_CALL", call, error);
         const std::vector<std::string> player = {m_Player,     "--frames",    std::to_string(frames),
                                                  "--fixed-dt", "0.0166667",   "--home",
                                                  Home(),       "--device-id", game_test::kSeededDevice};
@@ -236,28 +232,13 @@ TEST_F(PreferencesRefusedPlayerRun, EveryRefusalOfTheOpenOrAReadLeavesTheFileWho
 // disk, renamed over the file): the run says they could not be saved and the file stays whole.
 TEST_F(PreferencesRefusedPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousFileWhole)
 {
-    const struct
-    {
-        const char* step;
-        const char* error;
-    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
-    for (const auto& c : kCases)
+    for (const auto& c : test_support::kRefusedSaveSteps)
     {
         SCOPED_TRACE(std::string(c.step) + " " + c.error);
-        std::vector<std::string> args = {"/usr/bin/env",
-                                         "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
-                                         "VELTO_REFUSE_IO_PATHS=" + Preferences(),
-                                         std::string("VELTO_REFUSE_IO_SAVE=") + c.step,
-                                         std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
-                                         m_Player,
-                                         "--frames",
-                                         "120",
-                                         "--fixed-dt",
-                                         "0.0166667",
-                                         "--home",
-                                         Home(),
-                                         "--device-id",
-                                         game_test::kSeededDevice};
+        const std::vector<std::string> args =
+            test_support::RefuseIoArgs(Preferences(), "VELTO_REFUSE_IO_SAVE", c.step, c.error,
+                                       {m_Player, "--frames", "120", "--fixed-dt", "0.0166667", "--home",
+                                        Home(), "--device-id", game_test::kSeededDevice});
         const ChildRun refused = test_support::RunChild(game_test::WithLogScreen(args));
         ASSERT_EQ(0, refused.status) << refused.output;
         EXPECT_LE(1u, test_support::CountOf(refused.output, "Player preferences could not be saved: "))

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -95,5 +97,16 @@ inline void ExpectInOrder(const std::string& output, const std::vector<std::stri
     EXPECT_EQ(next, expected.size()) << "missing \"" << (next < expected.size() ? expected[next] : "")
                                      << "\" in\n"
                                      << output;
+}
+
+// The Player's arguments for one side of a session scene: a home of its own under folder, with
+// the role file in its documents folder.
+inline std::vector<std::string> SessionSide(const std::string& player, const std::string& folder,
+                                            const std::string& role, int port)
+{
+    const std::string home = folder + "/" + role;
+    EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
+    std::ofstream(home + "/Documents/session.txt") << role << " " << port;
+    return {player, "--home", home, "--frames", "20000"};
 }
 } // namespace net_test

@@ -29,6 +29,8 @@
 
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
+#include "tests/network/LoopbackSockets.h"
+#include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
 
 namespace
@@ -36,25 +38,8 @@ namespace
 const uint8_t kMagic[4] = {'V', 'P', 'K', 'P'};
 const size_t kHeader = 5, kNonce = 16, kMac = 32;
 
-std::string Loopback(int i)
-{
-    return "127.0.0." + std::to_string(i);
-}
-
-int BoundSocket(const std::string& from)
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &a.sin_addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
-    {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
+using net_test::BoundSocket;
+using net_test::Loopback;
 
 sockaddr_in To(const std::string& host, uint16_t port)
 {
@@ -682,22 +667,10 @@ TEST(PeerSeats, AMessagePastTheLimitIsDropped)
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
 namespace
 {
-class PlayerSeatRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayerSeatRun : public net_test::SessionSceneRun
 {
 protected:
-    void SetUp() override
-    {
-        MakeSandbox("seat-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
-                    {VELTO_SESSION_SCRIPTS_DLL});
-    }
-    std::vector<std::string> Side(const std::string& role, int port) const
-    {
-        const std::string home = m_Folder + "/" + role;
-        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
-        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
-        return {m_Player, "--home", home, "--frames", "20000"};
-    }
+    void SetUp() override { BuildSessionScene("seat-run"); }
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/network/LiveChild.h"
+#include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
@@ -16,7 +17,7 @@ using test_support::LinesWith;
 
 namespace
 {
-class PlayerInstantiateRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayerInstantiateRun : public net_test::SessionSceneRun
 {
 protected:
     // The build's messages: the bundle's build again, its warnings on the output.
@@ -27,14 +28,6 @@ protected:
         return test_support::RunChild({VELTO_CONTENTBUILDER_PATH, m_Folder + "/content",
                                        m_Folder + "/bundle/Data",
                                        player.substr(0, player.rfind('/')) + "/System/Library/Fonts"});
-    }
-
-    std::vector<std::string> Side(const std::string& role, int port) const
-    {
-        const std::string home = m_Folder + "/" + role;
-        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
-        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
-        return {m_Player, "--home", home, "--frames", "20000"};
     }
 };
 } // namespace

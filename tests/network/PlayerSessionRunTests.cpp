@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/network/LiveChild.h"
+#include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
@@ -16,24 +17,10 @@ using test_support::LinesWith;
 
 namespace
 {
-class PlayerSessionRun : public ::testing::Test, protected test_support::PlayerBundle
+class PlayerSessionRun : public net_test::SessionSceneRun
 {
 protected:
-    void SetUp() override
-    {
-        MakeSandbox("session-run");
-        BuildBundle(VELTO_NETWORK_TEST_CONTENT_DIR "/SessionScene", VELTO_ENGINE_DLL,
-                    {VELTO_SESSION_SCRIPTS_DLL});
-    }
-
-    // A home of its own with the role file in its documents folder.
-    std::vector<std::string> Side(const std::string& role, int port) const
-    {
-        const std::string home = m_Folder + "/" + role;
-        EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
-        std::ofstream(home + "/Documents/session.txt") << role << " " << port;
-        return {m_Player, "--home", home, "--frames", "20000"};
-    }
+    void SetUp() override { BuildSessionScene("session-run"); }
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 
 #include "Host/app/AtomicFile.h"
 #include "tests/support/ChildRun.h"
+#include "tests/support/RefusedFileRun.h"
 
 #if defined(VELTO_SERVICES_SCENES_DLL)
 using test_support::ChildRun;
@@ -125,32 +126,12 @@ TEST_F(GameCenterPlayerRun, AStateFileThatCannotBeReadIsKeptForTheNextStart)
 {
     const std::string path = Home() + "/Library/GameCenter.plist";
     const std::string whole = test_support::ReadAll(path);
-    const struct
-    {
-        const char* call;
-        const char* error;
-        const char* reason;
-    } kCases[] = {
-        {"open", "EACCES", "Cannot open '%s': Permission denied"},
-        {"open", "EMFILE", "Cannot open '%s': Too many open files"},
-        {"open", "ENFILE", "Cannot open '%s': Too many open files in system"},
-        {"open", "EIO", "Cannot open '%s': Input/output error"},
-        {"read", "EACCES", "Cannot read '%s': Permission denied"},
-        {"read", "EMFILE", "Cannot read '%s': Too many open files"},
-        {"read", "ENFILE", "Cannot read '%s': Too many open files in system"},
-        {"read", "EIO", "Cannot read '%s': Input/output error"},
-        // A first read that gives one byte, then fails; the file's look-up refused.
-        {"short", "EIO", "Cannot read '%s': Input/output error"},
-        {"stat", "EIO", "Cannot look at '%s': Input/output error"},
-        {"stat", "EACCES", "Cannot look at '%s': Permission denied"},
-    };
-    for (const auto& c : kCases)
+    for (const auto& c : test_support::kRefusedReads)
     {
         SCOPED_TRACE(std::string(c.call) + " " + c.error);
         const ChildRun refused = test_support::RunChild(
-            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
-             std::string("VELTO_REFUSE_IO_CALL=") + c.call, std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
-             m_Player, "-batchmode", "--frames", "120", "--home", Home()});
+            test_support::RefuseIoArgs(path, "VELTO_REFUSE_IO_CALL", c.call, c.error,
+                                       {m_Player, "-batchmode", "--frames", "120", "--home", Home()}));
         ASSERT_EQ(0, refused.status) << refused.output;
         char reason[512];
         snprintf(reason, sizeof(reason), c.reason, path.c_str());
@@ -181,18 +162,12 @@ TEST_F(GameCenterPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousStateWhole)
 {
     const std::string path = Home() + "/Library/GameCenter.plist";
     const std::string whole = test_support::ReadAll(path);
-    const struct
-    {
-        const char* step;
-        const char* error;
-    } kCases[] = {{"mkstemp", "EMFILE"}, {"write", "ENOSPC"}, {"fsync", "EIO"}, {"rename", "EIO"}};
-    for (const auto& c : kCases)
+    for (const auto& c : test_support::kRefusedSaveSteps)
     {
         SCOPED_TRACE(std::string(c.step) + " " + c.error);
         const ChildRun refused = test_support::RunChild(
-            {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
-             std::string("VELTO_REFUSE_IO_SAVE=") + c.step, std::string("VELTO_REFUSE_IO_ERRNO=") + c.error,
-             m_Player, "-batchmode", "--frames", "120", "--home", Home()});
+            test_support::RefuseIoArgs(path, "VELTO_REFUSE_IO_SAVE", c.step, c.error,
+                                       {m_Player, "-batchmode", "--frames", "120", "--home", Home()}));
         ASSERT_EQ(0, refused.status) << refused.output;
         EXPECT_LE(1u, test_support::CountOf(refused.output, "The Game Center state could not be saved: "))
             << refused.output;
