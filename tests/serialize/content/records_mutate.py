@@ -208,8 +208,8 @@ def main(argv):
     parser.add_argument("folders", nargs="+")
     args = parser.parse_args(argv[1:])
     folders = []
-    for spec in args.folders:
-        parts = (spec.split(",") + ["", ""])[:3]
+    for folder_entry in args.folders:
+        parts = (folder_entry.split(",") + ["", ""])[:3]
         folders.append(tuple(parts))
     ids = records_check.component_class_ids()
     work = args.work or tempfile.mkdtemp(prefix="records-mutate-")
