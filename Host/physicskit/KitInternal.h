@@ -208,8 +208,19 @@ struct AabbActorCollector : btBroadphaseAabbCallback
 // Takes the pairs of the actors released since the last step out of the touching pairs
 // (Reports.cpp).
 void DropReleasedActorPairs(SceneData& data);
-// Takes the pairs of the shapes released since the last step out of the trigger pairs.
+// Takes the pairs of the shapes released since the last step out of the trigger pairs
+// (TriggerPairs.cpp).
 void DropReleasedShapePairs(SceneData& data);
+
+struct TriggerEvent
+{
+    NxShape* trigger;
+    NxShape* other;
+    uint32_t status;
+};
+// The trigger events of the step, in scene order; the scene keeps the overlapping pairs for the
+// next step.
+std::vector<TriggerEvent> FindTriggerEvents(NxScene& scene);
 
 // Whether two kit shapes may touch: groups, ignored pairs, triggers (which never respond).
 bool ShapesMayCollide(const NxShape& a, const NxShape& b);

@@ -978,66 +978,6 @@ uint32_t NxScene::getActorGroupPairFlags(uint16_t group1, uint16_t group2) const
     return m_ActorGroupPairFlags[group1][group2];
 }
 
-namespace
-{
-void RemovePartner(std::vector<NxShape*>& partners, const NxShape* partner)
-{
-    const auto found = std::find(partners.begin(), partners.end(), partner);
-    if (found == partners.end())
-        return;
-    *found = partners.back();
-    partners.pop_back();
-}
-} // namespace
-
-void NxScene::setShapePairFlags(NxShape& a, NxShape& b, uint32_t flags)
-{
-    if (flags & 1)
-    {
-        if (!m_Data->ignoredPairs.insert(ShapePair(&a, &b)).second)
-            return;
-        a.m_IgnoredWith.push_back(&b);
-        if (&a != &b)
-            b.m_IgnoredWith.push_back(&a);
-    }
-    else if (m_Data->ignoredPairs.erase(ShapePair(&a, &b)) != 0)
-    {
-        RemovePartner(a.m_IgnoredWith, &b);
-        if (&a != &b)
-            RemovePartner(b.m_IgnoredWith, &a);
-    }
-}
-
-uint32_t NxScene::getShapePairFlags(NxShape& a, NxShape& b) const
-{
-    return m_Data->ignoredPairs.count(ShapePair(&a, &b)) != 0 ? 1u : 0u;
-}
-
-void NxScene::ForgetShape(NxShape& shape)
-{
-    if (shape.getType() == NX_SHAPE_WHEEL)
-        RemovePartner(m_Data->wheelShapes, &shape);
-    if ((shape.getFlags() & NX_TRIGGER_ENABLE) != 0)
-        --m_Data->triggerShapes;
-    ForgetWheelContacts(*this, shape);
-    ForgetClothAttachments(*this, shape);
-    // Its trigger pairs go before the next step's trigger pass reads them; a shape made meanwhile
-    // at its address was in none of them.
-    if (!m_Data->triggerPairs.empty())
-    {
-        m_Data->releasedShapes.push_back(&shape);
-        if (m_Data->releasedShapes.size() >= m_Data->triggerPairs.size())
-            DropReleasedShapePairs(*m_Data);
-    }
-    for (NxShape* partner : shape.m_IgnoredWith)
-    {
-        m_Data->ignoredPairs.erase(ShapePair(&shape, partner));
-        if (partner != &shape)
-            RemovePartner(partner->m_IgnoredWith, &shape);
-    }
-    shape.m_IgnoredWith.clear();
-}
-
 NxMaterial* NxScene::createMaterial(const NxMaterialDesc& desc)
 {
     if (!desc.isValid())

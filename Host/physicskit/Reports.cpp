@@ -1,9 +1,8 @@
-// The scene's reports: trigger overlaps, touching actor pairs and broken joints, found at the end
-// of each simulate by comparing with the previous step. The report objects are called once all
+// The scene's reports: trigger overlaps (TriggerPairs.cpp), touching actor pairs and broken
+// joints, found at the end of each simulate by comparing with the previous step. The report objects are called once all
 // state is updated, from copies, so a report may change the scene.
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,26 +12,6 @@ namespace physicskit
 {
 namespace
 {
-bool IsTrigger(const NxShape& shape)
-{
-    return (shape.getFlags() & NX_TRIGGER_ENABLE) != 0;
-}
-
-// Whether a trigger and another shape may report: different actors, at least one of them
-// moving, both colliding, layers that collide and no ignored pair.
-bool TriggerPairMayReport(const NxScene& scene, const NxShape& trigger, const NxShape& other)
-{
-    const NxActor& a = trigger.getActor();
-    const NxActor& b = other.getActor();
-    if (&a == &b || IsTrigger(other) || (!a.isDynamic() && !b.isDynamic()))
-        return false;
-    if (a.readActorFlag(NX_AF_DISABLE_COLLISION) || b.readActorFlag(NX_AF_DISABLE_COLLISION))
-        return false;
-    if (!scene.getGroupCollisionFlag(trigger.getGroup(), other.getGroup()))
-        return false;
-    return scene.getData().ignoredPairs.count(ShapePair(&trigger, &other)) == 0;
-}
-
 // The kit shape of a child index, or null when the index no longer names a child.
 NxShape* ChildShape(const NxActor& actor, int index)
 {
@@ -45,13 +24,6 @@ std::pair<const NxActor*, const NxActor*> ActorKey(const NxActor* a, const NxAct
 {
     return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
-
-struct TriggerEvent
-{
-    NxShape* trigger;
-    NxShape* other;
-    uint32_t status;
-};
 
 // A report of the step: its pair's slot in the step's pair list and the events.
 struct ContactEvent
@@ -136,80 +108,9 @@ void DropReleasedActorPairs(SceneData& data)
     released.clear();
 }
 
-void DropReleasedShapePairs(SceneData& data)
-{
-    std::vector<const NxShape*>& released = data.releasedShapes;
-    if (released.empty())
-        return;
-    std::sort(released.begin(), released.end());
-    const auto gone = [&released](const NxShape* shape)
-    { return std::binary_search(released.begin(), released.end(), shape); };
-    for (auto it = data.triggerPairs.begin(); it != data.triggerPairs.end();)
-    {
-        if (gone(it->first) || gone(it->second))
-            it = data.triggerPairs.erase(it);
-        else
-            ++it;
-    }
-    released.clear();
-}
-
 namespace
 {
 typedef std::pair<const NxActor*, const NxActor*> ActorPair;
-
-// The trigger events of the step, in scene order; the scene keeps the overlapping pairs for the
-// next step.
-std::vector<TriggerEvent> FindTriggerEvents(NxScene& scene)
-{
-    SceneData& data = scene.getData();
-    NxActor** const actors = scene.getActors();
-    NxActor** const actorsEnd = actors + scene.getNbActors();
-    std::set<std::pair<const NxShape*, const NxShape*>> overlapping;
-    std::vector<TriggerEvent> events;
-    for (NxActor** at = actors; at != actorsEnd && data.triggerShapes != 0; ++at)
-    {
-        NxActor* actor = *at;
-        for (uint32_t i = 0; i < actor->getNbShapes(); ++i)
-        {
-            NxShape& trigger = *actor->getShapes()[i];
-            if (!IsTrigger(trigger))
-                continue;
-            NxBounds3 bounds;
-            trigger.getWorldBounds(bounds);
-            AabbActorCollector collector;
-            data.world.getBroadphase()->aabbTest(ToBt(bounds.min), ToBt(bounds.max), collector);
-            // Scene order, so that reports come in a stable order; the list was read above, so
-            // each actor's place in it is current.
-            std::sort(collector.actors.begin(), collector.actors.end(),
-                      [](const NxActor* a, const NxActor* b)
-                      { return a->getSceneIndex() < b->getSceneIndex(); });
-            collector.actors.erase(std::unique(collector.actors.begin(), collector.actors.end()),
-                                   collector.actors.end());
-            for (NxActor* otherActor : collector.actors)
-            {
-                for (uint32_t j = 0; j < otherActor->getNbShapes(); ++j)
-                {
-                    NxShape& other = *otherActor->getShapes()[j];
-                    if (!TriggerPairMayReport(scene, trigger, other) || !ShapesOverlap(trigger, other))
-                        continue;
-                    const std::pair<const NxShape*, const NxShape*> key(&trigger, &other);
-                    overlapping.insert(key);
-                    const uint32_t status =
-                        data.triggerPairs.count(key) != 0 ? NX_TRIGGER_ON_STAY : NX_TRIGGER_ON_ENTER;
-                    if (trigger.getFlags() & status)
-                        events.push_back({&trigger, &other, status});
-                }
-            }
-        }
-    }
-    for (const auto& key : data.triggerPairs)
-        if (overlapping.count(key) == 0 && (key.first->getFlags() & NX_TRIGGER_ON_LEAVE) != 0)
-            events.push_back(
-                {const_cast<NxShape*>(key.first), const_cast<NxShape*>(key.second), NX_TRIGGER_ON_LEAVE});
-    data.triggerPairs.swap(overlapping);
-    return events;
-}
 
 // The touching actor pairs of one step, gathered from the manifolds, and their events against
 // the pairs that touched in the previous step.
