@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -170,30 +171,98 @@ Velto::GameObject* BodyOrColliderObject(Collider* collider)
     return body != nullptr ? body->GetGameObject() : collider->GetGameObject();
 }
 
+void DeliverTrigger(Collider* t, Collider* o, uint32_t status)
+{
+    const EngineMessageId& message = status == NX_TRIGGER_ON_ENTER   ? kOnTriggerEnter
+                                     : status == NX_TRIGGER_ON_LEAVE ? kOnTriggerExit
+                                                                     : kOnTriggerStay;
+    MessageData withOther = MessageData::FromPointer(o, kClassIDCollider);
+    MessageData withTrigger = MessageData::FromPointer(t, kClassIDCollider);
+    SendTo(t->GetGameObject(), message, withOther);
+    Velto::GameObject* otherBody = BodyOrColliderObject(o);
+    SendTo(otherBody, message, withTrigger);
+    if (otherBody != o->GetGameObject() && o->GetIsTrigger())
+        SendTo(o->GetGameObject(), message, withTrigger);
+    Velto::GameObject* triggerBody = BodyOrColliderObject(t);
+    if (triggerBody != t->GetGameObject())
+        SendTo(triggerBody, message, withOther);
+}
+
+// The trigger pairs the scripts were last told are inside, by the two colliders' instance ids
+// (never reused, unlike addresses), in the order they were reported. A collider makes its kit
+// shape anew whenever it changes actor (re-parented onto another rigidbody, a rigidbody added,
+// removed or switched to continuous detection, the collider disabled and enabled again ...); the
+// kit drops the old shape's pairs without a word and takes the new shape's for new ones. Here the
+// pair is the two colliders': one that goes on overlapping stays, and one that no longer overlaps
+// while both colliders still have shapes exits. A pair whose collider has no shape any more (gone,
+// disabled or inactive) ends without a message, as one whose shape the kit reports deleted.
+std::unordered_set<uint64_t> s_InsidePairs;
+std::vector<uint64_t> s_InsideOrder;
+std::unordered_set<uint64_t> s_ReportedPairs;
+
+uint64_t TriggerPairKey(const Collider* t, const Collider* o)
+{
+    return (uint64_t(uint32_t(t->GetInstanceID())) << 32) | uint64_t(uint32_t(o->GetInstanceID()));
+}
+
+Collider* ColliderOfInstanceID(uint32_t instanceID)
+{
+    return DynamicObjectCast<Collider>(Object::IDToPointer(int(instanceID)));
+}
+
+void ForgetInsidePairs()
+{
+    s_InsidePairs.clear();
+    s_InsideOrder.clear();
+}
+
 void DeliverTriggers()
 {
     std::vector<TriggerRecord> triggers;
     triggers.swap(s_Triggers);
+    std::vector<uint64_t> order;
+    order.reserve(s_InsideOrder.size());
+    s_ReportedPairs.clear();
+    bool repeated = false;
     for (const TriggerRecord& record : triggers)
     {
         Collider* t = record.trigger;
         Collider* o = record.other;
         if (t == nullptr || o == nullptr)
             continue;
-        const EngineMessageId& message = record.status == NX_TRIGGER_ON_ENTER   ? kOnTriggerEnter
-                                         : record.status == NX_TRIGGER_ON_LEAVE ? kOnTriggerExit
-                                                                                : kOnTriggerStay;
-        MessageData withOther = MessageData::FromPointer(o, kClassIDCollider);
-        MessageData withTrigger = MessageData::FromPointer(t, kClassIDCollider);
-        SendTo(t->GetGameObject(), message, withOther);
-        Velto::GameObject* otherBody = BodyOrColliderObject(o);
-        SendTo(otherBody, message, withTrigger);
-        if (otherBody != o->GetGameObject() && o->GetIsTrigger())
-            SendTo(o->GetGameObject(), message, withTrigger);
-        Velto::GameObject* triggerBody = BodyOrColliderObject(t);
-        if (triggerBody != t->GetGameObject())
-            SendTo(triggerBody, message, withOther);
+        const uint64_t key = TriggerPairKey(t, o);
+        uint32_t status = record.status;
+        if (status == NX_TRIGGER_ON_LEAVE)
+        {
+            s_InsidePairs.erase(key);
+        }
+        else
+        {
+            // The kit's new pair of a remade shape is the colliders' old one.
+            if (!s_InsidePairs.insert(key).second && status == NX_TRIGGER_ON_ENTER)
+                status = NX_TRIGGER_ON_STAY;
+            order.push_back(key);
+        }
+        repeated |= !s_ReportedPairs.insert(key).second;
+        DeliverTrigger(t, o, status);
     }
+    // Pairs the kit dropped with a remade shape and did not find again.
+    for (const uint64_t key : s_InsideOrder)
+    {
+        if (s_ReportedPairs.count(key) != 0 || s_InsidePairs.erase(key) == 0)
+            continue;
+        Collider* t = ColliderOfInstanceID(uint32_t(key >> 32));
+        Collider* o = ColliderOfInstanceID(uint32_t(key));
+        if (t != nullptr && o != nullptr && t->GetKitShape() != nullptr && o->GetKitShape() != nullptr)
+            DeliverTrigger(t, o, NX_TRIGGER_ON_LEAVE);
+    }
+    // Several steps' reports delivered at once name a pair more than once.
+    if (repeated)
+        s_ReportedPairs.clear();
+    s_InsideOrder.clear();
+    for (const uint64_t key : order)
+        if (s_InsidePairs.count(key) != 0 && (!repeated || s_ReportedPairs.insert(key).second))
+            s_InsideOrder.push_back(key);
 }
 
 void DeliverContacts()
@@ -322,6 +391,7 @@ void InstallPhysicsReports(NxScene& scene)
         s_ContactMessage = new ContactMessage();
         s_BrokenJointMessage = new BrokenJointMessage();
     }
+    ForgetInsidePairs();
     scene.setUserTriggerReport(s_TriggerMessage);
     scene.setUserContactReport(s_ContactMessage);
     scene.setUserNotify(s_BrokenJointMessage);
@@ -329,6 +399,7 @@ void InstallPhysicsReports(NxScene& scene)
 
 void DetachPhysicsReports(NxScene& scene)
 {
+    ForgetInsidePairs();
     scene.setUserTriggerReport(nullptr);
     scene.setUserContactReport(nullptr);
     scene.setUserNotify(nullptr);

@@ -85,7 +85,16 @@ Rigidbody::Rigidbody(int memLabel, int creationMode)
 
 Rigidbody::~Rigidbody()
 {
+    // A body removed from a living object leaves its colliders static or on the next body up
+    // (nothing is made for colliders whose object goes too: they are inactive by now).
+    std::vector<Collider*> colliders;
+    if (m_Actor != nullptr)
+        for (uint32_t i = 0; i < m_Actor->getNbShapes(); ++i)
+            if (Collider* collider = static_cast<Collider*>(m_Actor->getShapes()[i]->userData))
+                colliders.push_back(collider);
     ReleaseActor(false);
+    for (Collider* collider : colliders)
+        collider->CreateIgnoring(this);
     m_DepthNode.Unlink();
 }
 

@@ -1,0 +1,245 @@
+// A collider that changes actor while it sits in a trigger (re-parented onto another rigidbody, a
+// rigidbody added or removed, disabled and enabled again, a body's kinematic or continuous switch)
+// gets its kit shape made anew; the scripts still see one pair: one enter, stays, one exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/physics/PhysicsStep.h"
+#include "Runtime/physics/Rigidbody.h"
+#include "Runtime/physics/SphereCollider.h"
+#include "tests/physics/PhysicsTestSupport.h"
+
+using physics_test::RecordedMessages;
+
+namespace
+{
+double Zero()
+{
+    return 0.0;
+}
+float FixedDelta()
+{
+    return 0.02F;
+}
+const PhysicsHost kTestHost = {nullptr, nullptr, &FixedDelta, &Zero, &Zero, nullptr, nullptr};
+
+// Colliders on this layer never touch one another (so nothing pushes), only the zone's layer.
+const int kPieceLayer = 8;
+
+class TriggerPairTest : public physics_test::PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        if (GetPhysicsSDK() == nullptr)
+            GTEST_SKIP() << "no kit";
+        SetPhysicsHost(&kTestHost);
+        Manager().IgnoreLayerCollision(kPieceLayer, kPieceLayer, true);
+        RecordedMessages().clear();
+    }
+    void TearDown() override
+    {
+        DeliverPhysicsReports();
+        RecordedMessages().clear();
+        if (GetPhysicsSDK() != nullptr)
+            Manager().IgnoreLayerCollision(kPieceLayer, kPieceLayer, false);
+        PhysicsTest::TearDown();
+        SetPhysicsHost(nullptr);
+    }
+    // A static trigger sphere of radius 3 at the origin that records what reaches it.
+    Velto::GameObject* Zone()
+    {
+        Velto::GameObject* zone = MakeObject("Zone");
+        AddByClass(zone, physics_test::kRecorderClassID);
+        SphereCollider* sphere = Add<SphereCollider>(zone);
+        sphere->SetRadius(3.0F);
+        sphere->SetIsTrigger(true);
+        return zone;
+    }
+    Rigidbody* Body(Velto::GameObject* object)
+    {
+        Rigidbody* body = Add<Rigidbody>(object);
+        body->SetUseGravity(false);
+        return body;
+    }
+    // "Enter", "Stay" and "Exit" the zone heard for the named collider in the last step.
+    static std::string Heard(const std::string& name)
+    {
+        std::string out;
+        for (const std::string& line : RecordedMessages())
+        {
+            const std::string prefix = "Zone:OnTrigger";
+            if (line.rfind(prefix, 0) != 0 || line.size() < name.size() + 1 ||
+                line.compare(line.size() - name.size() - 1, name.size() + 1, ":" + name) != 0)
+                continue;
+            const std::string what =
+                line.substr(prefix.size(), line.find(':', prefix.size()) - prefix.size());
+            out += out.empty() ? what : " " + what;
+        }
+        return out;
+    }
+    std::string Step(const std::string& name)
+    {
+        RecordedMessages().clear();
+        PhysicsFixedStep();
+        return Heard(name);
+    }
+};
+
+// The scene of the report: a ball on one body inside the zone moves onto another body that is
+// also inside, then leaves.
+TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAndLeavesOnce)
+{
+    Zone();
+    Velto::GameObject* first = MakeObject("First", Vector3f(1, 0, 0));
+    Velto::GameObject* second = MakeObject("Second", Vector3f(-1, 0, 0));
+    Body(first);
+    Body(second);
+    Velto::GameObject* ball =
+        MakeObject("Ball", Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer);
+    Add<SphereCollider>(ball)->SetRadius(0.5F);
+    first->SetLayer(kPieceLayer);
+    second->SetLayer(kPieceLayer);
+    ball->GetTransform()->SetParent(first->GetTransform());
+    EXPECT_EQ("Enter", Step("Ball"));
+    EXPECT_EQ("Stay", Step("Ball"));
+    ball->GetTransform()->SetParent(second->GetTransform());
+    EXPECT_EQ("Stay", Step("Ball"));
+    second->GetTransform()->SetPosition(Vector3f(-20, 0, 0));
+    EXPECT_EQ("Exit", Step("Ball"));
+    EXPECT_EQ("", Step("Ball"));
+}
+
+// Random scenes: pieces (spheres of radius 0.5, on holders or on their own) move on the x axis
+// and change actor every way there is; after each step the zone must have heard exactly what the
+// pieces' places say: enter on coming in, stay while in, exit on going out, nothing while out.
+TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTenSeeds)
+{
+    const int kHolders = 4, kPieces = 6, kSteps = 30;
+    for (unsigned seed = 1; seed <= 110; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        // Integer places on the x axis: a piece is inside when |x| < 3.5, never near the edge.
+        const auto place = [&]() { return Vector3f(float(pick(15) - 7), 0, 0); };
+        Velto::GameObject* zone = Zone();
+        std::vector<Velto::GameObject*> holders, pieces;
+        std::vector<Rigidbody*> holderBodies(kHolders, nullptr), pieceBodies(kPieces, nullptr);
+        for (int h = 0; h < kHolders; ++h)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "H%u_%d", seed, h);
+            holders.push_back(
+                MakeObject(name, place(), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer));
+            if (pick(4) != 0)
+                holderBodies[h] = Body(holders[h]);
+        }
+        for (int p = 0; p < kPieces; ++p)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "P%u_%d", seed, p);
+            pieces.push_back(
+                MakeObject(name, place(), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer));
+            Add<SphereCollider>(pieces[p])->SetRadius(0.5F);
+            if (pick(3) == 0)
+                pieces[p]->GetTransform()->SetParent(holders[pick(kHolders)]->GetTransform());
+        }
+        // Whether the zone (static) and a piece make a reporting pair: the piece overlaps it and
+        // hangs on a rigidbody, its own or a holder's.
+        const auto inside = [&](int p)
+        {
+            const Vector3f at = pieces[p]->GetTransform()->GetPosition();
+            if (!(std::abs(at.x) < 3.5F))
+                return false;
+            if (pieceBodies[p] != nullptr)
+                return true;
+            Transform* parent = pieces[p]->GetTransform()->GetParent();
+            for (int h = 0; h < kHolders; ++h)
+                if (parent == holders[h]->GetTransform())
+                    return holderBodies[h] != nullptr;
+            return false;
+        };
+        std::vector<bool> was(kPieces, false);
+        for (int step = 0; step < kSteps; ++step)
+        {
+            for (int change = pick(4); change > 0; --change)
+            {
+                const int p = pick(kPieces), h = pick(kHolders);
+                switch (pick(9))
+                {
+                case 0: // onto a holder, or off it, where it stands
+                    pieces[p]->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
+                    break;
+                case 1: // a piece's own rigidbody comes or goes
+                    if (pieceBodies[p] == nullptr)
+                        pieceBodies[p] = Body(pieces[p]);
+                    else
+                    {
+                        DestroyObjectChecked(pieceBodies[p]);
+                        pieceBodies[p] = nullptr;
+                    }
+                    break;
+                case 2: // a holder's rigidbody comes or goes
+                    if (holderBodies[h] == nullptr)
+                        holderBodies[h] = Body(holders[h]);
+                    else
+                    {
+                        DestroyObjectChecked(holderBodies[h]);
+                        holderBodies[h] = nullptr;
+                    }
+                    break;
+                case 3: // off and on again before the step
+                {
+                    Collider* collider =
+                        static_cast<Collider*>(pieces[p]->FindComponentOfClass(kClassIDCollider));
+                    collider->SetEnabled(false);
+                    collider->SetEnabled(true);
+                    break;
+                }
+                case 4:
+                    if (Rigidbody* body = holderBodies[h] != nullptr ? holderBodies[h] : pieceBodies[p])
+                        body->SetIsKinematic(!body->GetIsKinematic());
+                    break;
+                case 5:
+                    if (Rigidbody* body = holderBodies[h] != nullptr ? holderBodies[h] : pieceBodies[p])
+                        body->SetCollisionDetectionMode(body->GetCollisionDetectionMode() == 0 ? 1 : 0);
+                    break;
+                case 6:
+                    holders[h]->GetTransform()->SetPosition(place());
+                    break;
+                default:
+                    pieces[p]->GetTransform()->SetPosition(place());
+                    break;
+                }
+            }
+            RecordedMessages().clear();
+            PhysicsFixedStep();
+            for (int p = 0; p < kPieces; ++p)
+            {
+                const bool now = inside(p);
+                const char* expected = was[p] ? (now ? "Stay" : "Exit") : (now ? "Enter" : "");
+                ASSERT_EQ(expected, Heard(pieces[p]->GetName()))
+                    << "step " << step << ", piece " << p << " at "
+                    << pieces[p]->GetTransform()->GetPosition().x;
+                was[p] = now;
+            }
+        }
+        for (Velto::GameObject* piece : pieces)
+            DestroyGameObjectHierarchy(*piece);
+        for (Velto::GameObject* holder : holders)
+            DestroyGameObjectHierarchy(*holder);
+        DestroyGameObjectHierarchy(*zone);
+        PhysicsFixedStep();
+        RecordedMessages().clear();
+    }
+}
+} // namespace
