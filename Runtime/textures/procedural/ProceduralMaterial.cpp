@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -26,9 +27,9 @@
 
 namespace
 {
-void LogError(const std::string& message)
+void LogError(const std::string& message, int contextInstanceID = 0)
 {
-    LogMessage(message.c_str(), 0, "", __LINE__, 1);
+    LogMessage(message.c_str(), 0, "", __LINE__, 1, contextInstanceID);
 }
 
 void LogWarning(const std::string& message)
@@ -1470,9 +1471,21 @@ void ProceduralMaterial::ApplyTextureInput(unsigned index, SubstanceTextureInput
             record.image = new Image;
         record.image->Create(width, height, format->imageFormat);
         record.buffer16.clear();
+        record.buffer16.shrink_to_fit();
         if (format->channels16 != 0)
         {
-            record.buffer16.resize(size_t(width) * size_t(height) * size_t(format->channels16));
+            try
+            {
+                record.buffer16.resize(size_t(width) * size_t(height) * size_t(format->channels16));
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The record asks for its image again on the next request.
+                record.description.width = 0;
+                record.description.pixels = nullptr;
+                LogError("Could not allocate memory for textureInput.buffer (ApplyTextureInput)");
+                return;
+            }
             record.description.pixels = record.buffer16.data();
         }
         else
@@ -1486,6 +1499,13 @@ void ProceduralMaterial::ApplyTextureInput(unsigned index, SubstanceTextureInput
         else
         {
             LogError("Incorrect ProceduralMaterial input");
+            if (texture->GetRawImageData() != nullptr)
+                LogError("ProceduralMaterial: Texture input is compressed in undecompressable format, you "
+                         "should switch it to RAW, then reimport the material",
+                         texture->GetInstanceID());
+            else
+                LogError("ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
+                         texture->GetInstanceID());
             FillImage(*record.image, 255, 0, 0, 255);
         }
     }

@@ -88,16 +88,41 @@ TEST_F(ProceduralTextureInputTest, FillsForMissingUnreadableAndRealTextures)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(0, pixels[i]);
 
-    // A texture without pixels cannot be read: opaque red.
-    Texture2D* empty = NewTexture();
-    m_Material->GetInputs()[0].value.texture = empty->GetInstanceID();
+    // A texture that cannot be read gives opaque red and says why and what to do: without pixels
+    // in memory a reimport, with pixels in a format nothing here decodes a switch to raw.
+    const struct
     {
-        LogCapture log;
-        Request(2, 2, 0);
-        EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input"));
+        Texture2D* texture;
+        const char* why;
+        const char* notSaid;
+    } unreadable[] = {
+        {NewTexture(), "ProceduralMaterial: Unexpected error (Texture input is not in RAM), try a reimport",
+         "undecompressable"},
+        {NewTexture(4, 4, kTexFormatASTC_4X4, false),
+         "ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it "
+         "to "
+         "RAW, then reimport the material",
+         "not in RAM"},
+        {NewTexture(4, 4, kTexFormatATC_RGBA, false),
+         "ProceduralMaterial: Texture input is compressed in undecompressable format, you should switch it "
+         "to "
+         "RAW, then reimport the material",
+         "not in RAM"},
+    };
+    for (const auto& c : unreadable)
+    {
+        SCOPED_TRACE(c.why);
+        m_Material->GetInputs()[0].value.texture = c.texture->GetInstanceID();
+        {
+            LogCapture log;
+            Request(2, 2, 0);
+            EXPECT_TRUE(log.Contains("Incorrect ProceduralMaterial input"));
+            EXPECT_TRUE(log.Contains(c.why)) << log.Text();
+            EXPECT_FALSE(log.Contains(c.notSaid));
+        }
+        pixels = m_Material->GetTextureInputRecord(0)->image->GetImageData();
+        EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(pixels, pixels + 4));
     }
-    pixels = m_Material->GetTextureInputRecord(0)->image->GetImageData();
-    EXPECT_EQ((std::vector<uint8_t>{255, 0, 0, 255}), std::vector<uint8_t>(pixels, pixels + 4));
 
     // Byte 200 becomes 51400 in the 16-bit copy.
     m_Material->GetInputs()[0].value.texture = Gray(200)->GetInstanceID();
