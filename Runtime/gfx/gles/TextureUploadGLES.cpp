@@ -4,7 +4,8 @@
 //
 // Every upload stops at the caller's data size: a level that would read past it is reported and
 // neither it nor the levels after it go up. A block level the CPU decoders cannot decode goes up
-// as opaque magenta, with one warning per texture, never black in silence nor as stale memory.
+// as opaque magenta, with one warning per texture (and on OpenGL ES 3 an error per level or
+// sub-image), never black in silence nor as stale memory.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -252,13 +253,13 @@ int HalveSize(int size, int levels)
 // ---- CPU fallbacks.
 
 // A block level into RGBA32, w × h pixels packed. Without data the level is zero; a format no
-// decoder reads is opaque magenta, with one warning for the texture.
-void DecodeBlockLevel(int textureID, int format, int width, int height, const uint8_t* source, uint8_t* rgba)
+// decoder reads is opaque magenta, with one warning for the texture, and the answer is false.
+bool DecodeBlockLevel(int textureID, int format, int width, int height, const uint8_t* source, uint8_t* rgba)
 {
     const size_t pixels = size_t(width) * size_t(height);
     std::memset(rgba, 0, pixels * 4);
     if (source == nullptr || DecodeDeviceFallbackLevel(format, width, height, source, width, height, rgba))
-        return;
+        return true;
     for (size_t i = 0; i < pixels; ++i)
     {
         rgba[i * 4 + 0] = 255;
@@ -271,6 +272,7 @@ void DecodeBlockLevel(int textureID, int format, int width, int height, const ui
                                 textureID, format)
                        .c_str(),
                    0, __FILE__, __LINE__, 0x200);
+    return false;
 }
 
 // Converts one image into the target code; false (buffer zeroed) when the pixel core has no
@@ -644,7 +646,8 @@ int64_t UploadLevelsGLES30(int textureID, GLenum target, int path, int format, b
             const size_t bytes = size_t(roundedW) * size_t(roundedH) * 4;
             if (buffer.size() < bytes)
                 buffer.resize(bytes);
-            DecodeBlockLevel(textureID, format, w, h, source, buffer.data());
+            if (!DecodeBlockLevel(textureID, format, w, h, source, buffer.data()))
+                ReportUploadError(FormatString("Decompressing level %d failed!", level));
             gl.TexImage2D(target, level, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA,
                           GL_UNSIGNED_BYTE, buffer.data());
             uploaded += int64_t(bytes);
@@ -831,7 +834,8 @@ void UploadTextureSubData2DGLES30(GfxDeviceGLES& device, int textureID, const ui
         break;
     case kPathDecompress:
         buffer.resize(size_t((width + 3) & ~3) * size_t((height + 3) & ~3) * 4);
-        DecodeBlockLevel(textureID, format, width, height, data, buffer.data());
+        if (!DecodeBlockLevel(textureID, format, width, height, data, buffer.data()))
+            ReportUploadError("Decompressing texture data failed!");
         gl.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
                          buffer.data());
         break;

@@ -234,7 +234,20 @@ TEST_P(TextureUploadGLESTest, AFormatNoDecoderReadsGoesUpMagentaWithOneWarningPe
     for (const ConsoleLine& line : log.Lines())
         warnings += line.level == 2 && line.text.find(warning) != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, warnings) << text;
-    EXPECT_FALSE(log.Contains("failed")) << text;
+    // OpenGL ES 3 also names each level and the sub-image that failed, as errors.
+    const auto errors = [&log](const std::string& needle)
+    {
+        int count = 0;
+        for (const ConsoleLine& line : log.Lines())
+            count += line.level == 0 && line.text.find(needle) != std::string::npos ? 1 : 0;
+        return count;
+    };
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(IsES3() ? 2 : 0, errors(FormatString("Decompressing level %d failed!", level))) << text;
+    EXPECT_EQ(0, errors("Decompressing level 3"));
+    EXPECT_EQ(IsES3() ? 1 : 0, errors("Decompressing texture data failed!")) << text;
+    if (!IsES3())
+        EXPECT_FALSE(log.Contains("failed")) << text;
 }
 
 // Every format code of both tables, drawn from an 8 x 8 texture through a nearest-sampling
