@@ -12,6 +12,17 @@ namespace GameChecks
     {
     }
 
+    // Its own start-up hides the base's, as several of the game's managers' do.
+    public class Shelf : SceneSingleton<Shelf>
+    {
+        public int awakeCalls;
+
+        private void Awake()
+        {
+            awakeCalls += 1;
+        }
+    }
+
     public class KitController : SingletonBehaviour<KitController>
     {
         public int readyCalls;
@@ -84,6 +95,40 @@ namespace GameChecks
             Board.Instance = null;
             table.Bool("after a write of null the next read searches", (object)Board.Instance == (object)written, true);
             Object.DestroyImmediate(written.gameObject);
+
+            // A T asleep when a read found none, or made then, is found once it is in the scene,
+            // whether or not its start-up runs (or is its own) then.
+            GameObject asleep = new GameObject("asleep board");
+            asleep.SetActive(false);
+            Board sleeper = asleep.AddComponentOfType<Board>();
+            table.Bool("a board on an inactive object is not found", Board.Instance == null, true);
+            asleep.SetActive(true);
+            table.Bool("once active it is found", (object)Board.Instance == (object)sleeper, true);
+            asleep.SetActive(false);
+            Board.Instance = null;
+            table.Bool("put to sleep again it is not found", Board.Instance == null, true);
+            table.Bool("nor on a second read", Board.Instance == null, true);
+            asleep.SetActive(true);
+            table.Bool("woken again, with no start-up, it is found", (object)Board.Instance == (object)sleeper, true);
+            Object.DestroyImmediate(asleep);
+
+            for (int round = 0; round < 10; round++)
+            {
+                table.Bool("no shelf: none", Shelf.Instance == null, true);
+                GameObject hidden = new GameObject("hidden shelf");
+                hidden.SetActive(false);
+                Shelf shelf = hidden.AddComponentOfType<Shelf>();
+                table.Bool("a shelf on an inactive object is not found", Shelf.Instance == null, true);
+                hidden.SetActive(true);
+                table.Int("its own start-up ran", shelf.awakeCalls, 1);
+                table.Bool("a shelf with its own start-up is found once active", (object)Shelf.Instance == (object)shelf,
+                           true);
+                Object.DestroyImmediate(hidden);
+            }
+            table.Bool("a destroyed shelf reads as null", Shelf.Instance == null, true);
+            Shelf made = new GameObject("made shelf").AddComponentOfType<Shelf>();
+            table.Bool("a shelf made after a read found none is found", (object)Shelf.Instance == (object)made, true);
+            Object.DestroyImmediate(made.gameObject);
         }
 
         // The host counts the errors: one for the reporting access with no controller, one for the
