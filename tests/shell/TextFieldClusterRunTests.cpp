@@ -216,9 +216,9 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
             steps.Expect(name + " erased at limit " + std::to_string(limit), text.substr(0, before),
                          int(before));
         }
-        // A character split over two text events at each code point inside it: with no limit the
-        // two halves make it whole; at a limit that ends where the first half does, the second half
-        // cannot join it and the text typed before stays as it was.
+        // A character split over two text events, in two frames, at each code point inside it: with
+        // no limit the two halves make it whole; at a limit that ends where the first half does, the
+        // second half cannot join it and the text typed before stays as it was.
         for (int k = 0; k < n; ++k)
             for (size_t at = b[k] + 1; at < b[k + 1]; ++at)
             {
@@ -237,6 +237,20 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
                 steps.Expect(where + " at that limit, first half", text.substr(0, at), int(at));
                 steps.Text(second);
                 steps.Expect(where + " at that limit, second half", text.substr(0, at), int(at));
+                // A limit past the split: the second half ends the character as the text cuts it,
+                // in another frame as in one event: whole where it fits, else not at all.
+                for (const size_t limit : {at + 1, b[k + 1]})
+                {
+                    if (limit == at + 1 && limit == b[k + 1])
+                        continue;
+                    const size_t kept = limit >= b[k + 1] ? b[k + 1] : at;
+                    const std::string past = where + " at limit " + std::to_string(limit);
+                    steps.Reset(int(limit));
+                    steps.Text(first);
+                    steps.Expect(past + ", first half", text.substr(0, at), int(at));
+                    steps.Text(second);
+                    steps.Expect(past + ", second half", text.substr(0, kept), int(kept));
+                }
             }
         if (!path.keyEditing)
             continue;

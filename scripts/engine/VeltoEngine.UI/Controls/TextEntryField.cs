@@ -735,12 +735,16 @@ namespace VeltoEngine.UI
         }
 
         // With shownOnly, a character with a unit the label's font cannot show is left out whole.
+        // Characters are cut as the field's text would cut them: units that go on the character before
+        // the caret (the rest of one a text event of an earlier frame began) are one character with
+        // it, so they go in as far as that character ends, whole or not at all, as they would have
+        // in one event.
         private void InsertText(string s, bool shownOnly)
         {
             m_PendingHigh = (char)0;
             for (int i = 0; i < s.Length;)
             {
-                int end = TextElements.Next(s, i);
+                int end = NextInContext(s, i);
                 bool shown = true;
                 for (int k = i; shownOnly && k < end; k++)
                     shown = shown && IsDisplayableChar(s[k]);
@@ -749,6 +753,18 @@ namespace VeltoEngine.UI
                 if (typed.Length > 0 && !InsertUnits(typed))
                     return;
             }
+        }
+
+        // The end of the character of s that starts at i, as the text before the caret would go on with
+        // s from i (with a selection, which typing replaces, s alone).
+        private int NextInContext(string s, int i)
+        {
+            string text = enteredText;
+            if (HasSelection)
+                return TextElements.Next(s, i);
+            int at = TextElements.Ceiling(text, Mathf.Clamp(m_AnchorIndex, 0, text.Length));
+            string joined = text.Substring(0, at) + s.Substring(i);
+            return Mathf.Min(s.Length, i + TextElements.Next(joined, at) - at);
         }
 
         // The units of s from start to end that the filter keeps, as typed at the caret: both halves

@@ -440,7 +440,12 @@ public class UITextInput : MonoBehaviour
         {
             for (int i = 0; i < text.Length;)
             {
-                int end = TextElements.Next(text, i);
+                // Cut as the value cuts it: units that go on the character before (the rest of one an
+                // earlier frame's text began) end where that character ends, whole or not at all.
+                string before = b.ToString();
+                int end = i + TextElements.Next(before + text.Substring(i), before.Length) - before.Length;
+                if (end > text.Length)
+                    end = text.Length;
                 if (text[i] == '\b')
                 {
                     // The final value is built from the captured parts, so a backspace here takes back
