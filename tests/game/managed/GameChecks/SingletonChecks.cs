@@ -96,8 +96,8 @@ namespace GameChecks
             table.Bool("after a write of null the next read searches", (object)Board.Instance == (object)written, true);
             Object.DestroyImmediate(written.gameObject);
 
-            // A T asleep when a read found none, or made then, is found once it is in the scene,
-            // whether or not its start-up runs (or is its own) then.
+            // A T asleep when a read found none, or made since, is found once it is in the scene,
+            // whether its start-up runs then, is its own or ran before.
             GameObject asleep = new GameObject("asleep board");
             asleep.SetActive(false);
             Board sleeper = asleep.AddComponentOfType<Board>();
