@@ -94,11 +94,11 @@ protected:
     }
 };
 
-// The scene of the report: a ball on one body inside the zone moves onto another body that is
+// A fixed scene: a ball on one body inside the zone moves onto another body that is
 // also inside, then leaves.
 TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAndLeavesOnce)
 {
-    Zone();
+    Velto::GameObject* zone = Zone();
     Velto::GameObject* first = MakeObject("First", Vector3f(1, 0, 0));
     Velto::GameObject* second = MakeObject("Second", Vector3f(-1, 0, 0));
     Body(first);
@@ -116,6 +116,15 @@ TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAnd
     second->GetTransform()->SetPosition(Vector3f(-20, 0, 0));
     EXPECT_EQ("Exit", Step("Ball"));
     EXPECT_EQ("", Step("Ball"));
+    // A trigger made solid ends its pairs with an exit, and made a trigger again starts them anew.
+    second->GetTransform()->SetPosition(Vector3f(-1, 0, 0));
+    EXPECT_EQ("Enter", Step("Ball"));
+    Collider* sensor = static_cast<Collider*>(zone->FindComponentOfClass(kClassIDCollider));
+    sensor->SetIsTrigger(false);
+    EXPECT_EQ("Exit", Step("Ball"));
+    EXPECT_EQ("", Step("Ball"));
+    sensor->SetIsTrigger(true);
+    EXPECT_EQ("Enter", Step("Ball"));
 }
 
 // Random scenes: pieces (spheres of radius 0.5, on holders or on their own) move on the x axis
