@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -171,32 +172,93 @@ Velto::GameObject* BodyOrColliderObject(Collider* collider)
     return body != nullptr ? body->GetGameObject() : collider->GetGameObject();
 }
 
-void DeliverTrigger(Collider* t, Collider* o, uint32_t status)
+// Who hears a trigger pair: the trigger's object, the other's body (or its own object), the
+// other's own object when it is a trigger on a body, the trigger's body. Each is a game object
+// and whether it is told the other collider (else the trigger).
+struct TriggerListeners
 {
-    const EngineMessageId& message = status == NX_TRIGGER_ON_ENTER   ? kOnTriggerEnter
-                                     : status == NX_TRIGGER_ON_LEAVE ? kOnTriggerExit
-                                                                     : kOnTriggerStay;
-    MessageData withOther = MessageData::FromPointer(o, kClassIDCollider);
-    MessageData withTrigger = MessageData::FromPointer(t, kClassIDCollider);
-    SendTo(t->GetGameObject(), message, withOther);
+    int objects[4] = {0, 0, 0, 0};
+    bool toldOther[4] = {false, false, false, false};
+    // Valid only as the listeners are found; kept pairs name them by instance id.
+    Velto::GameObject* found[4] = {nullptr, nullptr, nullptr, nullptr};
+    int count = 0;
+
+    void Add(Velto::GameObject* object, bool other)
+    {
+        if (object == nullptr)
+            return;
+        found[count] = object;
+        objects[count] = object->GetInstanceID();
+        toldOther[count] = other;
+        ++count;
+    }
+    bool Has(int object, bool other) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (objects[i] == object && toldOther[i] == other)
+                return true;
+        return false;
+    }
+};
+
+TriggerListeners ListenersOf(Collider* t, Collider* o)
+{
+    TriggerListeners listeners;
+    listeners.Add(t->GetGameObject(), true);
     Velto::GameObject* otherBody = BodyOrColliderObject(o);
-    SendTo(otherBody, message, withTrigger);
+    listeners.Add(otherBody, false);
     if (otherBody != o->GetGameObject() && o->GetIsTrigger())
-        SendTo(o->GetGameObject(), message, withTrigger);
+        listeners.Add(o->GetGameObject(), false);
     Velto::GameObject* triggerBody = BodyOrColliderObject(t);
     if (triggerBody != t->GetGameObject())
-        SendTo(triggerBody, message, withOther);
+        listeners.Add(triggerBody, true);
+    return listeners;
+}
+
+void SendTrigger(Velto::GameObject* target, bool toldOther, Collider* t, Collider* o,
+                 const EngineMessageId& message)
+{
+    MessageData data = MessageData::FromPointer(toldOther ? o : t, kClassIDCollider);
+    SendTo(target, message, data);
+}
+
+Velto::GameObject* ObjectOfInstanceID(int instanceID)
+{
+    return DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(instanceID));
+}
+
+// Tells the listeners of a pair going on or ending. A listener that was told the pair began and
+// no longer is one (the other collider moved onto another body, or off its body) hears it end,
+// and a new one hears it begin, so that each sees one enter and one exit.
+void DeliverTrigger(Collider* t, Collider* o, uint32_t status, const TriggerListeners& told,
+                    const TriggerListeners& now)
+{
+    if (status == NX_TRIGGER_ON_LEAVE)
+    {
+        for (int i = 0; i < told.count; ++i)
+            SendTrigger(ObjectOfInstanceID(told.objects[i]), told.toldOther[i], t, o, kOnTriggerExit);
+        return;
+    }
+    for (int i = 0; i < told.count; ++i)
+        if (!now.Has(told.objects[i], told.toldOther[i]))
+            SendTrigger(ObjectOfInstanceID(told.objects[i]), told.toldOther[i], t, o, kOnTriggerExit);
+    for (int i = 0; i < now.count; ++i)
+    {
+        const bool began = status == NX_TRIGGER_ON_ENTER || !told.Has(now.objects[i], now.toldOther[i]);
+        SendTrigger(now.found[i], now.toldOther[i], t, o, began ? kOnTriggerEnter : kOnTriggerStay);
+    }
 }
 
 // The trigger pairs the scripts were last told are inside, by the two colliders' instance ids
-// (never reused, unlike addresses), in the order they were reported. A collider makes its kit
-// shape anew whenever it changes actor (re-parented onto another rigidbody, a rigidbody added,
-// removed or switched to continuous detection, the collider disabled and enabled again ...); the
-// kit drops the old shape's pairs without a word and takes the new shape's for new ones. Here the
-// pair is the two colliders': one that goes on overlapping stays, and one that no longer overlaps
-// while both colliders still have shapes exits. A pair whose collider has no shape any more (gone,
-// disabled or inactive) ends without a message, as one whose shape the kit reports deleted.
-std::unordered_set<uint64_t> s_InsidePairs;
+// (never reused, unlike addresses), with who was told, in the order they were reported. A
+// collider makes its kit shape anew whenever it changes actor (re-parented onto another
+// rigidbody, a rigidbody added, removed or switched to continuous detection, the collider
+// disabled and enabled again ...); the kit drops the old shape's pairs without a word and takes
+// the new shape's for new ones. Here the pair is the two colliders': one that goes on overlapping
+// stays, and one that no longer overlaps while both colliders still have shapes exits. A pair
+// whose collider has no shape any more (gone, disabled or inactive) ends without a message, as
+// one whose shape the kit reports deleted.
+std::unordered_map<uint64_t, TriggerListeners> s_InsidePairs;
 std::vector<uint64_t> s_InsideOrder;
 std::unordered_set<uint64_t> s_ReportedPairs;
 
@@ -232,29 +294,40 @@ void DeliverTriggers()
             continue;
         const uint64_t key = TriggerPairKey(t, o);
         uint32_t status = record.status;
+        const TriggerListeners now = ListenersOf(t, o);
+        const auto inside = s_InsidePairs.find(key);
+        // A pair the kit goes on with that began before these were kept was told as it is now.
+        const TriggerListeners told = inside != s_InsidePairs.end() ? inside->second : now;
         if (status == NX_TRIGGER_ON_LEAVE)
         {
-            s_InsidePairs.erase(key);
+            if (inside != s_InsidePairs.end())
+                s_InsidePairs.erase(inside);
         }
         else
         {
             // The kit's new pair of a remade shape is the colliders' old one.
-            if (!s_InsidePairs.insert(key).second && status == NX_TRIGGER_ON_ENTER)
+            if (inside != s_InsidePairs.end() && status == NX_TRIGGER_ON_ENTER)
                 status = NX_TRIGGER_ON_STAY;
+            s_InsidePairs[key] = now;
             order.push_back(key);
         }
         repeated |= !s_ReportedPairs.insert(key).second;
-        DeliverTrigger(t, o, status);
+        DeliverTrigger(t, o, status, told, now);
     }
     // Pairs the kit dropped with a remade shape and did not find again.
     for (const uint64_t key : s_InsideOrder)
     {
-        if (s_ReportedPairs.count(key) != 0 || s_InsidePairs.erase(key) == 0)
+        if (s_ReportedPairs.count(key) != 0)
             continue;
+        const auto inside = s_InsidePairs.find(key);
+        if (inside == s_InsidePairs.end())
+            continue;
+        const TriggerListeners told = inside->second;
+        s_InsidePairs.erase(inside);
         Collider* t = ColliderOfInstanceID(uint32_t(key >> 32));
         Collider* o = ColliderOfInstanceID(uint32_t(key));
         if (t != nullptr && o != nullptr && t->GetKitShape() != nullptr && o->GetKitShape() != nullptr)
-            DeliverTrigger(t, o, NX_TRIGGER_ON_LEAVE);
+            DeliverTrigger(t, o, NX_TRIGGER_ON_LEAVE, told, told);
     }
     // Several steps' reports delivered at once name a pair more than once.
     if (repeated)

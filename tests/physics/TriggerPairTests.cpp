@@ -70,13 +70,14 @@ protected:
         body->SetUseGravity(false);
         return body;
     }
-    // "Enter", "Stay" and "Exit" the zone heard for the named collider in the last step.
-    static std::string Heard(const std::string& name)
+    // "Enter", "Stay" and "Exit" the zone (or another receiver) heard for the named collider in the
+    // last step.
+    static std::string Heard(const std::string& name, const std::string& receiver = "Zone")
     {
         std::string out;
         for (const std::string& line : RecordedMessages())
         {
-            const std::string prefix = "Zone:OnTrigger";
+            const std::string prefix = receiver + ":OnTrigger";
             if (line.rfind(prefix, 0) != 0 || line.size() < name.size() + 1 ||
                 line.compare(line.size() - name.size() - 1, name.size() + 1, ":" + name) != 0)
                 continue;
@@ -95,7 +96,7 @@ protected:
 };
 
 // A fixed scene: a ball on one body inside the zone moves onto another body that is
-// also inside, then leaves.
+// also inside, then leaves. The body it left hears the pair end, the one it joined hears it begin.
 TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAndLeavesOnce)
 {
     Velto::GameObject* zone = Zone();
@@ -103,6 +104,8 @@ TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAnd
     Velto::GameObject* second = MakeObject("Second", Vector3f(-1, 0, 0));
     Body(first);
     Body(second);
+    AddByClass(first, physics_test::kRecorderClassID);
+    AddByClass(second, physics_test::kRecorderClassID);
     Velto::GameObject* ball =
         MakeObject("Ball", Vector3f(1, 0, 0), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer);
     Add<SphereCollider>(ball)->SetRadius(0.5F);
@@ -111,10 +114,15 @@ TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAnd
     ball->GetTransform()->SetParent(first->GetTransform());
     EXPECT_EQ("Enter", Step("Ball"));
     EXPECT_EQ("Stay", Step("Ball"));
+    EXPECT_EQ("Stay", Heard("Zone", "First"));
     ball->GetTransform()->SetParent(second->GetTransform());
     EXPECT_EQ("Stay", Step("Ball"));
+    EXPECT_EQ("Exit", Heard("Zone", "First"));
+    EXPECT_EQ("Enter", Heard("Zone", "Second"));
     second->GetTransform()->SetPosition(Vector3f(-20, 0, 0));
     EXPECT_EQ("Exit", Step("Ball"));
+    EXPECT_EQ("", Heard("Zone", "First"));
+    EXPECT_EQ("Exit", Heard("Zone", "Second"));
     EXPECT_EQ("", Step("Ball"));
     // A trigger made solid ends its pairs with an exit, and made a trigger again starts them anew.
     second->GetTransform()->SetPosition(Vector3f(-1, 0, 0));
@@ -127,12 +135,18 @@ TEST_F(TriggerPairTest, AColliderReparentedOntoAnotherBodyInsideATriggerStaysAnd
     EXPECT_EQ("Enter", Step("Ball"));
 }
 
-// Random scenes: pieces (spheres of radius 0.5, on holders or on their own) move on the x axis
-// and change actor every way there is; after each step the zone must have heard exactly what the
-// pieces' places say: enter on coming in, stay while in, exit on going out, nothing while out.
+// Random scenes: pieces (spheres of radius 0.5, on holders or on their own) move on the x axis,
+// change actor every way there is, change layer and are destroyed; after each step the zone and
+// every body must have heard exactly what the pieces' places say: the zone enter on a piece coming
+// in, stay while it is in, exit on its going out, nothing while it is out or once it is gone; the
+// body a piece hangs on the same of the zone, and a piece moved onto another body an exit on the
+// body it left and an enter on the one it joined.
 TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTenSeeds)
 {
-    const int kHolders = 4, kPieces = 6, kSteps = 30;
+    const int kHolders = 4, kPieces = 6, kSteps = 40;
+    const int kQuietLayer = 9; // collides with nothing
+    for (int layer = 0; layer < 32; ++layer)
+        Manager().IgnoreLayerCollision(kQuietLayer, layer, true);
     for (unsigned seed = 1; seed <= 110; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -149,6 +163,7 @@ TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTen
             std::snprintf(name, sizeof(name), "H%u_%d", seed, h);
             holders.push_back(
                 MakeObject(name, place(), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer));
+            AddByClass(holders[h], physics_test::kRecorderClassID);
             if (pick(4) != 0)
                 holderBodies[h] = Body(holders[h]);
         }
@@ -158,32 +173,37 @@ TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTen
             std::snprintf(name, sizeof(name), "P%u_%d", seed, p);
             pieces.push_back(
                 MakeObject(name, place(), Quaternionf::identity(), Vector3f(1, 1, 1), kPieceLayer));
+            AddByClass(pieces[p], physics_test::kRecorderClassID);
             Add<SphereCollider>(pieces[p])->SetRadius(0.5F);
             if (pick(3) == 0)
                 pieces[p]->GetTransform()->SetParent(holders[pick(kHolders)]->GetTransform());
         }
-        // Whether the zone (static) and a piece make a reporting pair: the piece overlaps it and
-        // hangs on a rigidbody, its own or a holder's.
-        const auto inside = [&](int p)
+        // The body that hears a piece's pair with the zone (static): the piece's own, else its
+        // holder's; none when it has no body or does not overlap, is quiet or gone.
+        const auto listener = [&](int p) -> Velto::GameObject*
         {
+            if (pieces[p] == nullptr || pieces[p]->GetLayer() != kPieceLayer)
+                return nullptr;
             const Vector3f at = pieces[p]->GetTransform()->GetPosition();
             if (!(std::abs(at.x) < 3.5F))
-                return false;
+                return nullptr;
             if (pieceBodies[p] != nullptr)
-                return true;
+                return pieces[p];
             Transform* parent = pieces[p]->GetTransform()->GetParent();
             for (int h = 0; h < kHolders; ++h)
                 if (parent == holders[h]->GetTransform())
-                    return holderBodies[h] != nullptr;
-            return false;
+                    return holderBodies[h] != nullptr ? holders[h] : nullptr;
+            return nullptr;
         };
-        std::vector<bool> was(kPieces, false);
+        std::vector<Velto::GameObject*> was(kPieces, nullptr);
         for (int step = 0; step < kSteps; ++step)
         {
             for (int change = pick(4); change > 0; --change)
             {
                 const int p = pick(kPieces), h = pick(kHolders);
-                switch (pick(9))
+                if (pieces[p] == nullptr)
+                    continue;
+                switch (pick(11))
                 {
                 case 0: // onto a holder, or off it, where it stands
                     pieces[p]->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
@@ -225,6 +245,20 @@ TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTen
                 case 6:
                     holders[h]->GetTransform()->SetPosition(place());
                     break;
+                case 7: // quiet and back
+                    pieces[p]->SetLayer(pieces[p]->GetLayer() == kPieceLayer ? kQuietLayer : kPieceLayer);
+                    break;
+                case 8: // gone: a pair ends without a word
+                    if (pick(3) == 0)
+                    {
+                        DestroyGameObjectHierarchy(*pieces[p]);
+                        pieces[p] = nullptr;
+                        pieceBodies[p] = nullptr;
+                        was[p] = nullptr;
+                        break;
+                    }
+                    pieces[p]->GetTransform()->SetPosition(place());
+                    break;
                 default:
                     pieces[p]->GetTransform()->SetPosition(place());
                     break;
@@ -232,23 +266,46 @@ TEST_F(TriggerPairTest, RandomActorChangesMatchAnOverlapOracleOverAHundredAndTen
             }
             RecordedMessages().clear();
             PhysicsFixedStep();
+            std::vector<std::string> expected;
             for (int p = 0; p < kPieces; ++p)
             {
-                const bool now = inside(p);
-                const char* expected = was[p] ? (now ? "Stay" : "Exit") : (now ? "Enter" : "");
-                ASSERT_EQ(expected, Heard(pieces[p]->GetName()))
+                if (pieces[p] == nullptr)
+                    continue;
+                Velto::GameObject* now = listener(p);
+                const char* zoneHeard =
+                    was[p] != nullptr ? (now != nullptr ? "Stay" : "Exit") : (now != nullptr ? "Enter" : "");
+                ASSERT_EQ(zoneHeard, Heard(pieces[p]->GetName()))
                     << "step " << step << ", piece " << p << " at "
                     << pieces[p]->GetTransform()->GetPosition().x;
+                if (was[p] != nullptr && was[p] == now)
+                    expected.push_back(now->GetName() + std::string(":OnTriggerStay:Zone"));
+                else
+                {
+                    if (was[p] != nullptr)
+                        expected.push_back(was[p]->GetName() + std::string(":OnTriggerExit:Zone"));
+                    if (now != nullptr)
+                        expected.push_back(now->GetName() + std::string(":OnTriggerEnter:Zone"));
+                }
                 was[p] = now;
             }
+            std::vector<std::string> bodiesHeard;
+            for (const std::string& line : RecordedMessages())
+                if (line.rfind("Zone:", 0) != 0)
+                    bodiesHeard.push_back(line);
+            std::sort(expected.begin(), expected.end());
+            std::sort(bodiesHeard.begin(), bodiesHeard.end());
+            ASSERT_EQ(expected, bodiesHeard) << "step " << step;
         }
         for (Velto::GameObject* piece : pieces)
-            DestroyGameObjectHierarchy(*piece);
+            if (piece != nullptr)
+                DestroyGameObjectHierarchy(*piece);
         for (Velto::GameObject* holder : holders)
             DestroyGameObjectHierarchy(*holder);
         DestroyGameObjectHierarchy(*zone);
         PhysicsFixedStep();
         RecordedMessages().clear();
     }
+    for (int layer = 0; layer < 32; ++layer)
+        Manager().IgnoreLayerCollision(kQuietLayer, layer, false);
 }
 } // namespace
