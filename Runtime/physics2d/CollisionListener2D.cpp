@@ -414,7 +414,24 @@ void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D* rigidbody)
     DynamicArray<PairEntry*> entries(kMemTempAlloc);
     CollectRecordsOf(rigidbody, entries);
     for (PairEntry* entry : entries)
-        Erase(m_Pairs.find(ColliderPair(entry->record.colliderA, entry->record.colliderB)));
+    {
+        CollisionRecord2D& record = entry->record;
+        // A pair of colliders that stay (moved onto the next body up or the ground) goes on
+        // without the rigidbody: it stays if they still touch, else it exits.
+        if (record.state == CollisionRecord2D::kSuspended && IsLive(record.colliderA) &&
+            IsLive(record.colliderB))
+        {
+            for (int side = 0; side < 2; ++side)
+                if (entry->names[2 + side] == rigidbody)
+                    Unlink(*entry, 2 + side);
+            if (record.rigidbodyA == rigidbody)
+                record.rigidbodyA = nullptr;
+            if (record.rigidbodyB == rigidbody)
+                record.rigidbodyB = nullptr;
+            continue;
+        }
+        Erase(m_Pairs.find(ColliderPair(record.colliderA, record.colliderB)));
+    }
     StopQueuedRecordsOf(rigidbody);
 }
 

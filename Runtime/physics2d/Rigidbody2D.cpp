@@ -277,8 +277,9 @@ void Rigidbody2D::RecreateAttachedColliders()
     for (Velto::Component* component : colliders)
     {
         Collider2D* collider = static_cast<Collider2D*>(component);
+        // Their pairs go on, on the new body, unless they stop overlapping.
         if (collider->GetEnabled())
-            collider->RecreateShapes(false, nullptr);
+            collider->RecreateShapes(true, nullptr);
     }
 }
 
@@ -305,7 +306,7 @@ void Rigidbody2D::Deactivate(int operation)
     for (uint32_t i = colliders.Size(); i-- > 0;)
     {
         if (stillActive)
-            colliders[i]->RecreateShapes(false, this);
+            colliders[i]->RecreateShapes(true, this);
         else
             colliders[i]->DestroyShapes(false);
     }

@@ -3,6 +3,7 @@
 // what a handler's change does to the remaining sends.
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -372,14 +373,17 @@ TEST_F(MessageTest, BodiesMadeAndDestroyedAmongManyPairsLeaveTheOtherPairsAsThey
             EXPECT_EQ(goneFloating.end(), std::find(goneFloating.begin(), goneFloating.end(), entry.other));
         }
 
-        // A rigidbody that goes takes its records with it; its collider rests on the ground body,
-        // where it touches nothing static.
+        // A rigidbody that goes leaves its collider on the ground body, where it touches nothing
+        // static: its pair with the ground ends with one exit, and then nothing.
         DestroyObjectChecked(resting[1]->FindComponentOfClass(kClassIDRigidbody2D));
         s_Received.clear();
         Step(1);
         EXPECT_EQ(0, CountFrom("OnCollisionStay2D", ground->GetInstanceID(), ColliderID(resting[1])));
-        EXPECT_EQ(0, CountFrom("OnCollisionExit2D", ground->GetInstanceID(), ColliderID(resting[1])));
+        EXPECT_EQ(1, CountFrom("OnCollisionExit2D", ground->GetInstanceID(), ColliderID(resting[1])));
         EXPECT_EQ(19, Count("OnCollisionStay2D", ground->GetInstanceID()));
+        s_Received.clear();
+        Step(1);
+        EXPECT_EQ(0, CountFrom("OnCollisionExit2D", ground->GetInstanceID(), ColliderID(resting[1])));
 
         // Two floating bodies that overlap and ignore each other; the ignore dies with one of
         // them and does not pass to a body made in its place.
@@ -410,8 +414,9 @@ TEST_F(MessageTest, BodiesMadeAndDestroyedAmongManyPairsLeaveTheOtherPairsAsThey
 }
 
 // A collider moved off its rigidbody keeps its record, suspended, naming that rigidbody; when the
-// rigidbody goes before the next step the record goes with it, and nothing is sent for it.
-TEST_F(MessageTest, ARigidbodyThatGoesTakesTheRecordsThatStillNameItAfterItsColliderMovedOff)
+// rigidbody goes before the next step the record no longer names it, and the pair (static on
+// static now) ends with its exit.
+TEST_F(MessageTest, ARigidbodyThatGoesIsTakenOutOfTheRecordsThatStillNameItAfterItsColliderMovedOff)
 {
     MakeBoxOnGround();
     Velto::GameObject* carrier = MakeObject("carrier", Vector3f(3.0F, 0.5F, 0.0F));
@@ -425,11 +430,15 @@ TEST_F(MessageTest, ARigidbodyThatGoesTakesTheRecordsThatStillNameItAfterItsColl
     ASSERT_EQ(nullptr, childCollider->GetAttachedRigidbody());
     ASSERT_NE(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
     DestroyGameObjectHierarchy(*carrier);
-    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    const CollisionRecord2D* record = GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider);
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(nullptr, record->rigidbodyA);
+    EXPECT_EQ(nullptr, record->rigidbodyB);
     s_Received.clear();
     Step(1);
-    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
-    EXPECT_EQ(0, CountFrom("OnCollisionExit2D", child->GetInstanceID(), m_GroundCollider->GetInstanceID()));
+    EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(m_GroundCollider, childCollider));
+    EXPECT_EQ(1, CountFrom("OnCollisionExit2D", m_Ground->GetInstanceID(), childCollider->GetInstanceID()));
+    EXPECT_EQ(1, CountFrom("OnCollisionExit2D", child->GetInstanceID(), m_GroundCollider->GetInstanceID()));
     EXPECT_EQ(1, Count("OnCollisionStay2D", m_Box->GetInstanceID()));
 }
 // Random making, destroying, disabling, re-parenting, moving and ignoring among touching and
@@ -585,5 +594,54 @@ TEST_F(MessageTest, AColliderDestroyedWhileInactiveOrDisabledTakesItsIgnoredPair
         EXPECT_EQ(before, manager.GetIgnoredPairCount());
         DestroyGameObjectHierarchy(*gone);
     }
+}
+// A collider inside a moving trigger whose rigidbody comes, goes, or is a holder's it leaves is
+// rebuilt on its new body; the pair goes on: one enter, stays while it overlaps, one exit.
+TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
+{
+    Velto::GameObject* zone = MakeObject("zone");
+    BoxCollider2D* zoneCollider = Add<BoxCollider2D>(zone);
+    zoneCollider->SetSize(Vector2f(6.0F, 6.0F));
+    zoneCollider->SetIsTrigger(true);
+    Add<Rigidbody2D>(zone)->SetGravityScale(0.0F);
+    Velto::GameObject* holder = MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F));
+    Add<Rigidbody2D>(holder)->SetGravityScale(0.0F);
+    Velto::GameObject* ball =
+        MakeObject("ball", Vector3f(1.0F, 0.0F, 0.0F), Quaternionf::identity(), Vector3f(1, 1, 1), holder);
+    BoxCollider2D* ballCollider = Add<BoxCollider2D>(ball);
+    ballCollider->SetSize(Vector2f(0.5F, 0.5F));
+    const int zoneID = zone->GetInstanceID();
+    const int ballID = ballCollider->GetInstanceID();
+    const auto heard = [&]()
+    {
+        s_Received.clear();
+        Step(1);
+        return std::to_string(CountFrom("OnTriggerEnter2D", zoneID, ballID)) +
+               std::to_string(CountFrom("OnTriggerStay2D", zoneID, ballID)) +
+               std::to_string(CountFrom("OnTriggerExit2D", zoneID, ballID));
+    };
+    EXPECT_EQ("100", heard());
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"the holder's rigidbody goes",
+         [&] { DestroyObjectChecked(holder->FindComponentOfClass(kClassIDRigidbody2D)); }},
+        {"a rigidbody of its own comes", [&] { Add<Rigidbody2D>(ball)->SetGravityScale(0.0F); }},
+        {"its own goes", [&] { DestroyObjectChecked(ball->FindComponentOfClass(kClassIDRigidbody2D)); }},
+        {"the holder gets one again", [&] { Add<Rigidbody2D>(holder)->SetGravityScale(0.0F); }},
+        {"off the holder", [&] { ball->GetTransform()->SetParent(nullptr); }},
+        {"onto it again", [&] { ball->GetTransform()->SetParent(holder->GetTransform()); }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.change);
+        change.apply();
+        EXPECT_EQ("010", heard());
+    }
+    holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+    EXPECT_EQ("001", heard());
+    EXPECT_EQ("000", heard());
 }
 } // namespace physics2d_test
