@@ -197,8 +197,9 @@ public class MissionBoard : SceneSingleton<MissionBoard>
         ActivateCurrentSet();
     }
 
-    public void OnEnable()
+    public new void OnEnable()
     {
+        base.OnEnable();
         LevelController.PickupCollected += OnPickup;
         LevelController.ChainChanged += OnChain;
     }

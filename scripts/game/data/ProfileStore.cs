@@ -139,8 +139,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     // The cloud bridge's receiver goes with the scene's services object on a reload; the scene that
     // comes in makes it again.
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         ServiceManagerBase.ensureManager(typeof(iCloudManager));
         iCloudManager.onUbiquityIdentityDidChange += OnIdentityChanged;
         iCloudManager.onEntitlementsMissing += OnEntitlementsMissing;

@@ -72,8 +72,9 @@ public class ShareService : SceneSingleton<ShareService>, IProgressSource
 
     // The share sheets' receivers go with the first scene's services object on a reload; the scene
     // that comes in makes them again.
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         if (!Application.isPlaying)
             return;
         ServiceManagerBase.ensureManager(typeof(TwitterManager));

@@ -12,8 +12,9 @@ public class FirstRunHint : SceneSingleton<FirstRunHint>
     [System.NonSerialized] public PopupPanel hintPanel;
     [System.NonSerialized] public bool hidePending;
 
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         TutorialController options = TutorialController.Instance;
         bool ready = options != null && options.ready;
         if (readyObjects != null)

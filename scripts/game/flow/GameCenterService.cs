@@ -452,8 +452,9 @@ public class GameCenterService : SceneSingleton<GameCenterService>
 
     // The bridge's receiver goes with the scene's services object on a reload; the scene that comes
     // in makes it again.
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         if (!Application.isPlaying)
             return;
         ServiceManagerBase.ensureManager(typeof(GameCenterManager));

@@ -47,8 +47,9 @@ public class GameDirector : SceneSingleton<GameDirector>
         cachedGameObject = gameObject;
     }
 
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         Player.LandingResolved += OnPlayerEvent;
     }
 

@@ -195,8 +195,9 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         initialised = true;
     }
 
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         if (initialised)
             Refresh();
     }

@@ -62,8 +62,8 @@ public class SceneSingleton<T> : MonoBehaviour where T : MonoBehaviour
         instance = (T)FindObjectOfType(typeof(T));
     }
 
-    // A T woken again is in the scene again.
-    private void OnEnable()
+    // A T woken again is in the scene again; a T with an OnEnable of its own calls this first.
+    protected void OnEnable()
     {
         noneFound = false;
     }

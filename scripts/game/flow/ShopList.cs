@@ -32,8 +32,9 @@ public class ShopList : SceneSingleton<ShopList>
         RefreshPanels();
     }
 
-    private void OnEnable()
+    private new void OnEnable()
     {
+        base.OnEnable();
         RefreshPanels();
         HudController hud = HudController.Instance;
         if (hud != null)

@@ -112,6 +112,17 @@ namespace GameChecks
             table.Bool("woken again, with no start-up, it is found", (object)Board.Instance == (object)sleeper, true);
             Object.DestroyImmediate(asleep);
 
+            // The same for a game manager with an OnEnable of its own.
+            GameObject hintObject = new GameObject("first run hint");
+            FirstRunHint hint = hintObject.AddComponentOfType<FirstRunHint>();
+            table.Bool("a manager with its own OnEnable is found", (object)FirstRunHint.Instance == (object)hint, true);
+            hintObject.SetActive(false);
+            FirstRunHint.Instance = null;
+            table.Bool("asleep it is not found", FirstRunHint.Instance == null, true);
+            hintObject.SetActive(true);
+            table.Bool("woken again it is found", (object)FirstRunHint.Instance == (object)hint, true);
+            Object.DestroyImmediate(hintObject);
+
             for (int round = 0; round < 10; round++)
             {
                 table.Bool("no shelf: none", Shelf.Instance == null, true);
