@@ -6,6 +6,7 @@
 // against ICU's boundaries: after every edit the field holds a start of the text that ends on one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -252,6 +253,42 @@ TEST_P(TextFieldClusterRun, EveryEditTakesWholeCharactersByIcusBoundaries)
                     steps.Expect(past + ", second half", text.substr(0, kept), int(kept));
                 }
             }
+        // A character split over three text events, in three frames, after its first code point
+        // and before its last: with no limit the three pieces make it whole; once a limit inside it
+        // leaves a piece out, no later piece of that character goes in, as in one event; a character
+        // of its own still does.
+        for (int k = 0; k < n; ++k)
+        {
+            std::vector<size_t> inner;
+            for (size_t at = b[k] + 1; at < b[k + 1]; ++at)
+                if (!(text[at] >= 0xDC00 && text[at] < 0xE000))
+                    inner.push_back(at);
+            if (inner.size() < 2)
+                continue;
+            const size_t p1 = inner.front(), p2 = inner.back();
+            for (const size_t limit : {size_t(0), p1, p2 - 1, p2, b[k + 1] - 1})
+            {
+                if (limit != 0 && limit < p1)
+                    continue;
+                const size_t kept = limit == 0 ? b[k + 1] : limit >= p2 ? p2 : p1;
+                const std::string where = name + " in three at " + std::to_string(p1) + " and " +
+                                          std::to_string(p2) + ", limit " + std::to_string(limit);
+                steps.Reset(int(limit));
+                steps.Text(Utf8(text.substr(0, p1)));
+                steps.Expect(where + ", first piece", text.substr(0, p1), int(p1));
+                steps.Text(Utf8(text.substr(p1, p2 - p1)));
+                steps.Expect(where + ", second piece", text.substr(0, std::min(kept, p2)),
+                             int(std::min(kept, p2)));
+                steps.Text(Utf8(text.substr(p2, b[k + 1] - p2)));
+                steps.Expect(where + ", third piece", text.substr(0, kept), int(kept));
+                // A character of its own typed then goes in where it fits.
+                if (limit != 0 && kept < limit)
+                {
+                    steps.Text("z");
+                    steps.Expect(where + ", then another", text.substr(0, kept) + u"z", int(kept) + 1);
+                }
+            }
+        }
         if (!path.keyEditing)
             continue;
         // Stepped left and right over the text, then deleted from its start.

@@ -742,8 +742,14 @@ namespace VeltoEngine.UI
         private void InsertText(string s, bool shownOnly)
         {
             m_PendingHigh = (char)0;
-            for (int i = 0; i < s.Length;)
+            int i = 0;
+            if (HasSelection)
+                m_LeftOut.Forget();
+            else
+                i = m_LeftOut.TakeContinuation(enteredText, CaretAtCharacter(), s);
+            while (i < s.Length)
             {
+                int start = i;
                 int end = NextInContext(s, i);
                 bool shown = true;
                 for (int k = i; shownOnly && k < end; k++)
@@ -751,12 +757,24 @@ namespace VeltoEngine.UI
                 string typed = shown ? FilteredCharacter(s, i, end) : string.Empty;
                 i = end;
                 if (typed.Length > 0 && !InsertUnits(typed))
+                {
+                    m_LeftOut.Note(enteredText, CaretAtCharacter(), s.Substring(start));
                     return;
+                }
             }
+        }
+
+        private int CaretAtCharacter()
+        {
+            string text = enteredText;
+            return TextElements.Ceiling(text, Mathf.Clamp(m_AnchorIndex, 0, text.Length));
         }
 
         // The end of the character of s that starts at i, as the text before the caret would go on with
         // s from i (with a selection, which typing replaces, s alone).
+        // What the length limit left out of the text typed last, while the text stays as it left it.
+        private readonly LeftOutUnits m_LeftOut = new LeftOutUnits();
+
         private int NextInContext(string s, int i)
         {
             string text = enteredText;

@@ -411,6 +411,22 @@ namespace VeltoEngine.UI
                 return;
             }
             string keyboardText = s_DeviceKeyboard.text ?? string.Empty;
+            // Typed on from the text: what goes on a character the limit left out is left out too.
+            if (m_StoredText != keyboardText && keyboardText.StartsWith(m_StoredText, System.StringComparison.Ordinal))
+            {
+                int start = m_StoredText.Length;
+                int taken = m_LeftOut.TakeContinuation(m_StoredText, start, keyboardText.Substring(start));
+                if (taken > 0)
+                {
+                    keyboardText = keyboardText.Remove(start, taken);
+                    if (keyboardText == m_StoredText)
+                        s_DeviceKeyboard.text = m_StoredText;
+                }
+            }
+            else if (m_StoredText != keyboardText)
+            {
+                m_LeftOut.Forget();
+            }
             if (m_StoredText != keyboardText)
             {
                 string held = m_StoredText;
@@ -442,11 +458,15 @@ namespace VeltoEngine.UI
                 }
                 // The cut keeps every character whole.
                 if (m_MaxLength > 0 && m_StoredText.Length > m_MaxLength)
+                {
+                    string whole = m_StoredText;
                     m_StoredText = m_StoredText.Substring(0, TextElements.Cut(m_StoredText, m_MaxLength, held));
+                    m_LeftOut.Note(m_StoredText, m_StoredText.Length, whole.Substring(m_StoredText.Length));
+                }
                 int length = m_StoredText.Length;
                 m_CaretIndex = length;
                 m_AnchorIndex = length;
-                if (m_StoredText != keyboardText)
+                if (m_StoredText != (s_DeviceKeyboard.text ?? string.Empty))
                     s_DeviceKeyboard.text = m_StoredText;
                 RaiseTextChangedAndRefresh();
             }

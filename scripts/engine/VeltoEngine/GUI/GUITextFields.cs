@@ -154,13 +154,30 @@ namespace VeltoEngine
             case EventType.Repaint:
                 if (editor.keyboard != null)
                 {
-                    string held = content.text;
-                    content.text = editor.keyboard.text;
+                    string held = content.text ?? string.Empty;
+                    string text = editor.keyboard.text ?? string.Empty;
+                    // Typed on from the entry: what goes on a character the limit left out is left
+                    // out too.
+                    if (text != held && text.StartsWith(held, System.StringComparison.Ordinal))
+                    {
+                        int taken = editor.leftOut.TakeContinuation(held, held.Length, text.Substring(held.Length));
+                        if (taken > 0)
+                        {
+                            text = text.Remove(held.Length, taken);
+                            editor.keyboard.text = text;
+                        }
+                    }
+                    else if (text != held)
+                    {
+                        editor.leftOut.Forget();
+                    }
+                    content.text = text;
                     // The keyboard keeps what the entry keeps, so that its next erase takes a
                     // character the entry shows, not one the limit left out.
                     if (maxLength >= 0 && content.text.Length > maxLength)
                     {
                         content.text = content.text.Substring(0, TextElements.Cut(content.text, maxLength, held));
+                        editor.leftOut.Note(content.text, content.text.Length, text.Substring(content.text.Length));
                         editor.keyboard.text = content.text;
                     }
                     if (editor.keyboard.done)

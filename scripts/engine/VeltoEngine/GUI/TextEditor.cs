@@ -82,6 +82,8 @@ namespace VeltoEngine
         public bool columnRemembered;
         public bool isPassword;
         public bool focused;
+        // What an entry's length limit left out of the keyboard's text, while the entry keeps its text.
+        internal readonly LeftOutUnits leftOut = new LeftOutUnits();
         public Vector2 viewOffset;
         public bool layoutDirty;
         public Vector2 cursorPixel;

@@ -57,4 +57,55 @@ namespace VeltoEngine
             return cut;
         }
     }
+
+    // Units a field's length limit left out, typed at a caret of a text that has not changed since:
+    // later typing that goes on the character they began is left out with them, so that a character
+    // whose pieces come in several text events is never put in without its middle.
+    internal sealed class LeftOutUnits
+    {
+        private string m_Text;
+        private int m_Caret;
+        private string m_Units;
+
+        internal void Forget()
+        {
+            m_Text = null;
+            m_Units = null;
+        }
+
+        // Units left out at caret of text (that text as it is left); more go on from those before.
+        internal void Note(string text, int caret, string units)
+        {
+            if (string.IsNullOrEmpty(units))
+                return;
+            if (m_Units != null && m_Text == text && m_Caret == caret)
+            {
+                m_Units += units;
+                return;
+            }
+            m_Text = text;
+            m_Caret = caret;
+            m_Units = units;
+        }
+
+        // How many leading units of typed, typed at caret of text, go on the character the left-out
+        // units began (0 when text or the caret changed since, or typed starts a character). Those
+        // are left out too; with none, what was left out is forgotten.
+        internal int TakeContinuation(string text, int caret, string typed)
+        {
+            int taken = 0;
+            if (m_Units != null && !string.IsNullOrEmpty(typed) && text == m_Text && caret == m_Caret &&
+                caret >= 0 && caret <= text.Length)
+            {
+                string context = text.Substring(0, caret) + m_Units;
+                int end = TextElements.Ceiling(context + typed, context.Length) - context.Length;
+                taken = end < typed.Length ? end : typed.Length;
+            }
+            if (taken > 0)
+                m_Units += typed.Substring(0, taken);
+            else if (!string.IsNullOrEmpty(typed))
+                Forget();
+            return taken;
+        }
+    }
 }

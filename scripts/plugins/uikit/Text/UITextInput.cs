@@ -50,6 +50,8 @@ public class UITextInput : MonoBehaviour
     [System.NonSerialized] private int selStart;
     [System.NonSerialized] private int selEnd;
     [System.NonSerialized] private string keyboardText = "";
+    // What the length limit left out of the text typed last, while the value stays as it left it.
+    [System.NonSerialized] private readonly LeftOutUnits leftOut = new LeftOutUnits();
     [System.NonSerialized] private UITextureWidget caretWidget;
     [System.NonSerialized] private UITextureWidget highlightWidget;
     [System.NonSerialized] private Texture2D blankTexture;
@@ -289,7 +291,10 @@ public class UITextInput : MonoBehaviour
         drawOffset = 0;
         if (v != null && (int)Application.platform == 22)
             v = v.Replace(UIKitConstants.InputPlatformReplaced, UIKitConstants.InputPlatformReplacement);
+        string whole = held != null ? ValidateText(v, null, false) : null;
         v = ValidateText(v, held);
+        if (whole != null && whole.Length > v.Length && whole.StartsWith(v, System.StringComparison.Ordinal))
+            leftOut.Note(v, v.Length, whole.Substring(v.Length));
         if (isSelected && keyboard != null && keyboardText != v)
         {
             keyboard.text = v;
@@ -319,6 +324,11 @@ public class UITextInput : MonoBehaviour
 
     string ValidateText(string s, string held)
     {
+        return ValidateText(s, held, true);
+    }
+
+    string ValidateText(string s, string held, bool cut)
+    {
         if (string.IsNullOrEmpty(s))
             return "";
         StringBuilder b = new StringBuilder(s.Length);
@@ -326,7 +336,7 @@ public class UITextInput : MonoBehaviour
             AppendValidated(b, s, i);
         string v = b.ToString();
         // The cut keeps every character whole.
-        if (characterLimit > 0 && v.Length > characterLimit)
+        if (cut && characterLimit > 0 && v.Length > characterLimit)
             v = v.Substring(0, TextElements.Cut(v, characterLimit, held));
         return v;
     }
@@ -436,9 +446,16 @@ public class UITextInput : MonoBehaviour
         string left = TextBeforeSelection;
         string right = TextAfterSelection;
         StringBuilder b = new StringBuilder(left);
+        string refused = null;
         if (text != null)
         {
-            for (int i = 0; i < text.Length;)
+            // What goes on a character the limit left out of the text typed last is left out too.
+            int i = 0;
+            if (Clamp(selStart) != Clamp(selEnd))
+                leftOut.Forget();
+            else
+                i = leftOut.TakeContinuation(fieldValue, left.Length, text);
+            while (i < text.Length)
             {
                 // Cut as the value cuts it: units that go on the character before (the rest of one an
                 // earlier frame's text began) end where that character ends, whole or not at all.
@@ -456,7 +473,10 @@ public class UITextInput : MonoBehaviour
                     continue;
                 }
                 if (characterLimit > 0 && b.Length + right.Length + end - i > characterLimit)
+                {
+                    refused = text.Substring(i);
                     break;
+                }
                 for (; i < end; i += UnitLength(text, i))
                     AppendValidated(b, text, i);
             }
@@ -466,6 +486,8 @@ public class UITextInput : MonoBehaviour
         for (int i = 0; i < right.Length; i += UnitLength(right, i))
             AppendValidated(b, right, i);
         fieldValue = b.ToString();
+        if (refused != null)
+            leftOut.Note(fieldValue, selStart, refused);
         UpdateLabel();
         NotifyChange();
     }
@@ -708,8 +730,25 @@ public class UITextInput : MonoBehaviour
         }
         else if (t != keyboardText)
         {
+            // Typed on from the value: what goes on a character the limit left out is left out too.
+            string v = fieldValue;
+            if (t.StartsWith(v, System.StringComparison.Ordinal) && t.Length > v.Length)
+            {
+                int taken = leftOut.TakeContinuation(v, v.Length, t.Substring(v.Length));
+                if (taken > 0)
+                    t = t.Remove(v.Length, taken);
+            }
+            else
+            {
+                leftOut.Forget();
+            }
             keyboardText = t;
-            Set(t, fieldValue);
+            Set(t, v);
+            if (keyboard != null && keyboard.text != fieldValue)
+            {
+                keyboard.text = fieldValue;
+                keyboardText = fieldValue;
+            }
         }
         if (keyboard != null && (keyboard.done || !keyboard.active))
         {
