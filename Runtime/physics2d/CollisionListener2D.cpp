@@ -49,6 +49,39 @@ bool AnyClassHandles(const MessageDispatchTable& table, const EngineMessageId& m
     return false;
 }
 
+// The game objects the four sends of a record reach.
+void FindReached(CollisionRecord2D& record)
+{
+    for (int send = 0; send < 4; ++send)
+    {
+        const bool sideA = send < 2;
+        Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
+        Collider2D* collider = sideA ? record.colliderA : record.colliderB;
+        Velto::GameObject* target = nullptr;
+        if (send % 2 == 0)
+            target = rigidbody != nullptr ? rigidbody->GetGameObject() : nullptr;
+        else if (rigidbody == nullptr || rigidbody->GetGameObject() != collider->GetGameObject())
+            target = collider->GetGameObject();
+        record.reached[send] = target != nullptr ? target->GetInstanceID() : 0;
+    }
+}
+
+// Whether a side's game object (0: none) is among those of a side's two sends.
+bool AmongSide(const int32_t* objects, int send, int32_t object)
+{
+    const int first = send < 2 ? 0 : 2;
+    return object != 0 && (objects[first] == object || objects[first + 1] == object);
+}
+
+bool ListenersMoved(const CollisionRecord2D& record)
+{
+    for (int send = 0; send < 4; ++send)
+        if ((record.told[send] != 0 && !AmongSide(record.reached, send, record.told[send])) ||
+            (record.reached[send] != 0 && !AmongSide(record.told, send, record.reached[send])))
+            return true;
+    return false;
+}
+
 const EngineMessageId& MessageFor(const CollisionRecord2D& record)
 {
     if (record.isTrigger)
@@ -203,6 +236,8 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
             name = nullptr;
         Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
+        for (int32_t& told : record.told)
+            told = 0;
         return;
     }
     switch (record.state)
@@ -222,6 +257,8 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     default:
         Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
+        for (int32_t& told : record.told)
+            told = 0;
         break;
     }
 }
@@ -319,12 +356,25 @@ void CollisionListener2D::ReportCollisions()
             continue;
         case CollisionRecord2D::kEntered:
             record.enterReported = 1;
+            FindReached(record);
             queue(record);
+            for (int send = 0; send < 4; ++send)
+                record.told[send] = record.reached[send];
             record.state = CollisionRecord2D::kStaying;
             break;
         default:
         {
             record.enterReported = 1;
+            FindReached(record);
+            // A pair whose collider moved onto another body or off one: who no longer hears it is
+            // told it ended, who hears it now that it began.
+            if (ListenersMoved(record))
+            {
+                m_Queue.PushBack(record);
+                for (int send = 0; send < 4; ++send)
+                    record.told[send] = record.reached[send];
+                break;
+            }
             // The bodies are read only when someone takes the message.
             if (!m_Handled[1 + (record.isTrigger ? 3 : 0)])
                 break;
@@ -351,6 +401,9 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
     const Physics2DSettings* settings = GetPhysics2DSettingsOrNull();
     const bool changeStops = settings != nullptr && settings->GetChangeStopsCallbacks();
     const EngineMessageId& message = MessageFor(record);
+    const EngineMessageId& began = record.isTrigger ? kOnTriggerEnter2D : kOnCollisionEnter2D;
+    const EngineMessageId& ended = record.isTrigger ? kOnTriggerExit2D : kOnCollisionExit2D;
+    const bool exited = record.state == CollisionRecord2D::kExited;
     for (int send = 0; send < 4; ++send)
     {
         // A handler rebuilt or removed a collider or rigidbody of this record.
@@ -361,32 +414,34 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
              (record.rigidbodyB != nullptr && m_StoppedWhileSending.count(record.rigidbodyB) != 0)))
             return;
         const bool sideA = send < 2;
-        Rigidbody2D* rigidbody = sideA ? record.rigidbodyA : record.rigidbodyB;
-        Collider2D* collider = sideA ? record.colliderA : record.colliderB;
-        Velto::GameObject* target = nullptr;
-        if (send % 2 == 0)
+        const auto dispatch = [&](int objectID, const EngineMessageId& sent)
         {
-            if (rigidbody == nullptr)
-                continue;
-            target = rigidbody->GetGameObject();
-        }
-        else
+            Velto::GameObject* target =
+                objectID != 0 ? DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(objectID)) : nullptr;
+            if (target == nullptr)
+                return;
+            MessageData data;
+            if (record.isTrigger)
+                data =
+                    MessageData::FromPointer(sideA ? record.colliderB : record.colliderA, kClassIDCollider2D);
+            else
+            {
+                record.sideA = sideA ? 1 : 0;
+                data = MessageData::FromPointer(&record, kMessageParameterCollision2D);
+            }
+            target->DispatchMessage(sent, data);
+        };
+        // An exit goes to whoever was told the pair began.
+        if (exited)
         {
-            target = collider->GetGameObject();
-            if (rigidbody != nullptr && rigidbody->GetGameObject() == target)
-                continue;
-        }
-        if (target == nullptr)
+            dispatch(record.told[send], message);
             continue;
-        MessageData data;
-        if (record.isTrigger)
-            data = MessageData::FromPointer(sideA ? record.colliderB : record.colliderA, kClassIDCollider2D);
-        else
-        {
-            record.sideA = sideA ? 1 : 0;
-            data = MessageData::FromPointer(&record, kMessageParameterCollision2D);
         }
-        target->DispatchMessage(message, data);
+        const bool going = record.state == CollisionRecord2D::kStaying;
+        if (going && record.told[send] != 0 && !AmongSide(record.reached, send, record.told[send]))
+            dispatch(record.told[send], ended);
+        const bool joined = going && !AmongSide(record.told, send, record.reached[send]);
+        dispatch(record.reached[send], joined ? began : message);
     }
 }
 

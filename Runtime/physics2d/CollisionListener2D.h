@@ -58,6 +58,11 @@ struct CollisionRecord2D
     uint8_t sideA; // set while the message goes to side A
     uint8_t isTrigger;
     uint8_t enterReported;
+    // The game objects of the four sends (rigidbody A's, collider A's when another, B's, B's) that
+    // were told the pair began, and those the sends reach now; 0 for none. One that is no longer
+    // reached (its collider moved onto another body, or off one) is told the pair ended.
+    int32_t told[4];
+    int32_t reached[4];
 };
 
 // What the receiving side of a collision message sees.

@@ -596,7 +596,8 @@ TEST_F(MessageTest, AColliderDestroyedWhileInactiveOrDisabledTakesItsIgnoredPair
     }
 }
 // A collider inside a moving trigger whose rigidbody comes, goes, or is a holder's it leaves is
-// rebuilt on its new body; the pair goes on: one enter, stays while it overlaps, one exit.
+// rebuilt on its new body; the pair goes on: one enter, stays while it overlaps, one exit. A body
+// the collider leaves hears the pair end, one it joins hears it begin.
 TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
 {
     Velto::GameObject* zone = MakeObject("zone");
@@ -610,38 +611,50 @@ TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
         MakeObject("ball", Vector3f(1.0F, 0.0F, 0.0F), Quaternionf::identity(), Vector3f(1, 1, 1), holder);
     BoxCollider2D* ballCollider = Add<BoxCollider2D>(ball);
     ballCollider->SetSize(Vector2f(0.5F, 0.5F));
-    const int zoneID = zone->GetInstanceID();
-    const int ballID = ballCollider->GetInstanceID();
+    // Enters, stays and exits the zone, the holder and the ball heard of the pair in a step.
     const auto heard = [&]()
     {
         s_Received.clear();
         Step(1);
-        return std::to_string(CountFrom("OnTriggerEnter2D", zoneID, ballID)) +
-               std::to_string(CountFrom("OnTriggerStay2D", zoneID, ballID)) +
-               std::to_string(CountFrom("OnTriggerExit2D", zoneID, ballID));
+        std::string out;
+        for (const auto& receiver : {std::make_pair(zone, ballCollider->GetInstanceID()),
+                                     std::make_pair(holder, zoneCollider->GetInstanceID()),
+                                     std::make_pair(ball, zoneCollider->GetInstanceID())})
+        {
+            out += out.empty() ? "" : " ";
+            for (const char* message : {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"})
+                out += std::to_string(CountFrom(message, receiver.first->GetInstanceID(), receiver.second));
+        }
+        return out;
     };
-    EXPECT_EQ("100", heard());
+    // The zone, the holder, the ball.
+    EXPECT_EQ("100 100 100", heard());
     const struct
     {
         const char* change;
         std::function<void()> apply;
+        const char* heard;
     } changes[] = {
         {"the holder's rigidbody goes",
-         [&] { DestroyObjectChecked(holder->FindComponentOfClass(kClassIDRigidbody2D)); }},
-        {"a rigidbody of its own comes", [&] { Add<Rigidbody2D>(ball)->SetGravityScale(0.0F); }},
-        {"its own goes", [&] { DestroyObjectChecked(ball->FindComponentOfClass(kClassIDRigidbody2D)); }},
-        {"the holder gets one again", [&] { Add<Rigidbody2D>(holder)->SetGravityScale(0.0F); }},
-        {"off the holder", [&] { ball->GetTransform()->SetParent(nullptr); }},
-        {"onto it again", [&] { ball->GetTransform()->SetParent(holder->GetTransform()); }},
+         [&] { DestroyObjectChecked(holder->FindComponentOfClass(kClassIDRigidbody2D)); }, "010 001 010"},
+        {"a rigidbody of its own comes", [&] { Add<Rigidbody2D>(ball)->SetGravityScale(0.0F); },
+         "010 000 010"},
+        {"its own goes", [&] { DestroyObjectChecked(ball->FindComponentOfClass(kClassIDRigidbody2D)); },
+         "010 000 010"},
+        {"the holder gets one again", [&] { Add<Rigidbody2D>(holder)->SetGravityScale(0.0F); },
+         "010 100 010"},
+        {"off the holder", [&] { ball->GetTransform()->SetParent(nullptr); }, "010 001 010"},
+        {"onto it again", [&] { ball->GetTransform()->SetParent(holder->GetTransform()); }, "010 100 010"},
+        {"stays", [] {}, "010 010 010"},
     };
     for (const auto& change : changes)
     {
         SCOPED_TRACE(change.change);
         change.apply();
-        EXPECT_EQ("010", heard());
+        EXPECT_EQ(change.heard, heard());
     }
     holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
-    EXPECT_EQ("001", heard());
-    EXPECT_EQ("000", heard());
+    EXPECT_EQ("001 001 001", heard());
+    EXPECT_EQ("000 000 000", heard());
 }
 } // namespace physics2d_test
