@@ -254,6 +254,18 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
         // scripts never see two enters without an exit between them.
         Fill(entry, contact, a, b, CollisionRecord2D::kStaying);
         break;
+    case CollisionRecord2D::kRemoved:
+        // A collider disabled and enabled again (or rebuilt) before the pair's end was taken:
+        // an episode scripts were told of goes on as a stay.
+        if (record.enterReported)
+        {
+            Fill(entry, contact, a, b, CollisionRecord2D::kStaying);
+            break;
+        }
+        Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
+        for (int32_t& told : record.told)
+            told = 0;
+        break;
     default:
         Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
@@ -343,6 +355,13 @@ void CollisionListener2D::ReportCollisions()
         switch (record.state)
         {
         case CollisionRecord2D::kRemoved:
+            // A collider rebuilt (disabled and enabled again ...) whose pair did not begin again
+            // while both are live: the pair ended, and scripts told it began hear so.
+            if (record.enterReported && IsLive(record.colliderA) && IsLive(record.colliderB))
+            {
+                record.state = CollisionRecord2D::kExited;
+                queue(record);
+            }
             it = Erase(it);
             continue;
         case CollisionRecord2D::kSuspended:
@@ -473,8 +492,9 @@ void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D* rigidbody)
         CollisionRecord2D& record = entry->record;
         // A pair of colliders that stay (moved onto the next body up or the ground) goes on
         // without the rigidbody: it stays if they still touch, else it exits.
-        if (record.state == CollisionRecord2D::kSuspended && IsLive(record.colliderA) &&
-            IsLive(record.colliderB))
+        const bool resumable = record.state == CollisionRecord2D::kSuspended ||
+                               (record.state == CollisionRecord2D::kRemoved && record.enterReported);
+        if (resumable && IsLive(record.colliderA) && IsLive(record.colliderB))
         {
             for (int side = 0; side < 2; ++side)
                 if (entry->names[2 + side] == rigidbody)

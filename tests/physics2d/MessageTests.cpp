@@ -2,6 +2,7 @@
 // episode, the receivers of each send, rebuilds and disables, the normals of the payload and
 // what a handler's change does to the remaining sends.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,6 +14,7 @@
 #include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/physics2d/BoxCollider2D.h"
+#include "Runtime/physics2d/Physics2DSettings.h"
 #include "Runtime/physics2d/PolygonCollider2D.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "tests/physics2d/Physics2DTestSupport.h"
@@ -595,9 +597,9 @@ TEST_F(MessageTest, AColliderDestroyedWhileInactiveOrDisabledTakesItsIgnoredPair
         DestroyGameObjectHierarchy(*gone);
     }
 }
-// A collider inside a moving trigger whose rigidbody comes, goes, or is a holder's it leaves is
-// rebuilt on its new body; the pair goes on: one enter, stays while it overlaps, one exit. A body
-// the collider leaves hears the pair end, one it joins hears it begin.
+// A collider inside a moving trigger whose rigidbody comes, goes, or is a holder's it leaves, or
+// that is disabled and enabled again, is rebuilt on its new body; the pair goes on: one enter, stays while it
+// overlaps, one exit. A body the collider leaves hears the pair end, one it joins hears it begin.
 TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
 {
     Velto::GameObject* zone = MakeObject("zone");
@@ -645,6 +647,13 @@ TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
          "010 100 010"},
         {"off the holder", [&] { ball->GetTransform()->SetParent(nullptr); }, "010 001 010"},
         {"onto it again", [&] { ball->GetTransform()->SetParent(holder->GetTransform()); }, "010 100 010"},
+        {"off and on again",
+         [&]
+         {
+             ballCollider->SetEnabled(false);
+             ballCollider->SetEnabled(true);
+         },
+         "010 010 010"},
         {"stays", [] {}, "010 010 010"},
     };
     for (const auto& change : changes)
@@ -656,5 +665,177 @@ TEST_F(MessageTest, AColliderInsideATriggerThatChangesRigidbodyKeepsItsPair)
     holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
     EXPECT_EQ("001 001 001", heard());
     EXPECT_EQ("000 000 000", heard());
+}
+// Random scenes: pieces (boxes of side 0.5, on holders or on their own) move on the x axis and
+// change rigidbody every way there is; after each step the zone and every game object that hears
+// a piece's pair (its body's, and its own when that is another) must have heard what the pieces'
+// places say: an enter on coming in or joining, a stay while in, an exit on going out or leaving.
+TEST_F(MessageTest, RandomRigidbodyChangesInsideATriggerMatchAnOverlapOracle)
+{
+    const int kLayer = 8, kHolders = 3, kPieces = 5, kSteps = 30;
+    Physics2DSettings& settings = *GetPhysics2DSettingsOrNull();
+    settings.IgnoreLayerCollision(kLayer, kLayer, true);
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        // Integer places: a piece is inside the zone (7 wide) when |x| < 3.5, never near its edge.
+        const auto place = [&]() { return Vector3f(float(pick(15) - 7), 0.0F, 0.0F); };
+        Velto::GameObject* zone = MakeObject("zone");
+        BoxCollider2D* zoneCollider = Add<BoxCollider2D>(zone);
+        zoneCollider->SetSize(Vector2f(7.0F, 7.0F));
+        zoneCollider->SetIsTrigger(true);
+        const auto body = [&](Velto::GameObject* object)
+        {
+            // Awake throughout: a sleeping body meets nothing new until it wakes.
+            Rigidbody2D* made = Add<Rigidbody2D>(object);
+            made->SetGravityScale(0.0F);
+            made->SetSleepMode(Rigidbody2D::kNeverSleep);
+            return made;
+        };
+        std::vector<Velto::GameObject*> holders, pieces;
+        std::vector<Rigidbody2D*> holderBodies(kHolders, nullptr), pieceBodies(kPieces, nullptr);
+        for (int h = 0; h < kHolders; ++h)
+        {
+            holders.push_back(MakeObject("holder", place()));
+            holders[h]->SetLayer(kLayer);
+            if (pick(4) != 0)
+                holderBodies[h] = body(holders[h]);
+        }
+        for (int p = 0; p < kPieces; ++p)
+        {
+            pieces.push_back(MakeObject("piece", place()));
+            pieces[p]->SetLayer(kLayer);
+            Add<BoxCollider2D>(pieces[p])->SetSize(Vector2f(0.5F, 0.5F));
+            if (pick(3) == 0)
+                pieces[p]->GetTransform()->SetParent(holders[pick(kHolders)]->GetTransform());
+        }
+        // Who hears a piece's pair with the (static) zone: none unless it overlaps on a moving
+        // body; the piece when the body is its own, else the holder and the piece.
+        const auto listeners = [&](int p)
+        {
+            std::set<int> out;
+            if (!(std::abs(pieces[p]->GetTransform()->GetPosition().x) < 3.5F))
+                return out;
+            // A kinematic body never meets a static collider.
+            if (pieceBodies[p] != nullptr)
+            {
+                if (!pieceBodies[p]->GetIsKinematic())
+                    out.insert(pieces[p]->GetInstanceID());
+                return out;
+            }
+            Transform* parent = pieces[p]->GetTransform()->GetParent();
+            for (int h = 0; h < kHolders; ++h)
+                if (parent == holders[h]->GetTransform() && holderBodies[h] != nullptr &&
+                    !holderBodies[h]->GetIsKinematic())
+                    out = {holders[h]->GetInstanceID(), pieces[p]->GetInstanceID()};
+            return out;
+        };
+        // What a script counting enters and exits would hold, by receiver and other collider.
+        std::map<std::pair<int, int>, int> inside;
+        for (int step = 0; step < kSteps; ++step)
+        {
+            for (int change = pick(4); change > 0; --change)
+            {
+                const int p = pick(kPieces), h = pick(kHolders);
+                switch (pick(8))
+                {
+                case 6: // off and on again before the step
+                {
+                    Collider2D* collider =
+                        static_cast<Collider2D*>(pieces[p]->FindComponentOfClass(kClassIDCollider2D));
+                    collider->SetEnabled(false);
+                    collider->SetEnabled(true);
+                    break;
+                }
+                case 0:
+                    pieces[p]->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
+                    break;
+                case 1:
+                    if (pieceBodies[p] == nullptr)
+                        pieceBodies[p] = body(pieces[p]);
+                    else
+                    {
+                        DestroyObjectChecked(pieceBodies[p]);
+                        pieceBodies[p] = nullptr;
+                    }
+                    break;
+                case 2:
+                    if (holderBodies[h] == nullptr)
+                        holderBodies[h] = body(holders[h]);
+                    else
+                    {
+                        DestroyObjectChecked(holderBodies[h]);
+                        holderBodies[h] = nullptr;
+                    }
+                    break;
+                case 3:
+                    if (Rigidbody2D* moving = holderBodies[h] != nullptr ? holderBodies[h] : pieceBodies[p])
+                        moving->SetIsKinematic(!moving->GetIsKinematic());
+                    break;
+                case 4:
+                    holders[h]->GetTransform()->SetPosition(place());
+                    break;
+                default:
+                    pieces[p]->GetTransform()->SetPosition(place());
+                    break;
+                }
+            }
+            // A teleported body meets what it lands in a step later: two steps, and every message
+            // counted as a script would count it.
+            for (int settle = 0; settle < 2; ++settle)
+            {
+                s_Received.clear();
+                Step(1);
+                for (const Received& entry : s_Received)
+                {
+                    const bool aboutZone = entry.other == zoneCollider->GetInstanceID();
+                    if (!aboutZone && entry.receiver != zone->GetInstanceID())
+                        continue;
+                    int& in = inside[std::make_pair(entry.receiver, entry.other)];
+                    const std::string what = entry.message + " at " + std::to_string(entry.receiver) +
+                                             " of " + std::to_string(entry.other) + ", step " +
+                                             std::to_string(step);
+                    // A holder hears one pair for each of its pieces; a piece and the zone one.
+                    const bool one = std::find(holders.begin(), holders.end(),
+                                               Object::IDToPointer(entry.receiver)) == holders.end();
+                    if (entry.message == "OnTriggerEnter2D")
+                        ASSERT_TRUE(!one || in == 0) << "a second " << what;
+                    else
+                        ASSERT_LT(0, in) << what << " with no enter";
+                    in += entry.message == "OnTriggerEnter2D"  ? 1
+                          : entry.message == "OnTriggerExit2D" ? -1
+                                                               : 0;
+                }
+            }
+            for (int p = 0; p < kPieces; ++p)
+            {
+                const std::set<int> now = listeners(p);
+                const int piece = ColliderID(pieces[p]);
+                ASSERT_EQ(now.empty() ? 0 : 1, inside[std::make_pair(zone->GetInstanceID(), piece)])
+                    << "the zone of piece " << p << ", step " << step;
+                ASSERT_EQ(now.count(pieces[p]->GetInstanceID()) != 0 ? 1 : 0,
+                          inside[std::make_pair(pieces[p]->GetInstanceID(), zoneCollider->GetInstanceID())])
+                    << "piece " << p << ", step " << step;
+            }
+            // A holder hears of as many pieces in as hang on it there.
+            for (Velto::GameObject* holder : holders)
+            {
+                int in = 0;
+                for (int p = 0; p < kPieces; ++p)
+                    in += int(listeners(p).count(holder->GetInstanceID()));
+                ASSERT_EQ(in, inside[std::make_pair(holder->GetInstanceID(), zoneCollider->GetInstanceID())])
+                    << "holder, step " << step;
+            }
+        }
+        for (Velto::GameObject* piece : pieces)
+            DestroyGameObjectHierarchy(*piece);
+        for (Velto::GameObject* holder : holders)
+            DestroyGameObjectHierarchy(*holder);
+        DestroyGameObjectHierarchy(*zone);
+        Step(1);
+    }
+    settings.IgnoreLayerCollision(kLayer, kLayer, false);
 }
 } // namespace physics2d_test
