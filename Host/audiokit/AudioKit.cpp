@@ -732,6 +732,24 @@ void* KitAllocate(size_t size, uint32_t type)
     return malloc(size);
 }
 
+void* KitReallocate(void* pointer, size_t oldSize, size_t size, uint32_t type)
+{
+    const bool hooked = s_Allocate != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type));
+    if (!hooked)
+        return realloc(pointer, size);
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    if (s_Reallocate != nullptr)
+        return s_Reallocate(pointer, unsigned(size), type);
+    void* moved = s_Allocate(unsigned(size), type);
+    if (moved != nullptr && pointer != nullptr)
+    {
+        memcpy(moved, pointer, std::min(oldSize, size));
+        KitFree(pointer, type);
+    }
+    return moved;
+}
+
 void KitFree(void* pointer, uint32_t type)
 {
     if (s_Free != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type)))

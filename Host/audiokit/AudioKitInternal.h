@@ -12,7 +12,16 @@ struct openmpt_module;
 namespace audiokit
 {
 void* KitAllocate(size_t size, uint32_t type);
+// Grows or shrinks a block of oldSize bytes from KitAllocate; null (the block kept) when it cannot.
+void* KitReallocate(void* pointer, size_t oldSize, size_t size, uint32_t type);
 void KitFree(void* pointer, uint32_t type);
+
+// A tracker module the stream rendered up to a frame, kept to play on from there.
+struct TrackerPlace
+{
+    openmpt_module* module = nullptr;
+    int64_t frame = 0;
+};
 
 struct Sound::Data
 {
@@ -35,6 +44,14 @@ struct Sound::Data
     bool stream = false;
     SNDFILE* file = nullptr;
     openmpt_module* tracker = nullptr; // a tracker module (MOD, S3M, XM, IT), rendered as it plays
+    int64_t trackerFrame = 0;          // the frame `tracker` renders next
+    // A tracker stream's module bytes, opened again to play from the start, and the modules it
+    // played before a seek, each kept where it stopped: a seek renders on from the nearest one
+    // at or before the frame asked, so every row sounds with the effect state it has when played.
+    std::vector<uint8_t> trackerBytes;
+    std::vector<TrackerPlace> trackerPlaces;
+    // The frames a stream of unstated length plays at most; 0: no limit.
+    int64_t streamLimit = 0;
     SF_VIRTUAL_IO io = {};
     // Byte source behind the virtual I/O.
     std::vector<uint8_t> memory; // a copy of a memory image

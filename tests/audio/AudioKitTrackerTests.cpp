@@ -1,0 +1,195 @@
+// Tracker modules in the kit: a busy song set anywhere as a stream sounds as the song decoded whole
+// does there; a few bytes whose song lasts half an hour cost no more than the sample budget decoded
+// whole, and a stream plays no further than the cut.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "Host/audiokit/AudioKit.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/TrackerTestModules.h"
+
+namespace
+{
+double s_TrackerSeconds = 0.0;
+double TrackerClock()
+{
+    return s_TrackerSeconds;
+}
+
+// The kit's sample allocations through its memory hooks: the largest block and the bytes held.
+size_t s_SampleLargest = 0;
+void* CountingAllocate(unsigned int size, uint32_t)
+{
+    s_SampleLargest = std::max<size_t>(s_SampleLargest, size);
+    return malloc(size);
+}
+void* CountingReallocate(void* pointer, unsigned int size, uint32_t)
+{
+    s_SampleLargest = std::max<size_t>(s_SampleLargest, size);
+    return realloc(pointer, size);
+}
+void CountingFree(void* pointer, uint32_t)
+{
+    free(pointer);
+}
+
+const unsigned int kRate = 48000;
+const unsigned int kCutFrames = 30 * 60 * kRate;
+const unsigned int kBudgetFrames = 64u * 1024 * 1024 / 4;
+
+class AudioKitTrackerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        audiokit::SetDeviceConfig(audiokit::DeviceConfig());
+        audiokit::SetClock(&TrackerClock);
+        ASSERT_EQ(audiokit::SetMemoryHooks(&CountingAllocate, &CountingReallocate, &CountingFree,
+                                           audiokit::kMemorySampleData),
+                  audiokit::kOK);
+        s_SampleLargest = 0;
+        ASSERT_EQ(audiokit::CreateSystem(&system), audiokit::kOK);
+        ASSERT_EQ(system->SetOutput(audiokit::kOutputNoSound), audiokit::kOK);
+        ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+    }
+    void TearDown() override
+    {
+        system->Release();
+        audiokit::SetMemoryHooks(nullptr, nullptr, nullptr, 0);
+        audiokit::SetClock(nullptr);
+    }
+    audiokit::Sound* Open(const std::vector<uint8_t>& module, int type, bool stream)
+    {
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.length = unsigned(module.size());
+        info.suggestedSoundType = type;
+        audiokit::Sound* sound = nullptr;
+        EXPECT_EQ(system->CreateSound(reinterpret_cast<const char*>(module.data()),
+                                      audiokit::kModeOpenMemory | (stream ? audiokit::kModeCreateStream : 0u),
+                                      &info, &sound),
+                  audiokit::kOK);
+        return sound;
+    }
+    // Mixes `frames` of the sound played from `position`.
+    std::vector<float> PlayFrom(audiokit::Sound* sound, unsigned int position, unsigned int frames)
+    {
+        audiokit::Channel channel;
+        EXPECT_EQ(system->PlaySound(-1, sound, true, &channel), audiokit::kOK);
+        EXPECT_EQ(channel.SetPosition(position, audiokit::kTimeUnitFrames), audiokit::kOK);
+        channel.SetPaused(false);
+        std::vector<float> out(2 * size_t(frames), 0.0F);
+        system->MixFrames(frames, out.data());
+        channel.Stop();
+        return out;
+    }
+    audiokit::System* system = nullptr;
+};
+
+struct Module
+{
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int type;
+};
+
+// 400 seeks, in random order so that the stream is set back as often as on, into each busy song;
+// each plays the row it lands in (a row of 6 ticks is 5 760 frames) and compares it with the song
+// decoded whole.
+TEST_F(AudioKitTrackerTest, ABusyStreamSetAnywherePlaysItsFirstRowAsTheWholeDecodedSong)
+{
+    const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
+                              {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M},
+                              {"simple MOD", audio_test::SquareModule(), audiokit::kSoundTypeMOD}};
+    for (const Module& module : modules)
+    {
+        SCOPED_TRACE(module.name);
+        audiokit::Sound* whole = Open(module.bytes, module.type, false);
+        audiokit::Sound* stream = Open(module.bytes, module.type, true);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(stream, nullptr);
+        unsigned int length = 0;
+        ASSERT_EQ(whole->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+        ASSERT_GT(length, 6000u);
+        std::mt19937 random(207);
+        int differing = 0;
+        double worst = 0.0;
+        double loudest = 0.0;
+        for (int seek = 0; seek < 400; ++seek)
+        {
+            const unsigned int position = unsigned(random() % (length - 5760));
+            const std::vector<float> expected = PlayFrom(whole, position, 5760);
+            const std::vector<float> got = PlayFrom(stream, position, 5760);
+            double difference = 0.0;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+                loudest = std::max(loudest, double(std::fabs(expected[i])));
+            }
+            differing += difference >= 0.01 ? 1 : 0;
+            worst = std::max(worst, difference);
+        }
+        EXPECT_GT(loudest, 0.05);
+        EXPECT_EQ(differing, 0) << "worst difference " << worst;
+        whole->Release();
+        stream->Release();
+    }
+}
+
+// Speed and tempo bytes that make a song of a few kilobytes last beyond the half-hour cut: decoded
+// whole it holds the budget's frames, in no block larger than the budget, and states more than it
+// holds, so its clip is warned about; streamed it plays to the cut and ends there.
+TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndByTheCutStreamed)
+{
+    const Module modules[] = {{"MOD", audio_test::BusyMod(128, 31, 32), audiokit::kSoundTypeMOD},
+                              {"S3M", audio_test::BusyS3M(40, 255, 32), audiokit::kSoundTypeS3M}};
+    for (const Module& module : modules)
+    {
+        SCOPED_TRACE(module.name);
+        ASSERT_LT(module.bytes.size(), 10000u);
+        s_SampleLargest = 0;
+        audiokit::Sound* whole = Open(module.bytes, module.type, false);
+        ASSERT_NE(whole, nullptr);
+        unsigned int frames = 0;
+        unsigned int stated = 0;
+        ASSERT_EQ(whole->GetLength(&frames, audiokit::kTimeUnitFrames), audiokit::kOK);
+        ASSERT_EQ(whole->GetStatedLength(&stated), audiokit::kOK);
+        EXPECT_EQ(frames, kBudgetFrames);
+        EXPECT_EQ(stated, kCutFrames);
+        EXPECT_LE(s_SampleLargest, size_t(kBudgetFrames) * 4);
+        // The kept frames are the song's: its start sounds.
+        const std::vector<float> start = [&]
+        {
+            audiokit::Channel channel;
+            std::vector<float> out(2 * 4800, 0.0F);
+            EXPECT_EQ(system->PlaySound(-1, whole, false, &channel), audiokit::kOK);
+            system->MixFrames(4800, out.data());
+            channel.Stop();
+            return out;
+        }();
+        EXPECT_GT(*std::max_element(start.begin(), start.end()), 0.05F);
+        whole->Release();
+
+        audiokit::Sound* stream = Open(module.bytes, module.type, true);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_EQ(stream->GetLength(&frames, audiokit::kTimeUnitFrames), audiokit::kOK);
+        EXPECT_EQ(frames, kCutFrames);
+        audiokit::Channel channel;
+        ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), audiokit::kOK);
+        ASSERT_EQ(channel.SetPosition(kCutFrames - 2400, audiokit::kTimeUnitFrames), audiokit::kOK);
+        channel.SetPaused(false);
+        std::vector<float> out(2 * 4800, 0.0F);
+        system->MixFrames(4800, out.data());
+        bool playing = true;
+        channel.IsPlaying(&playing);
+        EXPECT_FALSE(playing);
+        channel.Stop();
+        stream->Release();
+    }
+}
+} // namespace

@@ -1,0 +1,208 @@
+#pragma once
+// Busy tracker modules written byte by byte: every row of every channel carries an effect whose
+// state runs on from row to row (arpeggio, vibrato, tone portamento, pitch and volume slides), so
+// a row sounds right only with the state the rows before it left.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace audio_test
+{
+inline void Put16LE(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+
+inline void Put32LE(std::vector<uint8_t>& out, size_t at, uint32_t v)
+{
+    Put16LE(out, at, v & 0xFFFF);
+    Put16LE(out, at + 2, v >> 16);
+}
+
+// A four-channel "M.K." module of two 64-row patterns played `orders` times in turn; its first row
+// sets the speed (ticks a row) and the tempo. One looping square-wave sample of 64 bytes.
+inline std::vector<uint8_t> BusyMod(int orders = 2, int speed = 6, int tempo = 125)
+{
+    std::vector<uint8_t> out(20, 0);
+    const std::string title = "busy";
+    std::copy(title.begin(), title.end(), out.begin());
+    const int sampleWords = 32;
+    for (int i = 0; i < 31; ++i)
+    {
+        std::vector<uint8_t> header(30, 0);
+        if (i == 0)
+        {
+            header[22] = uint8_t(sampleWords >> 8);
+            header[23] = uint8_t(sampleWords);
+            header[25] = 64;
+            header[28] = uint8_t(sampleWords >> 8);
+            header[29] = uint8_t(sampleWords);
+        }
+        else
+            header[29] = 1;
+        out.insert(out.end(), header.begin(), header.end());
+    }
+    out.push_back(uint8_t(orders));
+    out.push_back(127);
+    std::vector<uint8_t> order(128, 0);
+    for (int i = 0; i < orders; ++i)
+        order[size_t(i)] = uint8_t(i % 2);
+    out.insert(out.end(), order.begin(), order.end());
+    const std::string tag = "M.K.";
+    out.insert(out.end(), tag.begin(), tag.end());
+    const int periods[] = {428, 381, 339, 320, 285, 254, 226, 214};
+    for (int p = 0; p < 2; ++p)
+    {
+        for (int row = 0; row < 64; ++row)
+            for (int channel = 0; channel < 4; ++channel)
+            {
+                int period = 0;
+                int effect = 0;
+                int parameter = 0;
+                switch (channel)
+                {
+                case 0: // a note every 8 rows, arpeggio between
+                    period = row % 8 == 0 ? periods[(row / 8 + p) % 8] : 0;
+                    effect = 0x0;
+                    parameter = 0x37;
+                    break;
+                case 1: // one note held under a deep vibrato
+                    period = row == 0 ? periods[p] : 0;
+                    effect = 0x4;
+                    parameter = row == 0 ? 0x4C : 0x00;
+                    break;
+                case 2: // notes every 4 rows, reached by a slow tone portamento
+                    period = row % 4 == 0 ? periods[(row / 4 + 3 * p) % 8] : 0;
+                    effect = row == 0 ? 0x0 : 0x3;
+                    parameter = row == 0 ? 0x00 : 0x03;
+                    break;
+                default: // pitch slides up and down and a volume slide; row 0 sets speed and tempo
+                    period = row % 16 == 0 ? periods[(row / 16 + p) % 8] : 0;
+                    effect = row == 0 ? 0xF
+                                      : (row == 1             ? 0xF
+                                         : (row / 4) % 3 == 0 ? 0x1
+                                         : (row / 4) % 3 == 1 ? 0x2
+                                                              : 0xA);
+                    parameter = row == 0 ? speed : (row == 1 ? tempo : effect == 0xA ? 0x02 : 0x03);
+                    break;
+                }
+                const int sample = period != 0 ? 1 : 0;
+                out.push_back(uint8_t((sample & 0xF0) | (period >> 8)));
+                out.push_back(uint8_t(period));
+                out.push_back(uint8_t((sample & 0x0F) << 4 | effect));
+                out.push_back(uint8_t(parameter));
+            }
+    }
+    for (int i = 0; i < sampleWords * 2; ++i)
+        out.push_back(uint8_t(i < sampleWords ? 100 : -100));
+    return out;
+}
+
+// A four-channel S3M of one 64-row pattern played `orders` times, at the given speed and tempo,
+// with the same kinds of effects as BusyMod and one looping square-wave sample.
+inline std::vector<uint8_t> BusyS3M(int orders = 2, int speed = 6, int tempo = 125)
+{
+    std::vector<uint8_t> out(96, 0);
+    const std::string title = "busy";
+    std::copy(title.begin(), title.end(), out.begin());
+    out[28] = 0x1A;
+    out[29] = 16;
+    Put16LE(out, 32, uint32_t(orders + orders % 2)); // an even count, 255 ending an odd one
+    Put16LE(out, 34, 1);                             // instruments
+    Put16LE(out, 36, 1);                             // patterns
+    Put16LE(out, 40, 0x1320);
+    Put16LE(out, 42, 2); // unsigned samples
+    const std::string scrm = "SCRM";
+    std::copy(scrm.begin(), scrm.end(), out.begin() + 44);
+    out[48] = 64;
+    out[49] = uint8_t(speed);
+    out[50] = uint8_t(tempo);
+    out[51] = 0xB0; // stereo
+    for (int c = 0; c < 32; ++c)
+        out[64 + size_t(c)] = c < 4 ? uint8_t(c % 2 == 0 ? c : 8 + c) : 255;
+    for (int i = 0; i < orders; ++i)
+        out.push_back(0);
+    if (orders % 2 != 0)
+        out.push_back(255);
+    // Parapointers (16-byte units) to the instrument and the pattern, placed at 16-byte bounds.
+    const size_t pointers = out.size();
+    out.resize(out.size() + 4, 0);
+    out.resize((out.size() + 15) / 16 * 16, 0);
+    const size_t instrument = out.size();
+    out.resize(instrument + 80, 0);
+    out[instrument] = 1;
+    const int length = 64;
+    Put32LE(out, instrument + 16, length);
+    Put32LE(out, instrument + 20, 0);
+    Put32LE(out, instrument + 24, length);
+    out[instrument + 28] = 64;
+    out[instrument + 31] = 1; // loops
+    Put32LE(out, instrument + 32, 8363);
+    const std::string scrs = "SCRS";
+    std::copy(scrs.begin(), scrs.end(), out.begin() + long(instrument) + 76);
+    out.resize((out.size() + 15) / 16 * 16, 0);
+    const size_t pattern = out.size();
+    Put16LE(out, pointers, uint32_t(instrument / 16));
+    Put16LE(out, pointers + 2, uint32_t(pattern / 16));
+    out.resize(pattern + 2, 0);
+    const int notes[] = {0x40, 0x42, 0x44, 0x45, 0x47, 0x49, 0x4B, 0x50};
+    for (int row = 0; row < 64; ++row)
+    {
+        for (int channel = 0; channel < 4; ++channel)
+        {
+            int note = 255;
+            int command = 0;
+            int info = 0;
+            switch (channel)
+            {
+            case 0: // arpeggio (J)
+                note = row % 8 == 0 ? notes[(row / 8) % 8] : 255;
+                command = 10;
+                info = 0x37;
+                break;
+            case 1: // vibrato (H)
+                note = row == 0 ? notes[0] : 255;
+                command = 8;
+                info = row == 0 ? 0x4C : 0x00;
+                break;
+            case 2: // tone portamento (G)
+                note = row % 4 == 0 ? notes[(row / 4 + 3) % 8] : 255;
+                command = row == 0 ? 0 : 7;
+                info = row == 0 ? 0 : 0x03;
+                break;
+            default: // slides down (E), up (F) and of volume (D)
+                note = row % 16 == 0 ? notes[(row / 16) % 8] : 255;
+                command = (row / 4) % 3 == 0 ? 5 : (row / 4) % 3 == 1 ? 6 : 4;
+                info = command == 4 ? 0x02 : 0x03;
+                break;
+            }
+            uint8_t what = uint8_t(channel) | 0x80;
+            if (note != 255)
+                what |= 0x20;
+            if (command == 0)
+                what &= uint8_t(~0x80);
+            out.push_back(what);
+            if (what & 0x20)
+            {
+                out.push_back(uint8_t(note));
+                out.push_back(1);
+            }
+            if (what & 0x80)
+            {
+                out.push_back(uint8_t(command));
+                out.push_back(uint8_t(info));
+            }
+        }
+        out.push_back(0);
+    }
+    Put16LE(out, pattern, uint32_t(out.size() - pattern));
+    out.resize((out.size() + 15) / 16 * 16, 0);
+    const size_t sample = out.size();
+    out[instrument + 13] = uint8_t((sample / 16) >> 16);
+    Put16LE(out, instrument + 14, uint32_t((sample / 16) & 0xFFFF));
+    for (int i = 0; i < length; ++i)
+        out.push_back(uint8_t(i < length / 2 ? 128 + 100 : 128 - 100));
+    return out;
+}
+} // namespace audio_test
