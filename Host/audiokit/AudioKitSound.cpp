@@ -361,8 +361,10 @@ int64_t RenderTracker(openmpt_module* module, int64_t frames, float* out)
 openmpt_module* CreateTracker(const std::vector<uint8_t>& bytes)
 {
     int error = OPENMPT_ERROR_OK;
+    // A far seek keeps the notes that earlier rows still hold, as playing up to there would.
+    const openmpt_module_initial_ctl controls[] = {{"seek.sync_samples", "1"}, {nullptr, nullptr}};
     return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &openmpt_log_func_silent, nullptr,
-                                              nullptr, nullptr, &error, nullptr, nullptr);
+                                              nullptr, nullptr, &error, nullptr, controls);
 }
 
 // Renders a module on from where it is to `frame`, discarding what it renders; false when its
@@ -381,6 +383,28 @@ bool RenderTrackerTo(TrackerPlace& place, int64_t frame)
     return true;
 }
 
+// A seek that would render more than this from the nearest module starts this far before the frame
+// at the row the library's own seek finds there (with the notes earlier rows hold): a minute of
+// song settles what the rows before left, and no seek renders half an hour.
+const int64_t kTrackerSeekRenderFrames = int64_t(60) * kTrackerRate;
+
+// The library's seek lands on the first row at or after the time asked: a row at or before the
+// frame is found by stepping back. The module is left where it did not move when none is found.
+void LandNear(TrackerPlace& place, int64_t frame)
+{
+    const double target = double(frame) / kTrackerRate;
+    double at = openmpt_module_set_position_seconds(place.module, target);
+    for (double back = 0.125; at > target; back *= 2.0)
+    {
+        const double earlier = std::max(0.0, target - back);
+        at = openmpt_module_set_position_seconds(place.module, earlier);
+        if (earlier == 0.0)
+            break;
+    }
+    if (std::isfinite(at) && at >= 0.0 && at <= target)
+        place.frame = std::llround(at * kTrackerRate);
+}
+
 // A stream set to a frame plays on from the module that is nearest before it: the one playing,
 // one kept where it stopped at an earlier seek, or the module opened again at its start. The
 // library's own seek would restore the held notes but not each channel's effect state (vibrato
@@ -389,7 +413,8 @@ bool RenderTrackerTo(TrackerPlace& place, int64_t frame)
 void SeekTracker(Sound::Data* data, int64_t frame)
 {
     std::vector<TrackerPlace>& places = data->trackerPlaces;
-    places.push_back({data->tracker, data->trackerFrame});
+    if (data->tracker != nullptr)
+        places.push_back({data->tracker, data->trackerFrame});
     data->tracker = nullptr;
     size_t best = places.size();
     for (size_t i = 0; i < places.size(); ++i)
@@ -430,6 +455,8 @@ void SeekTracker(Sound::Data* data, int64_t frame)
         data->endReached = true;
         return;
     }
+    if (frame - playing.frame > kTrackerSeekRenderFrames)
+        LandNear(playing, frame - kTrackerSeekRenderFrames);
     data->tracker = playing.module;
     data->trackerFrame = playing.frame;
     if (!RenderTrackerTo(playing, frame))
