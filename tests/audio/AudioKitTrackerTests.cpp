@@ -192,4 +192,50 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
         stream->Release();
     }
 }
+// 10 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
+// with a length within the cut, and set to a point, set back and played, gives finite
+// samples.
+TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSamples)
+{
+    const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
+                              {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M}};
+    std::mt19937 random(2070);
+    int opened = 0;
+    for (const Module& module : modules)
+        for (int mutant = 0; mutant < 5000; ++mutant)
+        {
+            std::vector<uint8_t> bytes = module.bytes;
+            const int changes = 1 + int(random() % 8);
+            for (int c = 0; c < changes; ++c)
+                bytes[random() % bytes.size()] = uint8_t(random());
+            SCOPED_TRACE(testing::Message() << module.name << " mutant " << mutant);
+            audiokit::CreateSoundInfo info = {};
+            info.size = sizeof(info);
+            info.length = unsigned(bytes.size());
+            info.suggestedSoundType = module.type;
+            audiokit::Sound* stream = nullptr;
+            if (system->CreateSound(reinterpret_cast<const char*>(bytes.data()),
+                                    audiokit::kModeOpenMemory | audiokit::kModeCreateStream, &info,
+                                    &stream) != audiokit::kOK)
+                continue;
+            ++opened;
+            unsigned int length = 0;
+            ASSERT_EQ(stream->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+            ASSERT_LE(length, kCutFrames);
+            audiokit::Channel channel;
+            ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), audiokit::kOK);
+            std::vector<float> out(2 * 1024, 0.0F);
+            for (unsigned int position : {unsigned(random() % (kRate / 2)), unsigned(random() % (kRate / 4))})
+            {
+                channel.SetPosition(position, audiokit::kTimeUnitFrames);
+                channel.SetPaused(false);
+                system->MixFrames(1024, out.data());
+                for (float v : out)
+                    ASSERT_TRUE(std::isfinite(v));
+            }
+            channel.Stop();
+            stream->Release();
+        }
+    EXPECT_GT(opened, 1000);
+}
 } // namespace
