@@ -619,11 +619,11 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
 
     if (IsTracker(data->type))
     {
+        // A stream keeps the module's bytes itself; the source is needed no more.
         const Result opened = OpenTracker(data);
-        if (opened != kOK || data->stream)
-            return opened;
-        ReleaseByteSource(data);
-        return kOK;
+        if (opened == kOK)
+            ReleaseByteSource(data);
+        return opened;
     }
 
     data->io = {&SourceLength, &SourceSeek, &SourceRead, &SourceWrite, &SourceTell};
@@ -679,7 +679,9 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
         {
             if (capacity == budgetFrames)
             {
-                cut = true;
+                // Full: cut if the file holds one frame more.
+                cut = isFloat ? sf_readf_float(data->file, floats.data(), 1) > 0
+                              : sf_readf_int(data->file, ints.data(), 1) > 0;
                 break;
             }
             const size_t grown = std::min(budgetFrames, capacity * 2);

@@ -1,11 +1,15 @@
 // Tracker modules in the kit: a busy song set anywhere as a stream sounds as the song decoded whole
 // does there; a few bytes whose song lasts half an hour cost no more than the sample budget decoded
-// whole, and a stream plays no further than the cut.
+// whole, and a stream plays no further than the cut; a compressed file of silence, as small for its
+// length, holds no more than the same budget.
 #include <gtest/gtest.h>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -36,6 +40,48 @@ void* CountingReallocate(void* pointer, unsigned int size, uint32_t)
 void CountingFree(void* pointer, uint32_t)
 {
     free(pointer);
+}
+
+// A byte image for libsndfile's virtual I/O, to write a file in memory.
+struct Image
+{
+    std::vector<uint8_t> bytes;
+    sf_count_t position = 0;
+};
+sf_count_t ImageLength(void* user)
+{
+    return sf_count_t(static_cast<Image*>(user)->bytes.size());
+}
+sf_count_t ImageSeek(sf_count_t offset, int whence, void* user)
+{
+    Image* image = static_cast<Image*>(user);
+    const sf_count_t base = whence == SEEK_CUR   ? image->position
+                            : whence == SEEK_END ? sf_count_t(image->bytes.size())
+                                                 : 0;
+    image->position = base + offset;
+    return image->position;
+}
+sf_count_t ImageRead(void* data, sf_count_t count, void* user)
+{
+    Image* image = static_cast<Image*>(user);
+    const sf_count_t n =
+        std::min(count, std::max<sf_count_t>(0, sf_count_t(image->bytes.size()) - image->position));
+    memcpy(data, image->bytes.data() + image->position, size_t(n));
+    image->position += n;
+    return n;
+}
+sf_count_t ImageWrite(const void* data, sf_count_t count, void* user)
+{
+    Image* image = static_cast<Image*>(user);
+    if (size_t(image->position + count) > image->bytes.size())
+        image->bytes.resize(size_t(image->position + count));
+    memcpy(image->bytes.data() + image->position, data, size_t(count));
+    image->position += count;
+    return count;
+}
+sf_count_t ImageTell(void* user)
+{
+    return static_cast<Image*>(user)->position;
 }
 
 const unsigned int kRate = 48000;
@@ -237,5 +283,40 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
             stream->Release();
         }
     EXPECT_GT(opened, 1000);
+}
+// 12 000 000 frames of 24-bit stereo silence (72 MB decoded) in a FLAC file of a few hundred
+// kilobytes: decoded whole it keeps the budget's frames and states the rest.
+TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSameBudget)
+{
+    Image image;
+    SF_INFO format = {};
+    format.samplerate = int(kRate);
+    format.channels = 2;
+    format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    SF_VIRTUAL_IO io = {&ImageLength, &ImageSeek, &ImageRead, &ImageWrite, &ImageTell};
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &format, &image);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const unsigned int frames = 12000000;
+    std::vector<int> silence(2 * 65536, 0);
+    for (unsigned int done = 0; done < frames; done += 65536)
+        sf_writef_int(file, silence.data(), std::min<sf_count_t>(65536, frames - done));
+    sf_close(file);
+    ASSERT_LT(image.bytes.size(), size_t(4) * 1024 * 1024);
+
+    audiokit::CreateSoundInfo info = {};
+    info.size = sizeof(info);
+    info.length = unsigned(image.bytes.size());
+    audiokit::Sound* sound = nullptr;
+    ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(image.bytes.data()),
+                                  audiokit::kModeOpenMemory, &info, &sound),
+              audiokit::kOK);
+    unsigned int kept = 0;
+    unsigned int stated = 0;
+    ASSERT_EQ(sound->GetLength(&kept, audiokit::kTimeUnitFrames), audiokit::kOK);
+    ASSERT_EQ(sound->GetStatedLength(&stated), audiokit::kOK);
+    EXPECT_EQ(kept, 64u * 1024 * 1024 / 6);
+    EXPECT_EQ(stated, frames);
+    EXPECT_LE(s_SampleLargest, size_t(64) * 1024 * 1024);
+    sound->Release();
 }
 } // namespace
