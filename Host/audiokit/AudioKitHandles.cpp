@@ -426,6 +426,14 @@ Result Sound::GetStatedLength(unsigned int* frames)
     return kOK;
 }
 
+Result Sound::GetCutAtBudget(bool* cut)
+{
+    if (cut == nullptr)
+        return kErrInvalidParam;
+    *cut = m_Data->cutAtBudget;
+    return kOK;
+}
+
 Result Sound::GetFormat(SoundFormatInfo* info)
 {
     if (info == nullptr)

@@ -21,6 +21,7 @@ struct TrackerPlace
 {
     openmpt_module* module = nullptr;
     int64_t frame = 0;
+    uint64_t left = 0; // when the stream left it, by the system's count of places left
 };
 
 struct Sound::Data
@@ -33,6 +34,7 @@ struct Sound::Data
     float frequency = 0.0F;
     unsigned int frames = 0;       // length in frames
     unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
+    bool cutAtBudget = false;      // a sample decoded whole whose song or file ran past the budget
     void* userData = nullptr;
     CreateSoundInfo info = {};
 
@@ -237,6 +239,7 @@ struct System::Data
     std::vector<Reverb3D*> reverbs;
     ChannelData channels[kMaxChannels];
     uint64_t channelsStarted = 0;
+    uint64_t trackerPlacesLeft = 0; // tracker modules its streams have left behind at seeks
     uint64_t clock = 0;
     double lastTime = -1.0;
     double pendingFrames = 0.0;

@@ -342,10 +342,47 @@ const int64_t kTrackerLongestFrames = int64_t(kTrackerLongestSeconds) * kTracker
 // megabytes. What lies past the budget is cut and the clip is warned about; a stream plays it all.
 const size_t kSampleBudgetBytes = size_t(64) * 1024 * 1024;
 const size_t kSampleBudgetPerFileByte = 16;
-// The modules a tracker stream keeps at the places it played before a seek, and the module bytes
-// they may hold between them.
+// The modules a tracker stream keeps at the places it played before a seek, and the memory the kept
+// modules of all a system's streams may hold: each holds its file's bytes and about a megabyte and
+// a quarter of the library's own (channels and mix buffers), so a hundred streams seeked about do
+// not hold four modules each. The least recently left go first.
 const size_t kTrackerPlaces = 3;
 const size_t kTrackerPlacesBytes = size_t(16) * 1024 * 1024;
+const size_t kTrackerModuleBytes = size_t(3) * 1024 * 1024 / 2;
+
+size_t TrackerPlaceBytes(const Sound::Data* data)
+{
+    return data->trackerBytes.size() + kTrackerModuleBytes;
+}
+
+// Drops the kept modules of the system's streams that were left longest ago, to its budget.
+void TrimTrackerPlaces(System* system)
+{
+    std::vector<Sound*>& sounds = system->m_Data->sounds;
+    for (;;)
+    {
+        size_t held = 0;
+        Sound::Data* oldest = nullptr;
+        size_t at = 0;
+        for (Sound* sound : sounds)
+        {
+            Sound::Data* data = sound->m_Data;
+            for (size_t i = 0; i < data->trackerPlaces.size(); ++i)
+            {
+                held += TrackerPlaceBytes(data);
+                if (oldest == nullptr || data->trackerPlaces[i].left < oldest->trackerPlaces[at].left)
+                {
+                    oldest = data;
+                    at = i;
+                }
+            }
+        }
+        if (held <= kTrackerPlacesBytes || oldest == nullptr)
+            return;
+        openmpt_module_destroy(oldest->trackerPlaces[at].module);
+        oldest->trackerPlaces.erase(oldest->trackerPlaces.begin() + ptrdiff_t(at));
+    }
+}
 
 size_t SampleBudget(sf_count_t sourceBytes)
 {
@@ -414,7 +451,7 @@ void SeekTracker(Sound::Data* data, int64_t frame)
 {
     std::vector<TrackerPlace>& places = data->trackerPlaces;
     if (data->tracker != nullptr)
-        places.push_back({data->tracker, data->trackerFrame});
+        places.push_back({data->tracker, data->trackerFrame, ++data->system->m_Data->trackerPlacesLeft});
     data->tracker = nullptr;
     size_t best = places.size();
     for (size_t i = 0; i < places.size(); ++i)
@@ -429,8 +466,7 @@ void SeekTracker(Sound::Data* data, int64_t frame)
     else
         playing.module = CreateTracker(data->trackerBytes);
     // Keep the places that spread widest over the song: drop the one whose neighbours lie closest.
-    const size_t keep =
-        std::min(kTrackerPlaces, kTrackerPlacesBytes / std::max<size_t>(1, data->trackerBytes.size()));
+    const size_t keep = std::min(kTrackerPlaces, kTrackerPlacesBytes / TrackerPlaceBytes(data));
     std::sort(places.begin(), places.end(),
               [](const TrackerPlace& a, const TrackerPlace& b) { return a.frame < b.frame; });
     while (places.size() > keep)
@@ -450,6 +486,7 @@ void SeekTracker(Sound::Data* data, int64_t frame)
         openmpt_module_destroy(places[drop].module);
         places.erase(places.begin() + ptrdiff_t(drop));
     }
+    TrimTrackerPlaces(data->system);
     if (playing.module == nullptr)
     {
         data->endReached = true;
@@ -514,6 +551,7 @@ Result OpenTracker(Sound::Data* data)
     data->tracker = nullptr;
     data->frames = unsigned(done);
     data->pcmBytes = size_t(done) * frameBytes;
+    data->cutAtBudget = done == frames && frames < int64_t(data->statedFrames);
     return kOK;
 }
 
@@ -708,10 +746,7 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     data->file = nullptr;
     data->frames = unsigned(done);
     data->pcmBytes = done * frameBytes;
-    // Cut at the budget: the clip is warned about as holding fewer frames than it states (at least
-    // one more than kept when the decoder states none).
-    if (cut)
-        data->statedFrames = std::max(data->statedFrames, data->frames + 1);
+    data->cutAtBudget = cut;
     ReleaseByteSource(data);
     return kOK;
 }

@@ -1,9 +1,11 @@
-// Tracker modules in the kit: a busy song set anywhere as a stream sounds as the song decoded whole
-// does there; a few bytes whose song lasts half an hour cost no more than the sample budget decoded
+// Tracker modules in the kit: a busy song (MOD, S3M, XM, one that loops, breaks, jumps and changes
+// tempo) set anywhere as a stream, near or minutes away, sounds as the song decoded whole does
+// there; a few bytes whose song lasts half an hour cost no more than the sample budget decoded
 // whole, and a stream plays no further than the cut; a compressed file of silence, as small for its
-// length, holds no more than the same budget.
+// length, holds no more than the same budget; a hundred streams seeked about keep few modules.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Host/audiokit/AudioKit.h"
@@ -151,6 +154,9 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetAnywherePlaysItsFirstRowAsTheWholeDeco
 {
     const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
                               {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M},
+                              {"XM", audio_test::BusyXm(), audiokit::kSoundTypeXM},
+                              {"XM that loops, breaks, jumps and changes tempo", audio_test::BusyXm(6, true),
+                               audiokit::kSoundTypeXM},
                               {"simple MOD", audio_test::SquareModule(), audiokit::kSoundTypeMOD}};
     for (const Module& module : modules)
     {
@@ -187,6 +193,46 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetAnywherePlaysItsFirstRowAsTheWholeDeco
     }
 }
 
+// Seeks minutes apart into five-minute busy songs, the stream set back and on by more than a minute
+// of song from every module it kept: each first row sounds as the song decoded whole does there.
+TEST_F(AudioKitTrackerTest, ABusyStreamSetMinutesAwayPlaysItsFirstRowAsTheWholeDecodedSong)
+{
+    const Module modules[] = {{"MOD", audio_test::BusyMod(40), audiokit::kSoundTypeMOD},
+                              {"XM that loops, breaks, jumps and changes tempo",
+                               audio_test::BusyXm(100, true), audiokit::kSoundTypeXM}};
+    for (const Module& module : modules)
+    {
+        SCOPED_TRACE(module.name);
+        audiokit::Sound* whole = Open(module.bytes, module.type, false);
+        audiokit::Sound* stream = Open(module.bytes, module.type, true);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_NE(stream, nullptr);
+        unsigned int length = 0;
+        ASSERT_EQ(whole->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+        ASSERT_GT(length, 4u * 60 * kRate);
+        ASSERT_LT(length, kBudgetFrames);
+        std::mt19937 random(2071);
+        int differing = 0;
+        double worst = 0.0;
+        for (int seek = 0; seek < 40; ++seek)
+        {
+            const unsigned int position = unsigned(random() % (length - 5760));
+            const std::vector<float> expected = PlayFrom(whole, position, 5760);
+            const std::vector<float> got = PlayFrom(stream, position, 5760);
+            double difference = 0.0;
+            for (size_t i = 0; i < expected.size(); ++i)
+                difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+            if (difference >= 0.01)
+                ADD_FAILURE() << "seek " << seek << " to " << position << " differs by " << difference;
+            differing += difference >= 0.01 ? 1 : 0;
+            worst = std::max(worst, difference);
+        }
+        EXPECT_EQ(differing, 0) << "worst difference " << worst;
+        whole->Release();
+        stream->Release();
+    }
+}
+
 // Speed and tempo bytes that make a song of a few kilobytes last beyond the half-hour cut: decoded
 // whole it holds the budget's frames, in no block larger than the budget, and states more than it
 // holds, so its clip is warned about; streamed it plays to the cut and ends there.
@@ -207,6 +253,9 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
         ASSERT_EQ(whole->GetStatedLength(&stated), audiokit::kOK);
         EXPECT_EQ(frames, kBudgetFrames);
         EXPECT_EQ(stated, kCutFrames);
+        bool cut = false;
+        ASSERT_EQ(whole->GetCutAtBudget(&cut), audiokit::kOK);
+        EXPECT_TRUE(cut);
         EXPECT_LE(s_SampleLargest, size_t(kBudgetFrames) * 4);
         // The kept frames are the song's: its start sounds.
         const std::vector<float> start = [&]
@@ -285,7 +334,8 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
     EXPECT_GT(opened, 1000);
 }
 // 12 000 000 frames of 24-bit stereo silence (72 MB decoded) in a FLAC file of a few hundred
-// kilobytes: decoded whole it keeps the budget's frames and states the rest.
+// kilobytes, its length stated or not: decoded whole it keeps the budget's frames, states what its
+// file does, and is marked as cut at the budget, not as damaged.
 TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSameBudget)
 {
     Image image;
@@ -302,21 +352,80 @@ TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSame
         sf_writef_int(file, silence.data(), std::min<sf_count_t>(65536, frames - done));
     sf_close(file);
     ASSERT_LT(image.bytes.size(), size_t(4) * 1024 * 1024);
+    ASSERT_EQ(std::string(image.bytes.begin(), image.bytes.begin() + 4), "fLaC");
+    // The stream info's 36-bit count of frames (bytes 21 to 25 after the marker and block header)
+    // cleared: a file that does not say how long it is.
+    std::vector<uint8_t> unstated = image.bytes;
+    unstated[21] &= 0xF0;
+    std::fill(unstated.begin() + 22, unstated.begin() + 26, uint8_t(0));
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        unsigned int stated;
+    } cases[] = {{"length stated", image.bytes, frames}, {"length unstated", unstated, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_SampleLargest = 0;
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.length = unsigned(c.bytes.size());
+        audiokit::Sound* sound = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(c.bytes.data()),
+                                      audiokit::kModeOpenMemory, &info, &sound),
+                  audiokit::kOK);
+        unsigned int kept = 0;
+        unsigned int stated = 0;
+        bool cut = false;
+        ASSERT_EQ(sound->GetLength(&kept, audiokit::kTimeUnitFrames), audiokit::kOK);
+        ASSERT_EQ(sound->GetStatedLength(&stated), audiokit::kOK);
+        ASSERT_EQ(sound->GetCutAtBudget(&cut), audiokit::kOK);
+        EXPECT_EQ(kept, 64u * 1024 * 1024 / 6);
+        EXPECT_EQ(stated, c.stated);
+        EXPECT_TRUE(cut);
+        EXPECT_LE(s_SampleLargest, size_t(64) * 1024 * 1024);
+        sound->Release();
+    }
+}
 
-    audiokit::CreateSoundInfo info = {};
-    info.size = sizeof(info);
-    info.length = unsigned(image.bytes.size());
-    audiokit::Sound* sound = nullptr;
-    ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(image.bytes.data()),
-                                  audiokit::kModeOpenMemory, &info, &sound),
-              audiokit::kOK);
-    unsigned int kept = 0;
-    unsigned int stated = 0;
-    ASSERT_EQ(sound->GetLength(&kept, audiokit::kTimeUnitFrames), audiokit::kOK);
-    ASSERT_EQ(sound->GetStatedLength(&stated), audiokit::kOK);
-    EXPECT_EQ(kept, 64u * 1024 * 1024 / 6);
-    EXPECT_EQ(stated, frames);
-    EXPECT_LE(s_SampleLargest, size_t(64) * 1024 * 1024);
-    sound->Release();
+// A hundred small streamed songs, each played and set back and on four times: the modules the
+// streams keep where they left them are bound in all, not each, so the heap holds about what the
+// hundred playing modules do, not four modules a stream. (The heap is glibc's: not under the
+// address sanitizer, whose allocator it does not count.)
+TEST_F(AudioKitTrackerTest, AHundredStreamsSeekedAboutKeepFewModulesBetweenThem)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator is not glibc's heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's allocator is not glibc's heap";
+#endif
+#endif
+    const std::vector<uint8_t> bytes = audio_test::BusyXm(100, true);
+    const double mib = 1024.0 * 1024.0;
+    const auto heap = [] { return double(mallinfo2().uordblks + mallinfo2().hblkhd); };
+    const double before = heap();
+    std::vector<audiokit::Sound*> sounds;
+    for (int i = 0; i < 100; ++i)
+        sounds.push_back(Open(bytes, audiokit::kSoundTypeXM, true));
+    const double opened = heap() - before;
+    std::vector<float> out(2 * 256);
+    for (audiokit::Sound* sound : sounds)
+    {
+        audiokit::Channel channel;
+        ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+        for (unsigned int position : {200000u, 50000u, 400000u, 10000u})
+        {
+            ASSERT_EQ(channel.SetPosition(position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            system->MixFrames(256, out.data());
+        }
+        channel.Stop();
+    }
+    const double seeked = heap() - before;
+    EXPECT_GT(opened, 50.0 * mib);
+    EXPECT_LT(seeked, opened + 32.0 * mib) << "opened " << opened / mib << " MiB";
+    for (audiokit::Sound* sound : sounds)
+        sound->Release();
 }
 } // namespace

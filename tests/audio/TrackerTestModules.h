@@ -205,4 +205,141 @@ inline std::vector<uint8_t> BusyS3M(int orders = 2, int speed = 6, int tempo = 1
         out.push_back(uint8_t(i < length / 2 ? 128 + 100 : 128 - 100));
     return out;
 }
+// A four-channel XM of the same kinds of effects as BusyMod (arpeggio, vibrato, tone portamento,
+// pitch and volume slides, a volume-column slide) over `orders` orders of three 32-row patterns.
+// With `jumps` its rows also loop (E6x), break (Dxx), jump forward (Bxx) and change the speed and
+// tempo (Fxx) mid-song, so that a frame of the song is not a fixed count of rows from its start.
+inline std::vector<uint8_t> BusyXm(int orders = 6, bool jumps = false, int speed = 6, int tempo = 125)
+{
+    const int channels = 4;
+    const int patterns = 3;
+    const int rows = 32;
+    std::vector<uint8_t> out;
+    auto put = [&out](uint32_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto text = [&out](const std::string& s, size_t width)
+    {
+        for (size_t i = 0; i < width; ++i)
+            out.push_back(i < s.size() ? uint8_t(s[i]) : 0);
+    };
+    text("Extended Module: ", 17);
+    text("busy", 20);
+    out.push_back(0x1A);
+    text("t", 20);
+    put(0x104, 2);
+    put(276, 4);
+    put(uint32_t(orders), 2);
+    put(0, 2); // restart
+    put(channels, 2);
+    put(patterns, 2);
+    put(1, 2); // instruments
+    put(1, 2); // linear frequencies
+    put(uint32_t(speed), 2);
+    put(uint32_t(tempo), 2);
+    for (int i = 0; i < 256; ++i)
+        out.push_back(i < orders ? uint8_t(i % patterns) : 0);
+    for (int p = 0; p < patterns; ++p)
+    {
+        std::vector<uint8_t> cells;
+        for (int row = 0; row < rows; ++row)
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                int note = 0;
+                int volume = 0;
+                int effect = 0;
+                int parameter = 0;
+                switch (channel)
+                {
+                case 0: // a note every 8 rows, arpeggio between
+                    note = row % 8 == 0 ? 49 + (row / 8 + p) % 8 : 0;
+                    effect = 0x0;
+                    parameter = 0x37;
+                    break;
+                case 1: // one note held under a deep vibrato, its volume sliding down (column)
+                    note = row == 0 ? 37 + p : 0;
+                    effect = 0x4;
+                    parameter = row == 0 ? 0x4C : 0x00;
+                    volume = row == 0 ? 0x50 : 0x61;
+                    break;
+                case 2: // notes every 4 rows, reached by a slow tone portamento
+                    note = row % 4 == 0 ? 45 + (row / 4 + 3 * p) % 8 : 0;
+                    effect = row == 0 ? 0x0 : 0x3;
+                    parameter = row == 0 ? 0x00 : 0x08;
+                    break;
+                default: // pitch slides up and down and a volume slide
+                    note = row % 16 == 0 ? 49 + (row / 16 + p) % 8 : 0;
+                    effect = (row / 4) % 3 == 0 ? 0x1 : (row / 4) % 3 == 1 ? 0x2 : 0xA;
+                    parameter = effect == 0xA ? 0x02 : 0x06;
+                    break;
+                }
+                if (jumps && channel == 3)
+                {
+                    // Pattern 0 sets the speed and tempo again and loops rows 8 to 11 three
+                    // times; pattern 1 breaks to row 4 of the
+                    // next at row 20; pattern 2 sets speed 3 at row 4 and tempo 90 at row 12 and,
+                    // in a song of six orders, jumps to the fifth order at row 24: over the fourth,
+                    // and from the sixth back to the fifth, which ends the song.
+                    const struct
+                    {
+                        int pattern, row, effect, parameter;
+                    } changes[] = {{0, 0, 0xF, speed}, {0, 1, 0xF, tempo},
+                                   {0, 8, 0xE, 0x60},  {0, 11, 0xE, 0x63},
+                                   {1, 20, 0xD, 0x04}, {2, 4, 0xF, 0x03},
+                                   {2, 12, 0xF, 90},   {2, 24, 0xB, orders == 6 ? 4 : -1}};
+                    for (const auto& change : changes)
+                        if (change.pattern == p && change.row == row && change.parameter >= 0)
+                        {
+                            effect = change.effect;
+                            parameter = change.parameter;
+                        }
+                }
+                cells.push_back(0x80 | (note != 0 ? 0x03 : 0) | (volume != 0 ? 0x04 : 0) | 0x18);
+                if (note != 0)
+                {
+                    cells.push_back(uint8_t(note));
+                    cells.push_back(1);
+                }
+                if (volume != 0)
+                    cells.push_back(uint8_t(volume));
+                cells.push_back(uint8_t(effect));
+                cells.push_back(uint8_t(parameter));
+            }
+        put(9, 4);
+        out.push_back(0);
+        put(rows, 2);
+        put(uint32_t(cells.size()), 2);
+        out.insert(out.end(), cells.begin(), cells.end());
+    }
+    // One instrument of one looping square-wave sample.
+    put(263, 4);
+    text("sq", 22);
+    out.push_back(0);
+    put(1, 2);
+    put(40, 4);
+    out.resize(out.size() + 96 + 48 + 48 + 14, 0);
+    put(0, 2); // fadeout
+    out.resize(out.size() + 22, 0);
+    const int length = 32;
+    put(length, 4);
+    put(0, 4);
+    put(length, 4);
+    out.push_back(64);
+    out.push_back(0);
+    out.push_back(1); // forward loop
+    out.push_back(128);
+    out.push_back(0);
+    out.push_back(0);
+    text("s", 22);
+    int previous = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const int v = i < length / 2 ? 100 : -100;
+        out.push_back(uint8_t((v - previous) & 0xFF));
+        previous = v;
+    }
+    return out;
+}
 } // namespace audio_test

@@ -223,7 +223,7 @@ TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadl
 
 // The real start-up: a downloaded tracker clip of about a kilobyte whose song lasts past the
 // half-hour cut becomes a clip of the sample budget's frames (64 MiB of 16-bit stereo), not of half
-// an hour's, and its URL is named in a warning.
+// an hour's, and a warning names its URL and says it was cut there.
 TEST_F(PlayerWebAudioRun, ADownloadedHalfHourTrackerSongIsBoundByTheSampleBudget)
 {
     const std::vector<uint8_t> module = audio_test::BusyS3M(40, 255, 32);
@@ -240,8 +240,8 @@ TEST_F(PlayerWebAudioRun, ADownloadedHalfHourTrackerSongIsBoundByTheSampleBudget
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("web: clip 16777216 2 48000\n")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("The audio clip '" + url +
-                                                 "' is damaged: 16777216 of the "
-                                                 "86400000 frames"))
+                                                 "' is too long to decode whole: 16777216 of its "
+                                                 "86400000 frames were kept"))
         << run.output;
 }
 
