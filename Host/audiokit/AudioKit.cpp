@@ -406,6 +406,10 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     System::Data* data = system->m_Data;
     if (!channel.active || channel.paused)
         return;
+    // A stream whose seek renders (outside the lock) waits, as if paused, and plays from the frame
+    // it was set to once the seek lands.
+    if (channel.sound != nullptr && channel.sound->m_Data->trackerSeeking)
+        return;
     unsigned int begin = 0;
     if (channel.startDelay > data->clock)
     {

@@ -24,6 +24,17 @@ struct TrackerPlace
     uint64_t left = 0; // when the stream left it, by the system's count of places left
 };
 
+// A tracker stream's seek: the module it renders on from (null: the module opened again) and the
+// frame it renders to. Begun and ended under the mixer lock, it renders without it.
+struct TrackerSeek
+{
+    TrackerPlace from;
+    const std::vector<uint8_t>* bytes = nullptr;
+    int64_t frame = 0;
+    uint64_t id = 0;
+    bool landed = false; // the song reached the frame
+};
+
 struct Sound::Data
 {
     System* system = nullptr;
@@ -52,6 +63,10 @@ struct Sound::Data
     // at or before the frame asked, so every row sounds with the effect state it has when played.
     std::vector<uint8_t> trackerBytes;
     std::vector<TrackerPlace> trackerPlaces;
+    // A seek renders outside the mixer lock: the stream is silent till it lands. Each seek is
+    // counted, so that one overtaken by a later seek is dropped.
+    bool trackerSeeking = false;
+    uint64_t trackerSeeks = 0;
     // The frames a stream of unstated length plays at most; 0: no limit.
     int64_t streamLimit = 0;
     SF_VIRTUAL_IO io = {};
@@ -273,6 +288,12 @@ void CloseSound(Sound* sound);
 // Frame i of a playing sound into out (its channel count of floats); false past the end.
 bool ReadSoundFrame(Sound* sound, int64_t frame, float* out);
 void RestartStream(Sound* sound, int64_t frame);
+// A tracker stream's seek in three steps, the render between them free of the mixer lock: false
+// (nothing begun) for any other sound.
+bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek);
+void RunTrackerSeek(TrackerSeek* seek);
+// Ends it on the sound unless the sound was closed or set again since (or the system is null).
+void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek);
 // The length in frames as far as it is known: a stream of unstated length is known once its end
 // was reached; 0 when unknown.
 int64_t KnownSoundLength(Sound* sound);

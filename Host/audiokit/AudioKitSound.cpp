@@ -447,8 +447,15 @@ void LandNear(TrackerPlace& place, int64_t frame)
 // library's own seek would restore the held notes but not each channel's effect state (vibrato
 // and arpeggio phase, slides, portamento), so the first row would sound wrong. The module left
 // behind is kept where it stopped, the kept ones bounded in count and bytes.
-void SeekTracker(Sound::Data* data, int64_t frame)
+bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek)
 {
+    Sound::Data* data = sound->m_Data;
+    if (!data->stream || data->trackerBytes.empty())
+        return false;
+    data->bufferStart = frame;
+    data->bufferFrames = 0;
+    data->decodeFrame = frame;
+    data->endReached = false;
     std::vector<TrackerPlace>& places = data->trackerPlaces;
     if (data->tracker != nullptr)
         places.push_back({data->tracker, data->trackerFrame, ++data->system->m_Data->trackerPlacesLeft});
@@ -457,14 +464,12 @@ void SeekTracker(Sound::Data* data, int64_t frame)
     for (size_t i = 0; i < places.size(); ++i)
         if (places[i].frame <= frame && (best == places.size() || places[i].frame > places[best].frame))
             best = i;
-    TrackerPlace playing;
+    *seek = TrackerSeek();
     if (best < places.size())
     {
-        playing = places[best];
+        seek->from = places[best];
         places.erase(places.begin() + ptrdiff_t(best));
     }
-    else
-        playing.module = CreateTracker(data->trackerBytes);
     // Keep the places that spread widest over the song: drop the one whose neighbours lie closest.
     const size_t keep = std::min(kTrackerPlaces, kTrackerPlacesBytes / TrackerPlaceBytes(data));
     std::sort(places.begin(), places.end(),
@@ -487,18 +492,44 @@ void SeekTracker(Sound::Data* data, int64_t frame)
         places.erase(places.begin() + ptrdiff_t(drop));
     }
     TrimTrackerPlaces(data->system);
-    if (playing.module == nullptr)
+    seek->bytes = &data->trackerBytes;
+    seek->frame = frame;
+    seek->id = ++data->trackerSeeks;
+    data->trackerSeeking = true;
+    return true;
+}
+
+void RunTrackerSeek(TrackerSeek* seek)
+{
+    if (seek->from.module == nullptr)
+        seek->from.module = CreateTracker(*seek->bytes);
+    if (seek->from.module == nullptr)
+        return;
+    if (seek->frame - seek->from.frame > kTrackerSeekRenderFrames)
+        LandNear(seek->from, seek->frame - kTrackerSeekRenderFrames);
+    seek->landed = RenderTrackerTo(seek->from, seek->frame);
+}
+
+void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek)
+{
+    Sound::Data* data = nullptr;
+    if (system != nullptr)
     {
-        data->endReached = true;
+        const std::vector<Sound*>& sounds = system->m_Data->sounds;
+        data = std::find(sounds.begin(), sounds.end(), sound) != sounds.end() ? sound->m_Data : nullptr;
+    }
+    if (data == nullptr || !data->trackerSeeking || data->trackerSeeks != seek->id)
+    {
+        // The sound was closed or set elsewhere since.
+        if (seek->from.module != nullptr)
+            openmpt_module_destroy(seek->from.module);
         return;
     }
-    if (frame - playing.frame > kTrackerSeekRenderFrames)
-        LandNear(playing, frame - kTrackerSeekRenderFrames);
-    data->tracker = playing.module;
-    data->trackerFrame = playing.frame;
-    if (!RenderTrackerTo(playing, frame))
+    data->trackerSeeking = false;
+    data->tracker = seek->from.module;
+    data->trackerFrame = seek->from.frame;
+    if (data->tracker == nullptr || !seek->landed)
         data->endReached = true;
-    data->trackerFrame = playing.frame;
 }
 
 // Reads the whole byte source (modules are small) and opens it with the tracker library.
@@ -783,7 +814,12 @@ void RestartStream(Sound* sound, int64_t frame)
             data->endReached = true;
     }
     else if (!data->trackerBytes.empty())
-        SeekTracker(data, frame);
+    {
+        TrackerSeek seek;
+        BeginTrackerSeek(sound, frame, &seek);
+        RunTrackerSeek(&seek);
+        EndTrackerSeek(data->system, sound, &seek);
+    }
     else if ((data->mode & kModeOpenUser) && data->info.pcmSetPositionCallback != nullptr)
         data->info.pcmSetPositionCallback(sound, 0, unsigned(frame), kTimeUnitFrames);
 }
@@ -805,6 +841,12 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
     if ((data->frames != 0 && frame >= int64_t(data->frames)) ||
         (data->streamLimit != 0 && frame >= data->streamLimit))
         return false;
+    if (data->trackerSeeking)
+    {
+        // Silent until the seek lands; it plays on from the frame then reached.
+        std::fill(out, out + channels, 0.0F);
+        return true;
+    }
     if (frame < data->bufferStart)
         RestartStream(sound, frame);
     while (frame >= data->bufferStart + data->bufferFrames)

@@ -2,18 +2,21 @@
 // tempo) set anywhere as a stream, near or minutes away, sounds as the song decoded whole does
 // there; a few bytes whose song lasts half an hour cost no more than the sample budget decoded
 // whole, and a stream plays no further than the cut; a compressed file of silence, as small for its
-// length, holds no more than the same budget; a hundred streams seeked about keep few modules.
+// length, holds no more than the same budget; a hundred streams seeked about keep few modules; a
+// seek's render leaves the mix free.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Host/audiokit/AudioKit.h"
@@ -231,6 +234,44 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetMinutesAwayPlaysItsFirstRowAsTheWholeD
         whole->Release();
         stream->Release();
     }
+}
+
+// A seek renders up to a minute of song; it does so without the mixer lock, so a device's mix on
+// another thread goes on meanwhile (the seeked stream waiting, silent, every other block loud).
+// Eight seeks back through a half-hour song, each a minute's render, while a second thread mixes
+// 64 frames at a time: it mixes silence while one renders, where under the lock it would wait and
+// mix no silent block.
+TEST_F(AudioKitTrackerTest, AStreamSetFarRendersWithoutHoldingTheMix)
+{
+    const std::vector<uint8_t> bytes = audio_test::BusyMod(128, 31, 32);
+    audiokit::Sound* stream = Open(bytes, audiokit::kSoundTypeMOD, true);
+    ASSERT_NE(stream, nullptr);
+    audiokit::Channel channel;
+    ASSERT_EQ(system->PlaySound(-1, stream, false, &channel), audiokit::kOK);
+    std::atomic<bool> done(false);
+    std::atomic<int> silent(0);
+    std::atomic<int> mixes(0);
+    std::thread device(
+        [&]
+        {
+            std::vector<float> out(2 * 64);
+            while (!done)
+            {
+                system->MixFrames(64, out.data());
+                ++mixes;
+                if (std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0F; }))
+                    ++silent;
+            }
+        });
+    for (unsigned int minutes = 28; minutes > 4; minutes -= 3)
+        EXPECT_EQ(channel.SetPosition(minutes * 60 * kRate, audiokit::kTimeUnitFrames), audiokit::kOK);
+    done = true;
+    device.join();
+    EXPECT_GT(silent.load(), 0) << mixes.load() << " blocks mixed";
+    bool playing = false;
+    channel.IsPlaying(&playing);
+    EXPECT_TRUE(playing);
+    stream->Release();
 }
 
 // Speed and tempo bytes that make a song of a few kilobytes last beyond the half-hour cut: decoded
