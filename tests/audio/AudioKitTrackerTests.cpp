@@ -160,6 +160,7 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetAnywherePlaysItsFirstRowAsTheWholeDeco
                               {"XM", audio_test::BusyXm(), audiokit::kSoundTypeXM},
                               {"XM that loops, breaks, jumps and changes tempo", audio_test::BusyXm(6, true),
                                audiokit::kSoundTypeXM},
+                              {"IT", audio_test::BusyIt(), audiokit::kSoundTypeIT},
                               {"simple MOD", audio_test::SquareModule(), audiokit::kSoundTypeMOD}};
     for (const Module& module : modules)
     {
@@ -202,7 +203,8 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetMinutesAwayPlaysItsFirstRowAsTheWholeD
 {
     const Module modules[] = {{"MOD", audio_test::BusyMod(40), audiokit::kSoundTypeMOD},
                               {"XM that loops, breaks, jumps and changes tempo",
-                               audio_test::BusyXm(100, true), audiokit::kSoundTypeXM}};
+                               audio_test::BusyXm(100, true), audiokit::kSoundTypeXM},
+                              {"IT", audio_test::BusyIt(120), audiokit::kSoundTypeIT}};
     for (const Module& module : modules)
     {
         SCOPED_TRACE(module.name);
@@ -328,13 +330,15 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
         stream->Release();
     }
 }
-// 10 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
+// 20 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
 // with a length within the cut, and set to a point, set back and played, gives finite
 // samples.
 TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSamples)
 {
     const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
-                              {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M}};
+                              {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M},
+                              {"XM", audio_test::BusyXm(6, true), audiokit::kSoundTypeXM},
+                              {"IT", audio_test::BusyIt(), audiokit::kSoundTypeIT}};
     std::mt19937 random(2070);
     int opened = 0;
     for (const Module& module : modules)

@@ -342,4 +342,148 @@ inline std::vector<uint8_t> BusyXm(int orders = 6, bool jumps = false, int speed
     }
     return out;
 }
+// A four-channel IT of one instrument (a note fading out under the next that cuts it: new note
+// action "fade") over `orders` orders of two 32-row patterns, with the same kinds of effects as
+// BusyXm; in its second pattern rows 8 to 11 loop three times (SBx), the speed and tempo change at
+// rows 4 and 12 (A, T) and row 24 breaks to row 4 of the next order (C).
+inline std::vector<uint8_t> BusyIt(int orders = 6, int speed = 6, int tempo = 125)
+{
+    const int channels = 4;
+    const int patterns = 2;
+    const int rows = 32;
+    const int length = 64;
+    std::vector<uint8_t> out(192, 0);
+    const std::string impm = "IMPM";
+    std::copy(impm.begin(), impm.end(), out.begin());
+    out[4] = 'b';
+    Put16LE(out, 32, uint32_t(orders + 1));
+    Put16LE(out, 34, 1); // instruments
+    Put16LE(out, 36, 1); // samples
+    Put16LE(out, 38, patterns);
+    Put16LE(out, 40, 0x0214);
+    Put16LE(out, 42, 0x0214);
+    Put16LE(out, 44, 0x000D); // stereo, instruments, linear slides
+    out[48] = 128;
+    out[49] = 48;
+    out[50] = uint8_t(speed);
+    out[51] = uint8_t(tempo);
+    out[52] = 128;
+    for (int c = 0; c < 64; ++c)
+    {
+        out[64 + size_t(c)] = c < channels ? uint8_t(c % 2 == 0 ? 16 : 48) : 160;
+        out[128 + size_t(c)] = 64;
+    }
+    for (int i = 0; i < orders; ++i)
+        out.push_back(uint8_t(i % patterns));
+    out.push_back(255);
+    const size_t pointers = out.size();
+    out.resize(pointers + 4 * (2 + patterns), 0);
+    // The instrument: every note plays sample 1; no envelopes.
+    const size_t instrument = out.size();
+    out.resize(instrument + 554, 0);
+    const std::string impi = "IMPI";
+    std::copy(impi.begin(), impi.end(), out.begin() + long(instrument));
+    out[instrument + 17] = 3;          // new note action: fade
+    Put16LE(out, instrument + 20, 96); // fade out
+    out[instrument + 24] = 128;        // global volume
+    out[instrument + 25] = 128;        // no default pan
+    Put16LE(out, instrument + 28, 0x0214);
+    out[instrument + 30] = 1;
+    for (int note = 0; note < 120; ++note)
+    {
+        out[instrument + 64 + size_t(note) * 2] = uint8_t(note);
+        out[instrument + 65 + size_t(note) * 2] = 1;
+    }
+    const size_t sample = out.size();
+    out.resize(sample + 80, 0);
+    const std::string imps = "IMPS";
+    std::copy(imps.begin(), imps.end(), out.begin() + long(sample));
+    out[sample + 17] = 64;
+    out[sample + 18] = 0x11; // has data, loops
+    out[sample + 19] = 64;
+    out[sample + 46] = 1; // signed
+    Put32LE(out, sample + 48, length);
+    Put32LE(out, sample + 52, 0);
+    Put32LE(out, sample + 56, length);
+    Put32LE(out, sample + 60, 8363);
+    Put32LE(out, pointers, uint32_t(instrument));
+    Put32LE(out, pointers + 4, uint32_t(sample));
+    for (int p = 0; p < patterns; ++p)
+    {
+        const size_t pattern = out.size();
+        Put32LE(out, pointers + 8 + 4 * size_t(p), uint32_t(pattern));
+        out.resize(pattern + 8, 0);
+        Put16LE(out, pattern + 2, rows);
+        for (int row = 0; row < rows; ++row)
+        {
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                int note = -1;
+                int command = 0;
+                int parameter = 0;
+                switch (channel)
+                {
+                case 0: // arpeggio (J)
+                    note = row % 8 == 0 ? 60 + (row / 8 + p) % 8 : -1;
+                    command = 10;
+                    parameter = 0x37;
+                    break;
+                case 1: // vibrato (H)
+                    note = row == 0 ? 48 + p : -1;
+                    command = 8;
+                    parameter = row == 0 ? 0x4C : 0x00;
+                    break;
+                case 2: // tone portamento (G)
+                    note = row % 4 == 0 ? 55 + (row / 4 + 3 * p) % 8 : -1;
+                    command = row == 0 ? 0 : 7;
+                    parameter = row == 0 ? 0 : 0x08;
+                    break;
+                default: // slides down (E), up (F) and of volume (D); the second pattern's jumps
+                    note = row % 16 == 0 ? 60 + (row / 16 + p) % 8 : -1;
+                    command = (row / 4) % 3 == 0 ? 5 : (row / 4) % 3 == 1 ? 6 : 4;
+                    parameter = command == 4 ? 0x02 : 0x06;
+                    if (p == 1)
+                    {
+                        const int changes[][3] = {
+                            {8, 19, 0xB0}, {11, 19, 0xB3}, {4, 1, 3}, {12, 20, 90}, {24, 3, 4}};
+                        for (const auto& change : changes)
+                            if (change[0] == row)
+                            {
+                                command = change[1];
+                                parameter = change[2];
+                            }
+                    }
+                    else if (row == 0 || row == 1)
+                    {
+                        command = row == 0 ? 1 : 20;
+                        parameter = row == 0 ? speed : tempo;
+                    }
+                    break;
+                }
+                const uint8_t mask = uint8_t((note >= 0 ? 0x03 : 0) | (command != 0 ? 0x08 : 0));
+                if (mask == 0)
+                    continue;
+                out.push_back(uint8_t(0x80 | (channel + 1)));
+                out.push_back(mask);
+                if (note >= 0)
+                {
+                    out.push_back(uint8_t(note));
+                    out.push_back(1);
+                }
+                if (command != 0)
+                {
+                    out.push_back(uint8_t(command));
+                    out.push_back(uint8_t(parameter));
+                }
+            }
+            out.push_back(0);
+        }
+        Put16LE(out, pattern, uint32_t(out.size() - pattern - 8));
+    }
+    const size_t data = out.size();
+    Put32LE(out, sample + 72, uint32_t(data));
+    for (int i = 0; i < length; ++i)
+        out.push_back(uint8_t(i < length / 2 ? 100 : -100));
+    return out;
+}
 } // namespace audio_test
