@@ -3,16 +3,19 @@
 // is opened and then set to its last second (a seek renders from the nearest module it played, at
 // most a minute of song). Each reports the time against the same opening of a 15 s busy song
 // ("ratio_to_short_song"), the sample bytes the kit holds ("sample_mib", through its memory hooks)
-// and the process's resident growth while the clip is open ("resident_mib").
+// and the process's resident growth while the clip is open ("resident_mib"). Then how long a device
+// thread's mix waits while the stream is set far.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Host/audiokit/AudioKit.h"
@@ -148,6 +151,58 @@ void BM_OpenTheLongestTrackerClip(benchmark::State& state)
     state.counters["sample_mib"] = sampleMiB;
     state.counters["resident_mib"] = residentMiB;
 }
+// A device thread mixes blocks of 1 024 frames (21 ms) without pause while the main thread sets the
+// half-hour song's stream eight times back by three minutes, each a minute's render: the longest a
+// block of the device took ("longest_block_ms"; a block must take well under 21 ms not to drop out)
+// and each seek's time ("seek_ms").
+void BM_DeviceMixDuringFarSeeks(benchmark::State& state)
+{
+    TrackerKit kit;
+    const std::vector<uint8_t> longest = audio_test::BusyMod(128, 31, 32);
+    double longest_block = 0.0;
+    double seeks = 0.0;
+    int seekCount = 0;
+    for (auto _ : state)
+    {
+        audiokit::Sound* sound = kit.Open(longest, true);
+        if (sound == nullptr)
+        {
+            state.SkipWithError("the kit refused the module");
+            return;
+        }
+        audiokit::Channel channel;
+        kit.system->PlaySound(-1, sound, false, &channel);
+        std::atomic<bool> done(false);
+        std::thread device(
+            [&]
+            {
+                std::vector<float> out(2 * 1024);
+                while (!done)
+                {
+                    const auto start = std::chrono::steady_clock::now();
+                    kit.system->MixFrames(1024, out.data());
+                    longest_block = std::max(longest_block, SecondsSince(start));
+                }
+            });
+        for (unsigned int minutes = 28; minutes > 4; minutes -= 3)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            channel.SetPosition(minutes * 60 * 48000, audiokit::kTimeUnitFrames);
+            seeks += SecondsSince(start);
+            ++seekCount;
+            // The device plays a block of the song where it landed before the next seek.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        done = true;
+        device.join();
+        channel.Stop();
+        sound->Release();
+    }
+    state.counters["longest_block_ms"] = 1000.0 * longest_block;
+    state.counters["seek_ms"] = 1000.0 * seeks / std::max(1, seekCount);
+}
+BENCHMARK(BM_DeviceMixDuringFarSeeks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 BENCHMARK(BM_OpenTheLongestTrackerClip)
     ->ArgName("streamed")
     ->Arg(0)
