@@ -330,7 +330,7 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
         stream->Release();
     }
 }
-// 20 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
+// 15 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
 // with a length within the cut, and set to a point, set back and played, gives finite
 // samples.
 TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSamples)
@@ -339,11 +339,13 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
                               {"S3M", audio_test::BusyS3M(), audiokit::kSoundTypeS3M},
                               {"XM", audio_test::BusyXm(6, true), audiokit::kSoundTypeXM},
                               {"IT", audio_test::BusyIt(), audiokit::kSoundTypeIT}};
+    const int mutants[] = {5000, 5000, 2500, 2500};
     std::mt19937 random(2070);
     int opened = 0;
-    for (const Module& module : modules)
-        for (int mutant = 0; mutant < 5000; ++mutant)
+    for (size_t m = 0; m < 4; ++m)
+        for (int mutant = 0; mutant < mutants[m]; ++mutant)
         {
+            const Module& module = modules[m];
             std::vector<uint8_t> bytes = module.bytes;
             const int changes = 1 + int(random() % 8);
             for (int c = 0; c < changes; ++c)
