@@ -406,6 +406,10 @@ void MixChannel(System* system, ChannelData& channel, float* out, unsigned int f
     System::Data* data = system->m_Data;
     if (!channel.active || channel.paused)
         return;
+    // A stream whose seek renders (outside the lock) waits, as if paused, and plays from the frame
+    // it was set to once the seek lands.
+    if (channel.sound != nullptr && channel.sound->m_Data->trackerSeeking)
+        return;
     unsigned int begin = 0;
     if (channel.startDelay > data->clock)
     {
@@ -730,6 +734,24 @@ void* KitAllocate(size_t size, uint32_t type)
     if (s_Allocate != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type)) && size <= 0xFFFFFFFFu)
         return s_Allocate(unsigned(size), type);
     return malloc(size);
+}
+
+void* KitReallocate(void* pointer, size_t oldSize, size_t size, uint32_t type)
+{
+    const bool hooked = s_Allocate != nullptr && (s_HookMask & (type == 0 ? 0xFFFFFFFFu : type));
+    if (!hooked)
+        return realloc(pointer, size);
+    if (size > 0xFFFFFFFFu)
+        return nullptr;
+    if (s_Reallocate != nullptr)
+        return s_Reallocate(pointer, unsigned(size), type);
+    void* moved = s_Allocate(unsigned(size), type);
+    if (moved != nullptr && pointer != nullptr)
+    {
+        memcpy(moved, pointer, std::min(oldSize, size));
+        KitFree(pointer, type);
+    }
+    return moved;
 }
 
 void KitFree(void* pointer, uint32_t type)

@@ -423,6 +423,9 @@ public:
     // The frames the sound's header states (0 when it states none): a sample of a damaged file
     // decodes fewer.
     Result GetStatedLength(unsigned int* frames);
+    // True when a sample decoded whole ran past the kit's sample budget and was cut there: what it
+    // lacks was not decoded, not missing from its file.
+    Result GetCutAtBudget(bool* cut);
     Result GetFormat(SoundFormatInfo* info);
     Result GetDefaults(float* frequency, int* priority);
     Result GetMode(uint32_t* mode);

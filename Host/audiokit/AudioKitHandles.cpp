@@ -231,24 +231,45 @@ Result Channel::SetReverbProperties(const int (&properties)[4])
 
 Result Channel::SetPosition(unsigned int position, int unit)
 {
-    VELTO_CHANNEL_BEGIN
-    double frames;
-    const float rate = channel->sound != nullptr ? channel->sound->m_Data->frequency : 0.0F;
-    if (unit == kTimeUnitFrames)
-        frames = position;
-    else if (unit == kTimeUnitMilliseconds)
-        frames = double(position) * double(rate) / 1000.0;
-    else
-        return kErrInvalidParam;
-    if (channel->sound != nullptr)
+    Sound* seeking = nullptr;
+    TrackerSeek seek;
     {
-        const unsigned int length = channel->sound->m_Data->frames;
-        if (length != 0 && frames >= double(length))
-            return kErrInvalidPosition;
-        if (channel->sound->m_Data->stream)
-            RestartStream(channel->sound, int64_t(frames));
+        VELTO_CHANNEL_BEGIN
+        double frames;
+        const float rate = channel->sound != nullptr ? channel->sound->m_Data->frequency : 0.0F;
+        if (unit == kTimeUnitFrames)
+            frames = position;
+        else if (unit == kTimeUnitMilliseconds)
+            frames = double(position) * double(rate) / 1000.0;
+        else
+            return kErrInvalidParam;
+        if (channel->sound != nullptr)
+        {
+            const unsigned int length = channel->sound->m_Data->frames;
+            if (length != 0 && frames >= double(length))
+                return kErrInvalidPosition;
+            if (channel->sound->m_Data->stream)
+            {
+                if (BeginTrackerSeek(channel->sound, int64_t(frames), &seek))
+                    seeking = channel->sound;
+                else
+                    RestartStream(channel->sound, int64_t(frames));
+            }
+        }
+        channel->position = frames;
+        if (seeking == nullptr)
+            return kOK;
     }
-    channel->position = frames;
+    // A tracker stream renders to the frame without the mixer lock (up to a minute of song), so
+    // the device's mix goes on meanwhile.
+    RunTrackerSeek(&seek);
+    if (LiveSystem() != m_System)
+    {
+        EndTrackerSeek(nullptr, seeking, &seek);
+        return kOK;
+    }
+    Guard guard(m_System->m_Data->lock);
+    EndTrackerSeek(m_System, seeking, &seek);
     return kOK;
 }
 
@@ -423,6 +444,14 @@ Result Sound::GetStatedLength(unsigned int* frames)
     if (frames == nullptr)
         return kErrInvalidParam;
     *frames = m_Data->statedFrames;
+    return kOK;
+}
+
+Result Sound::GetCutAtBudget(bool* cut)
+{
+    if (cut == nullptr)
+        return kErrInvalidParam;
+    *cut = m_Data->cutAtBudget;
     return kOK;
 }
 

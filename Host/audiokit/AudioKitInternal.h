@@ -12,7 +12,28 @@ struct openmpt_module;
 namespace audiokit
 {
 void* KitAllocate(size_t size, uint32_t type);
+// Grows or shrinks a block of oldSize bytes from KitAllocate; null (the block kept) when it cannot.
+void* KitReallocate(void* pointer, size_t oldSize, size_t size, uint32_t type);
 void KitFree(void* pointer, uint32_t type);
+
+// A tracker module the stream rendered up to a frame, kept to play on from there.
+struct TrackerPlace
+{
+    openmpt_module* module = nullptr;
+    int64_t frame = 0;
+    uint64_t left = 0; // when the stream left it, by the system's count of places left
+};
+
+// A tracker stream's seek: the module it renders on from (null: the module opened again) and the
+// frame it renders to. Begun and ended under the mixer lock, it renders without it.
+struct TrackerSeek
+{
+    TrackerPlace from;
+    const std::vector<uint8_t>* bytes = nullptr;
+    int64_t frame = 0;
+    uint64_t id = 0;
+    bool landed = false; // the song reached the frame
+};
 
 struct Sound::Data
 {
@@ -24,6 +45,7 @@ struct Sound::Data
     float frequency = 0.0F;
     unsigned int frames = 0;       // length in frames
     unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
+    bool cutAtBudget = false;      // a sample decoded whole whose song or file ran past the budget
     void* userData = nullptr;
     CreateSoundInfo info = {};
 
@@ -35,6 +57,18 @@ struct Sound::Data
     bool stream = false;
     SNDFILE* file = nullptr;
     openmpt_module* tracker = nullptr; // a tracker module (MOD, S3M, XM, IT), rendered as it plays
+    int64_t trackerFrame = 0;          // the frame `tracker` renders next
+    // A tracker stream's module bytes, opened again to play from the start, and the modules it
+    // played before a seek, each kept where it stopped: a seek renders on from the nearest one
+    // at or before the frame asked, so every row sounds with the effect state it has when played.
+    std::vector<uint8_t> trackerBytes;
+    std::vector<TrackerPlace> trackerPlaces;
+    // A seek renders outside the mixer lock: the stream is silent till it lands. Each seek is
+    // counted, so that one overtaken by a later seek is dropped.
+    bool trackerSeeking = false;
+    uint64_t trackerSeeks = 0;
+    // The frames a stream of unstated length plays at most; 0: no limit.
+    int64_t streamLimit = 0;
     SF_VIRTUAL_IO io = {};
     // Byte source behind the virtual I/O.
     std::vector<uint8_t> memory; // a copy of a memory image
@@ -220,6 +254,7 @@ struct System::Data
     std::vector<Reverb3D*> reverbs;
     ChannelData channels[kMaxChannels];
     uint64_t channelsStarted = 0;
+    uint64_t trackerPlacesLeft = 0; // tracker modules its streams have left behind at seeks
     uint64_t clock = 0;
     double lastTime = -1.0;
     double pendingFrames = 0.0;
@@ -253,6 +288,12 @@ void CloseSound(Sound* sound);
 // Frame i of a playing sound into out (its channel count of floats); false past the end.
 bool ReadSoundFrame(Sound* sound, int64_t frame, float* out);
 void RestartStream(Sound* sound, int64_t frame);
+// A tracker stream's seek in three steps, the render between them free of the mixer lock: false
+// (nothing begun) for any other sound.
+bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek);
+void RunTrackerSeek(TrackerSeek* seek);
+// Ends it on the sound unless the sound was closed or set again since (or the system is null).
+void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek);
 // The length in frames as far as it is known: a stream of unstated length is known once its end
 // was reached; 0 when unknown.
 int64_t KnownSoundLength(Sound* sound);

@@ -333,39 +333,203 @@ bool IsTracker(int type)
 
 // Tracker modules render as 16-bit stereo at this rate; the mixer resamples from there.
 const int kTrackerRate = 48000;
-// A module's song plays once; one whose song never ends (a jump back forever) is cut here.
+// A module's song plays once; one whose song never ends (a jump back forever), or that states no
+// length, is cut here, streamed or not.
 const double kTrackerLongestSeconds = 30.0 * 60.0;
+const int64_t kTrackerLongestFrames = int64_t(kTrackerLongestSeconds) * kTrackerRate;
+// A sample decoded whole keeps at most this much PCM, or 16 times its file when that is more: a
+// few bytes of a file (a tracker's speed, a codec's silent blocks) cannot make it hundreds of
+// megabytes. What lies past the budget is cut and the clip is warned about; a stream plays it all.
+const size_t kSampleBudgetBytes = size_t(64) * 1024 * 1024;
+const size_t kSampleBudgetPerFileByte = 16;
+// The modules a tracker stream keeps at the places it played before a seek, and the memory the kept
+// modules of all a system's streams may hold: each holds its file's bytes and about a megabyte and
+// a quarter of the library's own (channels and mix buffers), so a hundred streams seeked about do
+// not hold four modules each. The least recently left go first.
+const size_t kTrackerPlaces = 3;
+const size_t kTrackerPlacesBytes = size_t(16) * 1024 * 1024;
+const size_t kTrackerModuleBytes = size_t(3) * 1024 * 1024 / 2;
+
+size_t TrackerPlaceBytes(const Sound::Data* data)
+{
+    return data->trackerBytes.size() + kTrackerModuleBytes;
+}
+
+// Drops the kept modules of the system's streams that were left longest ago, to its budget.
+void TrimTrackerPlaces(System* system)
+{
+    std::vector<Sound*>& sounds = system->m_Data->sounds;
+    for (;;)
+    {
+        size_t held = 0;
+        Sound::Data* oldest = nullptr;
+        size_t at = 0;
+        for (Sound* sound : sounds)
+        {
+            Sound::Data* data = sound->m_Data;
+            for (size_t i = 0; i < data->trackerPlaces.size(); ++i)
+            {
+                held += TrackerPlaceBytes(data);
+                if (oldest == nullptr || data->trackerPlaces[i].left < oldest->trackerPlaces[at].left)
+                {
+                    oldest = data;
+                    at = i;
+                }
+            }
+        }
+        if (held <= kTrackerPlacesBytes || oldest == nullptr)
+            return;
+        openmpt_module_destroy(oldest->trackerPlaces[at].module);
+        oldest->trackerPlaces.erase(oldest->trackerPlaces.begin() + ptrdiff_t(at));
+    }
+}
+
+size_t SampleBudget(sf_count_t sourceBytes)
+{
+    return std::max(kSampleBudgetBytes,
+                    size_t(std::max<sf_count_t>(0, sourceBytes)) * kSampleBudgetPerFileByte);
+}
 
 int64_t RenderTracker(openmpt_module* module, int64_t frames, float* out)
 {
     return int64_t(openmpt_module_read_interleaved_float_stereo(module, kTrackerRate, size_t(frames), out));
 }
 
-// The library's seek lands on the first row at or after the time asked (the notes held from
-// earlier rows kept, seek.sync_samples): a row at or before the frame is found by stepping back,
-// and what lies between is rendered away, so the stream goes on from the frame itself.
-void SeekTracker(openmpt_module* module, int64_t frame)
+openmpt_module* CreateTracker(const std::vector<uint8_t>& bytes)
+{
+    int error = OPENMPT_ERROR_OK;
+    // A far seek keeps the notes that earlier rows still hold, as playing up to there would.
+    const openmpt_module_initial_ctl controls[] = {{"seek.sync_samples", "1"}, {nullptr, nullptr}};
+    return openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &openmpt_log_func_silent, nullptr,
+                                              nullptr, nullptr, &error, nullptr, controls);
+}
+
+// Renders a module on from where it is to `frame`, discarding what it renders; false when its
+// song ends first.
+bool RenderTrackerTo(TrackerPlace& place, int64_t frame)
+{
+    std::vector<float> scratch(static_cast<size_t>(kDecodeFloats));
+    while (place.frame < frame)
+    {
+        const int64_t got = RenderTracker(
+            place.module, std::min<int64_t>(frame - place.frame, kDecodeFloats / 2), scratch.data());
+        if (got <= 0)
+            return false;
+        place.frame += got;
+    }
+    return true;
+}
+
+// A seek that would render more than this from the nearest module starts this far before the frame
+// at the row the library's own seek finds there (with the notes earlier rows hold): a minute of
+// song settles what the rows before left, and no seek renders half an hour.
+const int64_t kTrackerSeekRenderFrames = int64_t(60) * kTrackerRate;
+
+// The library's seek lands on the first row at or after the time asked: a row at or before the
+// frame is found by stepping back. The module is left where it did not move when none is found.
+void LandNear(TrackerPlace& place, int64_t frame)
 {
     const double target = double(frame) / kTrackerRate;
-    double at = openmpt_module_set_position_seconds(module, target);
+    double at = openmpt_module_set_position_seconds(place.module, target);
     for (double back = 0.125; at > target; back *= 2.0)
     {
         const double earlier = std::max(0.0, target - back);
-        at = openmpt_module_set_position_seconds(module, earlier);
+        at = openmpt_module_set_position_seconds(place.module, earlier);
         if (earlier == 0.0)
             break;
     }
-    if (!std::isfinite(at) || at > target)
-        return;
-    int64_t skip = frame - int64_t(std::llround(at * kTrackerRate));
-    std::vector<float> scratch(static_cast<size_t>(kDecodeFloats));
-    while (skip > 0)
+    if (std::isfinite(at) && at >= 0.0 && at <= target)
+        place.frame = std::llround(at * kTrackerRate);
+}
+
+// A stream set to a frame plays on from the module that is nearest before it: the one playing,
+// one kept where it stopped at an earlier seek, or the module opened again at its start. The
+// library's own seek would restore the held notes but not each channel's effect state (vibrato
+// and arpeggio phase, slides, portamento), so the first row would sound wrong. The module left
+// behind is kept where it stopped, the kept ones bounded in count and bytes.
+bool BeginTrackerSeek(Sound* sound, int64_t frame, TrackerSeek* seek)
+{
+    Sound::Data* data = sound->m_Data;
+    if (!data->stream || data->trackerBytes.empty())
+        return false;
+    data->bufferStart = frame;
+    data->bufferFrames = 0;
+    data->decodeFrame = frame;
+    data->endReached = false;
+    std::vector<TrackerPlace>& places = data->trackerPlaces;
+    if (data->tracker != nullptr)
+        places.push_back({data->tracker, data->trackerFrame, ++data->system->m_Data->trackerPlacesLeft});
+    data->tracker = nullptr;
+    size_t best = places.size();
+    for (size_t i = 0; i < places.size(); ++i)
+        if (places[i].frame <= frame && (best == places.size() || places[i].frame > places[best].frame))
+            best = i;
+    *seek = TrackerSeek();
+    if (best < places.size())
     {
-        const int64_t got = RenderTracker(module, std::min<int64_t>(skip, kDecodeFloats / 2), scratch.data());
-        if (got <= 0)
-            break;
-        skip -= got;
+        seek->from = places[best];
+        places.erase(places.begin() + ptrdiff_t(best));
     }
+    // Keep the places that spread widest over the song: drop the one whose neighbours lie closest.
+    const size_t keep = std::min(kTrackerPlaces, kTrackerPlacesBytes / TrackerPlaceBytes(data));
+    std::sort(places.begin(), places.end(),
+              [](const TrackerPlace& a, const TrackerPlace& b) { return a.frame < b.frame; });
+    while (places.size() > keep)
+    {
+        size_t drop = 0;
+        int64_t narrowest = INT64_MAX;
+        for (size_t i = 0; i < places.size(); ++i)
+        {
+            const int64_t before = i > 0 ? places[i - 1].frame : 0;
+            const int64_t after = i + 1 < places.size() ? places[i + 1].frame : kTrackerLongestFrames;
+            if (after - before < narrowest)
+            {
+                narrowest = after - before;
+                drop = i;
+            }
+        }
+        openmpt_module_destroy(places[drop].module);
+        places.erase(places.begin() + ptrdiff_t(drop));
+    }
+    TrimTrackerPlaces(data->system);
+    seek->bytes = &data->trackerBytes;
+    seek->frame = frame;
+    seek->id = ++data->trackerSeeks;
+    data->trackerSeeking = true;
+    return true;
+}
+
+void RunTrackerSeek(TrackerSeek* seek)
+{
+    if (seek->from.module == nullptr)
+        seek->from.module = CreateTracker(*seek->bytes);
+    if (seek->from.module == nullptr)
+        return;
+    if (seek->frame - seek->from.frame > kTrackerSeekRenderFrames)
+        LandNear(seek->from, seek->frame - kTrackerSeekRenderFrames);
+    seek->landed = RenderTrackerTo(seek->from, seek->frame);
+}
+
+void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek)
+{
+    Sound::Data* data = nullptr;
+    if (system != nullptr)
+    {
+        const std::vector<Sound*>& sounds = system->m_Data->sounds;
+        data = std::find(sounds.begin(), sounds.end(), sound) != sounds.end() ? sound->m_Data : nullptr;
+    }
+    if (data == nullptr || !data->trackerSeeking || data->trackerSeeks != seek->id)
+    {
+        // The sound was closed or set elsewhere since.
+        if (seek->from.module != nullptr)
+            openmpt_module_destroy(seek->from.module);
+        return;
+    }
+    data->trackerSeeking = false;
+    data->tracker = seek->from.module;
+    data->trackerFrame = seek->from.frame;
+    if (data->tracker == nullptr || !seek->landed)
+        data->endReached = true;
 }
 
 // Reads the whole byte source (modules are small) and opens it with the tracker library.
@@ -377,13 +541,10 @@ Result OpenTracker(Sound::Data* data)
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (SourceSeek(0, SEEK_SET, data) != 0 || SourceRead(bytes.data(), length, data) != length)
         return kErrFileBad;
-    int error = OPENMPT_ERROR_OK;
-    // A seek keeps the notes that earlier rows still hold, as playing up to there would.
-    const openmpt_module_initial_ctl controls[] = {{"seek.sync_samples", "1"}, {nullptr, nullptr}};
-    data->tracker = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), &openmpt_log_func_silent,
-                                                       nullptr, nullptr, nullptr, &error, nullptr, controls);
+    data->tracker = CreateTracker(bytes);
     if (data->tracker == nullptr)
         return kErrFormat;
+    data->trackerFrame = 0;
     data->format = kFormatPCM16;
     data->channels = 2;
     data->frequency = float(kTrackerRate);
@@ -392,30 +553,36 @@ Result OpenTracker(Sound::Data* data)
     data->frames = seconds > 0.0 ? unsigned(seconds * kTrackerRate) : 0u;
     data->statedFrames = data->frames;
     if (data->stream)
-        return kOK;
-    // A sample: the whole song now, in 16-bit frames.
-    std::vector<int16_t> pcm;
-    std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
-    const int64_t step = kDecodeFloats / 2;
-    while (pcm.size() / 2 < data->frames)
     {
-        const int64_t got = std::min<int64_t>(RenderTracker(data->tracker, step, floats.data()),
-                                              int64_t(data->frames) - int64_t(pcm.size() / 2));
+        data->streamLimit = kTrackerLongestFrames;
+        data->trackerBytes.swap(bytes);
+        return kOK;
+    }
+    // A sample: the song now, in 16-bit frames rendered straight into the sample, up to the budget.
+    const size_t frameBytes = 2 * sizeof(int16_t);
+    const int64_t frames = std::min<int64_t>(data->frames, int64_t(SampleBudget(length) / frameBytes));
+    data->pcm = static_cast<uint8_t*>(
+        KitAllocate(std::max<size_t>(1, size_t(frames) * frameBytes), kMemorySampleData));
+    if (data->pcm == nullptr)
+        return kErrMemory;
+    int16_t* pcm = reinterpret_cast<int16_t*>(data->pcm);
+    std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
+    int64_t done = 0;
+    while (done < frames)
+    {
+        const int64_t got =
+            std::min<int64_t>(RenderTracker(data->tracker, kDecodeFloats / 2, floats.data()), frames - done);
         if (got <= 0)
             break;
         for (int64_t i = 0; i < got * 2; ++i)
-            pcm.push_back(int16_t(
-                std::lround(std::max(-1.0F, std::min(1.0F, FiniteSample(floats[size_t(i)]))) * 32767.0F)));
+            pcm[done * 2 + i] = int16_t(std::lround(FiniteSample(floats[size_t(i)]) * 32767.0F));
+        done += got;
     }
     openmpt_module_destroy(data->tracker);
     data->tracker = nullptr;
-    data->frames = unsigned(pcm.size() / 2);
-    data->pcmBytes = pcm.size() * sizeof(int16_t);
-    data->pcm = static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
-    if (data->pcm == nullptr)
-        return kErrMemory;
-    if (!pcm.empty())
-        memcpy(data->pcm, pcm.data(), data->pcmBytes);
+    data->frames = unsigned(done);
+    data->pcmBytes = size_t(done) * frameBytes;
+    data->cutAtBudget = done == frames && frames < int64_t(data->statedFrames);
     return kOK;
 }
 
@@ -521,11 +688,11 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
 
     if (IsTracker(data->type))
     {
+        // A stream keeps the module's bytes itself; the source is needed no more.
         const Result opened = OpenTracker(data);
-        if (opened != kOK || data->stream)
-            return opened;
-        ReleaseByteSource(data);
-        return kOK;
+        if (opened == kOK)
+            ReleaseByteSource(data);
+        return opened;
     }
 
     data->io = {&SourceLength, &SourceSeek, &SourceRead, &SourceWrite, &SourceTell};
@@ -557,35 +724,60 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     if (data->stream)
         return kOK;
 
-    // A sample: decode every frame into the sample's format.
+    // A sample: decode every frame into the sample's format, straight into the sample, which grows
+    // as it fills, up to the budget.
     const int width = BytesPerSample(data->format);
     const size_t frameBytes = size_t(width) * size_t(data->channels);
-    std::vector<uint8_t> decoded;
+    const size_t budgetFrames = std::max<size_t>(1, SampleBudget(SourceLength(data)) / frameBytes);
+    // What the decoder states, no more than the file could hold at the budget's ratio, to start.
+    const size_t likely =
+        std::max<size_t>(4096, size_t(SourceLength(data)) * kSampleBudgetPerFileByte / frameBytes);
+    size_t capacity =
+        std::min(budgetFrames, std::min(likely, data->frames > 0 ? size_t(data->frames) : size_t(4096)));
+    data->pcm = static_cast<uint8_t*>(KitAllocate(capacity * frameBytes, kMemorySampleData));
+    if (data->pcm == nullptr)
+        return kErrMemory;
     std::vector<int> ints(static_cast<size_t>(kDecodeFloats));
     std::vector<float> floats(static_cast<size_t>(kDecodeFloats));
-    const sf_count_t step = kDecodeFloats / data->channels;
     const bool isFloat = data->format == kFormatPCMFloat;
+    size_t done = 0;
+    bool cut = false;
     for (;;)
     {
+        if (done == capacity)
+        {
+            if (capacity == budgetFrames)
+            {
+                // Full: cut if the file holds one frame more.
+                cut = isFloat ? sf_readf_float(data->file, floats.data(), 1) > 0
+                              : sf_readf_int(data->file, ints.data(), 1) > 0;
+                break;
+            }
+            const size_t grown = std::min(budgetFrames, capacity * 2);
+            uint8_t* moved = static_cast<uint8_t*>(
+                KitReallocate(data->pcm, capacity * frameBytes, grown * frameBytes, kMemorySampleData));
+            if (moved == nullptr)
+                return kErrMemory;
+            data->pcm = moved;
+            capacity = grown;
+        }
+        const sf_count_t step =
+            sf_count_t(std::min<size_t>(size_t(kDecodeFloats / data->channels), capacity - done));
         const sf_count_t got = isFloat ? sf_readf_float(data->file, floats.data(), step)
                                        : sf_readf_int(data->file, ints.data(), step);
         if (got <= 0)
             break;
-        const size_t at = decoded.size();
-        decoded.resize(at + size_t(got) * frameBytes);
+        uint8_t* at = data->pcm + done * frameBytes;
         for (sf_count_t i = 0; i < got * data->channels; ++i)
-            StoreSample(&decoded[at + size_t(i) * size_t(width)], data->format, isFloat ? 0 : ints[size_t(i)],
+            StoreSample(at + size_t(i) * size_t(width), data->format, isFloat ? 0 : ints[size_t(i)],
                         isFloat ? FiniteSample(floats[size_t(i)]) : 0.0F);
+        done += size_t(got);
     }
     sf_close(data->file);
     data->file = nullptr;
-    data->frames = unsigned(decoded.size() / frameBytes);
-    data->pcmBytes = decoded.size();
-    data->pcm = static_cast<uint8_t*>(KitAllocate(std::max<size_t>(1, data->pcmBytes), kMemorySampleData));
-    if (data->pcm == nullptr)
-        return kErrMemory;
-    if (!decoded.empty())
-        memcpy(data->pcm, decoded.data(), decoded.size());
+    data->frames = unsigned(done);
+    data->pcmBytes = done * frameBytes;
+    data->cutAtBudget = cut;
     ReleaseByteSource(data);
     return kOK;
 }
@@ -599,6 +791,10 @@ void CloseSound(Sound* sound)
     if (data->tracker != nullptr)
         openmpt_module_destroy(data->tracker);
     data->tracker = nullptr;
+    for (TrackerPlace& place : data->trackerPlaces)
+        openmpt_module_destroy(place.module);
+    data->trackerPlaces.clear();
+    std::vector<uint8_t>().swap(data->trackerBytes);
     ReleaseByteSource(data);
     if (data->pcm != nullptr)
         KitFree(data->pcm, kMemorySampleData);
@@ -617,8 +813,13 @@ void RestartStream(Sound* sound, int64_t frame)
         if (sf_seek(data->file, frame, SEEK_SET) < 0)
             data->endReached = true;
     }
-    else if (data->tracker != nullptr)
-        SeekTracker(data->tracker, frame);
+    else if (!data->trackerBytes.empty())
+    {
+        TrackerSeek seek;
+        BeginTrackerSeek(sound, frame, &seek);
+        RunTrackerSeek(&seek);
+        EndTrackerSeek(data->system, sound, &seek);
+    }
     else if ((data->mode & kModeOpenUser) && data->info.pcmSetPositionCallback != nullptr)
         data->info.pcmSetPositionCallback(sound, 0, unsigned(frame), kTimeUnitFrames);
 }
@@ -637,8 +838,15 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
             out[c] = SampleToFloat(at + c * width, data->format);
         return true;
     }
-    if (data->frames != 0 && frame >= int64_t(data->frames))
+    if ((data->frames != 0 && frame >= int64_t(data->frames)) ||
+        (data->streamLimit != 0 && frame >= data->streamLimit))
         return false;
+    if (data->trackerSeeking)
+    {
+        // Silent until the seek lands; it plays on from the frame then reached.
+        std::fill(out, out + channels, 0.0F);
+        return true;
+    }
     if (frame < data->bufferStart)
         RestartStream(sound, frame);
     while (frame >= data->bufferStart + data->bufferFrames)
@@ -650,14 +858,23 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
         if (keep)
             std::copy(data->buffer.end() - channels, data->buffer.end(), data->buffer.begin());
         data->bufferStart = data->bufferStart + data->bufferFrames - keep;
-        const int64_t step = std::max(1, kDecodeFloats / channels);
+        int64_t step = std::max(1, kDecodeFloats / channels);
+        if (data->streamLimit != 0)
+            step = std::max<int64_t>(0, std::min(step, data->streamLimit - data->decodeFrame));
         data->buffer.resize(size_t((step + keep) * channels));
         float* target = data->buffer.data() + keep * channels;
         int64_t got = 0;
-        if (data->file != nullptr || data->tracker != nullptr)
+        if (step == 0 || (!data->trackerBytes.empty() && data->tracker == nullptr))
+            got = 0;
+        else if (data->file != nullptr || data->tracker != nullptr)
         {
-            got = data->file != nullptr ? sf_readf_float(data->file, target, step)
-                                        : RenderTracker(data->tracker, step, target);
+            if (data->file != nullptr)
+                got = sf_readf_float(data->file, target, step);
+            else
+            {
+                got = RenderTracker(data->tracker, step, target);
+                data->trackerFrame += std::max<int64_t>(0, got);
+            }
             for (int64_t i = 0; i < got * channels; ++i)
                 target[i] = FiniteSample(target[i]);
         }

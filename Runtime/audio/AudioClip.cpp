@@ -276,8 +276,20 @@ void AudioClip::CheckDecodedLength()
     unsigned int stated = 0;
     m_Sound->GetLength(&frames, audiokit::kTimeUnitFrames);
     m_Sound->GetStatedLength(&stated);
+    bool cut = false;
+    m_Sound->GetCutAtBudget(&cut);
     char message[512];
-    if (frames < stated)
+    if (cut && frames < stated)
+        snprintf(message, sizeof(message),
+                 "The audio clip '%s' is too long to decode whole: %u of its %u frames were kept, the most "
+                 "a clip decoded whole may hold; stream it to play it all",
+                 MessageName().c_str(), frames, stated);
+    else if (cut)
+        snprintf(message, sizeof(message),
+                 "The audio clip '%s' is too long to decode whole: its first %u frames were kept, the most "
+                 "a clip decoded whole may hold; stream it to play it all",
+                 MessageName().c_str(), frames);
+    else if (frames < stated)
         snprintf(message, sizeof(message),
                  "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded",
                  MessageName().c_str(), frames, stated);

@@ -96,7 +96,7 @@ private:
     void FillCreateInfo(audiokit::CreateSoundInfo& info) const;
     void ReadFormatFromSound();
     // One warning naming the clip: the kit refused its sound, or it decoded nothing or less than
-    // its header states.
+    // its header states, or it was cut at the kit's sample budget.
     void LogRefusal(const AudioManager& manager);
     // The clip as its messages name it: its name, else its download's address, else its instance.
     core::string MessageName() const;

@@ -2,6 +2,7 @@
 // than its header states, logs one warning naming the clip; intact files log none. An audio
 // restart brings back a clip made from memory.
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/TrackerTestModules.h"
 
 namespace
 {
@@ -119,6 +120,12 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
     EXPECT_TRUE(
         Logged("The audio clip 'half' is damaged: 500 of the 1000 frames its header states were decoded"))
         << s_Log;
+    // A song of a few bytes that lasts past the half-hour cut, decoded whole: cut at the budget.
+    EXPECT_TRUE(Load("half hour", BusyS3M(40, 255, 32), 0, audiokit::kSoundTypeS3M));
+    EXPECT_TRUE(Logged("The audio clip 'half hour' is too long to decode whole: 16777216 of its 86400000 "
+                       "frames were kept, the most a clip decoded whole may hold; stream it to play it all"))
+        << s_Log;
+    EXPECT_EQ(CountOf(s_Log, "'half hour' is damaged"), 0u) << s_Log;
     EXPECT_TRUE(Load("empty", RampWav(0, 16)));
     EXPECT_TRUE(Logged("The audio clip 'empty' holds no sound: it decoded to no frames")) << s_Log;
     EXPECT_FALSE(Load("garbage", std::vector<uint8_t>(200, 0x55)));

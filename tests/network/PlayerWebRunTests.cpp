@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Runtime/network/WebStreamFile.h"
+#include "tests/audio/TrackerTestModules.h"
 #include "tests/network/WebStreamTestSupport.h"
 #include "tests/support/ChildRun.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -218,6 +219,30 @@ TEST_F(PlayerWebAudioRun, ACoroutineWaitsForASoundAndUrlsAreLoggedNotOpenedHeadl
     EXPECT_NE(std::string::npos, out.find("OpenURL: '-psn_0_1' not opened: it starts with '-'")) << out;
     EXPECT_NE(std::string::npos, out.find("OpenURL: 'file:///etc/passwd' not opened: its scheme is not"))
         << out;
+}
+
+// The real start-up: a downloaded tracker clip of about a kilobyte whose song lasts past the
+// half-hour cut becomes a clip of the sample budget's frames (64 MiB of 16-bit stereo), not of half
+// an hour's, and a warning names its URL and says it was cut there.
+TEST_F(PlayerWebAudioRun, ADownloadedHalfHourTrackerSongIsBoundByTheSampleBudget)
+{
+    const std::vector<uint8_t> module = audio_test::BusyS3M(40, 255, 32);
+    LoopbackServer server(
+        [&module](const Request&)
+        {
+            Response response;
+            response.body.assign(module.begin(), module.end());
+            return response;
+        });
+    const std::string url = server.Url("/sounds/long.s3m");
+    std::ofstream(Home() + "/Documents/web.txt") << url << "\nhttps://example.com/\n";
+    const ChildRun run = RunPlayer({"--frames", "100000"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("web: clip 16777216 2 48000\n")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("The audio clip '" + url +
+                                                 "' is too long to decode whole: 16777216 of its "
+                                                 "86400000 frames were kept"))
+        << run.output;
 }
 
 namespace
