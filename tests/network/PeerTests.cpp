@@ -395,3 +395,132 @@ TEST(Peer, RemoteProcedureCallPackets)
             << length;
     EXPECT_EQ(gotValue, 0u);
 }
+
+namespace
+{
+// A burst's message i: at the largest size a peer takes, its index and a pattern of it; the small
+// one after it carries the index alone.
+std::vector<uint8_t> BurstMessage(uint32_t i, bool large)
+{
+    std::vector<uint8_t> bytes(large ? kMessageBytes : 5, static_cast<uint8_t>(i * 7 + 3));
+    bytes[0] = large ? 200 : 201;
+    for (int b = 0; b < 4; ++b)
+        bytes[1 + b] = static_cast<uint8_t>(i >> (8 * b));
+    return bytes;
+}
+
+// The order and content of what arrived from a burst: "" when it is large 0, small 0, large 1 ...
+// (without the small ones: large 0, large 1 ...).
+std::string BurstOrder(const Seen& seen, uint32_t count, bool small = true)
+{
+    const uint32_t each = small ? 2 : 1;
+    uint32_t next = 0;
+    for (const PeerPacket& p : seen.packets)
+    {
+        if (p.local)
+            continue;
+        if (next >= each * count)
+            return "more than sent";
+        const bool large = next % each == 0;
+        if (p.data != BurstMessage(next / each, large))
+            return "message " + std::to_string(next) + " of " + std::to_string(p.data.size()) +
+                   " bytes is not " + (large ? "large " : "small ") + std::to_string(next / each);
+        ++next;
+    }
+    return next == each * count ? "" : "only " + std::to_string(next) + " arrived";
+}
+} // namespace
+
+// A burst of messages at the largest size, each followed by a small one, sent at once each way: the
+// receiver takes one new message only while its link's messages hold less than its limit, so the
+// sender holds the rest back and hands each over as the one before it is taken. Every message
+// arrives, in order, and the link stays.
+TEST(Peer, ABurstOfLargestMessagesArrivesWholeAndInOrderEachWay)
+{
+    const uint32_t kBurst = 150;
+    for (int way = 0; way < 2; ++way)
+    {
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        const SystemAddress to = way == 0 ? SystemAddress() : pair.serverSeen.packets.back().sender;
+        SystemAddress serverAddress;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, serverAddress));
+        received.packets.clear();
+        for (uint32_t i = 0; i < kBurst; ++i)
+        {
+            ASSERT_TRUE(sender.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered,
+                                    way == 0 ? serverAddress : to, false))
+                << i;
+            ASSERT_TRUE(sender.Send(BurstMessage(i, false).data(), 5, kReliableOrdered,
+                                    way == 0 ? serverAddress : to, false))
+                << i;
+        }
+        EXPECT_GT(sender.GetQueuedSendBytes(), kBurst * kMessageBytes);
+        EXPECT_GT(sender.GetHeldSends(way == 0 ? serverAddress : to), 0u);
+        size_t most = 0;
+        const bool done = pair.PumpUntil(
+            [&]
+            {
+                const SystemAddress link = way == 0 ? serverAddress : to;
+                if (sender.IsConnected(link))
+                    most =
+                        std::max(most, way == 0 ? pair.server.GetReceivingBytes(pair.client.GetInternalID())
+                                                : pair.client.GetReceivingBytes(serverAddress));
+                return BurstOrder(received, kBurst).empty() || sent.Has(kIDConnectionLost) ||
+                       received.Has(kIDConnectionLost);
+            },
+            600000);
+        EXPECT_TRUE(done) << way;
+        EXPECT_EQ("", BurstOrder(received, kBurst)) << way;
+        EXPECT_FALSE(sent.Has(kIDConnectionLost)) << way;
+        EXPECT_FALSE(received.Has(kIDConnectionLost)) << way;
+        EXPECT_EQ(1, pair.server.GetConnectionCount()) << way;
+        pair.PumpUntil([&] { return sender.GetQueuedSendBytes() == 0; });
+        EXPECT_EQ(0u, sender.GetQueuedSendBytes()) << way;
+        EXPECT_LE(most, kWaitingBytesPerLink + kMessageBytes) << way;
+    }
+}
+
+// Past the peer's send budget a message is refused at once and the link goes on: what was taken
+// arrives in order, and once it has drained the peer sends again. Four messages at the largest size
+// a pump, for 1 000 pumps, never hold more than the budget.
+TEST(Peer, MessagesPastTheSendBudgetFailAndTheLinkStays)
+{
+    Pair pair(4);
+    const size_t kBudget = 8 * kMessageBytes;
+    pair.client.SetSendQueueLimit(kBudget);
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+    SystemAddress server;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+    pair.serverSeen.packets.clear();
+    uint32_t taken = 0;
+    int refused = 0;
+    size_t most = 0;
+    for (int pump = 0; pump < 1000; ++pump)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool fits = pair.client.GetQueuedSendBytes() + kMessageBytes <= kBudget;
+            EXPECT_EQ(fits, pair.client.Send(BurstMessage(taken, true).data(), kMessageBytes,
+                                             kReliableOrdered, server, false));
+            refused += fits ? 0 : 1;
+            taken += fits ? 1 : 0;
+        }
+        most = std::max(most, pair.client.GetQueuedSendBytes());
+        pair.PumpUntil([] { return true; });
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LE(most, kBudget);
+    ASSERT_TRUE(pair.PumpUntil([&] { return BurstOrder(pair.serverSeen, taken, false).empty(); }));
+    EXPECT_EQ("", BurstOrder(pair.serverSeen, taken, false));
+    EXPECT_TRUE(pair.client.IsConnected(server));
+    EXPECT_FALSE(pair.clientSeen.Has(kIDConnectionLost));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetQueuedSendBytes() == 0; }));
+    EXPECT_TRUE(
+        pair.client.Send(BurstMessage(taken, true).data(), kMessageBytes, kReliableOrdered, server, false));
+}

@@ -53,4 +53,46 @@ TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
     };
     EXPECT_EQ(LinesWith(client.output, "session: "), clientLines) << client.output;
 }
+// A burst of RPCs at and just under the largest byte array an RPC carries, sent in one frame, each
+// followed by a small RPC, with one past the largest every fourth: the sender holds back what the
+// other side cannot take yet and hands it over as the link drains, so every legal call arrives
+// whole and in order each way, the link stays up, and only the calls past the largest fail, each
+// with its error at the sender.
+TEST_F(PlayerSessionRun, ABurstAtTheLargestSizeArrivesInOrderEachWay)
+{
+    const int kBurst = 150;
+    for (const char* way : {"up", "down"})
+    {
+        auto side = [&](const std::string& role, int port)
+        {
+            std::vector<std::string> args = Side(role, port);
+            std::ofstream(m_Folder + "/" + role + "/Documents/session.txt")
+                << role << " " << port << " burst " << kBurst << " " << way;
+            // Frames enough for the burst however fast they go; the script's own bound ends a hang.
+            args.back() = "100000000";
+            return args;
+        };
+        int port = 0;
+        std::string failed;
+        const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+            [&](int at) { return side("server", at); }, "session: server start NoError", port, failed);
+        ASSERT_NE(nullptr, started) << failed;
+        net_test::LiveChild& server = *started;
+        const ChildRun client = test_support::RunChild(side("client", port));
+        EXPECT_EQ(server.Finish(), 0) << way;
+        EXPECT_EQ(client.status, 0) << way << client.output;
+        const bool up = std::string(way) == "up";
+        const std::string& sender = up ? client.output : server.output;
+        const std::string& receiver = up ? server.output : client.output;
+        EXPECT_EQ(
+            LinesWith(receiver, "session: burst received " + std::to_string(kBurst) + " in order").size(), 1u)
+            << way << receiver;
+        EXPECT_TRUE(LinesWith(receiver, "session: burst broken").empty()) << way << receiver;
+        EXPECT_EQ(LinesWith(sender, "session: burst sent").size(), 1u) << way << sender;
+        // Each call past the largest fails at the sender (the repeats of the line are counted).
+        EXPECT_NE(sender.find("Couldn't send RPC function 'Large'"), std::string::npos) << way << sender;
+        EXPECT_TRUE(LinesWith(client.output, "session: disconnected LostConnection").empty()) << way;
+        EXPECT_TRUE(LinesWith(server.output, "session: disconnected LostConnection").empty()) << way;
+    }
+}
 #endif

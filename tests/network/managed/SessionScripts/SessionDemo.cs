@@ -7,10 +7,22 @@ namespace SessionScripts
     // One side of a two-Player session. "session.txt" in the documents folder says "server PORT" or
     // "client PORT". The server greets a joining client by RPC, the client replies, the server then
     // moves the shared scene object and the client disconnects once the move has reached it.
+    // With "... burst N up" (client to server) or "... burst N down" the sender instead sends, in one
+    // frame, N byte arrays at and just under the largest size an RPC takes, each followed by a small
+    // RPC with its index, and every fourth time one past that size, which must fail; the
+    // receiver checks each arrives whole and in order, says so and disconnects.
     public class SessionDemo : MonoBehaviour
     {
+        // About the largest byte array one RPC carries (the call's name and time take a few bytes of
+        // the 1 MiB message).
+        const int kLargest = 1048544;
         bool m_Server;
         bool m_Synchronised;
+        int m_Burst;
+        bool m_SendsBurst;
+        int m_Next;
+        bool m_Broken;
+        float m_BurstStart;
 
         static void Say(string text)
         {
@@ -22,6 +34,11 @@ namespace SessionScripts
             string[] words = File.ReadAllText(Path.Combine(Application.persistentDataPath, "session.txt")).Split(' ');
             m_Server = words[0] == "server";
             int port = int.Parse(words[1]);
+            if (words.Length >= 4 && words[2] == "burst")
+            {
+                m_Burst = int.Parse(words[3]);
+                m_SendsBurst = (words[4] == "up") != m_Server;
+            }
             if (m_Server)
                 Say("server start " + Network.InitializeServer(4, port, false));
             else
@@ -36,12 +53,86 @@ namespace SessionScripts
         void OnPlayerConnected(NetworkPlayer player)
         {
             Say("player " + player + " connected, " + Network.connections.Length + " connection");
+            if (m_Burst > 0)
+            {
+                if (m_SendsBurst)
+                    SendBurst(RPCMode.Others);
+                return;
+            }
             networkView.RPC("Greet", RPCMode.Others, "hello", 7);
         }
 
         void OnConnectedToServer()
         {
             Say("connected as player " + Network.player + " view " + networkView.viewID + " mine " + networkView.isMine);
+            if (m_Burst > 0 && m_SendsBurst)
+                SendBurst(RPCMode.Server);
+        }
+
+        static int BurstSize(int i)
+        {
+            return kLargest - i % 15;
+        }
+
+        static byte[] BurstBytes(int i, int size)
+        {
+            byte[] bytes = new byte[size];
+            bytes[0] = (byte)i;
+            bytes[1] = (byte)(i >> 8);
+            bytes[size - 1] = (byte)(i * 7 + 1);
+            bytes[size / 2] = (byte)(i * 3 + 2);
+            return bytes;
+        }
+
+        void SendBurst(RPCMode to)
+        {
+            Say("burst sending " + m_Burst);
+            for (int i = 0; i < m_Burst; ++i)
+            {
+                networkView.RPC("Large", to, BurstBytes(i, BurstSize(i)));
+                if (i % 4 == 0)
+                    networkView.RPC("Large", to, BurstBytes(i, kLargest + 64 + i % 36));
+                networkView.RPC("Small", to, i);
+            }
+            Say("burst sent");
+        }
+
+        [RPC]
+        void Large(byte[] bytes)
+        {
+            int i = m_Next / 2;
+            int size = BurstSize(i);
+            if (m_Next == 0)
+                m_BurstStart = Time.realtimeSinceStartup;
+            if (m_Next % 2 != 0 || bytes.Length != size || bytes[0] != (byte)i || bytes[1] != (byte)(i >> 8) ||
+                bytes[size - 1] != (byte)(i * 7 + 1) || bytes[size / 2] != (byte)(i * 3 + 2))
+                BurstBroken("large " + bytes.Length + " bytes");
+            ++m_Next;
+        }
+
+        [RPC]
+        void Small(int index)
+        {
+            if (m_Next % 2 != 1 || index != m_Next / 2)
+                BurstBroken("small " + index);
+            ++m_Next;
+            if (!m_Broken && m_Next == 2 * m_Burst)
+            {
+                Say("burst received " + m_Burst + " in order");
+                Console.WriteLine("burst seconds " + (Time.realtimeSinceStartup - m_BurstStart));
+                Network.Disconnect();
+                Application.Quit();
+            }
+        }
+
+        void BurstBroken(string what)
+        {
+            if (m_Broken)
+                return;
+            Say("burst broken at " + m_Next + ": " + what);
+            m_Broken = true;
+            Network.Disconnect();
+            Application.Quit();
         }
 
         [RPC]
@@ -66,7 +157,7 @@ namespace SessionScripts
                 Say("synchronised " + transform.position);
                 Network.Disconnect();
             }
-            if (Time.realtimeSinceStartup > 30)
+            if (Time.realtimeSinceStartup > (m_Burst > 0 ? 1800 : 30))
             {
                 Say("timed out");
                 Application.Quit();
