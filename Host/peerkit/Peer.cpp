@@ -635,7 +635,13 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
         if (entry.second->accepted && entry.second->address == address && entry.second->peer)
         {
             ENetPeer* p = entry.second->peer;
-            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
+            // Held messages count as the pieces ENet will make of them.
+            const size_t piece =
+                std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
+            size_t held = 0;
+            for (const ENetPacket* packet : entry.second->held)
+                held += std::max<size_t>((packet->dataLength + piece - 1) / piece, 1);
+            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands) + held;
         }
     return 0;
 }
@@ -757,9 +763,10 @@ bool Peer::HandOver(Connection& c)
     {
         ENetPacket* packet = c.held.front();
         const size_t bytes = packet->dataLength;
-        // The other side takes no new message while its link's messages hold its limit: one goes
-        // once those before it leave room, and one at a time when it is that large itself.
-        if (flow.inFlight > 0 && bytes > m_WaitingBytes - std::min(m_WaitingBytes, flow.inFlight))
+        // The other side takes no new message while its link's messages hold its limit (every peer
+        // lets a link hold at least kWaitingBytesPerLink, whatever it takes itself): one goes once
+        // those before it leave room, and one at a time when it is that large itself.
+        if (flow.inFlight > 0 && bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
             break;
         c.held.pop_front();
         FlowToken* token = new FlowToken;

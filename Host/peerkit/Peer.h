@@ -120,7 +120,7 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
 // link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A
 // burst of messages is then slow, never a lost link; a send past this fails and the link stays.
-// 256 bursts of one message at the largest size fit.
+// A burst of about 250 messages at the largest size fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
@@ -164,8 +164,9 @@ public:
     int GetConnectionCount() const;
     // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
     int GetLastPing(const SystemAddress& address) const;
-    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment); 0 when
-    // it is not connected. A link that does not read keeps this high.
+    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment), messages
+    // held back counted as the pieces they will make; 0 when it is not connected. A link that does
+    // not read keeps this high.
     size_t GetPendingSends(const SystemAddress& address) const;
     // An unconnected ping; the answer arrives as message 28 from the address.
     bool Ping(const std::string& host, uint16_t port);

@@ -53,8 +53,9 @@ TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
     };
     EXPECT_EQ(LinesWith(client.output, "session: "), clientLines) << client.output;
 }
-// A burst of RPCs at and just under the largest byte array an RPC carries, sent in one frame, each
-// followed by a small RPC, with one past the largest every fourth: the sender holds back what the
+// A burst of RPCs at and just under the largest byte array an RPC carries, 15 a frame (the issue's
+// burst) for ten frames in a row, each followed by a small RPC, with one past the largest every
+// fourth: the sender holds back what the
 // other side cannot take yet and hands it over as the link drains, so every legal call arrives
 // whole and in order each way, the link stays up, and only the calls past the largest fail, each
 // with its error at the sender.
@@ -86,8 +87,10 @@ TEST_F(PlayerSessionRun, ABurstAtTheLargestSizeArrivesInOrderEachWay)
         const std::string& receiver = up ? server.output : client.output;
         EXPECT_EQ(
             LinesWith(receiver, "session: burst received " + std::to_string(kBurst) + " in order").size(), 1u)
-            << way << receiver;
-        EXPECT_TRUE(LinesWith(receiver, "session: burst broken").empty()) << way << receiver;
+            << way << "\nreceiver:\n"
+            << receiver << "\nsender:\n"
+            << sender;
+        EXPECT_TRUE(LinesWith(receiver, "session: burst broken").empty()) << way;
         EXPECT_EQ(LinesWith(sender, "session: burst sent").size(), 1u) << way << sender;
         // Each call past the largest fails at the sender (the repeats of the line are counted).
         EXPECT_NE(sender.find("Couldn't send RPC function 'Large'"), std::string::npos) << way << sender;

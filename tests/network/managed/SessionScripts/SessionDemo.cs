@@ -7,10 +7,10 @@ namespace SessionScripts
     // One side of a two-Player session. "session.txt" in the documents folder says "server PORT" or
     // "client PORT". The server greets a joining client by RPC, the client replies, the server then
     // moves the shared scene object and the client disconnects once the move has reached it.
-    // With "... burst N up" (client to server) or "... burst N down" the sender instead sends, in one
-    // frame, N byte arrays at and just under the largest size an RPC takes, each followed by a small
-    // RPC with its index, and every fourth time one past that size, which must fail; the
-    // receiver checks each arrives whole and in order, says so and disconnects.
+    // With "... burst N up" (client to server) or "... burst N down" the sender instead sends, 15 a
+    // frame in frames in a row, N byte arrays at and just under the largest size an RPC takes, each
+    // followed by a small RPC with its index, and every fourth time one past that size, which must
+    // fail; the receiver checks each arrives whole and in order, says so and disconnects.
     public class SessionDemo : MonoBehaviour
     {
         // About the largest byte array one RPC carries (the call's name and time take a few bytes of
@@ -18,8 +18,12 @@ namespace SessionScripts
         const int kLargest = 1048544;
         bool m_Server;
         bool m_Synchronised;
+        const int kPerFrame = 15;
         int m_Burst;
         bool m_SendsBurst;
+        bool m_Sending;
+        int m_Sent;
+        RPCMode m_SendTo;
         int m_Next;
         bool m_Broken;
         float m_BurstStart;
@@ -40,7 +44,13 @@ namespace SessionScripts
                 m_SendsBurst = (words[4] == "up") != m_Server;
             }
             if (m_Server)
-                Say("server start " + Network.InitializeServer(4, port, false));
+            {
+                NetworkConnectionError started = Network.InitializeServer(4, port, false);
+                Say("server start " + started);
+                // Another process took the port: the test starts again on another.
+                if (started != NetworkConnectionError.NoError)
+                    Application.Quit();
+            }
             else
                 Say("client start " + Network.Connect("127.0.0.1", port));
         }
@@ -87,14 +97,28 @@ namespace SessionScripts
         void SendBurst(RPCMode to)
         {
             Say("burst sending " + m_Burst);
-            for (int i = 0; i < m_Burst; ++i)
+            m_SendTo = to;
+            m_Sending = true;
+            SendSome();
+        }
+
+        // A frame's share of the burst: 15 calls a frame, the frames in a row, so that the frame that
+        // packs them stays short however slow the machine is.
+        void SendSome()
+        {
+            for (int n = 0; n < kPerFrame && m_Sent < m_Burst; ++n, ++m_Sent)
             {
-                networkView.RPC("Large", to, BurstBytes(i, BurstSize(i)));
+                int i = m_Sent;
+                networkView.RPC("Large", m_SendTo, BurstBytes(i, BurstSize(i)));
                 if (i % 4 == 0)
-                    networkView.RPC("Large", to, BurstBytes(i, kLargest + 64 + i % 36));
-                networkView.RPC("Small", to, i);
+                    networkView.RPC("Large", m_SendTo, BurstBytes(i, kLargest + 64 + i % 36));
+                networkView.RPC("Small", m_SendTo, i);
             }
-            Say("burst sent");
+            if (m_Sent == m_Burst)
+            {
+                m_Sending = false;
+                Say("burst sent");
+            }
         }
 
         [RPC]
@@ -151,6 +175,8 @@ namespace SessionScripts
 
         void Update()
         {
+            if (m_Sending)
+                SendSome();
             if (!m_Server && !m_Synchronised && transform.position.x == 3)
             {
                 m_Synchronised = true;
