@@ -1483,12 +1483,7 @@ std::string Peer::HandleRPCPacket(const uint8_t* bytes, size_t length, const Sys
     if (found == m_RPCs.end())
         return "Unknown remote procedure call " + name;
     BitStream payload;
-    for (uint32_t i = 0; i < bits; ++i)
-    {
-        bool bit = false;
-        stream.ReadBit(bit);
-        payload.WriteBit(bit);
-    }
+    stream.ReadStream(payload, bits);
     found->second(payload, sender, time);
     return std::string();
 }

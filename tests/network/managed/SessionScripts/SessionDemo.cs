@@ -10,7 +10,11 @@ namespace SessionScripts
     // With "... burst N up" (client to server) or "... burst N down" the sender instead sends, 15 a
     // frame in frames in a row, N byte arrays at and just under the largest size an RPC takes, each
     // followed by a small RPC with its index, and every fourth time one past that size, which must
-    // fail; the receiver checks each arrives whole and in order, says so and disconnects.
+    // fail; the receiver checks each arrives whole and in order, says so and disconnects. With
+    // "... burst N up once" the sender makes all N calls in one frame, of 1 048 530 bytes on, one
+    // byte more each, each followed by a small RPC: those past the largest fail, the rest arrive
+    // (the largest is a few bytes either side of 1 048 544, with the call's name and view). With
+    // "... whole" the calls of the first mode all go in one frame.
     public class SessionDemo : MonoBehaviour
     {
         // About the largest byte array one RPC carries (the call's name and time take a few bytes of
@@ -24,9 +28,16 @@ namespace SessionScripts
         bool m_Sending;
         int m_Sent;
         RPCMode m_SendTo;
-        int m_Next;
         bool m_Broken;
         float m_BurstStart;
+        // The whole burst in one frame, its sizes rising past the largest.
+        static bool s_Once;
+        // The burst's calls all in one frame.
+        static bool s_OneFrame;
+        int m_Index;
+        bool m_WantSmall;
+        int m_LargeSeen;
+        bool m_LargeGone;
 
         static void Say(string text)
         {
@@ -42,6 +53,9 @@ namespace SessionScripts
             {
                 m_Burst = int.Parse(words[3]);
                 m_SendsBurst = (words[4] == "up") != m_Server;
+                string mode = words.Length >= 6 ? words[5].Trim() : "";
+                s_Once = mode == "once";
+                s_OneFrame = s_Once || mode == "whole";
             }
             if (m_Server)
             {
@@ -81,7 +95,7 @@ namespace SessionScripts
 
         static int BurstSize(int i)
         {
-            return kLargest - i % 15;
+            return s_Once ? kLargest - 14 + i : kLargest - i % 15;
         }
 
         static byte[] BurstBytes(int i, int size)
@@ -106,11 +120,12 @@ namespace SessionScripts
         // packs them stays short however slow the machine is.
         void SendSome()
         {
-            for (int n = 0; n < kPerFrame && m_Sent < m_Burst; ++n, ++m_Sent)
+            float packStart = Time.realtimeSinceStartup;
+            for (int n = 0; (s_OneFrame || n < kPerFrame) && m_Sent < m_Burst; ++n, ++m_Sent)
             {
                 int i = m_Sent;
                 networkView.RPC("Large", m_SendTo, BurstBytes(i, BurstSize(i)));
-                if (i % 4 == 0)
+                if (!s_Once && i % 4 == 0)
                     networkView.RPC("Large", m_SendTo, BurstBytes(i, kLargest + 64 + i % 36));
                 networkView.RPC("Small", m_SendTo, i);
             }
@@ -118,31 +133,37 @@ namespace SessionScripts
             {
                 m_Sending = false;
                 Say("burst sent");
+                Console.WriteLine("burst last frame's calls took " + (Time.realtimeSinceStartup - packStart) + " s");
             }
         }
 
         [RPC]
         void Large(byte[] bytes)
         {
-            int i = m_Next / 2;
+            int i = m_Index;
             int size = BurstSize(i);
-            if (m_Next == 0)
+            if (m_Index == 0 && !m_WantSmall)
                 m_BurstStart = Time.realtimeSinceStartup;
-            if (m_Next % 2 != 0 || bytes.Length != size || bytes[0] != (byte)i || bytes[1] != (byte)(i >> 8) ||
-                bytes[size - 1] != (byte)(i * 7 + 1) || bytes[size / 2] != (byte)(i * 3 + 2))
+            if (m_WantSmall || m_LargeGone || bytes.Length != size || bytes[0] != (byte)i ||
+                bytes[1] != (byte)(i >> 8) || bytes[size - 1] != (byte)(i * 7 + 1) ||
+                bytes[size / 2] != (byte)(i * 3 + 2))
                 BurstBroken("large " + bytes.Length + " bytes");
-            ++m_Next;
+            m_WantSmall = true;
+            ++m_LargeSeen;
         }
 
         [RPC]
         void Small(int index)
         {
-            if (m_Next % 2 != 1 || index != m_Next / 2)
+            if (index != m_Index || (!s_Once && !m_WantSmall))
                 BurstBroken("small " + index);
-            ++m_Next;
-            if (!m_Broken && m_Next == 2 * m_Burst)
+            // Sizes rise: once one is missing, none after it may come.
+            m_LargeGone |= !m_WantSmall;
+            m_WantSmall = false;
+            ++m_Index;
+            if (!m_Broken && m_Index == m_Burst)
             {
-                Say("burst received " + m_Burst + " in order");
+                Say("burst received " + m_Burst + " in order, " + m_LargeSeen + " large");
                 Console.WriteLine("burst seconds " + (Time.realtimeSinceStartup - m_BurstStart));
                 Network.Disconnect();
                 Application.Quit();
@@ -153,7 +174,7 @@ namespace SessionScripts
         {
             if (m_Broken)
                 return;
-            Say("burst broken at " + m_Next + ": " + what);
+            Say("burst broken at " + m_Index + ": " + what);
             m_Broken = true;
             Network.Disconnect();
             Application.Quit();
