@@ -199,6 +199,7 @@ struct Peer::Connection
     int restarts = 0;
     // Messages held back until the link can take them, in order; and those on their way.
     std::deque<ENetPacket*> held;
+    size_t heldBytes = 0;
     std::shared_ptr<SendFlow> flow;
     std::shared_ptr<size_t> peerBytes;
     ~Connection()
@@ -719,13 +720,23 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         return false;
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
     bool sent = false, refused = false;
+    // Each link may hold its share of the budget (and at least one message at the largest size), so
+    // a link that takes nothing leaves the others theirs.
+    size_t links = 0;
+    for (const auto& entry : m_Connections)
+        links += entry.second->accepted ? 1 : 0;
+    const size_t share =
+        std::max(m_SendQueueLimit / std::max<size_t>(links, 1), std::min(m_SendQueueLimit, m_OutgoingBytes));
     for (auto& entry : m_Connections)
     {
         Connection& c = *entry.second;
         if (!c.accepted || (broadcast ? c.address == address : c.address != address))
             continue;
-        // Past the budget the message is refused for this link, which goes on with what it holds.
-        if (length > m_SendQueueLimit - std::min(m_SendQueueLimit, *m_QueuedSendBytes))
+        // Past the budget, or the link's share of it, the message is refused for this link, which
+        // goes on with what it holds.
+        const size_t linkBytes = c.heldBytes + (c.flow ? c.flow->inFlight : 0);
+        if (length > m_SendQueueLimit - std::min(m_SendQueueLimit, *m_QueuedSendBytes) ||
+            length > share - std::min(share, linkBytes))
         {
             refused = true;
             continue;
@@ -737,6 +748,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
             continue;
         }
         c.held.push_back(packet);
+        c.heldBytes += length;
         *m_QueuedSendBytes += length;
         HandOver(c);
         sent = true;
@@ -769,6 +781,7 @@ bool Peer::HandOver(Connection& c)
         if (flow.inFlight > 0 && bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
             break;
         c.held.pop_front();
+        c.heldBytes -= bytes;
         FlowToken* token = new FlowToken;
         token->flow = c.flow;
         token->seq = flow.firstSeq + flow.flight.size();

@@ -120,7 +120,9 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
 // link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A
 // burst of messages is then slow, never a lost link; a send past this fails and the link stays.
-// A burst of about 250 messages at the largest size fits.
+// Each link holds at most its share (this over the connected links, and at least one message at
+// the largest size), so one that takes nothing never holds up the others. A burst of about 250
+// messages at the largest size to a lone link fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
@@ -523,4 +524,127 @@ TEST(Peer, MessagesPastTheSendBudgetFailAndTheLinkStays)
     ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetQueuedSendBytes() == 0; }));
     EXPECT_TRUE(
         pair.client.Send(BurstMessage(taken, true).data(), kMessageBytes, kReliableOrdered, server, false));
+}
+
+// A link that goes while a burst is held back and on its way gives back its part of the send
+// budget, whichever side ends it and however: nothing stays counted, and the next link sends.
+TEST(Peer, ALinkThatGoesMidBurstGivesItsSendBudgetBack)
+{
+    struct Case
+    {
+        const char* what;
+        bool senderCloses;
+        bool notify;
+    };
+    const Case cases[] = {
+        {"sender says goodbye", true, true},
+        {"sender drops the link", true, false},
+        {"receiver drops the link", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        SystemAddress server;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+        const SystemAddress client = pair.serverSeen.packets.back().sender;
+        for (uint32_t i = 0; i < 40; ++i)
+            ASSERT_TRUE(pair.client.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered,
+                                         server, false));
+        // Some of it on its way, most held back.
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetHeldSends(server) < 39; }));
+        ASSERT_GT(pair.client.GetHeldSends(server), 0u);
+        if (c.senderCloses)
+            pair.client.CloseConnection(server, c.notify);
+        else
+            pair.server.CloseConnection(client, false);
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetQueuedSendBytes() == 0; }, 30000))
+            << pair.client.GetQueuedSendBytes();
+        EXPECT_EQ(0u, pair.client.GetHeldSends(server));
+        EXPECT_EQ(0u, pair.server.GetQueuedSendBytes());
+    }
+}
+
+// A server's send budget is shared by its clients: one that takes nothing holds its share at most,
+// and the others are sent theirs in full, a broadcast too (refused for the full one alone).
+TEST(Peer, AClientThatTakesNothingLeavesTheOthersTheirSendBudget)
+{
+    const int kClients = 4;
+    const size_t kBytes = 64 << 10, kBudget = 64 * kBytes;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kClients);
+    server.SetSendQueueLimit(kBudget);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen(kClients);
+    Seen serverSeen;
+    // Client 0 is serviced until it is connected, never after.
+    auto pump = [&](int from)
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            serverSeen.packets.push_back(*p);
+        for (size_t i = size_t(from); i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new Peer);
+        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        const uint64_t end = PeerTimeMs() + 20000;
+        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
+            pump(0);
+        ASSERT_EQ(i + 1, server.GetConnectionCount());
+    }
+    std::vector<SystemAddress> addresses;
+    for (const PeerPacket& p : serverSeen.packets)
+        if (!p.data.empty() && p.data[0] == kIDNewIncomingConnection)
+            addresses.push_back(p.sender);
+    ASSERT_EQ(size_t(kClients), addresses.size());
+    auto message = [&](uint32_t i)
+    {
+        std::vector<uint8_t> bytes = BurstMessage(i, true);
+        bytes.resize(kBytes);
+        return bytes;
+    };
+    uint32_t full = 0;
+    while (server.Send(message(full).data(), kBytes, kReliableOrdered, addresses[0], false))
+        ++full;
+    EXPECT_EQ(kBudget / kClients / kBytes, full);
+    const uint32_t each = static_cast<uint32_t>(kBudget / kClients / kBytes) - 1;
+    for (int c = 1; c < kClients; ++c)
+        for (uint32_t i = 0; i < each; ++i)
+            ASSERT_TRUE(server.Send(message(i).data(), kBytes, kReliableOrdered, addresses[c], false))
+                << c << " " << i;
+    // To every client (none excepted): refused for the full one only.
+    EXPECT_FALSE(server.Send(message(each).data(), kBytes, kReliableOrdered, SystemAddress(), true));
+    auto arrived = [&](int c)
+    {
+        uint32_t next = 0;
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && p.data == message(next))
+                ++next;
+        return next;
+    };
+    const uint64_t end = PeerTimeMs() + 60000;
+    bool all = false;
+    while (!all && PeerTimeMs() < end)
+    {
+        pump(1);
+        all = true;
+        for (int c = 1; c < kClients; ++c)
+            all = all && arrived(c) == each + 1;
+    }
+    for (int c = 1; c < kClients; ++c)
+    {
+        EXPECT_EQ(each + 1, arrived(c)) << c;
+        EXPECT_EQ(each + 1,
+                  std::count_if(seen[c].packets.begin(), seen[c].packets.end(),
+                                [](const PeerPacket& p) { return !p.data.empty() && p.data[0] == 200; }))
+            << c;
+    }
 }
