@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <enet/enet.h>
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ namespace
 struct Seen
 {
     std::vector<PeerPacket> packets;
+    // How far a burst's check has come (see BurstOrder).
+    size_t checked = 0;
+    uint32_t next = 0;
     bool Has(int id) const
     {
         for (const PeerPacket& p : packets)
@@ -410,25 +414,41 @@ std::vector<uint8_t> BurstMessage(uint32_t i, bool large)
     return bytes;
 }
 
+// Whether bytes are the burst's message i (of size bytes, the large ones cut to it), checked
+// without building it: a pump's check of everything arrived stays cheap in a sanitizer build.
+bool IsBurstMessage(const std::vector<uint8_t>& bytes, uint32_t i, bool large, size_t size = 0)
+{
+    if (bytes.size() != (size != 0 ? size : large ? kMessageBytes : 5) || bytes[0] != (large ? 200 : 201))
+        return false;
+    for (int b = 0; b < 4; ++b)
+        if (bytes[1 + b] != static_cast<uint8_t>(i >> (8 * b)))
+            return false;
+    return bytes.size() == 5 || (bytes[5] == static_cast<uint8_t>(i * 7 + 3) &&
+                                 std::memcmp(bytes.data() + 5, bytes.data() + 6, bytes.size() - 6) == 0);
+}
+
 // The order and content of what arrived from a burst: "" when it is large 0, small 0, large 1 ...
-// (without the small ones: large 0, large 1 ...).
-std::string BurstOrder(const Seen& seen, uint32_t count, bool small = true)
+// (without the small ones: large 0, large 1 ...). What was checked is kept in the Seen, so each
+// message is checked once however often this is asked.
+std::string BurstOrder(Seen& seen, uint32_t count, bool small = true)
 {
     const uint32_t each = small ? 2 : 1;
-    uint32_t next = 0;
-    for (const PeerPacket& p : seen.packets)
+    if (seen.checked > seen.packets.size())
+        seen.checked = seen.next = 0;
+    for (; seen.checked < seen.packets.size(); ++seen.checked)
     {
+        const PeerPacket& p = seen.packets[seen.checked];
         if (p.local)
             continue;
-        if (next >= each * count)
+        if (seen.next >= each * count)
             return "more than sent";
-        const bool large = next % each == 0;
-        if (p.data != BurstMessage(next / each, large))
-            return "message " + std::to_string(next) + " of " + std::to_string(p.data.size()) +
-                   " bytes is not " + (large ? "large " : "small ") + std::to_string(next / each);
-        ++next;
+        const bool large = seen.next % each == 0;
+        if (!IsBurstMessage(p.data, seen.next / each, large))
+            return "message " + std::to_string(seen.next) + " of " + std::to_string(p.data.size()) +
+                   " bytes is not " + (large ? "large " : "small ") + std::to_string(seen.next / each);
+        ++seen.next;
     }
-    return next == each * count ? "" : "only " + std::to_string(next) + " arrived";
+    return seen.next == each * count ? "" : "only " + std::to_string(seen.next) + " arrived";
 }
 } // namespace
 
@@ -626,7 +646,7 @@ TEST(Peer, AClientThatTakesNothingLeavesTheOthersTheirSendBudget)
     {
         uint32_t next = 0;
         for (const PeerPacket& p : seen[c].packets)
-            if (!p.local && p.data == message(next))
+            if (!p.local && IsBurstMessage(p.data, next, true, kBytes))
                 ++next;
         return next;
     };
