@@ -233,7 +233,8 @@ void VeltoWWWConnectionDelegate::DidReceiveData(UrlConnection& connection, const
         m_HasData = held;
     }
     else if (length > m_DataCapacity - m_DataSize)
-        held = ResizeData(std::max(m_DataSize + length, m_DataCapacity + m_DataCapacity / 2));
+        held = ResizeData(
+            std::max(m_DataSize + length, std::min(m_DataCapacity + m_DataCapacity / 2, GetDownloadLimit())));
     if (!held)
     {
         Fail(connection,

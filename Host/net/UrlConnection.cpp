@@ -49,10 +49,18 @@ struct UrlConnection::Impl
         z_stream stream{};
         // "deflate" may come without its zlib wrapping: then raw deflate is tried at the start.
         bool rawDeflateLeft = false;
+        bool gzip = false;
+        // The input so far ended a stream, its trailer checked; and whether any input came.
+        bool ended = false;
+        bool fed = false;
     };
     std::vector<Layer> layers;
     bool decoding = false;
     bool decodeFailed = false;
+    // A coding that is neither decoded here nor in the request's Accept-Encoding: the body is refused.
+    std::string refusedCoding;
+    // Codings the request accepts (its Accept-Encoding), lower case; "*" for any.
+    std::vector<std::string> acceptedCodings;
 };
 
 namespace
@@ -91,6 +99,9 @@ struct Watcher
     bool started = false;
     bool failed = false;
     std::thread thread;
+    // Times the handle was handed over, and the run loop woken by the watcher.
+    uint64_t handovers = 0;
+    uint64_t wakes = 0;
 };
 
 Watcher& GetWatcher()
@@ -143,6 +154,7 @@ void WatchLoop()
         watcher.changed.notify_all();
         if (wake)
         {
+            ++watcher.wakes;
             lock.unlock();
             CallWakeHandler();
             lock.lock();
@@ -177,10 +189,19 @@ void TakeMulti()
     }
 }
 
-// Hands the multi handle to the watcher while transfers run; not while a pump is still using it.
+bool AnyTransferRuns()
+{
+    for (const UrlConnection::Impl* impl : s_Connections)
+        if (impl->running)
+            return true;
+    return false;
+}
+
+// Hands the multi handle to the watcher while transfers run; not while a pump is still using it,
+// nor while connections are kept with nothing to move (the watcher would wake for nothing).
 void GiveMulti()
 {
-    if (s_Pumping || s_Multi == nullptr || s_Connections.empty())
+    if (s_Pumping || s_Multi == nullptr || !AnyTransferRuns())
         return;
     Watcher& watcher = GetWatcher();
     std::lock_guard<std::mutex> lock(watcher.mutex);
@@ -203,6 +224,7 @@ void GiveMulti()
     }
     if (!watcher.started)
         return;
+    ++watcher.handovers;
     watcher.armed = true;
     watcher.changed.notify_all();
 }
@@ -236,11 +258,44 @@ void StopDecoding(UrlConnection::Impl& impl)
     impl.decoding = false;
 }
 
-// Decodes a body whose every coding is gzip, deflate or identity, at most kMostCodings of them;
-// any other is passed on as sent.
+// The comma-separated tokens of a header value, trimmed, without parameters (";q=0.5"), lower case.
+std::vector<std::string> CodingTokens(const std::string& value)
+{
+    std::vector<std::string> tokens;
+    size_t at = 0;
+    while (at <= value.size())
+    {
+        size_t end = value.find(',', at);
+        if (end == std::string::npos)
+            end = value.size();
+        std::string token = value.substr(at, end - at);
+        at = end + 1;
+        token = token.substr(0, token.find(';'));
+        token.erase(0, token.find_first_not_of(" \t"));
+        token.erase(token.find_last_not_of(" \t") + 1);
+        for (char& c : token)
+            c = char(tolower(static_cast<unsigned char>(c)));
+        if (!token.empty())
+            tokens.push_back(token);
+    }
+    return tokens;
+}
+
+bool Accepted(const UrlConnection::Impl& impl, const std::string& coding)
+{
+    for (const std::string& accepted : impl.acceptedCodings)
+        if (accepted == coding || accepted == "*")
+            return true;
+    return false;
+}
+
+// Decodes a body whose every coding is gzip, deflate or identity, at most kMostCodings of them. A
+// body in another coding the request asked for is passed on as sent; one it did not ask for is
+// refused (refusedCoding).
 void StartDecoding(UrlConnection::Impl& impl)
 {
     StopDecoding(impl);
+    impl.refusedCoding.clear();
     std::vector<bool> gzipLayers;
     for (const auto& header : impl.response.headers)
     {
@@ -261,7 +316,14 @@ void StartDecoding(UrlConnection::Impl& impl)
             const bool gzip =
                 strcasecmp(coding.c_str(), "gzip") == 0 || strcasecmp(coding.c_str(), "x-gzip") == 0;
             if (!gzip && strcasecmp(coding.c_str(), "deflate") != 0)
+            {
+                std::string lower = coding;
+                for (char& c : lower)
+                    c = char(tolower(static_cast<unsigned char>(c)));
+                if (!Accepted(impl, lower))
+                    impl.refusedCoding = coding;
                 return;
+            }
             gzipLayers.push_back(gzip);
         }
     }
@@ -280,6 +342,7 @@ void StartDecoding(UrlConnection::Impl& impl)
         UrlConnection::Impl::Layer& layer = impl.layers[i];
         const bool gzip = gzipLayers[gzipLayers.size() - 1 - i];
         layer.rawDeflateLeft = !gzip;
+        layer.gzip = gzip;
         if (inflateInit2(&layer.stream, gzip ? 15 + 16 : 15) != Z_OK)
         {
             impl.layers.resize(i);
@@ -304,12 +367,16 @@ bool DeliverDecoded(UrlConnection::Impl& impl, size_t index, const uint8_t* data
     z_stream& stream = layer.stream;
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = uInt(length);
-    while (stream.avail_in > 0 && !impl.cancelled)
+    if (length > 0)
+        layer.fed = true;
+    // Until the input is used up and the output no longer fills the chunk (zlib may hold more).
+    while ((stream.avail_in > 0 || stream.avail_out == 0) && !impl.cancelled)
     {
         stream.next_out = out.data();
         stream.avail_out = uInt(out.size());
         const uInt before = stream.avail_in;
         const int result = inflate(&stream, Z_NO_FLUSH);
+        layer.ended = result == Z_STREAM_END;
         if (result == Z_DATA_ERROR && layer.rawDeflateLeft && stream.total_out == 0)
         {
             // "deflate" without its zlib wrapping.
@@ -336,11 +403,26 @@ bool DeliverDecoded(UrlConnection::Impl& impl, size_t index, const uint8_t* data
         }
         // Another gzip member may follow the one that ended.
         if (result == Z_STREAM_END && stream.avail_in > 0)
+        {
             inflateReset(&stream);
-        else if (produced == 0 && stream.avail_in == before)
+            layer.ended = false;
+        }
+        else if (result == Z_STREAM_END || (produced == 0 && stream.avail_in == before))
             break;
     }
     return true;
+}
+
+// The first coding whose stream the body did not end (or whose trailer did not match); null for an
+// empty body or one whose every coding ended.
+const char* UnendedCoding(const UrlConnection::Impl& impl)
+{
+    if (impl.layers.empty() || !impl.layers.front().fed)
+        return nullptr;
+    for (const UrlConnection::Impl::Layer& layer : impl.layers)
+        if (!layer.ended)
+            return layer.gzip ? "gzip" : "deflate";
+    return nullptr;
 }
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user)
@@ -424,6 +506,8 @@ size_t OnData(char* data, size_t size, size_t count, void* user)
         return CURL_WRITEFUNC_PAUSE;
     }
     impl.pumpServed = s_PumpNumber;
+    if (!impl.refusedCoding.empty())
+        return 0;
     if (impl.decoding)
     {
         if (impl.decodeFailed || !DeliverDecoded(impl, 0, reinterpret_cast<const uint8_t*>(data), length))
@@ -472,8 +556,10 @@ void ApplyHeaders(UrlConnection::Impl& impl)
     }
     for (const auto& header : merged)
         impl.headerList = Curl().slist_append(impl.headerList, (header.first + ": " + header.second).c_str());
-    if (FindHeader(merged, "Accept-Encoding") == nullptr)
+    const std::string* accept = FindHeader(merged, "Accept-Encoding");
+    if (accept == nullptr)
         impl.headerList = Curl().slist_append(impl.headerList, "Accept-Encoding: gzip, deflate");
+    impl.acceptedCodings = CodingTokens(accept != nullptr ? *accept : "gzip, deflate");
     // No waiting for "100 Continue" before a body.
     impl.headerList = Curl().slist_append(impl.headerList, "Expect:");
     Curl().easy_setopt(impl.easy, CURLOPT_HTTPHEADER, impl.headerList);
@@ -580,6 +666,7 @@ void Free(UrlConnection::Impl* impl)
 void Finish(UrlConnection::Impl& impl, CURLcode result)
 {
     Stop(impl);
+    const char* unended = UnendedCoding(impl);
     if (impl.cancelled)
         return;
     if (result == CURLE_OK && impl.inChallenge)
@@ -611,9 +698,21 @@ void Finish(UrlConnection::Impl& impl, CURLcode result)
         impl.delegate->DidFail(*impl.owner, "The response header is too large");
         return;
     }
+    if (!impl.refusedCoding.empty() && result == CURLE_WRITE_ERROR)
+    {
+        impl.delegate->DidFail(*impl.owner, "The response body is in the coding \"" + impl.refusedCoding +
+                                                "\", which the request did not ask for");
+        return;
+    }
     if (impl.decodeFailed)
     {
         impl.delegate->DidFail(*impl.owner, "The response body could not be decoded");
+        return;
+    }
+    if (result == CURLE_OK && unended != nullptr)
+    {
+        impl.delegate->DidFail(*impl.owner, std::string("The response body was cut short: its ") + unended +
+                                                " stream did not end or its trailer is missing");
         return;
     }
     if (result != CURLE_OK)
@@ -679,7 +778,8 @@ const std::string& UrlConnection::GetURL() const
 
 int PumpUrlConnections()
 {
-    if (s_Connections.empty())
+    // Ended transfers whose connections are still held leave the handle with the watcher untouched.
+    if (!AnyTransferRuns())
         return 0;
     TakeMulti();
     s_Pumping = true;
@@ -699,6 +799,7 @@ int PumpUrlConnections()
     int stillRunning = 0;
     Curl().multi_perform(Multi(), &stillRunning);
     int queued = 0;
+    bool ended = false;
     while (CURLMsg* message = Curl().multi_info_read(Multi(), &queued))
     {
         if (message->msg != CURLMSG_DONE)
@@ -706,7 +807,10 @@ int PumpUrlConnections()
         UrlConnection::Impl* impl = nullptr;
         Curl().easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &impl);
         if (impl != nullptr && impl->running)
+        {
             Finish(*impl, message->data.result);
+            ended = true;
+        }
     }
     s_Pumping = false;
     FreeReleased();
@@ -714,8 +818,9 @@ int PumpUrlConnections()
     for (const UrlConnection::Impl* impl : s_Connections)
         heldBack |= impl->paused && impl->running;
     GiveMulti();
-    // Data is waiting that this turn did not take: the next turn comes at once.
-    if (heldBack)
+    // Data is waiting that this turn did not take, or a transfer ended and its owner may look at the
+    // end after the pump: the next turn comes at once. Once, not every turn the watcher has nothing.
+    if (heldBack || ended)
         CallWakeHandler();
     return GetRunningUrlConnectionCount();
 }
@@ -748,6 +853,16 @@ void SetUrlConnectionWakeHandler(UrlConnectionWakeHandler handler)
 void SetUrlReadBudget(size_t bytesPerPump)
 {
     s_ReadBudget = bytesPerPump != 0 ? bytesPerPump : kUrlReadBytesPerPump;
+}
+
+UrlWatcherCounts GetUrlWatcherCounts()
+{
+    Watcher& watcher = GetWatcher();
+    std::lock_guard<std::mutex> lock(watcher.mutex);
+    UrlWatcherCounts counts;
+    counts.handovers = watcher.handovers;
+    counts.wakes = watcher.wakes;
+    return counts;
 }
 
 int GetRunningUrlConnectionCount()

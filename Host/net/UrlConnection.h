@@ -107,6 +107,14 @@ void SetUrlReadBudget(size_t bytesPerPump);
 // count left.
 int PumpUrlConnectionsUntilIdle(double timeout);
 int GetRunningUrlConnectionCount();
+// What the socket watcher has done since start: handovers of the multi handle to it (one per pump
+// or start while transfers run, none while nothing runs) and run-loop wakes it caused.
+struct UrlWatcherCounts
+{
+    uint64_t handovers = 0;
+    uint64_t wakes = 0;
+};
+UrlWatcherCounts GetUrlWatcherCounts();
 
 // The parts of an absolute URL; user and password percent-decoded.
 struct UrlParts

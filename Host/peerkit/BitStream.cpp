@@ -57,21 +57,34 @@ void BitStream::WriteRaw(uint32_t value, int count)
 void BitStream::WriteBytes(const void* bytes, size_t length)
 {
     const uint8_t* p = static_cast<const uint8_t*>(bytes);
-    if (m_WriteBit % 8 == 0)
+    const size_t at = m_WriteBit / 8;
+    const unsigned shift = static_cast<unsigned>(m_WriteBit % 8);
+    m_Data.resize((m_WriteBit + 7) / 8);
+    if (shift == 0)
     {
-        m_Data.resize(m_WriteBit / 8);
         m_Data.insert(m_Data.end(), p, p + length);
         m_WriteBit += length * 8;
         return;
     }
+    // Off a byte boundary: each byte is split over two, a byte at a time (a message may be 1 MiB).
+    m_Data[at] &= static_cast<uint8_t>(0xFFu << (8 - shift));
+    m_Data.resize(at + length + 1, 0);
+    uint8_t* out = m_Data.data() + at;
     for (size_t i = 0; i < length; ++i)
-        WriteU8(p[i]);
+    {
+        out[i] |= static_cast<uint8_t>(p[i] >> shift);
+        out[i + 1] = static_cast<uint8_t>(p[i] << (8 - shift));
+    }
+    m_WriteBit += length * 8;
 }
 
 void BitStream::WriteStream(const BitStream& other)
 {
-    for (size_t i = 0; i < other.m_WriteBit; ++i)
-        WriteBit((other.m_Data[i / 8] & (0x80u >> (i % 8))) != 0);
+    const size_t whole = other.m_WriteBit / 8;
+    const int rest = static_cast<int>(other.m_WriteBit % 8);
+    WriteBytes(other.m_Data.data(), whole);
+    if (rest > 0)
+        WriteBits(other.m_Data[whole] >> (8 - rest), rest);
 }
 
 bool BitStream::ReadBit(bool& bit)
@@ -170,15 +183,40 @@ bool BitStream::ReadBytes(void* bytes, size_t length)
     if (length > GetNumberOfUnreadBits() / 8)
         return false;
     uint8_t* p = static_cast<uint8_t*>(bytes);
-    if (m_ReadBit % 8 == 0)
+    const uint8_t* in = m_Data.data() + m_ReadBit / 8;
+    const unsigned shift = static_cast<unsigned>(m_ReadBit % 8);
+    if (shift == 0)
     {
         if (length > 0)
-            std::memcpy(p, m_Data.data() + m_ReadBit / 8, length);
-        m_ReadBit += length * 8;
-        return true;
+            std::memcpy(p, in, length);
     }
-    for (size_t i = 0; i < length; ++i)
-        ReadU8(p[i]);
+    else
+        for (size_t i = 0; i < length; ++i)
+            p[i] = static_cast<uint8_t>(in[i] << shift | in[i + 1] >> (8 - shift));
+    m_ReadBit += length * 8;
+    return true;
+}
+
+bool BitStream::ReadStream(BitStream& out, size_t count)
+{
+    if (GetNumberOfUnreadBits() < count)
+        return false;
+    const size_t whole = count / 8;
+    const int rest = static_cast<int>(count % 8);
+    if (m_ReadBit % 8 == 0)
+    {
+        out.WriteBytes(m_Data.data() + m_ReadBit / 8, whole);
+        m_ReadBit += whole * 8;
+    }
+    else
+    {
+        std::vector<uint8_t> bytes(whole);
+        ReadBytes(bytes.data(), whole);
+        out.WriteBytes(bytes.data(), whole);
+    }
+    uint64_t last = 0;
+    ReadBits(last, rest);
+    out.WriteBits(last, rest);
     return true;
 }
 

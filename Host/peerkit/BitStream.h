@@ -49,6 +49,8 @@ public:
     bool ReadF32(float& value);
     bool ReadRaw(uint32_t& value, int count);
     bool ReadBytes(void* bytes, size_t length);
+    // Appends the next count bits to out; false, reading nothing, when fewer are left.
+    bool ReadStream(BitStream& out, size_t count);
     bool IgnoreBits(size_t count);
 
 private:

@@ -144,6 +144,46 @@ ENetAddress ToEnet(const SystemAddress& s)
 }
 } // namespace
 
+namespace
+{
+// A link's messages handed to ENet and not yet acknowledged, oldest first. The other side holds a
+// message until it and every one before it has arrived: one leaves the count only then.
+struct SendFlow
+{
+    std::shared_ptr<size_t> peerBytes;
+    uint64_t firstSeq = 0;
+    std::deque<std::pair<size_t, bool>> flight; // bytes, acknowledged
+    size_t inFlight = 0;
+};
+
+struct FlowToken
+{
+    std::shared_ptr<SendFlow> flow;
+    uint64_t seq = 0;
+};
+
+// ENet frees a sent packet once every piece is acknowledged (or the link is reset).
+void SentPacketFreed(ENetPacket* packet)
+{
+    FlowToken* token = static_cast<FlowToken*>(packet->userData);
+    if (token == nullptr)
+        return;
+    packet->userData = nullptr;
+    SendFlow& flow = *token->flow;
+    if (token->seq >= flow.firstSeq && token->seq - flow.firstSeq < flow.flight.size())
+        flow.flight[token->seq - flow.firstSeq].second = true;
+    while (!flow.flight.empty() && flow.flight.front().second)
+    {
+        const size_t bytes = flow.flight.front().first;
+        flow.inFlight -= std::min(flow.inFlight, bytes);
+        *flow.peerBytes -= std::min(*flow.peerBytes, bytes);
+        flow.flight.pop_front();
+        ++flow.firstSeq;
+    }
+    delete token;
+}
+} // namespace
+
 struct Peer::Connection
 {
     ENetPeer* peer = nullptr;
@@ -157,6 +197,20 @@ struct Peer::Connection
     std::vector<uint8_t> key;
     uint64_t started = 0, interval = 0, limit = 0;
     int restarts = 0;
+    // Messages held back until the link can take them, in order; and those on their way.
+    std::deque<ENetPacket*> held;
+    size_t heldBytes = 0;
+    std::shared_ptr<SendFlow> flow;
+    std::shared_ptr<size_t> peerBytes;
+    ~Connection()
+    {
+        for (ENetPacket* packet : held)
+        {
+            if (peerBytes)
+                *peerBytes -= std::min(*peerBytes, packet->dataLength);
+            enet_packet_destroy(packet);
+        }
+    }
 };
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -279,6 +333,20 @@ void Peer::Shutdown(int timeoutMs)
 {
     if (!m_Host)
         return;
+    // Messages held back go first, as far as the wait allows: a goodbye takes no more.
+    const uint64_t drainEnd = PeerTimeMs() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
+    auto holding = [this]
+    {
+        for (const auto& entry : m_Connections)
+            if (!entry.second->held.empty())
+                return true;
+        return false;
+    };
+    while (m_Host && holding() && PeerTimeMs() < drainEnd)
+        Service(5);
+    if (!m_Host)
+        return;
+    timeoutMs = static_cast<int>(drainEnd - std::min(drainEnd, PeerTimeMs()));
     // A goodbye drops what the other side has not yet acknowledged, so with time to wait the goodbye
     // goes once the packets sent before it are through; at the end of the wait it goes regardless.
     bool waiting = false;
@@ -568,7 +636,13 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
         if (entry.second->accepted && entry.second->address == address && entry.second->peer)
         {
             ENetPeer* p = entry.second->peer;
-            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
+            // Held messages count as the pieces ENet will make of them.
+            const size_t piece =
+                std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
+            size_t held = 0;
+            for (const ENetPacket* packet : entry.second->held)
+                held += std::max<size_t>((packet->dataLength + piece - 1) / piece, 1);
+            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands) + held;
         }
     return 0;
 }
@@ -644,24 +718,103 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
-    // ENet holds what it sends to the limit of what it takes: ours is checked above.
-    m_Host->maximumPacketSize = std::max(m_IncomingBytes, m_OutgoingBytes);
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
-    bool sent = false;
+    bool sent = false, refused = false;
+    // Each link may hold its share of the budget (and at least one message at the largest size), so
+    // a link that takes nothing leaves the others theirs.
+    size_t links = 0;
+    for (const auto& entry : m_Connections)
+        links += entry.second->accepted ? 1 : 0;
+    const size_t share =
+        std::max(m_SendQueueLimit / std::max<size_t>(links, 1), std::min(m_SendQueueLimit, m_OutgoingBytes));
     for (auto& entry : m_Connections)
     {
         Connection& c = *entry.second;
         if (!c.accepted || (broadcast ? c.address == address : c.address != address))
             continue;
+        // Past the budget, or the link's share of it, the message is refused for this link, which
+        // goes on with what it holds.
+        const size_t linkBytes = c.heldBytes + (c.flow ? c.flow->inFlight : 0);
+        if (length > m_SendQueueLimit - std::min(m_SendQueueLimit, *m_QueuedSendBytes) ||
+            length > share - std::min(share, linkBytes))
+        {
+            refused = true;
+            continue;
+        }
         ENetPacket* packet = enet_packet_create(bytes, length, flags);
-        if (packet && enet_peer_send(c.peer, 0, packet) == 0)
-            sent = true;
-        else if (packet)
+        if (!packet)
+        {
+            refused = true;
+            continue;
+        }
+        c.held.push_back(packet);
+        c.heldBytes += length;
+        *m_QueuedSendBytes += length;
+        HandOver(c);
+        sent = true;
+    }
+    // A broadcast with nobody to reach has nothing left undone.
+    return broadcast ? !refused : sent;
+}
+
+bool Peer::HandOver(Connection& c)
+{
+    if (c.held.empty())
+        return false;
+    if (!c.flow)
+    {
+        c.flow = std::make_shared<SendFlow>();
+        c.flow->peerBytes = m_QueuedSendBytes;
+        c.peerBytes = m_QueuedSendBytes;
+    }
+    SendFlow& flow = *c.flow;
+    // ENet holds what it sends to the limit of what it takes: ours was checked when it was sent.
+    m_Host->maximumPacketSize = std::max(m_IncomingBytes, m_OutgoingBytes);
+    bool handed = false;
+    while (!c.held.empty())
+    {
+        ENetPacket* packet = c.held.front();
+        const size_t bytes = packet->dataLength;
+        // The other side takes no new message while its link's messages hold its limit (every peer
+        // lets a link hold at least kWaitingBytesPerLink, whatever it takes itself): one goes once
+        // those before it leave room, and one at a time when it is that large itself.
+        if (flow.inFlight > 0 && bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
+            break;
+        c.held.pop_front();
+        c.heldBytes -= bytes;
+        FlowToken* token = new FlowToken;
+        token->flow = c.flow;
+        token->seq = flow.firstSeq + flow.flight.size();
+        flow.flight.emplace_back(bytes, false);
+        flow.inFlight += bytes;
+        packet->userData = token;
+        packet->freeCallback = &SentPacketFreed;
+        // A refused packet is freed here, which settles its count.
+        if (enet_peer_send(c.peer, 0, packet) != 0)
             enet_packet_destroy(packet);
+        handed = true;
     }
     m_Host->maximumPacketSize = m_IncomingBytes;
-    // A broadcast with nobody to reach has nothing left undone.
-    return sent || broadcast;
+    return handed;
+}
+
+void Peer::HandOverAll()
+{
+    if (!m_Host || *m_QueuedSendBytes == 0)
+        return;
+    bool handed = false;
+    for (auto& entry : m_Connections)
+        handed |= HandOver(*entry.second);
+    if (handed)
+        enet_host_flush(m_Host);
+}
+
+size_t Peer::GetHeldSends(const SystemAddress& address) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->address == address)
+            return entry.second->held.size();
+    return 0;
 }
 
 void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
@@ -996,6 +1149,8 @@ void Peer::Service(int timeoutMs)
                 break;
             got = enet_host_check_events(m_Host, &event);
         }
+        // Acknowledgements may have made room for what is held back.
+        HandOverAll();
         wait = 0;
     } while (m_Host && PeerTimeMs() - start < static_cast<uint64_t>(std::max(m_ServiceBudgetMs, 0)) &&
              WaitForTraffic(0));
@@ -1341,12 +1496,7 @@ std::string Peer::HandleRPCPacket(const uint8_t* bytes, size_t length, const Sys
     if (found == m_RPCs.end())
         return "Unknown remote procedure call " + name;
     BitStream payload;
-    for (uint32_t i = 0; i < bits; ++i)
-    {
-        bool bit = false;
-        stream.ReadBit(bit);
-        payload.WriteBit(bit);
-    }
+    stream.ReadStream(payload, bits);
     found->second(payload, sender, time);
     return std::string();
 }

@@ -116,6 +116,14 @@ const int kServiceBudgetMs = 8;
 // instantiation stay far below it; a peer sends no larger message than it takes unless told so.
 const size_t kMessageBytes = 1 << 20;
 const size_t kWaitingBytesPerLink = 1 << 20;
+// What a peer holds in all for its links of messages the other side has not taken yet: those it
+// holds back, in order, while a link's messages on their way would pass what the other side lets a
+// link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A
+// burst of messages is then slow, never a lost link; a send past this fails and the link stays.
+// Each link holds at most its share (this over the connected links, and at least one message at
+// the largest size), so one that takes nothing never holds up the others. A burst of about 250
+// messages at the largest size to a lone link fits.
+const size_t kSendQueueBytes = size_t(256) << 20;
 // After this many wrong passwords within the window, an address is refused for the block time.
 const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
@@ -158,8 +166,9 @@ public:
     int GetConnectionCount() const;
     // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
     int GetLastPing(const SystemAddress& address) const;
-    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment); 0 when
-    // it is not connected. A link that does not read keeps this high.
+    // Pieces queued for a connection or sent and not yet acknowledged (one per fragment), messages
+    // held back counted as the pieces they will make; 0 when it is not connected. A link that does
+    // not read keeps this high.
     size_t GetPendingSends(const SystemAddress& address) const;
     // An unconnected ping; the answer arrives as message 28 from the address.
     bool Ping(const std::string& host, uint16_t port);
@@ -184,6 +193,12 @@ public:
     // largest message sent (see kMessageBytes); kept from before Startup.
     void SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes);
     size_t GetIncomingMessageLimit() const { return m_IncomingBytes; }
+    // What all links' messages not yet taken by the other side may hold (see kSendQueueBytes; 0: that
+    // again), and what they hold now.
+    void SetSendQueueLimit(size_t bytes) { m_SendQueueLimit = bytes != 0 ? bytes : kSendQueueBytes; }
+    size_t GetQueuedSendBytes() const { return *m_QueuedSendBytes; }
+    // Messages of a connection held back until the link can take them; 0 when not connected.
+    size_t GetHeldSends(const SystemAddress& address) const;
     // ENet peers in use: connections, links under way and links still saying goodbye.
     int GetPeersInUse() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
@@ -336,4 +351,10 @@ private:
     evp_md_ctx_st* m_NonceWork = nullptr;
     void KeyNonces();
     uint64_t m_LastScan = 0;
+    // Hands a connection's held messages to ENet while the other side can take them; true if any.
+    bool HandOver(Connection& c);
+    void HandOverAll();
+    size_t m_SendQueueLimit = kSendQueueBytes;
+    // Shared with the links' flows, which ENet's packets outlive the connections in.
+    std::shared_ptr<size_t> m_QueuedSendBytes = std::make_shared<size_t>(0);
 };

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <enet/enet.h>
 #include <functional>
 #include <string>
@@ -21,6 +23,9 @@ namespace
 struct Seen
 {
     std::vector<PeerPacket> packets;
+    // How far a burst's check has come (see BurstOrder).
+    size_t checked = 0;
+    uint32_t next = 0;
     bool Has(int id) const
     {
         for (const PeerPacket& p : packets)
@@ -394,4 +399,272 @@ TEST(Peer, RemoteProcedureCallPackets)
                   "Malformed remote procedure call packet")
             << length;
     EXPECT_EQ(gotValue, 0u);
+}
+
+namespace
+{
+// A burst's message i: at the largest size a peer takes, its index and a pattern of it; the small
+// one after it carries the index alone.
+std::vector<uint8_t> BurstMessage(uint32_t i, bool large)
+{
+    std::vector<uint8_t> bytes(large ? kMessageBytes : 5, static_cast<uint8_t>(i * 7 + 3));
+    bytes[0] = large ? 200 : 201;
+    for (int b = 0; b < 4; ++b)
+        bytes[1 + b] = static_cast<uint8_t>(i >> (8 * b));
+    return bytes;
+}
+
+// Whether bytes are the burst's message i (of size bytes, the large ones cut to it), checked
+// without building it: a pump's check of everything arrived stays cheap in a sanitizer build.
+bool IsBurstMessage(const std::vector<uint8_t>& bytes, uint32_t i, bool large, size_t size = 0)
+{
+    if (bytes.size() != (size != 0 ? size : large ? kMessageBytes : 5) || bytes[0] != (large ? 200 : 201))
+        return false;
+    for (int b = 0; b < 4; ++b)
+        if (bytes[1 + b] != static_cast<uint8_t>(i >> (8 * b)))
+            return false;
+    return bytes.size() == 5 || (bytes[5] == static_cast<uint8_t>(i * 7 + 3) &&
+                                 std::memcmp(bytes.data() + 5, bytes.data() + 6, bytes.size() - 6) == 0);
+}
+
+// The order and content of what arrived from a burst: "" when it is large 0, small 0, large 1 ...
+// (without the small ones: large 0, large 1 ...). What was checked is kept in the Seen, so each
+// message is checked once however often this is asked.
+std::string BurstOrder(Seen& seen, uint32_t count, bool small = true)
+{
+    const uint32_t each = small ? 2 : 1;
+    if (seen.checked > seen.packets.size())
+        seen.checked = seen.next = 0;
+    for (; seen.checked < seen.packets.size(); ++seen.checked)
+    {
+        const PeerPacket& p = seen.packets[seen.checked];
+        if (p.local)
+            continue;
+        if (seen.next >= each * count)
+            return "more than sent";
+        const bool large = seen.next % each == 0;
+        if (!IsBurstMessage(p.data, seen.next / each, large))
+            return "message " + std::to_string(seen.next) + " of " + std::to_string(p.data.size()) +
+                   " bytes is not " + (large ? "large " : "small ") + std::to_string(seen.next / each);
+        ++seen.next;
+    }
+    return seen.next == each * count ? "" : "only " + std::to_string(seen.next) + " arrived";
+}
+} // namespace
+
+// A burst of messages at the largest size, each followed by a small one, sent at once each way: the
+// receiver takes one new message only while its link's messages hold less than its limit, so the
+// sender holds the rest back and hands each over as the one before it is taken. Every message
+// arrives, in order, and the link stays.
+TEST(Peer, ABurstOfLargestMessagesArrivesWholeAndInOrderEachWay)
+{
+    const uint32_t kBurst = 150;
+    for (int way = 0; way < 2; ++way)
+    {
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        const SystemAddress to = way == 0 ? SystemAddress() : pair.serverSeen.packets.back().sender;
+        SystemAddress serverAddress;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, serverAddress));
+        received.packets.clear();
+        for (uint32_t i = 0; i < kBurst; ++i)
+        {
+            ASSERT_TRUE(sender.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered,
+                                    way == 0 ? serverAddress : to, false))
+                << i;
+            ASSERT_TRUE(sender.Send(BurstMessage(i, false).data(), 5, kReliableOrdered,
+                                    way == 0 ? serverAddress : to, false))
+                << i;
+        }
+        EXPECT_GT(sender.GetQueuedSendBytes(), kBurst * kMessageBytes);
+        EXPECT_GT(sender.GetHeldSends(way == 0 ? serverAddress : to), 0u);
+        size_t most = 0;
+        const bool done = pair.PumpUntil(
+            [&]
+            {
+                const SystemAddress link = way == 0 ? serverAddress : to;
+                if (sender.IsConnected(link))
+                    most =
+                        std::max(most, way == 0 ? pair.server.GetReceivingBytes(pair.client.GetInternalID())
+                                                : pair.client.GetReceivingBytes(serverAddress));
+                return BurstOrder(received, kBurst).empty() || sent.Has(kIDConnectionLost) ||
+                       received.Has(kIDConnectionLost);
+            },
+            600000);
+        EXPECT_TRUE(done) << way;
+        EXPECT_EQ("", BurstOrder(received, kBurst)) << way;
+        EXPECT_FALSE(sent.Has(kIDConnectionLost)) << way;
+        EXPECT_FALSE(received.Has(kIDConnectionLost)) << way;
+        EXPECT_EQ(1, pair.server.GetConnectionCount()) << way;
+        pair.PumpUntil([&] { return sender.GetQueuedSendBytes() == 0; });
+        EXPECT_EQ(0u, sender.GetQueuedSendBytes()) << way;
+        EXPECT_LE(most, kWaitingBytesPerLink + kMessageBytes) << way;
+    }
+}
+
+// Past the peer's send budget a message is refused at once and the link goes on: what was taken
+// arrives in order, and once it has drained the peer sends again. Four messages at the largest size
+// a pump, for 1 000 pumps, never hold more than the budget.
+TEST(Peer, MessagesPastTheSendBudgetFailAndTheLinkStays)
+{
+    Pair pair(4);
+    const size_t kBudget = 8 * kMessageBytes;
+    pair.client.SetSendQueueLimit(kBudget);
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+    SystemAddress server;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+    pair.serverSeen.packets.clear();
+    uint32_t taken = 0;
+    int refused = 0;
+    size_t most = 0;
+    for (int pump = 0; pump < 1000; ++pump)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool fits = pair.client.GetQueuedSendBytes() + kMessageBytes <= kBudget;
+            EXPECT_EQ(fits, pair.client.Send(BurstMessage(taken, true).data(), kMessageBytes,
+                                             kReliableOrdered, server, false));
+            refused += fits ? 0 : 1;
+            taken += fits ? 1 : 0;
+        }
+        most = std::max(most, pair.client.GetQueuedSendBytes());
+        pair.PumpUntil([] { return true; });
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LE(most, kBudget);
+    ASSERT_TRUE(pair.PumpUntil([&] { return BurstOrder(pair.serverSeen, taken, false).empty(); }));
+    EXPECT_EQ("", BurstOrder(pair.serverSeen, taken, false));
+    EXPECT_TRUE(pair.client.IsConnected(server));
+    EXPECT_FALSE(pair.clientSeen.Has(kIDConnectionLost));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetQueuedSendBytes() == 0; }));
+    EXPECT_TRUE(
+        pair.client.Send(BurstMessage(taken, true).data(), kMessageBytes, kReliableOrdered, server, false));
+}
+
+// A link that goes while a burst is held back and on its way gives back its part of the send
+// budget, whichever side ends it and however: nothing stays counted, and the next link sends.
+TEST(Peer, ALinkThatGoesMidBurstGivesItsSendBudgetBack)
+{
+    struct Case
+    {
+        const char* what;
+        bool senderCloses;
+        bool notify;
+    };
+    const Case cases[] = {
+        {"sender says goodbye", true, true},
+        {"sender drops the link", true, false},
+        {"receiver drops the link", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        SystemAddress server;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+        const SystemAddress client = pair.serverSeen.packets.back().sender;
+        for (uint32_t i = 0; i < 40; ++i)
+            ASSERT_TRUE(pair.client.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered,
+                                         server, false));
+        // Some of it on its way, most held back.
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetHeldSends(server) < 39; }));
+        ASSERT_GT(pair.client.GetHeldSends(server), 0u);
+        if (c.senderCloses)
+            pair.client.CloseConnection(server, c.notify);
+        else
+            pair.server.CloseConnection(client, false);
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.client.GetQueuedSendBytes() == 0; }, 30000))
+            << pair.client.GetQueuedSendBytes();
+        EXPECT_EQ(0u, pair.client.GetHeldSends(server));
+        EXPECT_EQ(0u, pair.server.GetQueuedSendBytes());
+    }
+}
+
+// A server's send budget is shared by its clients: one that takes nothing holds its share at most,
+// and the others are sent theirs in full, a broadcast too (refused for the full one alone).
+TEST(Peer, AClientThatTakesNothingLeavesTheOthersTheirSendBudget)
+{
+    const int kClients = 4;
+    const size_t kBytes = 64 << 10, kBudget = 64 * kBytes;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kClients);
+    server.SetSendQueueLimit(kBudget);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen(kClients);
+    Seen serverSeen;
+    // Client 0 is serviced until it is connected, never after.
+    auto pump = [&](int from)
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            serverSeen.packets.push_back(*p);
+        for (size_t i = size_t(from); i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new Peer);
+        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        const uint64_t end = PeerTimeMs() + 20000;
+        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
+            pump(0);
+        ASSERT_EQ(i + 1, server.GetConnectionCount());
+    }
+    std::vector<SystemAddress> addresses;
+    for (const PeerPacket& p : serverSeen.packets)
+        if (!p.data.empty() && p.data[0] == kIDNewIncomingConnection)
+            addresses.push_back(p.sender);
+    ASSERT_EQ(size_t(kClients), addresses.size());
+    auto message = [&](uint32_t i)
+    {
+        std::vector<uint8_t> bytes = BurstMessage(i, true);
+        bytes.resize(kBytes);
+        return bytes;
+    };
+    uint32_t full = 0;
+    while (server.Send(message(full).data(), kBytes, kReliableOrdered, addresses[0], false))
+        ++full;
+    EXPECT_EQ(kBudget / kClients / kBytes, full);
+    const uint32_t each = static_cast<uint32_t>(kBudget / kClients / kBytes) - 1;
+    for (int c = 1; c < kClients; ++c)
+        for (uint32_t i = 0; i < each; ++i)
+            ASSERT_TRUE(server.Send(message(i).data(), kBytes, kReliableOrdered, addresses[c], false))
+                << c << " " << i;
+    // To every client (none excepted): refused for the full one only.
+    EXPECT_FALSE(server.Send(message(each).data(), kBytes, kReliableOrdered, SystemAddress(), true));
+    auto arrived = [&](int c)
+    {
+        uint32_t next = 0;
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && IsBurstMessage(p.data, next, true, kBytes))
+                ++next;
+        return next;
+    };
+    const uint64_t end = PeerTimeMs() + 60000;
+    bool all = false;
+    while (!all && PeerTimeMs() < end)
+    {
+        pump(1);
+        all = true;
+        for (int c = 1; c < kClients; ++c)
+            all = all && arrived(c) == each + 1;
+    }
+    for (int c = 1; c < kClients; ++c)
+    {
+        EXPECT_EQ(each + 1, arrived(c)) << c;
+        EXPECT_EQ(each + 1,
+                  std::count_if(seen[c].packets.begin(), seen[c].packets.end(),
+                                [](const PeerPacket& p) { return !p.data.empty() && p.data[0] == 200; }))
+            << c;
+    }
 }

@@ -3,6 +3,7 @@
 // shared scene object reaches the client through its view, and the client leaves.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,50 @@ class PlayerSessionRun : public net_test::SessionSceneRun
 {
 protected:
     void SetUp() override { BuildSessionScene("session-run"); }
+
+    // Two Players, one sending a burst of byte-array RPCs (see SessionDemo's burst modes) to the
+    // other, each way: every legal call arrives whole and in order, the link stays up, and the calls
+    // past the largest fail, each with its error at the sender.
+    // Runs the burst each way; the large calls that arrived each way must be within [least, most].
+    void RunBurst(int burst, const std::string& mode, int least, int most)
+    {
+        for (const char* way : {"up", "down"})
+        {
+            auto side = [&](const std::string& role, int port)
+            {
+                std::vector<std::string> args = Side(role, port);
+                std::ofstream(m_Folder + "/" + role + "/Documents/session.txt")
+                    << role << " " << port << " burst " << burst << " " << way << " " << mode;
+                // Frames enough for the burst however fast they go; the script's own bound ends a hang.
+                args.back() = "100000000";
+                return args;
+            };
+            int port = 0;
+            std::string failed;
+            const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+                [&](int at) { return side("server", at); }, "session: server start NoError", port, failed);
+            ASSERT_NE(nullptr, started) << failed;
+            net_test::LiveChild& server = *started;
+            const ChildRun client = test_support::RunChild(side("client", port));
+            EXPECT_EQ(server.Finish(), 0) << way;
+            EXPECT_EQ(client.status, 0) << way << client.output;
+            const bool up = std::string(way) == "up";
+            const std::string& sender = up ? client.output : server.output;
+            const std::string& receiver = up ? server.output : client.output;
+            const std::vector<std::string> received =
+                LinesWith(receiver, "session: burst received " + std::to_string(burst) + " in order, ");
+            ASSERT_EQ(received.size(), 1u) << way << "\nreceiver:\n" << receiver << "\nsender:\n" << sender;
+            const int large = std::atoi(received[0].c_str());
+            EXPECT_GE(large, least) << way << "\nreceiver:\n" << receiver << "\nsender:\n" << sender;
+            EXPECT_LE(large, most) << way;
+            EXPECT_TRUE(LinesWith(receiver, "session: burst broken").empty()) << way;
+            EXPECT_EQ(LinesWith(sender, "session: burst sent").size(), 1u) << way << sender;
+            // Each call past the largest fails at the sender (the repeats of the line are counted).
+            EXPECT_NE(sender.find("Couldn't send RPC function 'Large'"), std::string::npos) << way << sender;
+            EXPECT_TRUE(LinesWith(client.output, "session: disconnected LostConnection").empty()) << way;
+            EXPECT_TRUE(LinesWith(server.output, "session: disconnected LostConnection").empty()) << way;
+        }
+    }
 };
 } // namespace
 
@@ -52,5 +97,29 @@ TEST_F(PlayerSessionRun, ClientJoinsTradesCallsSeesTheMoveAndLeaves)
         "disconnected Disconnected",
     };
     EXPECT_EQ(LinesWith(client.output, "session: "), clientLines) << client.output;
+}
+
+// 150 calls at and just under the largest byte array an RPC carries, 15 a frame for ten frames in
+// a row, each followed by a small RPC, with one past the largest every fourth: the sender holds back
+// what the other side cannot take yet and hands it over as the link drains.
+TEST_F(PlayerSessionRun, ABurstAtTheLargestSizeArrivesInOrderEachWay)
+{
+    RunBurst(150, "frames", 150, 150);
+}
+
+// 150 calls at and just under the largest in one frame: packing them (150 MiB) stays short enough
+// for the link's timeouts on a slow, busy machine (it took 8.6 s on one core beside a busy loop
+// when each byte array was copied a bit at a time, and the link was lost).
+TEST_F(PlayerSessionRun, ABurstInOneFrameAtTheLargestSizeArrivesInOrderEachWay)
+{
+    RunBurst(150, "whole", 150, 150);
+}
+
+// 51 calls in one frame, of 1 048 530 bytes on, one more each, each followed by a small RPC: those
+// within the largest (at least the 15 up to 1 048 544 bytes) and all 51 small ones arrive in order,
+// the rest fail at the sender.
+TEST_F(PlayerSessionRun, ABurstInOneFrameAcrossTheLargestSizeArrivesInOrderEachWay)
+{
+    RunBurst(51, "once", 15, 50);
 }
 #endif

@@ -66,6 +66,57 @@ TEST(BitStreamLayout, ReadsPastTheEndFailAndKeepThePosition)
     EXPECT_EQ(u16, 0xABCD);
 }
 
+// Bytes and streams copied whole at every bit offset lay down, and read back, the same bits as a
+// bit at a time; the bits around them stay as they were.
+TEST(BitStreamLayout, BytesAndStreamsAtEveryBitOffsetMatchBitByBit)
+{
+    std::vector<uint8_t> bytes(37);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 73 + 0xA5);
+    for (int lead = 0; lead < 8; ++lead)
+        for (int tail = 0; tail < 8; ++tail)
+        {
+            SCOPED_TRACE("lead " + std::to_string(lead) + " tail " + std::to_string(tail));
+            BitStream expected, viaBytes, viaStream, inner;
+            for (BitStream* s : {&expected, &viaBytes, &viaStream})
+                s->WriteBits(0x5B, lead);
+            for (uint8_t b : bytes)
+                expected.WriteBits(b, 8);
+            expected.WriteBits(0x2D, tail);
+            expected.WriteBits(1, 1);
+            viaBytes.WriteBytes(bytes.data(), bytes.size());
+            viaBytes.WriteBits(0x2D, tail);
+            viaBytes.WriteBits(1, 1);
+            for (uint8_t b : bytes)
+                inner.WriteBits(b, 8);
+            inner.WriteBits(0x2D, tail);
+            viaStream.WriteStream(inner);
+            viaStream.WriteBits(1, 1);
+            for (BitStream* s : {&viaBytes, &viaStream})
+            {
+                ASSERT_EQ(expected.GetNumberOfBitsUsed(), s->GetNumberOfBitsUsed());
+                EXPECT_EQ(0, std::memcmp(expected.GetData(), s->GetData(), expected.GetNumberOfBytesUsed()));
+            }
+            uint64_t head = 0, last = 0;
+            std::vector<uint8_t> back(bytes.size());
+            ASSERT_TRUE(viaBytes.ReadBits(head, lead));
+            ASSERT_TRUE(viaBytes.ReadBytes(back.data(), back.size()));
+            EXPECT_EQ(bytes, back);
+            BitStream rest;
+            ASSERT_TRUE(viaBytes.ReadStream(rest, size_t(tail) + 1));
+            EXPECT_EQ(0u, viaBytes.GetNumberOfUnreadBits());
+            ASSERT_TRUE(rest.ReadBits(last, tail + 1));
+            EXPECT_EQ(((0x2Du & ((1u << tail) - 1)) << 1) | 1u, last);
+            viaStream.ResetReadPointer();
+            viaStream.IgnoreBits(size_t(lead));
+            BitStream copied;
+            EXPECT_FALSE(viaStream.ReadStream(copied, viaStream.GetNumberOfUnreadBits() + 1));
+            ASSERT_TRUE(viaStream.ReadStream(copied, bytes.size() * 8 + size_t(tail)));
+            EXPECT_EQ(inner.GetNumberOfBitsUsed(), copied.GetNumberOfBitsUsed());
+            EXPECT_EQ(0, std::memcmp(inner.GetData(), copied.GetData(), inner.GetNumberOfBytesUsed()));
+        }
+}
+
 TEST(CompactViewID, WrittenBitsAndSizes)
 {
     struct Case

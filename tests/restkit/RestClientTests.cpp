@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <zlib.h>
 
 #include "Classes/WWWConnection.h"
 #include "Host/net/UrlConnection.h"
@@ -36,9 +37,33 @@ Response Text(const std::string& body, const std::string& type = "text/plain")
     return response;
 }
 
+// A JSON answer in gzip, cut at 60 % with the length of the cut: a truncated answer.
+Response CutGzip()
+{
+    std::string json = "[";
+    for (int i = 0; i < 100000; ++i)
+        json += std::to_string(i) + ",";
+    json += "0]";
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(json.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(&json[0]);
+    stream.avail_in = uInt(json.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out * 6 / 10);
+    deflateEnd(&stream);
+    Response response = Text(out, "application/json");
+    response.headers.emplace_back("Content-Encoding", "gzip");
+    return response;
+}
+
 Response Answer(const Request& request)
 {
     const std::string& target = request.target;
+    if (target == "/api/cut")
+        return CutGzip();
     if (target == "/api/me?a=b")
         return Text("{}", "application/json; charset=utf-8");
     if (target == "/api/spaced")

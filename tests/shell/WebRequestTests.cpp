@@ -542,8 +542,9 @@ std::string Compress(const std::string& text, int windowBits)
 }
 
 // Each coding a server may send, under a budget smaller than a piece: decoded whole, or a failure
-// that says so for a body that is not what its coding says.
-TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
+// that names what is wrong for a body that is not what its coding says, did not end (cut where its
+// length says, or without its trailer), or is in a coding the request did not ask for.
+TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenCutOrUnaskedOneFails)
 {
     std::string text;
     for (int i = 0; i < 200000; ++i)
@@ -552,18 +553,53 @@ TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
     {
         const char* coding;
         std::string body;
-        bool fails;
+        // Empty: the body decodes to `expected`.
+        const char* error;
+        std::string expected;
+        // The request's own Accept-Encoding, when set.
+        const char* accept;
     };
-    std::string broken = Compress(text, 15 + 16);
+    const std::string gzip = Compress(text, 15 + 16);
+    const std::string zlib = Compress(text, 15);
+    const std::string raw = Compress(text, -15);
+    std::string broken = gzip;
     broken[broken.size() / 2] ^= 0x55;
     broken[broken.size() / 2 + 1] ^= 0x55;
+    std::string badCrc = gzip;
+    badCrc[badCrc.size() - 6] ^= 0x01;
+    const char* kUndecodable = "The response body could not be decoded";
+    const char* kCutGzip =
+        "The response body was cut short: its gzip stream did not end or its trailer is missing";
+    const char* kCutDeflate =
+        "The response body was cut short: its deflate stream did not end or its trailer is missing";
+    const char* kUnasked = "The response body is in the coding \"br\", which the request did not ask for";
+    const std::string brotli(3004, '\x1b');
     const std::vector<Case> cases = {
-        {"gzip", Compress(text, 15 + 16) + Compress(text, 15 + 16), false},
-        {"deflate", Compress(text, 15), false},
-        {"deflate", Compress(text, -15), false},
-        {"deflate, gzip", Compress(Compress(text, 15), 15 + 16), false},
-        {"identity", text, false},
-        {"gzip", broken, true},
+        {"gzip", gzip + gzip, "", text + text, nullptr},
+        {"deflate", zlib, "", text, nullptr},
+        {"deflate", raw, "", text, nullptr},
+        {"deflate, gzip", Compress(zlib, 15 + 16), "", text, nullptr},
+        {"gzip, gzip", Compress(gzip, 15 + 16), "", text, nullptr},
+        {"identity", text, "", text, nullptr},
+        {"gzip", "", "", "", nullptr},
+        {"gzip", broken, kUndecodable, "", nullptr},
+        {"gzip", badCrc, kUndecodable, "", nullptr},
+        {"gzip", gzip.substr(0, gzip.size() * 6 / 10), kCutGzip, "", nullptr},
+        {"gzip", gzip.substr(0, gzip.size() - 8), kCutGzip, "", nullptr},
+        {"gzip", gzip.substr(0, gzip.size() - 1), kCutGzip, "", nullptr},
+        {"gzip", gzip + gzip.substr(0, 100), kCutGzip, "", nullptr},
+        {"deflate", zlib.substr(0, zlib.size() / 2), kCutDeflate, "", nullptr},
+        {"deflate", zlib.substr(0, zlib.size() - 4), kCutDeflate, "", nullptr},
+        {"deflate", raw.substr(0, raw.size() - 1), kCutDeflate, "", nullptr},
+        // The outer coding whole, the inner one cut.
+        {"deflate, gzip", Compress(zlib.substr(0, zlib.size() / 3), 15 + 16), kCutDeflate, "", nullptr},
+        {"br", brotli, kUnasked, "", nullptr},
+        {"gzip, br", brotli, kUnasked, "", nullptr},
+        {"BR", brotli, "The response body is in the coding \"BR\", which the request did not ask for", "",
+         nullptr},
+        // A coding the request asked for and nothing here decodes is the caller's to decode.
+        {"br", brotli, "", brotli, "br;q=1.0, gzip"},
+        {"br", "", "", "", nullptr},
     };
     SetUrlReadBudget(4096);
     for (size_t i = 0; i < cases.size(); ++i)
@@ -590,18 +626,18 @@ TEST(WebRequestPumpTest, EveryCodingDecodesUnderTheBudgetAndABrokenOneFails)
         collector.into = &received;
         UrlRequest request;
         request.url = server.Url("/coded");
+        if (c.accept != nullptr)
+            request.headers.push_back({"Accept-Encoding", c.accept});
         UrlConnection* connection = UrlConnection::Start(request, &collector);
         ASSERT_NE(nullptr, connection);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!collector.done && std::chrono::steady_clock::now() < deadline)
             PumpOnce();
         ASSERT_TRUE(collector.done) << i;
-        if (c.fails)
-            EXPECT_EQ("The response body could not be decoded", collector.error) << i;
-        else
+        EXPECT_EQ(c.error, collector.error) << i;
+        if (*c.error == '\0')
         {
-            EXPECT_EQ("", collector.error) << i;
-            EXPECT_TRUE(received == (i == 0 ? text + text : text)) << i << ": " << received.size();
+            EXPECT_TRUE(received == c.expected) << i << ": " << received.size();
         }
         connection->CancelAndRelease();
     }
@@ -709,6 +745,42 @@ TEST(WebRequestPumpTest, TheShellsRunLoopWakesWhenDataArrivesBetweenTurns)
     www->Release();
     loop.Reset();
     SetWWWFactory(nullptr);
+}
+
+// Connections kept after their transfers ended (a script holding its finished requests): pumps
+// leave the multi handle with the watcher untouched, so nothing wakes or hands it over a turn; a new
+// transfer is handed over again and ends.
+TEST(WebRequestPumpTest, KeptConnectionsWithNothingRunningLeaveTheWatcherAlone)
+{
+    LoopbackServer server(&Answer);
+    std::vector<std::unique_ptr<PumpCounter>> counters;
+    std::vector<UrlConnection*> kept;
+    auto startAndFinish = [&]()
+    {
+        counters.emplace_back(new PumpCounter);
+        UrlRequest request;
+        request.url = server.Url("/hello");
+        kept.push_back(UrlConnection::Start(request, counters.back().get()));
+        ASSERT_NE(nullptr, kept.back());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!counters.back()->done && std::chrono::steady_clock::now() < deadline)
+            PumpOnce();
+        ASSERT_TRUE(counters.back()->done);
+        EXPECT_EQ("", counters.back()->error);
+    };
+    for (int i = 0; i < 3; ++i)
+        startAndFinish();
+    const UrlWatcherCounts before = GetUrlWatcherCounts();
+    EXPECT_GT(before.handovers, 0u);
+    for (int i = 0; i < 10000; ++i)
+        EXPECT_EQ(0, PumpUrlConnections());
+    const UrlWatcherCounts after = GetUrlWatcherCounts();
+    EXPECT_EQ(before.handovers, after.handovers);
+    EXPECT_EQ(before.wakes, after.wakes);
+    startAndFinish();
+    EXPECT_GT(GetUrlWatcherCounts().handovers, after.handovers);
+    for (UrlConnection* connection : kept)
+        connection->CancelAndRelease();
 }
 
 TEST(WebRequestFailureTest, ARefusedConnectionFailsWithADescription)

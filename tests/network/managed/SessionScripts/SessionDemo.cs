@@ -7,10 +7,37 @@ namespace SessionScripts
     // One side of a two-Player session. "session.txt" in the documents folder says "server PORT" or
     // "client PORT". The server greets a joining client by RPC, the client replies, the server then
     // moves the shared scene object and the client disconnects once the move has reached it.
+    // With "... burst N up" (client to server) or "... burst N down" the sender instead sends, 15 a
+    // frame in frames in a row, N byte arrays at and just under the largest size an RPC takes, each
+    // followed by a small RPC with its index, and every fourth time one past that size, which must
+    // fail; the receiver checks each arrives whole and in order, says so and disconnects. With
+    // "... burst N up once" the sender makes all N calls in one frame, of 1 048 530 bytes on, one
+    // byte more each, each followed by a small RPC: those past the largest fail, the rest arrive
+    // (the largest is a few bytes either side of 1 048 544, with the call's name and view). With
+    // "... whole" the calls of the first mode all go in one frame.
     public class SessionDemo : MonoBehaviour
     {
+        // About the largest byte array one RPC carries (the call's name and time take a few bytes of
+        // the 1 MiB message).
+        const int kLargest = 1048544;
         bool m_Server;
         bool m_Synchronised;
+        const int kPerFrame = 15;
+        int m_Burst;
+        bool m_SendsBurst;
+        bool m_Sending;
+        int m_Sent;
+        RPCMode m_SendTo;
+        bool m_Broken;
+        float m_BurstStart;
+        // The whole burst in one frame, its sizes rising past the largest.
+        static bool s_Once;
+        // The burst's calls all in one frame.
+        static bool s_OneFrame;
+        int m_Index;
+        bool m_WantSmall;
+        int m_LargeSeen;
+        bool m_LargeGone;
 
         static void Say(string text)
         {
@@ -22,8 +49,22 @@ namespace SessionScripts
             string[] words = File.ReadAllText(Path.Combine(Application.persistentDataPath, "session.txt")).Split(' ');
             m_Server = words[0] == "server";
             int port = int.Parse(words[1]);
+            if (words.Length >= 4 && words[2] == "burst")
+            {
+                m_Burst = int.Parse(words[3]);
+                m_SendsBurst = (words[4] == "up") != m_Server;
+                string mode = words.Length >= 6 ? words[5].Trim() : "";
+                s_Once = mode == "once";
+                s_OneFrame = s_Once || mode == "whole";
+            }
             if (m_Server)
-                Say("server start " + Network.InitializeServer(4, port, false));
+            {
+                NetworkConnectionError started = Network.InitializeServer(4, port, false);
+                Say("server start " + started);
+                // Another process took the port: the test starts again on another.
+                if (started != NetworkConnectionError.NoError)
+                    Application.Quit();
+            }
             else
                 Say("client start " + Network.Connect("127.0.0.1", port));
         }
@@ -36,12 +77,107 @@ namespace SessionScripts
         void OnPlayerConnected(NetworkPlayer player)
         {
             Say("player " + player + " connected, " + Network.connections.Length + " connection");
+            if (m_Burst > 0)
+            {
+                if (m_SendsBurst)
+                    SendBurst(RPCMode.Others);
+                return;
+            }
             networkView.RPC("Greet", RPCMode.Others, "hello", 7);
         }
 
         void OnConnectedToServer()
         {
             Say("connected as player " + Network.player + " view " + networkView.viewID + " mine " + networkView.isMine);
+            if (m_Burst > 0 && m_SendsBurst)
+                SendBurst(RPCMode.Server);
+        }
+
+        static int BurstSize(int i)
+        {
+            return s_Once ? kLargest - 14 + i : kLargest - i % 15;
+        }
+
+        static byte[] BurstBytes(int i, int size)
+        {
+            byte[] bytes = new byte[size];
+            bytes[0] = (byte)i;
+            bytes[1] = (byte)(i >> 8);
+            bytes[size - 1] = (byte)(i * 7 + 1);
+            bytes[size / 2] = (byte)(i * 3 + 2);
+            return bytes;
+        }
+
+        void SendBurst(RPCMode to)
+        {
+            Say("burst sending " + m_Burst);
+            m_SendTo = to;
+            m_Sending = true;
+            SendSome();
+        }
+
+        // A frame's share of the burst: 15 calls a frame, the frames in a row, so that the frame that
+        // packs them stays short however slow the machine is.
+        void SendSome()
+        {
+            float packStart = Time.realtimeSinceStartup;
+            for (int n = 0; (s_OneFrame || n < kPerFrame) && m_Sent < m_Burst; ++n, ++m_Sent)
+            {
+                int i = m_Sent;
+                networkView.RPC("Large", m_SendTo, BurstBytes(i, BurstSize(i)));
+                if (!s_Once && i % 4 == 0)
+                    networkView.RPC("Large", m_SendTo, BurstBytes(i, kLargest + 64 + i % 36));
+                networkView.RPC("Small", m_SendTo, i);
+            }
+            if (m_Sent == m_Burst)
+            {
+                m_Sending = false;
+                Say("burst sent");
+                Console.WriteLine("burst last frame's calls took " + (Time.realtimeSinceStartup - packStart) + " s");
+            }
+        }
+
+        [RPC]
+        void Large(byte[] bytes)
+        {
+            int i = m_Index;
+            int size = BurstSize(i);
+            if (m_Index == 0 && !m_WantSmall)
+                m_BurstStart = Time.realtimeSinceStartup;
+            if (m_WantSmall || m_LargeGone || bytes.Length != size || bytes[0] != (byte)i ||
+                bytes[1] != (byte)(i >> 8) || bytes[size - 1] != (byte)(i * 7 + 1) ||
+                bytes[size / 2] != (byte)(i * 3 + 2))
+                BurstBroken("large " + bytes.Length + " bytes");
+            m_WantSmall = true;
+            ++m_LargeSeen;
+        }
+
+        [RPC]
+        void Small(int index)
+        {
+            if (index != m_Index || (!s_Once && !m_WantSmall))
+                BurstBroken("small " + index);
+            // Sizes rise: once one is missing, none after it may come.
+            m_LargeGone |= !m_WantSmall;
+            m_WantSmall = false;
+            ++m_Index;
+            if (!m_Broken && m_Index == m_Burst)
+            {
+                Say("burst received " + m_Burst + " in order, " + m_LargeSeen + " large");
+                Console.WriteLine("burst seconds " + (Time.realtimeSinceStartup - m_BurstStart));
+                Network.Disconnect();
+                Application.Quit();
+            }
+        }
+
+        void BurstBroken(string what)
+        {
+            if (m_Broken)
+                return;
+            Say("burst broken at " + m_Index + ": " + what);
+            m_Broken = true;
+            Network.Disconnect();
+            Application.Quit();
         }
 
         [RPC]
@@ -60,13 +196,15 @@ namespace SessionScripts
 
         void Update()
         {
+            if (m_Sending)
+                SendSome();
             if (!m_Server && !m_Synchronised && transform.position.x == 3)
             {
                 m_Synchronised = true;
                 Say("synchronised " + transform.position);
                 Network.Disconnect();
             }
-            if (Time.realtimeSinceStartup > 30)
+            if (Time.realtimeSinceStartup > (m_Burst > 0 ? 1800 : 30))
             {
                 Say("timed out");
                 Application.Quit();

@@ -55,6 +55,7 @@ namespace RestKitScripts
             Send(client, "absolute", server + "x", RequestVerb.Get, null);
             Send(client, "http prefix", "httpstats/x", RequestVerb.Get, null);
             Send(client, "error", "missing", RequestVerb.Get, null);
+            Send(client, "cut answer", "cut", RequestVerb.Get, null);
             Send(client, "redirect", "moved", RequestVerb.Get, null);
             Send(client, "no handler", "quiet", RequestVerb.Get, null, false);
             Send(client, "empty form", "form", RequestVerb.Post, new Dictionary<string, object>());
@@ -108,6 +109,9 @@ namespace RestKitScripts
             table.Equal("forced json", Result("forced json"), "no error | [Int64 1]");
             table.Equal("query text", Result("query"), "no error | \"query\"");
             table.Equal("error only", Named("error").error != null && Named("error").result == null, true);
+            table.Equal("a cut answer is an error", Result("cut answer"),
+                        "error | null");
+            table.Bool("the cut is named", Named("cut answer").error != null && Named("cut answer").error.Contains("cut short"), true);
             table.Equal("redirect followed", Result("redirect"), "no error | \"arrived\"");
             table.Bool("null handler", Named("no handler").called, false);
 
