@@ -53,6 +53,10 @@ const uint32_t kViewIDBatchSize = 50;
 // What one client may hold on the server: view-id batches, and calls in the RPC buffer.
 const int kMaxBatchesPerPlayer = 256;
 const int kMaxBufferedRPCsPerPlayer = 4096;
+// The bytes of buffered calls (name, arguments and the entry) a client may hold, and the buffer
+// holds from all clients together; every newcomer is sent the whole buffer.
+const size_t kMaxBufferedRPCBytesPerPlayer = 1u << 20;
+const size_t kMaxBufferedRPCBytes = 8u << 20;
 // Network instantiated objects of one client alive on the server at a time.
 const int kMaxInstantiationsPerPlayer = 1024;
 

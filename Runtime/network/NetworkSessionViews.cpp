@@ -493,27 +493,61 @@ void NetworkManagerCore::ReceiveRPC(const std::string& name, BitStream& payload,
     view->InvokeRPC(name, payload, info);
 }
 
+namespace
+{
+size_t BufferedBytes(const BufferedRPC& b)
+{
+    return sizeof(BufferedRPC) + b.name.size() + b.payload.GetNumberOfBytesUsed();
+}
+} // namespace
+
 void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID,
                                      uint32_t group, const BitStream& stream)
 {
-    if (player != m_PlayerIndex)
-    {
-        int held = 0;
-        for (const BufferedRPC& b : m_RPCBuffer)
-            held += b.player == player ? 1 : 0;
-        if (held >= kMaxBufferedRPCsPerPlayer)
-        {
-            NetError("Player %d already has %d buffered RPC calls; '%s' was not buffered", player,
-                     kMaxBufferedRPCsPerPlayer, name.c_str());
-            return;
-        }
-    }
     BufferedRPC entry;
     entry.name = name;
     entry.viewID = viewID;
     entry.player = player;
     entry.group = group;
     entry.payload = stream;
+    if (player != m_PlayerIndex)
+    {
+        // A client's calls are capped in number and in bytes, its own and all clients' together; the
+        // server's own calls are counted in the whole but never refused.
+        int held = 0;
+        size_t heldBytes = 0, allBytes = 0;
+        for (const BufferedRPC& b : m_RPCBuffer)
+        {
+            const size_t bytes = BufferedBytes(b);
+            allBytes += bytes;
+            if (b.player == player)
+            {
+                ++held;
+                heldBytes += bytes;
+            }
+        }
+        const size_t bytes = BufferedBytes(entry);
+        if (held >= kMaxBufferedRPCsPerPlayer)
+        {
+            NetError("Player %d already has %d buffered RPC calls; '%s' was not buffered", player,
+                     kMaxBufferedRPCsPerPlayer, name.c_str());
+            return;
+        }
+        if (heldBytes + bytes > kMaxBufferedRPCBytesPerPlayer)
+        {
+            NetError(
+                "Player %d already has %zu bytes of buffered RPC calls, %zu at most; '%s' was not buffered",
+                player, heldBytes, kMaxBufferedRPCBytesPerPlayer, name.c_str());
+            return;
+        }
+        if (allBytes + bytes > kMaxBufferedRPCBytes)
+        {
+            NetError(
+                "The RPC buffer already holds %zu bytes, %zu at most; '%s' from player %d was not buffered",
+                allBytes, kMaxBufferedRPCBytes, name.c_str(), player);
+            return;
+        }
+    }
     m_RPCBuffer.push_back(std::move(entry));
     NetLog(1, "Added RPC '%s' to buffer.", name.c_str());
 }

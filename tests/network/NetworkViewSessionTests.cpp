@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -386,6 +387,61 @@ TEST_F(ViewSession, BufferedCallsPerClientAreCapped)
         server.core.HandlePacket(packet);
     EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxBufferedRPCsPerPlayer));
     EXPECT_EQ(LoggedCount("buffered RPC calls; 'Hit' was not buffered"), 3);
+}
+
+// Ten clients from addresses of their own buffer calls of 64 KiB: each is held to its bytes, the
+// whole buffer to its own, and every call past them is logged as not buffered.
+TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
+{
+    ASSERT_EQ(server.core.InitializeServer(10, 0, false), 0);
+    const NetworkViewID id = NetworkViewID::Scene(0, 1);
+    server.View(id);
+    std::vector<std::unique_ptr<Session>> more(10);
+    for (size_t i = 0; i < more.size(); ++i)
+    {
+        more[i].reset(new Session);
+        more[i]->core.SetBindAddress("127.0.0." + std::to_string(20 + i));
+        ASSERT_EQ(more[i]->core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""),
+                  0);
+    }
+    std::vector<Session*> all = {&server};
+    for (auto& m : more)
+        all.push_back(m.get());
+    ASSERT_TRUE(PumpUntil(all, [&] { return server.core.GetPlayers().size() == 10; }));
+
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
+    args.WriteBytes(bulk.data(), bulk.size());
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    const int kCalls = 20; // 1.25 MiB from each
+    for (const auto& player : server.core.GetPlayers())
+    {
+        packet.sender = player.address;
+        for (int i = 0; i < kCalls; ++i)
+            server.core.HandlePacket(packet);
+    }
+    PumpFor(all, 200); // the counts of repeated lines come
+    std::map<int, size_t> perPlayer;
+    size_t total = 0;
+    for (const BufferedRPC& b : server.core.GetRPCBuffer())
+    {
+        const size_t bytes = b.name.size() + b.payload.GetNumberOfBytesUsed();
+        perPlayer[b.player] += bytes;
+        total += bytes;
+    }
+    EXPECT_LE(total, kMaxBufferedRPCBytes);
+    EXPECT_GT(total, kMaxBufferedRPCBytes - 2 * bulk.size());
+    for (const auto& entry : perPlayer)
+        EXPECT_LE(entry.second, kMaxBufferedRPCBytesPerPlayer) << "player " << entry.first;
+    EXPECT_GE(10 * kCalls - static_cast<int>(server.core.GetRPCBuffer().size()), 10 * (kCalls - 16));
+    EXPECT_GT(LoggedCount("bytes of buffered RPC calls, 1048576 at most; 'Hit' was not buffered"), 0);
+    EXPECT_GT(LoggedCount("The RPC buffer already holds "), 0);
 }
 
 TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
