@@ -5,7 +5,7 @@
 // each) or takes a new port every turn (many each). On loopback the crowd sends 20 000 answers a
 // second in all; through the round trip it answers 100 ms after each reply, 2 answers a second per
 // address. Servers of 8 and 250 slots, with and without a password; 20 honest joins from
-// 127.0.0.250 (through a 100 ms relay in the round-trip cells), counted within 1 s. An address blocked
+// 127.0.0.250 (through a 100 ms relay on 127.0.0.252 in the round-trip cells), counted within 1 s. An address blocked
 // for wrong passwords at the start is tried with the right one after the joins: `block_held` is 1
 // when it is still refused (within its 30 s). `grown_kB` is the resident growth over the cell,
 // `bound_kB` the tables' documented bound. VELTO_BENCH_BRIEF runs the first cell only.
@@ -238,7 +238,7 @@ class Relay
 public:
     Relay(uint16_t serverPort, int delayMs) : m_Server(ServerAt(serverPort)), m_DelayMs(delayMs)
     {
-        m_Front = BoundSocket("127.0.0.250");
+        m_Front = BoundSocket("127.0.0.252");
         m_Back = BoundSocket("127.0.0.251");
         m_Thread = std::thread([this] { Run(); });
     }
@@ -352,6 +352,8 @@ void BM_StrangerCrowd(benchmark::State& state)
         return;
     }
     server.SetMaximumIncomingConnections(slots);
+    if (std::getenv("VELTO_CROWD_LOG"))
+        server.SetLogHook([](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
     if (password)
         server.SetIncomingPassword("secret");
     const auto pump = [&]
@@ -385,7 +387,7 @@ void BM_StrangerCrowd(benchmark::State& state)
             std::unique_ptr<Relay> relay(roundTrip ? new Relay(server.GetBoundPort(), 50) : nullptr);
             Peer honest;
             honest.Startup(1, 0, "127.0.0.250");
-            honest.Connect("127.0.0.1", relay ? relay->Port() : server.GetBoundPort(),
+            honest.Connect(relay ? "127.0.0.252" : "127.0.0.1", relay ? relay->Port() : server.GetBoundPort(),
                            password ? "secret" : "");
             const Clock::time_point start = Clock::now();
             bool in = false, failed = false;
