@@ -5,15 +5,19 @@
 // each) or takes a new port every turn (many each). On loopback the crowd sends 20 000 answers a
 // second in all; through the round trip it answers 100 ms after each reply, 2 answers a second per
 // address. Servers of 8 and 250 slots, with and without a password; 20 honest joins from
-// 127.0.0.250 (through a 100 ms relay on 127.0.0.252 in the round-trip cells), counted within 1 s. An address blocked
-// for wrong passwords at the start is tried with the right one after the joins: `block_held` is 1
+// 127.0.0.250 (through a 100 ms relay on 127.0.0.252 in the round-trip cells), counted within 1 s. An address
+// blocked for wrong passwords at the start is tried with the right one after the joins: `block_held` is 1
 // when it is still refused (within its 30 s). `grown_kB` is the resident growth over the cell,
 // `bound_kB` the tables' documented bound. VELTO_BENCH_BRIEF runs the first cell only.
+// The server's time per answer, timed by its thread's CPU, from a crowd that never fills the table
+// (2 addresses opening links, 100 giving wrong passwords) and from 6 000 addresses that fill it (the
+// links under way, the password records), 3 s each.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -444,6 +448,61 @@ void CrowdCells(benchmark::internal::Benchmark* b)
                             return;
                     }
 }
+double ThreadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// range: addresses, password (wrong answers) or none (connects with tickets).
+void BM_StrangerAnswerCost(benchmark::State& state)
+{
+    const int addresses = static_cast<int>(state.range(0));
+    const bool password = state.range(1) != 0;
+    Peer server;
+    server.Startup(10, 0, "127.0.0.1");
+    server.SetMaximumIncomingConnections(8);
+    if (password)
+        server.SetIncomingPassword("secret");
+    double us = 0;
+    for (auto _ : state)
+    {
+        Crowd crowd(server.GetBoundPort(), addresses, true, 20000.0, 0, password ? "guess-word" : "");
+        // The tables fill first; then the answers are timed.
+        const Clock::time_point fill = Clock::now();
+        while (MsSince(fill) < 1500)
+            while (server.Receive())
+            {
+            }
+        const long answers = crowd.Answers();
+        const double cpu = ThreadCpuMs();
+        const Clock::time_point start = Clock::now();
+        // Waiting for datagrams rather than spinning, so the thread's time is the service's.
+        while (MsSince(start) < (std::getenv("VELTO_BENCH_BRIEF") ? 300 : 3000))
+        {
+            server.WaitForTraffic(1);
+            while (server.Receive())
+            {
+            }
+        }
+        us = (ThreadCpuMs() - cpu) * 1000.0 / std::max<long>(1, crowd.Answers() - answers);
+        state.counters["answers"] = static_cast<double>(crowd.Answers() - answers);
+    }
+    state.counters["us_per_answer"] = us;
+    state.counters["links_under_way"] = server.GetLinksUnderWay();
+    state.counters["password_records"] = static_cast<double>(server.GetPasswordRecordCount());
+}
+BENCHMARK(BM_StrangerAnswerCost)
+    ->Args({2, 0})
+    ->Args({6000, 0})
+    ->Args({100, 1})
+    ->Args({6000, 1})
+    ->ArgNames({"addresses", "password"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_StrangerCrowd)
     ->Apply(CrowdCells)
     ->ArgNames({"slots", "addresses", "many", "rtt", "password"})
