@@ -340,9 +340,9 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
     }
 }
 
-// Links under way that never finish, one from each of 40 000 addresses (past the table's 4 064) and
-// 2 000 from each of 3 addresses (past each address's share), at most 8 new ones a pump (below the
-// 20 320 a second that keep every link within its grace): a newcomer joins while they come, a full
+// Links under way that never finish: one from each of 40 000 addresses (past the table's 4 064), at
+// most 8 new ones a pump (below the 20 320 a second that keep every link within its grace), and
+// 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
 // address's connect is left unanswered with a line naming it, and the table never holds more than
 // its size.
 TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
@@ -351,8 +351,9 @@ TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
     {
         int addresses;
         int perAddress;
+        int perPump;
     };
-    const Case cases[] = {{40000, 1}, {3, 2000}};
+    const Case cases[] = {{40000, 1, 8}, {1, 2000, 64}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
@@ -370,7 +371,7 @@ TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
             while (server.Receive())
             {
             }
-            for (int n = 0; n < 8 && made < total && holders.size() < 64; ++n)
+            for (int n = 0; n < c.perPump && made < total && holders.size() < 64; ++n)
             {
                 holders.emplace_back(
                     new LinkHolder(Stranger(made % c.addresses), server.GetBoundPort(), 1 + made));
