@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <chrono>
@@ -190,8 +191,20 @@ bool SystemAddress::FromText(const std::string& host, uint16_t port, SystemAddre
     return true;
 }
 
+namespace
+{
+std::atomic<uint64_t (*)()> g_PeerClock{nullptr};
+} // namespace
+
+void SetPeerClock(uint64_t (*clock)())
+{
+    g_PeerClock.store(clock);
+}
+
 uint64_t PeerTimeMs()
 {
+    if (uint64_t(*clock)() = g_PeerClock.load())
+        return clock();
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }

@@ -108,7 +108,9 @@ const int kHandshakeSlots = 16;
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
 // address. A full table gives up its oldest link once that link has had kLinkGraceMs, twice the
 // round trip of a slow honest client; while every link is younger (a crowd opening more than about
-// 20 000 proven links a second), a newcomer's connect is left unanswered and ENet resends it. A link
+// 20 000 proven links a second), a newcomer's connect is left unanswered and ENet resends it. A
+// crowd opening R links a second gives each about kLinksUnderWay / R s, so a client whose round trip
+// is longer loses its link before naming itself (see docs/architecture.md). A link
 // holds at most about 1 KiB (see docs/architecture.md).
 const int kLinksUnderWay = 4064;
 const int kMinLinksPerAddress = 16;
@@ -129,7 +131,10 @@ const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
 const int kPasswordBlockMs = 30000;
 
+// The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
+// test holds so that what it checks never depends on how fast the machine runs.
 uint64_t PeerTimeMs();
+void SetPeerClock(uint64_t (*clock)());
 std::string GuidToString(uint64_t guid);
 
 class Peer

@@ -418,10 +418,33 @@ TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
     }
 }
 
+namespace
+{
+// The peers' clock, held still from the moment a test says so.
+std::atomic<uint64_t> g_HeldAt{0};
+uint64_t HeldClock()
+{
+    return g_HeldAt.load();
+}
+struct HeldPeerClock
+{
+    HeldPeerClock()
+    {
+        SetPeerClock(nullptr);
+        g_HeldAt = PeerTimeMs();
+        SetPeerClock(HeldClock);
+    }
+    ~HeldPeerClock() { SetPeerClock(nullptr); }
+    void Advance(uint64_t ms) { g_HeldAt += ms; }
+};
+} // namespace
+
 // An address blocked after 5 wrong passwords stays blocked while 11 000 other addresses make 5
 // wrong answers each (the table this replaced forgot the oldest block for each newcomer past 1 024):
 // the crowd's guesses beyond the table are counted per network and refused with them, and a right
-// password from an address of another network still gets in.
+// password from an address of another network still gets in. The peers' clock stands still from
+// the block on, so however long the crowd takes, the block is judged within its 30 s; it lifts
+// when they have passed.
 TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
 {
     Peer server;
@@ -452,7 +475,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
             guesser.Service();
         },
         [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
-    const uint64_t blocked = PeerTimeMs();
+    HeldPeerClock clock;
 
     const int kCrowd = 11000;
     int used = 0, done = 0;
@@ -482,12 +505,19 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     ASSERT_TRUE(pumpOne(newcomer));
     SeatHolder ofTheCrowd(Stranger(kCrowd - 1), server.GetBoundPort(), 4, "secret");
     ASSERT_TRUE(pumpOne(ofTheCrowd));
-    if (PeerTimeMs() - blocked >= static_cast<uint64_t>(kPasswordBlockMs))
-        GTEST_SKIP() << "the crowd took longer than the block";
     EXPECT_EQ(right.wrong, 1) << "the block was lifted";
     EXPECT_EQ(newcomer.accepted, 1);
     EXPECT_EQ(ofTheCrowd.wrong, 1);
     EXPECT_GT(server.GetPasswordRecordCount(), 1024u + 30u); // the crowd's networks past the table
+
+    clock.Advance(kPasswordBlockMs - 1);
+    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 5, "secret");
+    ASSERT_TRUE(pumpOne(stillBlocked));
+    EXPECT_EQ(stillBlocked.wrong, 1);
+    clock.Advance(1);
+    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
+    ASSERT_TRUE(pumpOne(afterTheBlock));
+    EXPECT_EQ(afterTheBlock.accepted, 1);
 }
 
 // A full server's refusal names the address, in the log.
