@@ -435,6 +435,7 @@ struct HeldPeerClock
         SetPeerClock(HeldClock);
     }
     ~HeldPeerClock() { SetPeerClock(nullptr); }
+    void Set(uint64_t ms) { g_HeldAt = ms; }
     void Advance(uint64_t ms) { g_HeldAt += ms; }
 };
 } // namespace
@@ -518,6 +519,93 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
     ASSERT_TRUE(pumpOne(afterTheBlock));
     EXPECT_EQ(afterTheBlock.accepted, 1);
+}
+
+// Only a connect carrying the live ticket of its own address and port opens a link: one answered in
+// the last millisecond of a period still opens one through the next period, not after it; one taken
+// at another port or address, or altered, never does. The peers' clock is held, so each case is at
+// its millisecond; a link opened next, from another address, shows the case's connect was judged.
+TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
+{
+    enum From
+    {
+        kItsSocket,
+        kAnotherPort,
+        kAnotherAddress,
+    };
+    struct Case
+    {
+        const char* name;
+        From answeredFrom;
+        uint64_t laterMs; // from the answer to the connect
+        uint32_t altered; // xor-ed into the ticket
+        bool opens;
+    };
+    const Case cases[] = {
+        {"at once", kItsSocket, 0, 0, true},
+        {"1 ms later, in the next period", kItsSocket, 1, 0, true},
+        {"at the next period's last ms", kItsSocket, kIncomingHandshakeTimeoutMs, 0, true},
+        {"in the period after that", kItsSocket, kIncomingHandshakeTimeoutMs + 1, 0, false},
+        {"answered from another port", kAnotherPort, 0, 0, false},
+        {"answered from another address", kAnotherAddress, 0, 0, false},
+        {"altered", kItsSocket, 0, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeldPeerClock clock;
+        clock.Set((PeerTimeMs() / kIncomingHandshakeTimeoutMs + 1) * kIncomingHandshakeTimeoutMs - 1);
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        auto serve = [&]
+        {
+            while (server.Receive())
+            {
+            }
+        };
+        LinkHolder probe(Loopback(50), server.GetBoundPort(), 1);
+        ASSERT_NE(probe.host, nullptr);
+        SeatHolder elsewhere(c.answeredFrom == kAnotherAddress ? Loopback(51) : Loopback(50),
+                             server.GetBoundPort(), 2);
+        SeatHolder& prover = c.answeredFrom == kItsSocket ? probe.handshake : elsewhere;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                prover.Service();
+            },
+            [&] { return prover.accepted > 0; }, 20000));
+        clock.Advance(c.laterMs);
+        ENetAddress to;
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = server.GetBoundPort();
+        ASSERT_NE(enet_host_connect(probe.host, &to, 2, prover.ticket ^ c.altered), nullptr);
+        enet_host_flush(probe.host);
+
+        // A control from another address, after the probe's connect: once its link is verified, the
+        // server has judged the probe's connect and sent its verification, if any.
+        LinkHolder control(Loopback(52), server.GetBoundPort(), 3);
+        ASSERT_NE(control.host, nullptr);
+        bool controlOpen = false, probeOpen = false;
+        auto events = [](ENetHost* host, bool& open)
+        {
+            ENetEvent e;
+            while (enet_host_service(host, &e, 0) > 0)
+                open |= e.type == ENET_EVENT_TYPE_CONNECT;
+        };
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                if (control.Service())
+                    events(control.host, controlOpen);
+            },
+            [&] { return controlOpen; }, 20000));
+        events(probe.host, probeOpen);
+        EXPECT_EQ(probeOpen, c.opens);
+        EXPECT_EQ(server.GetLinksUnderWay(), c.opens ? 2 : 1);
+    }
 }
 
 // A full server's refusal names the address, in the log.
