@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -345,6 +346,15 @@ private:
     ViewIDBatchAllocator m_Allocator;
     uint32_t m_LevelPrefix = 0;
     std::vector<BufferedRPC> m_RPCBuffer;
+    // What the buffer holds per player and in all (calls, bytes), kept as calls come and go, so
+    // that a call is judged in a look-up however full the buffer is.
+    struct BufferedShare
+    {
+        int calls = 0;
+        size_t bytes = 0;
+    };
+    std::map<int, BufferedShare> m_BufferedByPlayer;
+    size_t m_BufferedBytes = 0;
     struct LiveInstantiation
     {
         int player = 0;

@@ -514,18 +514,10 @@ void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const 
     {
         // A client's calls are capped in number and in bytes, its own and all clients' together; the
         // server's own calls are counted in the whole but never refused.
-        int held = 0;
-        size_t heldBytes = 0, allBytes = 0;
-        for (const BufferedRPC& b : m_RPCBuffer)
-        {
-            const size_t bytes = BufferedBytes(b);
-            allBytes += bytes;
-            if (b.player == player)
-            {
-                ++held;
-                heldBytes += bytes;
-            }
-        }
+        auto share = m_BufferedByPlayer.find(player);
+        const int held = share != m_BufferedByPlayer.end() ? share->second.calls : 0;
+        const size_t heldBytes = share != m_BufferedByPlayer.end() ? share->second.bytes : 0;
+        const size_t allBytes = m_BufferedBytes;
         const size_t bytes = BufferedBytes(entry);
         if (held >= kMaxBufferedRPCsPerPlayer)
         {
@@ -548,6 +540,10 @@ void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const 
             return;
         }
     }
+    BufferedShare& share = m_BufferedByPlayer[player];
+    ++share.calls;
+    share.bytes += BufferedBytes(entry);
+    m_BufferedBytes += BufferedBytes(entry);
     m_RPCBuffer.push_back(std::move(entry));
     NetLog(1, "Added RPC '%s' to buffer.", name.c_str());
 }
@@ -584,22 +580,33 @@ void NetworkManagerCore::RemoveRPCs(int player, const NetworkViewID& viewID, uin
 
 void NetworkManagerCore::RemoveBuffered(int player, const NetworkViewID& viewID, uint32_t groupMask)
 {
+    // One pass: the calls kept move up in their order, however many go.
     int count = 0;
-    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    auto kept = m_RPCBuffer.begin();
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end(); ++it)
     {
         const bool matches = HasGroup(groupMask, it->group) &&
                              (it->viewID == viewID || viewID == NetworkViewID::Unassigned()) &&
                              (it->player == player || player == -1);
         if (!matches)
         {
-            ++it;
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
             continue;
         }
         NetLog(1, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                ViewIDToString(it->viewID).c_str(), it->player, static_cast<int>(it->group));
-        it = m_RPCBuffer.erase(it);
+        const size_t bytes = BufferedBytes(*it);
+        auto share = m_BufferedByPlayer.find(it->player);
+        if (share != m_BufferedByPlayer.end() && --share->second.calls <= 0)
+            m_BufferedByPlayer.erase(share);
+        else if (share != m_BufferedByPlayer.end())
+            share->second.bytes -= bytes;
+        m_BufferedBytes -= bytes;
         ++count;
     }
+    m_RPCBuffer.erase(kept, m_RPCBuffer.end());
     NetLog(1, "%d RPC function were removed with RemoveRPC", count);
 }
 

@@ -442,6 +442,32 @@ TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
     EXPECT_GE(10 * kCalls - static_cast<int>(server.core.GetRPCBuffer().size()), 10 * (kCalls - 16));
     EXPECT_GT(LoggedCount("bytes of buffered RPC calls, 1048576 at most; 'Hit' was not buffered"), 0);
     EXPECT_GT(LoggedCount("The RPC buffer already holds "), 0);
+
+    // A client that removes its calls has its share back, and the whole buffer the room they took:
+    // buffering again, it holds what it held, and the buffer no more than it did.
+    auto held = [&](int player)
+    {
+        size_t bytes = 0;
+        for (const BufferedRPC& b : server.core.GetRPCBuffer())
+            bytes += b.player == player ? b.name.size() + b.payload.GetNumberOfBytesUsed() : 0;
+        return bytes;
+    };
+    const ConnectedPlayer first = server.core.GetPlayers()[0];
+    const size_t before = held(first.playerIndex);
+    const size_t size = server.core.GetRPCBuffer().size();
+    ASSERT_GT(before, 0u);
+    BitStream removal;
+    ASSERT_TRUE(WriteRemoveRPCs(removal, -1, NetworkViewID::Unassigned(), 0xFFFFFFFFu));
+    PeerPacket remove;
+    remove.data.assign(removal.GetData(), removal.GetData() + removal.GetNumberOfBytesUsed());
+    remove.sender = first.address;
+    server.core.HandlePacket(remove);
+    EXPECT_EQ(held(first.playerIndex), 0u);
+    packet.sender = first.address;
+    for (int i = 0; i < kCalls; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(held(first.playerIndex), before);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), size);
 }
 
 TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
