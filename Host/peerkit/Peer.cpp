@@ -61,8 +61,11 @@ const int kLinkStarts = 3;
 const size_t kPingsAwaited = 64;
 const uint64_t kPongWaitMs = 10000;
 // Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
-const size_t kPasswordFailureAddresses = 1024;
-const size_t kPasswordFailureNetworks = 1024;
+// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
+// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
+// before the addresses counted in neither share one record.
+const size_t kPasswordFailureAddresses = 16384;
+const size_t kPasswordFailureNetworks = 32768;
 // Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
 // behind one address joining together send about 400 datagrams; and the addresses whose credit is
 // kept at most.

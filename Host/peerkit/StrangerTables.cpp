@@ -161,14 +161,25 @@ PasswordGuard::Record* PasswordGuard::RecordFor(uint32_t address, uint64_t now, 
     scope = kAddress;
     if (Record* r = m_Addresses.Find(key))
         return r;
+    // An address without a record of its own is judged by its network's while that lasts, even
+    // once the address table has room again: a network's block holds its 30 s for all its addresses.
+    const uint32_t network = key & 0xFFFFFF00u;
+    Record* ofNetwork = m_Networks.Find(network);
+    if (!make && ofNetwork)
+    {
+        scope = kNetwork;
+        key = network;
+        return ofNetwork;
+    }
     if (m_Addresses.records.size() < m_Addresses.capacity)
         return make ? m_Addresses.Add(key, now) : nullptr;
-    key &= 0xFFFFFF00u;
+    key = network;
     scope = kNetwork;
-    if (Record* r = m_Networks.Find(key))
-        return r;
+    if (ofNetwork)
+        return ofNetwork;
     if (m_Networks.records.size() < m_Networks.capacity)
         return make ? m_Networks.Add(key, now) : nullptr;
+    // Everyone else shares one record only while both tables are full of live records.
     scope = kEveryoneElse;
     return &m_EveryoneElse;
 }

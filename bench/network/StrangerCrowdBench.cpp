@@ -421,7 +421,7 @@ void BM_StrangerCrowd(benchmark::State& state)
     // The documented bound: 1 KiB a link under way (its ENet peer included), the password records,
     // the reply credit and the log's memory of senders.
     const size_t bound = (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
-                          2048 * PasswordGuard::BytesPerEntry() + 2 * 4096 * 160) /
+                          (16384 + 32768) * PasswordGuard::BytesPerEntry() + 2 * 4096 * 160) /
                          1024;
     state.counters["within_1s"] = within;
     state.counters["joined"] = joined;

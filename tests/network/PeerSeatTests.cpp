@@ -498,7 +498,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
         },
         [&] { return done >= kCrowd; }, 120000))
         << done;
-    EXPECT_LE(server.GetPasswordRecordCount(), 2048u);
+    EXPECT_LE(server.GetPasswordRecordCount(), 16384u + 32768u);
 
     SeatHolder right(Loopback(30), server.GetBoundPort(), 2, "secret");
     ASSERT_TRUE(pumpOne(right));
@@ -509,7 +509,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     EXPECT_EQ(right.wrong, 1) << "the block was lifted";
     EXPECT_EQ(newcomer.accepted, 1);
     EXPECT_EQ(ofTheCrowd.wrong, 1);
-    EXPECT_GT(server.GetPasswordRecordCount(), 1024u + 30u); // the crowd's networks past the table
+    EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd)); // each counted alone
 
     clock.Advance(kPasswordBlockMs - 1);
     SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 5, "secret");
@@ -517,6 +517,79 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     EXPECT_EQ(stillBlocked.wrong, 1);
     clock.Advance(1);
     SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
+    ASSERT_TRUE(pumpOne(afterTheBlock));
+    EXPECT_EQ(afterTheBlock.accepted, 1);
+}
+
+// 20 000 addresses, each in a /24 of its own, make one wrong answer each within the minute: the
+// records kept for addresses and networks hold them all, so a right password from a fresh address of
+// a fresh /24 gets in, and an address blocked before the crowd stays blocked its 30 s (the tables
+// this replaced were full at about 2 050 such addresses and then refused every newcomer). The peers'
+// clock stands still, so the verdicts do not depend on how long the crowd takes.
+TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(8);
+    server.SetIncomingPassword("secret");
+    auto serve = [&]
+    {
+        while (server.Receive())
+        {
+        }
+    };
+    auto pumpOne = [&](SeatHolder& h)
+    {
+        return PumpUntil(
+            [&]
+            {
+                serve();
+                h.Service();
+            },
+            [&] { return h.verdicts > 0; }, 60000);
+    };
+    SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            serve();
+            guesser.Service();
+        },
+        [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
+    HeldPeerClock clock;
+
+    // 127.1.0.1, 127.1.1.1, ...: one address in each /24.
+    auto ownNetwork = [](int i)
+    { return "127." + std::to_string(1 + (i >> 8)) + "." + std::to_string(i & 255) + ".1"; };
+    const int kCrowd = 20000;
+    int used = 0, done = 0;
+    std::vector<std::unique_ptr<SeatHolder>> crowd;
+    for (int i = 0; i < 400; ++i)
+    {
+        crowd.emplace_back(new SeatHolder(ownNetwork(used++), server.GetBoundPort(), 100 + i, "guess-word"));
+        crowd.back()->rebind = [&] { return ownNetwork(used++); };
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            serve();
+            for (auto& h : crowd)
+                done += h->Service() ? 1 : 0;
+        },
+        [&] { return done >= kCrowd; }, 120000))
+        << done;
+    crowd.clear();
+    EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd));
+
+    SeatHolder newcomer("127.250.7.9", server.GetBoundPort(), 2, "secret");
+    ASSERT_TRUE(pumpOne(newcomer));
+    EXPECT_EQ(newcomer.accepted, 1);
+    clock.Advance(kPasswordBlockMs - 1);
+    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 3, "secret");
+    ASSERT_TRUE(pumpOne(stillBlocked));
+    EXPECT_EQ(stillBlocked.wrong, 1) << "the block was lifted";
+    clock.Advance(1);
+    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 4, "secret");
     ASSERT_TRUE(pumpOne(afterTheBlock));
     EXPECT_EQ(afterTheBlock.accepted, 1);
 }

@@ -149,3 +149,32 @@ TEST(PasswordGuard, RecordsFillAloneThenByNetworkThenTogether)
     EXPECT_EQ(guard.AddressCount(), 1u);
     EXPECT_EQ(guard.NetworkCount(), 0u);
 }
+
+// A network blocked while the address table was full stays blocked for its addresses when the table
+// has room again, until its own 30 s have passed; an address that has a record of its own is judged
+// by that one.
+TEST(PasswordGuard, ANetworksBlockOutlastsRoomInTheAddressTable)
+{
+    const uint64_t blockAt = 40000; // the address records made at 0 are forgotten within its block
+    PasswordGuard guard(2, 4);
+    bool blocked = false;
+    guard.CountWrong(htonl(0x0A000001), 0, blocked);
+    guard.CountWrong(htonl(0x0B000001), 0, blocked);
+    for (int i = 0; i < kPasswordFailuresAllowed; ++i)
+        EXPECT_EQ(guard.CountWrong(htonl(0x0C000010 + i), blockAt, blocked), PasswordGuard::kNetwork);
+    ASSERT_TRUE(blocked);
+    EXPECT_TRUE(guard.Blocked(htonl(0x0C000099), kPasswordFailureWindowMs));
+    EXPECT_EQ(guard.AddressCount(), 0u);
+    EXPECT_TRUE(guard.Blocked(htonl(0x0C000099), blockAt + kPasswordBlockMs - 1));
+    EXPECT_FALSE(guard.Blocked(htonl(0x0C000099), blockAt + kPasswordBlockMs));
+    EXPECT_FALSE(guard.Blocked(htonl(0x0D000001), kPasswordFailureWindowMs));
+
+    // An address of the blocked network that has its own record is judged by that one.
+    PasswordGuard own(2, 4);
+    own.CountWrong(htonl(0x0C000001), 0, blocked);
+    own.CountWrong(htonl(0x0B000001), 0, blocked);
+    for (int i = 0; i < kPasswordFailuresAllowed; ++i)
+        own.CountWrong(htonl(0x0C000010 + i), 0, blocked);
+    EXPECT_FALSE(own.Blocked(htonl(0x0C000001), 1));
+    EXPECT_TRUE(own.Blocked(htonl(0x0C000002), 1));
+}
