@@ -419,6 +419,7 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     m_LevelPrefix = 0;
     m_RPCBuffer.clear();
     m_BufferedByPlayer.clear();
+    m_BufferedByAddress.clear();
     m_BufferedBytes = 0;
     m_Instantiations.clear();
     m_LastSendTime = -1.0;

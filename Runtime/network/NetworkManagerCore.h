@@ -352,8 +352,12 @@ private:
     {
         int calls = 0;
         size_t bytes = 0;
+        uint32_t address = 0; // of the player, for the count per address
     };
     std::map<int, BufferedShare> m_BufferedByPlayer;
+    // Every client's calls per address (the players that left included), so that the calls of a
+    // player who left count against the share of each player after it from its address.
+    std::map<uint32_t, BufferedShare> m_BufferedByAddress;
     size_t m_BufferedBytes = 0;
     struct LiveInstantiation
     {

@@ -470,6 +470,82 @@ TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
     EXPECT_EQ(server.core.GetRPCBuffer().size(), size);
 }
 
+// A client that leaves with its share of buffered calls and rejoins from its address, again and
+// again, takes no new share: the calls of a player gone (kept until the game removes them) count
+// against each later player of its address, so the buffer keeps room for another address's calls;
+// once the game removes them, the address has its share back.
+TEST_F(ViewSession, ARejoiningClientCannotTakeTheBufferFromOthers)
+{
+    ASSERT_EQ(server.core.InitializeServer(10, 0, false), 0);
+    const NetworkViewID id = NetworkViewID::Scene(0, 1);
+    server.View(id);
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
+    args.WriteBytes(bulk.data(), bulk.size());
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    auto join = [&](const std::string& from)
+    {
+        std::unique_ptr<Session> s(new Session);
+        s->core.SetBindAddress(from);
+        EXPECT_EQ(s->core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
+        EXPECT_TRUE(PumpUntil({&server, s.get()}, [&] { return server.core.GetPlayers().size() == 1; }));
+        return s;
+    };
+    auto clientsBytes = [&]
+    {
+        size_t bytes = 0;
+        for (const BufferedRPC& b : server.core.GetRPCBuffer())
+            bytes += b.player != 0 ? b.name.size() + b.payload.GetNumberOfBytesUsed() : 0;
+        return bytes;
+    };
+    std::vector<int> gone;
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::unique_ptr<Session> again = join("127.0.0.30");
+        if (::testing::Test::HasFatalFailure() || server.core.GetPlayers().empty())
+            return;
+        const ConnectedPlayer player = server.core.GetPlayers()[0];
+        packet.sender = player.address;
+        for (int i = 0; i < 20; ++i) // 1.25 MiB
+            server.core.HandlePacket(packet);
+        gone.push_back(player.playerIndex);
+        again->core.Disconnect(200, false);
+        ASSERT_TRUE(PumpUntil({&server, again.get()}, [&] { return server.core.GetPlayers().empty(); }));
+    }
+    EXPECT_LE(clientsBytes(), kMaxBufferedRPCBytesPerPlayer);
+    EXPECT_GT(LoggedCount("and the players gone from its address already has "), 0);
+
+    // Another address's client buffers what its share holds.
+    std::unique_ptr<Session> other = join("127.0.0.31");
+    ASSERT_FALSE(server.core.GetPlayers().empty());
+    const ConnectedPlayer honest = server.core.GetPlayers()[0];
+    packet.sender = honest.address;
+    const size_t before = server.core.GetRPCBuffer().size();
+    for (int i = 0; i < 15; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), before + 15);
+    other->core.Disconnect(200, false);
+    ASSERT_TRUE(PumpUntil({&server, other.get()}, [&] { return server.core.GetPlayers().empty(); }));
+
+    // The game removes the calls of the players gone from the first address: it has its share back.
+    for (int index : gone)
+        server.core.RemoveRPCs(index, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    std::unique_ptr<Session> back = join("127.0.0.30");
+    ASSERT_FALSE(server.core.GetPlayers().empty());
+    packet.sender = server.core.GetPlayers()[0].address;
+    const size_t kept = server.core.GetRPCBuffer().size();
+    for (int i = 0; i < 15; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), kept + 15);
+}
+
 TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
 {
     Start();
