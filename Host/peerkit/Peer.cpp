@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <mutex>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <sys/random.h>
 
 #include "Host/peerkit/LogThrottle.h"
+#include "Host/peerkit/StrangerTables.h"
 #include "Host/peerkit/StringCompressor.h"
 
 namespace
@@ -23,13 +25,16 @@ namespace
 const uint8_t kInternal = 0xF0;
 // The verdict on a link that opened after its answer was accepted: u8 kInternal, u8 kVerdict, u8 id.
 const uint8_t kVerdict = 3;
+// The client names itself on its new link: u8 kInternal, u8 kIdentify, u64 guid.
+const uint8_t kIdentify = 4;
+const size_t kIdentifySize = 10;
 const size_t kNonceSize = 16;
 const size_t kMacSize = 32;
 const enet_uint32 kGoodbye = 1;
 const uint8_t kUnconnectedMagic[4] = {'V', 'P', 'K', 'P'};
 // Datagrams beside ENet: the magic, a type, then per type
 //   ping, pong: u64 time;  hello: zeros;  challenge: nonce, u64 server guid;
-//   answer: nonce, u64 client guid, mac;  verdict: nonce, u8 id.
+//   answer: nonce, u64 client guid, mac;  verdict: nonce, u8 id, u32 ticket (0 unless accepted).
 enum
 {
     kUnconnectedPing = 1,
@@ -45,16 +50,22 @@ const size_t kChallengeSize = kDatagramHeader + kNonceSize + 8;
 // A hello is as long as the challenge it gets, so the server sends no more than it receives.
 const size_t kHelloSize = kChallengeSize;
 const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
-const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1;
+const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1 + 4;
+// Tickets are nonces of their own kind: the period with this bit set.
+const uint64_t kTicketKind = 1ull << 63;
 const size_t kChannels = 2;
 const uint64_t kScanEveryMs = 20;
-// A seat may begin its ENet link this often (a client that starts over sends a new connect).
-const int kLinkStartsPerSeat = 3;
+// A client starts its link over this often at most (the handshake again, then a new connect).
+const int kLinkStarts = 3;
 // Pings awaiting their pong, and how long one waits.
 const size_t kPingsAwaited = 64;
 const uint64_t kPongWaitMs = 10000;
-// Addresses whose wrong passwords are counted at most (past it the oldest count is forgotten).
-const size_t kPasswordFailureAddresses = 1024;
+// Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
+// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
+// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
+// before the addresses counted in neither share one record.
+const size_t kPasswordFailureAddresses = 16384;
+const size_t kPasswordFailureNetworks = 32768;
 // Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
 // behind one address joining together send about 400 datagrams; and the addresses whose credit is
 // kept at most.
@@ -237,8 +248,20 @@ bool SystemAddress::FromText(const std::string& host, uint16_t port, SystemAddre
     return true;
 }
 
+namespace
+{
+std::atomic<uint64_t (*)()> g_PeerClock{nullptr};
+} // namespace
+
+void SetPeerClock(uint64_t (*clock)())
+{
+    g_PeerClock.store(clock);
+}
+
 uint64_t PeerTimeMs()
 {
+    if (uint64_t(*clock)() = g_PeerClock.load())
+        return clock();
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -248,7 +271,9 @@ std::string GuidToString(uint64_t guid)
     return std::to_string(guid);
 }
 
-Peer::Peer() : m_Throttle(new LogThrottle)
+Peer::Peer()
+    : m_Passwords(new PasswordGuard(kPasswordFailureAddresses, kPasswordFailureNetworks)),
+      m_Links(new LinksUnderWay), m_Throttle(new LogThrottle)
 {
     m_Throttle->SetBudget(kLogLinesPerPeriod);
     // Straight from the kernel: the crypto library's generator would load its configuration at
@@ -305,10 +330,15 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    m_SeatLimit = std::min(kMaxSeats, std::max(kMinSeats, 4 * slots));
-    m_SeatsPerAddress = std::max(kMinSeatsPerAddress, m_SeatLimit / 4);
-    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + m_SeatLimit), kChannels,
-                              0, 0);
+    const int links =
+        std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) - slots - kHandshakeSlots);
+    if (links < kMinLinksPerAddress)
+        return false;
+    m_Links->Clear();
+    m_Links->SetLimits(static_cast<size_t>(links),
+                       static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)), kLinkGraceMs);
+    m_Host =
+        enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + links), kChannels, 0, 0);
     if (!m_Host)
         return false;
     m_Slots = slots;
@@ -393,8 +423,8 @@ void Peer::Shutdown(int timeoutMs)
     m_Connections.clear();
     m_Queue.clear();
     m_Dials.clear();
-    m_Seats.clear();
-    m_SeatsByAddress.clear();
+    m_Links->Clear();
+    m_Passwords->Clear();
     m_Pinged.clear();
     m_ReplyCredit.clear();
     m_CreditAge.clear();
@@ -553,9 +583,14 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
             Deliver(verdict, d.target, d.guid);
             return;
         }
-        // Accepted: the link opens, and the server's verdict on it finishes the connection.
+        // Accepted: the link opens with the ticket, and the server's verdict on it finishes the
+        // connection.
+        const uint8_t* t = bytes + kDatagramHeader + kNonceSize + 1;
+        const enet_uint32 ticket = static_cast<enet_uint32>(t[0]) << 24 |
+                                   static_cast<enet_uint32>(t[1]) << 16 |
+                                   static_cast<enet_uint32>(t[2]) << 8 | t[3];
         ENetAddress address = ToEnet(d.target);
-        ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, 0);
+        ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, ticket);
         if (!peer)
         {
             Deliver(kIDConnectionAttemptFailed, d.target, d.guid);
@@ -672,6 +707,26 @@ void Peer::SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t ou
         return;
     m_Host->maximumPacketSize = m_IncomingBytes;
     m_Host->maximumWaitingData = m_WaitingBytes;
+}
+
+int Peer::GetLinkLimit() const
+{
+    return static_cast<int>(m_Links->GetCapacity());
+}
+
+int Peer::GetLinksPerAddress() const
+{
+    return static_cast<int>(m_Links->GetPerAddress());
+}
+
+int Peer::GetLinksUnderWay() const
+{
+    return static_cast<int>(m_Links->Size());
+}
+
+size_t Peer::GetPasswordRecordCount() const
+{
+    return m_Passwords->AddressCount() + m_Passwords->NetworkCount();
 }
 
 int Peer::GetConnectionCount() const
@@ -876,6 +931,14 @@ uint8_t Peer::Judge(uint64_t guid) const
     return taken >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
 }
 
+uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t period) const
+{
+    uint8_t nonce[kNonceSize];
+    NonceFor(address, period | kTicketKind, nonce);
+    return static_cast<uint32_t>(nonce[0]) << 24 | static_cast<uint32_t>(nonce[1]) << 16 |
+           static_cast<uint32_t>(nonce[2]) << 8 | nonce[3];
+}
+
 void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
 {
     const uint8_t* nonce = bytes + kDatagramHeader;
@@ -891,142 +954,86 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
         AnswerHello(from);
         return;
     }
+    // Nothing is kept for an answer: a repeated one is judged again.
     uint8_t verdict = kIDConnectionRequestAccepted;
-    auto seated = m_Seats.find(from);
-    if (seated == m_Seats.end() || seated->second.guid != guid)
+    if (!m_IncomingKey.empty())
     {
-        if (!m_IncomingKey.empty())
+        uint8_t expected[kMacSize];
+        Mac(m_IncomingKey, nonce, guid, expected);
+        // A blocked address is answered as wrong whatever it sends, so guessing gains nothing.
+        if (PasswordBlocked(from.binaryAddress, now))
+            verdict = kIDInvalidPassword;
+        else if (CRYPTO_memcmp(expected, nonce + kNonceSize + 8, kMacSize) != 0)
         {
-            uint8_t expected[kMacSize];
-            Mac(m_IncomingKey, nonce, guid, expected);
-            // A blocked address is answered as wrong whatever it sends, so guessing gains nothing.
-            if (PasswordBlocked(from.binaryAddress, now))
-                verdict = kIDInvalidPassword;
-            else if (CRYPTO_memcmp(expected, nonce + kNonceSize + 8, kMacSize) != 0)
-            {
-                verdict = kIDInvalidPassword;
-                CountWrongPassword(from, now);
-            }
+            verdict = kIDInvalidPassword;
+            CountWrongPassword(from, now);
         }
-        if (seated != m_Seats.end())
-            EraseSeat(seated, true);
-        // Only players hold slots: a server full of them says so at once, seats are never counted.
-        if (verdict == kIDConnectionRequestAccepted)
-            verdict = Judge(guid);
-        if (verdict == kIDNoFreeIncomingConnections)
-            NoteFull(from);
-        if (verdict == kIDConnectionRequestAccepted && !TakeSeat(from, guid, now))
-            return;
     }
-    // A repeated answer of a seated address gets its verdict again.
-    uint8_t reply[kAnswerVerdictSize];
+    // Only players hold slots: a server full of them says so at once.
+    if (verdict == kIDConnectionRequestAccepted)
+        verdict = Judge(guid);
+    if (verdict == kIDNoFreeIncomingConnections)
+        NoteFull(from);
+    uint8_t reply[kAnswerVerdictSize] = {};
     std::memcpy(reply, kUnconnectedMagic, 4);
     reply[4] = kAnswerVerdict;
     std::memcpy(reply + kDatagramHeader, nonce, kNonceSize);
     reply[kDatagramHeader + kNonceSize] = verdict;
+    if (verdict == kIDConnectionRequestAccepted)
+    {
+        const uint32_t ticket = TicketFor(from, period);
+        for (int i = 0; i < 4; ++i)
+            reply[kDatagramHeader + kNonceSize + 1 + i] = static_cast<uint8_t>(ticket >> (24 - 8 * i));
+    }
     SendUnconnected(from, reply, sizeof reply);
 }
 
-bool Peer::TakeSeat(const SystemAddress& from, uint64_t guid, uint64_t now)
-{
-    const int held = m_SeatsByAddress.count(from.binaryAddress) ? m_SeatsByAddress[from.binaryAddress] : 0;
-    SystemAddress address;
-    address.binaryAddress = from.binaryAddress;
-    if (held >= m_SeatsPerAddress)
-    {
-        Note(address, "answers left unanswered (seats per address)",
-             "Left an answer from " + from.ToString() + " unanswered: its address holds " +
-                 std::to_string(held) + " seats, the most one address may hold");
-        return false;
-    }
-    if (static_cast<int>(m_Seats.size()) >= m_SeatLimit)
-    {
-        // Room for newcomers: the oldest seat of the address holding most goes, if it holds more.
-        int most = 0;
-        for (const auto& entry : m_SeatsByAddress)
-            most = std::max(most, entry.second);
-        if (most <= held)
-        {
-            Note(address, "answers left unanswered (seats full)",
-                 "Left an answer from " + from.ToString() + " unanswered: all " +
-                     std::to_string(m_SeatLimit) +
-                     " seats are held, by addresses holding no more than its own");
-            return false;
-        }
-        auto oldest = m_Seats.end();
-        for (auto it = m_Seats.begin(); it != m_Seats.end(); ++it)
-            if (m_SeatsByAddress[it->first.binaryAddress] == most &&
-                (oldest == m_Seats.end() || it->second.answered < oldest->second.answered))
-                oldest = it;
-        SystemAddress owner;
-        owner.binaryAddress = oldest->first.binaryAddress;
-        Note(owner, "seats given up to newcomers",
-             "Gave up the seat of " + oldest->first.ToString() + " to " + from.ToString() + ": all " +
-                 std::to_string(m_SeatLimit) + " seats are held and its address holds " +
-                 std::to_string(most));
-        EraseSeat(oldest, true);
-    }
-    Seat& seat = m_Seats[from];
-    seat.guid = guid;
-    seat.answered = now;
-    seat.until = now + kIncomingHandshakeTimeoutMs;
-    ++m_SeatsByAddress[from.binaryAddress];
-    return true;
-}
-
-void Peer::EraseSeat(std::map<SystemAddress, Seat>::iterator seat, bool dropLink)
-{
-    auto count = m_SeatsByAddress.find(seat->first.binaryAddress);
-    if (count != m_SeatsByAddress.end() && --count->second <= 0)
-        m_SeatsByAddress.erase(count);
-    const SystemAddress address = seat->first;
-    const bool linked = seat->second.linkStarts > 0;
-    m_Seats.erase(seat);
-    if (dropLink && linked)
-        ResetHalfOpen(address);
-}
-
-void Peer::ResetHalfOpen(const SystemAddress& address)
+void Peer::DropUnderWay(const SystemAddress& address)
 {
     const ENetAddress a = ToEnet(address);
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
-        if (p->state != ENET_PEER_STATE_DISCONNECTED && p->address.host == a.host &&
-            p->address.port == a.port && m_Connections.find(p) == m_Connections.end())
+        if (p->state == ENET_PEER_STATE_DISCONNECTED || p->address.host != a.host ||
+            p->address.port != a.port)
+            continue;
+        auto found = m_Connections.find(p);
+        if (found == m_Connections.end())
             enet_peer_reset(p);
+        else if (!found->second->outgoing && !found->second->accepted && !found->second->rejected)
+        {
+            enet_peer_reset(p);
+            m_Connections.erase(found);
+        }
     }
 }
 
-void Peer::ForgetSeats(uint64_t now)
+void Peer::ScanLinks(uint64_t now)
 {
-    // Links under way: ENet peers with no connection of ours yet. One without a seat goes.
+    // Links under way: ENet peers with no connection of ours yet, and links whose client has not
+    // named itself. One the table does not hold goes.
     for (size_t i = 0; i < m_Host->peerCount; ++i)
     {
         ENetPeer* p = &m_Host->peers[i];
-        if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE ||
-            m_Connections.find(p) != m_Connections.end())
+        if (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE)
             continue;
-        auto seat = m_Seats.find(FromEnet(p->address));
-        if (seat == m_Seats.end())
+        auto found = m_Connections.find(p);
+        if (found != m_Connections.end() &&
+            (found->second->outgoing || found->second->accepted || found->second->rejected))
+            continue;
+        const SystemAddress address = FromEnet(p->address);
+        if (m_Links->Has(address))
+            m_Links->Seen(address, now);
+        else if (found == m_Connections.end())
             enet_peer_reset(p);
-        else
-            seat->second.linkSeen = now;
     }
-    // A seat lasts its time, or while its link is under way up to the ENet time-out.
-    for (auto it = m_Seats.begin(); it != m_Seats.end();)
-    {
-        const Seat& seat = it->second;
-        const bool underWay =
-            seat.linkSeen == now && now - seat.answered < static_cast<uint64_t>(kSeatLinkMs);
-        auto next = std::next(it);
-        if (now >= seat.until && !underWay)
-            EraseSeat(it, true);
-        it = next;
-    }
+    std::vector<SystemAddress> dropped;
+    m_Links->Sweep(now, kLinkHeldMs, dropped);
+    for (const SystemAddress& address : dropped)
+        DropUnderWay(address);
 }
 
-bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from)
+bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddress& from)
 {
     // Only a datagram for no peer yet can make ENet open a connection.
     if (length < 2)
@@ -1034,10 +1041,7 @@ bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddre
     const uint16_t peerID = static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
     if ((peerID & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
         return false;
-    auto seat = m_Seats.find(from);
-    if (seat == m_Seats.end())
-        return true;
-    // The connect command and its id: one link at a time per seat, a few in all.
+    // The connect command, its id and its ticket.
     if ((peerID & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
         return true;
     const size_t header = (peerID & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0
@@ -1046,64 +1050,64 @@ bool Peer::RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddre
     if (length < header + sizeof(ENetProtocolConnect) ||
         (bytes[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
         return true;
-    uint32_t connectID = 0;
+    uint32_t connectID = 0, ticket = 0;
     std::memcpy(&connectID, bytes + header + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
-    Seat& s = seat->second;
-    if (s.linkStarts > 0 && connectID == s.connectID)
-        return true; // a repeat of the connect ENet already holds
-    if (s.linkStarts >= kLinkStartsPerSeat)
+    std::memcpy(&ticket, bytes + header + offsetof(ENetProtocolConnect, data), sizeof ticket);
+    ticket = ntohl(ticket);
+    const uint64_t now = PeerTimeMs();
+    const uint64_t period = now / kIncomingHandshakeTimeoutMs;
+    if (ticket != TicketFor(from, period) && ticket != TicketFor(from, period - 1))
         return true;
-    if (s.linkStarts > 0)
-        ResetHalfOpen(from);
-    ++s.linkStarts;
-    s.connectID = connectID;
-    return false;
+    std::vector<SystemAddress> dropped;
+    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, dropped);
+    for (const SystemAddress& address : dropped)
+        DropUnderWay(address);
+    SystemAddress whole;
+    whole.binaryAddress = from.binaryAddress;
+    if (outcome == LinksUnderWay::kRefusedAddress)
+        Note(whole, "connects left unanswered (links per address)",
+             "Left a connect from " + from.ToString() + " unanswered: its address holds " +
+                 std::to_string(m_Links->GetPerAddress()) +
+                 " links under way, the most one address may hold");
+    else if (outcome == LinksUnderWay::kRefusedFull)
+        Note(whole, "connects left unanswered (links under way full)",
+             "Left a connect from " + from.ToString() + " unanswered: all " +
+                 std::to_string(m_Links->GetCapacity()) + " links under way are within their first " +
+                 std::to_string(kLinkGraceMs) + " ms");
+    return outcome == LinksUnderWay::kRefusedAddress || outcome == LinksUnderWay::kRefusedFull;
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
 {
-    auto found = m_PasswordFailures.find(address);
-    return found != m_PasswordFailures.end() && now < found->second.blockedUntil;
+    return m_Passwords->Blocked(address, now);
 }
 
 void Peer::CountWrongPassword(const SystemAddress& address, uint64_t now)
 {
-    // Addresses whose window and block have passed are forgotten.
-    for (auto it = m_PasswordFailures.begin(); it != m_PasswordFailures.end();)
-        it = now >= it->second.blockedUntil && now - it->second.windowStart >= kPasswordFailureWindowMs
-                 ? m_PasswordFailures.erase(it)
-                 : std::next(it);
-    if (m_PasswordFailures.size() >= kPasswordFailureAddresses &&
-        !m_PasswordFailures.count(address.binaryAddress))
-        m_PasswordFailures.erase(
-            std::min_element(m_PasswordFailures.begin(), m_PasswordFailures.end(),
-                             [](const std::pair<const uint32_t, PasswordFailures>& a,
-                                const std::pair<const uint32_t, PasswordFailures>& b)
-                             {
-                                 return std::max(a.second.windowStart, a.second.blockedUntil) <
-                                        std::max(b.second.windowStart, b.second.blockedUntil);
-                             }));
-    PasswordFailures& f = m_PasswordFailures[address.binaryAddress];
-    if (f.count == 0 || now - f.windowStart >= kPasswordFailureWindowMs)
-    {
-        f.count = 0;
-        f.windowStart = now;
-    }
-    ++f.count;
+    bool blocked = false;
+    const PasswordGuard::Scope scope = m_Passwords->CountWrong(address.binaryAddress, now, blocked);
     Note(address, "connections refused (wrong password)",
          "Refused the connection from " + address.ToString() + ": wrong password");
-    if (f.count >= kPasswordFailuresAllowed)
+    if (!blocked)
+        return;
+    SystemAddress whole;
+    whole.binaryAddress = address.binaryAddress;
+    std::string who = address.ToString(false);
+    if (scope == PasswordGuard::kNetwork)
     {
-        f.blockedUntil = now + kPasswordBlockMs;
-        f.count = 0;
-        f.windowStart = now;
-        SystemAddress whole;
-        whole.binaryAddress = address.binaryAddress;
-        Note(whole, "addresses refused (wrong passwords)",
-             "Refusing connections from " + address.ToString(false) + " for " +
-                 std::to_string(kPasswordBlockMs / 1000) + " s after " +
-                 std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
+        SystemAddress network;
+        network.binaryAddress = htonl(ntohl(address.binaryAddress) & 0xFFFFFF00u);
+        whole = network;
+        who = "addresses of " + network.ToString(false) + "/24 not counted alone";
     }
+    else if (scope == PasswordGuard::kEveryoneElse)
+    {
+        whole = SystemAddress();
+        who = "addresses counted neither alone nor by network";
+    }
+    Note(whole, "addresses refused (wrong passwords)",
+         "Refusing connections from " + who + " for " + std::to_string(kPasswordBlockMs / 1000) +
+             " s after " + std::to_string(kPasswordFailuresAllowed) + " wrong passwords");
 }
 
 void Peer::DropStalledHandshakes()
@@ -1160,11 +1164,11 @@ void Peer::Service(int timeoutMs)
     const uint64_t now = PeerTimeMs();
     ServiceDials(now);
     m_Throttle->Flush(now, m_Log);
-    // The scans of every link and seat, a few times a second rather than at every datagram.
+    // The scans of every link, a few times a second rather than at every datagram.
     if (now - m_LastScan < kScanEveryMs)
         return;
     m_LastScan = now;
-    ForgetSeats(now);
+    ScanLinks(now);
     DropStalledHandshakes();
 }
 
@@ -1177,11 +1181,22 @@ void Peer::HandleEvent(void* raw)
     case ENET_EVENT_TYPE_CONNECT:
     {
         if (found != m_Connections.end())
+        {
+            // Our link is open: we name ourselves, and wait for the server's verdict.
+            Connection& c = *found->second;
+            if (c.outgoing && !c.accepted && !c.rejected)
+            {
+                uint8_t identify[kIdentifySize] = {kInternal, kIdentify};
+                PutU64(identify + 2, m_Guid);
+                enet_peer_send(event.peer, 0,
+                               enet_packet_create(identify, sizeof identify, ENET_PACKET_FLAG_RELIABLE));
+            }
             break;
-        // An incoming link: only an address whose answer was accepted gets this far.
+        }
+        // An incoming link: only a connect with a ticket of ours gets this far. It stays among the
+        // links under way until its client names itself.
         const SystemAddress from = FromEnet(event.peer->address);
-        auto seat = m_Seats.find(from);
-        if (seat == m_Seats.end())
+        if (!m_Links->Has(from))
         {
             enet_peer_disconnect_now(event.peer, 0);
             break;
@@ -1189,37 +1204,7 @@ void Peer::HandleEvent(void* raw)
         std::unique_ptr<Connection> c(new Connection);
         c->peer = event.peer;
         c->address = from;
-        c->guid = seat->second.guid;
-        EraseSeat(seat, false);
-        // The slots are judged now that the link is open.
-        const uint8_t verdict = Judge(c->guid);
-        if (verdict == kIDNoFreeIncomingConnections)
-            NoteFull(from);
-        if (verdict != kIDConnectionRequestAccepted)
-        {
-            // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
-            // and its client, starting over, hears it by datagram.
-            int refused = 0;
-            for (const auto& entry : m_Connections)
-                refused += entry.second->rejected && !entry.second->outgoing;
-            if (refused >= kHandshakeSlots)
-            {
-                enet_peer_disconnect_now(event.peer, 0);
-                break;
-            }
-        }
-        const uint8_t reply[3] = {kInternal, kVerdict, verdict};
-        enet_peer_send(event.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
-        if (verdict == kIDConnectionRequestAccepted)
-        {
-            c->accepted = true;
-            Deliver(kIDNewIncomingConnection, c->address, c->guid);
-        }
-        else
-        {
-            c->rejected = true;
-            enet_peer_disconnect_later(event.peer, 0);
-        }
+        c->deadline = PeerTimeMs() + kIncomingHandshakeTimeoutMs;
         m_Connections[event.peer] = std::move(c);
         break;
     }
@@ -1229,11 +1214,12 @@ void Peer::HandleEvent(void* raw)
             break;
         std::unique_ptr<Connection> c = std::move(found->second);
         m_Connections.erase(found);
+        if (!c->outgoing && !c->accepted && !c->rejected)
+            m_Links->Erase(c->address);
         if (c->accepted)
             Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
                     c->guid);
-        else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline &&
-                 c->restarts < kLinkStartsPerSeat - 1)
+        else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)
             Deliver(kIDConnectionAttemptFailed, c->address, c->guid);
@@ -1276,7 +1262,13 @@ void Peer::HandleEvent(void* raw)
 
 void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
 {
-    if (length != 3 || bytes[1] != kVerdict || !c.outgoing || c.accepted || c.rejected)
+    if (!c.outgoing)
+    {
+        if (length == kIdentifySize && bytes[1] == kIdentify && !c.accepted && !c.rejected && c.guid == 0)
+            JudgeLink(c, GetU64(bytes + 2));
+        return;
+    }
+    if (length != 3 || bytes[1] != kVerdict || c.accepted || c.rejected)
         return;
     const uint8_t verdict = bytes[2];
     if (verdict == kIDConnectionRequestAccepted)
@@ -1288,6 +1280,43 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
     Deliver(verdict, c.address, c.guid);
 }
 
+void Peer::JudgeLink(Connection& c, uint64_t guid)
+{
+    m_Links->Erase(c.address);
+    c.guid = guid;
+    // The slots are judged now that the link is open.
+    const uint8_t verdict = Judge(guid);
+    if (verdict == kIDNoFreeIncomingConnections)
+        NoteFull(c.address);
+    if (verdict != kIDConnectionRequestAccepted)
+    {
+        // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
+        // and its client, starting over, hears it by datagram.
+        int refused = 0;
+        for (const auto& entry : m_Connections)
+            refused += entry.second->rejected && !entry.second->outgoing;
+        if (refused >= kHandshakeSlots)
+        {
+            ENetPeer* peer = c.peer;
+            enet_peer_disconnect_now(peer, 0);
+            m_Connections.erase(peer);
+            return;
+        }
+    }
+    const uint8_t reply[3] = {kInternal, kVerdict, verdict};
+    enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
+    if (verdict == kIDConnectionRequestAccepted)
+    {
+        c.accepted = true;
+        Deliver(kIDNewIncomingConnection, c.address, c.guid);
+    }
+    else
+    {
+        c.rejected = true;
+        enet_peer_disconnect_later(c.peer, 0);
+    }
+}
+
 int Peer::Intercept(ENetHost* host, ENetEvent* event)
 {
     (void)event;
@@ -1297,7 +1326,7 @@ int Peer::Intercept(ENetHost* host, ENetEvent* event)
     const SystemAddress from = FromEnet(host->receivedAddress);
     if (host->receivedDataLength < kDatagramHeader ||
         std::memcmp(host->receivedData, kUnconnectedMagic, 4) != 0)
-        return peer->RefuseUnseated(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
+        return peer->RefuseUnproven(host->receivedData, host->receivedDataLength, from) ? 1 : 0;
     peer->DeliverUnconnected(host->receivedData, host->receivedDataLength, from);
     return 1;
 }

@@ -3,9 +3,12 @@
 // after our handshake, which runs in plain datagrams beside ENet: the client says hello, the server
 // sends a nonce derived from a secret and the client's address (it keeps nothing), the client answers
 // with its guid and an HMAC-SHA-256 of the nonce keyed with a digest of the password, the server
-// replies with a verdict. Only an address whose answer was accepted may then open an ENet link, so a
-// link that never answers costs the server no connection at all. Passwords are kept only as digests
-// and never leave the process. Unconnected ping/pong travel on the same socket.
+// replies with a verdict and, when it accepts, a ticket derived from the same secret, the address and
+// the port (it keeps nothing). The client's ENet connect carries the ticket, and only such a connect
+// opens an ENet link, so the server holds nothing for an address before it has proved, by a round
+// trip, that it receives there. On the link, the client names itself and the server judges its
+// slots. Passwords are kept only as digests and never leave the process. Unconnected ping/pong travel
+// on the same socket.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -90,21 +93,28 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An accepted answer seats its address and port: it may open the ENet link within this, and keeps
-// its seat while that link's own handshake is under way. Seats are a pool of their own: they hold no
-// player slot, which is judged when the link opens. Nonces are valid for one to two such periods.
+// An accepted answer is given a ticket for its address and port, valid for one to two such periods,
+// which its ENet connect carries: the server keeps nothing for an answer, and only a connect with a
+// ticket of ours opens an ENet link. A link then holds its place among the links under way until its
+// client has named itself on it (or this time has passed); the slots are judged then. Nonces are
+// valid as long as tickets.
 const int kIncomingHandshakeTimeoutMs = 5000;
-// The longest a seat is kept for a link under way (the server side's ENet time-out).
-const int kSeatLinkMs = 30000;
+// The longest a link is held under way (a half-open ENet link that never finishes goes sooner when
+// the table is full).
+const int kLinkHeldMs = 10000;
 // Connections beyond the slots asked for, for refused links still saying goodbye.
 const int kHandshakeSlots = 16;
-// The seat pool of a peer of N slots: 4 N seats, at least 256 and at most 1024, a quarter of them (at
-// least 16) per address. Every seat may have an ENet link under way, so the ENet host holds that many
-// peers beyond the slots. A full pool still seats an address holding fewer seats than the address
-// holding most, by giving up that address's oldest seat.
-const int kMinSeats = 256;
-const int kMaxSeats = 1024;
-const int kMinSeatsPerAddress = 16;
+// The links under way a server holds at most (its ENet host holds that many peers beyond the slots,
+// within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
+// address. A full table gives up its oldest link once that link has had kLinkGraceMs, twice the
+// round trip of a slow honest client; while every link is younger (a crowd opening more than about
+// 20 000 proven links a second), a newcomer's connect is left unanswered and ENet resends it. A
+// crowd opening R links a second gives each about kLinksUnderWay / R s, so a client whose round trip
+// is longer loses its link before naming itself (see docs/architecture.md). A link
+// holds at most about 1 KiB (see docs/architecture.md).
+const int kLinksUnderWay = 4064;
+const int kMinLinksPerAddress = 16;
+const int kLinkGraceMs = 200;
 // The time one service of the socket may take before it leaves the rest for the next frame: half a
 // 60-per-second frame (16.7 ms), so that a flood slows the frame but never holds it, while a server
 // still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
@@ -129,7 +139,10 @@ const int kPasswordFailuresAllowed = 5;
 const int kPasswordFailureWindowMs = 60000;
 const int kPasswordBlockMs = 30000;
 
+// The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
+// test holds so that what it checks never depends on how fast the machine runs.
 uint64_t PeerTimeMs();
+void SetPeerClock(uint64_t (*clock)());
 std::string GuidToString(uint64_t guid);
 
 class Peer
@@ -203,10 +216,12 @@ public:
     int GetPeersInUse() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
-    // The seat pool (see kMinSeats): seats in all, seats one address may hold, seats held now.
-    int GetSeatLimit() const { return m_SeatLimit; }
-    int GetSeatsPerAddress() const { return m_SeatsPerAddress; }
-    int GetSeatCount() const { return static_cast<int>(m_Seats.size()); }
+    // The links under way (see kLinksUnderWay): in all, per address, held now.
+    int GetLinkLimit() const;
+    int GetLinksPerAddress() const;
+    int GetLinksUnderWay() const;
+    // Addresses and networks whose wrong passwords are counted (see PasswordGuard).
+    size_t GetPasswordRecordCount() const;
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
     bool WaitForTraffic(int timeoutMs);
 
@@ -221,7 +236,7 @@ public:
              bool timestamp, uint64_t time, const BitStream* prefix);
 
     void SetHandshakeTimeout(int ms) { m_HandshakeTimeoutMs = ms; }
-    // Receives the peer's own log lines (a dropped half-open link, a refused password or seat), each
+    // Receives the peer's own log lines (a dropped half-open link, a refused password or link), each
     // kind once per sender and at most a few per period in all, the rest counted; none by default.
     void SetLogHook(std::function<void(const std::string& line)> hook) { m_Log = std::move(hook); }
 
@@ -245,24 +260,25 @@ private:
     void SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t length);
     void AnswerHello(const SystemAddress& from);
     void JudgeAnswer(const uint8_t* bytes, const SystemAddress& from);
-    // The verdict on a guid for the player slots left (seats hold none).
+    // The verdict on a guid for the player slots left (links under way hold none).
     uint8_t Judge(uint64_t guid) const;
     void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
     struct Dial;
-    struct Seat;
     void SendDial(const Dial& d);
     void ServiceDials(uint64_t now);
-    void ForgetSeats(uint64_t now);
-    // Seats the address and port; false (the answer goes unanswered, so the client answers again)
-    // when its address holds its share or the pool is full of addresses holding no more than it.
-    bool TakeSeat(const SystemAddress& from, uint64_t guid, uint64_t now);
-    // Frees a seat; with dropLink, the ENet link it began and never finished goes with it.
-    void EraseSeat(std::map<SystemAddress, Seat>::iterator seat, bool dropLink);
-    void ResetHalfOpen(const SystemAddress& address);
-    // True when a datagram that may open an ENet link is refused: from an address without a seat,
-    // not a connect, or a second link of one seat.
-    bool RefuseUnseated(const uint8_t* bytes, size_t length, const SystemAddress& from);
+    // The ticket of an accepted answer from the address and port, for a time period.
+    uint32_t TicketFor(const SystemAddress& address, uint64_t period) const;
+    // Marks the links under way that ENet still holds, and lets the rest go.
+    void ScanLinks(uint64_t now);
+    // Ends the link of the address and port that has not been judged yet (ENet's half-open peer, or
+    // a link whose client has not named itself).
+    void DropUnderWay(const SystemAddress& address);
+    // True when a datagram that may open an ENet link is refused: not a connect, a connect without a
+    // ticket of ours, or one the links under way have no room for.
+    bool RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddress& from);
+    // The client named itself on its link: the slots are judged.
+    void JudgeLink(Connection& c, uint64_t guid);
     // Takes a reply from the address's credit; false (the datagram is dropped) without.
     bool SpendReply(const SystemAddress& from);
     // A line through the throttle (see LogThrottle).
@@ -283,6 +299,7 @@ private:
         std::vector<uint8_t> key;
         bool answered = false; // a challenge came and is being answered
         uint8_t nonce[16] = {};
+        uint32_t ticket = 0;
         uint64_t guid = 0;
         uint64_t nextSend = 0;
         uint64_t deadline = 0;
@@ -293,24 +310,6 @@ private:
         uint64_t helloSince = 0; // the first hello of this try
         int restarts = 0;
     };
-    // An address and port whose answer was accepted and that may open its ENet link until `until`.
-    struct Seat
-    {
-        uint64_t guid = 0;
-        uint64_t answered = 0;
-        uint64_t until = 0;
-        uint32_t connectID = 0; // of the ENet link it began
-        int linkStarts = 0;
-        uint64_t linkSeen = 0; // the last scan that found its link under way
-    };
-
-    struct PasswordFailures
-    {
-        int count = 0;
-        uint64_t windowStart = 0;
-        uint64_t blockedUntil = 0;
-    };
-
     struct _ENetHost* m_Host = nullptr;
     uint64_t m_Guid = 0;
     int m_MaxIncoming = 0;
@@ -322,12 +321,9 @@ private:
     std::function<void(const std::string& line)> m_Log;
     int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
     int m_Slots = 0;
-    std::map<uint32_t, PasswordFailures> m_PasswordFailures;
+    std::unique_ptr<class PasswordGuard> m_Passwords;
     std::vector<Dial> m_Dials;
-    std::map<SystemAddress, Seat> m_Seats;
-    std::map<uint32_t, int> m_SeatsByAddress;
-    int m_SeatLimit = 0;
-    int m_SeatsPerAddress = 0;
+    std::unique_ptr<class LinksUnderWay> m_Links;
     int m_ServiceBudgetMs = kServiceBudgetMs;
     size_t m_IncomingBytes = kMessageBytes;
     size_t m_WaitingBytes = kWaitingBytesPerLink;

@@ -418,6 +418,9 @@ void NetworkManagerCore::Disconnect(int timeoutMs, bool resetSecurity)
     m_InitIndices.clear();
     m_LevelPrefix = 0;
     m_RPCBuffer.clear();
+    m_BufferedByPlayer.clear();
+    m_BufferedByAddress.clear();
+    m_BufferedBytes = 0;
     m_Instantiations.clear();
     m_LastSendTime = -1.0;
     for (NetworkViewBase* view : m_AllViews)

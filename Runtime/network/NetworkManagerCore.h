@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,6 +54,10 @@ const uint32_t kViewIDBatchSize = 50;
 // What one client may hold on the server: view-id batches, and calls in the RPC buffer.
 const int kMaxBatchesPerPlayer = 256;
 const int kMaxBufferedRPCsPerPlayer = 4096;
+// The bytes of buffered calls (name, arguments and the entry) a client may hold, and the buffer
+// holds from all clients together; every newcomer is sent the whole buffer.
+const size_t kMaxBufferedRPCBytesPerPlayer = 1u << 20;
+const size_t kMaxBufferedRPCBytes = 8u << 20;
 // Network instantiated objects of one client alive on the server at a time.
 const int kMaxInstantiationsPerPlayer = 1024;
 
@@ -341,6 +346,19 @@ private:
     ViewIDBatchAllocator m_Allocator;
     uint32_t m_LevelPrefix = 0;
     std::vector<BufferedRPC> m_RPCBuffer;
+    // What the buffer holds per player and in all (calls, bytes), kept as calls come and go, so
+    // that a call is judged in a look-up however full the buffer is.
+    struct BufferedShare
+    {
+        int calls = 0;
+        size_t bytes = 0;
+        uint32_t address = 0; // of the player, for the count per address
+    };
+    std::map<int, BufferedShare> m_BufferedByPlayer;
+    // Every client's calls per address (the players that left included), so that the calls of a
+    // player who left count against the share of each player after it from its address.
+    std::map<uint32_t, BufferedShare> m_BufferedByAddress;
+    size_t m_BufferedBytes = 0;
     struct LiveInstantiation
     {
         int player = 0;

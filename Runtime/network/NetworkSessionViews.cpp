@@ -493,27 +493,87 @@ void NetworkManagerCore::ReceiveRPC(const std::string& name, BitStream& payload,
     view->InvokeRPC(name, payload, info);
 }
 
+namespace
+{
+size_t BufferedBytes(const BufferedRPC& b)
+{
+    return sizeof(BufferedRPC) + b.name.size() + b.payload.GetNumberOfBytesUsed();
+}
+} // namespace
+
 void NetworkManagerCore::AddToBuffer(const std::string& name, int player, const NetworkViewID& viewID,
                                      uint32_t group, const BitStream& stream)
 {
-    if (player != m_PlayerIndex)
-    {
-        int held = 0;
-        for (const BufferedRPC& b : m_RPCBuffer)
-            held += b.player == player ? 1 : 0;
-        if (held >= kMaxBufferedRPCsPerPlayer)
-        {
-            NetError("Player %d already has %d buffered RPC calls; '%s' was not buffered", player,
-                     kMaxBufferedRPCsPerPlayer, name.c_str());
-            return;
-        }
-    }
     BufferedRPC entry;
     entry.name = name;
     entry.viewID = viewID;
     entry.player = player;
     entry.group = group;
     entry.payload = stream;
+    const size_t bytes = BufferedBytes(entry);
+    uint32_t address = 0;
+    if (player != m_PlayerIndex)
+    {
+        // A client's calls are capped in number and in bytes, its own and all clients' together; the
+        // server's own calls are counted in the whole but never refused. The calls left by players
+        // who have gone (kept until the game removes them) count against the share of every later
+        // player from the same address, so a client that rejoins cannot take one share each time.
+        const ConnectedPlayer* from = FindPlayerEntry(player);
+        address = from ? from->address.binaryAddress : 0;
+        auto share = m_BufferedByPlayer.find(player);
+        const int own = share != m_BufferedByPlayer.end() ? share->second.calls : 0;
+        const size_t ownBytes = share != m_BufferedByPlayer.end() ? share->second.bytes : 0;
+        int left = 0;
+        size_t leftBytes = 0;
+        auto ofAddress = m_BufferedByAddress.find(address);
+        if (ofAddress != m_BufferedByAddress.end())
+        {
+            // What the address holds less what its players still here hold.
+            left = ofAddress->second.calls;
+            leftBytes = ofAddress->second.bytes;
+            for (const ConnectedPlayer& p : m_Players)
+            {
+                auto live = p.address.binaryAddress == address ? m_BufferedByPlayer.find(p.playerIndex)
+                                                               : m_BufferedByPlayer.end();
+                if (live == m_BufferedByPlayer.end())
+                    continue;
+                left -= live->second.calls;
+                leftBytes -= live->second.bytes;
+            }
+        }
+        const int held = own + left;
+        const size_t heldBytes = ownBytes + leftBytes;
+        const size_t allBytes = m_BufferedBytes;
+        const char* whose = left > 0 ? " and the players gone from its address" : "";
+        if (held >= kMaxBufferedRPCsPerPlayer)
+        {
+            NetError("Player %d%s already has %d buffered RPC calls; '%s' was not buffered", player, whose,
+                     held, name.c_str());
+            return;
+        }
+        if (heldBytes + bytes > kMaxBufferedRPCBytesPerPlayer)
+        {
+            NetError(
+                "Player %d%s already has %zu bytes of buffered RPC calls, %zu at most; '%s' was not buffered",
+                player, whose, heldBytes, kMaxBufferedRPCBytesPerPlayer, name.c_str());
+            return;
+        }
+        if (allBytes + bytes > kMaxBufferedRPCBytes)
+        {
+            NetError(
+                "The RPC buffer already holds %zu bytes, %zu at most; '%s' from player %d was not buffered",
+                allBytes, kMaxBufferedRPCBytes, name.c_str(), player);
+            return;
+        }
+        BufferedShare& whole = m_BufferedByAddress[address];
+        ++whole.calls;
+        whole.bytes += bytes;
+    }
+    BufferedShare& share = m_BufferedByPlayer[player];
+    ++share.calls;
+    share.bytes += bytes;
+    share.address = address;
+    m_BufferedBytes += bytes;
     m_RPCBuffer.push_back(std::move(entry));
     NetLog(1, "Added RPC '%s' to buffer.", name.c_str());
 }
@@ -550,22 +610,44 @@ void NetworkManagerCore::RemoveRPCs(int player, const NetworkViewID& viewID, uin
 
 void NetworkManagerCore::RemoveBuffered(int player, const NetworkViewID& viewID, uint32_t groupMask)
 {
+    // One pass: the calls kept move up in their order, however many go.
     int count = 0;
-    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end();)
+    auto kept = m_RPCBuffer.begin();
+    for (auto it = m_RPCBuffer.begin(); it != m_RPCBuffer.end(); ++it)
     {
         const bool matches = HasGroup(groupMask, it->group) &&
                              (it->viewID == viewID || viewID == NetworkViewID::Unassigned()) &&
                              (it->player == player || player == -1);
         if (!matches)
         {
-            ++it;
+            if (kept != it)
+                *kept = std::move(*it);
+            ++kept;
             continue;
         }
         NetLog(1, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", it->name.c_str(),
                ViewIDToString(it->viewID).c_str(), it->player, static_cast<int>(it->group));
-        it = m_RPCBuffer.erase(it);
+        const size_t bytes = BufferedBytes(*it);
+        auto share = m_BufferedByPlayer.find(it->player);
+        if (share != m_BufferedByPlayer.end())
+        {
+            if (it->player != m_PlayerIndex)
+            {
+                auto whole = m_BufferedByAddress.find(share->second.address);
+                if (whole != m_BufferedByAddress.end() && --whole->second.calls <= 0)
+                    m_BufferedByAddress.erase(whole);
+                else if (whole != m_BufferedByAddress.end())
+                    whole->second.bytes -= bytes;
+            }
+            if (--share->second.calls <= 0)
+                m_BufferedByPlayer.erase(share);
+            else
+                share->second.bytes -= bytes;
+        }
+        m_BufferedBytes -= bytes;
         ++count;
     }
+    m_RPCBuffer.erase(kept, m_RPCBuffer.end());
     NetLog(1, "%d RPC function were removed with RemoveRPC", count);
 }
 

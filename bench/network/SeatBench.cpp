@@ -143,8 +143,8 @@ void BM_JoinWithUnusedSeats(benchmark::State& state)
     Peer server;
     server.Startup(slots + 2, 0, "127.0.0.1");
     server.SetMaximumIncomingConnections(slots);
-    // Enough sockets to fill every address's share, and the pool past its size.
-    const int perAddress = std::max(server.GetSeatsPerAddress() + 8, server.GetSeatLimit() / addresses + 2);
+    // As many sockets as filled the seat pool this handshake replaced: answers keep nothing now.
+    const int perAddress = std::max(72, 1024 / addresses + 2);
     std::vector<std::unique_ptr<SeatHolder>> holders;
     for (int a = 0; a < addresses; ++a)
         for (int s = 0; s < perAddress && holders.size() < 1500; ++s)
@@ -160,7 +160,7 @@ void BM_JoinWithUnusedSeats(benchmark::State& state)
     const Clock::time_point settle = Clock::now();
     while (MsSince(settle) < 2000)
         pump();
-    state.counters["seats"] = server.GetSeatCount();
+    state.counters["links_under_way"] = server.GetLinksUnderWay();
     state.counters["holders"] = static_cast<double>(holders.size());
     HonestJoins(state, server.GetBoundPort(), pump);
 }

@@ -14,11 +14,14 @@
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Host/peerkit/BitStream.h"
 #include "Host/peerkit/Peer.h"
 #include "Runtime/network/NetworkManagerCore.h"
+#include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/StatePacker.h"
 
 namespace
@@ -276,4 +279,81 @@ void BM_RPCRoundTrips(benchmark::State& state)
     state.counters["ratio"] = baseline > 0 ? engine / baseline : 0;
 }
 BENCHMARK(BM_RPCRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The RPC buffer full of joined clients' calls: 8 clients buffer 4 096 small calls each (28 672 in
+// all), then each removes its own. "add_us" is the server's time per buffered call, "remove_ms" its
+// time for one client's removal; neither may grow with what the others hold.
+void BM_BufferedCallsAddAndRemove(benchmark::State& state)
+{
+    const int kClients = 8;
+    NetworkManagerCore server;
+    server.SetBindAddress("127.0.0.1");
+    server.SetDebugLevel(-1);
+    server.RegisterRPCName("Hit");
+    EchoView onServer;
+    onServer.core = &server;
+    server.AddView(onServer);
+    server.SetViewActive(onServer, true);
+    server.InitializeServer(kClients + 2, 0, false);
+    server.AssignViewID(onServer, NetworkViewID::Scene(0, 1));
+    std::vector<std::unique_ptr<NetworkManagerCore>> clients;
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new NetworkManagerCore);
+        clients.back()->SetBindAddress("127.0.0." + std::to_string(20 + i));
+        clients.back()->SetDebugLevel(-1);
+        clients.back()->ConnectToSingleIP("127.0.0.1", server.GetPeer().GetBoundPort(), 0, "");
+    }
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (server.GetPlayers().size() < static_cast<size_t>(kClients) && Clock::now() < until)
+    {
+        server.PumpFrame();
+        for (auto& c : clients)
+            c->PumpFrame();
+    }
+    if (server.GetPlayers().size() < static_cast<size_t>(kClients))
+    {
+        server.RemoveView(onServer);
+        state.SkipWithError("the clients did not join");
+        return;
+    }
+    BitStream args;
+    WriteViewID(args, NetworkViewID::Scene(0, 1));
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    BitStream call;
+    Peer::WriteRPCPacket(call, "Hit", args, true, 0);
+    BitStream removal;
+    WriteRemoveRPCs(removal, -1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    double adding = 0, removing = 0;
+    size_t added = 0, removals = 0;
+    for (auto _ : state)
+    {
+        PeerPacket packet;
+        packet.data.assign(call.GetData(), call.GetData() + call.GetNumberOfBytesUsed());
+        auto start = Clock::now();
+        for (const ConnectedPlayer& player : server.GetPlayers())
+        {
+            packet.sender = player.address;
+            for (int i = 0; i < kMaxBufferedRPCsPerPlayer; ++i)
+                server.HandlePacket(packet);
+        }
+        adding += std::chrono::duration<double>(Clock::now() - start).count();
+        added += server.GetRPCBuffer().size();
+        packet.data.assign(removal.GetData(), removal.GetData() + removal.GetNumberOfBytesUsed());
+        start = Clock::now();
+        for (const ConnectedPlayer& player : server.GetPlayers())
+        {
+            packet.sender = player.address;
+            server.HandlePacket(packet);
+            ++removals;
+        }
+        removing += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    state.counters["add_us"] = added ? adding / added * 1e6 : 0;
+    state.counters["remove_ms"] = removals ? removing / removals * 1e3 : 0;
+    state.counters["left"] = static_cast<double>(server.GetRPCBuffer().size());
+    server.RemoveView(onServer);
+}
+BENCHMARK(BM_BufferedCallsAddAndRemove)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -386,6 +387,163 @@ TEST_F(ViewSession, BufferedCallsPerClientAreCapped)
         server.core.HandlePacket(packet);
     EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxBufferedRPCsPerPlayer));
     EXPECT_EQ(LoggedCount("buffered RPC calls; 'Hit' was not buffered"), 3);
+}
+
+// Ten clients from addresses of their own buffer calls of 64 KiB: each is held to its bytes, the
+// whole buffer to its own, and every call past them is logged as not buffered.
+TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
+{
+    ASSERT_EQ(server.core.InitializeServer(10, 0, false), 0);
+    const NetworkViewID id = NetworkViewID::Scene(0, 1);
+    server.View(id);
+    std::vector<std::unique_ptr<Session>> more(10);
+    for (size_t i = 0; i < more.size(); ++i)
+    {
+        more[i].reset(new Session);
+        more[i]->core.SetBindAddress("127.0.0." + std::to_string(20 + i));
+        ASSERT_EQ(more[i]->core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""),
+                  0);
+    }
+    std::vector<Session*> all = {&server};
+    for (auto& m : more)
+        all.push_back(m.get());
+    ASSERT_TRUE(PumpUntil(all, [&] { return server.core.GetPlayers().size() == 10; }));
+
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
+    args.WriteBytes(bulk.data(), bulk.size());
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    const int kCalls = 20; // 1.25 MiB from each
+    for (const auto& player : server.core.GetPlayers())
+    {
+        packet.sender = player.address;
+        for (int i = 0; i < kCalls; ++i)
+            server.core.HandlePacket(packet);
+    }
+    PumpFor(all, 200); // the counts of repeated lines come
+    std::map<int, size_t> perPlayer;
+    size_t total = 0;
+    for (const BufferedRPC& b : server.core.GetRPCBuffer())
+    {
+        const size_t bytes = b.name.size() + b.payload.GetNumberOfBytesUsed();
+        perPlayer[b.player] += bytes;
+        total += bytes;
+    }
+    EXPECT_LE(total, kMaxBufferedRPCBytes);
+    EXPECT_GT(total, kMaxBufferedRPCBytes - 2 * bulk.size());
+    for (const auto& entry : perPlayer)
+        EXPECT_LE(entry.second, kMaxBufferedRPCBytesPerPlayer) << "player " << entry.first;
+    EXPECT_GE(10 * kCalls - static_cast<int>(server.core.GetRPCBuffer().size()), 10 * (kCalls - 16));
+    EXPECT_GT(LoggedCount("bytes of buffered RPC calls, 1048576 at most; 'Hit' was not buffered"), 0);
+    EXPECT_GT(LoggedCount("The RPC buffer already holds "), 0);
+
+    // A client that removes its calls has its share back, and the whole buffer the room they took:
+    // buffering again, it holds what it held, and the buffer no more than it did.
+    auto held = [&](int player)
+    {
+        size_t bytes = 0;
+        for (const BufferedRPC& b : server.core.GetRPCBuffer())
+            bytes += b.player == player ? b.name.size() + b.payload.GetNumberOfBytesUsed() : 0;
+        return bytes;
+    };
+    const ConnectedPlayer first = server.core.GetPlayers()[0];
+    const size_t before = held(first.playerIndex);
+    const size_t size = server.core.GetRPCBuffer().size();
+    ASSERT_GT(before, 0u);
+    BitStream removal;
+    ASSERT_TRUE(WriteRemoveRPCs(removal, -1, NetworkViewID::Unassigned(), 0xFFFFFFFFu));
+    PeerPacket remove;
+    remove.data.assign(removal.GetData(), removal.GetData() + removal.GetNumberOfBytesUsed());
+    remove.sender = first.address;
+    server.core.HandlePacket(remove);
+    EXPECT_EQ(held(first.playerIndex), 0u);
+    packet.sender = first.address;
+    for (int i = 0; i < kCalls; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(held(first.playerIndex), before);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), size);
+}
+
+// A client that leaves with its share of buffered calls and rejoins from its address, again and
+// again, takes no new share: the calls of a player gone (kept until the game removes them) count
+// against each later player of its address, so the buffer keeps room for another address's calls;
+// once the game removes them, the address has its share back.
+TEST_F(ViewSession, ARejoiningClientCannotTakeTheBufferFromOthers)
+{
+    ASSERT_EQ(server.core.InitializeServer(10, 0, false), 0);
+    const NetworkViewID id = NetworkViewID::Scene(0, 1);
+    server.View(id);
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
+    args.WriteBytes(bulk.data(), bulk.size());
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    auto join = [&](const std::string& from)
+    {
+        std::unique_ptr<Session> s(new Session);
+        s->core.SetBindAddress(from);
+        EXPECT_EQ(s->core.ConnectToSingleIP("127.0.0.1", server.core.GetPeer().GetBoundPort(), 0, ""), 0);
+        EXPECT_TRUE(PumpUntil({&server, s.get()}, [&] { return server.core.GetPlayers().size() == 1; }));
+        return s;
+    };
+    auto clientsBytes = [&]
+    {
+        size_t bytes = 0;
+        for (const BufferedRPC& b : server.core.GetRPCBuffer())
+            bytes += b.player != 0 ? b.name.size() + b.payload.GetNumberOfBytesUsed() : 0;
+        return bytes;
+    };
+    std::vector<int> gone;
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::unique_ptr<Session> again = join("127.0.0.30");
+        if (::testing::Test::HasFatalFailure() || server.core.GetPlayers().empty())
+            return;
+        const ConnectedPlayer player = server.core.GetPlayers()[0];
+        packet.sender = player.address;
+        for (int i = 0; i < 20; ++i) // 1.25 MiB
+            server.core.HandlePacket(packet);
+        gone.push_back(player.playerIndex);
+        again->core.Disconnect(200, false);
+        ASSERT_TRUE(PumpUntil({&server, again.get()}, [&] { return server.core.GetPlayers().empty(); }));
+    }
+    EXPECT_LE(clientsBytes(), kMaxBufferedRPCBytesPerPlayer);
+    EXPECT_GT(LoggedCount("and the players gone from its address already has "), 0);
+
+    // Another address's client buffers what its share holds.
+    std::unique_ptr<Session> other = join("127.0.0.31");
+    ASSERT_FALSE(server.core.GetPlayers().empty());
+    const ConnectedPlayer honest = server.core.GetPlayers()[0];
+    packet.sender = honest.address;
+    const size_t before = server.core.GetRPCBuffer().size();
+    for (int i = 0; i < 15; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), before + 15);
+    other->core.Disconnect(200, false);
+    ASSERT_TRUE(PumpUntil({&server, other.get()}, [&] { return server.core.GetPlayers().empty(); }));
+
+    // The game removes the calls of the players gone from the first address: it has its share back.
+    for (int index : gone)
+        server.core.RemoveRPCs(index, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
+    std::unique_ptr<Session> back = join("127.0.0.30");
+    ASSERT_FALSE(server.core.GetPlayers().empty());
+    packet.sender = server.core.GetPlayers()[0].address;
+    const size_t kept = server.core.GetRPCBuffer().size();
+    for (int i = 0; i < 15; ++i)
+        server.core.HandlePacket(packet);
+    EXPECT_EQ(server.core.GetRPCBuffer().size(), kept + 15);
 }
 
 TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)

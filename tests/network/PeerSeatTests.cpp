@@ -1,9 +1,9 @@
-// What strangers can hold of a peer on 127.0.0.0/8: seats bought with answers to the challenge
-// (plain UDP sockets speaking the datagram handshake from many loopback addresses, answering every
-// 0.25 s and never opening their link), hostile lines in its log, a joined link's message past what
-// the peer takes, and joins through a user-space relay that delays every datagram or drops a link's
-// first connect. Verdicts wait on events with generous deadlines; nothing here depends on the
-// machine's speed.
+// What strangers can hold of a peer on 127.0.0.0/8: answers to the challenge (plain UDP sockets
+// speaking the datagram handshake from many loopback addresses, never opening their link), links
+// under way (ENet hosts that connect with their ticket and never finish), wrong passwords from a
+// crowd, hostile lines in its log, a joined link's message past what the peer takes, and joins
+// through a user-space relay that delays every datagram or drops a link's first connect. Verdicts
+// wait on events with generous deadlines; nothing here depends on the machine's speed.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <openssl/hmac.h>
+#include <openssl/sha.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,20 +51,40 @@ sockaddr_in To(const std::string& host, uint16_t port)
     return a;
 }
 
-// A socket that answers the challenge as a client without a password would, again every 0.25 s,
-// and never opens its ENet link: a seat held and left unused.
+const size_t kVerdictSize = kHeader + kNonce + 1 + 4;
+
+std::vector<uint8_t> KeyOf(const std::string& password)
+{
+    if (password.empty())
+        return {};
+    std::vector<uint8_t> key(SHA256_DIGEST_LENGTH);
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key.data());
+    return key;
+}
+
+// A socket that speaks the datagram handshake as a client with the password would (again every
+// 0.25 s), and never opens its ENet link. With `rebind`, each verdict ends its turn and the socket
+// moves to the address rebind() gives, so a few sockets stand for ever new addresses.
 struct SeatHolder
 {
     int fd = -1;
     sockaddr_in server;
     uint64_t guid;
+    std::vector<uint8_t> key;
+    std::function<std::string()> rebind;
     uint8_t nonce[kNonce] = {};
     bool challenged = false;
     int verdicts = 0;
     int accepted = 0;
+    int wrong = 0;
+    int answersLeft = 1 << 30; // answers it sends at most
+    int verdictsPerTurn = 1;   // with rebind: a turn ends after this many, each answered again
+    int turnVerdicts = 0;
+    uint32_t ticket = 0;
     std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
 
-    SeatHolder(const std::string& from, uint16_t port, uint64_t id) : server(To("127.0.0.1", port)), guid(id)
+    SeatHolder(const std::string& from, uint16_t port, uint64_t id, const std::string& password = "")
+        : server(To("127.0.0.1", port)), guid(id), key(KeyOf(password))
     {
         fd = BoundSocket(from);
     }
@@ -72,12 +93,23 @@ struct SeatHolder
         if (fd >= 0)
             close(fd);
     }
+    void Move(const std::string& to)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = BoundSocket(to);
+        challenged = false;
+        next = std::chrono::steady_clock::now();
+    }
     void SendTo(const uint8_t* bytes, size_t length)
     {
         sendto(fd, bytes, length, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
     }
     void Answer()
     {
+        if (answersLeft <= 0)
+            return;
+        --answersLeft;
         uint8_t answer[kHeader + kNonce + 8 + kMac];
         std::memcpy(answer, kMagic, 4);
         answer[4] = 5;
@@ -88,14 +120,17 @@ struct SeatHolder
             answer[kHeader + kNonce + i] = message[kNonce + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
         static const uint8_t kNoKey = 0;
         unsigned int length = kMac;
-        HMAC(EVP_sha256(), &kNoKey, 0, message, sizeof message, answer + kHeader + kNonce + 8, &length);
+        HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
+             sizeof message, answer + kHeader + kNonce + 8, &length);
         SendTo(answer, sizeof answer);
     }
-    void Service()
+    // Services the socket; true when a verdict came (with rebind: when a turn ended).
+    bool Service()
     {
         uint8_t in[128];
         ssize_t got;
-        while ((got = recv(fd, in, sizeof in, 0)) > 0)
+        bool judged = false;
+        while (fd >= 0 && (got = recv(fd, in, sizeof in, 0)) > 0)
         {
             if (std::memcmp(in, kMagic, 4) != 0)
                 continue;
@@ -105,14 +140,27 @@ struct SeatHolder
                 challenged = true;
                 Answer();
             }
-            else if (in[4] == 6 && got == static_cast<ssize_t>(kHeader + kNonce + 1))
+            else if (in[4] == 6 && got == static_cast<ssize_t>(kVerdictSize))
             {
                 ++verdicts;
-                accepted += in[kHeader + kNonce] == kIDConnectionRequestAccepted;
+                judged = true;
+                const uint8_t verdict = in[kHeader + kNonce];
+                accepted += verdict == kIDConnectionRequestAccepted;
+                wrong += verdict == kIDInvalidPassword;
+                const uint8_t* t = in + kHeader + kNonce + 1;
+                ticket = uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3];
+                if (rebind && ++turnVerdicts < verdictsPerTurn)
+                    Answer();
             }
         }
+        if (judged && rebind && turnVerdicts >= verdictsPerTurn)
+        {
+            turnVerdicts = 0;
+            Move(rebind());
+            return true;
+        }
         if (std::chrono::steady_clock::now() < next)
-            return;
+            return judged && !rebind;
         next = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
         if (challenged)
             Answer();
@@ -121,6 +169,49 @@ struct SeatHolder
             uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
             SendTo(hello, sizeof hello);
         }
+        return judged && !rebind;
+    }
+};
+
+// An address and port that proves itself, then connects with its ticket from an ENet host that is
+// never serviced again: a link under way that never finishes.
+struct LinkHolder
+{
+    ENetHost* host = nullptr;
+    SeatHolder handshake;
+    bool connected = false;
+    LinkHolder(const std::string& from, uint16_t port, uint64_t id) : handshake(from, port, id)
+    {
+        ENetAddress at;
+        enet_address_set_host_ip(&at, from.c_str());
+        at.port = 0;
+        host = enet_host_create(&at, 1, 2, 0, 0);
+        // The handshake goes on the ENet host's own socket, so the ticket is for its port.
+        if (handshake.fd >= 0)
+            close(handshake.fd);
+        handshake.fd = host ? host->socket : -1;
+    }
+    ~LinkHolder()
+    {
+        handshake.fd = -1;
+        if (host)
+            enet_host_destroy(host);
+    }
+    // True once its connect has left.
+    bool Service()
+    {
+        if (connected || !host)
+            return connected;
+        handshake.Service();
+        if (handshake.accepted == 0)
+            return false;
+        ENetAddress to;
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = ntohs(handshake.server.sin_port);
+        if (enet_host_connect(host, &to, 2, handshake.ticket))
+            enet_host_flush(host);
+        connected = true;
+        return true;
     }
 };
 
@@ -163,17 +254,36 @@ struct Honest
 };
 } // namespace
 
-// Seats held and never used, from one address (past its share), from four (past the pool) and from
-// many: an 8-slot server still takes 8 honest players from other addresses, and every refusal is
-// logged with its address, within the log's budget.
+namespace
+{
+// The address of a stranger: 127.<1 + i / 65 536>.<i / 256>.<i>, never the honest ones' 127.0.0.x.
+std::string Stranger(int i)
+{
+    return "127." + std::to_string(1 + (i >> 16)) + "." + std::to_string((i >> 8) & 255) + "." +
+           std::to_string(i & 255);
+}
+
+bool AllSettled(const std::vector<Honest>& players)
+{
+    for (const Honest& p : players)
+        if (!p.Settled())
+            return false;
+    return true;
+}
+} // namespace
+
+// Answers the server keeps nothing for: one address answering from 100 sockets, and a crowd of
+// 40 000 addresses answering once each while 8 players join (the seat pool this replaced gave up
+// a player's half-finished handshake to the crowd). Every player gets in, the crowd holds no link,
+// and a player's slot is never held by an answer.
 TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
 {
     struct Case
     {
-        int addresses;
-        int socketsPerAddress;
+        int addresses; // 0: one address, every socket its own port
+        int sockets;
     };
-    const Case cases[] = {{1, 100}, {4, 80}, {64, 5}};
+    const Case cases[] = {{0, 100}, {40000, 400}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
@@ -183,14 +293,16 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
         server.SetMaximumIncomingConnections(kSlots);
         std::vector<std::string> lines;
         server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+        int used = 0, answered = 0;
         std::vector<std::unique_ptr<SeatHolder>> holders;
-        for (int a = 0; a < c.addresses; ++a)
-            for (int s = 0; s < c.socketsPerAddress; ++s)
-            {
-                holders.emplace_back(
-                    new SeatHolder(Loopback(10 + a), server.GetBoundPort(), 1000 + holders.size()));
-                ASSERT_GE(holders.back()->fd, 0);
-            }
+        for (int i = 0; i < c.sockets; ++i)
+        {
+            holders.emplace_back(new SeatHolder(c.addresses ? Stranger(used++) : Loopback(10),
+                                                server.GetBoundPort(), 1000 + i));
+            ASSERT_GE(holders.back()->fd, 0);
+            if (c.addresses)
+                holders.back()->rebind = [&] { return Stranger(used++ % c.addresses); };
+        }
         std::vector<Honest> players(kSlots);
         auto pump = [&]
         {
@@ -198,98 +310,375 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
             {
             }
             for (auto& h : holders)
-                h->Service();
+                answered += h->Service() ? 1 : 0;
             for (Honest& p : players)
                 if (p.peer->IsActive())
                     p.Drain();
         };
-        // The holders take what seats they can, and hold them.
-        const int wanted = std::min(server.GetSeatLimit(),
-                                    c.addresses * std::min(c.socketsPerAddress, server.GetSeatsPerAddress()));
+        // The crowd answers, and is still answering while the players join.
+        const int before = c.addresses ? c.addresses / 4 : c.sockets;
         ASSERT_TRUE(PumpUntil(
-            pump, [&] { return server.GetSeatCount() >= wanted; }, 20000))
-            << server.GetSeatCount() << " of " << wanted;
-        PumpUntil(
-            pump, [] { return false; }, 600);
-        EXPECT_GT(server.GetSeatCount(), kSlots);
-
+            pump, [&] { return answered >= before; }, 120000))
+            << answered;
         for (int i = 0; i < kSlots; ++i)
         {
             ASSERT_TRUE(players[i].peer->Startup(1, 0, Loopback(200 + i)));
             ASSERT_TRUE(players[i].peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
         }
         PumpUntil(
-            pump,
-            [&]
-            {
-                for (const Honest& p : players)
-                    if (!p.Settled())
-                        return false;
-                return true;
-            },
-            30000);
+            pump, [&] { return AllSettled(players) && (!c.addresses || used >= c.addresses); }, 180000);
         for (int i = 0; i < kSlots; ++i)
             EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted)) << "player " << i;
         EXPECT_EQ(server.GetConnectionCount(), kSlots);
-        int verdicts = 0;
+        EXPECT_EQ(server.GetLinksUnderWay(), 0);
+        if (c.addresses)
+            EXPECT_GE(used, c.addresses);
+        int accepted = 0;
         for (auto& h : holders)
-            verdicts += h->verdicts;
-        EXPECT_GT(verdicts, 0);
-
-        // Refusals name the address; written lines stay within the budget of each 5 s.
-        bool named = false;
-        int written = 0;
-        for (const std::string& line : lines)
-        {
-            named |= (line.find(" unanswered: ") != std::string::npos ||
-                      line.compare(0, 20, "Gave up the seat of ") == 0) &&
-                     line.find("127.0.0.") != std::string::npos;
-            written += line.compare(0, 17, "also in the last ") != 0;
-        }
-        EXPECT_TRUE(named);
-        EXPECT_LE(written, 60);
+            accepted += h->accepted;
+        EXPECT_GT(accepted, 0);
     }
 }
 
-// A full pool still seats an address that holds none: the address holding most gives up its oldest.
-TEST(PeerSeats, AFullPoolMakesRoomForANewcomer)
+// Links under way that never finish: one from each of 40 000 addresses (past the table's 4 064), at
+// most 8 new ones a pump (below the 20 320 a second that keep every link within its grace), and
+// 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
+// address's connect is left unanswered with a line naming it, and the table never holds more than
+// its size.
+TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
+{
+    struct Case
+    {
+        int addresses;
+        int perAddress;
+        int perPump;
+    };
+    const Case cases[] = {{40000, 1, 8}, {1, 2000, 64}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.addresses) + " addresses");
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        std::vector<std::string> lines;
+        server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+        const int total = c.addresses * c.perAddress;
+        int made = 0, sent = 0, most = 0;
+        std::deque<std::unique_ptr<LinkHolder>> holders;
+        // A few dozen strangers at a time, each gone once its connect has left.
+        auto pump = [&]
+        {
+            while (server.Receive())
+            {
+            }
+            for (int n = 0; n < c.perPump && made < total && holders.size() < 64; ++n)
+            {
+                holders.emplace_back(
+                    new LinkHolder(Stranger(made % c.addresses), server.GetBoundPort(), 1 + made));
+                ++made;
+            }
+            for (auto it = holders.begin(); it != holders.end();)
+                if ((*it)->Service())
+                {
+                    ++sent;
+                    it = holders.erase(it);
+                }
+                else
+                    ++it;
+            most = std::max(most, server.GetLinksUnderWay());
+        };
+        ASSERT_TRUE(PumpUntil(
+            pump, [&] { return sent >= std::min(total / 2, 4000); }, 120000))
+            << sent;
+        Honest newcomer;
+        ASSERT_TRUE(newcomer.peer->Startup(1, 0, Loopback(201)));
+        ASSERT_TRUE(newcomer.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        PumpUntil(
+            [&]
+            {
+                pump();
+                newcomer.Drain();
+            },
+            [&] { return newcomer.Settled() && sent >= total; }, 180000);
+        EXPECT_TRUE(Has(newcomer.seen, kIDConnectionRequestAccepted));
+        EXPECT_FALSE(Has(newcomer.seen, kIDConnectionLost));
+        EXPECT_GE(sent, total);
+        EXPECT_EQ(server.GetConnectionCount(), 1);
+        EXPECT_LE(most, server.GetLinkLimit());
+        EXPECT_GT(most, c.perAddress > 1 ? server.GetLinksPerAddress() - 1 : 100);
+        if (c.perAddress > server.GetLinksPerAddress())
+        {
+            bool named = false;
+            for (const std::string& line : lines)
+                named |= line.compare(0, 20, "Left a connect from ") == 0 &&
+                         line.find("its address holds " + std::to_string(server.GetLinksPerAddress()) +
+                                   " links under way") != std::string::npos;
+            EXPECT_TRUE(named);
+        }
+    }
+}
+
+namespace
+{
+// The peers' clock, held still from the moment a test says so.
+std::atomic<uint64_t> g_HeldAt{0};
+uint64_t HeldClock()
+{
+    return g_HeldAt.load();
+}
+struct HeldPeerClock
+{
+    HeldPeerClock()
+    {
+        SetPeerClock(nullptr);
+        g_HeldAt = PeerTimeMs();
+        SetPeerClock(HeldClock);
+    }
+    ~HeldPeerClock() { SetPeerClock(nullptr); }
+    void Set(uint64_t ms) { g_HeldAt = ms; }
+    void Advance(uint64_t ms) { g_HeldAt += ms; }
+};
+} // namespace
+
+// An address blocked after 5 wrong passwords stays blocked while 11 000 other addresses make 5
+// wrong answers each (the table this replaced forgot the oldest block for each newcomer past 1 024):
+// the crowd's guesses beyond the table are counted per network and refused with them, and a right
+// password from an address of another network still gets in. The peers' clock stands still from
+// the block on, so however long the crowd takes, the block is judged within its 30 s; it lifts
+// when they have passed.
+TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
     server.SetMaximumIncomingConnections(8);
+    server.SetIncomingPassword("secret");
     std::vector<std::string> lines;
     server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
-    std::vector<std::unique_ptr<SeatHolder>> holders;
-    const int perAddress = server.GetSeatsPerAddress();
-    for (int a = 0; a * perAddress < server.GetSeatLimit(); ++a)
-        for (int s = 0; s < perAddress; ++s)
-            holders.emplace_back(
-                new SeatHolder(Loopback(30 + a), server.GetBoundPort(), 5000 + holders.size()));
-    auto pump = [&]
+    auto pumpOne = [&](SeatHolder& h)
+    {
+        return PumpUntil(
+            [&]
+            {
+                while (server.Receive())
+                {
+                }
+                h.Service();
+            },
+            [&] { return h.verdicts > 0; }, 60000);
+    };
+    SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            while (server.Receive())
+            {
+            }
+            guesser.Service();
+        },
+        [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
+    HeldPeerClock clock;
+
+    const int kCrowd = 11000;
+    int used = 0, done = 0;
+    std::vector<std::unique_ptr<SeatHolder>> crowd;
+    for (int i = 0; i < 400; ++i)
+    {
+        crowd.emplace_back(new SeatHolder(Stranger(used++), server.GetBoundPort(), 100 + i, "guess-word"));
+        crowd.back()->verdictsPerTurn = kPasswordFailuresAllowed;
+        crowd.back()->rebind = [&] { return Stranger(used++); };
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            while (server.Receive())
+            {
+            }
+            for (auto& h : crowd)
+                done += h->Service() ? 1 : 0;
+        },
+        [&] { return done >= kCrowd; }, 120000))
+        << done;
+    EXPECT_LE(server.GetPasswordRecordCount(), 16384u + 32768u);
+
+    SeatHolder right(Loopback(30), server.GetBoundPort(), 2, "secret");
+    ASSERT_TRUE(pumpOne(right));
+    SeatHolder newcomer(Loopback(40), server.GetBoundPort(), 3, "secret");
+    ASSERT_TRUE(pumpOne(newcomer));
+    SeatHolder ofTheCrowd(Stranger(kCrowd - 1), server.GetBoundPort(), 4, "secret");
+    ASSERT_TRUE(pumpOne(ofTheCrowd));
+    EXPECT_EQ(right.wrong, 1) << "the block was lifted";
+    EXPECT_EQ(newcomer.accepted, 1);
+    EXPECT_EQ(ofTheCrowd.wrong, 1);
+    EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd)); // each counted alone
+
+    clock.Advance(kPasswordBlockMs - 1);
+    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 5, "secret");
+    ASSERT_TRUE(pumpOne(stillBlocked));
+    EXPECT_EQ(stillBlocked.wrong, 1);
+    clock.Advance(1);
+    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
+    ASSERT_TRUE(pumpOne(afterTheBlock));
+    EXPECT_EQ(afterTheBlock.accepted, 1);
+}
+
+// 20 000 addresses, each in a /24 of its own, make one wrong answer each within the minute: the
+// records kept for addresses and networks hold them all, so a right password from a fresh address of
+// a fresh /24 gets in, and an address blocked before the crowd stays blocked its 30 s (the tables
+// this replaced were full at about 2 050 such addresses and then refused every newcomer). The peers'
+// clock stands still, so the verdicts do not depend on how long the crowd takes.
+TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(8);
+    server.SetIncomingPassword("secret");
+    auto serve = [&]
     {
         while (server.Receive())
         {
         }
-        for (auto& h : holders)
-            h->Service();
     };
-    ASSERT_TRUE(PumpUntil(
-        pump, [&] { return server.GetSeatCount() == server.GetSeatLimit(); }, 20000));
-    SeatHolder newcomer(Loopback(90), server.GetBoundPort(), 42);
+    auto pumpOne = [&](SeatHolder& h)
+    {
+        return PumpUntil(
+            [&]
+            {
+                serve();
+                h.Service();
+            },
+            [&] { return h.verdicts > 0; }, 60000);
+    };
+    SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
     ASSERT_TRUE(PumpUntil(
         [&]
         {
-            pump();
-            newcomer.Service();
+            serve();
+            guesser.Service();
         },
-        [&] { return newcomer.verdicts > 0; }, 20000));
-    EXPECT_GT(newcomer.accepted, 0);
-    bool gaveUp = false;
-    for (const std::string& line : lines)
-        gaveUp |= line.compare(0, 20, "Gave up the seat of ") == 0 &&
-                  line.find(" to 127.0.0.90:") != std::string::npos;
-    EXPECT_TRUE(gaveUp);
-    EXPECT_EQ(server.GetSeatCount(), server.GetSeatLimit());
+        [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
+    HeldPeerClock clock;
+
+    // 127.1.0.1, 127.1.1.1, ...: one address in each /24.
+    auto ownNetwork = [](int i)
+    { return "127." + std::to_string(1 + (i >> 8)) + "." + std::to_string(i & 255) + ".1"; };
+    const int kCrowd = 20000;
+    int used = 0, done = 0;
+    std::vector<std::unique_ptr<SeatHolder>> crowd;
+    for (int i = 0; i < 400; ++i)
+    {
+        crowd.emplace_back(new SeatHolder(ownNetwork(used++), server.GetBoundPort(), 100 + i, "guess-word"));
+        crowd.back()->rebind = [&] { return ownNetwork(used++); };
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            serve();
+            for (auto& h : crowd)
+                done += h->Service() ? 1 : 0;
+        },
+        [&] { return done >= kCrowd; }, 120000))
+        << done;
+    crowd.clear();
+    EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd));
+
+    SeatHolder newcomer("127.250.7.9", server.GetBoundPort(), 2, "secret");
+    ASSERT_TRUE(pumpOne(newcomer));
+    EXPECT_EQ(newcomer.accepted, 1);
+    clock.Advance(kPasswordBlockMs - 1);
+    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 3, "secret");
+    ASSERT_TRUE(pumpOne(stillBlocked));
+    EXPECT_EQ(stillBlocked.wrong, 1) << "the block was lifted";
+    clock.Advance(1);
+    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 4, "secret");
+    ASSERT_TRUE(pumpOne(afterTheBlock));
+    EXPECT_EQ(afterTheBlock.accepted, 1);
+}
+
+// Only a connect carrying the live ticket of its own address and port opens a link: one answered in
+// the last millisecond of a period still opens one through the next period, not after it; one taken
+// at another port or address, or altered, never does. The peers' clock is held, so each case is at
+// its millisecond; a link opened next, from another address, shows the case's connect was judged.
+TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
+{
+    enum From
+    {
+        kItsSocket,
+        kAnotherPort,
+        kAnotherAddress,
+    };
+    struct Case
+    {
+        const char* name;
+        From answeredFrom;
+        uint64_t laterMs; // from the answer to the connect
+        uint32_t altered; // xor-ed into the ticket
+        bool opens;
+    };
+    const Case cases[] = {
+        {"at once", kItsSocket, 0, 0, true},
+        {"1 ms later, in the next period", kItsSocket, 1, 0, true},
+        {"at the next period's last ms", kItsSocket, kIncomingHandshakeTimeoutMs, 0, true},
+        {"in the period after that", kItsSocket, kIncomingHandshakeTimeoutMs + 1, 0, false},
+        {"answered from another port", kAnotherPort, 0, 0, false},
+        {"answered from another address", kAnotherAddress, 0, 0, false},
+        {"altered", kItsSocket, 0, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HeldPeerClock clock;
+        clock.Set((PeerTimeMs() / kIncomingHandshakeTimeoutMs + 1) * kIncomingHandshakeTimeoutMs - 1);
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        auto serve = [&]
+        {
+            while (server.Receive())
+            {
+            }
+        };
+        LinkHolder probe(Loopback(50), server.GetBoundPort(), 1);
+        ASSERT_NE(probe.host, nullptr);
+        SeatHolder elsewhere(c.answeredFrom == kAnotherAddress ? Loopback(51) : Loopback(50),
+                             server.GetBoundPort(), 2);
+        SeatHolder& prover = c.answeredFrom == kItsSocket ? probe.handshake : elsewhere;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                prover.Service();
+            },
+            [&] { return prover.accepted > 0; }, 20000));
+        clock.Advance(c.laterMs);
+        ENetAddress to;
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = server.GetBoundPort();
+        ASSERT_NE(enet_host_connect(probe.host, &to, 2, prover.ticket ^ c.altered), nullptr);
+        enet_host_flush(probe.host);
+
+        // A control from another address, after the probe's connect: once its link is verified, the
+        // server has judged the probe's connect and sent its verification, if any.
+        LinkHolder control(Loopback(52), server.GetBoundPort(), 3);
+        ASSERT_NE(control.host, nullptr);
+        bool controlOpen = false, probeOpen = false;
+        auto events = [](ENetHost* host, bool& open)
+        {
+            ENetEvent e;
+            while (enet_host_service(host, &e, 0) > 0)
+                open |= e.type == ENET_EVENT_TYPE_CONNECT;
+        };
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                if (control.Service())
+                    events(control.host, controlOpen);
+            },
+            [&] { return controlOpen; }, 20000));
+        events(probe.host, probeOpen);
+        EXPECT_EQ(probeOpen, c.opens);
+        EXPECT_EQ(server.GetLinksUnderWay(), c.opens ? 2 : 1);
+    }
 }
 
 // A full server's refusal names the address, in the log.
@@ -674,8 +1063,9 @@ protected:
 };
 } // namespace
 
-// A Player server of 4 connections while 100 sockets of one address hold seats they never use: a
-// client Player still joins, and the server's log names the address it refused.
+// A Player server while 1 200 ports of one address connect with their tickets and never finish: a
+// client Player still joins, and the server's log names the address whose connect it left
+// unanswered past its share of the links under way.
 TEST_F(PlayerSeatRun, AClientJoinsBesideUnusedSeats)
 {
     int port = 0;
@@ -684,30 +1074,27 @@ TEST_F(PlayerSeatRun, AClientJoinsBesideUnusedSeats)
         [&](int at) { return Side("server", at); }, "session: server start NoError", port, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
-    std::vector<std::unique_ptr<SeatHolder>> holders;
-    for (int i = 0; i < 100; ++i)
-        holders.emplace_back(new SeatHolder(Loopback(10), static_cast<uint16_t>(port), 9000 + i));
     std::atomic<bool> stop(false);
-    std::atomic<int> seated(0);
+    std::atomic<int> sent(0);
     std::thread holding(
         [&]
         {
+            std::vector<std::unique_ptr<LinkHolder>> holders;
+            for (int i = 0; i < 1200; ++i)
+                holders.emplace_back(new LinkHolder(Loopback(10), static_cast<uint16_t>(port), 9000 + i));
             while (!stop)
             {
-                int accepted = 0;
+                int done = 0;
                 for (auto& h : holders)
-                {
-                    h->Service();
-                    accepted += h->accepted > 0;
-                }
-                seated = accepted;
+                    done += h->Service() ? 1 : 0;
+                sent = done;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (seated < 8 && std::chrono::steady_clock::now() < end)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sent < 1200 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(seated, 8);
+    EXPECT_EQ(sent, 1200);
     const test_support::ChildRun client = test_support::RunChild(Side("client", port));
     stop = true;
     holding.join();
@@ -715,7 +1102,7 @@ TEST_F(PlayerSeatRun, AClientJoinsBesideUnusedSeats)
     EXPECT_EQ(client.status, 0) << client.output;
     EXPECT_EQ(test_support::LinesWith(client.output, "session: connected as player 1").size(), 1u)
         << client.output;
-    EXPECT_NE(server.output.find("Left an answer from 127.0.0.10:"), std::string::npos) << server.output;
-    EXPECT_NE(server.output.find("unanswered: its address holds 64 seats"), std::string::npos);
+    EXPECT_NE(server.output.find("Left a connect from 127.0.0.10:"), std::string::npos) << server.output;
+    EXPECT_NE(server.output.find(" links under way, the most one address may hold"), std::string::npos);
 }
 #endif

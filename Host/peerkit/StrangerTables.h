@@ -1,0 +1,119 @@
+#pragma once
+// The tables a stranger's datagrams can fill on a server's peer, each bounded in entries, with an
+// index ordered by what goes first (the oldest link, the soonest to expire), so a full table costs
+// a look-up, never a scan. Neither ever forgets a live entry to make room for a newcomer: a link is
+// given up only once its first round trip has passed, a wrong-password count or block never before
+// it expires.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Host/peerkit/Peer.h"
+
+// ENet links under way on a server: an address and port that proved itself (its connect carried the
+// ticket of an accepted answer) holds one until its link is judged. One link per address and port
+// (a new connect replaces the old), a share per address, and a table of a fixed size: when it is
+// full, the oldest link past its grace gives way; when every link is within its grace, the newcomer
+// is left unanswered and its ENet connect, resent, tries again.
+class LinksUnderWay
+{
+public:
+    enum Outcome
+    {
+        kRepeat,         // the connect of a link already held (ENet's resend)
+        kAdmitted,       // held; `dropped` names the links that gave way
+        kRefusedAddress, // its address holds its share
+        kRefusedFull,    // every link is within its grace
+    };
+    void SetLimits(size_t capacity, size_t perAddress, uint64_t graceMs);
+    size_t GetCapacity() const { return m_Capacity; }
+    size_t GetPerAddress() const { return m_PerAddress; }
+    size_t Size() const { return m_Links.size(); }
+    size_t HeldBy(uint32_t address) const;
+    bool Has(const SystemAddress& a) const { return m_Links.count(a) != 0; }
+
+    // A proven connect; the links that gave way to it (a replaced one of the same address and port,
+    // or the oldest past its grace) are added to dropped, for the caller to reset.
+    Outcome Admit(const SystemAddress& from, uint32_t connectID, uint64_t now,
+                  std::vector<SystemAddress>& dropped);
+    void Erase(const SystemAddress& a);
+    // Marks the link as under way at this scan.
+    void Seen(const SystemAddress& a, uint64_t now);
+    // Forgets the links not seen at the scan of `now` (ENet let them go) and those held longer than
+    // maxAgeMs (added to dropped).
+    void Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAddress>& dropped);
+    void Clear();
+    // The memory one link holds here, for the docs' bound (the ENet peer's own comes on top).
+    static size_t BytesPerEntry();
+
+private:
+    struct Link
+    {
+        uint32_t connectID = 0;
+        uint64_t admitted = 0;
+        uint64_t seen = 0;
+    };
+    void Remove(std::map<SystemAddress, Link>::iterator it);
+    size_t m_Capacity = 0;
+    size_t m_PerAddress = 0;
+    uint64_t m_GraceMs = 0;
+    std::map<SystemAddress, Link> m_Links;
+    std::set<std::pair<uint64_t, SystemAddress>> m_ByAge; // oldest admitted first
+    std::map<uint32_t, size_t> m_ByAddress;
+};
+
+// Wrong passwords, counted per address while the address table has room, then per network (a /24)
+// for addresses outside it while the network table has room, then together for everyone outside
+// both. Each record allows the same wrong answers in its window, then refuses its addresses for the
+// block time. A record is forgotten only once its window and block have passed, so a crowd of
+// addresses can neither lift a block nor guess more than the records allow together; a right
+// password from a new address gets in unless the record it would be counted in is blocked.
+class PasswordGuard
+{
+public:
+    enum Scope
+    {
+        kAddress,
+        kNetwork,
+        kEveryoneElse,
+    };
+    explicit PasswordGuard(size_t addresses = 1024, size_t networks = 1024);
+    // True while the record the address is counted in refuses it. addressInNetworkOrder as the
+    // peer keeps it.
+    bool Blocked(uint32_t addressInNetworkOrder, uint64_t now);
+    // Counts a wrong answer; returns where it was counted, and blocked is true when that record now
+    // refuses its addresses.
+    Scope CountWrong(uint32_t addressInNetworkOrder, uint64_t now, bool& blocked);
+    size_t AddressCount() const { return m_Addresses.records.size(); }
+    size_t NetworkCount() const { return m_Networks.records.size(); }
+    void Clear();
+    static size_t BytesPerEntry();
+
+private:
+    struct Record
+    {
+        int count = 0;
+        uint64_t windowStart = 0;
+        uint64_t blockedUntil = 0;
+    };
+    struct Table
+    {
+        size_t capacity = 0;
+        std::map<uint32_t, Record> records;
+        std::set<std::pair<uint64_t, uint32_t>> byExpiry; // soonest forgotten first
+        void Expire(uint64_t now);
+        Record* Find(uint32_t key);
+        Record* Add(uint32_t key, uint64_t now);
+        void Reindex(uint32_t key, const Record& before, const Record& after);
+    };
+    static uint64_t ForgetAt(const Record& r);
+    // The record the address is counted in, made when there is room; null for everyone else.
+    Record* RecordFor(uint32_t address, uint64_t now, bool make, Scope& scope, uint32_t& key);
+    static void Count(Record& r, uint64_t now, bool& blocked);
+    Table m_Addresses;
+    Table m_Networks;
+    Record m_EveryoneElse;
+};

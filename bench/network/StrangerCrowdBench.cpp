@@ -1,0 +1,512 @@
+// A crowd of strangers against every table of a Player server's peer, as honest joins see it. The
+// crowd, on a thread of its own, speaks the handshake from 1, 4, 300, 1 000 or 4 000 loopback
+// addresses (127.1.0.0 on): a hello, an answer (a wrong password where the server has one), and on
+// acceptance a connect with its ticket that never finishes; each address keeps one port (one entry
+// each) or takes a new port every turn (many each). On loopback the crowd sends 20 000 answers a
+// second in all; through the round trip it answers 100 ms after each reply, 2 answers a second per
+// address. Servers of 8 and 250 slots, with and without a password; 20 honest joins from
+// 127.0.0.250 (through a 100 ms relay on 127.0.0.252 in the round-trip cells), counted within 1 s. An address
+// blocked for wrong passwords at the start is tried with the right one after the joins: `block_held` is 1
+// when it is still refused (within its 30 s). `grown_kB` is the resident growth over the cell,
+// `bound_kB` the tables' documented bound. VELTO_BENCH_BRIEF runs the first cell only.
+// The server's time per answer, timed by its thread's CPU, from a crowd that never fills the table
+// (2 addresses opening links, 100 giving wrong passwords) and from 6 000 addresses that fill it (the
+// links under way, the password records), 3 s each.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <time.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <enet/enet.h>
+#include <fstream>
+#include <memory>
+#include <openssl/hmac.h>
+#include <openssl/sha.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StrangerTables.h"
+#include "bench/support/BenchClock.h"
+#include "tests/network/LoopbackSockets.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+using net_test::BoundSocket;
+
+sockaddr_in ServerAt(uint16_t port)
+{
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    return a;
+}
+
+std::string CrowdAddress(int i)
+{
+    return "127." + std::to_string(1 + (i >> 16)) + "." + std::to_string((i >> 8) & 255) + "." +
+           std::to_string(i & 255);
+}
+
+std::vector<uint8_t> KeyOf(const std::string& password)
+{
+    std::vector<uint8_t> key(SHA256_DIGEST_LENGTH);
+    SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key.data());
+    return password.empty() ? std::vector<uint8_t>() : key;
+}
+
+void AnswerInto(uint8_t* answer, const uint8_t* nonce, uint64_t guid, const std::vector<uint8_t>& key)
+{
+    std::memcpy(answer, "VPKP", 4);
+    answer[4] = 5;
+    std::memcpy(answer + 5, nonce, 16);
+    uint8_t message[24];
+    std::memcpy(message, nonce, 16);
+    for (int i = 0; i < 8; ++i)
+        answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
+    static const uint8_t kNoKey = 0;
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
+         sizeof message, answer + 29, &length);
+}
+
+// An ENet connect carrying the ticket, from a socket that will never acknowledge the reply.
+void SendConnect(int fd, const sockaddr_in& to, uint32_t ticket, uint32_t connectID)
+{
+    uint8_t bytes[sizeof(ENetProtocolHeader) + sizeof(ENetProtocolConnect)] = {};
+    ENetProtocolHeader header;
+    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
+    header.sentTime = 0;
+    std::memcpy(bytes, &header, sizeof header);
+    ENetProtocolConnect c = {};
+    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
+    c.header.channelID = 0xFF;
+    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
+    c.outgoingPeerID = 0;
+    c.incomingSessionID = 0xFF;
+    c.outgoingSessionID = 0xFF;
+    c.mtu = ENET_HOST_TO_NET_32(1392);
+    c.windowSize = ENET_HOST_TO_NET_32(32768);
+    c.channelCount = ENET_HOST_TO_NET_32(2);
+    c.packetThrottleInterval = ENET_HOST_TO_NET_32(5000);
+    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
+    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
+    c.connectID = connectID;
+    c.data = ENET_HOST_TO_NET_32(ticket);
+    std::memcpy(bytes + sizeof header, &c, sizeof c);
+    sendto(fd, bytes, sizeof bytes, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+}
+
+// The crowd: a socket per address (one entry each) or a pool of sockets taking a new port every
+// turn (many each), within a rate of answers in all, each reply answered after delayMs.
+class Crowd
+{
+public:
+    Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
+          const std::string& password)
+        : m_Server(ServerAt(port)), m_Addresses(addresses), m_Many(many), m_Rate(answersPerSecond),
+          m_DelayMs(delayMs), m_Key(KeyOf(password))
+    {
+        const int sockets = many ? std::min(2000, addresses * 16) : addresses;
+        for (int i = 0; i < sockets; ++i)
+        {
+            Stranger s;
+            s.address = i % addresses;
+            s.fd = BoundSocket(CrowdAddress(s.address));
+            m_Strangers.push_back(s);
+        }
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~Crowd()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        for (Stranger& s : m_Strangers)
+            if (s.fd >= 0)
+                close(s.fd);
+    }
+    long Answers() const { return m_Answers; }
+    long Connects() const { return m_Connects; }
+
+private:
+    struct Stranger
+    {
+        int fd = -1;
+        int address = 0;
+        bool challenged = false;
+        uint8_t nonce[16] = {};
+        Clock::time_point due = Clock::now(); // its next send
+    };
+    void Run()
+    {
+        std::mt19937 random(7);
+        double credit = 0;
+        Clock::time_point refilled = Clock::now();
+        size_t next = 0;
+        while (!m_Stop)
+        {
+            const Clock::time_point now = Clock::now();
+            credit = std::min(m_Rate / 50 + 1,
+                              credit + m_Rate * std::chrono::duration<double>(now - refilled).count());
+            refilled = now;
+            // Replies, each acted on after the delay.
+            for (Stranger& s : m_Strangers)
+            {
+                uint8_t in[64];
+                ssize_t got;
+                while (s.fd >= 0 && (got = recv(s.fd, in, sizeof in, 0)) > 0)
+                {
+                    if (got == 29 && in[4] == 4)
+                    {
+                        std::memcpy(s.nonce, in + 5, 16);
+                        s.challenged = true;
+                        s.due = now + std::chrono::milliseconds(m_DelayMs);
+                    }
+                    else if (got == 26 && in[4] == 6)
+                    {
+                        if (in[21] == kIDConnectionRequestAccepted)
+                        {
+                            const uint32_t ticket = uint32_t(in[22]) << 24 | uint32_t(in[23]) << 16 |
+                                                    uint32_t(in[24]) << 8 | in[25];
+                            SendConnect(s.fd, m_Server, ticket, static_cast<uint32_t>(random()));
+                            ++m_Connects;
+                        }
+                        // The turn ends: with many entries each, the address takes a new port.
+                        s.challenged = false;
+                        s.due = now + std::chrono::milliseconds(m_DelayMs);
+                        if (m_Many)
+                        {
+                            close(s.fd);
+                            s.address = (s.address + 1) % m_Addresses;
+                            s.fd = BoundSocket(CrowdAddress(s.address));
+                        }
+                    }
+                }
+            }
+            // Sends, within the rate in all, in turn from where the last pass stopped.
+            for (size_t n = 0; n < m_Strangers.size() && credit >= 1; ++n)
+            {
+                Stranger& s = m_Strangers[(next + n) % m_Strangers.size()];
+                if (s.fd < 0 || now < s.due)
+                    continue;
+                if (s.challenged)
+                {
+                    uint8_t answer[61];
+                    AnswerInto(answer, s.nonce, 1 + static_cast<uint64_t>(random()), m_Key);
+                    sendto(s.fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&m_Server),
+                           sizeof m_Server);
+                    ++m_Answers;
+                    credit -= 1;
+                }
+                else
+                {
+                    const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
+                    sendto(s.fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&m_Server),
+                           sizeof m_Server);
+                }
+                // Unanswered, it asks again in a second.
+                s.due = now + std::chrono::milliseconds(1000);
+                next = (next + n + 1) % m_Strangers.size();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    }
+    sockaddr_in m_Server;
+    int m_Addresses;
+    bool m_Many;
+    double m_Rate;
+    int m_DelayMs;
+    std::vector<uint8_t> m_Key;
+    std::vector<Stranger> m_Strangers;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<long> m_Answers{0}, m_Connects{0};
+    std::thread m_Thread;
+};
+
+// A UDP relay for one client: each datagram goes on after delayMs each way (a 2 × delayMs round trip).
+class Relay
+{
+public:
+    Relay(uint16_t serverPort, int delayMs) : m_Server(ServerAt(serverPort)), m_DelayMs(delayMs)
+    {
+        m_Front = BoundSocket("127.0.0.252");
+        m_Back = BoundSocket("127.0.0.251");
+        m_Thread = std::thread([this] { Run(); });
+    }
+    ~Relay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        close(m_Front);
+        close(m_Back);
+    }
+    uint16_t Port() const
+    {
+        sockaddr_in a = {};
+        socklen_t length = sizeof a;
+        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
+        return ntohs(a.sin_port);
+    }
+
+private:
+    struct Held
+    {
+        Clock::time_point due;
+        bool toServer;
+        std::vector<uint8_t> bytes;
+    };
+    void Run()
+    {
+        std::deque<Held> held;
+        sockaddr_in client = {};
+        while (!m_Stop)
+        {
+            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
+            poll(fds, 2, 1);
+            uint8_t in[2048];
+            sockaddr_in from = {};
+            socklen_t length = sizeof from;
+            ssize_t got;
+            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
+                   0)
+            {
+                client = from;
+                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), true,
+                                std::vector<uint8_t>(in, in + got)});
+                length = sizeof from;
+            }
+            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
+                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), false,
+                                std::vector<uint8_t>(in, in + got)});
+            while (!held.empty() && held.front().due <= Clock::now())
+            {
+                const Held& h = held.front();
+                const sockaddr_in& to = h.toServer ? m_Server : client;
+                sendto(h.toServer ? m_Back : m_Front, h.bytes.data(), h.bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                held.pop_front();
+            }
+        }
+    }
+    sockaddr_in m_Server;
+    int m_DelayMs;
+    int m_Front = -1, m_Back = -1;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+size_t ResidentKB()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+// Verdict of one handshake from the address with the password: the byte of the verdict, 0 for none.
+int VerdictFor(Peer& server, const std::string& from, const std::string& password)
+{
+    Peer client;
+    client.Startup(1, 0, from);
+    client.Connect("127.0.0.1", server.GetBoundPort(), password);
+    const Clock::time_point start = Clock::now();
+    while (MsSince(start) < 10000)
+    {
+        while (server.Receive())
+        {
+        }
+        while (std::unique_ptr<PeerPacket> p = client.Receive())
+            if (p->data[0] == kIDConnectionRequestAccepted || p->data[0] == kIDInvalidPassword ||
+                p->data[0] == kIDConnectionAttemptFailed || p->data[0] == kIDNoFreeIncomingConnections)
+            {
+                client.Shutdown(100);
+                return p->data[0];
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+// range: slots, addresses, many entries each, round trip (0 loopback at 20 000 a second, 1 through
+// 100 ms at 2 a second per address), password.
+void BM_StrangerCrowd(benchmark::State& state)
+{
+    const int slots = static_cast<int>(state.range(0));
+    const int addresses = static_cast<int>(state.range(1));
+    const bool many = state.range(2) != 0;
+    const bool roundTrip = state.range(3) != 0;
+    const bool password = state.range(4) != 0;
+    Peer server;
+    if (!server.Startup(slots + 2, 0, "127.0.0.1"))
+    {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    server.SetMaximumIncomingConnections(slots);
+    if (std::getenv("VELTO_CROWD_LOG"))
+        server.SetLogHook([](const std::string& line) { fprintf(stderr, "%s\n", line.c_str()); });
+    if (password)
+        server.SetIncomingPassword("secret");
+    const auto pump = [&]
+    {
+        while (server.Receive())
+        {
+        }
+    };
+    // An address blocked before the crowd comes.
+    if (password)
+        for (int i = 0; i < kPasswordFailuresAllowed; ++i)
+            VerdictFor(server, "127.0.0.240", "guess-word");
+    const uint64_t blockedAt = PeerTimeMs();
+    const size_t before = ResidentKB();
+    int within = 0, joined = 0;
+    double worst = 0;
+    long answers = 0, connects = 0;
+    int blockHeld = -1;
+    for (auto _ : state)
+    {
+        Crowd crowd(server.GetBoundPort(), addresses, many, roundTrip ? 2.0 * addresses : 20000.0,
+                    roundTrip ? 100 : 0, password ? "guess-word" : "");
+        const Clock::time_point settle = Clock::now();
+        while (MsSince(settle) < 2000)
+        {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        for (int t = 0; t < 20; ++t)
+        {
+            std::unique_ptr<Relay> relay(roundTrip ? new Relay(server.GetBoundPort(), 50) : nullptr);
+            Peer honest;
+            honest.Startup(1, 0, "127.0.0.250");
+            honest.Connect(relay ? "127.0.0.252" : "127.0.0.1", relay ? relay->Port() : server.GetBoundPort(),
+                           password ? "secret" : "");
+            const Clock::time_point start = Clock::now();
+            bool in = false, failed = false;
+            while (!in && !failed && MsSince(start) < 5000)
+            {
+                pump();
+                while (std::unique_ptr<PeerPacket> p = honest.Receive())
+                {
+                    in |= p->data[0] == kIDConnectionRequestAccepted;
+                    failed |= p->data[0] != kIDConnectionRequestAccepted && p->local;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            const double ms = MsSince(start);
+            worst = std::max(worst, ms);
+            within += in && ms <= 1000;
+            joined += in;
+            honest.Shutdown(100);
+        }
+        if (password)
+            blockHeld = VerdictFor(server, "127.0.0.240", "secret") == kIDInvalidPassword &&
+                        PeerTimeMs() - blockedAt < static_cast<uint64_t>(kPasswordBlockMs);
+        answers = crowd.Answers();
+        connects = crowd.Connects();
+    }
+    const size_t grown = ResidentKB() - std::min(before, ResidentKB());
+    // The documented bound: 1 KiB a link under way (its ENet peer included), the password records,
+    // the reply credit and the log's memory of senders.
+    const size_t bound = (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
+                          (16384 + 32768) * PasswordGuard::BytesPerEntry() + 2 * 4096 * 160) /
+                         1024;
+    state.counters["within_1s"] = within;
+    state.counters["joined"] = joined;
+    state.counters["tries"] = 20;
+    state.counters["worst_ms"] = worst;
+    state.counters["answers"] = static_cast<double>(answers);
+    state.counters["connects"] = static_cast<double>(connects);
+    state.counters["block_held"] = blockHeld;
+    state.counters["grown_kB"] = static_cast<double>(grown);
+    state.counters["bound_kB"] = static_cast<double>(bound);
+}
+
+void CrowdCells(benchmark::internal::Benchmark* b)
+{
+    const bool brief = std::getenv("VELTO_BENCH_BRIEF") != nullptr;
+    for (int slots : {8, 250})
+        for (int password : {0, 1})
+            for (int roundTrip : {0, 1})
+                for (int many : {0, 1})
+                    for (int addresses : {1, 4, 300, 1000, 4000})
+                    {
+                        b->Args({slots, addresses, many, roundTrip, password});
+                        if (brief)
+                            return;
+                    }
+}
+double ThreadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// range: addresses, password (wrong answers) or none (connects with tickets).
+void BM_StrangerAnswerCost(benchmark::State& state)
+{
+    const int addresses = static_cast<int>(state.range(0));
+    const bool password = state.range(1) != 0;
+    Peer server;
+    server.Startup(10, 0, "127.0.0.1");
+    server.SetMaximumIncomingConnections(8);
+    if (password)
+        server.SetIncomingPassword("secret");
+    double us = 0;
+    for (auto _ : state)
+    {
+        Crowd crowd(server.GetBoundPort(), addresses, true, 20000.0, 0, password ? "guess-word" : "");
+        // The tables fill first; then the answers are timed.
+        const Clock::time_point fill = Clock::now();
+        while (MsSince(fill) < 1500)
+            while (server.Receive())
+            {
+            }
+        const long answers = crowd.Answers();
+        const double cpu = ThreadCpuMs();
+        const Clock::time_point start = Clock::now();
+        // Waiting for datagrams rather than spinning, so the thread's time is the service's.
+        while (MsSince(start) < (std::getenv("VELTO_BENCH_BRIEF") ? 300 : 3000))
+        {
+            server.WaitForTraffic(1);
+            while (server.Receive())
+            {
+            }
+        }
+        us = (ThreadCpuMs() - cpu) * 1000.0 / std::max<long>(1, crowd.Answers() - answers);
+        state.counters["answers"] = static_cast<double>(crowd.Answers() - answers);
+    }
+    state.counters["us_per_answer"] = us;
+    state.counters["links_under_way"] = server.GetLinksUnderWay();
+    state.counters["password_records"] = static_cast<double>(server.GetPasswordRecordCount());
+}
+BENCHMARK(BM_StrangerAnswerCost)
+    ->Args({2, 0})
+    ->Args({6000, 0})
+    ->Args({100, 1})
+    ->Args({6000, 1})
+    ->ArgNames({"addresses", "password"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+BENCHMARK(BM_StrangerCrowd)
+    ->Apply(CrowdCells)
+    ->ArgNames({"slots", "addresses", "many", "rtt", "password"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+} // namespace
