@@ -69,7 +69,8 @@ void Service::Pump()
     const uint64_t now = PeerTimeMs();
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
     {
-        seen.push_back(*p);
+        if (keepSeen)
+            seen.push_back(*p);
         Handle(*p, now);
     }
     // Every link is looked at a few times a second, not at every wake of a flood.
@@ -872,8 +873,12 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
         refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
     else if (ofNetwork > 0 && ofNetwork + bytes > limits.queuedListBytes / 4)
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
-    // Past the budget, the slowest readers go: those whose lists have waited longest unread.
-    while (refusal.empty() && m_QueuedBytes + bytes > limits.queuedListBytes)
+    // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
+    // quarter is kept for addresses sent no list lately, however many the others are.
+    const uint64_t listed = m_Sources[to.binaryAddress].listed;
+    const bool newcomer = listed == 0 || m_Now >= listed + kPushMs;
+    const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
+    while (refusal.empty() && m_QueuedBytes + bytes > budget)
     {
         auto slowest = m_Queued.end();
         for (auto it = m_Queued.begin(); it != m_Queued.end(); ++it)
@@ -903,7 +908,10 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
             Drop(link);
     }
     if (refusal.empty())
+    {
+        m_Sources[to.binaryAddress].listed = std::max<uint64_t>(1, m_Now);
         return true;
+    }
     Note(to, "host lists dropped (lists' bytes)",
          "dropped a host list for " + to.ToString() + ": " + refusal);
     return false;

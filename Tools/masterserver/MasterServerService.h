@@ -35,7 +35,9 @@ struct Service
     };
     Peer peer;
     SystemAddress address;
+    // Every packet heard, kept for a caller that looks at them (the tool keeps none).
     std::vector<PeerPacket> seen;
+    bool keepSeen = true;
     LogHook log;
 
     // Port 0 picks a free one; false from Started() when the address or port cannot be had.
@@ -81,6 +83,8 @@ protected:
         bool started = false;
         double credit = 0;
         uint64_t refilled = 0;
+        // When a host list last went to one of its links (0: never).
+        uint64_t listed = 0;
     };
     // What the links of one network hold.
     struct Network
@@ -151,13 +155,14 @@ struct MasterServer : Service
         size_t rowsPerAddress = 4;
         size_t rowsPerNetwork = 16;
         size_t rowsPerGameType = 4000;
-        size_t rowBytesPerGameType = 8 << 20;
-        size_t rowBytes = 16 << 20;
+        size_t rowBytesPerGameType = 4 << 20;
+        size_t rowBytes = 12 << 20;
         size_t gameTypes = 4000;
         // Bytes of host lists that may wait for every link together: past it, the slowest readers
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
-        // A network's links may hold a quarter of it, an address's an eighth.
-        size_t queuedListBytes = 16 << 20;
+        // A network's links may hold a quarter of it, an address's an eighth; its last quarter is
+        // for addresses sent no list within kPushMs.
+        size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it
         // waits (a list larger than the limit then goes alone).

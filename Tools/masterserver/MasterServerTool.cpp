@@ -145,6 +145,8 @@ int main(int argc, char** argv)
     }
     master.log = &Print;
     tester.log = &Print;
+    // Neither keeps what it heard: a flood's packets are handled and let go.
+    master.keepSeen = tester.keepSeen = false;
     signal(SIGINT, &Stop);
     signal(SIGTERM, &Stop);
     Print("master server on " + master.address.ToString() + ", connection tester on " +
@@ -153,9 +155,6 @@ int main(int argc, char** argv)
     {
         master.Pump();
         tester.Pump();
-        // Neither keeps what it saw: the program runs for as long as it is needed.
-        master.seen.clear();
-        tester.seen.clear();
         // Woken by the master's traffic at once, so that a flood never waits in the socket.
         if (!master.peer.WaitForTraffic(2))
             tester.peer.WaitForTraffic(0);

@@ -3,7 +3,8 @@
 // host lists asked on links that never read, and connect-backs. The crowd is 1, 4, 300, 1 000 or
 // 4 000 addresses, each on a network (a /24) of its own from 127.16.0.1 on, with one entry each (a
 // link and a row, re-registered whenever it is pushed out, and a list asked) or many (a second link
-// whose lists go unread, four rows in game types of their own, a connect-back); it answers 20 000
+// whose lists go unread, four rows in game types of their own, and for every fourth address a
+// tester link asking connect-backs); it answers 20 000
 // times a second in all on loopback, or twice a second per address through a relay that adds a
 // 100 ms round trip. 20 honest tries, each from a network of its own: a host links, registers, lists
 // the game type and finds its row, and a client's NAT test is answered; counted within 1 s. The
@@ -300,9 +301,15 @@ struct Member
     bool heardID = false;
 };
 
+// What a try did not do.
+struct Missed
+{
+    int link = 0, identifier = 0, listed = 0, tested = 0;
+};
+
 // Honest tries: a host from its own network links, registers, lists and finds its row; a client's
 // NAT test is answered. Milliseconds each took, or -1.
-double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester)
+double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester, Missed& missed)
 {
     const Clock::time_point start = Clock::now();
     const std::string from = "127.200." + std::to_string(t) + ".1";
@@ -347,6 +354,10 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             tested = tested || (!p->local && !p->data.empty() && p->data[0] == kIDNatTypeDetectionResult);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
+    missed.link += !host.IsConnected(master);
+    missed.identifier += !registered;
+    missed.listed += !listed;
+    missed.tested += !tested;
     return listed && tested ? MsSince(start) : -1;
 }
 
@@ -395,7 +406,10 @@ void BM_DirectoryCrowd(benchmark::State& state)
         if (many)
         {
             add(a, false, false, false);
-            add(a, false, true, true);
+            // A tester link for every fourth address: 4 000 addresses relayed stay within the
+            // descriptors a process may open.
+            if (a % 4 == 0)
+                add(a, false, true, true);
         }
     }
     if (relayed)
@@ -458,10 +472,11 @@ void BM_DirectoryCrowd(benchmark::State& state)
     std::this_thread::sleep_for(std::chrono::milliseconds(bench_support::FullOrBrief(8000, 2500)));
     int within = 0, done = 0;
     double worst = 0;
+    Missed missed;
     for (auto _ : state)
         for (int t = 0; t < 20; ++t)
         {
-            const double ms = HonestTry(t, master, tester);
+            const double ms = HonestTry(t, master, tester, missed);
             done += ms >= 0;
             within += ms >= 0 && ms <= 1000;
             worst = std::max(worst, ms < 0 ? 3000.0 : ms);
@@ -479,6 +494,10 @@ void BM_DirectoryCrowd(benchmark::State& state)
     state.counters["peak_mib"] = static_cast<double>(peak) / 1024.0;
     state.counters["crowd_sent"] = static_cast<double>(sent);
     state.counters["crowd_registered"] = crowdLinked;
+    state.counters["missed_link"] = missed.link;
+    state.counters["missed_id"] = missed.identifier;
+    state.counters["missed_list"] = missed.listed;
+    state.counters["missed_test"] = missed.tested;
 }
 } // namespace
 
