@@ -36,6 +36,10 @@ const size_t kRowKeepBytes = 512;
 const size_t kPieceBytes = 1400;
 // A reader is slow once its lists have waited this long without being read, and four round trips.
 const uint64_t kSlowReaderMs = 500;
+// What a row of a host list carries besides its request's cells (the master's cells and the owner).
+const size_t kListRowBytes = 64;
+// How often the lists' counts are brought up to date while they are full.
+const uint64_t kRefreshWhenFullMs = 10;
 // Lines written per period in all, whatever the number of addresses: the rest are counted.
 const size_t kLogLinesPerPeriod = 100;
 } // namespace
@@ -793,6 +797,22 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
         Send(out, to);
         return;
     }
+    // Whether the list may go is judged before it is written, on what its rows' requests took (a
+    // list takes no more): a flood of lists that cannot go costs no encoding.
+    const size_t rowCount = found->second.size();
+    const size_t estimate = m_TypeBytes[table] - std::min(m_TypeBytes[table], rowCount * kRowKeepBytes) +
+                            rowCount * kListRowBytes;
+    // A link that could not take the list is not made room for.
+    const size_t waiting = peer.GetPendingSends(to);
+    if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
+    {
+        Note(to, "host lists dropped (links not reading)",
+             "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
+                 " pieces wait for its link, and the list takes about " + std::to_string(Pieces(estimate)));
+        return;
+    }
+    if (!RoomForList(to, estimate))
+        return;
     out.WriteU8(kIDDatabaseQueryReply);
     out.WriteU32(static_cast<uint32_t>(found->second.size()));
     for (const Row& r : found->second)
@@ -826,8 +846,6 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
                  " pieces wait for its link, and the list takes " + std::to_string(pieces));
         return;
     }
-    if (!RoomForList(to, bytes))
-        return;
     Note(to, "host lists sent",
          "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
              to.ToString());
@@ -859,7 +877,8 @@ void MasterServer::RefreshQueued()
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
 {
-    if (m_Now >= m_LastRefresh + 100 || m_QueuedBytes + bytes > limits.queuedListBytes)
+    if (m_Now >= m_LastRefresh + 100 ||
+        (m_QueuedBytes + bytes > limits.queuedListBytes && m_Now >= m_LastRefresh + kRefreshWhenFullMs))
         RefreshQueued();
     // An address's and a network's share of what may wait.
     size_t ofAddress = 0, ofNetwork = 0;
@@ -882,14 +901,14 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
     {
         auto slowest = m_Queued.end();
         for (auto it = m_Queued.begin(); it != m_Queued.end(); ++it)
-        {
-            const int ping = peer.GetLastPing(it->first);
-            const uint64_t wait =
-                std::max<uint64_t>(kSlowReaderMs, 4 * static_cast<uint64_t>(std::max(ping, 0)));
-            if (it->first != to && m_Now >= it->second.progress + wait &&
+            if (it->first != to && m_Now >= it->second.progress + kSlowReaderMs &&
                 (slowest == m_Queued.end() || it->second.progress < slowest->second.progress))
                 slowest = it;
-        }
+        // The slowest is also past four of its round trips, or none may go yet.
+        if (slowest != m_Queued.end() &&
+            m_Now < slowest->second.progress +
+                        4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(slowest->first))))
+            slowest = m_Queued.end();
         if (slowest == m_Queued.end())
         {
             refusal =

@@ -2,13 +2,13 @@
 // driven at once: links, host rows (of near 6 KiB, in one game type or in game types of their own),
 // host lists asked on links that never read, and connect-backs. The crowd is 1, 4, 300, 1 000 or
 // 4 000 addresses, each on a network (a /24) of its own from 127.16.0.1 on, with one entry each (a
-// link and a row, re-registered whenever it is pushed out, and a list asked) or many (a second link
+// link and a row, asked again until it is registered, and lists asked) or many (a second link
 // whose lists go unread, four rows in game types of their own, and for every fourth address a
 // tester link asking connect-backs); it answers 20 000
 // times a second in all on loopback, or twice a second per address through a relay that adds a
 // 100 ms round trip. 20 honest tries, each from a network of its own: a host links, registers, lists
 // the game type and finds its row, and a client's NAT test is answered; counted within 1 s. The
-// tool's resident memory at its peak.
+// tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -117,7 +117,10 @@ struct Tool
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        unlink(logPath);
+        if (!getenv("VELTO_DIRECTORY_KEEP_LOG"))
+            unlink(logPath);
+        else
+            fprintf(stderr, "tool log in %s\n", logPath);
     }
 };
 
@@ -451,7 +454,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
                         SendQuery(*m.peer, m.server, "shooter");
                         m.peer->Flush();
                     }
-                    else if (r % 2 == 0)
+                    else if (r == 0 || (r % 64 == 0 && !m.heardID))
                     {
                         // One row in the honest hosts' game type, and with many, rows of its own types.
                         SendRow(*m.peer, m.server, "shooter", comment);
