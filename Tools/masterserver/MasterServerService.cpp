@@ -235,11 +235,22 @@ bool Service::PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& lin
 
 bool Service::RoomForLink(const SystemAddress& from)
 {
-    auto quietest = m_Links.end();
+    // The quietest link without a row past its first round trip. A link's round trip is asked of the
+    // peer (a search of its links), so it is asked only from the quietest down until one passes, not
+    // once a link.
+    std::vector<std::pair<uint64_t, std::map<SystemAddress, Link>::iterator>> quiet;
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
-        if (it->second.rows == 0 && it->first != from && PastFirstRoundTrip(*it) &&
-            (quietest == m_Links.end() || it->second.lastHeard < quietest->second.lastHeard))
-            quietest = it;
+        if (it->second.rows == 0 && it->first != from && m_Now >= it->second.opened + kFirstRoundTripMs)
+            quiet.emplace_back(it->second.lastHeard, it);
+    std::stable_sort(quiet.begin(), quiet.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto quietest = m_Links.end();
+    for (const auto& q : quiet)
+        if (PastFirstRoundTrip(*q.second))
+        {
+            quietest = q.second;
+            break;
+        }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     if (quietest == m_Links.end() && MayPush(from.binaryAddress))
     {

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -43,6 +44,9 @@
 namespace
 {
 typedef std::chrono::steady_clock Clock;
+// What the game's master server client takes of a host list: a plain peer takes 1 MiB, and a full
+// game type's list is larger.
+const size_t kHostListBytes = 16 << 20;
 
 std::string Spread(int i)
 {
@@ -317,6 +321,8 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
     const Clock::time_point start = Clock::now();
     const std::string from = "127.200." + std::to_string(t) + ".1";
     Peer host, client;
+    // Host lists as large as the game's own client takes.
+    host.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
     host.Startup(1, 0, from);
     client.Startup(1, 0, "127.201." + std::to_string(t) + ".1");
     host.Connect("127.0.0.1", master.port, "");
@@ -357,6 +363,10 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             tested = tested || (!p->local && !p->data.empty() && p->data[0] == kIDNatTypeDetectionResult);
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
+    if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+        fprintf(stderr, "try %d from %s: linked %d, registered %d, listed %d, tested %d, %.0f ms\n", t,
+                from.c_str(), host.IsConnected(master) ? 1 : 0, registered ? 1 : 0, listed ? 1 : 0,
+                tested ? 1 : 0, MsSince(start));
     missed.link += !host.IsConnected(master);
     missed.identifier += !registered;
     missed.listed += !listed;
@@ -366,7 +376,10 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
 
 void BM_DirectoryCrowd(benchmark::State& state)
 {
-    const int addresses = static_cast<int>(state.range(0));
+    // VELTO_DIRECTORY_CROWD=N takes N addresses in place of the row's (one socket each: within the
+    // descriptors a process may open).
+    const char* crowdSize = getenv("VELTO_DIRECTORY_CROWD");
+    const int addresses = crowdSize ? atoi(crowdSize) : static_cast<int>(state.range(0));
     const bool many = state.range(1) != 0;
     const bool relayed = state.range(2) != 0;
     Tool tool;
@@ -398,6 +411,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
             bind = Behind(a);
             to = Spread(a);
         }
+        m.peer->SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
         m.peer->Startup(1, 0, bind);
         SystemAddress::FromText(to, port, m.server);
         m.peer->Connect(to, port, "");
