@@ -904,9 +904,12 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
     else if (ofNetwork > 0 && ofNetwork + bytes > limits.queuedListBytes / 4)
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
     // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
-    // quarter is kept for addresses sent no list lately, however many the others are.
-    const uint64_t listed = m_Sources[to.binaryAddress].listed;
+    // quarter is kept for addresses that asked no list lately, however many the others are.
+    // A newcomer has asked no list lately: an ask counts whether it was sent or not, so that a crowd
+    // asking again and again is no newcomer after its first.
+    uint64_t& listed = m_Sources[to.binaryAddress].listed;
     const bool newcomer = listed == 0 || m_Now >= listed + kPushMs;
+    listed = std::max<uint64_t>(1, m_Now);
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
     while (refusal.empty() && m_QueuedBytes + bytes > budget)
     {
@@ -938,10 +941,7 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
             Drop(link);
     }
     if (refusal.empty())
-    {
-        m_Sources[to.binaryAddress].listed = std::max<uint64_t>(1, m_Now);
         return true;
-    }
     Note(to, "host lists dropped (lists' bytes)",
          "dropped a host list for " + to.ToString() + ": " + refusal);
     return false;

@@ -83,7 +83,7 @@ protected:
         bool started = false;
         double credit = 0;
         uint64_t refilled = 0;
-        // When a host list last went to one of its links (0: never).
+        // When one of its links last asked a host list (0: never).
         uint64_t listed = 0;
     };
     // What the links of one network hold.
@@ -161,7 +161,7 @@ struct MasterServer : Service
         // Bytes of host lists that may wait for every link together: past it, the slowest readers
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
         // A network's links may hold a quarter of it, an address's an eighth; its last quarter is
-        // for addresses sent no list within kPushMs.
+        // for addresses that asked no list within kPushMs (sent or not).
         size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it

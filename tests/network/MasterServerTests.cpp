@@ -1503,3 +1503,66 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
     probe.Query("shooter");
     ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 2; }));
 }
+
+// The lists' last quarter is for addresses that have asked no list lately: an address whose ask
+// found the budget full and asks again is no newcomer, while one asking for the first time still
+// finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
+TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    std::string comment;
+    for (int i = 0; i < 1000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    for (int i = 0; i < 40; ++i)
+        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
+    RawHost probe(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
+    const size_t list = probe.heard.back().data.size();
+    // Four lists and a half: the first three quarters hold three.
+    master.limits.queuedListBytes = list * 9 / 2;
+
+    // Four crowd links, the asking one and a newcomer, each on a network of its own.
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 6; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    all.push_back(&host);
+    all.push_back(&probe);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    uint64_t now = PeerTimeMs() + 1000;
+    auto ask = [&](int i)
+    {
+        PeerPacket p;
+        p.sender = links[i]->peer.GetInternalID();
+        BitStream out;
+        WriteQueryRequest(out, "shooter");
+        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        const size_t before = master.peer.GetPendingSends(p.sender);
+        master.Handle(p, now);
+        // A list is a few pieces; a ping may wait too.
+        return master.peer.GetPendingSends(p.sender) > before + 1;
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ask(i)) << i;
+    const int again = 4, newcomer = 5;
+    EXPECT_FALSE(ask(again));
+    // One crowd link goes: its list no longer waits.
+    PeerPacket gone;
+    gone.local = true;
+    gone.sender = links[3]->peer.GetInternalID();
+    gone.data = {kIDConnectionLost};
+    master.Handle(gone, now);
+    ASSERT_LE(master.QueuedListBytes(), list * 3 + list / 4);
+    now += 1;
+    EXPECT_FALSE(ask(again));
+    EXPECT_TRUE(ask(newcomer));
+}
