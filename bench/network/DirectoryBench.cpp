@@ -48,8 +48,12 @@ typedef std::chrono::steady_clock Clock;
 // game type's list is larger.
 const size_t kHostListBytes = 16 << 20;
 
+// VELTO_DIRECTORY_ONE_NETWORK=1 puts the crowd in one /24 (at most 250 addresses).
 std::string Spread(int i)
 {
+    static const bool oneNetwork = getenv("VELTO_DIRECTORY_ONE_NETWORK") != nullptr;
+    if (oneNetwork)
+        return "127.16.0." + std::to_string(1 + i % 250);
     return "127." + std::to_string(16 + i / 250) + "." + std::to_string(i % 250) + ".1";
 }
 
