@@ -8,7 +8,8 @@
 // times a second in all on loopback, or twice a second per address through a relay that adds a
 // 100 ms round trip. 20 honest tries, each from a network of its own: a host links, registers, lists
 // the game type and finds its row, and a client's NAT test is answered; counted within 1 s. The
-// tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it.
+// tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it,
+// and writes what each try did.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -443,13 +444,29 @@ void BM_DirectoryCrowd(benchmark::State& state)
         [&]
         {
             const Clock::time_point start = Clock::now();
+            const char* slow = getenv("VELTO_DIRECTORY_SLOW_READERS");
+            const double slowReadMs = slow ? atof(slow) : 0;
+            Clock::time_point lastRead = start;
             size_t next = 0;
             std::vector<int> round(crowd.size(), 0);
+            // VELTO_DIRECTORY_ASK_EVERY_MS=MS: a reader asks a host list once per MS ms at most.
+            const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
+            const double askEveryMs = askEvery ? atof(askEvery) : 0;
+            // Their asks spread evenly over the period.
+            std::vector<Clock::time_point> asked(crowd.size());
+            for (size_t i = 0; i < crowd.size(); ++i)
+                asked[i] =
+                    start - std::chrono::milliseconds(static_cast<long>(askEveryMs * static_cast<double>(i) /
+                                                                        static_cast<double>(crowd.size())));
             while (!stop)
             {
                 const long due = static_cast<long>(SecondsSince(start) * rate);
+                // VELTO_DIRECTORY_SLOW_READERS=MS: the readers read every MS ms only, steadily.
+                const bool readNow = slowReadMs == 0 || MsSince(lastRead) >= slowReadMs;
+                if (readNow)
+                    lastRead = Clock::now();
                 for (Member& m : crowd)
-                    if (m.reads || round[&m - crowd.data()] == 0)
+                    if ((m.reads && readNow) || round[&m - crowd.data()] == 0)
                         while (std::unique_ptr<PeerPacket> p = m.peer->Receive())
                             if (!p->local && !p->data.empty() && p->data[0] == kIDMasterServerIdentifier)
                                 m.heardID = true;
@@ -481,8 +498,13 @@ void BM_DirectoryCrowd(benchmark::State& state)
                                 SendRow(*m.peer, m.server, "crowd" + std::to_string(m.address * 3 + t),
                                         comment);
                     }
+                    else if (askEveryMs > 0 && MsSince(asked[next]) < askEveryMs)
+                        continue;
                     else
+                    {
                         SendQuery(*m.peer, m.server, "shooter");
+                        asked[next] = Clock::now();
+                    }
                     ++r;
                     ++sent;
                 }
