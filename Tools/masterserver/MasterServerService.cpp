@@ -30,6 +30,16 @@ const int kDialIntervalMs = 500;
 const size_t kRequestBytes = 16 << 10;
 const size_t kWaitingRequestBytes = 16 << 10;
 const size_t kReplyBytes = 32 << 20;
+// What keeping a row costs besides its request's bytes (its cells' strings and vectors).
+const size_t kRowKeepBytes = 512;
+// The most a link's waiting piece carries (the link's fragments of a message).
+const size_t kPieceBytes = 1400;
+// A reader is slow once its lists have waited this long without being read, and four round trips.
+const uint64_t kSlowReaderMs = 500;
+// What a row of a host list carries besides its request's cells (the master's cells and the owner).
+const size_t kListRowBytes = 64;
+// How often the lists' counts are brought up to date while they are full.
+const uint64_t kRefreshWhenFullMs = 10;
 // Lines written per period in all, whatever the number of addresses: the rest are counted.
 const size_t kLogLinesPerPeriod = 100;
 } // namespace
@@ -63,7 +73,8 @@ void Service::Pump()
     const uint64_t now = PeerTimeMs();
     while (std::unique_ptr<PeerPacket> p = peer.Receive())
     {
-        seen.push_back(*p);
+        if (keepSeen)
+            seen.push_back(*p);
         Handle(*p, now);
     }
     // Every link is looked at a few times a second, not at every wake of a flood.
@@ -112,14 +123,20 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
     Request(p, now);
 }
 
+uint32_t Service::NetworkOf(uint32_t address)
+{
+    return ntohl(address) >> 8;
+}
+
 Service::Link& Service::LinkOf(const SystemAddress& from)
 {
     auto found = m_Links.find(from);
     if (found != m_Links.end())
         return found->second;
     ++m_Sources[from.binaryAddress].links;
+    ++m_Networks[NetworkOf(from.binaryAddress)].links;
     Link& link = m_Links[from];
-    link.lastHeard = m_Now;
+    link.lastHeard = link.opened = m_Now;
     return link;
 }
 
@@ -128,42 +145,149 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
     auto source = m_Sources.find(link->first.binaryAddress);
     if (source != m_Sources.end() && source->second.links > 0)
         --source->second.links;
+    auto network = m_Networks.find(NetworkOf(link->first.binaryAddress));
+    if (network != m_Networks.end() && network->second.links > 0)
+        --network->second.links;
     m_Links.erase(link);
+}
+
+bool Service::MayPush(std::map<uint32_t, Pushes>& records, uint32_t key, size_t most)
+{
+    auto found = records.find(key);
+    if (found != records.end() && m_Now >= found->second.since + kPushMs)
+    {
+        records.erase(found);
+        found = records.end();
+    }
+    if (found != records.end())
+        return found->second.count < most;
+    if (records.size() < kPushRecords)
+        return true;
+    // Full: only records that have expired make room, never a live one.
+    for (auto it = records.begin(); it != records.end();)
+        it = m_Now >= it->second.since + kPushMs ? records.erase(it) : std::next(it);
+    return records.size() < kPushRecords;
+}
+
+bool Service::MayPush(uint32_t address)
+{
+    return MayPush(m_AddressPushes, address, 1) &&
+           MayPush(m_NetworkPushes, NetworkOf(address), kPushesPerNetwork);
+}
+
+void Service::Pushed(uint32_t address)
+{
+    for (auto* records : {&m_AddressPushes, &m_NetworkPushes})
+    {
+        Pushes& p = (*records)[records == &m_AddressPushes ? address : NetworkOf(address)];
+        if (p.count == 0)
+            p.since = m_Now;
+        ++p.count;
+    }
 }
 
 bool Service::Admit(const SystemAddress& from, uint64_t now)
 {
+    m_Now = now;
     if (m_Links.count(from))
         return true;
     const LinkLimits& limits = GetLinkLimits();
     const Source& source = m_Sources[from.binaryAddress];
+    const Network& network = m_Networks[NetworkOf(from.binaryAddress)];
+    std::string kind, refusal;
     if (source.links >= limits.linksPerAddress)
     {
+        kind = "links per address";
+        refusal =
+            "its address holds " + std::to_string(source.links) + " links, the most one address may hold";
+    }
+    else if (network.links >= limits.linksPerNetwork)
+    {
+        kind = "links per network";
+        refusal =
+            "its network holds " + std::to_string(network.links) + " links, the most one network may hold";
+    }
+    if (!refusal.empty())
+    {
         peer.CloseConnection(from, true);
-        Note(from, "links refused (links per address)",
-             "refused a link from " + from.ToString() + ": its address holds " +
-                 std::to_string(source.links) + " links, the most one address may hold");
+        Note(from, "links refused (" + kind + ")", "refused a link from " + from.ToString() + ": " + refusal);
         return false;
     }
     LinkOf(from).lastHeard = now;
-    // Newcomers always find a free place: past the reserve, the quietest link without a host row goes.
+    // Newcomers always find a free place: past the reserve, a link makes room, or the newcomer's is
+    // refused, so that the peer never fills and the next newcomer is heard.
     const size_t reserve = std::max<size_t>(1, limits.links / 16);
-    if (m_Links.size() + reserve <= limits.links)
+    if (m_Links.size() + reserve <= limits.links || RoomForLink(from))
         return true;
-    auto quietest = m_Links.end();
+    peer.CloseConnection(from, true);
+    Note(from, "links refused (links)",
+         "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size()) +
+             " links are open and none may make room yet");
+    Drop(m_Links.find(from));
+    return false;
+}
+
+bool Service::PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const
+{
+    const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(link.first)));
+    return m_Now >= link.second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip);
+}
+
+bool Service::RoomForLink(const SystemAddress& from)
+{
+    // The quietest link without a row past its first round trip. A link's round trip is asked of the
+    // peer (a search of its links), so it is asked only from the quietest down until one passes, not
+    // once a link.
+    std::vector<std::pair<uint64_t, std::map<SystemAddress, Link>::iterator>> quiet;
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
-        if (it->second.rows == 0 && it->first != from &&
-            (quietest == m_Links.end() || it->second.lastHeard < quietest->second.lastHeard))
-            quietest = it;
+        if (it->second.rows == 0 && it->first != from && m_Now >= it->second.opened + kFirstRoundTripMs)
+            quiet.emplace_back(it->second.lastHeard, it);
+    std::stable_sort(quiet.begin(), quiet.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto quietest = m_Links.end();
+    for (const auto& q : quiet)
+        if (PastFirstRoundTrip(*q.second))
+        {
+            quietest = q.second;
+            break;
+        }
+    std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
+    if (quietest == m_Links.end() && MayPush(from.binaryAddress))
+    {
+        // Every link holds a row: the oldest settled link of the network holding most links goes,
+        // when that network holds more than the newcomer's.
+        const size_t mine = m_Networks[NetworkOf(from.binaryAddress)].links - 1;
+        size_t most = 0;
+        for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
+        {
+            const size_t held = m_Networks[NetworkOf(it->first.binaryAddress)].links;
+            if (it->first == from || !Settled(it->second.opened) || held <= mine)
+                continue;
+            if (quietest == m_Links.end() || held > most ||
+                (held == most && it->second.opened < quietest->second.opened))
+            {
+                most = held;
+                quietest = it;
+            }
+        }
+        if (quietest != m_Links.end())
+        {
+            Pushed(from.binaryAddress);
+            why = "to make room for " + from.ToString(false) + ": its network holds " + std::to_string(most) +
+                  " links, the newcomer's " + std::to_string(mine);
+        }
+    }
     if (quietest == m_Links.end())
-        return true;
+        return false;
     Note(quietest->first, "links closed to make room",
-         "closed the link with " + quietest->first.ToString() +
-             " to make room: " + std::to_string(m_Links.size()) + " links are open");
+         "closed the link with " + quietest->first.ToString() + " " + why);
     peer.CloseConnection(quietest->first, true);
     const SystemAddress gone = quietest->first;
-    Drop(quietest);
+    // What the link held goes first, while its counts are still there.
     LinkEnded(gone);
+    auto link = m_Links.find(gone);
+    if (link != m_Links.end())
+        Drop(link);
     return true;
 }
 
@@ -230,6 +354,9 @@ void Service::CloseIdleLinks(uint64_t now)
         else
             ++it;
     }
+    for (auto it = m_Networks.begin(); it != m_Networks.end();)
+        it = it->second.links == 0 && it->second.rows == 0 && it->second.gameTypes == 0 ? m_Networks.erase(it)
+                                                                                        : std::next(it);
 }
 
 MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
@@ -258,10 +385,12 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
     in.ReadU8(id);
     if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
     {
-        // A host list costs by the rows it sends.
+        // A host list costs by the rows and the bytes it sends.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
-        if (Spend(p.sender, 1 + rows / 20, now))
+        auto bytes = m_TypeBytes.find(table);
+        const double kib = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second) / 1024;
+        if (Spend(p.sender, 1 + std::max(rows / 20, kib / 16), now))
             Reply(table, p.sender);
         return;
     }
@@ -289,6 +418,12 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
 
 void MasterServer::LinkEnded(const SystemAddress& owner)
 {
+    auto queued = m_Queued.find(owner);
+    if (queued != m_Queued.end())
+    {
+        m_QueuedBytes -= queued->second.bytes;
+        m_Queued.erase(queued);
+    }
     // Most links that end hold no row: the tables are not searched for them.
     auto link = m_Links.find(owner);
     if (link == m_Links.end() || link->second.rows == 0)
@@ -315,6 +450,11 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
 
 namespace
 {
+size_t RowCost(const BitStream& request)
+{
+    return request.GetNumberOfBytesUsed() + kRowKeepBytes;
+}
+
 bool IsPrivateOrLoopback(uint32_t hostOrder)
 {
     const uint32_t a = hostOrder >> 24, b = (hostOrder >> 16) & 0xFF;
@@ -375,6 +515,18 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         for (Row& r : existing->second)
             if (r.id == rowID && r.owner == from)
             {
+                const size_t bytes = RowCost(in);
+                if (bytes > r.bytes && (m_RowBytes + bytes - r.bytes > limits.rowBytes ||
+                                        m_TypeBytes[table] + bytes - r.bytes > limits.rowBytesPerGameType))
+                {
+                    Note(from, "host rows refused (row bytes)",
+                         "refused an update of host " + std::to_string(rowID) + " in \"" + table +
+                             "\" from " + from.ToString() + ": the rows' bytes are full");
+                    return;
+                }
+                m_RowBytes = m_RowBytes + bytes - r.bytes;
+                m_TypeBytes[table] = m_TypeBytes[table] + bytes - r.bytes;
+                r.bytes = bytes;
                 r.cells = row.cells;
                 Note(from, "host rows updated",
                      "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " +
@@ -383,6 +535,8 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
             }
     Link& link = LinkOf(from);
     const Source& source = m_Sources[from.binaryAddress];
+    const Network& network = m_Networks[NetworkOf(from.binaryAddress)];
+    row.bytes = RowCost(in);
     std::string refusal, kind;
     if (link.rows >= limits.rowsPerLink)
     {
@@ -394,17 +548,30 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         kind = "rows per address";
         refusal = "its address holds " + std::to_string(source.rows) + " rows, the most one address may hold";
     }
+    else if (network.rows >= limits.rowsPerNetwork)
+    {
+        kind = "rows per network";
+        refusal =
+            "its network holds " + std::to_string(network.rows) + " rows, the most one network may hold";
+    }
     else if (existing == tables.end() && tables.size() >= limits.gameTypes && !RoomForGameType(from))
     {
         kind = "game types";
         refusal = std::to_string(tables.size()) + " game types are listed, the most the server keeps";
     }
-    else if (existing != tables.end() && existing->second.size() >= limits.rowsPerGameType &&
-             !RoomForRow(table, from))
+    else if ((existing = tables.find(table)) != tables.end() &&
+             (existing->second.size() >= limits.rowsPerGameType ||
+              m_TypeBytes[table] + row.bytes > limits.rowBytesPerGameType) &&
+             !RoomForRow(table, from, row.bytes))
     {
         kind = "rows per game type";
-        refusal =
-            "the game type holds " + std::to_string(existing->second.size()) + " rows, the most it may hold";
+        refusal = "the game type holds " + std::to_string(existing->second.size()) + " rows of " +
+                  std::to_string(m_TypeBytes[table]) + " bytes, the most it may hold";
+    }
+    else if (m_RowBytes + row.bytes > limits.rowBytes && !RoomForBytes(from, row.bytes))
+    {
+        kind = "row bytes";
+        refusal = "the rows take " + std::to_string(m_RowBytes) + " bytes, the most the server keeps";
     }
     if (!refusal.empty())
     {
@@ -414,7 +581,11 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     }
     ++link.rows;
     ++m_Sources[from.binaryAddress].rows;
+    ++m_Networks[NetworkOf(from.binaryAddress)].rows;
     row.id = nextID++;
+    row.since = m_Now;
+    m_RowBytes += row.bytes;
+    m_TypeBytes[table] += row.bytes;
     tables[table].push_back(row);
     Hold(table, from.binaryAddress, true);
     Note(from, "hosts registered",
@@ -427,15 +598,18 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
 
 void MasterServer::Hold(const std::string& table, uint32_t owner, bool taken)
 {
-    Holders& holders = m_Holders[table];
-    size_t& rows = holders.rows[owner];
-    holders.byRows.erase({rows, owner});
-    rows = taken ? rows + 1 : rows - std::min<size_t>(rows, 1);
-    if (rows > 0)
-        holders.byRows.insert({rows, owner});
-    else
-        holders.rows.erase(owner);
-    if (holders.rows.empty())
+    const uint32_t net = NetworkOf(owner);
+    std::map<uint32_t, size_t>& holders = m_Holders[table];
+    size_t& rows = holders[net];
+    Network& network = m_Networks[net];
+    if (taken && rows++ == 0)
+        ++network.gameTypes;
+    else if (!taken && rows > 0 && --rows == 0)
+    {
+        network.gameTypes -= std::min<size_t>(network.gameTypes, 1);
+        holders.erase(net);
+    }
+    if (holders.empty())
         m_Holders.erase(table);
 }
 
@@ -445,6 +619,9 @@ void MasterServer::Forget(const std::string& name, size_t at)
     auto found = tables.find(table);
     std::vector<Row>& rows = found->second;
     const SystemAddress owner = rows[at].owner;
+    m_RowBytes -= std::min(m_RowBytes, rows[at].bytes);
+    size_t& typeBytes = m_TypeBytes[table];
+    typeBytes -= std::min(typeBytes, rows[at].bytes);
     rows.erase(rows.begin() + static_cast<long>(at));
     Hold(table, owner.binaryAddress, false);
     auto link = m_Links.find(owner);
@@ -453,9 +630,15 @@ void MasterServer::Forget(const std::string& name, size_t at)
     auto source = m_Sources.find(owner.binaryAddress);
     if (source != m_Sources.end() && source->second.rows > 0)
         --source->second.rows;
+    auto network = m_Networks.find(NetworkOf(owner.binaryAddress));
+    if (network != m_Networks.end() && network->second.rows > 0)
+        --network->second.rows;
     // A game type goes with its last host.
     if (rows.empty())
+    {
         tables.erase(found);
+        m_TypeBytes.erase(table);
+    }
 }
 
 bool MasterServer::RoomForGameType(const SystemAddress& from)
@@ -465,24 +648,29 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         it = it->second.empty() ? tables.erase(it) : std::next(it);
     if (tables.size() < limits.gameTypes)
         return true;
-    // The game type of fewest rows whose every owner holds at least two more rows than the newcomer
-    // goes, all its rows with it: among equals, the one whose owners hold most, then the oldest. Types
-    // of two rows or more count too, so that addresses pairing their rows cannot fill every type.
-    const size_t newcomer = m_Sources[from.binaryAddress].rows;
+    if (!MayPush(from.binaryAddress))
+        return false;
+    // A settled game type whose every network holds more types than the newcomer's goes, all its
+    // rows with it: of those, the one whose networks hold most types, then of fewest rows, then the
+    // oldest. Types of several rows count too, so that networks pairing their rows cannot fill every
+    // type.
+    const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].gameTypes;
     auto pick = tables.end();
     size_t pickHeld = 0;
     for (auto it = tables.begin(); it != tables.end(); ++it)
     {
         const std::vector<Row>& rows = it->second;
-        if (pick != tables.end() && rows.size() > pick->second.size())
-            continue;
         size_t held = SIZE_MAX;
         for (const Row& row : rows)
-            held = std::min(held, m_Sources[row.owner.binaryAddress].rows);
-        if (held < newcomer + 2)
+            held = Settled(row.since)
+                       ? std::min(held, m_Networks[NetworkOf(row.owner.binaryAddress)].gameTypes)
+                       : 0;
+        if (held <= newcomer)
             continue;
-        if (pick == tables.end() || rows.size() < pick->second.size() || held > pickHeld ||
-            (held == pickHeld && rows.front().id < pick->second.front().id))
+        if (pick == tables.end() || held > pickHeld ||
+            (held == pickHeld &&
+             (rows.size() < pick->second.size() ||
+              (rows.size() == pick->second.size() && rows.front().id < pick->second.front().id))))
         {
             pick = it;
             pickHeld = held;
@@ -490,6 +678,7 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
     }
     if (pick == tables.end())
         return false;
+    Pushed(from.binaryAddress);
     const std::string type = pick->first;
     while (tables.count(type))
     {
@@ -497,35 +686,92 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         Note(gone.owner, "host rows pushed out (game types)",
              "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
                  type + "\" to make room for a game type of " + from.ToString(false) +
-                 ": its address holds " + std::to_string(m_Sources[gone.owner.binaryAddress].rows) + " rows");
+                 ": its network holds " +
+                 std::to_string(m_Networks[NetworkOf(gone.owner.binaryAddress)].gameTypes) + " game types");
         Forget(type, 0);
     }
     return true;
 }
 
-bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& from)
+bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes)
 {
     auto holders = m_Holders.find(table);
-    if (holders == m_Holders.end() || holders->second.byRows.empty())
+    auto found = tables.find(table);
+    if (holders == m_Holders.end() || found == tables.end() || !MayPush(from.binaryAddress))
         return false;
-    auto mine = holders->second.rows.find(from.binaryAddress);
-    const size_t newcomer = mine == holders->second.rows.end() ? 0 : mine->second;
-    const size_t most = holders->second.byRows.rbegin()->first;
-    if (most < newcomer + 2)
-        return false;
-    // The oldest row of the addresses that hold most.
-    std::vector<Row>& rows = tables[table];
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (holders->second.rows[rows[i].owner.binaryAddress] == most)
+    auto mine = holders->second.find(NetworkOf(from.binaryAddress));
+    const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
+    // Rows go until the newcomer's fits, each the oldest settled row of the network holding most of
+    // the game type, while that network holds more than the newcomer's.
+    bool pushed = false;
+    std::vector<Row>& rows = found->second;
+    while (!rows.empty() &&
+           (rows.size() >= limits.rowsPerGameType || m_TypeBytes[table] + bytes > limits.rowBytesPerGameType))
+    {
+        size_t at = rows.size(), most = newcomer;
+        for (size_t i = 0; i < rows.size(); ++i)
         {
-            Note(rows[i].owner, "host rows pushed out (rows per game type)",
-                 "pushed out host " + std::to_string(rows[i].id) + " of " + rows[i].owner.ToString() +
-                     " from \"" + table + "\" to make room for " + from.ToString(false) +
-                     ": its address holds " + std::to_string(most) + " of the game type's rows");
-            Forget(table, i);
-            return true;
+            const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
+            if (held > most && Settled(rows[i].since))
+            {
+                most = held;
+                at = i;
+            }
         }
-    return false;
+        if (at == rows.size())
+            return false;
+        Note(rows[at].owner, "host rows pushed out (rows per game type)",
+             "pushed out host " + std::to_string(rows[at].id) + " of " + rows[at].owner.ToString() +
+                 " from \"" + table + "\" to make room for " + from.ToString(false) + ": its network holds " +
+                 std::to_string(most) + " of the game type's rows");
+        if (!pushed)
+            Pushed(from.binaryAddress);
+        pushed = true;
+        const bool last = rows.size() == 1;
+        Forget(table, at);
+        if (last)
+            return true;
+    }
+    return true;
+}
+
+bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
+{
+    if (!MayPush(from.binaryAddress))
+        return false;
+    const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].rows;
+    bool pushed = false;
+    while (m_RowBytes + bytes > limits.rowBytes)
+    {
+        // The oldest settled row of the network holding most rows, of any game type.
+        std::string type;
+        size_t at = 0, most = 0;
+        uint32_t oldest = UINT32_MAX;
+        for (const auto& t : tables)
+            for (size_t i = 0; i < t.second.size(); ++i)
+            {
+                const Row& r = t.second[i];
+                const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
+                if (!Settled(r.since) || held <= newcomer || held < most || (held == most && r.id > oldest))
+                    continue;
+                most = held;
+                oldest = r.id;
+                type = t.first;
+                at = i;
+            }
+        if (type.empty())
+            return false;
+        const Row& gone = tables[type][at];
+        Note(gone.owner, "host rows pushed out (row bytes)",
+             "pushed out host " + std::to_string(gone.id) + " of " + gone.owner.ToString() + " from \"" +
+                 type + "\" to make room for " + from.ToString(false) + ": its network holds " +
+                 std::to_string(most) + " rows");
+        if (!pushed)
+            Pushed(from.binaryAddress);
+        pushed = true;
+        Forget(type, at);
+    }
+    return true;
 }
 
 void MasterServer::RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from)
@@ -562,6 +808,22 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
         Send(out, to);
         return;
     }
+    // Whether the list may go is judged before it is written, on what its rows' requests took (a
+    // list takes no more): a flood of lists that cannot go costs no encoding.
+    const size_t rowCount = found->second.size();
+    const size_t estimate = m_TypeBytes[table] - std::min(m_TypeBytes[table], rowCount * kRowKeepBytes) +
+                            rowCount * kListRowBytes;
+    // A link that could not take the list is not made room for.
+    const size_t waiting = peer.GetPendingSends(to);
+    if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
+    {
+        Note(to, "host lists dropped (links not reading)",
+             "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
+                 " pieces wait for its link, and the list takes about " + std::to_string(Pieces(estimate)));
+        return;
+    }
+    if (!RoomForList(to, estimate))
+        return;
     out.WriteU8(kIDDatabaseQueryReply);
     out.WriteU32(static_cast<uint32_t>(found->second.size()));
     for (const Row& r : found->second)
@@ -586,7 +848,8 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
     // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
     // the limit), such as its host's identifier.
     const size_t pending = peer.GetPendingSends(to);
-    const size_t pieces = Pieces(out.GetNumberOfBytesUsed());
+    const size_t bytes = out.GetNumberOfBytesUsed();
+    const size_t pieces = Pieces(bytes);
     if (pending + pieces > limits.pendingPerLink && pending > limits.pendingPerLink / 16)
     {
         Note(to, "host lists dropped (links not reading)",
@@ -598,6 +861,90 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
          "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
              to.ToString());
     Send(out, to);
+    Queued& queued = m_Queued[to];
+    if (queued.bytes == 0)
+        queued.since = queued.progress = m_Now;
+    queued.bytes += bytes;
+    queued.pieces = peer.GetPendingSends(to);
+    m_QueuedBytes += bytes;
+}
+
+void MasterServer::RefreshQueued()
+{
+    m_LastRefresh = m_Now;
+    for (auto it = m_Queued.begin(); it != m_Queued.end();)
+    {
+        const size_t pieces = peer.GetPendingSends(it->first);
+        Queued& q = it->second;
+        const size_t bytes = std::min(q.bytes, pieces * kPieceBytes);
+        if (pieces < q.pieces)
+            q.progress = m_Now;
+        q.pieces = pieces;
+        m_QueuedBytes -= q.bytes - bytes;
+        q.bytes = bytes;
+        it = bytes == 0 ? m_Queued.erase(it) : std::next(it);
+    }
+}
+
+bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
+{
+    if (m_Now >= m_LastRefresh + 100 ||
+        (m_QueuedBytes + bytes > limits.queuedListBytes && m_Now >= m_LastRefresh + kRefreshWhenFullMs))
+        RefreshQueued();
+    // An address's and a network's share of what may wait.
+    size_t ofAddress = 0, ofNetwork = 0;
+    for (const auto& q : m_Queued)
+    {
+        ofAddress += q.first.binaryAddress == to.binaryAddress ? q.second.bytes : 0;
+        ofNetwork += NetworkOf(q.first.binaryAddress) == NetworkOf(to.binaryAddress) ? q.second.bytes : 0;
+    }
+    std::string refusal;
+    if (ofAddress > 0 && ofAddress + bytes > limits.queuedListBytes / 8)
+        refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
+    else if (ofNetwork > 0 && ofNetwork + bytes > limits.queuedListBytes / 4)
+        refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
+    // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
+    // quarter is kept for addresses that asked no list lately, however many the others are.
+    // A newcomer has asked no list lately: an ask counts whether it was sent or not, so that a crowd
+    // asking again and again is no newcomer after its first.
+    uint64_t& listed = m_Sources[to.binaryAddress].listed;
+    const bool newcomer = listed == 0 || m_Now >= listed + kPushMs;
+    listed = std::max<uint64_t>(1, m_Now);
+    const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
+    while (refusal.empty() && m_QueuedBytes + bytes > budget)
+    {
+        auto slowest = m_Queued.end();
+        for (auto it = m_Queued.begin(); it != m_Queued.end(); ++it)
+            if (it->first != to && m_Now >= it->second.progress + kSlowReaderMs &&
+                (slowest == m_Queued.end() || it->second.progress < slowest->second.progress))
+                slowest = it;
+        // The slowest is also past four of its round trips, or none may go yet.
+        if (slowest != m_Queued.end() &&
+            m_Now < slowest->second.progress +
+                        4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(slowest->first))))
+            slowest = m_Queued.end();
+        if (slowest == m_Queued.end())
+        {
+            refusal =
+                std::to_string(m_QueuedBytes) + " bytes of lists wait for links, the most the server keeps";
+            break;
+        }
+        const SystemAddress gone = slowest->first;
+        Note(gone, "links closed (host lists not read)",
+             "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
+                 " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) +
+                 " ms, and the lists' bytes are full");
+        peer.CloseConnection(gone, true);
+        LinkEnded(gone);
+        auto link = m_Links.find(gone);
+        if (link != m_Links.end())
+            Drop(link);
+    }
+    if (refusal.empty())
+        return true;
+    Note(to, "host lists dropped (lists' bytes)",
+         "dropped a host list for " + to.ToString() + ": " + refusal);
+    return false;
 }
 
 ConnectionTester::ConnectionTester(const std::string& bindAddress, uint16_t port,
@@ -610,14 +957,23 @@ void ConnectionTester::LinkEnded(const SystemAddress& link)
 {
     auto dial = m_Dials.find(link.binaryAddress);
     if (dial != m_Dials.end() && dial->second.port == link.port)
-        m_Dials.erase(dial);
+        EndDial(dial);
+}
+
+std::map<uint32_t, ConnectionTester::Dial>::iterator
+ConnectionTester::EndDial(std::map<uint32_t, Dial>::iterator dial)
+{
+    auto network = m_NetworkDials.find(NetworkOf(dial->first));
+    if (network != m_NetworkDials.end() && --network->second == 0)
+        m_NetworkDials.erase(network);
+    return m_Dials.erase(dial);
 }
 
 void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
 {
     const uint8_t id = p.data.empty() ? 0 : p.data[0];
     for (auto it = m_Dials.begin(); it != m_Dials.end();)
-        it = now >= it->second.until ? m_Dials.erase(it) : std::next(it);
+        it = now >= it->second.until ? EndDial(it) : std::next(it);
     if (p.local)
     {
         // A connect-back ends when its link opens or fails.
@@ -655,12 +1011,15 @@ void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
             Send(out, p.sender);
             return;
         }
-        // Only back to the address that asked, one at a time, and no more under way than links.
-        if (m_Dials.count(p.sender.binaryAddress) || m_Dials.size() >= limits.links)
+        // Only back to the address that asked, one at a time, a few per network, and no more under
+        // way than links.
+        auto networkDials = m_NetworkDials.find(NetworkOf(p.sender.binaryAddress));
+        if (m_Dials.count(p.sender.binaryAddress) || m_Dials.size() >= limits.links ||
+            (networkDials != m_NetworkDials.end() && networkDials->second >= kDialsPerNetwork))
         {
             Note(p.sender, "connection tests refused (one under way)",
                  "refused a connection test for " + p.sender.ToString() +
-                     ": one is under way for its address");
+                     ": one is under way for its address, or as many as its network may have");
             return;
         }
         Note(p.sender, "connection tests",
@@ -668,8 +1027,11 @@ void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
                  std::to_string(port));
         if (peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "", kDialAttempts,
                          kDialIntervalMs))
+        {
             m_Dials[p.sender.binaryAddress] =
                 Dial{static_cast<uint16_t>(port), now + kDialAttempts * kDialIntervalMs + 1000};
+            ++m_NetworkDials[NetworkOf(p.sender.binaryAddress)];
+        }
     }
     else
         Note(p.sender, "unknown requests",

@@ -2,7 +2,8 @@
 // The services a game's hosts and clients meet at, each a bare peer: a master server that keeps a
 // table of host rows per game type and answers host lists, and a connection tester that answers
 // the NAT test and connects back to a server's port. Rows go with the connection that made them;
-// what the links of one address and of all may hold is capped, with room kept for newcomers.
+// what the links of one address, of one network (its /24) and of all may hold is capped in entries
+// and bytes, with room kept for newcomers.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,18 +22,22 @@ typedef std::function<void(const std::string& line)> LogHook;
 struct Service
 {
     // What the links of one address and of all may hold and ask: the links taken in all (fixed when
-    // the server starts), those one address may hold, the requests one address may make per second
-    // (in bursts of as many), and how long a link that holds nothing may stay silent.
+    // the server starts), those one address and one network (a /24) may hold, the requests one
+    // address may make per second (in bursts of as many), and how long a link that holds nothing may
+    // stay silent.
     struct LinkLimits
     {
         size_t links = 2000;
         size_t linksPerAddress = 8;
+        size_t linksPerNetwork = 64;
         size_t requestsPerSecond = 20;
         uint64_t idleLinkMs = 30000;
     };
     Peer peer;
     SystemAddress address;
+    // Every packet heard, kept for a caller that looks at them (the tool keeps none).
     std::vector<PeerPacket> seen;
+    bool keepSeen = true;
     LogHook log;
 
     // Port 0 picks a free one; false from Started() when the address or port cannot be had.
@@ -49,11 +54,25 @@ struct Service
     // Links open in all, and those of one address (network byte order).
     size_t LinkCount() const { return m_Links.size(); }
     size_t LinksOf(uint32_t address) const;
+    // The network (a /24) of an address in network byte order.
+    static uint32_t NetworkOf(uint32_t address);
+    // Room made for newcomers: an address may push out one entry (a link, a row, a game type) per
+    // kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs is never pushed out.
+    // What is remembered of pushes is bounded (kPushRecords each) and never forgotten while it holds:
+    // when it is full of live records, no more entries are pushed out until they expire.
+    static constexpr uint64_t kPushMs = 30000;
+    static constexpr size_t kPushesPerNetwork = 8;
+    static constexpr uint64_t kSettledMs = 2000;
+    // A link without a row is never closed to make room within its first round trip (four times the
+    // last measured, and at least this).
+    static constexpr uint64_t kFirstRoundTripMs = 100;
+    static constexpr size_t kPushRecords = 65536;
 
 protected:
     struct Link
     {
         uint64_t lastHeard = 0;
+        uint64_t opened = 0;
         size_t rows = 0;
     };
     // What the links of one address hold and may still ask.
@@ -64,6 +83,21 @@ protected:
         bool started = false;
         double credit = 0;
         uint64_t refilled = 0;
+        // When one of its links last asked a host list (0: never).
+        uint64_t listed = 0;
+    };
+    // What the links of one network hold.
+    struct Network
+    {
+        size_t links = 0;
+        size_t rows = 0;
+        size_t gameTypes = 0;
+    };
+    // Pushes made within kPushMs of the first.
+    struct Pushes
+    {
+        uint64_t since = 0;
+        size_t count = 0;
     };
     virtual const LinkLimits& GetLinkLimits() const = 0;
     // A request of a link the server keeps.
@@ -79,12 +113,25 @@ protected:
     // A line of the kind, written once per address and counted after (see LogThrottle).
     void Note(const SystemAddress& from, const std::string& kind, const std::string& line);
     Link& LinkOf(const SystemAddress& from);
+    // Whether the address (and its network) may push out an entry now, and that it did.
+    bool MayPush(uint32_t address);
+    void Pushed(uint32_t address);
+    bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
+    bool PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const;
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
+    std::map<uint32_t, Network> m_Networks;
     uint64_t m_Now = 0;
 
 private:
+    bool MayPush(std::map<uint32_t, Pushes>& records, uint32_t key, size_t most);
+    // A full server makes room for a newcomer's link: the quietest link without a row past its first
+    // round trip, else the
+    // oldest settled link of the network holding most links, if it holds more than the newcomer's.
+    // False without one.
+    bool RoomForLink(const SystemAddress& from);
     LogThrottle m_Throttle;
+    std::map<uint32_t, Pushes> m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
 };
 
@@ -95,16 +142,27 @@ struct MasterServer : Service
         uint32_t id = 0;
         SystemAddress owner;
         std::vector<DatabaseCell> cells;
+        // What the row is counted to take (its request and what keeping it costs), and when it came.
+        size_t bytes = 0;
+        uint64_t since = 0;
     };
-    // What one link, one address or one game type may hold, the game types kept, the links (see
-    // LinkLimits; a host list counts one more request per 20 rows it holds), and what may wait for
-    // a link.
+    // What one link, one address, one network or one game type may hold, the game types kept, the
+    // bytes all rows may take, the links (see LinkLimits; a host list counts one more request per 20
+    // rows or 16 KiB it holds), and what may wait for a link and for all links.
     struct Limits : LinkLimits
     {
         size_t rowsPerLink = 16;
         size_t rowsPerAddress = 4;
-        size_t rowsPerGameType = 1000;
-        size_t gameTypes = 1000;
+        size_t rowsPerNetwork = 16;
+        size_t rowsPerGameType = 4000;
+        size_t rowBytesPerGameType = 4 << 20;
+        size_t rowBytes = 12 << 20;
+        size_t gameTypes = 4000;
+        // Bytes of host lists that may wait for every link together: past it, the slowest readers
+        // (their lists the longest without progress, settled) are closed, else the list is not sent.
+        // A network's links may hold a quarter of it, an address's an eighth; its last quarter is
+        // for addresses that asked no list within kPushMs (sent or not).
+        size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it
         // waits (a list larger than the limit then goes alone).
@@ -121,6 +179,10 @@ struct MasterServer : Service
     // The pieces a message of so many bytes takes on a link, counted high.
     static size_t Pieces(size_t bytes);
 
+    // Bytes of host lists counted as waiting for links, and rows' bytes in all.
+    size_t QueuedListBytes() const { return m_QueuedBytes; }
+    size_t RowBytes() const { return m_RowBytes; }
+
     // The address cell a row keeps: the address the host's link comes from, then those the host
     // named that are private or loopback ones. Only clients whose link comes from the host's own
     // address (its network) are sent those that follow the first.
@@ -135,26 +197,41 @@ protected:
 private:
     void UpdateRow(const std::string& table, BitStream& in, const SystemAddress& from);
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
-    // Takes row `at` out of the game type and out of its link's and address's counts.
+    // Takes row `at` out of the game type and out of its link's, address's and network's counts.
     void Forget(const std::string& table, size_t at);
-    // A full server makes room for a newcomer's game type (a type of fewest rows whose addresses all
-    // hold at least two more than the newcomer goes), a full game type for its row (the oldest row of
-    // an address that holds at least two more than the newcomer goes). False without one.
+    // A full server makes room for a newcomer's game type (a settled type of fewest rows whose
+    // networks all hold more types than the newcomer's goes), a full game type for its row, and full
+    // row bytes for its bytes (the oldest settled row of the network holding most, if it holds more
+    // than the newcomer's). Each costs the newcomer a push (see MayPush); false without room.
     bool RoomForGameType(const SystemAddress& from);
-    bool RoomForRow(const std::string& table, const SystemAddress& from);
+    bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
+    bool RoomForBytes(const SystemAddress& from, size_t bytes);
     void Reply(const std::string& table, const SystemAddress& to);
-    // The rows each address holds in each game type, and the addresses by how many they hold.
-    struct Holders
-    {
-        std::map<uint32_t, size_t> rows;
-        std::set<std::pair<size_t, uint32_t>> byRows;
-    };
+    // Makes room for a list of `bytes` to `to` among the lists waiting; false when there is none.
+    bool RoomForList(const SystemAddress& to, size_t bytes);
+    // Brings the waiting lists' counts up to date with what their links have acknowledged.
+    void RefreshQueued();
     void Hold(const std::string& table, uint32_t owner, bool taken);
-    std::map<std::string, Holders> m_Holders;
+    // The rows each network holds in each game type, and the bytes each type's rows take.
+    std::map<std::string, std::map<uint32_t, size_t>> m_Holders;
+    std::map<std::string, size_t> m_TypeBytes;
+    size_t m_RowBytes = 0;
+    // Host lists waiting for a link: their bytes, the pieces that waited when last looked at, when
+    // they were sent and when their link last read some.
+    struct Queued
+    {
+        size_t bytes = 0;
+        size_t pieces = 0;
+        uint64_t since = 0;
+        uint64_t progress = 0;
+    };
+    std::map<SystemAddress, Queued> m_Queued;
+    size_t m_QueuedBytes = 0;
+    uint64_t m_LastRefresh = 0;
 };
 
 // The NAT test and the connect-back test, with the master server's limits on links and requests:
-// one connect-back under way per address.
+// one connect-back under way per address, kDialsPerNetwork per network.
 struct ConnectionTester : Service
 {
     // The NAT type reported (0: none, as on a LAN); a blocked port answers the public-address test.
@@ -166,6 +243,7 @@ struct ConnectionTester : Service
                               const LinkLimits& startLimits = LinkLimits());
     // Connect-backs under way.
     size_t Dialling() const { return m_Dials.size(); }
+    static constexpr size_t kDialsPerNetwork = 8;
 
 protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
@@ -179,6 +257,8 @@ private:
         uint16_t port = 0;
         uint64_t until = 0;
     };
+    std::map<uint32_t, Dial>::iterator EndDial(std::map<uint32_t, Dial>::iterator dial);
     std::map<uint32_t, Dial> m_Dials;
+    std::map<uint32_t, size_t> m_NetworkDials;
 };
 } // namespace masterserver

@@ -1,6 +1,8 @@
 // masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N] [--rows-per-address N]
-//              [--rows-per-game-type N] [--game-types N] [--links N] [--links-per-address N]
-//              [--requests-per-second N] [--pending-per-link N] [--idle-seconds S]
+//              [--rows-per-network N] [--rows-per-game-type N] [--row-mib-per-game-type M]
+//              [--row-mib M] [--game-types N] [--links N] [--links-per-address N]
+//              [--links-per-network N] [--requests-per-second N] [--pending-per-link N]
+//              [--list-mib M] [--idle-seconds S]
 // The master server (registrations and host lists) on A:P and the connection tester (the NAT test
 // and the connect-back test) on A:T, so that a game's hosts and clients can find each other on a
 // network without the outside services. A (dotted IPv4 numbers) defaults to 127.0.0.1, P to 23466,
@@ -29,10 +31,13 @@ void Stop(int)
     g_Stop = true;
 }
 
-const char kUsage[] = "usage: masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N]\n"
-                      "                    [--rows-per-address N] [--rows-per-game-type N] [--game-types N]\n"
-                      "                    [--links N] [--links-per-address N] [--requests-per-second N]\n"
-                      "                    [--pending-per-link N] [--idle-seconds S]\n";
+const char kUsage[] =
+    "usage: masterserver [--address A] [--port P] [--tester-port T] [--rows-per-link N]\n"
+    "                    [--rows-per-address N] [--rows-per-network N] [--rows-per-game-type N]\n"
+    "                    [--row-mib-per-game-type M] [--row-mib M] [--game-types N]\n"
+    "                    [--links N] [--links-per-address N] [--links-per-network N]\n"
+    "                    [--requests-per-second N] [--pending-per-link N] [--list-mib M]\n"
+    "                    [--idle-seconds S]\n";
 // The links one server takes: ENet's peers are at most 4095, a few kept for refused links.
 const size_t kMostLinks = 4000;
 
@@ -88,7 +93,7 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         const char* value = argv[++i];
-        size_t idleSeconds = 0;
+        size_t idleSeconds = 0, mib = 0;
         if (option == "--address")
         {
             // Bound as given: a name would be looked up, and the peer speaks IPv4 only.
@@ -105,12 +110,20 @@ int main(int argc, char** argv)
         }
         else if (option == "--idle-seconds" && ParseCount(value, idleSeconds))
             limits.idleLinkMs = idleSeconds * 1000;
+        else if (option == "--row-mib-per-game-type" && ParseCount(value, mib, 4096))
+            limits.rowBytesPerGameType = mib << 20;
+        else if (option == "--row-mib" && ParseCount(value, mib, 4096))
+            limits.rowBytes = mib << 20;
+        else if (option == "--list-mib" && ParseCount(value, mib, 4096))
+            limits.queuedListBytes = mib << 20;
         else if ((option != "--port" || !ParsePort(value, port)) &&
                  (option != "--tester-port" || !ParsePort(value, testerPort)) &&
                  (option != "--rows-per-link" || !ParseCount(value, limits.rowsPerLink)) &&
                  (option != "--rows-per-address" || !ParseCount(value, limits.rowsPerAddress)) &&
                  (option != "--links" || !ParseCount(value, limits.links, kMostLinks)) &&
                  (option != "--links-per-address" || !ParseCount(value, limits.linksPerAddress)) &&
+                 (option != "--links-per-network" || !ParseCount(value, limits.linksPerNetwork)) &&
+                 (option != "--rows-per-network" || !ParseCount(value, limits.rowsPerNetwork)) &&
                  (option != "--requests-per-second" || !ParseCount(value, limits.requestsPerSecond)) &&
                  (option != "--pending-per-link" || !ParseCount(value, limits.pendingPerLink)) &&
                  (option != "--rows-per-game-type" || !ParseCount(value, limits.rowsPerGameType)) &&
@@ -132,6 +145,8 @@ int main(int argc, char** argv)
     }
     master.log = &Print;
     tester.log = &Print;
+    // Neither keeps what it heard: a flood's packets are handled and let go.
+    master.keepSeen = tester.keepSeen = false;
     signal(SIGINT, &Stop);
     signal(SIGTERM, &Stop);
     Print("master server on " + master.address.ToString() + ", connection tester on " +
@@ -140,9 +155,6 @@ int main(int argc, char** argv)
     {
         master.Pump();
         tester.Pump();
-        // Neither keeps what it saw: the program runs for as long as it is needed.
-        master.seen.clear();
-        tester.seen.clear();
         // Woken by the master's traffic at once, so that a flood never waits in the socket.
         if (!master.peer.WaitForTraffic(2))
             tester.peer.WaitForTraffic(0);

@@ -24,6 +24,7 @@
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
+#include "tests/network/LoopbackSockets.h"
 #include "tests/support/ChildRun.h"
 
 namespace
@@ -430,12 +431,13 @@ struct RawHost
         WriteQueryRequest(out, table);
         peer.Send(out, kReliableOrdered, master, false);
     }
-    void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22)
+    void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22,
+                  const std::string& comment = "")
     {
         std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),    Cell(kCellString, 0, "g"),
                                            Cell(kCellNumeric, 1),    Cell(kCellNumeric, 4),
                                            Cell(kCellNumeric, 0),    Cell(kCellBinary, 0, "", addresses),
-                                           Cell(kCellNumeric, port), Cell(kCellString, 0, "")};
+                                           Cell(kCellNumeric, port), Cell(kCellString, 0, comment)};
         for (DatabaseCell& c : cells)
             c.name = "cell";
         BitStream out;
@@ -767,14 +769,30 @@ TEST_F(MasterServerTest, PrivateAddressesOnlyForTheHostsNetwork)
 
 namespace
 {
+// Address a is 127.0.a.1, each on a network of its own.
 std::vector<std::unique_ptr<RawHost>> Links(const SystemAddress& to, int firstAddress, int addresses,
                                             int each)
 {
     std::vector<std::unique_ptr<RawHost>> links;
     for (int a = firstAddress; a < firstAddress + addresses; ++a)
         for (int i = 0; i < each; ++i)
-            links.emplace_back(new RawHost(to, "127.0.0." + std::to_string(a)));
+            links.emplace_back(new RawHost(to, "127.0." + std::to_string(a) + ".1"));
     return links;
+}
+
+bool AllConnected(const std::vector<RawHost*>& hosts)
+{
+    for (RawHost* h : hosts)
+        if (!h->Connected())
+            return false;
+    return true;
+}
+
+// Pumps for a while: long enough for what the master keeps to have settled.
+template <class Service> void Settle(Service& service, const std::vector<RawHost*>& hosts)
+{
+    PumpRaw(
+        service, hosts, [] { return false; }, static_cast<int>(masterserver::Service::kSettledMs) + 200);
 }
 
 std::vector<RawHost*> Pointers(const std::vector<std::unique_ptr<RawHost>>& links)
@@ -786,9 +804,9 @@ std::vector<RawHost*> Pointers(const std::vector<std::unique_ptr<RawHost>>& link
 }
 } // namespace
 
-// Addresses each within every limit of its own fill a game type, then the server's game types: a
-// newcomer's row still goes in, in place of the oldest row of an address that holds most, and the
-// flood taking its rows back pushes out no newcomer's row.
+// Networks each within every limit of their own fill a game type, then the server's game types: a
+// newcomer's row still goes in, in place of the oldest settled row of a network that holds most, and
+// the flood taking its rows back pushes out no newcomer's row, each address pushing out at most one.
 TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
 {
     masterserver::MasterServer::Limits limits;
@@ -802,14 +820,7 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     std::vector<RawHost*> all = Pointers(flood);
     all.push_back(&honest);
     all.push_back(&second);
-    ASSERT_TRUE(PumpRaw(master, all,
-                        [&]
-                        {
-                            for (RawHost* h : all)
-                                if (!h->Connected())
-                                    return false;
-                            return true;
-                        }));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
     auto registerAll = [&]
     {
         for (auto& f : flood)
@@ -818,45 +829,50 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     };
     registerAll();
     ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 40; }));
+    Settle(master, all);
     honest.Register("shooter", IPField("127.0.0.200"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
-    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.2"), 3); // the oldest row was the first address's
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.2.1"), 3); // the oldest row was the first network's
     EXPECT_EQ(master.tables["shooter"].size(), 40u);
 
-    // The flood asks again for the rows it lost: the game type stays as it is.
+    // The flood asks again for the rows it lost: the newcomers' rows stay.
     registerAll();
     second.Register("shooter", IPField("127.0.0.201"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return second.Heard(kIDMasterServerIdentifier) == 1; }));
+    Settle(master, all);
+    registerAll();
     PumpRaw(
-        master, all, [] { return false; }, 200);
+        master, all, [] { return false; }, 300);
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.201"), 1);
     EXPECT_EQ(master.tables["shooter"].size(), 40u);
     int pushed = 0;
     for (const std::string& line : lines)
         pushed += line.find("pushed out host") == 0;
-    EXPECT_EQ(pushed, 2);
+    EXPECT_GE(pushed, 2);
+    EXPECT_LE(pushed, 2 + 10);
 
-    // Game types: the server keeps 12, of which 2 addresses fill the 11 left with a row each.
+    // Game types: the server keeps 12, of which 2 networks fill the 11 left with a row each.
     master.limits.rowsPerAddress = 6;
-    RawHost six(master.address, "127.0.0.50"), five(master.address, "127.0.0.51");
+    RawHost six(master.address, "127.0.50.1"), five(master.address, "127.0.51.1");
     all.push_back(&six);
     all.push_back(&five);
     ASSERT_TRUE(PumpRaw(master, all, [&] { return six.Connected() && five.Connected(); }));
     for (int i = 0; i < 6; ++i)
-        six.Register("type" + std::to_string(i), IPField("127.0.0.50"));
+        six.Register("type" + std::to_string(i), IPField("127.0.50.1"));
     for (int i = 6; i < 11; ++i)
-        five.Register("type" + std::to_string(i), IPField("127.0.0.51"));
+        five.Register("type" + std::to_string(i), IPField("127.0.51.1"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables.size() == 12; }));
-    RawHost newcomer(master.address, "127.0.0.202");
+    RawHost newcomer(master.address, "127.0.52.1");
     all.push_back(&newcomer);
     ASSERT_TRUE(PumpRaw(master, all, [&] { return newcomer.Connected(); }));
-    newcomer.Register("racing", IPField("127.0.0.202"));
+    Settle(master, all);
+    newcomer.Register("racing", IPField("127.0.52.1"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return newcomer.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(master.tables.size(), 12u);
-    EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the address that held most
-    EXPECT_EQ(RowsOf(master, "racing", "127.0.0.202"), 1);
+    EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the network that held most
+    EXPECT_EQ(RowsOf(master, "racing", "127.0.52.1"), 1);
 }
 
 // Links from addresses past their share that open and then never acknowledge the master's goodbye:
@@ -926,27 +942,20 @@ TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
     }
 }
 
-// Every game type held by two rows, of addresses each within its limits: a newcomer's type still
-// goes in, in place of a type of fewest rows whose owners hold at least two more than the newcomer,
-// and the flood taking its rows back pushes out no newcomer's type.
+// Every game type held by two rows, of networks each within its limits: a newcomer's type still
+// goes in, in place of a settled type whose networks hold more types than the newcomer's, and the
+// flood taking its rows back pushes out no newcomer's type.
 TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
 {
     masterserver::MasterServer::Limits limits;
     limits.gameTypes = 6;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 3, 1);
-    RawHost honest(master.address, "127.0.0.200"), second(master.address, "127.0.0.201");
+    RawHost honest(master.address, "127.0.0.200"), second(master.address, "127.0.1.1");
     std::vector<RawHost*> all = Pointers(flood);
     all.push_back(&honest);
     all.push_back(&second);
-    ASSERT_TRUE(PumpRaw(master, all,
-                        [&]
-                        {
-                            for (RawHost* h : all)
-                                if (!h->Connected())
-                                    return false;
-                            return true;
-                        }));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
     // Address i holds two rows in each of the types 2i and 2i + 1.
     auto registerAll = [&]
     {
@@ -965,6 +974,7 @@ TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
                             return rows == 12;
                         }));
     ASSERT_EQ(master.tables.size(), 6u);
+    Settle(master, all);
     honest.Register("racing", IPField("127.0.0.200"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
@@ -972,12 +982,13 @@ TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
     EXPECT_EQ(master.tables.count("pair0"), 0u); // the oldest of the types of fewest rows
 
     registerAll();
-    second.Register("sailing", IPField("127.0.0.201"));
+    Settle(master, all);
+    second.Register("sailing", IPField("127.0.1.1"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return second.Heard(kIDMasterServerIdentifier) == 1; }));
     PumpRaw(
         master, all, [] { return false; }, 200);
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
-    EXPECT_EQ(RowsOf(master, "sailing", "127.0.0.201"), 1);
+    EXPECT_EQ(RowsOf(master, "sailing", "127.0.1.1"), 1);
     EXPECT_EQ(master.tables.size(), 6u);
 }
 
@@ -1024,7 +1035,7 @@ TEST_F(MasterServerTest, TheConnectionTesterKeepsRoomForHonestClients)
     ASSERT_TRUE(PumpRaw(tester, all, [&] { return tester.LinkCount() == 0; }));
     int aboutOne = 0;
     for (const std::string& line : lines)
-        aboutOne += line.find("127.0.0.12:") != std::string::npos;
+        aboutOne += line.find("127.0.12.1:") != std::string::npos;
     EXPECT_EQ(aboutOne, 3) << lines.size(); // a link refused, one closed to make room, one silent
 }
 
@@ -1074,7 +1085,7 @@ TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
 {
     masterserver::MasterServer::Limits limits;
     limits.rowsPerLink = 100;
-    limits.rowsPerAddress = 100;
+    limits.rowsPerAddress = limits.rowsPerNetwork = 100;
     limits.requestsPerSecond = 10000;
     limits.pendingPerLink = 8;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -1115,7 +1126,7 @@ TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
 TEST_F(MasterServerTest, AListLargerThanTheLimitReachesANewHost)
 {
     masterserver::MasterServer::Limits limits;
-    limits.rowsPerLink = limits.rowsPerAddress = 400;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 400;
     limits.requestsPerSecond = 10000;
     limits.pendingPerLink = 16;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -1184,4 +1195,374 @@ TEST_F(MasterServerTest, TheToolOnPortZeroNamesThePortsItListensOn)
     EXPECT_NE(masterPort, testerPort) << run.output;
     EXPECT_TRUE(masterLinked) << run.output;
     EXPECT_TRUE(testerLinked) << run.output;
+}
+
+namespace
+{
+// Address i of a crowd spread one to a network: 127.<16 + i / 250>.<i % 250>.1.
+std::string Spread(int i)
+{
+    return "127." + std::to_string(16 + i / 250) + "." + std::to_string(i % 250) + ".1";
+}
+} // namespace
+
+// A crowd of ten times as many addresses as a game type (or the server's game types) has places,
+// each on a network of its own with one link and one row, and taking its rows back whenever it loses
+// them: every honest host from a network of its own still registers in place of a settled row, no
+// row within its first seconds is pushed out, and a client lists them all.
+TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
+{
+    for (const bool types : {false, true})
+    {
+        masterserver::MasterServer::Limits limits;
+        (types ? limits.gameTypes : limits.rowsPerGameType) = 20;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        std::vector<std::unique_ptr<RawHost>> crowd, honest;
+        for (int i = 0; i < 200; ++i)
+            crowd.emplace_back(new RawHost(master.address, Spread(i)));
+        for (int i = 0; i < 10; ++i)
+            honest.emplace_back(new RawHost(master.address, "127.1." + std::to_string(i) + ".1"));
+        RawHost client(master.address, "127.2.0.1");
+        std::vector<RawHost*> all = Pointers(crowd);
+        for (const auto& h : honest)
+            all.push_back(h.get());
+        all.push_back(&client);
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); })) << types;
+        auto crowdRegisters = [&]
+        {
+            for (size_t i = 0; i < crowd.size(); ++i)
+                crowd[i]->Register(types ? "crowd" + std::to_string(i) : "shooter", IPField(Spread(int(i))));
+            const int asked = master.Count(kIDDatabaseUpdateRow) + static_cast<int>(crowd.size());
+            PumpRaw(master, all, [&] { return master.Count(kIDDatabaseUpdateRow) >= asked; });
+        };
+        crowdRegisters();
+        ASSERT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 20u);
+        Settle(master, all);
+        // Each crowd address that lost nothing is refused; each that did pushes out a settled row.
+        crowdRegisters();
+        Settle(master, all);
+        for (size_t h = 0; h < honest.size(); ++h)
+            honest[h]->Register(types ? "honest" + std::to_string(h) : "shooter", IPField(""));
+        ASSERT_TRUE(PumpRaw(master, all,
+                            [&]
+                            {
+                                for (const auto& h : honest)
+                                    if (h->Heard(kIDMasterServerIdentifier) == 0)
+                                        return false;
+                                return true;
+                            }))
+            << types;
+        // The crowd takes its rows back at once: the newcomers' rows, within their first seconds, stay.
+        crowdRegisters();
+        for (size_t h = 0; h < honest.size(); ++h)
+        {
+            const std::string type = types ? "honest" + std::to_string(h) : "shooter";
+            EXPECT_EQ(RowsOf(master, type, "127.1." + std::to_string(h) + ".1"), 1) << types << " " << h;
+            if (h == 0 || !types)
+                client.Query(type);
+        }
+        const size_t lists = types ? 1 : honest.size();
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == int(lists); }));
+        if (!types)
+        {
+            // The addresses the rows' links come from, each the first of its address cell.
+            const PeerPacket& reply = client.heard.back();
+            BitStream in(reply.data.data(), reply.data.size());
+            uint8_t id = 0;
+            uint32_t rows = 0;
+            ASSERT_TRUE(in.ReadU8(id) && in.ReadU32(rows));
+            std::set<std::string> listed;
+            for (uint32_t r = 0; r < rows; ++r)
+            {
+                uint32_t cells = 0;
+                ASSERT_TRUE(in.ReadU32(cells));
+                for (uint32_t c = 0; c < cells; ++c)
+                {
+                    DatabaseCell cell;
+                    ASSERT_TRUE(ReadDatabaseCell(in, cell));
+                    if (c == 9 && !Fields(cell.binary).empty())
+                        listed.insert(Fields(cell.binary)[0]);
+                }
+            }
+            for (size_t h = 0; h < honest.size(); ++h)
+                EXPECT_EQ(listed.count("127.1." + std::to_string(h) + ".1"), 1u) << h;
+        }
+        EXPECT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 20u);
+    }
+}
+
+// Ten times a network's share of links from as many addresses of one /24: the master and the tester
+// each hold only its share, the master's rows of it are capped, connect-backs to it are few, and a
+// host and a client from another network are served.
+TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.linksPerNetwork = 10;
+    limits.rowsPerNetwork = 6;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> toMaster, toTester;
+    for (int i = 1; i <= 100; ++i)
+    {
+        toMaster.emplace_back(new RawHost(master.address, "127.3.0." + std::to_string(i)));
+        toTester.emplace_back(new RawHost(tester.address, "127.3.0." + std::to_string(i)));
+    }
+    auto networkLinks = [](const masterserver::Service& service)
+    {
+        size_t n = 0;
+        for (int i = 1; i <= 100; ++i)
+        {
+            SystemAddress a;
+            SystemAddress::FromText("127.3.0." + std::to_string(i), 1, a);
+            n += service.LinksOf(a.binaryAddress);
+        }
+        return n;
+    };
+    std::vector<RawHost*> all = Pointers(toMaster), testers = Pointers(toTester);
+    PumpRaw(
+        master, all, [] { return false; }, 1000);
+    PumpRaw(
+        tester, testers, [] { return false; }, 1000);
+    EXPECT_EQ(networkLinks(master), 10u);
+    EXPECT_EQ(networkLinks(tester), 10u);
+    int open = 0;
+    for (const auto& l : toMaster)
+        open += l->Connected();
+    EXPECT_EQ(open, 10);
+
+    std::vector<int> sockets;
+    for (const auto& l : toMaster)
+        l->Register("shooter", IPField(l->peer.GetInternalID().ToString(false)));
+    for (const auto& l : toTester)
+    {
+        // Each asks a connect-back to a socket of its own that never answers.
+        const int fd = net_test::BoundSocket(l->peer.GetInternalID().ToString(false));
+        sockaddr_in at = {};
+        socklen_t size = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+        sockets.push_back(fd);
+        BitStream out;
+        WriteTesterRequest(out, ntohs(at.sin_port));
+        l->peer.Send(out, kReliableOrdered, tester.address, false);
+    }
+    PumpRaw(
+        master, all, [] { return false; }, 500);
+    PumpRaw(
+        tester, testers, [] { return false; }, 500);
+    EXPECT_EQ(master.tables["shooter"].size(), 6u);
+    EXPECT_LE(tester.Dialling(), masterserver::ConnectionTester::kDialsPerNetwork);
+    EXPECT_GT(tester.Dialling(), 0u);
+    for (int fd : sockets)
+        close(fd);
+
+    RawHost host(master.address, "127.4.0.1"), client(master.address, "127.4.1.1");
+    all.push_back(&host);
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected() && client.Connected(); }));
+    host.Register("shooter", IPField("127.4.0.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    Host checked{SystemAddress()};
+    checked.core.SetBindAddress("127.4.2.1");
+    checked.core.SetConnectionTesterAddress(tester.address);
+    EXPECT_EQ(checked.core.TestConnection(true, false), -1);
+    ASSERT_TRUE(PumpUntil(tester, {&checked},
+                          [&]
+                          {
+                              for (RawHost* r : testers)
+                                  r->Drain();
+                              return checked.core.GetLastTestResult() != -1;
+                          }));
+    EXPECT_EQ(checked.core.GetLastTestResult(), 2);
+}
+
+// Every link of a full master holds a row, ten times as many addresses as it has links, each on a
+// network of its own: a settled link of the network holding most makes room, so an honest host still
+// links, registers and is listed.
+TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 20;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> crowd;
+    std::vector<RawHost*> all;
+    for (int i = 0; i < 200; ++i)
+    {
+        crowd.emplace_back(new RawHost(master.address, Spread(i)));
+        all.push_back(crowd.back().get());
+    }
+    std::vector<bool> registered(crowd.size(), false);
+    auto registerOpen = [&]
+    {
+        for (size_t i = 0; i < crowd.size(); ++i)
+            if (!registered[i] && crowd[i]->Connected())
+            {
+                crowd[i]->Register("shooter", IPField(Spread(int(i))));
+                registered[i] = true;
+            }
+    };
+    PumpRaw(
+        master, all,
+        [&]
+        {
+            registerOpen();
+            return false;
+        },
+        1500);
+    Settle(master, all);
+    registerOpen();
+    ASSERT_GE(master.LinkCount(), 19u);
+    EXPECT_GE(master.tables["shooter"].size(), 15u);
+    RawHost host(master.address, "127.1.0.1");
+    all.push_back(&host);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected(); }));
+    host.Register("shooter", IPField("127.1.0.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    RawHost client(master.address, "127.1.1.1");
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Connected(); }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_EQ(RowsOf(master, "shooter", "127.1.0.1"), 1);
+    EXPECT_LE(master.LinkCount(), limits.links);
+}
+
+// Host lists of rows near the largest, asked by ten times more links than the lists' byte budget
+// holds, on links that never read: what waits for all links together stays within the budget (the
+// slowest readers closed past it), and a reader from another network is sent its list.
+TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    limits.queuedListBytes = 1 << 20;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    std::string comment;
+    for (int i = 0; i < 1000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    for (int i = 0; i < 40; ++i)
+        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
+    RawHost probe(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
+    const size_t listBytes = probe.heard.back().data.size();
+    // A budget of about a sixth of the lists asked for.
+    master.limits.queuedListBytes = listBytes * 6;
+
+    std::vector<std::unique_ptr<RawHost>> stalled;
+    for (int i = 0; i < 60; ++i)
+        stalled.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> stalledLinks = Pointers(stalled);
+    ASSERT_TRUE(PumpRaw(master, stalledLinks, [&] { return AllConnected(stalledLinks); }));
+    // Each asks once and never reads again (its peer serviced once, so that the query goes).
+    size_t most = 0, mostCounted = 0;
+    auto waiting = [&]
+    {
+        size_t pieces = 0;
+        for (const auto& l : stalled)
+            pieces += master.peer.GetPendingSends(l->peer.GetInternalID());
+        return pieces;
+    };
+    for (const auto& l : stalled)
+    {
+        l->Query("shooter");
+        l->Drain();
+        PumpUntil(
+            master, {},
+            [&]
+            {
+                host.Drain();
+                probe.Drain();
+                return false;
+            },
+            20);
+        most = std::max(most, waiting());
+        mostCounted = std::max(mostCounted, master.QueuedListBytes());
+    }
+    PumpUntil(
+        master, {},
+        [&]
+        {
+            host.Drain();
+            probe.Drain();
+            most = std::max(most, waiting());
+            return false;
+        },
+        1000);
+    // The budget's pieces, and a list's worth more for the pings ENet adds to links that never read.
+    const size_t budgetPieces =
+        master.limits.queuedListBytes / 1024 + 2 * masterserver::MasterServer::Pieces(listBytes);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, budgetPieces);
+    EXPECT_LE(mostCounted, master.limits.queuedListBytes);
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 2; }));
+}
+
+// The lists' last quarter is for addresses that have asked no list lately: an address whose ask
+// found the budget full and asks again is no newcomer, while one asking for the first time still
+// finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
+TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    std::string comment;
+    for (int i = 0; i < 1000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    for (int i = 0; i < 40; ++i)
+        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
+    RawHost probe(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
+    const size_t list = probe.heard.back().data.size();
+    // Four lists and a half: the first three quarters hold three.
+    master.limits.queuedListBytes = list * 9 / 2;
+
+    // Four crowd links, the asking one and a newcomer, each on a network of its own.
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 6; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    all.push_back(&host);
+    all.push_back(&probe);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    uint64_t now = PeerTimeMs() + 1000;
+    auto ask = [&](int i)
+    {
+        PeerPacket p;
+        p.sender = links[i]->peer.GetInternalID();
+        BitStream out;
+        WriteQueryRequest(out, "shooter");
+        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        const size_t before = master.peer.GetPendingSends(p.sender);
+        master.Handle(p, now);
+        // A list is a few pieces; a ping may wait too.
+        return master.peer.GetPendingSends(p.sender) > before + 1;
+    };
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(ask(i)) << i;
+    const int again = 4, newcomer = 5;
+    EXPECT_FALSE(ask(again));
+    // One crowd link goes: its list no longer waits.
+    PeerPacket gone;
+    gone.local = true;
+    gone.sender = links[3]->peer.GetInternalID();
+    gone.data = {kIDConnectionLost};
+    master.Handle(gone, now);
+    ASSERT_LE(master.QueuedListBytes(), list * 3 + list / 4);
+    now += 1;
+    EXPECT_FALSE(ask(again));
+    EXPECT_TRUE(ask(newcomer));
 }
