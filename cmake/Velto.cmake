@@ -62,6 +62,7 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/network/RPCArgumentTests.cpp
     tests/network/ServiceEndpointTests.cpp
     tests/network/StatePackerTests.cpp
+    tests/network/StrangerTableTests.cpp
     tests/network/WebDownloadTests.cpp
     tests/network/WireFormatTests.cpp
     tests/objects/PPtrTests.cpp
@@ -78,6 +79,7 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/serialize/resources/RendererStandIns.cpp
     tests/serialize/resources/UnusedAssetTests.cpp
     tests/services/SocialServicesTests.cpp
+    tests/shell/WebRequestTests.cpp
     tests/terrain/PlayerTerrainDropTests.cpp
     tests/terrain/TerrainDataTests.cpp
     tests/terrain/TerrainManagerTests.cpp
