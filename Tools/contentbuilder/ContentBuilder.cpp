@@ -23,6 +23,7 @@
 #include "Runtime/serialize/SerializedFile.h"
 #include "Runtime/serialize/SerializedFileWriter.h"
 #include "Runtime/core/transfer/TypeTree.h"
+#include "Runtime/serialize/BuiltinResources.h"
 #include "Runtime/serialize/FieldRenameRegistry.h"
 #include "Runtime/serialize/GenerateTypeTree.h"
 
@@ -394,7 +395,8 @@ void CopyNode(const TypeTreeNode& node, DefaultReader& in, ByteWriter* out)
 }
 
 // Looks a referenced record up in the build: another content file named by this file's
-// externals is checked like this file; files outside the build are taken on trust.
+// externals is checked like this file; the built-in resources (the one file outside the build an
+// external may name) are taken on trust.
 struct ReferenceTarget
 {
     bool checkable = false;
@@ -1149,6 +1151,7 @@ bool ContentBuilder::Build()
         if (file->name == "mainData")
             CheckGlobalManagers(*file);
         CheckObjectLinks(*file);
+        CheckTransformHierarchy(*file);
         for (size_t i = 0; i < file->document.records.size(); ++i)
         {
             const ContentRecord& record = file->document.records[i];
@@ -1213,6 +1216,11 @@ void ContentBuilder::IndexRecords(File& file)
             m_Errors.push_back(document.displayPath + ":" + std::to_string(external.line) +
                                ": the external file \"" + external.pathName +
                                "\" is no relative name inside the Data folder; the player would not open it");
+        else if (external.pathName != kBuiltinResourcesPath && FindFile(external.pathName) == nullptr)
+            m_Errors.push_back(
+                document.displayPath + ":" + std::to_string(external.line) + ": the external file \"" +
+                external.pathName + "\" is neither a file of this build nor the built-in resources (\"" +
+                kBuiltinResourcesPath + "\"); the player would draw the scene without its objects");
     }
     file.objects.assign(document.records.size(), nullptr);
     file.classIDs.assign(document.records.size(), -1);
@@ -1751,6 +1759,129 @@ void ContentBuilder::CheckObjectLinks(const File& file)
                                    (script == nullptr ? "no field m_Script" : "field m_Script: null") +
                                    ": a behaviour names its script, or it never runs");
         }
+    }
+}
+
+void ContentBuilder::CheckTransformHierarchy(const File& file)
+{
+    const std::vector<ContentRecord>& records = file.document.records;
+    const auto where = [&](int line, const ContentRecord& record)
+    {
+        return file.document.displayPath + ":" + std::to_string(line) + ": record " + record.className + " " +
+               std::to_string(record.localID) + ": ";
+    };
+    const auto name = [&](size_t i)
+    { return records[i].className + " " + std::to_string(records[i].localID); };
+    // The Transforms of this file whose object was made (the others are reported already).
+    std::vector<bool> transform(records.size(), false);
+    for (size_t i = 0; i < records.size(); ++i)
+        transform[i] = file.objects[i] != nullptr && file.classIDs[i] >= 0 &&
+                       Object::IsDerivedFromClassID(file.classIDs[i], kClassIDTransform);
+    // A reference to a Transform of this file: its record; records.size() for null, another file's
+    // object or one of another class (the encoder reports that one).
+    const size_t none = records.size();
+    const auto transformOf = [&](const ContentValue& value)
+    {
+        ReferenceValue reference;
+        if (!ReadReferenceValue(value, reference) || reference.localID == 0 || reference.fileID != 0 ||
+            reference.localID < INT32_MIN || reference.localID > INT32_MAX)
+            return none;
+        const auto found = file.recordByLocalID.find(int32_t(reference.localID));
+        return found != file.recordByLocalID.end() && transform[found->second] ? found->second : none;
+    };
+    // Each Transform's father in this file, and whether it names one at all (one in another file is
+    // taken on trust).
+    std::vector<size_t> father(records.size(), none);
+    std::vector<bool> namesFather(records.size(), false);
+    std::vector<const ContentField*> fatherField(records.size(), nullptr);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!transform[i])
+            continue;
+        fatherField[i] = FindFieldPath(records[i].fields, "m_Father");
+        ReferenceValue reference;
+        namesFather[i] = fatherField[i] != nullptr && ReadReferenceValue(fatherField[i]->value, reference) &&
+                         reference.localID != 0;
+        if (fatherField[i] != nullptr)
+            father[i] = transformOf(fatherField[i]->value);
+    }
+    // Each father's list against its children's m_Father.
+    std::vector<std::vector<size_t>> listedBy(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!transform[i])
+            continue;
+        const ContentField* children = FindFieldPath(records[i].fields, "m_Children");
+        if (children == nullptr || children->value.kind != ContentValue::kList)
+            continue;
+        std::vector<size_t> seen;
+        for (size_t index = 0; index < children->value.items.size(); ++index)
+        {
+            const ContentValue& entry = children->value.items[index];
+            const size_t child = transformOf(entry);
+            if (child == none)
+                continue;
+            const std::string prefix = where(entry.line != 0 ? entry.line : children->line, records[i]) +
+                                       "field m_Children[" + std::to_string(index) + "]: ";
+            if (std::find(seen.begin(), seen.end(), child) != seen.end())
+            {
+                m_Errors.push_back(prefix + "lists " + name(child) +
+                                   " again; a father lists each child once");
+                continue;
+            }
+            seen.push_back(child);
+            listedBy[child].push_back(i);
+            if (child == i)
+                m_Errors.push_back(prefix + "lists itself as its child");
+            else if (father[child] != i)
+                m_Errors.push_back(prefix + name(child) +
+                                   (namesFather[child] ? " names another father" : " names no father") +
+                                   "; a father lists only the children whose m_Father it is");
+        }
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        if (!transform[i] || father[i] == none || father[i] == i)
+            continue;
+        const std::vector<size_t>& listers = listedBy[i];
+        if (std::find(listers.begin(), listers.end(), father[i]) == listers.end())
+            m_Errors.push_back(where(fatherField[i]->line, records[i]) + "field m_Father: " +
+                               name(father[i]) + " does not list this Transform in its m_Children");
+    }
+    // Chains of fathers: each Transform is walked once; a walk that meets itself is a loop, named
+    // from the member that comes first in the file.
+    std::vector<int> state(records.size(), 0); // 0 not seen, 1 on the current walk, 2 done
+    for (size_t start = 0; start < records.size(); ++start)
+    {
+        if (!transform[start] || state[start] != 0)
+            continue;
+        std::vector<size_t> walk;
+        size_t at = start;
+        while (at != none && state[at] == 0)
+        {
+            state[at] = 1;
+            walk.push_back(at);
+            at = father[at];
+        }
+        if (at != none && state[at] == 1)
+        {
+            const size_t begin = size_t(std::find(walk.begin(), walk.end(), at) - walk.begin());
+            const size_t first = *std::min_element(walk.begin() + std::ptrdiff_t(begin), walk.end());
+            if (father[first] == first)
+                m_Errors.push_back(where(fatherField[first]->line, records[first]) +
+                                   "field m_Father: names this Transform itself; a hierarchy has a root");
+            else
+            {
+                std::string loop = name(first);
+                for (size_t member = father[first]; member != first; member = father[member])
+                    loop += " -> " + name(member);
+                m_Errors.push_back(where(fatherField[first]->line, records[first]) +
+                                   "field m_Father: the fathers go round in a loop (" + loop + " -> " +
+                                   name(first) + "); a hierarchy has a root");
+            }
+        }
+        for (size_t member : walk)
+            state[member] = 2;
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
@@ -111,10 +112,12 @@ int Write(const char* path, int gameObjectCount, const char* externalPath)
         }
         ok = writer.AddObject(*gameObject, 2 * i + 1) && writer.AddObject(*transform, 2 * i + 2);
     }
-    ok = ok && writer.WriteToFile(path);
+    const bool written = ok && writer.WriteToFile(path);
     for (auto it = created.rbegin(); it != created.rend(); ++it)
         DeleteObject(*it);
-    if (!ok)
+    if (ok && !written)
+        std::fprintf(stderr, "serializedfile: cannot write %s\n", path);
+    if (!written)
         return 1;
     std::printf("wrote %s: %d objects\n", path, 2 * gameObjectCount);
     return 0;
@@ -263,6 +266,11 @@ bool ReadAssemblyNames(const core::string& dataFolder, std::vector<core::string>
 
 int PrintRecords(const char* path, const char* dataFolderOption)
 {
+    if (dataFolderOption != nullptr && !DirectoryExists(core::string(dataFolderOption)))
+    {
+        std::fprintf(stderr, "serializedfile: the data folder %s is no folder\n", dataFolderOption);
+        return 1;
+    }
     RegisterToolClasses();
 
     core::string bytes;
@@ -298,6 +306,7 @@ int PrintRecords(const char* path, const char* dataFolderOption)
     makeObjects(true);
 
     ToolScripting scripting;
+    bool dataFolderFailed = false;
     if (scripted)
     {
         const core::string dataFolder =
@@ -305,7 +314,13 @@ int PrintRecords(const char* path, const char* dataFolderOption)
         std::vector<core::string> names;
         std::string error;
         if (!ReadAssemblyNames(dataFolder, names, error) || !scripting.Start(dataFolder, names, error))
-            std::fprintf(stderr, "serializedfile: script fields are left as bytes: %s\n", error.c_str());
+        {
+            // A folder the command line names must serve; the one beside the file is a guess.
+            // A folder the command line names must serve (status 1); the one beside the file is a guess.
+            dataFolderFailed = dataFolderOption != nullptr;
+            std::fprintf(stderr, "serializedfile: %sscript fields are left as bytes: %s\n",
+                         dataFolderFailed ? "error: " : "", error.c_str());
+        }
     }
     makeObjects(false);
 
@@ -358,7 +373,7 @@ int PrintRecords(const char* path, const char* dataFolderOption)
     }
     if (scripting.IsStarted())
         scripting.ShutDown();
-    return status;
+    return dataFolderFailed ? 1 : status;
 }
 } // namespace
 
@@ -372,6 +387,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string command = argv[1];
     const char* path = argv[2];
+    if (!tool_usage::IsPath(path) || (argc == 5 && command == "records" && !tool_usage::IsPath(argv[4])))
+        return Usage();
     if (command == "dump" && argc == 3)
         return Dump(path);
     if (command == "records" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--data") == 0)))
@@ -395,7 +412,7 @@ int main(int argc, char** argv)
             }
             gameObjects = int(count);
         }
-        else if (option == "--external" && i + 1 < argc)
+        else if (option == "--external" && i + 1 < argc && argv[i + 1][0] != '\0')
             external = argv[++i];
         else
             return Usage();

@@ -479,9 +479,11 @@ protected:
                 : "; it is left as it is and read again at the next start, and this run does not "
                   "copy the profile to the cloud";
         EXPECT_NE(std::string::npos, faults[0].find(then)) << faults[0];
+        // The file is made readable again first: a run that is not root took its own read
+        // permission away, and reading it back is what sees it was not written over.
+        after();
         EXPECT_EQ(kept, Now(kept)) << "nothing written over, moved aside or pruned";
         EXPECT_EQ(std::vector<std::string>(), FilesEnding(Documents(), ".bad"));
-        after();
 
         ChildRun next;
         EXPECT_EQ(std::to_string(which == Unread::Profile ? expected : expected + 5), RunIn(Home(), 0, next))

@@ -437,7 +437,7 @@ TEST_F(PlayerProcessTest, GraphicsStartUpLoadsTheErrorShaderFromTheBuiltInResour
 TEST_F(PlayerProcessTest, ABadHostOptionFailsTheCommandLineSetUp)
 {
     const PlayerRun run = Run({"--frames", "none"});
-    EXPECT_EQ(255, run.status) << run.output;
+    EXPECT_EQ(2, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("--frames")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
 }
@@ -471,7 +471,7 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
     for (const char* option : {"--frame", "--no-such-option=1"})
     {
         const PlayerRun run = Run({option, "10"});
-        EXPECT_EQ(255, run.status) << run.output;
+        EXPECT_EQ(2, run.status) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(std::string("unknown option '") + option + "'"))
             << run.output;
         EXPECT_NE(std::string::npos, run.output.find("Usage: Player")) << run.output;
@@ -479,7 +479,7 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
     }
     // A word that is no option's value nor an engine flag's.
     const PlayerRun word = Run({"600"});
-    EXPECT_EQ(255, word.status) << word.output;
+    EXPECT_EQ(2, word.status) << word.output;
     EXPECT_NE(std::string::npos, word.output.find("Player: unknown argument '600'\nUsage: Player"))
         << word.output;
     const PlayerRun help = Run({"--help"});
