@@ -1872,12 +1872,18 @@ void ContentBuilder::CheckTransformHierarchy(const File& file)
                                    "field m_Father: names this Transform itself; a hierarchy has a root");
             else
             {
+                // A long loop is named by its first members and its length.
+                const size_t length = walk.size() - begin;
                 std::string loop = name(first);
-                for (size_t member = father[first]; member != first; member = father[member])
+                size_t shown = 1;
+                for (size_t member = father[first]; member != first && shown < 8;
+                     member = father[member], ++shown)
                     loop += " -> " + name(member);
+                loop += length > shown ? " -> ... (" + std::to_string(length) + " Transforms)"
+                                       : " -> " + name(first);
                 m_Errors.push_back(where(fatherField[first]->line, records[first]) +
-                                   "field m_Father: the fathers go round in a loop (" + loop + " -> " +
-                                   name(first) + "); a hierarchy has a root");
+                                   "field m_Father: the fathers go round in a loop (" + loop +
+                                   "); a hierarchy has a root");
             }
         }
         for (size_t member : walk)
