@@ -9,6 +9,7 @@
 //     behaviours whose script is in FILE print their script fields too: the scripting runtime
 //     then starts with DATA_FOLDER/Managed (default: FILE's folder) and the assemblies that the
 //     MonoManager of DATA_FOLDER/mainData names.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
@@ -375,12 +377,23 @@ int PrintRecords(const char* path, const char* dataFolderOption)
         scripting.ShutDown();
     return dataFolderFailed ? 1 : status;
 }
+
+// The engine's errors, asserts and warnings go to standard error with the tool's own: standard
+// output holds what the tool prints (a dump, records).
+int EngineFaultsToStandardError(int level, const char* format, va_list args)
+{
+    if (level > 2)
+        return 1;
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    SetConsolePrintCallback(&EngineFaultsToStandardError);
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc < 3)

@@ -29,8 +29,9 @@
   docs_check.py tools SOURCE_DIR BUILD_DIR
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
       0, and a command line with an unknown option with status 2. A table of bad inputs follows:
-      a value that is no number or out of its range is a wrong command line (status 2); input a
-      tool cannot use is refused (status 1), and nothing is written.
+      a value that is no number or out of its range, an empty path or an option where a path goes
+      is a wrong command line (status 2); input a tool cannot use is refused (status 1); either is
+      said on standard error only, and nothing is written.
 
       A command is followed by what its text claims, as comment lines of the same block:
       `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
@@ -496,6 +497,10 @@ def check_mistyped_script(source, build):
         return faults
 
 
+# What a failure says; a refused command line says it on standard error only.
+FAILURE_WORDS = re.compile(r'(?i)error|cannot|can not|could not|usage:|no parse tree')
+
+
 def check_bad_inputs(build):
     faults = []
     with tempfile.TemporaryDirectory() as scratch:
@@ -519,6 +524,9 @@ def check_bad_inputs(build):
                 faults.append('%s ended with %d, not %d:\n%s' % (line, ran.returncode, status, ran.stderr[-400:]))
             elif not ran.stderr.strip():
                 faults.append('%s ended with %d and said nothing on standard error' % (line, status))
+            elif FAILURE_WORDS.search(ran.stdout):
+                faults.append('%s ended with %d and printed its failure on standard output:\n%s' % (
+                    line, status, ran.stdout[:400]))
             if unwritten and os.path.exists(places.get(unwritten, os.path.join(scratch, unwritten))):
                 faults.append('%s wrote %s' % (line, unwritten))
     return faults
