@@ -532,10 +532,10 @@ TEST_P(RefusedReadPlayerRun, AFileThatCannotBeReadIsLeftAsItIsAndTheNextStartSho
                   [&](std::string& refused)
                   {
                       refused = "RefuseIoShim: refused " + call + " of ";
-                      return std::vector<std::string>{"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
-                                                      "VELTO_REFUSE_IO_PATHS=" + ShimPath(which),
-                                                      "VELTO_REFUSE_IO_CALL=" + call,
-                                                      std::string("VELTO_REFUSE_IO_ERRNO=") + GetParam()};
+                      return std::vector<std::string>{
+                          "/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                          "VELTO_REFUSE_IO_PATHS=" + ShimPath(which), "VELTO_REFUSE_IO_CALL=" + call,
+                          std::string("VELTO_REFUSE_IO_ERRNO=") + GetParam()};
                   });
         }
 }
@@ -546,10 +546,10 @@ TEST_F(OtherOwnerPlayerRun, AMergeBaseThatCannotBeWrittenIsNamedAndWarnedOfAtThe
 {
     ChildRun run;
     ASSERT_EQ("0", RunIn(Home(), 3, run)) << run.output;
-    ASSERT_EQ("3",
-              RunIn(Home(), 5, run,
-                    {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=.synced.tmp",
-                     "VELTO_REFUSE_IO_CALL=write", "VELTO_REFUSE_IO_ERRNO=EIO"}))
+    ASSERT_EQ("3", RunIn(Home(), 5, run,
+                         {"/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                          "VELTO_REFUSE_IO_PATHS=.synced.tmp", "VELTO_REFUSE_IO_CALL=write",
+                          "VELTO_REFUSE_IO_ERRNO=EIO"}))
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
     const std::vector<std::string> faults = game_test::FaultLines(run.output);
