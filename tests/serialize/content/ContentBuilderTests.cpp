@@ -506,6 +506,46 @@ TEST_F(ContentBuilderTest, TransformHierarchiesThatDisagreeOrLoopAreBadContent)
     }
 }
 
+// A hierarchy is checked through the files of the build: a loop of fathers in three files, each
+// listed by its father, and a father in another file that does not list its child.
+TEST_F(ContentBuilderTest, AHierarchyThatLoopsOrDisagreesAcrossFilesIsBadContent)
+{
+    // Each file's Transform names the next file's as its father and lists the one before.
+    const auto file =
+        [](const char* other1, const char* other2, const std::string& father, const std::string& children)
+    {
+        return std::string("external \"") + other1 + "\"\nexternal \"" + other2 +
+               "\"\nGameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+               "Transform 2 { m_GameObject = @1\n m_Father = " +
+               father + "\n m_Children = [" + children + "] }\n";
+    };
+    WriteContent("level0", file("a.assets", "b.assets", "@1:2", "@2:2"));
+    WriteContent("a.assets", file("level0", "b.assets", "@2:2", "@1:2"));
+    WriteContent("b.assets", file("level0", "a.assets", "@1:2", "@2:2"));
+    EXPECT_FALSE(Build());
+    EXPECT_FALSE(DirectoryExists(m_Data));
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_EQ(
+        std::string(m_Content.c_str()) +
+            "/a.assets.records:5: record Transform 2: field m_Father: the fathers go round in a loop "
+            "(Transform 2 -> Transform 2 of \"b.assets\" -> Transform 2 of \"level0\" -> Transform 2); a "
+            "hierarchy has a root",
+        m_Errors[0]);
+
+    // The loop opened: level0's Transform is the root; a.assets names it, but it lists none.
+    RemovePath(m_Data);
+    WriteContent("level0", file("a.assets", "b.assets", "null", ""));
+    WriteContent("b.assets", file("level0", "a.assets", "@2:2", ""));
+    WriteContent("a.assets", file("level0", "b.assets", "@1:2", "@2:2"));
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_EQ(
+        std::string(m_Content.c_str()) +
+            "/a.assets.records:5: record Transform 2: field m_Father: Transform 2 of \"level0\" does not "
+            "list this Transform in its m_Children",
+        m_Errors[0]);
+}
+
 // A long chain and a long loop: each Transform is walked once, and the loop is named once.
 TEST_F(ContentBuilderTest, AHierarchyOfThousandsIsCheckedAndALoopOfThousandsNamedOnce)
 {

@@ -391,7 +391,10 @@ def check_file(path, component_ids):
         name = external.decode("utf-8", "replace") if isinstance(external, bytes) else external
         if not name:
             return [(line, "empty external path")]
-        if name != BUILTIN_RESOURCES and not os.path.isfile(os.path.join(folder, name + ".records")):
+        parts = name.split("/")
+        if name.startswith("/") or ".." in parts or "." in parts or "" in parts:
+            problems.append((line, "external %s is no plain name inside the folder" % name))
+        elif name != BUILTIN_RESOURCES and not os.path.isfile(os.path.join(folder, name + ".records")):
             problems.append((line, "external %s is no file of this folder's build" % name))
     return problems + check_agreement(externals, records, component_ids)
 

@@ -189,10 +189,16 @@ def mutate(rng, kind, data):
             return None
         e = rng.choice(externals)
         name = e.group(1)
-        slips = [name + b".nosuch", name[:-1], name + b"s"]
+        # Typos, a letter of another case, spaces around it and a name that leaves the folder.
+        slips = [name + b".nosuch", name[:-1], name + b"s", name + b" ", b" " + name, b"../" + name,
+                 b"./" + name]
         if len(name) > 2:
             at = rng.randrange(1, len(name) - 1)
             slips.append(name[:at] + name[at + 1:at + 2] + name[at:at + 1] + name[at + 2:])
+        letters = [i for i in range(len(name)) if name[i:i + 1].isalpha()]
+        if letters:
+            at = rng.choice(letters)
+            slips.append(name[:at] + name[at:at + 1].swapcase() + name[at + 1:])
         new = rng.choice([slip for slip in slips if slip != name] or [name + b".nosuch"])
         return data[:e.start(1)] + new + data[e.end(1):], "external %s made %s" % (name.decode(), new.decode())
     if kind == "transform-loop":
