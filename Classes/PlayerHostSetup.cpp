@@ -51,7 +51,8 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
 {
     HostOptions& options = GetHostOptions();
     std::string error;
-    exitStatus = -1;
+    // A wrong command line is a usage fault, status 2 as for every tool.
+    exitStatus = 2;
     if (!ParseHostOptions(argc, argv, options, error))
     {
         fprintf(stderr, "Player: %s\n%s", error.c_str(), GetHostOptionsUsage());

@@ -1,6 +1,7 @@
 #pragma once
 // The tools' command-line conventions: `--help` prints the usage on standard output and the tool
-// exits 0; a wrong command line prints it on standard error and exits 2.
+// exits 0; a wrong command line prints it on standard error and exits 2. An empty path, an option
+// where a path goes and an option a tool does not know are wrong command lines.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,13 @@ inline bool IsOption(const char* argument)
 {
     return argument[0] == '-' && argument[1] != '\0';
 }
+// True for an argument that can name a file or folder: not empty (the file layer would take ""
+// for the root folder) and not an option.
+inline bool IsPath(const char* argument)
+{
+    return argument[0] != '\0' && !IsOption(argument);
+}
+
 // A whole number from low to high, the whole argument; false for "abc", "2x" or one out of range.
 inline bool ParseInt(const char* text, long low, long high, int& out)
 {

@@ -162,6 +162,10 @@ function(velto_add_bench_binary name)
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
+# A build step whose output goes to a log file beside its outputs, shown only when it fails:
+#   COMMAND sh ${VELTO_QUIET_STEP} LOG $<TARGET_FILE:tool> ARGUMENTS...
+set(VELTO_QUIET_STEP ${CMAKE_SOURCE_DIR}/cmake/quiet-step.sh)
+
 # velto_add_fuzz_target(<name> SOURCES <files...> LIBS <libs...> CORPUS <dirs...> LABEL <label>
 #                       [RUN_ARGS <libFuzzer options...>])
 # The target defines LLVMFuzzerTestOneInput. Every build links it with a replay main and

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; only what is missing.
+# Installs the Debian packages the build and the tests need; only what is missing. Nothing missing
+# is success for any user; installing needs root.
 set -euo pipefail
 
 PACKAGES=(
@@ -60,9 +61,25 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+# Installing needs root: a plain user goes through sudo when it is there and may use it, and is
+# told what to run as root otherwise.
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    SUDO=(sudo -n)
+  elif command -v sudo >/dev/null 2>&1 && [ -t 0 ]; then
+    SUDO=(sudo)
+  else
+    {
+      echo "cmake/install-deps.sh: these packages are missing: ${missing[*]}"
+      echo "Installing them needs root; run as root (su -, or sudo where it is set up):"
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+      echo "then run the make command again."
+    } >&2
+    exit 1
+  fi
+fi
 echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

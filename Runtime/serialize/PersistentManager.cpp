@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <string>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/files/FileSystem.h"
@@ -346,6 +347,22 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     return file;
 }
 
+SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
+{
+    SerializedFile* file = GetSerializedFile(fileIndex);
+    if (file != nullptr || !IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].unopenedReported)
+        return file;
+    m_Streams[size_t(fileIndex)].unopenedReported = true;
+    const core::string path = FileIndexToPathName(fileIndex);
+    if (path.empty())
+        return nullptr;
+    const core::string diskPath = ResolvePathName(path);
+    const std::string text = std::string("The referenced file \"") + path.c_str() + "\" (" +
+                             diskPath.c_str() + ") can not be opened; the objects it holds are missing";
+    LogError(text.c_str());
+    return nullptr;
+}
+
 SerializedFile* PersistentManager::GetSerializedFileByPath(const core::string& path)
 {
     ManagerLock lock(*this, m_Mutex);
@@ -593,7 +610,7 @@ bool PersistentManager::IsObjectAvailable(int instanceID)
     ObjectFileLocation location;
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
         return false;
-    SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
+    SerializedFile* file = GetReferencedFile(location.serializedFileIndex);
     return file != nullptr && CanReadObject(*file, location.localID);
 }
 
@@ -630,7 +647,7 @@ Object* PersistentManager::LoadObjectChecked(int instanceID, bool* available, bo
     }
     ObjectFileLocation location;
     SerializedFile* file = m_Remapper->InstanceIDToLocation(instanceID, location)
-                               ? GetSerializedFile(location.serializedFileIndex)
+                               ? GetReferencedFile(location.serializedFileIndex)
                                : nullptr;
     if (available != nullptr)
     {
@@ -884,7 +901,7 @@ Object* PersistentManager::LoadObjectThreaded(int instanceID)
     ObjectFileLocation location;
     if (!m_Remapper->InstanceIDToLocation(instanceID, location))
         return nullptr;
-    SerializedFile* file = GetSerializedFile(location.serializedFileIndex);
+    SerializedFile* file = GetReferencedFile(location.serializedFileIndex);
     if (file == nullptr)
         return nullptr;
     ReadThreadedObject(*file, location.serializedFileIndex, location.localID, instanceID,
@@ -910,7 +927,7 @@ void PersistentManager::LoadObjectsThreaded(const int* instanceIDs, int count, L
         }
         ObjectFileLocation location;
         SerializedFile* file = m_Remapper->InstanceIDToLocation(instanceID, location)
-                                   ? GetSerializedFile(location.serializedFileIndex)
+                                   ? GetReferencedFile(location.serializedFileIndex)
                                    : nullptr;
         if (file == nullptr)
         {

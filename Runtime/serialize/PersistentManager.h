@@ -181,6 +181,8 @@ private:
         int32_t highestLocalID = 0;
         // Bytes of the "resG" and "res" images, freed with the file.
         uint8_t* imageBytes[2] = {nullptr, nullptr};
+        // The file could not be opened for an object it holds, and the log said so.
+        bool unopenedReported = false;
     };
     // Sorted by key; searched by binary search.
     typedef std::vector<std::pair<int32_t, int32_t>> IndexMap;
@@ -222,6 +224,9 @@ private:
     bool FinishStreamOpen(int fileIndex, SerializedFile* file, const core::string& streamName,
                           bool fromMemory);
     SerializedFile* OpenThreadedFile(int instanceID, ObjectFileLocation& location);
+    // The file of an object a reference names; the first time it can not be opened the log names
+    // it (a misspelt external file would otherwise leave its objects null without a word).
+    SerializedFile* GetReferencedFile(int fileIndex);
 
     // Thread-loaded list, under the integration lock.
     ThreadLoadedList::iterator AddThreadLoadedEntry(int instanceID);

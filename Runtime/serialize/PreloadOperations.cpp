@@ -58,8 +58,9 @@ void PreloadLevelOperation::Perform()
     if (services.HasSubstanceSystem())
         services.IncrementSubstanceLoadGeneration();
 
-    // The shared-asset file's first object lists what the scene needs in memory first.
-    if (!m_AssetPath.empty())
+    // The shared-asset file's first object lists what the scene needs in memory first. The file is
+    // optional: one that is not there is not asked for (a referenced file that is missing is named).
+    if (!m_AssetPath.empty() && persistentManager.GetSerializedFileByPath(m_AssetPath) != nullptr)
     {
         int preloadDataID = persistentManager.GetInstanceIDFromPathAndLocalID(m_AssetPath, 1);
         Object* object = Object::IDToPointerThreadSafe(preloadDataID);

@@ -537,8 +537,22 @@ int main(int argc, char** argv)
         return 0;
     if (argc < 2)
         return Usage();
-    RegisterClasses();
     const std::string command = argv[1];
+    // The words that name files, by command: an empty one or an option there is a wrong command line.
+    const struct
+    {
+        const char* command;
+        int words[3];
+    } kPathWords[] = {
+        {"compile", {2, 3}}, {"dump", {2}},       {"roundtrip", {2}},   {"step", {2}},
+        {"evaluate", {2}},   {"pack", {2, 3, 4}}, {"avatar", {2}},      {"build-avatar", {2, 5}},
+        {"ik", {2}},         {"play", {2, 3}},    {"override", {2, 3}}, {"optimize", {2}}};
+    for (const auto& entry : kPathWords)
+        if (command == entry.command)
+            for (int word : entry.words)
+                if (word != 0 && word < argc && !tool_usage::IsPath(argv[word]))
+                    return Usage();
+    RegisterClasses();
     if (command == "traits" && argc == 2)
     {
         PrintHumanTraits(stdout);

@@ -28,6 +28,9 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(0);
     if (argc < 3)
         return tool_usage::Wrong(kUsage);
+    for (int i = 1; i < argc; ++i)
+        if (!tool_usage::IsPath(argv[i]))
+            return tool_usage::Wrong(kUsage);
     // Records may name every class the player links.
     RegisterPlayerClasses();
     RegisterAllClassCallbacks();

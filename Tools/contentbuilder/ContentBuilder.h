@@ -112,6 +112,10 @@ private:
     // Game objects and their components agree: a game object lists its components, each component
     // names the one game object that lists it, and a script behaviour names its script.
     void CheckObjectLinks(const File& file);
+    // Transforms and their fathers agree, in one file or across the files of the build: a father
+    // lists each child that names it, once, a child names the father that lists it, and no chain
+    // of fathers comes back to where it began.
+    void CheckTransformHierarchies();
     void RunProcessors(File& file);
     // The starter's run; false when the script behaviours can not be filled.
     bool StartScripting();

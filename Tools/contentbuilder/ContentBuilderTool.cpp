@@ -65,6 +65,9 @@ int main(int argc, char** argv)
         return PrintComponentClassIDs();
     if (argc != 3 && argc != 4)
         return tool_usage::Wrong(kUsage);
+    for (int i = 1; i < argc; ++i)
+        if (!tool_usage::IsPath(argv[i]))
+            return tool_usage::Wrong(kUsage);
     RegisterToolClasses();
 
     // The file layer takes absolute paths; a bare folder name is one under the current folder.

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
             if (!ParseGLESAPILevel(argv[++i], apiLevel))
                 return Usage();
         }
-        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
             out = argv[++i];
         else
             return Usage();

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    if (argc != 2 || tool_usage::IsOption(argv[1]))
+    if (argc != 2 || !tool_usage::IsPath(argv[1]))
         return tool_usage::Wrong(kUsage);
     const std::string folder = argv[1];
     const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetPlans());

@@ -440,6 +440,10 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    // The files: build's two, the mesh of the others.
+    for (int i = 2; i < argc && i < (argc >= 2 && std::strcmp(argv[1], "build") == 0 ? 4 : 3); ++i)
+        if (!tool_usage::IsPath(argv[i]))
+            return Usage();
     if (argc == 4 && std::strcmp(argv[1], "build") == 0)
         return Build(argv[2], argv[3]);
     if (argc >= 3 && std::strcmp(argv[1], "dump") == 0)

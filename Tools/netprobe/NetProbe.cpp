@@ -13,6 +13,7 @@
 // server notifications print as "master NAME ARG".
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,8 +103,8 @@ int main(int argc, char** argv)
         if (option == "--port"            ? !tool_usage::ParseInt(value, 1, 65535, port)
             : option == "--frames"        ? !tool_usage::ParseInt(value, 1, 1000000, frames)
             : option == "--log-level"     ? !tool_usage::ParseInt(value, 0, 2, level)
-            : option == "--home"          ? (home = value).empty()
-            : option == "--password-file" ? !ReadFirstLine(value, password)
+            : option == "--home"          ? !tool_usage::IsPath((home = value).c_str())
+            : option == "--password-file" ? !tool_usage::IsPath(value) || !ReadFirstLine(value, password)
             : option == "--master-server" ? !ParseServiceEndpoint(value, master)
                                           : true)
         {
@@ -113,7 +114,13 @@ int main(int argc, char** argv)
     }
     if (port < 0 || frames < 0 || home.empty())
         return Usage();
-    mkdir(home.c_str(), 0700);
+    struct stat folder;
+    if ((mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) || stat(home.c_str(), &folder) != 0 ||
+        !S_ISDIR(folder.st_mode))
+    {
+        std::fprintf(stderr, "netprobe: the home folder %s can not be made or is no folder\n", home.c_str());
+        return 1;
+    }
 
     RegisterNetworkClasses();
     RegisterInputClasses();

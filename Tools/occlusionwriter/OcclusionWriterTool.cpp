@@ -33,13 +33,14 @@ int main(int argc, char** argv)
     {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--objects" && hasValue)
+        // A scene has objects, and a file is named by a path: an empty value is a wrong command line.
+        if (arg == "--objects" && hasValue && argv[i + 1][0] != '\0')
             objects = argv[++i];
         else if (arg == "--gates" && hasValue)
             gates = argv[++i];
-        else if (arg == "-o" && hasValue)
+        else if (arg == "-o" && hasValue && tool_usage::IsPath(argv[i + 1]))
             output = argv[++i];
-        else if (arg == "--print" && hasValue)
+        else if (arg == "--print" && hasValue && tool_usage::IsPath(argv[i + 1]))
             print = argv[++i];
         else if (arg == "--record")
             record = true;
@@ -66,7 +67,7 @@ int main(int argc, char** argv)
         std::fputs(described.c_str(), stdout);
         return 0;
     }
-    if (output.empty() == !record)
+    if (output.empty() == !record || objects.empty())
         return Usage();
     OcclusionDescription description;
     std::string error;

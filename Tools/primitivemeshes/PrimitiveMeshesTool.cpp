@@ -414,7 +414,7 @@ int main(int argc, char** argv)
         std::fputs(records.c_str(), stdout);
         return 0;
     }
-    if (argc == 3 && std::string(argv[1]) == "--check")
+    if (argc == 3 && std::string(argv[1]) == "--check" && tool_usage::IsPath(argv[2]))
     {
         std::ifstream file(argv[2], std::ios::binary);
         std::stringstream content;

@@ -68,11 +68,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc &&
             tool_usage::ParseInt(argv[i + 1], 2, 3, level))
             ++i;
-        else if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
             packagePath = argv[++i];
-        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
             outFolder = argv[++i];
-        else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc)
+        else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
             cacheFolder = argv[++i];
         else
             return Usage();

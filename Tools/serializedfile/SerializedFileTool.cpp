@@ -9,6 +9,7 @@
 //     behaviours whose script is in FILE print their script fields too: the scripting runtime
 //     then starts with DATA_FOLDER/Managed (default: FILE's folder) and the assemblies that the
 //     MonoManager of DATA_FOLDER/mainData names.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,8 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/core/files/File.h"
+#include "Runtime/core/files/FileSystem.h"
+#include "Runtime/core/log/Log.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/strings/ConstantString.h"
 #include "Runtime/core/threads/Thread.h"
@@ -111,10 +114,12 @@ int Write(const char* path, int gameObjectCount, const char* externalPath)
         }
         ok = writer.AddObject(*gameObject, 2 * i + 1) && writer.AddObject(*transform, 2 * i + 2);
     }
-    ok = ok && writer.WriteToFile(path);
+    const bool written = ok && writer.WriteToFile(path);
     for (auto it = created.rbegin(); it != created.rend(); ++it)
         DeleteObject(*it);
-    if (!ok)
+    if (ok && !written)
+        std::fprintf(stderr, "serializedfile: cannot write %s\n", path);
+    if (!written)
         return 1;
     std::printf("wrote %s: %d objects\n", path, 2 * gameObjectCount);
     return 0;
@@ -263,6 +268,11 @@ bool ReadAssemblyNames(const core::string& dataFolder, std::vector<core::string>
 
 int PrintRecords(const char* path, const char* dataFolderOption)
 {
+    if (dataFolderOption != nullptr && !DirectoryExists(core::string(dataFolderOption)))
+    {
+        std::fprintf(stderr, "serializedfile: the data folder %s is no folder\n", dataFolderOption);
+        return 1;
+    }
     RegisterToolClasses();
 
     core::string bytes;
@@ -298,6 +308,7 @@ int PrintRecords(const char* path, const char* dataFolderOption)
     makeObjects(true);
 
     ToolScripting scripting;
+    bool dataFolderFailed = false;
     if (scripted)
     {
         const core::string dataFolder =
@@ -305,7 +316,13 @@ int PrintRecords(const char* path, const char* dataFolderOption)
         std::vector<core::string> names;
         std::string error;
         if (!ReadAssemblyNames(dataFolder, names, error) || !scripting.Start(dataFolder, names, error))
-            std::fprintf(stderr, "serializedfile: script fields are left as bytes: %s\n", error.c_str());
+        {
+            // A folder the command line names must serve; the one beside the file is a guess.
+            // A folder the command line names must serve (status 1); the one beside the file is a guess.
+            dataFolderFailed = dataFolderOption != nullptr;
+            std::fprintf(stderr, "serializedfile: %sscript fields are left as bytes: %s\n",
+                         dataFolderFailed ? "error: " : "", error.c_str());
+        }
     }
     makeObjects(false);
 
@@ -358,7 +375,17 @@ int PrintRecords(const char* path, const char* dataFolderOption)
     }
     if (scripting.IsStarted())
         scripting.ShutDown();
-    return status;
+    return dataFolderFailed ? 1 : status;
+}
+
+// The engine's errors, asserts and warnings go to standard error with the tool's own: standard
+// output holds what the tool prints (a dump, records).
+int EngineFaultsToStandardError(int level, const char* format, va_list args)
+{
+    if (level > 2)
+        return 1;
+    std::vfprintf(stderr, format, args);
+    return 0;
 }
 } // namespace
 
@@ -366,12 +393,15 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    SetConsolePrintCallback(&EngineFaultsToStandardError);
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
     const char* path = argv[2];
+    if (!tool_usage::IsPath(path) || (argc == 5 && command == "records" && !tool_usage::IsPath(argv[4])))
+        return Usage();
     if (command == "dump" && argc == 3)
         return Dump(path);
     if (command == "records" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--data") == 0)))
@@ -395,7 +425,7 @@ int main(int argc, char** argv)
             }
             gameObjects = int(count);
         }
-        else if (option == "--external" && i + 1 < argc)
+        else if (option == "--external" && i + 1 < argc && argv[i + 1][0] != '\0')
             external = argv[++i];
         else
             return Usage();

@@ -1,5 +1,5 @@
 // shaderdump: prints the parse tree and the message list of shader files.
-// Usage: shaderdump [--renderer N] FILE...   (N: the device's renderer kind, 11 by default)
+// Usage: shaderdump [--renderer N] FILE...   (N: the device's renderer kind, 8, 10 or 11; 11 by default)
 // Exit status: 0 when every file parsed without errors, 1 when some did not or could not be read,
 // 2 on bad usage.
 #include <cstdio>
@@ -276,17 +276,19 @@ int main(int argc, char** argv)
     int firstFile = 1;
     if (argc > 2 && std::strcmp(argv[1], "--renderer") == 0)
     {
-        char* end = nullptr;
-        renderer = int(std::strtol(argv[2], &end, 10));
-        if (end == argv[2] || *end != '\0')
+        // The device's renderer kinds: OpenGL ES 2.0, OpenGL ES 2.0 on a desktop, OpenGL ES 3.0.
+        if (!tool_usage::ParseInt(argv[2], 8, 11, renderer) || renderer == 9)
         {
-            std::fprintf(stderr, "shaderdump: the renderer is a number, not \"%s\"\n", argv[2]);
-            return 2;
+            std::fprintf(stderr, "shaderdump: the renderer is 8, 10 or 11, not \"%s\"\n", argv[2]);
+            return tool_usage::Wrong(kUsage);
         }
         firstFile = 3;
     }
-    if (firstFile >= argc || tool_usage::IsOption(argv[firstFile]))
+    if (firstFile >= argc)
         return tool_usage::Wrong(kUsage);
+    for (int i = firstFile; i < argc; ++i)
+        if (!tool_usage::IsPath(argv[i]))
+            return tool_usage::Wrong(kUsage);
 
     int status = 0;
     for (int i = firstFile; i < argc; ++i)

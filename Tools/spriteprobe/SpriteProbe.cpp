@@ -75,7 +75,7 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    if (argc < 2 || tool_usage::IsOption(argv[1]))
+    if (argc < 2 || !tool_usage::IsPath(argv[1]))
         return tool_usage::Wrong(kUsage);
     const char* input = argv[1];
     Rectf rect(0, 0, -1, -1);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
             ++i;
         else if (option == "--extrude" && hasValue && tool_usage::ParseInt(argv[i + 1], 0, 128, extrude))
             ++i;
-        else if (option == "--out" && hasValue)
+        else if (option == "--out" && hasValue && tool_usage::IsPath(argv[i + 1]))
             output = argv[++i];
         else
             return tool_usage::Wrong(kUsage);

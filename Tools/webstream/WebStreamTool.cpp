@@ -347,6 +347,9 @@ int main(int argc, char** argv)
     if (argc < 3)
         return Usage();
     const std::string command = argv[1];
+    for (int i = 2; i < argc; ++i)
+        if (!tool_usage::IsPath(argv[i]))
+            return Usage();
     if (command == "pack" && argc >= 4)
         return Pack(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (command == "list" && argc == 3)

@@ -369,13 +369,14 @@ TEST(ScriptFieldScene, AScriptFieldReferenceIntoAFileOutsideTheBuildStopsTheBuil
 {
     mono_test::GetLoadedMonoManager();
     ContentBuilder builder;
-    builder.AddText("level", LinkedScene("sounds.assets"), "level.records");
+    // The built-in resources: the one file outside the build an external may name.
+    builder.AddText("level", LinkedScene("Library/velto default resources"), "level.records");
     EXPECT_FALSE(builder.Build());
     ASSERT_EQ(builder.GetErrors().size(), 1u);
     EXPECT_EQ(builder.GetErrors()[0],
               "level.records:19: record MonoBehaviour 6: field partner: the reference @1:4 would be "
-              "written as null: \"sounds.assets\" is not part of this build, so no object of it exists "
-              "to be held");
+              "written as null: \"Library/velto default resources\" is not part of this build, so no "
+              "object of it exists to be held");
 }
 
 // Slips where a game object and its components disagree, each of which the player would repair with

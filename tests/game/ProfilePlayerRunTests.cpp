@@ -479,9 +479,11 @@ protected:
                 : "; it is left as it is and read again at the next start, and this run does not "
                   "copy the profile to the cloud";
         EXPECT_NE(std::string::npos, faults[0].find(then)) << faults[0];
+        // The file is made readable again first: a run that is not root took its own read
+        // permission away, and reading it back is what sees it was not written over.
+        after();
         EXPECT_EQ(kept, Now(kept)) << "nothing written over, moved aside or pruned";
         EXPECT_EQ(std::vector<std::string>(), FilesEnding(Documents(), ".bad"));
-        after();
 
         ChildRun next;
         EXPECT_EQ(std::to_string(which == Unread::Profile ? expected : expected + 5), RunIn(Home(), 0, next))
@@ -530,10 +532,10 @@ TEST_P(RefusedReadPlayerRun, AFileThatCannotBeReadIsLeftAsItIsAndTheNextStartSho
                   [&](std::string& refused)
                   {
                       refused = "RefuseIoShim: refused " + call + " of ";
-                      return std::vector<std::string>{"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
-                                                      "VELTO_REFUSE_IO_PATHS=" + ShimPath(which),
-                                                      "VELTO_REFUSE_IO_CALL=" + call,
-                                                      std::string("VELTO_REFUSE_IO_ERRNO=") + GetParam()};
+                      return std::vector<std::string>{
+                          "/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                          "VELTO_REFUSE_IO_PATHS=" + ShimPath(which), "VELTO_REFUSE_IO_CALL=" + call,
+                          std::string("VELTO_REFUSE_IO_ERRNO=") + GetParam()};
                   });
         }
 }
@@ -544,10 +546,10 @@ TEST_F(OtherOwnerPlayerRun, AMergeBaseThatCannotBeWrittenIsNamedAndWarnedOfAtThe
 {
     ChildRun run;
     ASSERT_EQ("0", RunIn(Home(), 3, run)) << run.output;
-    ASSERT_EQ("3",
-              RunIn(Home(), 5, run,
-                    {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=.synced.tmp",
-                     "VELTO_REFUSE_IO_CALL=write", "VELTO_REFUSE_IO_ERRNO=EIO"}))
+    ASSERT_EQ("3", RunIn(Home(), 5, run,
+                         {"/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                          "VELTO_REFUSE_IO_PATHS=.synced.tmp", "VELTO_REFUSE_IO_CALL=write",
+                          "VELTO_REFUSE_IO_ERRNO=EIO"}))
         << run.output;
     EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
     const std::vector<std::string> faults = game_test::FaultLines(run.output);

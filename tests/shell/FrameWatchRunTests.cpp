@@ -35,7 +35,7 @@ TEST(FrameWatchRun, AFrameTheDriverNeverFinishesEndsTheRunWithAMessage)
     test_support::TemporaryFolder folder("frame-watch");
     ASSERT_FALSE(folder.path().empty());
     const test_support::ChildRun refused =
-        RunDemo(folder.path() + "/home", {"LD_PRELOAD=" VELTO_REFUSE_THREAD_SHIM,
+        RunDemo(folder.path() + "/home", {test_support::PreloadEntry(VELTO_REFUSE_THREAD_SHIM),
                                           "VELTO_REFUSE_THREAD_LIBRARY=dri", "VELTO_REFUSE_THREAD_NTH=1"});
     EXPECT_EQ(1, refused.status) << refused.output;
     EXPECT_EQ(1u, test_support::CountOf(refused.output, "refuse-thread-shim: refused start 1 of "))

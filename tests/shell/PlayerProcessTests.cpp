@@ -434,10 +434,34 @@ TEST_F(PlayerProcessTest, GraphicsStartUpLoadsTheErrorShaderFromTheBuiltInResour
     EXPECT_NE(std::string::npos, missing.output.find(kMissing)) << missing.output;
 }
 
+// A file the scenes refer to that is not in the Data folder (a misspelt or lost external) is named
+// once in the log, however many of its objects the scenes ask for; the built bundle names none.
+TEST_F(PlayerProcessTest, AReferencedFileThatCannotBeOpenedIsNamedOnceInTheLog)
+{
+    // The game's bundle: its scenes refer to the image sheets of images.assets.
+    const char* const kNamed = "The referenced file \"images.assets\" (";
+    const std::string game = VELTO_GAME_PLAYER_PATH;
+    const std::string folder = game.substr(0, game.rfind('/'));
+    const PlayerRun built = Run({"--frames", "2"}, game);
+    EXPECT_EQ(0, built.status) << built.output;
+    EXPECT_EQ(std::string::npos, built.output.find("The referenced file ")) << built.output;
+
+    const std::string bundle = m_Temp + "/bundle";
+    ASSERT_EQ(0, system(("cp -r '" + folder + "' '" + bundle + "'").c_str()));
+    ASSERT_EQ(0, system(("rm '" + bundle + "/Data/images.assets'").c_str()));
+    const PlayerRun missing = Run({"--frames", "2"}, bundle + "/Player");
+    EXPECT_EQ(0, missing.status) << missing.output;
+    EXPECT_EQ(1u, CountOf(missing.output, kNamed)) << missing.output;
+    EXPECT_NE(std::string::npos, missing.output.find(kNamed + bundle +
+                                                     "/Data/images.assets) can not be opened; the objects it "
+                                                     "holds are missing"))
+        << missing.output;
+}
+
 TEST_F(PlayerProcessTest, ABadHostOptionFailsTheCommandLineSetUp)
 {
     const PlayerRun run = Run({"--frames", "none"});
-    EXPECT_EQ(255, run.status) << run.output;
+    EXPECT_EQ(2, run.status) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("--frames")) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
 }
@@ -471,7 +495,7 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
     for (const char* option : {"--frame", "--no-such-option=1"})
     {
         const PlayerRun run = Run({option, "10"});
-        EXPECT_EQ(255, run.status) << run.output;
+        EXPECT_EQ(2, run.status) << run.output;
         EXPECT_NE(std::string::npos, run.output.find(std::string("unknown option '") + option + "'"))
             << run.output;
         EXPECT_NE(std::string::npos, run.output.find("Usage: Player")) << run.output;
@@ -479,7 +503,7 @@ TEST_F(PlayerProcessTest, AnUnknownOptionPrintsTheUsageAndFailsAndHelpPrintsItAn
     }
     // A word that is no option's value nor an engine flag's.
     const PlayerRun word = Run({"600"});
-    EXPECT_EQ(255, word.status) << word.output;
+    EXPECT_EQ(2, word.status) << word.output;
     EXPECT_NE(std::string::npos, word.output.find("Player: unknown argument '600'\nUsage: Player"))
         << word.output;
     const PlayerRun help = Run({"--help"});

@@ -29,8 +29,9 @@
   docs_check.py tools SOURCE_DIR BUILD_DIR
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
       0, and a command line with an unknown option with status 2. A table of bad inputs follows:
-      a value that is no number or out of its range is a wrong command line (status 2); input a
-      tool cannot use is refused (status 1), and nothing is written.
+      a value that is no number or out of its range, an empty path or an option where a path goes
+      is a wrong command line (status 2); input a tool cannot use is refused (status 1); either is
+      said on standard error only, and nothing is written.
 
       A command is followed by what its text claims, as comment lines of the same block:
       `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
@@ -402,7 +403,9 @@ def check_tools(source, build):
 
 
 # (tool, arguments, expected status, output that must not be written). In arguments, EMPTY is an
-# empty file, NOISE a file of random bytes, NOTHING an empty folder and OUT a path in the scratch folder.
+# empty file, NOISE a file of random bytes, NOTHING an empty folder, OUT a path in the scratch folder
+# and MAINDATA the built game's mainData (a file with scripts); another unwritten output is a name in
+# the scratch folder.
 BAD_INPUTS = [
     ('physicsprobe', ['--steps', 'abc'], 2, None),
     ('physicsprobe', ['--steps', '-1'], 2, None),
@@ -419,6 +422,48 @@ BAD_INPUTS = [
     ('spriteprobe', ['NOISE', '--detail', 'nan'], 2, None),
     ('spriteprobe', ['NOISE', '--extrude', '-3'], 2, None),
     ('procdemo', ['--gles', '2x', '--package', 'EMPTY'], 2, None),
+    # An empty path (the file layer would take it for the root folder) or an option where a path
+    # goes is a wrong command line, in every path a tool takes.
+    ('imagegen', [''], 2, None),
+    ('soundgen', [''], 2, None),
+    ('contentbuilder', ['', 'OUT'], 2, 'OUT'),
+    ('contentbuilder', ['NOTHING', ''], 2, None),
+    ('contentbuilder', ['NOTHING', 'OUT', ''], 2, 'OUT'),
+    ('contentbuilder', ['--verbose', 'NOTHING', 'OUT'], 2, 'OUT'),
+    ('contentbuilder', ['--class-ids', 'extra'], 2, None),
+    ('bundlebuilder', ['--level', '9', 'OUT', 'NOTHING'], 2, '--level'),
+    ('bundlebuilder', ['OUT', ''], 2, 'OUT'),
+    ('bundlebuilder', ['', 'NOTHING'], 2, None),
+    ('shaderdump', ['--renderer', '-1', 'EMPTY'], 2, None),
+    ('shaderdump', ['--renderer', '9', 'EMPTY'], 2, None),
+    ('shaderdump', ['--renderer', '12', 'EMPTY'], 2, None),
+    ('shaderdump', ['EMPTY', ''], 2, None),
+    ('serializedfile', ['dump', ''], 2, None),
+    ('serializedfile', ['records', 'MAINDATA', '--data', 'OUT'], 1, None),
+    ('serializedfile', ['records', 'MAINDATA', '--data', ''], 2, None),
+    ('serializedfile', ['write', 'NOTHING'], 1, None),
+    ('serializedfile', ['write', ''], 2, None),
+    ('netprobe', ['server', '--port', '45000', '--home', 'EMPTY', '--frames', '1'], 1, None),
+    ('netprobe', ['server', '--port', '45000', '--home', '', '--frames', '1'], 2, None),
+    ('occlusionwriter', ['--objects', '', '--gates', '1', '-o', 'OUT'], 2, 'OUT'),
+    ('occlusionwriter', ['--gates', '1', '-o', 'OUT'], 2, 'OUT'),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '1', '-o', ''], 2, None),
+    ('occlusionwriter', ['--print', ''], 2, None),
+    ('navmesh', ['build', '', 'OUT'], 2, 'OUT'),
+    ('navmesh', ['build', 'EMPTY', ''], 2, None),
+    ('navmesh', ['dump', ''], 2, None),
+    ('webstream', ['pack', '', 'EMPTY'], 2, None),
+    ('webstream', ['pack', 'OUT', ''], 2, 'OUT'),
+    ('webstream', ['list', ''], 2, None),
+    ('drawdemo', ['--gles', '3', '--out', ''], 2, None),
+    ('procdemo', ['--gles', '3', '--package', ''], 2, None),
+    ('procdemo', ['--gles', '3', '--package', 'EMPTY', '--out', ''], 2, None),
+    ('spriteprobe', [''], 2, None),
+    ('spriteprobe', ['NOISE', '--out', ''], 2, None),
+    ('animtool', ['dump', ''], 2, None),
+    ('animtool', ['compile', 'EMPTY', ''], 2, None),
+    ('animtool', ['pack', 'EMPTY', 'EMPTY', ''], 2, None),
+    ('primitivemeshes', ['--check', ''], 2, None),
 ]
 
 
@@ -452,11 +497,16 @@ def check_mistyped_script(source, build):
         return faults
 
 
+# What a failure says; a refused command line says it on standard error only.
+FAILURE_WORDS = re.compile(r'(?i)error|cannot|can not|could not|usage:|no parse tree')
+
+
 def check_bad_inputs(build):
     faults = []
     with tempfile.TemporaryDirectory() as scratch:
         places = {'EMPTY': os.path.join(scratch, 'empty'), 'NOISE': os.path.join(scratch, 'noise'),
-                  'NOTHING': os.path.join(scratch, 'nothing'), 'OUT': os.path.join(scratch, 'out')}
+                  'NOTHING': os.path.join(scratch, 'nothing'), 'OUT': os.path.join(scratch, 'out'),
+                  'MAINDATA': os.path.join(build, 'app', 'Data', 'mainData')}
         open(places['EMPTY'], 'wb').close()
         with open(places['NOISE'], 'wb') as noise:
             noise.write(bytes((i * 151 + 7) % 256 for i in range(4096)))
@@ -474,7 +524,10 @@ def check_bad_inputs(build):
                 faults.append('%s ended with %d, not %d:\n%s' % (line, ran.returncode, status, ran.stderr[-400:]))
             elif not ran.stderr.strip():
                 faults.append('%s ended with %d and said nothing on standard error' % (line, status))
-            if unwritten and os.path.exists(places[unwritten]):
+            elif FAILURE_WORDS.search(ran.stdout):
+                faults.append('%s ended with %d and printed its failure on standard output:\n%s' % (
+                    line, status, ran.stdout[:400]))
+            if unwritten and os.path.exists(places.get(unwritten, os.path.join(scratch, unwritten))):
                 faults.append('%s wrote %s' % (line, unwritten))
     return faults
 

@@ -508,7 +508,7 @@ TEST_F(SpriteAssetTest, ContentBuilderRefusesSpriteRecordsItCannotMakeAMeshFrom)
         builder.AddProcessor(SpriteMeshProcessor());
         std::string text = DiscContent(c.fields, c.rect, c.pixelsToUnits);
         if (std::strstr(c.fields, "@1:") != nullptr)
-            text = "external \"other.assets\"\n" + text;
+            text = "external \"Library/velto default resources\"\n" + text;
         builder.AddText("sprites.assets", text, "sprites.assets.records");
         EXPECT_FALSE(builder.Build()) << c.fields;
         ASSERT_EQ(1u, builder.GetErrors().size()) << c.fields;

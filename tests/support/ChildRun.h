@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -184,6 +185,22 @@ inline ChildRun RunChildUntil(const std::vector<std::string>& args,
 inline ChildRun RunChild(const std::vector<std::string>& args)
 {
     return RunChildUntil(args, nullptr);
+}
+
+// "LD_PRELOAD=PATH" for the shared object at path. The loader splits its list at spaces and colons,
+// so a path with either (a build in a folder whose name has a space) is given as a link without
+// them, in a folder of this process's that goes when it ends.
+inline std::string PreloadEntry(const std::string& path)
+{
+    if (path.find_first_of(" :") == std::string::npos)
+        return "LD_PRELOAD=" + path;
+    static const TemporaryFolder links("preload");
+    // The child may run as another user.
+    chmod(links.path().c_str(), 0755);
+    const std::string link = links.path() + "/" + std::to_string(std::hash<std::string>()(path)) + ".so";
+    if (symlink(path.c_str(), link.c_str()) != 0 && errno != EEXIST)
+        return "LD_PRELOAD=" + path;
+    return "LD_PRELOAD=" + link;
 }
 
 inline bool CopyFile(const std::string& from, const std::string& to)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ChildRun.h"
+
 #if defined(VELTO_REFUSE_IO_SHIM)
 namespace test_support
 {
@@ -12,7 +14,7 @@ namespace test_support
 inline std::vector<std::string> RefuseIoEnv(const std::string& path, const char* knob, const char* what,
                                             const char* error)
 {
-    return {"/usr/bin/env", "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM, "VELTO_REFUSE_IO_PATHS=" + path,
+    return {"/usr/bin/env", PreloadEntry(VELTO_REFUSE_IO_SHIM), "VELTO_REFUSE_IO_PATHS=" + path,
             std::string(knob) + "=" + what, std::string("VELTO_REFUSE_IO_ERRNO=") + error};
 }
 

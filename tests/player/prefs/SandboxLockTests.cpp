@@ -17,6 +17,25 @@
 
 namespace
 {
+// A user who is not root makes its mounts in a user namespace of its own, mapped to its own ids,
+// so the files keep their owner and the test holds for any user the machine lets do so.
+bool EnterOwnUserNamespace()
+{
+    if (geteuid() == 0)
+        return true;
+    const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+    if (unshare(CLONE_NEWUSER) != 0)
+        return false;
+    const auto write = [](const char* path, const std::string& text)
+    {
+        FILE* file = std::fopen(path, "w");
+        const bool written = file != nullptr && std::fputs(text.c_str(), file) >= 0;
+        return (file == nullptr || std::fclose(file) == 0) && written;
+    };
+    return write("/proc/self/setgroups", "deny") && write("/proc/self/uid_map", uid + " " + uid + " 1\n") &&
+           write("/proc/self/gid_map", gid + " " + gid + " 1\n");
+}
+
 // Runs check in a child whose view of folder is a read-only mount; gives its exit status, or -1
 // when this machine lets no process make one.
 template <class Check> int InReadOnlyFolder(const std::string& folder, Check check)
@@ -29,7 +48,8 @@ template <class Check> int InReadOnlyFolder(const std::string& folder, Check che
     {
         close(pipeFds[0]);
         const bool mounted =
-            unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            EnterOwnUserNamespace() && unshare(CLONE_NEWNS) == 0 &&
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
             mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
             mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
         const char flag = mounted ? 1 : 0;

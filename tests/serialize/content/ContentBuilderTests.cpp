@@ -391,6 +391,195 @@ TEST_F(ContentBuilderTest, AListedComponentOnAnotherFilesGameObjectIsBadContent)
         << m_Errors[0];
 }
 
+// An external file must be a file of the same build or the built-in resources: a misspelt one
+// would leave every object the file refers to in it null on screen.
+TEST_F(ContentBuilderTest, AnExternalThatIsNeitherBuiltNorTheBuiltInResourcesIsBadContent)
+{
+    WriteContent("images.assets", "SerializeTestAsset 5 {}\n");
+    WriteContent("level0", "external \"Library/velto default resources\"\n"
+                           "external \"images.assets\"\n"
+                           "SerializeTestAsset 1 { strong = @2:5 }\n");
+    ASSERT_TRUE(Build()) << AllErrors();
+
+    const char* const misspelt[] = {"images.assets.nosuch", "image.assets", "Images.assets",
+                                    "Library/velto default resource", "velto default resources"};
+    for (const char* name : misspelt)
+    {
+        RemovePath(m_Data);
+        WriteContent("level0",
+                     std::string("external \"Library/velto default resources\"\n# the sheets\nexternal \"") +
+                         name + "\"\nSerializeTestAsset 1 { strong = @2:5 }\n");
+        EXPECT_FALSE(Build()) << name;
+        EXPECT_FALSE(DirectoryExists(m_Data)) << name;
+        ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+        EXPECT_EQ(
+            std::string(m_Content.c_str()) + "/level0.records:3: the external file \"" + name +
+                "\" is neither a file of this build nor the built-in resources (\"Library/velto default "
+                "resources\"); the player would draw the scene without its objects",
+            m_Errors[0]);
+    }
+}
+
+// Transforms and their fathers must agree, as the player's consistency check expects; each slip is
+// one message with the file, the line and the record.
+TEST_F(ContentBuilderTest, TransformHierarchiesThatDisagreeOrLoopAreBadContent)
+{
+    // Game objects 1, 3, 5, 7 with Transforms 2 (the root), 4 and 6 (its children) and 8 (6's child).
+    const auto scene = [](const std::string& father4, const std::string& father6, const std::string& father8,
+                          const std::string& children2, const std::string& children6)
+    {
+        std::string text;
+        for (int i = 1; i <= 7; i += 2)
+            text += "GameObject " + std::to_string(i) + " { m_Component = [{ first = 4, second = @" +
+                    std::to_string(i + 1) + " }] }\n";
+        text += "Transform 2 { m_GameObject = @1\n m_Children = [" + children2 + "] }\n";
+        text += "Transform 4 { m_GameObject = @3\n m_Father = " + father4 + " }\n";
+        text += "Transform 6 { m_GameObject = @5\n m_Father = " + father6 + "\n m_Children = [" + children6 +
+                "] }\n";
+        text += "Transform 8 { m_GameObject = @7\n m_Father = " + father8 + " }\n";
+        return text;
+    };
+    WriteContent("level0", scene("@2", "@2", "@6", "@4, @6", "@8"));
+    ASSERT_TRUE(Build()) << AllErrors();
+
+    struct Case
+    {
+        const char* what;
+        std::string records;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"its own father",
+         scene("@4", "@2", "@6", "@6", "@8"),
+         {"level0.records:8: record Transform 4: field m_Father: names this Transform itself; a hierarchy "
+          "has a "
+          "root"}},
+        {"two Transforms each other's father",
+         scene("@2", "@8", "@6", "@4", "@8"),
+         {"level0.records:10: record Transform 6: field m_Father: Transform 8 does not list this Transform "
+          "in its "
+          "m_Children",
+          "level0.records:10: record Transform 6: field m_Father: the fathers go round in a loop (Transform "
+          "6 -> "
+          "Transform 8 -> Transform 6); a hierarchy has a root"}},
+        {"a loop of three",
+         scene("@8", "@4", "@6", "@4", "@8"),
+         {"level0.records:6: record Transform 2: field m_Children[0]: Transform 4 names another father",
+          "level0.records:8: record Transform 4: field m_Father: Transform 8 does not list this Transform",
+          "level0.records:10: record Transform 6: field m_Father: Transform 4 does not list this Transform",
+          "level0.records:8: record Transform 4: field m_Father: the fathers go round in a loop (Transform 4 "
+          "-> "
+          "Transform 8 -> Transform 6 -> Transform 4); a hierarchy has a root"}},
+        {"a child listed by a father it does not name",
+         scene("@2", "@2", "@6", "@4, @6, @8", "@8"),
+         {"level0.records:6: record Transform 2: field m_Children[2]: Transform 8 names another father; a "
+          "father "
+          "lists only the children whose m_Father it is"}},
+        {"a child listed by a father while it names none",
+         scene("null", "@2", "@6", "@4, @6", "@8"),
+         {"level0.records:6: record Transform 2: field m_Children[0]: Transform 4 names no father"}},
+        {"a child not listed by its father",
+         scene("@2", "@2", "@6", "@6", "@8"),
+         {"level0.records:8: record Transform 4: field m_Father: Transform 2 does not list this Transform in "
+          "its m_Children"}},
+        {"a child listed twice",
+         scene("@2", "@2", "@6", "@4, @6, @4", "@8"),
+         {"level0.records:6: record Transform 2: field m_Children[2]: lists Transform 4 again; a father "
+          "lists each "
+          "child once"}},
+        {"a Transform its own child",
+         scene("@2", "@2", "@6", "@4, @6", "@8, @6"),
+         {"level0.records:11: record Transform 6: field m_Children[1]: lists itself as its child"}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        RemovePath(m_Data);
+        WriteContent("level0", test.records);
+        EXPECT_FALSE(Build());
+        EXPECT_FALSE(DirectoryExists(m_Data));
+        ASSERT_EQ(test.messages.size(), m_Errors.size()) << AllErrors();
+        for (size_t i = 0; i < test.messages.size(); ++i)
+            EXPECT_NE(std::string::npos, m_Errors[i].find(test.messages[i])) << m_Errors[i];
+        for (const std::string& error : m_Errors)
+            EXPECT_EQ(0u, error.find(std::string(m_Content.c_str()) + "/level0.records:")) << error;
+    }
+}
+
+// A hierarchy is checked through the files of the build: a loop of fathers in three files, each
+// listed by its father, and a father in another file that does not list its child.
+TEST_F(ContentBuilderTest, AHierarchyThatLoopsOrDisagreesAcrossFilesIsBadContent)
+{
+    // Each file's Transform names the next file's as its father and lists the one before.
+    const auto file =
+        [](const char* other1, const char* other2, const std::string& father, const std::string& children)
+    {
+        return std::string("external \"") + other1 + "\"\nexternal \"" + other2 +
+               "\"\nGameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+               "Transform 2 { m_GameObject = @1\n m_Father = " +
+               father + "\n m_Children = [" + children + "] }\n";
+    };
+    WriteContent("level0", file("a.assets", "b.assets", "@1:2", "@2:2"));
+    WriteContent("a.assets", file("level0", "b.assets", "@2:2", "@1:2"));
+    WriteContent("b.assets", file("level0", "a.assets", "@1:2", "@2:2"));
+    EXPECT_FALSE(Build());
+    EXPECT_FALSE(DirectoryExists(m_Data));
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_EQ(
+        std::string(m_Content.c_str()) +
+            "/a.assets.records:5: record Transform 2: field m_Father: the fathers go round in a loop "
+            "(Transform 2 -> Transform 2 of \"b.assets\" -> Transform 2 of \"level0\" -> Transform 2); a "
+            "hierarchy has a root",
+        m_Errors[0]);
+
+    // The loop opened: level0's Transform is the root; a.assets names it, but it lists none.
+    RemovePath(m_Data);
+    WriteContent("level0", file("a.assets", "b.assets", "null", ""));
+    WriteContent("b.assets", file("level0", "a.assets", "@2:2", ""));
+    WriteContent("a.assets", file("level0", "b.assets", "@1:2", "@2:2"));
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_EQ(
+        std::string(m_Content.c_str()) +
+            "/a.assets.records:5: record Transform 2: field m_Father: Transform 2 of \"level0\" does not "
+            "list this Transform in its m_Children",
+        m_Errors[0]);
+}
+
+// A long chain and a long loop: each Transform is walked once, and the loop is named once.
+TEST_F(ContentBuilderTest, AHierarchyOfThousandsIsCheckedAndALoopOfThousandsNamedOnce)
+{
+    const int count = 5000;
+    const auto chain = [&](bool loop)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+        {
+            const int gameObject = 2 * i + 1, transform = 2 * i + 2;
+            const int father = i == 0 ? (loop ? 2 * count : 0) : transform - 2;
+            const int child = i + 1 < count ? transform + 2 : (loop ? 2 : 0);
+            text += "GameObject " + std::to_string(gameObject) + " { m_Component = [{ first = 4, second = @" +
+                    std::to_string(transform) + " }] }\n";
+            text += "Transform " + std::to_string(transform) + " { m_GameObject = @" +
+                    std::to_string(gameObject) +
+                    ", m_Father = " + (father != 0 ? "@" + std::to_string(father) : std::string("null")) +
+                    ", m_Children = [" + (child != 0 ? "@" + std::to_string(child) : std::string()) + "] }\n";
+        }
+        return text;
+    };
+    WriteContent("level0", chain(false));
+    ASSERT_TRUE(Build()) << AllErrors();
+    RemovePath(m_Data);
+    WriteContent("level0", chain(true));
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors().substr(0, 2000);
+    EXPECT_EQ(0u,
+              m_Errors[0].find(std::string(m_Content.c_str()) +
+                               "/level0.records:2: record Transform 2: field m_Father: the fathers go round "
+                               "in a loop (Transform 2 -> Transform 10000 -> Transform 9998"))
+        << m_Errors[0].substr(0, 300);
+}
+
 TEST_F(ContentBuilderTest, EmptyOrMissingContent)
 {
     WriteContent("sharedassets0.assets", "# nothing yet\n");

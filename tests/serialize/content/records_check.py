@@ -2,7 +2,9 @@
 """A reader of content records of its own, kept apart from the content builder's, for checking the
 builder against: it reads a NAME.records file as content/README.md describes the format and lists
 what makes the file broken (syntax, references that name no record of the file or no external file,
-a local id given twice, and game objects and components that disagree).
+an external file that is neither one of the folder's records nor the built-in resources, a local id
+given twice, game objects and components that disagree, and Transforms and their fathers that
+disagree or loop).
 
     records_check.py FILE.records...   prints "FILE:LINE: problem" lines; status 1 when any
 
@@ -325,21 +327,76 @@ def check_agreement(externals, records, component_ids):
                 target = local_target(script[1])
                 if target in by_id and by_id[target][0] != "MonoScript":
                     problems.append((line, "behaviour %d's m_Script is no MonoScript" % local))
+    return problems + check_hierarchy(records, by_id, local_target)
+
+
+def check_hierarchy(records, by_id, local_target):
+    """Transforms of this file and their fathers agree: a father lists each child that names it, once,
+    a child names the father that lists it, and no chain of fathers comes back on itself."""
+    problems = []
+    transforms = {local: (line, fields) for name, local, line, fields in records
+                  if name in ("Transform", "RectTransform") and by_id.get(local, (None,))[0] == name}
+    father = {}
+    for local, (line, fields) in transforms.items():
+        if "m_Father" in fields:
+            target = local_target(fields["m_Father"][1])
+            if target in transforms:
+                father[local] = target
+    listed = {}
+    for local, (line, fields) in transforms.items():
+        children = fields.get("m_Children")
+        if children is None or children[1][0] != "list":
+            continue
+        seen = set()
+        for item in children[1][1]:
+            child = local_target(item)
+            if child not in transforms:
+                continue
+            if child in seen:
+                problems.append((item[2], "transform %d lists %d twice" % (local, child)))
+            seen.add(child)
+            listed.setdefault(child, set()).add(local)
+            if father.get(child) != local:
+                problems.append((item[2], "transform %d lists %d, whose father it is not" % (local, child)))
+    for local, up in father.items():
+        if up != local and up not in listed.get(local, ()):
+            problems.append((transforms[local][0], "transform %d is not listed by its father %d" % (local, up)))
+    done = set()
+    for start in transforms:
+        walk, at = [], start
+        while at in father and at not in done and at not in walk:
+            walk.append(at)
+            at = father[at]
+        if at in walk:
+            problems.append((transforms[at][0], "transform %d's fathers go round in a loop" % at))
+        done.update(walk)
     return problems
 
 
+BUILTIN_RESOURCES = "Library/velto default resources"
+
+
 def check_file(path, component_ids):
-    """The problems of one records file, as (line, message)."""
+    """The problems of one records file, as (line, message). An external file is one of the same
+    folder's records or the built-in resources."""
     with open(path, "rb") as f:
         data = f.read()
     try:
         externals, records = Parser(tokenise(data)).document()
     except Broken as broken:
         return [(broken.line, broken.message)]
+    problems = []
+    folder = os.path.dirname(os.path.abspath(path))
     for line, external in externals:
-        if not external:
+        name = external.decode("utf-8", "replace") if isinstance(external, bytes) else external
+        if not name:
             return [(line, "empty external path")]
-    return check_agreement(externals, records, component_ids)
+        parts = name.split("/")
+        if name.startswith("/") or ".." in parts or "." in parts or "" in parts:
+            problems.append((line, "external %s is no plain name inside the folder" % name))
+        elif name != BUILTIN_RESOURCES and not os.path.isfile(os.path.join(folder, name + ".records")):
+            problems.append((line, "external %s is no file of this folder's build" % name))
+    return problems + check_agreement(externals, records, component_ids)
 
 
 def main(argv):

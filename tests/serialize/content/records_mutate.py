@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import records_check  # noqa: E402
 
 KINDS = ["flip", "truncate", "delete-line", "duplicate-line", "drop-field", "wrong-type", "wrong-id",
-         "swap-refs"]
+         "swap-refs", "misspell-external", "transform-loop"]
 FAULTS = ["crash", "hang", "accepted-broken", "unplaced-error"]
 PUNCTUATION = b'{}[]=,@:"#-.\\\n 0123456789xeE'
 AGREEMENT_FIELDS = ["m_GameObject", "m_Component", "m_Script", "first", "second", "m_Father",
@@ -36,6 +36,71 @@ REF = re.compile(rb"@[0-9]+(:[0-9]+)?")
 HEADER = re.compile(rb"^([A-Za-z_][A-Za-z0-9_]*) (-?[0-9]+) \{", re.M)
 VALUE = re.compile(rb"= *(\"(?:[^\"\\\n]|\\.)*\"|@[0-9:]+|-?[0-9][0-9.eE+-]*|true|false|null|\[|\{)")
 CLASS_ID = re.compile(rb"first = ([0-9]+)")
+EXTERNAL = re.compile(rb'^external "([^"\n]*)"', re.M)
+FATHER = re.compile(rb"m_Father = (@[0-9]+|null)")
+CHILDREN = re.compile(rb"m_Children = \[([^\]]*)\]")
+LOCAL_REF = re.compile(rb"@([0-9]+)(?![0-9:])")
+
+
+def transforms_of(data):
+    """The Transform records of `data`: {local id: (start, end)} of each record's text, found by its
+    header and the next record's."""
+    headers = list(HEADER.finditer(data))
+    found = {}
+    for i, h in enumerate(headers):
+        if h.group(1) in (b"Transform", b"RectTransform"):
+            found[int(h.group(2))] = (h.start(), headers[i + 1].start() if i + 1 < len(headers) else len(data))
+    return found
+
+
+def hierarchy_slip(rng, data):
+    """A Transform hierarchy that disagrees: a father that is the Transform itself, a loop of two or
+    more fathers, a child listed by a father it does not name, or a child its father does not list."""
+    transforms = transforms_of(data)
+    fathers = {}
+    for local, (start, end) in transforms.items():
+        m = FATHER.search(data, start, end)
+        if m:
+            fathers[local] = m
+    named = {local: int(m.group(1)[1:]) for local, m in fathers.items() if m.group(1) != b"null"}
+    choice = rng.choice(["self", "loop", "extra-child", "dropped-child"])
+    if choice in ("self", "loop") and fathers:
+        local = rng.choice(sorted(fathers))
+        target = local
+        if choice == "loop":
+            # Up from a Transform to its root (or a few steps), then the last one's father made the first.
+            chain = [local]
+            while named.get(chain[-1]) in fathers and len(chain) < rng.randrange(2, 6):
+                chain.append(named[chain[-1]])
+            if len(chain) < 2:
+                choice = "self"
+            else:
+                local, target = chain[-1], chain[0]
+        m = fathers[local]
+        return data[:m.start(1)] + b"@%d" % target + data[m.end(1):], "m_Father of Transform %d made @%d (%s)" % (
+            local, target, choice)
+    lists = []
+    for local, (start, end) in transforms.items():
+        m = CHILDREN.search(data, start, end)
+        if m:
+            lists.append((local, m))
+    if not lists:
+        return None
+    local, m = rng.choice(lists)
+    items = [r for r in LOCAL_REF.finditer(m.group(1))]
+    if choice == "dropped-child" and items:
+        r = rng.choice(items)
+        inner = m.group(1)
+        kept = [x.group(0) for x in items if x.start() != r.start()]
+        return data[:m.start(1)] + b", ".join(kept) + data[m.end(1):], "child %s dropped from Transform %d's list" % (
+            r.group(0).decode(), local)
+    others = sorted(t for t in transforms if named.get(t) != local and t != local)
+    if not others:
+        return None
+    extra = b"@%d" % rng.choice(others)
+    inner = m.group(1).strip()
+    listed = extra + (b", " + inner if inner else b"")
+    return data[:m.start(1)] + listed + data[m.end(1):], "Transform %d lists %s too" % (local, extra.decode())
 
 
 def lines_of(data):
@@ -118,11 +183,32 @@ def mutate(rng, kind, data):
             return None
         out = data[:a.start()] + b.group(0) + data[a.end():b.start()] + a.group(0) + data[b.end():]
         return out, "references at bytes %d and %d swapped" % (a.start(), b.start())
+    if kind == "misspell-external":
+        externals = list(EXTERNAL.finditer(data))
+        if not externals:
+            return None
+        e = rng.choice(externals)
+        name = e.group(1)
+        # Typos, a letter of another case, spaces around it and a name that leaves the folder.
+        slips = [name + b".nosuch", name[:-1], name + b"s", name + b" ", b" " + name, b"../" + name,
+                 b"./" + name]
+        if len(name) > 2:
+            at = rng.randrange(1, len(name) - 1)
+            slips.append(name[:at] + name[at + 1:at + 2] + name[at:at + 1] + name[at + 2:])
+        letters = [i for i in range(len(name)) if name[i:i + 1].isalpha()]
+        if letters:
+            at = rng.choice(letters)
+            slips.append(name[:at] + name[at:at + 1].swapcase() + name[at + 1:])
+        new = rng.choice([slip for slip in slips if slip != name] or [name + b".nosuch"])
+        return data[:e.start(1)] + new + data[e.end(1):], "external %s made %s" % (name.decode(), new.decode())
+    if kind == "transform-loop":
+        return hierarchy_slip(rng, data)
     raise ValueError(kind)
 
 
-def plan(rng, folders, count):
-    """`count` mutants: (number, folder, file name, kind, bytes, how)."""
+def plan(rng, folders, count, kinds):
+    """`count` mutants: (number, folder, file name, kind, bytes, how). A file that gives a kind no
+    place gets a flipped byte, unless only some kinds are asked for: then the next file is tried."""
     sources = []
     for folder in folders:
         content = folder[0]
@@ -131,11 +217,17 @@ def plan(rng, folders, count):
                 with open(os.path.join(content, name), "rb") as f:
                     sources.append((folder, name, f.read()))
     mutants = []
+    tries = 0
     while len(mutants) < count:
-        folder, name, data = sources[len(mutants) % len(sources)]
-        kind = KINDS[(len(mutants) // len(sources)) % len(KINDS)]
+        folder, name, data = sources[tries % len(sources)]
+        kind = kinds[(tries // len(sources)) % len(kinds)]
+        tries += 1
         made = mutate(rng, kind, data) if data else None
         if made is None or made[0] == data:
+            if kinds is not KINDS:
+                if tries > 50 * (count + len(sources)):
+                    raise SystemExit("the seed folders give %s no place" % ", ".join(kinds))
+                continue
             kind = "flip"
             made = mutate(rng, kind, data)
         mutants.append((len(mutants), folder, name, kind, made[0], made[1]))
@@ -205,6 +297,7 @@ def main(argv):
     parser.add_argument("--timeout", type=float, default=300)
     parser.add_argument("--work")
     parser.add_argument("--keep", action="store_true", help="keep the faults' mutants in --work")
+    parser.add_argument("--kinds", help="the kinds of slip, comma-separated (all when left out)")
     parser.add_argument("folders", nargs="+")
     args = parser.parse_args(argv[1:])
     folders = []
@@ -226,7 +319,12 @@ def main(argv):
         if outcome != "accepted":
             print("seed %s does not build as it is (%s)" % (folder[0], outcome))
             return 2
-    mutants = plan(random.Random(args.random_seed), folders, args.count)
+    kinds = args.kinds.split(",") if args.kinds else KINDS
+    unknown = sorted(set(kinds) - set(KINDS))
+    if unknown:
+        print("unknown kinds: %s (the kinds: %s)" % (", ".join(unknown), ", ".join(KINDS)))
+        return 2
+    mutants = plan(random.Random(args.random_seed), folders, args.count, kinds)
     counts = {}
     faults = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:

@@ -137,14 +137,26 @@ TEST_F(PersistentLoadTest, AvailabilityClassIdsAndLoadedIds)
     EXPECT_NE(IDOf("a.assets", 1), before);
 }
 
-TEST_F(PersistentLoadTest, MissingFilesAndObjectsGiveNullQuietly)
+// A referenced file that cannot be opened (a misspelt external) is named once, however many of its
+// objects are asked for; an object missing from a file that opens, an id of no file and a look-up of
+// the file itself give null quietly.
+TEST_F(PersistentLoadTest, MissingFilesAndObjectsGiveNullAndAMissingReferencedFileIsNamedOnce)
 {
     TransferLogCapture log;
-    EXPECT_EQ(Manager().LoadObject(IDOf("missing.assets", 1)), nullptr);
+    for (int32_t localID = 1; localID <= 20; ++localID)
+    {
+        EXPECT_EQ(Manager().LoadObject(IDOf("missing.assets", localID)), nullptr);
+        EXPECT_FALSE(Manager().IsObjectAvailable(IDOf("missing.assets", localID)));
+    }
+    ASSERT_EQ(1u, log.messages().size());
+    EXPECT_NE(std::string::npos, log.messages()[0].find("The referenced file \"missing.assets\" ("))
+        << log.messages()[0];
+    EXPECT_NE(std::string::npos, log.messages()[0].find("can not be opened")) << log.messages()[0];
     EXPECT_EQ(Manager().LoadObject(IDOf("a.assets", 3)), nullptr);
     EXPECT_EQ(Manager().LoadObject(99999998), nullptr);
     EXPECT_EQ(Manager().GetSerializedFileByPath("missing.assets"), nullptr);
-    EXPECT_TRUE(log.messages().empty());
+    EXPECT_EQ(Manager().GetSerializedFileByPath("missing-too.assets"), nullptr);
+    EXPECT_EQ(1u, log.messages().size());
     // Local id 0 names no object.
     EXPECT_EQ(IDOf("a.assets", 0), 0);
 }
