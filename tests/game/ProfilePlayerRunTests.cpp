@@ -590,7 +590,7 @@ TEST_F(OtherOwnerPlayerRun, AFileOfAnotherOwnerIsLeftAsItIsAndTheNextStartShowsE
             [&](std::string& refused)
             {
                 unreadable = which == Unread::MergeBase ? m_FirstBase : ShimPath(which);
-                refused = "Access to the path \"" + unreadable + "\" is denied";
+                refused = unreadable + ": cannot open: Permission denied";
                 if (!root)
                 {
                     EXPECT_EQ(0, chmod(unreadable.c_str(), 0));

@@ -60,6 +60,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string UnsavedPreferenceKey = "ProfileSaveFailed";
     public const string UnsavedBasePreferenceKey = "ProfileBaseSaveFailed";
     public const string InstallSuffix = ".install";
+    public const string StampSuffix = ".stamp";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -464,7 +465,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     // This install's id, which names its versions of the profile and its part of their tally: random,
     // kept beside the merge bases with the number of versions the install has made. An id that cannot
-    // be read or kept is a new one for the run, which only starts a new count.
+    // be read or kept is a new one for the run, which only starts a new count. A copy of the sandbox
+    // (or a restore of an older one) carries the file but never its stamp: the device, inode and
+    // change time of the file as this install last wrote it, kept in a second file. An install file
+    // that does not match its stamp has been copied or put back, and its id and count may already be
+    // spent elsewhere: the install goes on under a new id.
     private uint InstallId()
     {
         string folder = BaseFolder();
@@ -482,8 +487,18 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
                 int.TryParse(words[1], NumberStyles.None, CultureInfo.InvariantCulture, out installCount) && kept != 0)
             {
-                install = kept;
-                return install;
+                string stamp = FileStamp(path);
+                string sealPath = path + StampSuffix;
+                string written = File.Exists(sealPath) ? fileEncoding.GetString(ReadNow(sealPath, 256)).Trim() : "";
+                if (stamp != null && stamp == written)
+                {
+                    install = kept;
+                    return install;
+                }
+                Log("The install file " + path + " is not the one this install wrote (" +
+                    (written.Length == 0 ? "it has no stamp" : "it was copied or put back") + "): its id " +
+                    kept.ToString("x8", CultureInfo.InvariantCulture) + " may be in use elsewhere; a new install id" +
+                    LineEnd);
             }
         }
         catch (Exception error)
@@ -514,11 +529,46 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             Directory.CreateDirectory(Path.GetDirectoryName(installPath));
             File.WriteAllText(installPath, install.ToString("x8", CultureInfo.InvariantCulture) + " " +
                                                count.ToString(CultureInfo.InvariantCulture));
+            // Killed before the stamp is written, the next start only takes a new id.
+            string stamp = FileStamp(installPath);
+            if (stamp == null)
+                throw new IOException("its stamp cannot be taken");
+            File.WriteAllText(installPath + StampSuffix, stamp);
         }
         catch (Exception error)
         {
             Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
         }
+    }
+
+    [DllImport("__Internal", EntryPoint = "statx", SetLastError = true)]
+    private static extern int NativeStatx(int folder, string path, int flags, uint mask, byte[] buffer);
+
+    private const int CurrentFolder = -100;
+    private const uint BasicStats = 0x7ff;
+    private const int StatxBytes = 256;
+
+    // What a copy of the file cannot carry: its device and inode, and its change time, which only the
+    // clock sets. Null when it cannot be taken.
+    private static string FileStamp(string path)
+    {
+        byte[] buffer = new byte[StatxBytes];
+        try
+        {
+            if (NativeStatx(CurrentFolder, path, 0, BasicStats, buffer) != 0)
+                return null;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return null;
+        }
+        ulong inode = BitConverter.ToUInt64(buffer, 32);
+        long changedSeconds = BitConverter.ToInt64(buffer, 96);
+        uint changedNanoseconds = BitConverter.ToUInt32(buffer, 104);
+        uint deviceMajor = BitConverter.ToUInt32(buffer, 136);
+        uint deviceMinor = BitConverter.ToUInt32(buffer, 140);
+        return string.Format(CultureInfo.InvariantCulture, "{0}:{1} {2} {3}.{4:D9}", deviceMajor, deviceMinor,
+                             inode, changedSeconds, changedNanoseconds);
     }
 
     // The install's id for the record's next version. A record that holds fewer of this install's versions
@@ -711,9 +761,15 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             bool behind = theirsTally.CountedBy(mineTally);
             bool ahead = mineTally.CountedBy(theirsTally);
             if (behind && !ahead)
+            {
+                WarnUnseen(theirsLine, mineLine, "the cloud copy", "its");
                 return CloudRelation.Behind;
+            }
             if (ahead && !behind)
+            {
+                WarnUnseen(mineLine, theirsLine, "this copy", "this copy's");
                 return CloudRelation.Ahead;
+            }
             tallied = !behind;
         }
         if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
@@ -756,6 +812,21 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         ProfileDescent.MarkMerge(merged, mineLine, theirsLine, tally);
         guessed = agreed == null && !tallied;
         return CloudRelation.Merged;
+    }
+
+    // A copy the tallies call counted by the other must be in the other's line, unless the line is
+    // longer than is kept. One that is not was made under an install id spent twice (a sandbox copied or
+    // put back with an install file that is not its own): its changes are not kept, and the log says so.
+    private void WarnUnseen(List<uint> dropped, List<uint> kept, string which, string whose)
+    {
+        if (kept.Count >= ProfileDescent.MaxVersions - 1 || kept.Contains(dropped[0]) || ReadVersion(dropped[0]) != null)
+            return;
+        string version = dropped[0].ToString("x8", CultureInfo.InvariantCulture);
+        Log("Counted but never seen: " + which + " " + version + LineEnd);
+        Debug.LogWarning("ProfileStore: " + which + " of " + OwnFileName() + " (version " + version +
+                         ") counts no version the other lacks, but the other never saw it: an install id " +
+                         "was used by two copies of a sandbox, and what " + whose + " version gained " +
+                         "there is not kept");
     }
 
     private static string MergeNote(bool guessed)
@@ -938,10 +1009,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         int descriptor = NativeOpen(path, OpenToReadNow);
         if (descriptor < 0)
         {
-            if (Marshal.GetLastWin32Error() == NoSuchFile)
+            int error = Marshal.GetLastWin32Error();
+            if (error == NoSuchFile)
                 throw new FileNotFoundException("no such file", path);
-            // The runtime's own open again, for the error in its words (which the log has always given).
-            return File.ReadAllBytes(path);
+            throw new IOException("cannot open: " + Marshal.PtrToStringAnsi(NativeErrorText(error)));
         }
         try
         {
