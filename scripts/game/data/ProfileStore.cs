@@ -495,10 +495,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                     install = kept;
                     return install;
                 }
-                Log("The install file " + path + " is not the one this install wrote (" +
-                    (written.Length == 0 ? "it has no stamp" : "it was copied or put back") + "): its id " +
-                    kept.ToString("x8", CultureInfo.InvariantCulture) + " may be in use elsewhere; a new install id" +
-                    LineEnd);
+                string text = "the install file " + path + " is not the one this install wrote (" +
+                              (written.Length == 0 ? "it has no stamp" : "it was copied or put back") + "): its id " +
+                              kept.ToString("x8", CultureInfo.InvariantCulture) +
+                              " may be in use elsewhere, so this install goes on under a new one";
+                Log(text + LineEnd);
+                Debug.Log("ProfileStore: " + text);
             }
         }
         catch (Exception error)
