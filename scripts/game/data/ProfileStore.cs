@@ -306,6 +306,34 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         Debug.LogError("ProfileStore: could not read " + what + path + ": " + error + then);
     }
 
+    public const string UnreadTitleKey = "profile_unread_title";
+    public const string UnreadTextKey = "profile_unread_text";
+    public const string UnreadButtonKey = "ok";
+    // Shown once a run: a level reload makes a new store.
+    private static bool unreadNoticeShown;
+
+    // Whether this run could not read the own profile: it shows what the start could read, and its
+    // gains are not saved.
+    public bool OwnProfileUnread()
+    {
+        return refusedReads.ContainsKey(OwnPath());
+    }
+
+    // Tells the player, once a run, that the saved progress could not be read: the menu's coins are
+    // not theirs, and this run keeps nothing.
+    public void ShowUnreadNotice()
+    {
+        if (unreadNoticeShown || !OwnProfileUnread())
+            return;
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog == null || dialog.shown)
+            return;
+        unreadNoticeShown = true;
+        dialog.ShowNotice(LocalizationTable.Get(UnreadTitleKey), LocalizationTable.Get(UnreadTextKey),
+                          LocalizationTable.Get(UnreadButtonKey));
+        Debug.Log("ProfileStore: the player is told that the profile could not be read");
+    }
+
     // Whether the path may be written: never over a file this run could not read.
     private bool MayReplace(string path)
     {
