@@ -383,7 +383,11 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
         ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
         name = FilesEnding(a + "/Documents", ".dat").at(0);
         push(a);
-        ASSERT_FALSE(FilesEnding(a + "/Library/Caches", ".install").empty());
+        ASSERT_EQ(1u, FilesEnding(a + "/Library/Caches", ".install").size());
+        ASSERT_EQ(1u, FilesEnding(a + "/Library/Caches", ".install.stamp").size());
+        // An install that is where it wrote its file keeps its id.
+        ASSERT_EQ("11", RunIn(a, 0, run)) << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "is not the one this install wrote")) << run.output;
         std::string other = b;
         int expected = 11;
         if (way == ways[0])
