@@ -603,13 +603,18 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     // The install's id for the record's next version. A record that holds fewer of this install's versions
     // than it has made (its file was put back from an older copy) goes on under a new id, or its next
-    // versions would be counted as ones it already made.
+    // versions would be counted as ones it already made; so does one that holds more (another copy of
+    // the sandbox made them under the same id, a copy whose install file's stamp could not tell).
     private uint InstallIdFor(StatProfile record)
     {
         uint id = InstallId();
-        if (ProfileDescent.VersionsOf(record, id) >= installCount)
+        int versions = ProfileDescent.VersionsOf(record, id);
+        if (versions == installCount)
             return id;
-        Log("The profile holds fewer of this install's versions than it made; a new install id" + LineEnd);
+        // More than it made: a copy of the sandbox (or the one it was put back from) made them.
+        Log((versions < installCount ? "The profile holds fewer of this install's versions than it made"
+                                     : "The profile holds more of this install's versions than it made") +
+            "; a new install id" + LineEnd);
         return NewInstallId();
     }
 
