@@ -46,14 +46,14 @@ double WorkSeconds()
     return Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
-// What the process's other threads are doing: their time spent waiting for a CPU while runnable
-// (known where the kernel keeps it), and whether one of them is runnable now. A process starved of
-// CPU (reniced beside busy loops, a crowded machine) waits while runnable; one that stalls sleeps.
+// What the process's other threads are doing: their time spent waiting for a CPU while runnable (as
+// the kernel counts it, when the wait ends), and whether one of them is runnable or waiting on the
+// disk now. A process starved of CPU (reniced beside busy loops, a crowded machine) waits while
+// runnable, one on a busy disk waits on it; one that stalls sleeps.
 struct Readiness
 {
     double waitedSeconds = 0.0;
-    bool waitKnown = false;
-    bool runnable = false;
+    bool busy = false;
 };
 
 Readiness ReadReadiness(long self)
@@ -75,10 +75,7 @@ Readiness ReadReadiness(long self)
         {
             unsigned long long ran = 0, waited = 0;
             if (fscanf(file, "%llu %llu", &ran, &waited) == 2)
-            {
                 readiness.waitedSeconds += double(waited) * 1e-9;
-                readiness.waitKnown = true;
-            }
             fclose(file);
         }
         snprintf(path, sizeof(path), "/proc/self/task/%ld/stat", id);
@@ -89,8 +86,8 @@ Readiness ReadReadiness(long self)
             fclose(file);
             // "id (name) S ...": the name may hold anything, so the state follows its last ')'.
             const char* close = strrchr(text, ')');
-            if (close != nullptr && close[1] == ' ' && close[2] == 'R')
-                readiness.runnable = true;
+            if (close != nullptr && close[1] == ' ' && (close[2] == 'R' || close[2] == 'D'))
+                readiness.busy = true;
         }
     }
     closedir(tasks);
@@ -126,8 +123,9 @@ void Watch(WatchState* state, double period)
     uint64_t mark = s_FrameMark.load();
     double last = Seconds(CLOCK_MONOTONIC);
     double runStart = last;
-    // Without the kernel's wait times, a tick that finds a thread runnable counts as a tick of work.
-    double guessedWait = 0.0;
+    // The kernel adds a wait for a CPU to a thread's count only once it runs: a tick that finds a thread
+    // runnable (or on the disk) counts as a tick of work.
+    double seenWaiting = 0.0;
     double runWork = WorkSeconds() + ReadReadiness(self).waitedSeconds;
     for (;;)
     {
@@ -136,9 +134,9 @@ void Watch(WatchState* state, double period)
             return;
         const double now = Seconds(CLOCK_MONOTONIC);
         const Readiness readiness = ReadReadiness(self);
-        if (!readiness.waitKnown && readiness.runnable)
-            guessedWait += tick;
-        const double work = WorkSeconds() + readiness.waitedSeconds + guessedWait;
+        if (readiness.busy)
+            seenWaiting += tick;
+        const double work = WorkSeconds() + readiness.waitedSeconds + seenWaiting;
         const uint64_t nowMark = s_FrameMark.load();
         const bool late = now - last > 3.0 * tick + 0.05;
         last = now;
