@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
@@ -427,6 +428,32 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
         for (const std::string& home : {a, other})
             EXPECT_EQ(expected, coins(home)) << home;
     }
+}
+
+// A copy whose install file the stamp cannot tell from the original (a file system's snapshot keeps
+// the inode and the change time; here the copy's file is stamped again): both sides save under one
+// id, and the merge that cannot keep the copy's gain says so in the log, naming the copy's version.
+TEST_F(AutoSyncPlayerRun, AMergeThatCannotKeepAGainOfAnIdSpentTwiceSaysSo)
+{
+    ChildRun run;
+    const std::string a = m_Folder + "/a", b = m_Folder + "/b";
+    ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
+    const std::string name = FilesEnding(a + "/Documents", ".dat").at(0);
+    ASSERT_EQ(0, system(("cp -a '" + a + "' '" + b + "'").c_str()));
+    const std::string install = b + "/Library/Caches/" + name + ".install";
+    ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
+    ASSERT_EQ("11", RunIn(b, 5, run)) << run.output;
+    ASSERT_EQ("16", RunIn(b, 5, run)) << run.output;
+    ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
+    ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
+    ASSERT_EQ("25", RunIn(a, 7, run)) << run.output;
+    const std::string cloud = b + "/Library/iCloud/Documents/" + name;
+    fs::copy_file(a + "/Library/iCloud/Documents/" + name, cloud, fs::copy_options::overwrite_existing);
+    fs::last_write_time(cloud, fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    RunIn(b, 0, run);
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "an install id was used by two copies")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ProfileStore: this copy of " + name + " (version "))
+        << run.output;
 }
 
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored

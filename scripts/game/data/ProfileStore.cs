@@ -797,12 +797,12 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             bool ahead = mineTally.CountedBy(theirsTally);
             if (behind && !ahead)
             {
-                WarnUnseen(theirsLine, mineLine, "the cloud copy", "its");
+                WarnUnseen(theirsLine, mineLine, true, "the cloud copy", "its");
                 return CloudRelation.Behind;
             }
             if (ahead && !behind)
             {
-                WarnUnseen(mineLine, theirsLine, "this copy", "this copy's");
+                WarnUnseen(mineLine, theirsLine, false, "this copy", "this copy's");
                 return CloudRelation.Ahead;
             }
             tallied = !behind;
@@ -850,11 +850,13 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     }
 
     // A copy the tallies call counted by the other must be in the other's line, unless the line is
-    // longer than is kept. One that is not was made under an install id spent twice (a sandbox copied or
-    // put back with an install file that is not its own): its changes are not kept, and the log says so.
-    private void WarnUnseen(List<uint> dropped, List<uint> kept, string which, string whose)
+    // longer than is kept, or (a cloud copy) be one this install kept as it came or went. One that is
+    // neither was made under an install id spent twice (a sandbox copied or put back with an install
+    // file that is not its own): its changes are not kept, and the log says so.
+    private void WarnUnseen(List<uint> dropped, List<uint> kept, bool cloud, string which, string whose)
     {
-        if (kept.Count >= ProfileDescent.MaxVersions - 1 || kept.Contains(dropped[0]) || ReadVersion(dropped[0]) != null)
+        if (kept.Count >= ProfileDescent.MaxVersions - 1 || kept.Contains(dropped[0]) ||
+            (cloud && ReadVersion(dropped[0]) != null))
             return;
         string version = dropped[0].ToString("x8", CultureInfo.InvariantCulture);
         Log("Counted but never seen: " + which + " " + version + LineEnd);
