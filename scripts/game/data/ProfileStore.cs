@@ -557,17 +557,24 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         try
         {
             Directory.CreateDirectory(Path.GetDirectoryName(installPath));
-            File.WriteAllText(installPath, install.ToString("x8", CultureInfo.InvariantCulture) + " " +
-                                               count.ToString(CultureInfo.InvariantCulture));
+            // Both files are replaced, never written over: a sandbox copied as hard links shares them
+            // with the original until then, and a write in place would hand this id to the other.
+            byte[] text = fileEncoding.GetBytes(install.ToString("x8", CultureInfo.InvariantCulture) + " " +
+                                                count.ToString(CultureInfo.InvariantCulture));
+            ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
             // Killed before the stamp is written, the next start only takes a new id.
             string stamp = FileStamp(installPath);
             if (stamp == null)
                 throw new IOException("its stamp cannot be taken");
-            File.WriteAllText(installPath + StampSuffix, stamp);
+            byte[] sealBytes = fileEncoding.GetBytes(stamp);
+            ReplaceThroughTemporary(installPath + StampSuffix,
+                                    delegate(FileStream file) { file.Write(sealBytes, 0, sealBytes.Length); });
         }
         catch (Exception error)
         {
             Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
+            DeleteQuietly(installPath + TemporarySuffix);
+            DeleteQuietly(installPath + StampSuffix + TemporarySuffix);
         }
     }
 
