@@ -386,7 +386,7 @@ TEST_F(ProfileDamagePlayerRun, AProfileThatCannotBeReadIsToldOnTheScreenWithItsC
                             .c_str()));
     const std::string input = m_Folder + "/probe.txt";
     std::ofstream(input) << "400 key f9 down\n401 key f9 up\n";
-    const std::string title = "Your progress could not be read";
+    const std::string title = "Progress not read";
     for (const char* call : {"open", "read", ""})
     {
         SCOPED_TRACE(*call ? call : "readable");
