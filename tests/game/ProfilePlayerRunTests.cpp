@@ -351,7 +351,8 @@ TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGa
     }
 }
 
-// A sandbox copied whole to a second one (its caches, and the install file in them, included), and
+// A sandbox copied whole to a second one (its caches, and the install file in them, included; or
+// copied as hard links, so that both share the install file until one writes it), and
 // one restored from an older copy of itself with its caches, in place or as a new folder: each side
 // saves on its own (one more often than the other), then their copies meet through the cloud. Every
 // coin is kept, and the copy's install says it takes a new id.
@@ -374,8 +375,8 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
         const size_t at = decoded.find("Currency: ");
         return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
     };
-    const char* const ways[] = {"copied to a second sandbox", "restored as a new folder",
-                                "restored in place"};
+    const char* const ways[] = {"copied to a second sandbox", "restored as a new folder", "restored in place",
+                                "copied to a second sandbox as hard links"};
     for (const std::string way : ways)
     {
         SCOPED_TRACE(way);
@@ -391,9 +392,9 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
         EXPECT_EQ(0u, test_support::CountOf(run.output, "is not the one this install wrote")) << run.output;
         std::string other = b;
         int expected = 11;
-        if (way == ways[0])
+        if (way == ways[0] || way == ways[3])
         {
-            ASSERT_EQ(0, system(("cp -a '" + a + "' '" + b + "'").c_str()));
+            ASSERT_EQ(0, system(((way == ways[0] ? "cp -a '" : "cp -al '") + a + "' '" + b + "'").c_str()));
             ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
             ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
             push(a);
@@ -464,8 +465,11 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
 {
     const char* asked = std::getenv("VELTO_PROFILE_SCHEDULES");
     const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;
+    // VELTO_PROFILE_SCHEDULE_FIRST starts at another schedule, so that runs side by side share none.
+    const char* first = std::getenv("VELTO_PROFILE_SCHEDULE_FIRST");
+    const unsigned offset = first != nullptr && std::atoi(first) > 0 ? unsigned(std::atoi(first)) - 1 : 0u;
     unsigned copies = 0, restores = 0, runs = 0, unkept = 0;
-    for (unsigned seed = 1; seed <= schedules; ++seed)
+    for (unsigned seed = 1 + offset; seed <= schedules + offset; ++seed)
     {
         SCOPED_TRACE("schedule " + std::to_string(seed));
         std::mt19937 random(seed * 7919u);
@@ -507,7 +511,10 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
             if (event == 0 && homes.size() < 5)
             {
                 const std::string copy = root + "/h" + std::to_string(homes.size());
-                ASSERT_EQ(0, system(("cp -a '" + home + "' '" + copy + "'").c_str()));
+                // Some copies are hard links, which share every file with the original until it is
+                // replaced.
+                const std::string how = random() % 2 == 0 ? "cp -a '" : "cp -al '";
+                ASSERT_EQ(0, system((how + home + "' '" + copy + "'").c_str()));
                 homes.push_back(copy);
                 ++copies;
             }
