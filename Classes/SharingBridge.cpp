@@ -2,10 +2,8 @@
 
 #include <stdio.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "Classes/ShellStartup.h"
+#include "Host/app/AtomicFile.h"
 #include "Host/app/RunLoop.h"
 #include "Host/app/Sandbox.h"
 #include "Host/services/iCloudEmulation.h"
@@ -60,8 +58,17 @@ void Answer()
 {
     std::string method = "sharingFinishedWithActivityType";
     std::string activity = "copy";
-    std::ifstream file(GetSandboxHome() + "/Library/Sharing.json", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::string reason;
+    const SavedFileRead read =
+        ReadSavedFile(GetSandboxHome() + "/Library/Sharing.json", &text, size_t(1) << 20, &reason);
+    if (read != kSavedFileRead && read != kSavedFileMissing)
+    {
+        // The sheet still answers, with the default outcome.
+        const std::string warning = "Sharing: " + reason + "; the sheet answers with its default outcome";
+        VELTO_LOG_ERROR(warning.c_str());
+        text.clear();
+    }
     CloudValue settings;
     if (!text.empty() && ParseCloudJson(text, &settings, nullptr) && settings.kind == CloudValue::kObject)
     {

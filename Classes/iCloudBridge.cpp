@@ -222,6 +222,10 @@ void RuniCloudBridgeTurn()
         return;
     FlushiCloudStore();
     const CloudChanges changes = service.Poll();
+    if (!changes.accountUnreadable.empty())
+        VELTO_LOG_ERROR(("iCloud: the account could not be read (" + changes.accountUnreadable +
+                         "); it is taken as signed in with the default token until it can be")
+                            .c_str());
     if (changes.entitlementsMissing)
         Post("entitlementsMissing", "");
     if (changes.identityChanged)

@@ -31,15 +31,25 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes a rename in folder durable; the file is whole either way.
-void SyncFolder(const std::string& folder)
+// Makes a rename in folder durable: 0, or the error of the folder's open or sync (the file is whole
+// either way, but may not survive a power loss).
+int SyncFolder(const std::string& folder)
 {
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
+    if (fd < 0)
+        return errno;
+    int code = 0;
+    while (fsync(fd) != 0)
     {
-        fsync(fd);
-        close(fd);
+        if (errno == EINTR)
+            continue;
+        // A file system that cannot sync a folder has nothing more to make durable.
+        if (errno != EINVAL && errno != EROFS)
+            code = errno;
+        break;
     }
+    close(fd);
+    return code;
 }
 
 bool LockFile(int fd, bool wait)
@@ -128,8 +138,17 @@ bool AtomicFileWriter::Commit(std::string* error)
     }
     fclose(m_File);
     m_File = nullptr;
-    SyncFolder(FolderOf(m_Path));
     m_Temporary.clear();
+    const std::string folder = FolderOf(m_Path);
+    const int synced = SyncFolder(folder);
+    if (synced != 0)
+    {
+        // The new bytes are in place, but the disk may not have their name.
+        Fail(error, m_Path, ("is replaced, but its folder '" + folder + "' cannot be synced").c_str(),
+             synced);
+        m_Path.clear();
+        return false;
+    }
     m_Path.clear();
     return true;
 }
@@ -310,5 +329,24 @@ bool MoveDamagedFileAside(const std::string& path, std::string* aside)
             return false;
     }
     errno = EEXIST;
+    return false;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error, size_t maxBytes)
+{
+    std::string reason;
+    switch (ReadSavedFile(path, bytes, maxBytes, &reason))
+    {
+    case kSavedFileRead:
+        return true;
+    case kSavedFileMissing:
+        reason = "Cannot open '" + path + "': " + strerror(ENOENT);
+        break;
+    default:
+        break;
+    }
+    bytes->clear();
+    if (error != nullptr)
+        *error = reason;
     return false;
 }

@@ -22,8 +22,9 @@ public:
     // The temporary file while open, else null.
     FILE* File() const { return m_File; }
     const std::string& GetTemporaryPath() const { return m_Temporary; }
-    // Flushes the bytes to the disk and renames the temporary file over path. False (and the
-    // temporary file removed, path untouched) when any step fails.
+    // Flushes the bytes to the disk and renames the temporary file over path, then syncs the folder.
+    // False (and the temporary file removed, path untouched) when a step before the rename fails;
+    // false with path already replaced when the folder's sync fails (the error says so).
     bool Commit(std::string* error);
     // Removes the temporary file; path is untouched.
     void Abandon();
@@ -52,6 +53,12 @@ enum SavedFileRead
 // error for kSavedFileCannotRead, kSavedFileNotAFile and kSavedFileTooLarge.
 SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t maxBytes,
                             std::string* reason);
+
+// The whole of a file that must be there (a bundle's file, a tool's input): false with the reason
+// naming the path and the cause (missing, a folder or a device in its place, a failed open or read,
+// more than maxBytes) in error, which may be null. Never throws.
+bool ReadWholeFile(const std::string& path, std::string* bytes, std::string* error,
+                   size_t maxBytes = size_t(1) << 30);
 
 // Moves the damaged file at path aside to "<path>.unreadable", or to "<path>.unreadable.2", ".3" and
 // so on when earlier ones are there, never over one of them. True with the name used in aside; false

@@ -1,16 +1,18 @@
 #include "Host/app/Bundle.h"
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/PropertyListText.h"
 
 #include <plist/plist.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
+// Far above any bundle's Info.plist.
+const size_t kMaxInfoBytes = size_t(16) << 20;
+
 plist_t Lookup(void* info, const std::string& key)
 {
     return info != nullptr ? plist_dict_get_item(static_cast<plist_t>(info), key.c_str()) : nullptr;
@@ -39,10 +41,19 @@ bool Bundle::Load(const std::string& folder, std::string* error)
     m_Path = folder;
 
     const std::string path = folder + "/Info.plist";
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string bytes;
+    std::string reason;
+    switch (ReadSavedFile(path, &bytes, kMaxInfoBytes, &reason))
+    {
+    case kSavedFileMissing:
         return true;
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    case kSavedFileRead:
+        break;
+    default:
+        if (error)
+            *error = reason;
+        return false;
+    }
     plist_t root = nullptr;
     const PropertyListReadResult result = ReadPropertyListDictionary(bytes, &root);
     if (result != kPropertyListRead)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 
 namespace
@@ -62,21 +63,26 @@ bool ReadCrashReport(const std::string& name, double& secondsSinceEpoch, std::st
 {
     if (!IsPlainName(name) || GetCrashReportFolder().empty())
         return false;
-    std::ifstream in(PathOf(name), std::ios::binary);
-    std::string header;
-    std::string timeLine;
-    if (!in || !std::getline(in, header) || header != kHeader || !std::getline(in, timeLine) ||
-        timeLine.compare(0, sizeof(kTimePrefix) - 1, kTimePrefix) != 0)
+    // A report that cannot be read whole is not given in part.
+    std::string bytes;
+    std::string reason;
+    if (ReadSavedFile(PathOf(name), &bytes, size_t(64) << 20, &reason) != kSavedFileRead)
+        return false;
+    const size_t headerEnd = bytes.find('\n');
+    if (headerEnd == std::string::npos || headerEnd + 1 == bytes.size())
+        return false;
+    const size_t timeEnd = std::min(bytes.find('\n', headerEnd + 1), bytes.size());
+    const std::string header = bytes.substr(0, headerEnd);
+    const std::string timeLine = bytes.substr(headerEnd + 1, timeEnd - headerEnd - 1);
+    if (header != kHeader || timeLine.compare(0, sizeof(kTimePrefix) - 1, kTimePrefix) != 0)
         return false;
     const std::string digits = timeLine.substr(sizeof(kTimePrefix) - 1);
     char* end = nullptr;
     const double seconds = std::strtod(digits.c_str(), &end);
     if (digits.empty() || end == nullptr || *end != '\0' || !(seconds >= 0.0 && seconds < 253402300800.0))
         return false;
-    std::ostringstream rest;
-    rest << in.rdbuf();
     secondsSinceEpoch = double(static_cast<long long>(seconds));
-    text = rest.str();
+    text = timeEnd < bytes.size() ? bytes.substr(timeEnd + 1) : std::string();
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <plist/plist.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Bundle.h"
 #include "Host/app/Device.h"
 #include "Host/app/NotificationCenter.h"
@@ -559,8 +559,16 @@ std::vector<std::string> GetBundleStringArray(const std::string& key)
 {
     std::vector<std::string> values;
     const std::string path = Bundle::Main().GetPath() + "/Info.plist";
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    std::string reason;
+    const SavedFileRead read = ReadSavedFile(path, &bytes, size_t(16) << 20, &reason);
+    if (read != kSavedFileRead)
+    {
+        // Read whole at the start; a disk failing since then gives no list.
+        if (read != kSavedFileMissing)
+            fprintf(stderr, "%s\n", reason.c_str());
+        return values;
+    }
     plist_t root = nullptr;
     if (ReadPropertyListDictionary(bytes, &root) != kPropertyListRead)
         return values;

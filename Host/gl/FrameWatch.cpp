@@ -1,5 +1,7 @@
 #include "Host/gl/FrameWatch.h"
 
+#include <dirent.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +10,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -42,6 +46,54 @@ double WorkSeconds()
     return Seconds(CLOCK_PROCESS_CPUTIME_ID) - Seconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
+// What the process's other threads are doing: their time spent waiting for a CPU while runnable (as
+// the kernel counts it, when the wait ends), and whether one of them is runnable or waiting on the
+// disk now. A process starved of CPU (reniced beside busy loops, a crowded machine) waits while
+// runnable, one on a busy disk waits on it; one that stalls sleeps.
+struct Readiness
+{
+    double waitedSeconds = 0.0;
+    bool busy = false;
+};
+
+Readiness ReadReadiness(long self)
+{
+    Readiness readiness;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return readiness;
+    char path[96];
+    char text[512];
+    while (const dirent* entry = readdir(tasks))
+    {
+        char* end = nullptr;
+        const long id = strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || id == self)
+            continue;
+        snprintf(path, sizeof(path), "/proc/self/task/%ld/schedstat", id);
+        if (FILE* file = fopen(path, "r"))
+        {
+            unsigned long long ran = 0, waited = 0;
+            if (fscanf(file, "%llu %llu", &ran, &waited) == 2)
+                readiness.waitedSeconds += double(waited) * 1e-9;
+            fclose(file);
+        }
+        snprintf(path, sizeof(path), "/proc/self/task/%ld/stat", id);
+        if (FILE* file = fopen(path, "r"))
+        {
+            const size_t got = fread(text, 1, sizeof(text) - 1, file);
+            text[got] = '\0';
+            fclose(file);
+            // "id (name) S ...": the name may hold anything, so the state follows its last ')'.
+            const char* close = strrchr(text, ')');
+            if (close != nullptr && close[1] == ' ' && (close[2] == 'R' || close[2] == 'D'))
+                readiness.busy = true;
+        }
+    }
+    closedir(tasks);
+    return readiness;
+}
+
 // A debugger holds the process still at its breakpoints: that is no stall.
 bool IsTraced()
 {
@@ -60,23 +112,31 @@ bool IsTraced()
 }
 
 // Looks every tick. A stall is a run of ticks inside one frame, each on time, in which the process
-// did next to no work; a tick that came late (the process was stopped, or the machine slept) or a
-// new frame starts the run again, and so does work above the idle share.
+// did next to no work and no thread of it was waiting for a CPU; a tick that came late (the process
+// was stopped, or the machine slept) or a new frame starts the run again, and so does work (CPU time
+// used, or time spent runnable) above the idle share.
 void Watch(WatchState* state, double period)
 {
     const double tick = period / 10.0 < 0.1 ? period / 10.0 : 0.1;
+    const long self = long(syscall(SYS_gettid));
     std::unique_lock<std::mutex> lock(state->mutex);
     uint64_t mark = s_FrameMark.load();
     double last = Seconds(CLOCK_MONOTONIC);
     double runStart = last;
-    double runWork = WorkSeconds();
+    // The kernel adds a wait for a CPU to a thread's count only once it runs: a tick that finds a thread
+    // runnable (or on the disk) counts as a tick of work.
+    double seenWaiting = 0.0;
+    double runWork = WorkSeconds() + ReadReadiness(self).waitedSeconds;
     for (;;)
     {
         if (state->stopped.wait_for(lock, std::chrono::duration<double>(tick),
                                     [state] { return state->stop; }))
             return;
         const double now = Seconds(CLOCK_MONOTONIC);
-        const double work = WorkSeconds();
+        const Readiness readiness = ReadReadiness(self);
+        if (readiness.busy)
+            seenWaiting += tick;
+        const double work = WorkSeconds() + readiness.waitedSeconds + seenWaiting;
         const uint64_t nowMark = s_FrameMark.load();
         const bool late = now - last > 3.0 * tick + 0.05;
         last = now;

@@ -3,9 +3,9 @@
 // of them could not start, the driver waits for it for ever at its first flush, and that frame
 // never ends. The watch ends such a process with a message instead. It looks for a stall, not for
 // slowness: it fires only when a frame has lasted a whole period in which the process did no work
-// at all (its threads used next to no CPU time), which a frame that is merely slow never does,
-// however busy the machine. A period in which the process was stopped (a job-control stop) or held
-// by a debugger is no stall. Knows nothing of Runtime/.
+// at all (its threads used next to no CPU time and none of them waited for a CPU or the disk),
+// which a frame that is merely slow or starved of CPU never does, however busy the machine. A period in which
+// the process was stopped (a job-control stop) or held by a debugger is no stall. Knows nothing of Runtime/.
 #include <string>
 
 // Starts watching with the given period in seconds (0: no watch). The process ends with status

@@ -62,16 +62,18 @@ void RemoveSession(const char* name)
 bool ReadSession(const char* name, CloudValue* session)
 {
     const std::string path = SessionPath(name);
-    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    if (file == nullptr)
+    if (path.empty())
         return false;
     std::string bytes;
-    char buffer[4096];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.append(buffer, got);
-    fclose(file);
     std::string error;
+    const SavedFileRead read = ReadSavedFile(path, &bytes, size_t(1) << 20, &error);
+    if (read == kSavedFileMissing)
+        return false;
+    if (read != kSavedFileRead)
+    {
+        fprintf(stderr, "The kept session could not be read (%s); logged out\n", error.c_str());
+        return false;
+    }
     if (!ParseCloudJson(bytes, session, &error) || session->kind != CloudValue::kObject)
     {
         fprintf(stderr, "The kept session '%s' is unreadable (%s); logged out\n", path.c_str(),

@@ -2,14 +2,14 @@
 
 #include <dirent.h>
 #include <stdio.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "Host/app/AtomicFile.h"
@@ -164,14 +164,10 @@ bool ToJson(const CloudValue& value, nlohmann::json* out)
     return false;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    bytes->assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return !file.bad();
-}
+// The account file is a few hundred bytes.
+const size_t kMaxAccountBytes = 1 << 20;
+// Without a watch the folders are looked at every turn, and a new watch tried this often.
+const unsigned kTurnsBetweenWatches = 120;
 
 bool MakeFolder(const std::string& path, std::string* error)
 {
@@ -387,8 +383,10 @@ bool iCloudEmulation::Open(const std::string& folder, std::string* error)
     m_Folder = folder;
     if (!MakeFolder(GetDocumentsFolder(), error) || !MakeFolder(GetServerFolder(), error))
         return false;
+    // Set before the first look, so that no change after it goes unseen.
+    WatchFolders();
     SweepAtomicWriteLeftovers(m_Folder);
-    ReadAccount();
+    ReadAccount(&m_AccountProblem);
     m_AccountStamp = StampOf(m_Folder + "/Account.json");
     const std::string path = GetStorePath();
     std::string reason;
@@ -473,16 +471,23 @@ bool iCloudEmulation::ReadStore(std::map<std::string, CloudValue>* store, std::s
     return true;
 }
 
-void iCloudEmulation::ReadAccount()
+bool iCloudEmulation::ReadAccount(std::string* error)
 {
     m_SignedIn = true;
     m_IdentityToken = kDefaultIdentityToken;
     m_Entitlements = true;
+    error->clear();
     std::string bytes;
     CloudValue account;
-    if (!ReadWholeFile(m_Folder + "/Account.json", &bytes) || !ParseCloudJson(bytes, &account, nullptr) ||
-        account.kind != CloudValue::kObject)
-        return;
+    const SavedFileRead read = ReadSavedFile(m_Folder + "/Account.json", &bytes, kMaxAccountBytes, error);
+    if (read != kSavedFileRead)
+    {
+        if (read == kSavedFileMissing)
+            error->clear();
+        return read == kSavedFileMissing;
+    }
+    if (!ParseCloudJson(bytes, &account, nullptr) || account.kind != CloudValue::kObject)
+        return true;
     auto flag = [&account](const char* key, bool fallback)
     {
         const auto found = account.members.find(key);
@@ -495,6 +500,84 @@ void iCloudEmulation::ReadAccount()
     const auto token = account.members.find("identityToken");
     if (token != account.members.end() && token->second.kind == CloudValue::kString)
         m_IdentityToken = token->second.text;
+    return true;
+}
+
+iCloudEmulation::FolderWatch& iCloudEmulation::FolderWatch::operator=(FolderWatch&& other) noexcept
+{
+    if (this != &other)
+    {
+        Close();
+        fd = other.fd;
+        other.fd = -1;
+    }
+    return *this;
+}
+
+void iCloudEmulation::FolderWatch::Close()
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+void iCloudEmulation::WatchFolders()
+{
+    m_Watch.Close();
+    m_TurnsUnwatched = 0;
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return;
+    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
+                          IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    for (const std::string& folder : {m_Folder, GetDocumentsFolder(), GetServerFolder()})
+    {
+        if (inotify_add_watch(fd, folder.c_str(), mask) < 0)
+        {
+            close(fd);
+            return;
+        }
+    }
+    m_Watch.fd = fd;
+}
+
+bool iCloudEmulation::TakeChanges()
+{
+    if (m_Watch.fd < 0)
+    {
+        // Out of watches, or a folder gone: look every turn, and try again now and then.
+        if (++m_TurnsUnwatched >= kTurnsBetweenWatches)
+            WatchFolders();
+        return true;
+    }
+    bool changed = false;
+    bool lost = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;)
+    {
+        const ssize_t got = read(m_Watch.fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && errno == EAGAIN)
+            break;
+        if (got <= 0)
+        {
+            lost = true;
+            break;
+        }
+        changed = true;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;)
+        {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            // A folder removed or moved, or events dropped: the watch no longer tells everything.
+            if (event->mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
+                lost = true;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (lost)
+        WatchFolders();
+    return changed || lost;
 }
 
 const CloudValue* iCloudEmulation::Find(const std::string& key) const
@@ -711,22 +794,33 @@ CloudChanges iCloudEmulation::Poll()
         changes.entitlementsMissing = !m_Entitlements;
     }
 
-    const FileStamp account = StampOf(m_Folder + "/Account.json");
-    if (account != m_AccountStamp || account.IsRecent())
+    const bool look = TakeChanges() || m_LookPending;
+    m_LookPending = false;
+    if (look)
+        ++m_Looks;
+    const FileStamp account = look ? StampOf(m_Folder + "/Account.json") : m_AccountStamp;
+    if (look && (account != m_AccountStamp || account.IsRecent()))
     {
         m_AccountStamp = account;
         const std::string before = GetIdentityToken();
-        ReadAccount();
+        ReadAccount(&m_AccountProblem);
         changes.identityChanged = GetIdentityToken() != before;
     }
+    if (m_AccountProblem != m_AccountReported)
+    {
+        m_AccountReported = m_AccountProblem;
+        changes.accountUnreadable = m_AccountProblem;
+    }
 
-    MergeOtherDevices();
+    // Another device's store that could not be read now is looked at again next turn.
+    if (look && !MergeOtherDevices())
+        m_LookPending = true;
     changes.changedKeys.swap(m_ChangedElsewhere);
 
-    const FileStamp documents = StampOf(GetDocumentsFolder());
-    const FileStamp server = StampOf(GetServerFolder());
-    if (!m_DocumentsReported || documents != m_DocumentsStamp || server != m_ServerStamp ||
-        documents.IsRecent() || server.IsRecent())
+    const FileStamp documents = look ? StampOf(GetDocumentsFolder()) : m_DocumentsStamp;
+    const FileStamp server = look ? StampOf(GetServerFolder()) : m_ServerStamp;
+    if (!m_DocumentsReported || (look && (documents != m_DocumentsStamp || server != m_ServerStamp ||
+                                          documents.IsRecent() || server.IsRecent() || IsWatching())))
     {
         m_DocumentsStamp = documents;
         m_ServerStamp = server;

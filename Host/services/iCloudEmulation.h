@@ -8,7 +8,8 @@
 //   Documents/          the cloud documents folder
 //   Server/             the cloud's copies of files evicted from this device
 // Another device is a process that rewrites KeyValueStore.json or Account.json, or changes the
-// Documents folder; Poll notices it (one stat per file) and reports the changes, merged with this
+// Documents folder; Poll notices it (the folders are watched with inotify, and looked at only after a
+// change; every turn where a watch cannot be set) and reports the changes, merged with this
 // process's own changes that are not written yet. Main thread only.
 #include <sys/types.h>
 
@@ -68,6 +69,7 @@ struct CloudChanges
     bool documentsChanged = false;                    // the document list differs from the one last reported
     std::vector<struct CloudDocumentEntry> documents; // the new list when it does
     bool entitlementsMissing = false;                 // the first poll of a run whose account lacks them
+    std::string accountUnreadable; // why Account.json could not be read, once for each new reason
 };
 
 struct CloudDocumentEntry
@@ -128,13 +130,33 @@ public:
 
     // Finishes downloads and looks for what other devices changed.
     CloudChanges Poll();
+    // The polls that looked at the files (tests: with nothing changed, a poll does not look).
+    uint64_t GetLooks() const { return m_Looks; }
+    bool IsWatching() const { return m_Watch.fd >= 0; }
 
 private:
     // False when the file is damaged or could not be read; cannotRead tells the latter (the open or
     // a read failed).
     bool ReadStore(std::map<std::string, CloudValue>* store, std::string* error,
                    bool* cannotRead = nullptr) const;
-    void ReadAccount();
+    // False with the reason when Account.json is there but could not be read (the account keeps
+    // its defaults).
+    bool ReadAccount(std::string* error);
+    // Whether anything in the folders may have changed since the last look.
+    bool TakeChanges();
+    void WatchFolders();
+    // An inotify descriptor on the folder and its two documents folders, closed with it.
+    struct FolderWatch
+    {
+        int fd = -1;
+        FolderWatch() = default;
+        FolderWatch(const FolderWatch&) = delete;
+        FolderWatch& operator=(const FolderWatch&) = delete;
+        FolderWatch(FolderWatch&& other) noexcept : fd(other.fd) { other.fd = -1; }
+        FolderWatch& operator=(FolderWatch&& other) noexcept;
+        ~FolderWatch() { Close(); }
+        void Close();
+    };
     // Takes in what another device wrote to the store since the last look.
     // False, with the reason, when another device's file is there and could not be read now; it is
     // read again at the next look.
@@ -172,4 +194,11 @@ private:
     bool m_DocumentsReported = false;
     std::vector<CloudDocumentEntry> m_ReportedDocuments;
     std::vector<std::string> m_Downloads;
+    std::string m_AccountProblem;
+    std::string m_AccountReported;
+    FolderWatch m_Watch;
+    bool m_LookPending = true;
+    // Turns since a watch was last tried, while there is none.
+    unsigned m_TurnsUnwatched = 0;
+    uint64_t m_Looks = 0;
 };

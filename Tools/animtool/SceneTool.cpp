@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/animator/Animator.h"
 #include "Runtime/animator/AnimatorController.h"
 #include "Runtime/animator/AnimatorUtility.h"
@@ -40,16 +41,11 @@ void InitializeEngineClasses()
 
 bool ReadAll(const std::string& path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        std::fprintf(stderr, "animtool: %s could not be read\n", path.c_str());
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+    std::string reason;
+    if (ReadWholeFile(path, &text, &reason))
+        return true;
+    std::fprintf(stderr, "animtool: %s could not be read (%s)\n", path.c_str(), reason.c_str());
+    return false;
 }
 
 bool Number(const char* text, float& value)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/jobs/JobScheduler.h"
 #include "Runtime/navigation/core/NavMesh.h"
 #include "Runtime/navigation/core/NavMeshQuery.h"
@@ -42,25 +43,21 @@ int Usage()
     return tool_usage::Wrong(kUsage);
 }
 
+// False with the reason (the path and the cause) printed.
 bool ReadFile(const char* path, std::string& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    bytes = buffer.str();
-    return true;
+    std::string reason;
+    if (ReadWholeFile(path, &bytes, &reason))
+        return true;
+    std::fprintf(stderr, "navmesh: cannot read %s (%s)\n", path, reason.c_str());
+    return false;
 }
 
 int Build(const char* descriptionPath, const char* outPath)
 {
     std::string text;
     if (!ReadFile(descriptionPath, text))
-    {
-        std::fprintf(stderr, "navmesh: cannot read %s\n", descriptionPath);
         return 1;
-    }
     NavMeshDescription description;
     std::string error;
     if (!ParseNavMeshDescription(text, descriptionPath, description, error))
@@ -159,10 +156,7 @@ dtNavMesh* LoadMesh(const char* path)
 {
     std::string bytes;
     if (!ReadFile(path, bytes))
-    {
-        std::fprintf(stderr, "navmesh: cannot read %s\n", path);
         return nullptr;
-    }
     dtNavMesh* mesh = createNavMesh();
     const dtResult status =
         initFromTileSet(mesh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Runtime/input/InputManager.h"
 #include "Runtime/network/MasterServerInterface.h"
@@ -65,13 +66,14 @@ NetworkView* AddViewedObject(const char* name)
 
 bool ReadFirstLine(const char* path, std::string& out)
 {
-    std::ifstream file(path);
-    if (!file)
+    std::string text;
+    std::string reason;
+    if (!ReadWholeFile(path, &text, &reason, 1 << 20))
     {
-        std::fprintf(stderr, "netprobe: cannot read the password file %s\n", path);
+        std::fprintf(stderr, "netprobe: cannot read the password file %s (%s)\n", path, reason.c_str());
         return false;
     }
-    std::getline(file, out);
+    out = text.substr(0, text.find('\n'));
     return true;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "Host/app/AtomicFile.h"
 #include "Tools/occlusionwriter/OcclusionWriter.h"
 #include "Tools/ToolUsage.h"
 
@@ -49,14 +50,14 @@ int main(int argc, char** argv)
     }
     if (!print.empty())
     {
-        std::ifstream file(print, std::ios::binary);
-        if (!file)
+        std::string text;
+        std::string reason;
+        if (!ReadWholeFile(print, &text, &reason))
         {
-            std::fprintf(stderr, "occlusionwriter: cannot read '%s'\n", print.c_str());
+            std::fprintf(stderr, "occlusionwriter: %s\n", reason.c_str());
             return 1;
         }
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                         std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
         const std::string described = DescribeOcclusionBytes(bytes);
         if (described == "invalid\n" || described == "deprecated\n")
         {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/meshes/Mesh.h"
@@ -416,10 +417,13 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::string(argv[1]) == "--check" && tool_usage::IsPath(argv[2]))
     {
-        std::ifstream file(argv[2], std::ios::binary);
-        std::stringstream content;
-        content << file.rdbuf();
-        const std::string text = content.str();
+        std::string text;
+        std::string reason;
+        if (!ReadWholeFile(argv[2], &text, &reason))
+        {
+            std::fprintf(stderr, "primitivemeshes: %s\n", reason.c_str());
+            return 1;
+        }
         const size_t begin = text.find(kBegin);
         const size_t end = text.find(kEnd);
         if (begin == std::string::npos || end == std::string::npos ||

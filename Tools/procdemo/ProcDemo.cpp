@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "Host/app/AtomicFile.h"
 #include "Host/gl/GLContext.h"
 #include "Host/procedural/ProceduralPackage.h"
 #include "Runtime/core/threads/Thread.h"
@@ -87,13 +88,14 @@ int main(int argc, char** argv)
                      made ? made.message().c_str() : "");
         return 1;
     }
-    std::ifstream in(packagePath, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
+    std::string text;
+    std::string reason;
+    if (!ReadWholeFile(packagePath, &text, &reason))
     {
-        std::fprintf(stderr, "procdemo: cannot read %s\n", packagePath.c_str());
+        std::fprintf(stderr, "procdemo: %s\n", reason.c_str());
         return 1;
     }
+    const std::vector<char> bytes(text.begin(), text.end());
     procedural::Package package;
     std::string error;
     if (!procedural::ParsePackage(bytes.data(), bytes.size(), package, &error))

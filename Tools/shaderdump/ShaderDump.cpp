@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "Host/app/AtomicFile.h"
 #include "Runtime/core/memory/MemoryManager.h"
 #include "Runtime/core/threads/Thread.h"
 #include "Runtime/gfx/FastPropertyName.h"
@@ -247,19 +248,10 @@ void PrintShader(const ParserShader& shader)
         std::printf("  Dependency \"%s\" = \"%s\"\n", dependency.first.c_str(), dependency.second.c_str());
 }
 
-// A folder opens as a stream that reads nothing: it is no file either.
-bool ReadFile(const char* path, std::string& text)
+// A folder, a failed open or a failed read: no file, with the reason.
+bool ReadFile(const char* path, std::string& text, std::string& reason)
 {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::stringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return true;
+    return ReadWholeFile(path, &text, &reason);
 }
 } // namespace
 
@@ -294,9 +286,10 @@ int main(int argc, char** argv)
     for (int i = firstFile; i < argc; ++i)
     {
         std::string text;
-        if (!ReadFile(argv[i], text))
+        std::string reason;
+        if (!ReadFile(argv[i], text, reason))
         {
-            std::fprintf(stderr, "shaderdump: cannot read %s\n", argv[i]);
+            std::fprintf(stderr, "shaderdump: cannot read %s (%s)\n", argv[i], reason.c_str());
             status = 1;
             continue;
         }

@@ -244,9 +244,9 @@ protected:
         // sandbox is one install, so the runs of a replay write the same profile.
         const std::string caches = home + "/Library/Caches";
         if (system(("mkdir -p '" + caches + "'").c_str()) != 0 ||
-            !(std::ofstream(caches + "/" + game_test::ProfileFileName("iPhone7,2", "replay-device") +
-                            ".install")
-              << "7e91a7e5 0"))
+            !game_test::SeedInstallId(
+                caches + "/" + game_test::ProfileFileName("iPhone7,2", "replay-device") + ".install",
+                "7e91a7e5 0"))
         {
             ADD_FAILURE() << "cannot seed the install id in " << caches;
             return false;

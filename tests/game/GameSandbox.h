@@ -3,6 +3,7 @@
 // stays in a temporary folder; it goes when the process ends. Player-run tests can also seed a
 // sandbox with a saved profile (for example the Game Center answer, Stat49 = 1, so that the first
 // reload asks nothing).
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -119,6 +120,25 @@ inline bool SeedProfile(const std::string& home, const std::string& protoFolder,
         return false;
     }
     return true;
+}
+
+// Writes the install file of the profile store (its id and count of versions) at path, with the
+// stamp that tells the store the file is where this install wrote it (its device, inode and change
+// time): without it the file reads as one copied from another sandbox, and the store takes a new id.
+inline bool SeedInstallId(const std::string& path, const std::string& text)
+{
+    FILE* out = fopen(path.c_str(), "w");
+    if (out == nullptr || fputs(text.c_str(), out) < 0 || fclose(out) != 0)
+        return false;
+    struct statx info;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &info) != 0)
+        return false;
+    FILE* stamp = fopen((path + ".stamp").c_str(), "w");
+    if (stamp == nullptr)
+        return false;
+    fprintf(stamp, "%u:%u %llu %lld.%09u", info.stx_dev_major, info.stx_dev_minor,
+            (unsigned long long)info.stx_ino, (long long)info.stx_ctime.tv_sec, info.stx_ctime.tv_nsec);
+    return fclose(stamp) == 0;
 }
 
 // The device a seeded run plays as.

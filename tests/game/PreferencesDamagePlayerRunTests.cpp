@@ -247,5 +247,30 @@ TEST_F(PreferencesRefusedPlayerRun, ARefusedStepOfTheSaveKeepsThePreviousFileWho
         EXPECT_FALSE(Exists(Preferences() + ".unreadable"));
     }
 }
+
+// The folder's sync after the rename fails (a failing disk, a full one): the save is named as failed,
+// as a failed sync of the file is, and the file read back is whole.
+TEST_F(PreferencesRefusedPlayerRun, AFailedSyncOfTheFolderAfterTheRenameIsTheSavesFailure)
+{
+    for (const char* error : {"EIO", "ENOSPC"})
+    {
+        SCOPED_TRACE(error);
+        const std::vector<std::string> args = test_support::RefuseIoArgs(
+            Home() + "/Library/Preferences", "VELTO_REFUSE_IO_SAVE", "foldersync", error,
+            {m_Player, "--frames", "120", "--fixed-dt", "0.0166667", "--home", Home(), "--device-id",
+             game_test::kSeededDevice});
+        const ChildRun refused = test_support::RunChild(game_test::WithLogScreen(args));
+        ASSERT_EQ(0, refused.status) << refused.output;
+        EXPECT_NE(std::string::npos, refused.output.find("RefuseIoShim: refused foldersync of "))
+            << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "Player preferences could not be saved: "))
+            << refused.output;
+        EXPECT_LE(1u, test_support::CountOf(refused.output, "Library/Preferences' cannot be synced: "))
+            << refused.output;
+        const ChildRun next = Start(30);
+        ASSERT_EQ(0, next.status) << next.output;
+        EXPECT_EQ(0u, test_support::CountOf(next.output, "Player preferences")) << next.output;
+    }
+}
 #endif
 #endif

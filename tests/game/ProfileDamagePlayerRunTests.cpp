@@ -372,4 +372,57 @@ TEST_F(ProfileDamagePlayerRun, AFolderInTheProfilesPlaceIsNamedInTheErrorAndTheN
     const ChildRun after = Start();
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(after.output)) << after.output;
 }
+
+#if defined(VELTO_REFUSE_IO_SHIM) && defined(VELTO_DEV_GAME_DLL)
+// The profile's open or read fails (a failing disk, EIO): the menu's coins are not the player's, so a
+// notice on the screen says why and that this run keeps nothing, once; the log names the cause. A
+// start that reads the profile shows no notice.
+TEST_F(ProfileDamagePlayerRun, AProfileThatCannotBeReadIsToldOnTheScreenWithItsCause)
+{
+    // The shipped bundle with the development build of the game's assembly, which prints the labels.
+    const std::string bundle = m_Folder + "/bundle";
+    ASSERT_EQ(0, system(("cp -r '" VELTO_GAME_APP_DIR "' '" + bundle + "' && cp '" VELTO_DEV_GAME_DLL "' '" +
+                         bundle + "/Data/Managed/VeltoGame.dll'")
+                            .c_str()));
+    const std::string input = m_Folder + "/probe.txt";
+    std::ofstream(input) << "400 key f9 down\n401 key f9 up\n";
+    const std::string title = "Progress not read";
+    for (const char* call : {"open", "read", ""})
+    {
+        SCOPED_TRACE(*call ? call : "readable");
+        const std::string kept = Seed();
+        std::vector<std::string> args = {"/usr/bin/env", "VELTO_LABEL_PROBE=1"};
+        if (*call)
+            args = {"/usr/bin/env",
+                    "VELTO_LABEL_PROBE=1",
+                    "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
+                    "VELTO_REFUSE_IO_PATHS=" + Local(),
+                    std::string("VELTO_REFUSE_IO_CALL=") + call,
+                    "VELTO_REFUSE_IO_ERRNO=EIO"};
+        const std::vector<std::string> player = {
+            bundle + "/Player", "--frames", "420",         "--fixed-dt", "0.0166667", "--home",   Home(),
+            "--input",          input,      "--device-id", kDevice,      "--screen",  "375x667@1"};
+        args.insert(args.end(), player.begin(), player.end());
+        const ChildRun run = test_support::RunChild(args);
+        ASSERT_EQ(0, run.status) << run.output;
+        size_t shown = 0;
+        for (const std::string& line : LinesWith(run.output, "Label: "))
+            shown += line.find(title) != std::string::npos;
+        EXPECT_EQ(1u, test_support::CountOf(run.output, "Label report 1 state Menu")) << run.output;
+        EXPECT_EQ(*call ? 1u : 0u, shown) << run.output;
+        EXPECT_EQ(*call ? 1u : 0u,
+                  test_support::CountOf(run.output, "the player is told that the profile could not be read"))
+            << run.output;
+        if (*call)
+        {
+            const std::string cause =
+                std::string(call) == "open" ? ": cannot open: Input/output error" : ": Input/output error";
+            EXPECT_EQ(1u, test_support::CountOf(run.output, "could not read the profile " + Local() + cause))
+                << run.output;
+        }
+        if (*call)
+            EXPECT_EQ(kept, ReadAll(Local())) << "nothing written over it";
+    }
+}
+#endif
 #endif

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/GameSandbox.h"
 #include "tests/game/LogScreen.h"
 #include "tests/support/ChildRun.h"
 
@@ -350,6 +351,220 @@ TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGa
     }
 }
 
+// A sandbox copied whole to a second one (its caches, and the install file in them, included; or
+// copied as hard links, so that both share the install file until one writes it), and
+// one restored from an older copy of itself with its caches, in place or as a new folder: each side
+// saves on its own (one more often than the other), then their copies meet through the cloud. Every
+// coin is kept, and the copy's install says it takes a new id.
+TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGain)
+{
+    ChildRun run;
+    std::string name;
+    const std::string shared = m_Folder + "/cloud.dat";
+    auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+    auto push = [&](const std::string& home)
+    { fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing); };
+    auto pull = [&](const std::string& home)
+    {
+        fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
+        fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    };
+    auto coins = [&](const std::string& home)
+    {
+        const std::string decoded = Decode(home + "/Documents/" + name).output;
+        const size_t at = decoded.find("Currency: ");
+        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
+    };
+    const char* const ways[] = {"copied to a second sandbox", "restored as a new folder", "restored in place",
+                                "copied to a second sandbox as hard links"};
+    for (const std::string way : ways)
+    {
+        SCOPED_TRACE(way);
+        const std::string a = m_Folder + "/a", b = m_Folder + "/b", backup = m_Folder + "/backup";
+        ASSERT_EQ(0, system(("rm -rf '" + a + "' '" + b + "' '" + backup + "' '" + shared + "'").c_str()));
+        ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
+        name = FilesEnding(a + "/Documents", ".dat").at(0);
+        push(a);
+        ASSERT_EQ(1u, FilesEnding(a + "/Library/Caches", ".install").size());
+        ASSERT_EQ(1u, FilesEnding(a + "/Library/Caches", ".install.stamp").size());
+        // An install that is where it wrote its file keeps its id.
+        ASSERT_EQ("11", RunIn(a, 0, run)) << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "is not the one this install wrote")) << run.output;
+        std::string other = b;
+        int expected = 11;
+        if (way == ways[0] || way == ways[3])
+        {
+            ASSERT_EQ(0, system(((way == ways[0] ? "cp -a '" : "cp -al '") + a + "' '" + b + "'").c_str()));
+            ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
+            ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
+            push(a);
+            ASSERT_EQ("11", RunIn(b, 11, run)) << run.output;
+            EXPECT_EQ(1u, test_support::CountOf(run.output, "copied or put back")) << run.output;
+            expected += 7 + 7 + 11;
+        }
+        else
+        {
+            // The backup, then a save that reaches the cloud, then the restore and two saves offline.
+            ASSERT_EQ(0, system(("cp -a '" + a + "' '" + backup + "'").c_str()));
+            ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
+            push(a);
+            const std::string restore = way == ways[1]
+                                            ? "rm -rf '" + a + "' && cp -a '" + backup + "' '" + a + "'"
+                                            : "cp -a '" + backup + "/.' '" + a + "/'";
+            ASSERT_EQ(0, system(restore.c_str()));
+            ASSERT_EQ("11", RunIn(a, 5, run)) << run.output;
+            EXPECT_EQ(1u, test_support::CountOf(run.output, "copied or put back")) << run.output;
+            ASSERT_EQ("16", RunIn(a, 5, run)) << run.output;
+            other = a;
+            expected += 7 + 5 + 5;
+        }
+        // The two lines meet in the cloud, then go back to the first side.
+        pull(other);
+        EXPECT_EQ(std::to_string(expected), RunIn(other, 0, run)) << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "an install id was used by two copies"))
+            << run.output;
+        push(other);
+        pull(a);
+        EXPECT_EQ(std::to_string(expected), RunIn(a, 0, run)) << run.output;
+        for (const std::string& home : {a, other})
+            EXPECT_EQ(expected, coins(home)) << home;
+    }
+}
+
+// A copy whose install file the stamp cannot tell from the original (a file system's snapshot keeps
+// the inode and the change time; here the copy's file is stamped again): both sides save under one
+// id, and the merge that cannot keep the copy's gain says so in the log, naming the copy's version.
+TEST_F(AutoSyncPlayerRun, AMergeThatCannotKeepAGainOfAnIdSpentTwiceSaysSo)
+{
+    ChildRun run;
+    const std::string a = m_Folder + "/a", b = m_Folder + "/b";
+    ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
+    const std::string name = FilesEnding(a + "/Documents", ".dat").at(0);
+    ASSERT_EQ(0, system(("cp -a '" + a + "' '" + b + "'").c_str()));
+    const std::string install = b + "/Library/Caches/" + name + ".install";
+    ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
+    ASSERT_EQ("11", RunIn(b, 5, run)) << run.output;
+    ASSERT_EQ("16", RunIn(b, 5, run)) << run.output;
+    ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
+    ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
+    ASSERT_EQ("25", RunIn(a, 7, run)) << run.output;
+    const std::string cloud = b + "/Library/iCloud/Documents/" + name;
+    fs::copy_file(a + "/Library/iCloud/Documents/" + name, cloud, fs::copy_options::overwrite_existing);
+    fs::last_write_time(cloud, fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    RunIn(b, 0, run);
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "an install id was used by two copies")) << run.output;
+    EXPECT_EQ(1u, test_support::CountOf(run.output, "ProfileStore: this copy of " + name + " (version "))
+        << run.output;
+}
+
+// Installs in random schedules in which sandboxes are also copied whole to new ones and restored
+// from older copies of themselves with their caches, in place or as a new folder, and some save more
+// often than others: every copy ends with exactly the coins the runs gained and spent. Two schedules
+// here; VELTO_PROFILE_SCHEDULES runs more (docs/testing.md).
+TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEveryCoin)
+{
+    const char* asked = std::getenv("VELTO_PROFILE_SCHEDULES");
+    const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;
+    // VELTO_PROFILE_SCHEDULE_FIRST starts at another schedule, so that runs side by side share none.
+    const char* first = std::getenv("VELTO_PROFILE_SCHEDULE_FIRST");
+    const unsigned offset = first != nullptr && std::atoi(first) > 0 ? unsigned(std::atoi(first)) - 1 : 0u;
+    unsigned copies = 0, restores = 0, runs = 0, unkept = 0;
+    for (unsigned seed = 1 + offset; seed <= schedules + offset; ++seed)
+    {
+        SCOPED_TRACE("schedule " + std::to_string(seed));
+        std::mt19937 random(seed * 7919u);
+        const std::string root = m_Folder + "/copies" + std::to_string(seed);
+        std::vector<std::string> homes = {root + "/h0", root + "/h1", root + "/h2"};
+        std::map<std::string, std::string> backups;
+        const std::string shared = root + "/cloud.dat";
+        std::string name;
+        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+        auto pull = [&](const std::string& home)
+        {
+            if (!fs::exists(shared))
+                return;
+            fs::create_directories(home + "/Library/iCloud/Documents");
+            fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
+            fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+        };
+        auto push = [&](const std::string& home)
+        { fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing); };
+        auto play = [&](const std::string& home, int gain)
+        {
+            ChildRun run;
+            const std::string loaded = RunIn(home, gain, run);
+            ++runs;
+            unkept += unsigned(test_support::CountOf(run.output, "an install id was used by two copies"));
+            return loaded != "none" || (ADD_FAILURE() << run.output, false);
+        };
+        int earned = 100;
+        ASSERT_TRUE(play(homes[0], 100));
+        name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
+        push(homes[0]);
+        for (int step = 0; step < 12; ++step)
+        {
+            // The first sandbox plays most.
+            const size_t pick = random() % 2 == 0 ? 0 : random() % homes.size();
+            const std::string home = homes[pick];
+            // A sandbox never played yet has nothing to copy.
+            const unsigned event = fs::exists(home) ? unsigned(random() % 4) : 4u;
+            if (event == 0 && homes.size() < 5)
+            {
+                const std::string copy = root + "/h" + std::to_string(homes.size());
+                // Some copies are hard links, which share every file with the original until it is
+                // replaced.
+                const std::string how = random() % 2 == 0 ? "cp -a '" : "cp -al '";
+                ASSERT_EQ(0, system((how + home + "' '" + copy + "'").c_str()));
+                homes.push_back(copy);
+                ++copies;
+            }
+            else if (event == 1 || (event == 2 && backups.count(home) == 0))
+            {
+                const std::string backup = home + ".backup";
+                ASSERT_EQ(
+                    0, system(("rm -rf '" + backup + "' && cp -a '" + home + "' '" + backup + "'").c_str()));
+                backups[home] = backup;
+            }
+            else if (event == 2)
+            {
+                const std::string restore =
+                    random() % 2 == 0
+                        ? "rm -rf '" + home + "' && cp -a '" + backups[home] + "' '" + home + "'"
+                        : "cp -a '" + backups[home] + "/.' '" + home + "/'";
+                ASSERT_EQ(0, system(restore.c_str()));
+                ++restores;
+            }
+            const int offline = int(random() % 5);
+            for (int i = 0; i <= offline; ++i)
+            {
+                if (i == offline)
+                    pull(home);
+                const int gain = int(random() % 24) - 4;
+                ASSERT_TRUE(play(home, gain));
+                earned += gain;
+            }
+            push(home);
+        }
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& home : homes)
+            {
+                pull(home);
+                ASSERT_TRUE(play(home, 0));
+                push(home);
+            }
+        const std::string coins = "Currency: " + std::to_string(earned) + "\n";
+        for (const std::string& home : homes)
+            EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
+                << home << "\n"
+                << Decode(home + "/Documents/" + name).output;
+        EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
+        ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
+    }
+    EXPECT_EQ(0u, unkept) << "merges that could not keep a gain";
+    std::printf("%u schedules, %u runs, %u sandboxes copied whole, %u restored\n", schedules, runs, copies,
+                restores);
+}
+
 // Another device's record lands in the cloud folder after the first sync: the bridge's
 // document-store-updated callback reaches the store, which copies it in and counts its currency.
 TEST_F(CloudUpdatePlayerRun, AnotherDevicesFileArrivingInTheCloudJoinsTheCombinedStatistics)
@@ -592,7 +807,7 @@ TEST_F(OtherOwnerPlayerRun, AFileOfAnotherOwnerIsLeftAsItIsAndTheNextStartShowsE
             [&](std::string& refused)
             {
                 unreadable = which == Unread::MergeBase ? m_FirstBase : ShimPath(which);
-                refused = "Access to the path \"" + unreadable + "\" is denied";
+                refused = unreadable + ": cannot open: Permission denied";
                 if (!root)
                 {
                     EXPECT_EQ(0, chmod(unreadable.c_str(), 0));

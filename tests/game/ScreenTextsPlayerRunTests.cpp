@@ -514,6 +514,66 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
 }
 #endif
 
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL) &&           \
+    defined(VELTO_REFUSE_IO_SHIM)
+// The notice of a profile the start could not read (its read fails, EIO) fits its box in every
+// shipped language and at both screen sizes: its title, its text and its button.
+TEST_F(ScreenTextsPlayerRun, TheUnreadProfilesNoticeFitsItsBoxInEachShippedLanguage)
+{
+    const std::string input = m_Folder + "/unread-input.txt";
+    std::ofstream(input) << "400 key f9 down\n401 key f9 up\n";
+    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
+    const struct
+    {
+        const char* language;
+        const char* screen;
+        Box size;
+    } cases[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half}, {"fr", "375x667@1", half},
+                 {"de", "375x667@1", half},  {"it", "375x667@1", half}, {"es", "375x667@1", half}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.language) + " at " + c.screen);
+        const std::string home = m_Folder + "/home-unread-" + c.language + "-" + c.screen;
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, "Currency: 300\n", error))
+            << error;
+        const std::string profile =
+            home + "/Documents/" +
+            game_test::ProfileFileName(game_test::kSeededModel, game_test::kSeededDevice);
+        const ChildRun run = test_support::RunChild({"/usr/bin/env",
+                                                     "VELTO_LABEL_PROBE=1",
+                                                     "LD_PRELOAD=" VELTO_REFUSE_IO_SHIM,
+                                                     "VELTO_REFUSE_IO_PATHS=" + profile,
+                                                     "VELTO_REFUSE_IO_CALL=read",
+                                                     "VELTO_REFUSE_IO_ERRNO=EIO",
+                                                     m_Player,
+                                                     "--frames",
+                                                     "420",
+                                                     "--fixed-dt",
+                                                     "0.0166667",
+                                                     "--screen",
+                                                     c.screen,
+                                                     "--home",
+                                                     home,
+                                                     "--device-id",
+                                                     game_test::kSeededDevice,
+                                                     "--language",
+                                                     c.language,
+                                                     "--input",
+                                                     input});
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        size_t own = 0;
+        for (const Label& label : reports[0].labels)
+            own += label.printed.set && label.path.rfind("Accept Button/Dialog Texts/", 0) == 0;
+        EXPECT_EQ(3u, own) << "the notice's title, text and button\n" << run.output;
+        ExpectLabelsFit(reports[0], 0, false, c.size);
+    }
+}
+#endif
+
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
 // The new rider hint, read 2.4 s after the menu came up, at both screen sizes: its text inside its box,
 // its arrow out of the box's bottom pointing down at the characters arrow, and the box clear of the missions

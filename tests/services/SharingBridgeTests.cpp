@@ -2,6 +2,7 @@
 // next run-loop turn, never inside the call, and not at all before system 6.0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -75,6 +76,18 @@ TEST_F(SharingBridgeTest, ARequestIsKeptAndAnsweredAtTheNextTurn)
     const std::vector<std::pair<std::string, std::string>> cancelled = {
         {"SharingManager.sharingCancelled", ""}};
     EXPECT_EQ(cancelled, Turn());
+}
+
+// A settings file that cannot be read (a folder in its place) ends nothing: the sheet answers with
+// its default outcome.
+TEST_F(SharingBridgeTest, SettingsThatCannotBeReadGiveTheDefaultOutcome)
+{
+    ASSERT_EQ(0, system(("mkdir -p '" + m_Folder.path() + "/Library/Sharing.json/inside'").c_str()));
+    _sharingShareItems("[\"hello\"]", nullptr);
+    TakeShareRequests();
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"SharingManager.sharingFinishedWithActivityType", "copy"}};
+    EXPECT_EQ(expected, Turn());
 }
 
 TEST_F(SharingBridgeTest, BeforeSystemSixOrWithBadItemsNothingAnswers)

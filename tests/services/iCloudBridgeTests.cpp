@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,12 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Classes/ShellStartup.h"
 #include "Classes/iCloudBridge.h"
+#include "Host/app/AtomicFile.h"
 #include "Host/app/Sandbox.h"
 #include "Host/services/iCloudEmulation.h"
 #include "Runtime/core/log/Log.h"
@@ -401,3 +404,83 @@ TEST(ServiceNativesTest, EveryiCloudAndSharingNativeIsExportedAndRegistered)
     }
 }
 } // namespace
+
+// With nothing changed the emulation's polls do not look at the files at all; each kind of change
+// another device makes is still seen at the next poll: a document arriving, one rewritten in place,
+// the store replaced, the account rewritten, and the documents folder removed and made again.
+TEST(iCloudEmulationPollTest, APollWithNothingChangedLooksAtNothingAndEveryChangeIsSeen)
+{
+    test_support::TemporaryFolder folder("icloud-poll");
+    ASSERT_FALSE(folder.path().empty());
+    iCloudEmulation cloud;
+    ASSERT_TRUE(cloud.Open(folder.path() + "/iCloud"));
+    ASSERT_TRUE(cloud.IsWatching());
+    EXPECT_TRUE(cloud.Poll().documentsChanged) << "the first poll reports the folder";
+    auto idle = [&cloud]
+    {
+        const uint64_t looks = cloud.GetLooks();
+        for (int turn = 0; turn < 1000; ++turn)
+        {
+            const CloudChanges changes = cloud.Poll();
+            EXPECT_FALSE(changes.documentsChanged || changes.identityChanged || !changes.changedKeys.empty());
+        }
+        return cloud.GetLooks() - looks;
+    };
+    EXPECT_GE(1u, idle()) << "at most the look its own first report caused";
+    EXPECT_EQ(0u, idle());
+
+    const std::string documents = cloud.GetDocumentsFolder();
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool(const CloudChanges&)> seen;
+    } cases[] = {
+        {"a document arrives", [&] { std::ofstream(documents + "/other.dat") << "one"; },
+         [](const CloudChanges& c) { return c.documentsChanged && c.documents.size() == 1; }},
+        {"the document is rewritten in place",
+         [&]
+         {
+             std::ofstream(documents + "/other.dat") << "two";
+             struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+             utimensat(AT_FDCWD, (documents + "/other.dat").c_str(), times, 0);
+         },
+         [](const CloudChanges& c)
+         { return c.documentsChanged && c.documents.at(0).contentChangedDate == 12345.0; }},
+        {"the store is replaced",
+         [&]
+         {
+             const std::string text = "{\"k\":1}";
+             ASSERT_TRUE(WriteFileAtomically(cloud.GetStorePath(), text.data(), text.size(), nullptr));
+         },
+         [](const CloudChanges& c) { return c.changedKeys == std::vector<std::string>{"k"}; }},
+        {"the account is rewritten",
+         [&] { std::ofstream(folder.path() + "/iCloud/Account.json") << "{\"signedIn\":false}"; },
+         [](const CloudChanges& c) { return c.identityChanged; }},
+        {"the documents folder is made again",
+         [&]
+         {
+             std::filesystem::remove_all(documents);
+             std::filesystem::create_directories(documents);
+             std::ofstream(documents + "/again.dat") << "three";
+         },
+         [](const CloudChanges& c)
+         { return c.documentsChanged && c.documents.size() == 1 && c.documents[0].filename == "again.dat"; }},
+        {"a document arrives in the folder made again",
+         [&] { std::ofstream(documents + "/later.dat") << "four"; },
+         [](const CloudChanges& c) { return c.documentsChanged && c.documents.size() == 2; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.change();
+        bool seen = false;
+        // The change is seen at the next poll, or at the one after a watch lost with its folder.
+        for (int turn = 0; turn < 2 && !seen; ++turn)
+            seen = c.seen(cloud.Poll());
+        EXPECT_TRUE(seen);
+        EXPECT_LE(idle(), 1u) << "quiet again";
+        EXPECT_EQ(0u, idle());
+        EXPECT_TRUE(cloud.IsWatching());
+    }
+}

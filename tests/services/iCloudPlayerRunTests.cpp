@@ -177,6 +177,53 @@ TEST_F(iCloudPlayerRun, AStoreFileThatCannotBeReadIsKeptForTheNextStart)
     EXPECT_EQ(CloudValue::Integer(7), store.members["k"]);
 }
 
+// A read error (not a refused open) or a folder in the place of a file the Player reads at its start,
+// the bundle's Info.plist and the cloud's account: the run goes on with that file's defaults and says
+// which file it could not read and why, once.
+TEST_F(iCloudPlayerRun, AFileThatFailsToReadEndsNothingAndIsNamed)
+{
+    Prepare("CloudScene");
+    std::filesystem::create_directories(Cloud());
+    const std::string plist = m_Folder + "/bundle/Info.plist";
+    const std::string account = Cloud() + "/Account.json";
+    const struct
+    {
+        std::string path;
+        std::string told; // the line's start, the reason following
+        std::string after;
+    } files[] = {
+        {plist, "Player: ", "; the bundle's settings take their defaults"},
+        {account, "iCloud: the account could not be read (",
+         "); it is taken as signed in with the default token until it can be"},
+    };
+    for (const auto& file : files)
+        for (const char* how : {"read", "short", "folder"})
+        {
+            SCOPED_TRACE(file.path + " " + how);
+            std::filesystem::remove_all(file.path);
+            if (std::string(how) == "folder")
+                std::filesystem::create_directories(file.path + "/inside");
+            else if (file.path == plist)
+                std::ofstream(file.path)
+                    << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+                       "<dict><key>CFBundleName</key><string>Cloud</string></dict></plist>\n";
+            else
+                std::ofstream(file.path) << "{\"signedIn\": true}";
+            const std::vector<std::string> player = {m_Player, "-batchmode", "--frames",
+                                                     "8",      "--home",     Home()};
+            const ChildRun run = std::string(how) == "folder"
+                                     ? test_support::RunChild(player)
+                                     : test_support::RunChild(test_support::RefuseIoArgs(
+                                           file.path, "VELTO_REFUSE_IO_CALL", how, "EIO", player));
+            ASSERT_EQ(0, run.status) << run.output;
+            const std::string reason = std::string(how) == "folder"
+                                           ? "'" + file.path + "' is not a regular file"
+                                           : "Cannot read '" + file.path + "': Input/output error";
+            EXPECT_EQ(1u, test_support::CountOf(run.output, file.told + reason + file.after)) << run.output;
+            std::filesystem::remove_all(file.path);
+        }
+}
+
 // Each step of the store's write refused (its temporary file made, written, flushed to the disk,
 // renamed over the file): the run says the changes are not written and the file stays whole.
 TEST_F(iCloudPlayerRun, ARefusedStepOfTheWriteKeepsThePreviousStoreWhole)

@@ -5,8 +5,15 @@
 // the process did no work, which a merely slow frame never has.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildRun.h"
@@ -53,5 +60,55 @@ TEST(FrameWatchRun, AFrameTheDriverNeverFinishesEndsTheRunWithAMessage)
     const test_support::ChildRun started = RunDemo(folder.path() + "/home", {});
     EXPECT_EQ(0, started.status) << started.output;
     EXPECT_EQ(0u, test_support::CountOf(started.output, "has not ended")) << started.output;
+}
+
+// A healthy Player starved of CPU: pinned to one core at the lowest priority beside a busy loop at
+// the normal one, it gets next to no CPU time for seconds on end (under the watch's share of work),
+// but its threads wait runnable all along: no stall, and the run ends as it should however long the
+// starving lasts.
+TEST(FrameWatchRun, APlayerStarvedOfCpuIsNoStall)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof(allowed), &allowed));
+    int core = 0;
+    while (core < CPU_SETSIZE && !CPU_ISSET(core, &allowed))
+        ++core;
+    ASSERT_LT(core, CPU_SETSIZE);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    std::vector<pid_t> hogs;
+    for (int i = 0; i < 1; ++i)
+    {
+        const pid_t hog = fork();
+        ASSERT_GE(hog, 0);
+        if (hog == 0)
+        {
+            sched_setaffinity(0, sizeof(one), &one);
+            for (volatile unsigned long spin = 0;; spin = spin + 1)
+            {
+            }
+        }
+        hogs.push_back(hog);
+    }
+    // The hogs go after a while whatever happens, so that the starved run can finish.
+    std::thread release(
+        [hogs]
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(12));
+            for (pid_t hog : hogs)
+                kill(hog, SIGKILL);
+        });
+    test_support::TemporaryFolder folder("frame-watch-starved");
+    const test_support::ChildRun starved =
+        test_support::RunChild({"/usr/bin/nice", "-n", "19", "/usr/bin/taskset", "-c", std::to_string(core),
+                                "/usr/bin/env", "-u", "LP_NUM_THREADS", "LP_NUM_THREADS=2", VELTO_PLAYER_PATH,
+                                "--home", folder.path() + "/home", "--frames", "30", "--frame-watch", "1"});
+    release.join();
+    for (pid_t hog : hogs)
+        waitpid(hog, nullptr, 0);
+    EXPECT_EQ(0, starved.status) << starved.output;
+    EXPECT_EQ(0u, test_support::CountOf(starved.output, "has not ended")) << starved.output;
 }
 #endif

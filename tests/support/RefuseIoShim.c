@@ -17,7 +17,8 @@
 //   VELTO_REFUSE_IO_SAVE   "mkstemp", "write", "fsync" or "rename": that step of every save of the
 //                          file in one step fails (its temporary "<file>.atomic-XXXXXX.tmp" made,
 //                          written, flushed to the disk, renamed over the file); the file's own
-//                          opens and reads then pass
+//                          opens and reads then pass. "foldersync": the sync of a folder named in
+//                          VELTO_REFUSE_IO_PATHS fails (the step after a save's rename)
 //   VELTO_REFUSE_IO_ERRNO  EACCES (the default), EMFILE, ENFILE, EIO, EPERM, ENOSPC or a number
 //
 // Each refusal is told on standard error ("RefuseIoShim: refused open of PATH: ERROR"), so a test
@@ -413,9 +414,27 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream)
     return VELTO_NEXT("fwrite", FwriteFunction)(buffer, size, count, stream);
 }
 
+// The sync of a refused folder, with "foldersync" set.
+static int RefuseFolderSync(int fd)
+{
+    if (!SettingIs("VELTO_REFUSE_IO_SAVE", "foldersync"))
+        return 0;
+    char link[64];
+    char target[4096];
+    snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    const ssize_t got = readlink(link, target, sizeof(target) - 1);
+    if (got <= 0)
+        return 0;
+    target[got] = '\0';
+    struct stat info;
+    if (!IsRefusedPath(target) || fstat(fd, &info) != 0 || !S_ISDIR(info.st_mode))
+        return 0;
+    return Fail("foldersync", target);
+}
+
 int fsync(int fd)
 {
-    if (RefuseWrite(fd, "sync"))
+    if (RefuseWrite(fd, "sync") || RefuseFolderSync(fd))
         return -1;
     return VELTO_NEXT("fsync", SyncFunction)(fd);
 }

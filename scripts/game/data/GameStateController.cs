@@ -336,6 +336,9 @@ public class GameStateController : SceneSingleton<GameStateController>
     {
         if (menuBackdrop != null)
             menuBackdrop.SetActive(false);
+        ProfileStore store = ProfileStore.Instance;
+        if (store != null)
+            store.ShowUnreadNotice();
         GameDirector director = GameDirector.Instance;
         if (director != null)
             director.menuFlag = false;

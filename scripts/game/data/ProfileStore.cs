@@ -60,6 +60,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     public const string UnsavedPreferenceKey = "ProfileSaveFailed";
     public const string UnsavedBasePreferenceKey = "ProfileBaseSaveFailed";
     public const string InstallSuffix = ".install";
+    public const string StampSuffix = ".stamp";
     // Records are well under 1 KiB; anything this large is not one.
     public const long MaxFileBytes = 64 * 1024;
     private const string ReservedDocumentName = ".DS_Store";
@@ -306,6 +307,34 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         Debug.LogError("ProfileStore: could not read " + what + path + ": " + error + then);
     }
 
+    public const string UnreadTitleKey = "profile_unread_title";
+    public const string UnreadTextKey = "profile_unread_text";
+    public const string UnreadButtonKey = "ok";
+    // Shown once a run: a level reload makes a new store.
+    private static bool unreadNoticeShown;
+
+    // Whether this run could not read the own profile: it shows what the start could read, and its
+    // gains are not saved.
+    public bool OwnProfileUnread()
+    {
+        return refusedReads.ContainsKey(OwnPath());
+    }
+
+    // Tells the player, once a run, that the saved progress could not be read: the menu's coins are
+    // not theirs, and this run keeps nothing.
+    public void ShowUnreadNotice()
+    {
+        if (unreadNoticeShown || !OwnProfileUnread())
+            return;
+        DialogManager dialog = DialogManager.Instance;
+        if (dialog == null || dialog.shown)
+            return;
+        unreadNoticeShown = true;
+        dialog.ShowNotice(LocalizationTable.Get(UnreadTitleKey), LocalizationTable.Get(UnreadTextKey),
+                          LocalizationTable.Get(UnreadButtonKey));
+        Debug.Log("ProfileStore: the player is told that the profile could not be read");
+    }
+
     // Whether the path may be written: never over a file this run could not read.
     private bool MayReplace(string path)
     {
@@ -465,7 +494,11 @@ public class ProfileStore : SceneSingleton<ProfileStore>
 
     // This install's id, which names its versions of the profile and its part of their tally: random,
     // kept beside the merge bases with the number of versions the install has made. An id that cannot
-    // be read or kept is a new one for the run, which only starts a new count.
+    // be read or kept is a new one for the run, which only starts a new count. A copy of the sandbox
+    // (or a restore of an older one) carries the file but never its stamp: the device, inode and
+    // change time of the file as this install last wrote it, kept in a second file. An install file
+    // that does not match its stamp has been copied or put back, and its id and count may already be
+    // spent elsewhere: the install goes on under a new id.
     private uint InstallId()
     {
         string folder = BaseFolder();
@@ -483,8 +516,20 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                 uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
                 int.TryParse(words[1], NumberStyles.None, CultureInfo.InvariantCulture, out installCount) && kept != 0)
             {
-                install = kept;
-                return install;
+                string stamp = FileStamp(path);
+                string sealPath = path + StampSuffix;
+                string written = File.Exists(sealPath) ? fileEncoding.GetString(ReadNow(sealPath, 256)).Trim() : "";
+                if (stamp != null && stamp == written)
+                {
+                    install = kept;
+                    return install;
+                }
+                string text = "the install file " + path + " is not the one this install wrote (" +
+                              (written.Length == 0 ? "it has no stamp" : "it was copied or put back") + "): its id " +
+                              kept.ToString("x8", CultureInfo.InvariantCulture) +
+                              " may be in use elsewhere, so this install goes on under a new one";
+                Log(text + LineEnd);
+                Debug.Log("ProfileStore: " + text);
             }
         }
         catch (Exception error)
@@ -513,24 +558,71 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         try
         {
             Directory.CreateDirectory(Path.GetDirectoryName(installPath));
-            File.WriteAllText(installPath, install.ToString("x8", CultureInfo.InvariantCulture) + " " +
-                                               count.ToString(CultureInfo.InvariantCulture));
+            // Both files are replaced, never written over: a sandbox copied as hard links shares them
+            // with the original until then, and a write in place would hand this id to the other.
+            byte[] text = fileEncoding.GetBytes(install.ToString("x8", CultureInfo.InvariantCulture) + " " +
+                                                count.ToString(CultureInfo.InvariantCulture));
+            ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
+            // Killed before the stamp is written, the next start only takes a new id.
+            string stamp = FileStamp(installPath);
+            if (stamp == null)
+                throw new IOException("its stamp cannot be taken");
+            byte[] sealBytes = fileEncoding.GetBytes(stamp);
+            ReplaceThroughTemporary(installPath + StampSuffix,
+                                    delegate(FileStream file) { file.Write(sealBytes, 0, sealBytes.Length); });
         }
         catch (Exception error)
         {
             Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
+            DeleteQuietly(installPath + TemporarySuffix);
+            DeleteQuietly(installPath + StampSuffix + TemporarySuffix);
         }
+    }
+
+    [DllImport("__Internal", EntryPoint = "statx", SetLastError = true)]
+    private static extern int NativeStatx(int folder, string path, int flags, uint mask, byte[] buffer);
+
+    private const int CurrentFolder = -100;
+    private const uint BasicStats = 0x7ff;
+    private const int StatxBytes = 256;
+
+    // What a copy of the file cannot carry: its device and inode, and its change time, which only the
+    // clock sets. Null when it cannot be taken.
+    private static string FileStamp(string path)
+    {
+        byte[] buffer = new byte[StatxBytes];
+        try
+        {
+            if (NativeStatx(CurrentFolder, path, 0, BasicStats, buffer) != 0)
+                return null;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return null;
+        }
+        ulong inode = BitConverter.ToUInt64(buffer, 32);
+        long changedSeconds = BitConverter.ToInt64(buffer, 96);
+        uint changedNanoseconds = BitConverter.ToUInt32(buffer, 104);
+        uint deviceMajor = BitConverter.ToUInt32(buffer, 136);
+        uint deviceMinor = BitConverter.ToUInt32(buffer, 140);
+        return string.Format(CultureInfo.InvariantCulture, "{0}:{1} {2} {3}.{4:D9}", deviceMajor, deviceMinor,
+                             inode, changedSeconds, changedNanoseconds);
     }
 
     // The install's id for the record's next version. A record that holds fewer of this install's versions
     // than it has made (its file was put back from an older copy) goes on under a new id, or its next
-    // versions would be counted as ones it already made.
+    // versions would be counted as ones it already made; so does one that holds more (another copy of
+    // the sandbox made them under the same id, a copy whose install file's stamp could not tell).
     private uint InstallIdFor(StatProfile record)
     {
         uint id = InstallId();
-        if (ProfileDescent.VersionsOf(record, id) >= installCount)
+        int versions = ProfileDescent.VersionsOf(record, id);
+        if (versions == installCount)
             return id;
-        Log("The profile holds fewer of this install's versions than it made; a new install id" + LineEnd);
+        // More than it made: a copy of the sandbox (or the one it was put back from) made them.
+        Log((versions < installCount ? "The profile holds fewer of this install's versions than it made"
+                                     : "The profile holds more of this install's versions than it made") +
+            "; a new install id" + LineEnd);
         return NewInstallId();
     }
 
@@ -712,9 +804,15 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             bool behind = theirsTally.CountedBy(mineTally);
             bool ahead = mineTally.CountedBy(theirsTally);
             if (behind && !ahead)
+            {
+                WarnUnseen(theirsLine, mineLine, true, "the cloud copy", "its");
                 return CloudRelation.Behind;
+            }
             if (ahead && !behind)
+            {
+                WarnUnseen(mineLine, theirsLine, false, "this copy", "this copy's");
                 return CloudRelation.Ahead;
+            }
             tallied = !behind;
         }
         if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
@@ -757,6 +855,23 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         ProfileDescent.MarkMerge(merged, mineLine, theirsLine, tally);
         guessed = agreed == null && !tallied;
         return CloudRelation.Merged;
+    }
+
+    // A copy the tallies call counted by the other must be in the other's line, unless the line is
+    // longer than is kept, or (a cloud copy) be one this install kept as it came or went. One that is
+    // neither was made under an install id spent twice (a sandbox copied or put back with an install
+    // file that is not its own): its changes are not kept, and the log says so.
+    private void WarnUnseen(List<uint> dropped, List<uint> kept, bool cloud, string which, string whose)
+    {
+        if (kept.Count >= ProfileDescent.MaxVersions - 1 || kept.Contains(dropped[0]) ||
+            (cloud && ReadVersion(dropped[0]) != null))
+            return;
+        string version = dropped[0].ToString("x8", CultureInfo.InvariantCulture);
+        Log("Counted but never seen: " + which + " " + version + LineEnd);
+        Debug.LogWarning("ProfileStore: " + which + " of " + OwnFileName() + " (version " + version +
+                         ") counts no version the other lacks, but the other never saw it: an install id " +
+                         "was used by two copies of a sandbox, and what " + whose + " version gained " +
+                         "there is not kept");
     }
 
     private static string MergeNote(bool guessed)
@@ -939,10 +1054,10 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         int descriptor = NativeOpen(path, OpenToReadNow);
         if (descriptor < 0)
         {
-            if (Marshal.GetLastWin32Error() == NoSuchFile)
+            int error = Marshal.GetLastWin32Error();
+            if (error == NoSuchFile)
                 throw new FileNotFoundException("no such file", path);
-            // The runtime's own open again, for the error in its words (which the log has always given).
-            return File.ReadAllBytes(path);
+            throw new IOException("cannot open: " + Marshal.PtrToStringAnsi(NativeErrorText(error)));
         }
         try
         {
