@@ -8,6 +8,11 @@ occlusionwriter=$2 procdemo=$3 navmesh=$4 shaderdump=$5 primitivemeshes=$6 animt
 work=$(mktemp -d /tmp/velto-tool-reads-XXXXXX) || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/folder"
+# The loader splits LD_PRELOAD at spaces: the shim is preloaded through a link in the work folder.
+ln -s "$shim" "$work/shim.so"
+shim=$work/shim.so
+# A sanitizer build's tools find the shim before their runtime in the library list.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 printf 'some bytes\n' > "$work/file"
 failed=0
 # Each line: the tool, then its arguments with @ for the file.
