@@ -17,6 +17,7 @@
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/ScreenPoints.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
@@ -188,8 +189,15 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         Box size;
     };
     const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
-    const Tour tours[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half},  {"fr", "750x1334@2", full},
-                          {"de", "750x1334@2", full}, {"it", "750x1334@2", full}, {"es", "750x1334@2", full}};
+    // The tablet's 3:4 and a tall phone's 9:19.5 play the tour's taps moved to their screens.
+    const Tour tours[] = {{"en", "750x1334@2", full},
+                          {"en", "375x667@1", half},
+                          {"en", "768x1024@2", {true, 0, 0, 768, 1024}},
+                          {"en", "1125x2436@3", {true, 0, 0, 1125, 2436}},
+                          {"fr", "750x1334@2", full},
+                          {"de", "750x1334@2", full},
+                          {"it", "750x1334@2", full},
+                          {"es", "750x1334@2", full}};
     for (const Tour& tour : tours)
     {
         const char* language = tour.language;
@@ -199,10 +207,17 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, "Currency: 300\n", error))
             << error;
+        std::string input = VELTO_GAME_PROTO_DIR "/input/screen-texts.txt";
+        if (tour.size.x1 * 1334 != tour.size.y1 * 750)
+        {
+            const std::string moved = game_test::MovedInput(input, game_test::ShapeOf(tour.screen));
+            input = m_Folder + "/screen-texts-" + tour.screen + ".txt";
+            std::ofstream(input) << moved;
+        }
         const ChildRun run = test_support::RunChild(
             {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667",
              "--screen", tour.screen, "--home", home, "--device-id", game_test::kSeededDevice, "--language",
-             language, "--input", VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
+             language, "--input", input});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         const std::vector<Report> reports = Reports(run.output);

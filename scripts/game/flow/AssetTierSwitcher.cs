@@ -48,6 +48,13 @@ public class AssetTierSwitcher : SceneSingleton<AssetTierSwitcher>
         return new Vector2(Mathf.Round(height * (float)Screen.width / (float)Screen.height), height);
     }
 
+    // The width the interface is laid out for.
+    public static float DesignUIWidth()
+    {
+        AssetTierSwitcher tiers = Instance;
+        return tiers != null && tiers.designUISize.x > 0F ? tiers.designUISize.x : 750F;
+    }
+
     // Fits the interface camera to the screen's shape when the screen changed; the interface's height.
     public float FitUI()
     {

@@ -580,6 +580,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             }
         }
         float extra = idx >= 0 && idx < items.Count && items[idx] != null ? items[idx].spacingToNext * frac : 0F;
+        ShowTitlesInWindow(acc + extra, ui.x);
         if (driveStrip)
         {
             if (stripPanel != null)
@@ -589,6 +590,29 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
                 stripMarker.localPosition = new Vector3(b / 4F - acc - extra, ui.y / 2F - 60F, 0F);
         }
         lastContentX = content.localPosition.x;
+    }
+
+    // The strip shows the titles a 9:16 screen shows, however wide the screen: on a wider one a title
+    // wholly outside the 9:16 width goes, where it would show cut at the screen's edge.
+    private void ShowTitlesInWindow(float scrolled, float screenWidth)
+    {
+        float window = AssetTierSwitcher.DesignUIWidth();
+        bool wide = !splitMode && screenWidth > window + 1F;
+        for (int i = 0; i < items.Count; i++)
+        {
+            MenuPage item = items[i];
+            if (item == null || item.label == null)
+                continue;
+            bool shown = true;
+            if (wide && item.clickTarget != null)
+            {
+                float centre = item.clickTarget.localPosition.x - scrolled;
+                float half = HalfLabel(item);
+                shown = centre + half > -window / 2F && centre - half < window / 2F;
+            }
+            if (item.label.enabled != shown)
+                item.label.enabled = shown;
+        }
     }
 
     private void OnItemClicked(GameObject clicked)
