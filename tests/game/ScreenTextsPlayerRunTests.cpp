@@ -530,18 +530,21 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
 #endif
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
-// The new rider hint, read 2.4 s after the menu came up, at both screen sizes: its text inside its box,
-// its arrow out of the box's bottom pointing down at the characters arrow, and the box clear of the missions
-// box. Screen-anchored popups once ignored their offset and took the half-size screen for one of half the
-// units, so the hint stood on the missions box with its arrow pointing into it.
-TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSize)
+// The new rider hint, read 2.4 s after the menu came up, on every shape of screen: its text inside its
+// box, its arrow out of the box's top pointing up at the characters arrow, and the box clear of the
+// missions box, the play and shop buttons and both arrows. Screen-anchored popups once ignored their
+// offset and took the half-size screen for one of half the units, so the hint stood on the missions box
+// with its arrow pointing into it; then it covered the play button's right half.
+TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowOverNothingTheMenuNeeds)
 {
     struct Screen
     {
         const char* size;
         int width, height;
     };
-    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}})
+    for (const Screen& screen :
+         {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}, Screen{"1242x2208@3", 1242, 2208},
+          Screen{"768x1024@2", 768, 1024}, Screen{"640x960@2", 640, 960}, Screen{"1125x2436@3", 1125, 2436}})
     {
         SCOPED_TRACE(screen.size);
         const std::string home = m_Folder + "/home-hint-" + screen.size, input = m_Folder + "/hint-input.txt";
@@ -560,6 +563,7 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
         const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output, screen.height);
         ASSERT_EQ(1u, reports.size()) << run.output;
         Box box, arrow, characters, missions, text;
+        std::vector<std::pair<std::string, Box>> needed;
         const auto add = [](Box& to, const game_test::TracedDraw& draw)
         {
             const Box drawn{true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height};
@@ -578,6 +582,11 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
                 add(arrow, draw);
             else if (draw.object == "Characters Arrow")
                 add(characters, draw);
+            if (draw.object == "Characters Arrow" || draw.object == "Settings Arrow" ||
+                draw.cell == "UIAtlas/ButtonGreen" ||
+                (draw.object == "Face" && draw.cell == "UIAtlas/Button"))
+                needed.push_back({draw.object + " " + draw.cell,
+                                  {true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height}});
         }
         for (const Label& label : reports[0].labels)
         {
@@ -590,11 +599,17 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
         ASSERT_TRUE(box.set && arrow.set && characters.set && missions.set && text.set) << run.output;
         EXPECT_TRUE(box.Holds(text, 1, 1)) << "the hint's text inside its box";
         EXPECT_FALSE(box.Meets(missions)) << "the hint's box clear of the missions box";
+        EXPECT_EQ(4u, needed.size()) << "the play and shop buttons and both arrows";
+        for (const auto& [what, place] : needed)
+            EXPECT_FALSE(box.Meets(place))
+                << "the hint's box (" << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1
+                << ") over " << what << " at " << place.x0 << "," << place.y0 << " to " << place.x1 << ","
+                << place.y1;
         const float middle = (arrow.x0 + arrow.x1) / 2;
-        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y1 > box.y1 &&
-                    arrow.y1 <= characters.y0)
-            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (bottom " << box.y1
-            << ") and the characters arrow at " << characters.x0 << "," << characters.y0;
+        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y0 < box.y0 &&
+                    arrow.y0 >= characters.y1 - 1)
+            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (top " << box.y0
+            << ") and the characters arrow at " << characters.x0 << "," << characters.y1;
     }
 }
 #endif
