@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/game/DrawTrace.h"
@@ -610,6 +611,87 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowOverNothin
                     arrow.y0 >= characters.y1 - 1)
             << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (top " << box.y0
             << ") and the characters arrow at " << characters.x0 << "," << characters.y1;
+    }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// The first results after a tutorial that ended with the rider going down: the pursuit replay's input
+// played from a fresh sandbox meets the tutorial, which ends just before a fall, so the run's distance
+// starts again and ends at 0. Every row of the results agrees with the run's log line: the distance and
+// the best, the one-run distance goal's share of its 1000 m, the time goal's of its 60 s (the run's
+// time counts the tutorial's ride) and the coins goal's of its 200. The distance goal once kept the
+// tutorial's 400 m ("Ride 1000 m in one run 40%" beside "Distance 0 m"). At 1/60 and at 0.1 s frames.
+TEST_F(ScreenTextsPlayerRun, TheFirstResultsRowsAgreeWithTheRunAfterAStruggledTutorial)
+{
+    struct Case
+    {
+        const char* dt;
+        int frames; // the play's length, its input's frames scaled to it
+    };
+    for (const Case& c : {Case{"0.0166667", 3150}, Case{"0.1", 525}})
+    {
+        SCOPED_TRACE(std::string("frames of ") + c.dt + " s");
+        const double scale = 0.0166667 / std::atof(c.dt);
+        const std::string home = m_Folder + "/home-struggle-" + c.dt, input = m_Folder + "/struggle.txt";
+        {
+            std::ifstream in(VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt");
+            std::ofstream out(input);
+            int last = 0;
+            for (std::string line; std::getline(in, line);)
+            {
+                if (line.empty() || line[0] == '#')
+                    continue;
+                const int frame = int(std::atoi(line.c_str()) * scale);
+                if (frame >= c.frames - 12)
+                    continue;
+                last = std::max(last, frame);
+                out << std::max(frame, last) << line.substr(line.find(' ')) << "\n";
+            }
+            out << c.frames - 5 << " key f9 down\n" << c.frames - 4 << " key f9 up\n";
+        }
+        const ChildRun run = test_support::RunChild({"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player,
+                                                     "--frames", std::to_string(c.frames), "--fixed-dt", c.dt,
+                                                     "--screen", "375x667@1", "--home", home, "--device-id",
+                                                     game_test::kSeededDevice, "--input", input});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        ASSERT_EQ(1u, test_support::CountOf(run.output, "Tutorial done")) << run.output;
+        const std::vector<std::string> ends = test_support::LinesWith(run.output, "Run distance ");
+        ASSERT_EQ(1u, ends.size()) << run.output;
+        int distance = -1, score = 0, pickups = -1, time = -1;
+        ASSERT_EQ(4, std::sscanf(ends[0].c_str(), "%d score %d pickups %d time %d", &distance, &score,
+                                 &pickups, &time))
+            << ends[0];
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        ASSERT_EQ("Results", reports[0].state);
+        std::map<std::string, std::string> shown;
+        std::vector<std::string> goals;
+        for (const Label& label : reports[0].labels)
+        {
+            const std::string name = label.path.substr(label.path.rfind('/') + 1);
+            if (label.path.find("Results Texts/") == std::string::npos)
+                continue;
+            if (name == "Mission")
+                goals.push_back(label.text);
+            else
+                shown[name] = label.text;
+        }
+        EXPECT_EQ(std::to_string(distance) + " m", shown["Distance Value"]);
+        int best = -1;
+        EXPECT_EQ(1, std::sscanf(shown["Best Value"].c_str(), "%d", &best)) << shown["Best Value"];
+        EXPECT_GE(best, distance) << "the best is at least the run's distance";
+        // A goal's row shows its share while it is under way: none at 0, none once done.
+        const auto row = [](const std::string& goal, int part, int whole)
+        {
+            const int percent = int(double(part) / double(whole) * 100.0);
+            return percent > 0 && percent < 100 ? goal + " " + std::to_string(percent) + "%" : goal;
+        };
+        const std::vector<std::string> expected = {row("Ride 1000 m in one run", distance, 1000),
+                                                   row("Ride for 60 s", time, 60),
+                                                   row("Collect 200 coins", pickups, 200)};
+        EXPECT_EQ(expected, goals) << ends[0];
     }
 }
 #endif
