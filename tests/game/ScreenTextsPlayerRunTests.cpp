@@ -429,18 +429,23 @@ TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLan
 // after a buy. While one is up, each sprite the interface draws and each text lies inside the dialog's
 // box (the results' stars and medal stood over the question, and the panel it showed on was the
 // results' own); its own button closes it. Read from the traced draws and the label probe at once.
-TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+namespace
 {
-    struct Case
-    {
-        const char* name;
-        std::string input; // up to the dialog, whose button is tapped at `closeTap`
-        const char* fields;
-        int open, closeTap, closed;
-        int tapX, tapY;
-    };
+// The dialogs the game reaches: the input up to each (its button is tapped at `closeTap`), the profile's
+// fields, the frames it is up and closed at, and its button's point.
+struct DialogCase
+{
+    const char* name;
+    std::string input;
+    const char* fields;
+    int open, closeTap, closed;
+    int tapX, tapY;
+};
+
+std::vector<DialogCase> DialogCases()
+{
     const std::string proto = VELTO_GAME_PROTO_DIR;
-    const Case cases[] = {
+    return {
         {"consent", InputBefore(proto + "/replays/first-run.txt", 620) + "620 tap 187 643\n", "", 660, 680,
          700, 187, 333},
         {"about", InputBefore(proto + "/input/menu-friends-info.txt", 300), "", 330, 340, 380, 187, 332},
@@ -449,13 +454,19 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
         {"shop note", InputBefore(proto + "/input/shop-answers.txt", 230), "Currency: 40\n", 240, 245, 265,
          187, 333},
     };
+}
+} // namespace
+
+TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+{
+    const std::vector<DialogCase> cases = DialogCases();
     struct Screen
     {
         const char* size;
         int width, height, scale;
     };
     for (const Screen& screen : {Screen{"750x1334@2", 750, 1334, 2}, Screen{"375x667@1", 375, 667, 1}})
-        for (const Case& c : cases)
+        for (const DialogCase& c : cases)
         {
             SCOPED_TRACE(std::string(c.name) + " at " + screen.size);
             const std::string tag = std::string(c.name) + "-" + screen.size;
@@ -527,6 +538,46 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
                     << label.path << " \"" << label.text << "\" is still up";
             EXPECT_LT(1u, reports[1].labels.size()) << "the screen under the dialog is back";
         }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// A dialog finds what it dims once, as it comes up: each of the game's dialogs left up for 600 frames
+// (ten seconds) searches the scene in the frame it comes up and in no frame after, where it searched for
+// every element and every sprite twice a frame. What comes up under it meanwhile still dims (the check
+// above: nothing drawn outside its box).
+TEST_F(ScreenTextsPlayerRun, ADialogLeftUpSearchesTheSceneOnlyAsItComesUp)
+{
+    for (const DialogCase& c : DialogCases())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string home = m_Folder + "/home-searches-" + c.name, input = m_Folder + "/searches.txt";
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, c.fields, error))
+            << error;
+        std::ofstream(input) << c.input;
+        const int last = c.open + 600;
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(last), "--fixed-dt", "0.0166667", "--screen", "375x667@1",
+             "--home", home, "--device-id", game_test::kSeededDevice, "--input", input, "--trace", "finds"});
+        ASSERT_EQ(0, run.status) << run.output;
+        std::vector<int> searches;
+        for (const std::string& line : test_support::LinesWith(run.output, "find all "))
+        {
+            // The searches a dialog makes, of the scene's objects or of its elements and sprites.
+            const size_t at = line.rfind(" frame ");
+            const std::string type = line.substr(0, line.find(' '));
+            if (at != std::string::npos &&
+                (type == "Transform" || type == "UIElementBase" || type == "SpriteRenderer"))
+                searches.push_back(std::atoi(line.c_str() + at + 7));
+        }
+        // Each dialog shown on the way searches once as it comes up (the shop's question and note come
+        // up three times); none searches while it stays up.
+        ASSERT_FALSE(searches.empty()) << run.output;
+        EXPECT_LE(searches.size(), 3u);
+        EXPECT_LE(searches.back(), c.open) << "a search in a frame the dialog was already up";
+    }
 }
 #endif
 
