@@ -161,6 +161,14 @@ std::string InputBefore(const std::string& file, int before)
     return kept;
 }
 
+// One tour: its language, its screen and that screen's box in pixels.
+struct Tour
+{
+    const char* language;
+    const char* screen;
+    Box size;
+};
+
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -174,31 +182,18 @@ protected:
                                 .c_str()));
         m_Player = bundle + "/Player";
     }
+
+    void PlayTours(const std::vector<Tour>& tours);
 };
 } // namespace
 
-TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
+// The tour through the screens in each of `tours`, its labels read at each stop.
+void ScreenTextsPlayerRun::PlayTours(const std::vector<Tour>& tours)
 {
     // The tour shares a result, whose screenshot the game takes: every frame is drawn.
     const test_support::DrawEveryFrame drawn;
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
-    struct Tour
-    {
-        const char* language;
-        const char* screen;
-        Box size;
-    };
-    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
-    // The tablet's 3:4 and a tall phone's 9:19.5 play the tour's taps moved to their screens.
-    const Tour tours[] = {{"en", "750x1334@2", full},
-                          {"en", "375x667@1", half},
-                          {"en", "768x1024@2", {true, 0, 0, 768, 1024}},
-                          {"en", "1125x2436@3", {true, 0, 0, 1125, 2436}},
-                          {"fr", "750x1334@2", full},
-                          {"de", "750x1334@2", full},
-                          {"it", "750x1334@2", full},
-                          {"es", "750x1334@2", full}};
     for (const Tour& tour : tours)
     {
         const char* language = tour.language;
@@ -249,6 +244,23 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
             }
         }
     }
+}
+
+TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
+{
+    const Box full{true, 0, 0, 750, 1334};
+    PlayTours({{"en", "750x1334@2", full},
+               {"en", "375x667@1", {true, 0, 0, 375, 667}},
+               {"fr", "750x1334@2", full},
+               {"de", "750x1334@2", full},
+               {"it", "750x1334@2", full},
+               {"es", "750x1334@2", full}});
+}
+
+// The tablet's 3:4 and a tall phone's 9:19.5, the tour's taps moved to their screens.
+TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesOnTheTabletAndTallScreens)
+{
+    PlayTours({{"en", "768x1024@2", {true, 0, 0, 768, 1024}}, {"en", "828x1792@2", {true, 0, 0, 828, 1792}}});
 }
 
 // The mission review's rows fit its panel in every shipped language, and on the half-size screen too:
