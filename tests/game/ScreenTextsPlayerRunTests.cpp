@@ -12,11 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "tests/game/DrawTrace.h"
 #include "tests/game/GameSandbox.h"
 #include "tests/game/LogFaults.h"
+#include "tests/game/ScreenPoints.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
@@ -159,6 +161,14 @@ std::string InputBefore(const std::string& file, int before)
     return kept;
 }
 
+// One tour: its language, its screen and that screen's box in pixels.
+struct Tour
+{
+    const char* language;
+    const char* screen;
+    Box size;
+};
+
 class ScreenTextsPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -172,24 +182,18 @@ protected:
                                 .c_str()));
         m_Player = bundle + "/Player";
     }
+
+    void PlayTours(const std::vector<Tour>& tours);
 };
 } // namespace
 
-TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
+// The tour through the screens in each of `tours`, its labels read at each stop.
+void ScreenTextsPlayerRun::PlayTours(const std::vector<Tour>& tours)
 {
     // The tour shares a result, whose screenshot the game takes: every frame is drawn.
     const test_support::DrawEveryFrame drawn;
     const std::vector<std::string> states = {"Menu",    "Menu",    "Menu",    "Menu",    "Menu",   "Menu",
                                              "Screen6", "Playing", "RunOver", "Results", "Results"};
-    struct Tour
-    {
-        const char* language;
-        const char* screen;
-        Box size;
-    };
-    const Box full{true, 0, 0, 750, 1334}, half{true, 0, 0, 375, 667};
-    const Tour tours[] = {{"en", "750x1334@2", full}, {"en", "375x667@1", half},  {"fr", "750x1334@2", full},
-                          {"de", "750x1334@2", full}, {"it", "750x1334@2", full}, {"es", "750x1334@2", full}};
     for (const Tour& tour : tours)
     {
         const char* language = tour.language;
@@ -199,10 +203,17 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
         ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
                                            game_test::kSeededDevice, "Currency: 300\n", error))
             << error;
+        std::string input = VELTO_GAME_PROTO_DIR "/input/screen-texts.txt";
+        if (tour.size.x1 * 1334 != tour.size.y1 * 750)
+        {
+            const std::string moved = game_test::MovedInput(input, game_test::ShapeOf(tour.screen));
+            input = m_Folder + "/screen-texts-" + tour.screen + ".txt";
+            std::ofstream(input) << moved;
+        }
         const ChildRun run = test_support::RunChild(
             {"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player, "--frames", "1065", "--fixed-dt", "0.0166667",
              "--screen", tour.screen, "--home", home, "--device-id", game_test::kSeededDevice, "--language",
-             language, "--input", VELTO_GAME_PROTO_DIR "/input/screen-texts.txt"});
+             language, "--input", input});
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         const std::vector<Report> reports = Reports(run.output);
@@ -233,6 +244,23 @@ TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguag
             }
         }
     }
+}
+
+TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesInEachShippedLanguage)
+{
+    const Box full{true, 0, 0, 750, 1334};
+    PlayTours({{"en", "750x1334@2", full},
+               {"en", "375x667@1", {true, 0, 0, 375, 667}},
+               {"fr", "750x1334@2", full},
+               {"de", "750x1334@2", full},
+               {"it", "750x1334@2", full},
+               {"es", "750x1334@2", full}});
+}
+
+// The tablet's 3:4 and a tall phone's 9:19.5, the tour's taps moved to their screens.
+TEST_F(ScreenTextsPlayerRun, EveryScreensLabelsFitTheirBoxesOnTheTabletAndTallScreens)
+{
+    PlayTours({{"en", "768x1024@2", {true, 0, 0, 768, 1024}}, {"en", "828x1792@2", {true, 0, 0, 828, 1792}}});
 }
 
 // The mission review's rows fit its panel in every shipped language, and on the half-size screen too:
@@ -413,18 +441,23 @@ TEST_F(ScreenTextsPlayerRun, ThePursuersWarningWrapsBetweenWordsInEachShippedLan
 // after a buy. While one is up, each sprite the interface draws and each text lies inside the dialog's
 // box (the results' stars and medal stood over the question, and the panel it showed on was the
 // results' own); its own button closes it. Read from the traced draws and the label probe at once.
-TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+namespace
 {
-    struct Case
-    {
-        const char* name;
-        std::string input; // up to the dialog, whose button is tapped at `closeTap`
-        const char* fields;
-        int open, closeTap, closed;
-        int tapX, tapY;
-    };
+// The dialogs the game reaches: the input up to each (its button is tapped at `closeTap`), the profile's
+// fields, the frames it is up and closed at, and its button's point.
+struct DialogCase
+{
+    const char* name;
+    std::string input;
+    const char* fields;
+    int open, closeTap, closed;
+    int tapX, tapY;
+};
+
+std::vector<DialogCase> DialogCases()
+{
     const std::string proto = VELTO_GAME_PROTO_DIR;
-    const Case cases[] = {
+    return {
         {"consent", InputBefore(proto + "/replays/first-run.txt", 620) + "620 tap 187 643\n", "", 660, 680,
          700, 187, 333},
         {"about", InputBefore(proto + "/input/menu-friends-info.txt", 300), "", 330, 340, 380, 187, 332},
@@ -433,13 +466,19 @@ TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
         {"shop note", InputBefore(proto + "/input/shop-answers.txt", 230), "Currency: 40\n", 240, 245, 265,
          187, 333},
     };
+}
+} // namespace
+
+TEST_F(ScreenTextsPlayerRun, EveryDialogStandsInABoxOfItsOwnOverNothingElse)
+{
+    const std::vector<DialogCase> cases = DialogCases();
     struct Screen
     {
         const char* size;
         int width, height, scale;
     };
     for (const Screen& screen : {Screen{"750x1334@2", 750, 1334, 2}, Screen{"375x667@1", 375, 667, 1}})
-        for (const Case& c : cases)
+        for (const DialogCase& c : cases)
         {
             SCOPED_TRACE(std::string(c.name) + " at " + screen.size);
             const std::string tag = std::string(c.name) + "-" + screen.size;
@@ -575,18 +614,61 @@ TEST_F(ScreenTextsPlayerRun, TheUnreadProfilesNoticeFitsItsBoxInEachShippedLangu
 #endif
 
 #if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
-// The new rider hint, read 2.4 s after the menu came up, at both screen sizes: its text inside its box,
-// its arrow out of the box's bottom pointing down at the characters arrow, and the box clear of the missions
-// box. Screen-anchored popups once ignored their offset and took the half-size screen for one of half the
-// units, so the hint stood on the missions box with its arrow pointing into it.
-TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSize)
+// A dialog finds what it dims once, as it comes up: each of the game's dialogs left up for 600 frames
+// (ten seconds) searches the scene in the frame it comes up and in no frame after, where it searched for
+// every element and every sprite twice a frame. What comes up under it meanwhile still dims (the check
+// above: nothing drawn outside its box).
+TEST_F(ScreenTextsPlayerRun, ADialogLeftUpSearchesTheSceneOnlyAsItComesUp)
+{
+    for (const DialogCase& c : DialogCases())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string home = m_Folder + "/home-searches-" + c.name, input = m_Folder + "/searches.txt";
+        std::string error;
+        ASSERT_TRUE(game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, game_test::kSeededModel,
+                                           game_test::kSeededDevice, c.fields, error))
+            << error;
+        std::ofstream(input) << c.input;
+        const int last = c.open + 600;
+        const ChildRun run = test_support::RunChild(
+            {m_Player, "--frames", std::to_string(last), "--fixed-dt", "0.0166667", "--screen", "375x667@1",
+             "--home", home, "--device-id", game_test::kSeededDevice, "--input", input, "--trace", "finds"});
+        ASSERT_EQ(0, run.status) << run.output;
+        std::vector<int> searches;
+        for (const std::string& line : test_support::LinesWith(run.output, "find all "))
+        {
+            // The searches a dialog makes, of the scene's objects or of its elements and sprites.
+            const size_t at = line.rfind(" frame ");
+            const std::string type = line.substr(0, line.find(' '));
+            if (at != std::string::npos &&
+                (type == "Transform" || type == "UIElementBase" || type == "SpriteRenderer"))
+                searches.push_back(std::atoi(line.c_str() + at + 7));
+        }
+        // Each dialog shown on the way searches once as it comes up (the shop's question and note come
+        // up three times); none searches while it stays up.
+        ASSERT_FALSE(searches.empty()) << run.output;
+        EXPECT_LE(searches.size(), 3u);
+        EXPECT_LE(searches.back(), c.open) << "a search in a frame the dialog was already up";
+    }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// The new rider hint, read 2.4 s after the menu came up, on every shape of screen: its text inside its
+// box, its arrow out of the box's top pointing up at the characters arrow, and the box clear of the
+// missions box, the play and shop buttons and both arrows. Screen-anchored popups once ignored their
+// offset and took the half-size screen for one of half the units, so the hint stood on the missions box
+// with its arrow pointing into it; then it covered the play button's right half.
+TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowOverNothingTheMenuNeeds)
 {
     struct Screen
     {
         const char* size;
         int width, height;
     };
-    for (const Screen& screen : {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}})
+    for (const Screen& screen :
+         {Screen{"750x1334@2", 750, 1334}, Screen{"375x667@1", 375, 667}, Screen{"1242x2208@3", 1242, 2208},
+          Screen{"768x1024@2", 768, 1024}, Screen{"640x960@2", 640, 960}, Screen{"1125x2436@3", 1125, 2436}})
     {
         SCOPED_TRACE(screen.size);
         const std::string home = m_Folder + "/home-hint-" + screen.size, input = m_Folder + "/hint-input.txt";
@@ -605,6 +687,7 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
         const std::vector<game_test::TracedDraw> draws = game_test::LastFrameDraws(run.output, screen.height);
         ASSERT_EQ(1u, reports.size()) << run.output;
         Box box, arrow, characters, missions, text;
+        std::vector<std::pair<std::string, Box>> needed;
         const auto add = [](Box& to, const game_test::TracedDraw& draw)
         {
             const Box drawn{true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height};
@@ -623,6 +706,11 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
                 add(arrow, draw);
             else if (draw.object == "Characters Arrow")
                 add(characters, draw);
+            if (draw.object == "Characters Arrow" || draw.object == "Settings Arrow" ||
+                draw.cell == "UIAtlas/ButtonGreen" ||
+                (draw.object == "Face" && draw.cell == "UIAtlas/Button"))
+                needed.push_back({draw.object + " " + draw.cell,
+                                  {true, draw.x, draw.y, draw.x + draw.width, draw.y + draw.height}});
         }
         for (const Label& label : reports[0].labels)
         {
@@ -635,11 +723,98 @@ TEST_F(ScreenTextsPlayerRun, TheNewRiderHintPointsAtTheCharactersArrowAtEitherSi
         ASSERT_TRUE(box.set && arrow.set && characters.set && missions.set && text.set) << run.output;
         EXPECT_TRUE(box.Holds(text, 1, 1)) << "the hint's text inside its box";
         EXPECT_FALSE(box.Meets(missions)) << "the hint's box clear of the missions box";
+        EXPECT_EQ(4u, needed.size()) << "the play and shop buttons and both arrows";
+        for (const auto& [what, place] : needed)
+            EXPECT_FALSE(box.Meets(place))
+                << "the hint's box (" << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1
+                << ") over " << what << " at " << place.x0 << "," << place.y0 << " to " << place.x1 << ","
+                << place.y1;
         const float middle = (arrow.x0 + arrow.x1) / 2;
-        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y1 > box.y1 &&
-                    arrow.y1 <= characters.y0)
-            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (bottom " << box.y1
-            << ") and the characters arrow at " << characters.x0 << "," << characters.y0;
+        EXPECT_TRUE(middle > characters.x0 && middle < characters.x1 && arrow.y0 < box.y0 &&
+                    arrow.y0 >= characters.y1 - 1)
+            << "the hint's arrow at " << arrow.x0 << "," << arrow.y0 << " out of its box (top " << box.y0
+            << ") and the characters arrow at " << characters.x0 << "," << characters.y1;
+    }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR) && defined(VELTO_DEV_GAME_DLL)
+// The first results after a tutorial that ended with the rider going down: the pursuit replay's input
+// played from a fresh sandbox meets the tutorial, which ends just before a fall, so the run's distance
+// starts again and ends at 0. Every row of the results agrees with the run's log line: the distance and
+// the best, the one-run distance goal's share of its 1000 m, the time goal's of its 60 s (the run's
+// time counts the tutorial's ride) and the coins goal's of its 200. The distance goal once kept the
+// tutorial's 400 m ("Ride 1000 m in one run 40%" beside "Distance 0 m"). At 1/60 and at 0.1 s frames.
+TEST_F(ScreenTextsPlayerRun, TheFirstResultsRowsAgreeWithTheRunAfterAStruggledTutorial)
+{
+    struct Case
+    {
+        const char* dt;
+        int frames; // the play's length, its input's frames scaled to it
+    };
+    for (const Case& c : {Case{"0.0166667", 3150}, Case{"0.1", 525}})
+    {
+        SCOPED_TRACE(std::string("frames of ") + c.dt + " s");
+        const double scale = 0.0166667 / std::atof(c.dt);
+        const std::string home = m_Folder + "/home-struggle-" + c.dt, input = m_Folder + "/struggle.txt";
+        {
+            std::ifstream in(VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt");
+            std::ofstream out(input);
+            int last = 0;
+            for (std::string line; std::getline(in, line);)
+            {
+                if (line.empty() || line[0] == '#')
+                    continue;
+                const int frame = int(std::atoi(line.c_str()) * scale);
+                if (frame >= c.frames - 12)
+                    continue;
+                last = std::max(last, frame);
+                out << std::max(frame, last) << line.substr(line.find(' ')) << "\n";
+            }
+            out << c.frames - 5 << " key f9 down\n" << c.frames - 4 << " key f9 up\n";
+        }
+        const ChildRun run = test_support::RunChild({"/usr/bin/env", "VELTO_LABEL_PROBE=1", m_Player,
+                                                     "--frames", std::to_string(c.frames), "--fixed-dt", c.dt,
+                                                     "--screen", "375x667@1", "--home", home, "--device-id",
+                                                     game_test::kSeededDevice, "--input", input});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        ASSERT_EQ(1u, test_support::CountOf(run.output, "Tutorial done")) << run.output;
+        const std::vector<std::string> ends = test_support::LinesWith(run.output, "Run distance ");
+        ASSERT_EQ(1u, ends.size()) << run.output;
+        int distance = -1, score = 0, pickups = -1, time = -1;
+        ASSERT_EQ(4, std::sscanf(ends[0].c_str(), "%d score %d pickups %d time %d", &distance, &score,
+                                 &pickups, &time))
+            << ends[0];
+        const std::vector<Report> reports = Reports(run.output);
+        ASSERT_EQ(1u, reports.size()) << run.output;
+        ASSERT_EQ("Results", reports[0].state);
+        std::map<std::string, std::string> shown;
+        std::vector<std::string> goals;
+        for (const Label& label : reports[0].labels)
+        {
+            const std::string name = label.path.substr(label.path.rfind('/') + 1);
+            if (label.path.find("Results Texts/") == std::string::npos)
+                continue;
+            if (name == "Mission")
+                goals.push_back(label.text);
+            else
+                shown[name] = label.text;
+        }
+        EXPECT_EQ(std::to_string(distance) + " m", shown["Distance Value"]);
+        int best = -1;
+        EXPECT_EQ(1, std::sscanf(shown["Best Value"].c_str(), "%d", &best)) << shown["Best Value"];
+        EXPECT_GE(best, distance) << "the best is at least the run's distance";
+        // A goal's row shows its share while it is under way: none at 0, none once done.
+        const auto row = [](const std::string& goal, int part, int whole)
+        {
+            const int percent = int(double(part) / double(whole) * 100.0);
+            return percent > 0 && percent < 100 ? goal + " " + std::to_string(percent) + "%" : goal;
+        };
+        const std::vector<std::string> expected = {row("Ride 1000 m in one run", distance, 1000),
+                                                   row("Ride for 60 s", time, 60),
+                                                   row("Collect 200 coins", pickups, 200)};
+        EXPECT_EQ(expected, goals) << ends[0];
     }
 }
 #endif

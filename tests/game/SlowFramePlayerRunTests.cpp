@@ -199,3 +199,99 @@ TEST_F(SlowFramePlayerRun, AFreeRunningPlayerWithSlowFramesReachesTheMenu)
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
 }
 #endif
+
+#if defined(VELTO_GAME_APP_DIR)
+// The run over view after a ride into the first pit at long frames (0.1 s, and 0.5 s of which the game
+// takes a third of a second each), pictured 2 frames and 1 s after the run over and 10 s on: it holds
+// at the rims' height, the ground's grass line across the view, no sky along its bottom, and the hills'
+// flat foot filling no more than half of its lower half (sunk into the pit, it filled the view).
+TEST_F(SlowFramePlayerRun, AtLongFramesTheRunOverViewHoldsAtThePitsRims)
+{
+    const struct
+    {
+        const char* dt;
+        int second; // frames of a second of game time
+    } cases[] = {{"0.1", 10}, {"0.5", 3}};
+    const std::string input = WriteInput("3.0s tap 187 483\n");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const int tenSeconds = 10 * c.second;
+        const ChildRun first = Run({"--frames", std::to_string(30 * c.second), "--fixed-dt", c.dt, "--input",
+                                    input, "--screen", "375x667@1"});
+        ASSERT_EQ(0, first.status) << first.output;
+        const std::vector<std::string> over = LinesWith(first.output, "Sound run_over clip Hit frame ");
+        ASSERT_EQ(1u, over.size()) << first.output;
+        const int at = std::atoi(over[0].c_str());
+        const std::vector<int> frames = {at + 2, at + c.second, at + tenSeconds};
+        const std::string shot = m_Folder + "/rims.png";
+        const ChildRun run = Run(
+            {"--frames", std::to_string(frames.back()), "--fixed-dt", c.dt, "--input", input,
+             "--capture-frames",
+             std::to_string(frames[0]) + "," + std::to_string(frames[1]) + "," + std::to_string(frames[2]),
+             "--screenshot", shot});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+        for (int frame : frames)
+        {
+            SCOPED_TRACE("frame " + std::to_string(frame));
+            const std::string file = m_Folder + "/rims-" + std::to_string(frame) + ".png";
+            uint32_t w = 0, h = 0;
+            std::vector<uint8_t> pixels;
+            ASSERT_TRUE(test_support::ReadPng(file, w, h, pixels)) << file;
+            const uint32_t grass = 0x71C452, sky = 0x73B2F2, hillsFoot = 0x3A7A3A;
+            EXPECT_GT(test_support::CountPixelsNear(pixels, w, h, grass, 24, 0, 0, w, h), size_t(w) * 8)
+                << "the ground's grass line in view";
+            EXPECT_EQ(0u, test_support::CountPixelsNear(pixels, w, h, sky, 4, 0, h - 40, w, h))
+                << "sky along the bottom of the view";
+            EXPECT_LE(test_support::CountPixelsNear(pixels, w, h, hillsFoot, 4, 0, h / 2, w, h),
+                      size_t(w) * h / 4)
+                << "the hills' foot fills the view";
+        }
+    }
+}
+#endif
+
+#if defined(VELTO_GAME_APP_DIR)
+// The results shown over that fall, Continue tapped from a second after the run over at 1/60, 0.1 s
+// and 0.5 s frames: 10 s on, the view behind them still holds on the pit's rim, the rim's earth
+// across the band below the panel, where the hills' flat foot filled it once the results came (the
+// fall, watched every frame it is in the pit, took the view to the pit's middle).
+TEST_F(SlowFramePlayerRun, BehindTheResultsTheViewStillHoldsAtThePitsRim)
+{
+    const struct
+    {
+        const char* dt;
+        int second; // frames of a second of game time
+    } cases[] = {{"0.0166667", 60}, {"0.1", 10}, {"0.5", 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const std::string ride = "3.0s tap 187 483\n";
+        const ChildRun first = Run({"--frames", std::to_string(30 * c.second), "--fixed-dt", c.dt, "--input",
+                                    WriteInput(ride), "--screen", "375x667@1"});
+        ASSERT_EQ(0, first.status) << first.output;
+        const std::vector<std::string> over = LinesWith(first.output, "Sound run_over clip Hit frame ");
+        ASSERT_EQ(1u, over.size()) << first.output;
+        const int at = std::atoi(over[0].c_str()), last = at + 10 * c.second;
+        std::string script = ride;
+        for (int frame = at + c.second; frame < at + 3 * c.second; frame += std::max(1, c.second / 4))
+            script += std::to_string(frame) + " tap 187 583\n";
+        const std::string shot = m_Folder + "/behind.png";
+        const ChildRun run =
+            Run({"--frames", std::to_string(last), "--fixed-dt", c.dt, "--input", WriteInput(script),
+                 "--screen", "375x667@1", "--capture-frames", std::to_string(last), "--screenshot", shot});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_TRUE(Passes(States(run.output), {"Playing", "RunOver", "Results"})) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output)) << run.output;
+        const std::string file = m_Folder + "/behind-" + std::to_string(last) + ".png";
+        uint32_t w = 0, h = 0;
+        std::vector<uint8_t> pixels;
+        ASSERT_TRUE(test_support::ReadPng(file, w, h, pixels)) << file;
+        const uint32_t earth = 0x805A38, band = h * 4 / 5;
+        EXPECT_GT(test_support::CountPixelsNear(pixels, w, h, earth, 20, 0, band, w, h),
+                  size_t(w) * (h - band) / 8)
+            << "no earth of the rim below the results: the hills' foot fills the view";
+    }
+}
+#endif

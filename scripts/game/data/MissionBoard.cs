@@ -228,6 +228,18 @@ public class MissionBoard : SceneSingleton<MissionBoard>
                 mission.Update();
     }
 
+    // The run's end: the goals take the run's last figures, which the checks every interval may not have
+    // seen (a tutorial's end starting the distance again just before a fall, the last second's riding),
+    // so the results' rows count the run as the run counts itself.
+    public void CheckAtRunEnd()
+    {
+        if (AllSetsDone())
+            return;
+        foreach (Mission mission in CurrentMissions())
+            if (mission != null && !mission.completed)
+                mission.Update();
+    }
+
     public void OnPickup(int index)
     {
         if (AllSetsDone())

@@ -63,6 +63,9 @@ public class RunTracker : PersistentSingleton<RunTracker>
             return;
         StopSampling();
         SamplePlace();
+        MissionBoard board = MissionBoard.Instance;
+        if (board != null)
+            board.CheckAtRunEnd();
     }
 
     public void Sample()

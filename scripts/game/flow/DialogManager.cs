@@ -34,6 +34,12 @@ public class DialogManager : SceneSingleton<DialogManager>
     // What the dialog dimmed of the interface under it, with the opacity or colour each had.
     private readonly Dictionary<UIElementBase, float> m_HiddenElements = new Dictionary<UIElementBase, float>();
     private readonly Dictionary<SpriteRenderer, Color> m_HiddenSprites = new Dictionary<SpriteRenderer, Color>();
+    // What the dialog may dim, found once as it comes up: every element and sprite of the scene's objects
+    // then, those switched off too, so that what comes up under it meanwhile dims without a search.
+    private readonly List<UIElementBase> m_UnderElements = new List<UIElementBase>();
+    private readonly List<SpriteRenderer> m_UnderSprites = new List<SpriteRenderer>();
+    // Searches of the scene made as the dialog came up (read by checks).
+    [System.NonSerialized] public int sceneSearches;
 
     // A one-button note that closes itself when its button is tapped.
     public void ShowNotice(string title, string body, string buttonText)
@@ -135,7 +141,10 @@ public class DialogManager : SceneSingleton<DialogManager>
         // after every sprite, so a dimmed label of the panel underneath would be drawn over the box.
         shown = show;
         if (show)
+        {
+            FindWhatIsUnder();
             DimOthers(page != null ? page.PageDuration() : 0F);
+        }
         else
             RestoreOthers(page != null ? page.PageDuration() : 0F);
     }
@@ -153,14 +162,31 @@ public class DialogManager : SceneSingleton<DialogManager>
         return box != null ? 0F : 0.2F;
     }
 
+    // One search of the scene: its objects' roots, and under them every element and sprite.
+    private void FindWhatIsUnder()
+    {
+        sceneSearches++;
+        m_UnderElements.Clear();
+        m_UnderSprites.Clear();
+        Object[] transforms = FindObjectsOfType(typeof(Transform));
+        for (int i = 0; i < transforms.Length; i++)
+        {
+            Transform root = transforms[i] as Transform;
+            if (root == null || root.parent != null)
+                continue;
+            m_UnderElements.AddRange(root.gameObject.GetComponentsInSubtree<UIElementBase>(true));
+            m_UnderSprites.AddRange(root.gameObject.GetComponentsInSubtree<SpriteRenderer>(true));
+        }
+    }
+
     private void DimOthers(float duration)
     {
         float dimmed = DimmedAlpha();
-        Object[] elements = FindObjectsOfType(typeof(UIElementBase));
-        for (int i = 0; i < elements.Length; i++)
+        for (int i = 0; i < m_UnderElements.Count; i++)
         {
-            UIElementBase element = elements[i] as UIElementBase;
-            if (element == null || IsOwn(element) || !(element.opacity > dimmed))
+            UIElementBase element = m_UnderElements[i];
+            if (element == null || !element.gameObject.activeInHierarchy || IsOwn(element) ||
+                !(element.opacity > dimmed))
                 continue;
             UIAlphaTween tween = element.GetComponent<UIAlphaTween>();
             if (!m_HiddenElements.ContainsKey(element))
@@ -174,11 +200,11 @@ public class DialogManager : SceneSingleton<DialogManager>
                 UIAlphaTween.Begin(element.gameObject, 0F, dimmed);
         }
         int layer = DialogLayer();
-        Object[] sprites = FindObjectsOfType(typeof(SpriteRenderer));
-        for (int i = 0; i < sprites.Length; i++)
+        for (int i = 0; i < m_UnderSprites.Count; i++)
         {
-            SpriteRenderer sprite = sprites[i] as SpriteRenderer;
-            if (sprite == null || sprite.gameObject.layer != layer || IsOwn(sprite.transform))
+            SpriteRenderer sprite = m_UnderSprites[i];
+            if (sprite == null || !sprite.gameObject.activeInHierarchy ||
+                sprite.gameObject.layer != layer || IsOwn(sprite.transform))
                 continue;
             Color colour = sprite.color;
             if (!m_HiddenSprites.ContainsKey(sprite))
@@ -214,6 +240,8 @@ public class DialogManager : SceneSingleton<DialogManager>
                 dimmed.Key.color = dimmed.Value;
         }
         m_HiddenSprites.Clear();
+        m_UnderElements.Clear();
+        m_UnderSprites.Clear();
     }
 
     private int DialogLayer()

@@ -115,9 +115,6 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
     }
 
-    // The menu's height in interface units when the HUD has no scale root to measure it.
-    public const float FallbackUIHeight = 1334F;
-
     private static Vector2 UISize
     {
         get
@@ -125,9 +122,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             HudController hud = HudController.Instance;
             if (hud != null && hud.scaledSize.x > 0F && hud.scaledSize.y > 0F)
                 return hud.scaledSize;
-            if (Screen.height <= 0)
-                return Vector2.zero;
-            return new Vector2(Mathf.Round(FallbackUIHeight * (float)Screen.width / (float)Screen.height), FallbackUIHeight);
+            return AssetTierSwitcher.UISize();
         }
     }
 
@@ -353,6 +348,9 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     public void Layout(float w, float h)
     {
+        // A glide begun on the row as it was (a snap before the first layout, a tap before a turn of the
+        // screen) still heads for its page once the pages stand a new width apart.
+        int glidePage = GlidingTo();
         laidOutSize = new Vector2(w, h);
         Vector2 ui = UISize;
         float pw = w;
@@ -402,6 +400,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             }
         }
         ShowIndex(index);
+        if (glidePage >= 0)
+            MoveTo(glidePage);
         if (pageSizer != null)
             pageSizer.Arrange();
         missionTable.FitWidths();
@@ -417,16 +417,53 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         UpdateScroll();
     }
 
+    // How far the row is shifted right of the first page's place: split, the page stands beside the
+    // side panel, centred in the rest of the screen.
+    private float RowOffset()
+    {
+        return splitMode ? laidOutSize.x / 6F : 0F;
+    }
+
+    // The page width of the last layout, or the screen's before there was one.
+    private float PageStep()
+    {
+        if (pageWidth > 0F)
+            return pageWidth;
+        float w = UISize.x;
+        return splitMode ? w * 2F / 3F : w;
+    }
+
+    // The page a glide of the row in flight is heading for, or -1: the one it brings to the middle of the
+    // view where the pages stand now.
+    private int GlidingTo()
+    {
+        UIPanelSpring glide = mainPanel != null ? mainPanel.GetComponent<UIPanelSpring>() : null;
+        if (glide == null || !glide.enabled)
+            return -1;
+        float middle = RowOffset() - glide.targetPosition.x;
+        int page = -1;
+        float nearest = float.MaxValue;
+        for (int i = 0; i < items.Count; i++)
+        {
+            if (items[i] == null)
+                continue;
+            float d = Mathf.Abs(items[i].transform.localPosition.x - middle);
+            if (d < nearest)
+            {
+                nearest = d;
+                page = i;
+            }
+        }
+        return page;
+    }
+
+    // Places the row on page i at once. The pages, the glides to them and the scroll's reading of the
+    // row all use the one page width and offset of the last layout.
     public void ShowIndex(int i)
     {
         index = i;
-        float w = UISize.x;
-        float off = 0F;
-        if (splitMode)
-        {
-            off = w / 6F;
-            w = w * 2F / 3F;
-        }
+        float w = PageStep();
+        float off = RowOffset();
         if (mainPanel != null)
             mainPanel.clipOffset = new Vector2((float)i * w - 0.1F, 0F);
         if (content != null)
@@ -499,9 +536,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         if (!gameObject.activeInHierarchy || content == null || content.localPosition.x == lastContentX)
             return;
         Vector2 ui = UISize;
-        float x = content.localPosition.x;
-        if (splitMode)
-            x -= ui.x / 6F;
+        float x = content.localPosition.x - RowOffset();
         if (!(pageWidth > 0F))
             return;
         // The row moved since the last update (not a new layout): a page is coming in.
@@ -546,15 +581,39 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             }
         }
         float extra = idx >= 0 && idx < items.Count && items[idx] != null ? items[idx].spacingToNext * frac : 0F;
+        ShowTitlesInWindow(acc + extra, ui.x);
         if (driveStrip)
         {
             if (stripPanel != null)
                 stripPanel.clipOffset = new Vector2(acc + extra, 0F);
-            float b = splitMode ? ui.x * 2F / 3F : 0F;
+            float b = splitMode ? PageStep() : 0F;
             if (stripMarker != null)
                 stripMarker.localPosition = new Vector3(b / 4F - acc - extra, ui.y / 2F - 60F, 0F);
         }
         lastContentX = content.localPosition.x;
+    }
+
+    // The strip shows the titles a 9:16 screen shows, however wide the screen: on a wider one a title
+    // wholly outside the 9:16 width goes, where it would show cut at the screen's edge.
+    private void ShowTitlesInWindow(float scrolled, float screenWidth)
+    {
+        float window = AssetTierSwitcher.DesignUIWidth();
+        bool wide = !splitMode && screenWidth > window + 1F;
+        for (int i = 0; i < items.Count; i++)
+        {
+            MenuPage item = items[i];
+            if (item == null || item.label == null)
+                continue;
+            bool shown = true;
+            if (wide && item.clickTarget != null)
+            {
+                float centre = item.clickTarget.localPosition.x - scrolled;
+                float half = HalfLabel(item);
+                shown = centre + half > -window / 2F && centre - half < window / 2F;
+            }
+            if (item.label.enabled != shown)
+                item.label.enabled = shown;
+        }
     }
 
     private void OnItemClicked(GameObject clicked)
@@ -577,8 +636,8 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     {
         if (mainPanel == null || i < 0 || i >= items.Count)
             return;
-        float off = splitMode ? UISize.x / 6F : 0F;
-        UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(-(float)i * pageWidth + off, 0F, 0F), springStrength);
+        UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(RowOffset() - (float)i * PageStep(), 0F, 0F),
+                            springStrength);
     }
 
     private void Update()

@@ -398,14 +398,17 @@ public partial class RideController
         }
     }
 
-    // The view watches the fall from above the pit. A fall that ends the run holds it on the ground's
-    // line, centred on the pit's rim nearest the rider: over the pit's middle the hole filled the view.
+    // The view watches the fall from above the pit. Once the run is decided (run over, and the results
+    // or mission review shown over the ride) it holds on the ground's line, centred on the pit's rim
+    // nearest the rider: over the pit's middle the hole filled the view. The results may come before
+    // the wreck reaches the pit, and the fall is watched every frame it is in the pit.
     private void WatchTheFall(Vector3 at)
     {
         GameCamera camera = GameCamera.Instance;
         if (camera == null)
             return;
-        if (GameStateNow == GameState.RunOver)
+        GameState game = GameStateNow;
+        if (game == GameState.RunOver || game == GameState.Results || game == GameState.MissionReview)
             at.x = NearestRim(at.x, cachedTransform.position.x);
         if (camera.anchor != null)
             camera.anchor.position = at + Vector3.up * 30F;

@@ -821,11 +821,15 @@ namespace GameChecks
                 table.Bool(label + ": others hidden", carousel.items[0].visible || carousel.items[3].visible, false);
             }
 
+            // A page is placed by the last layout's page width and offset (as a 750 wide layout leaves them).
             carousel.splitMode = true;
+            carousel.laidOutSize = new Vector2(750F, 1334F);
+            carousel.pageWidth = 500F;
             carousel.ShowIndex(2);
             table.Same("split mode: pages 2/3 of the width, offset by 1/6",
                        carousel.content.localPosition.x, 125F - 1000F - 0.1F);
             carousel.splitMode = false;
+            carousel.pageWidth = 750F;
             carousel.ShowIndex(2);
             table.Same("full width otherwise", carousel.content.localPosition.x, -1500F - 0.1F);
 
