@@ -1,6 +1,6 @@
 // The scene's reports: trigger overlaps (TriggerPairs.cpp), touching actor pairs and broken
-// joints, found at the end of each simulate by comparing with the previous step. The report objects are called once all
-// state is updated, from copies, so a report may change the scene.
+// joints, found at the end of each simulate by comparing with the previous step. The report objects are
+// called once all state is updated, from copies, so a report may change the scene.
 #include <algorithm>
 #include <cstdint>
 #include <utility>
