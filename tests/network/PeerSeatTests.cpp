@@ -444,7 +444,7 @@ struct HeldPeerClock
 // wrong answers each (the table this replaced forgot the oldest block for each newcomer past 1 024):
 // the crowd's guesses beyond the table are counted per network and refused with them, and a right
 // password from an address of another network still gets in. The peers' clock stands still from
-// the block on, so however long the crowd takes, the block is judged within its 30 s; it lifts
+// before the block, so however long the crowd takes, the block is judged within its 30 s; it lifts
 // when they have passed.
 TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
 {
@@ -466,6 +466,8 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
             },
             [&] { return h.verdicts > 0; }, 60000);
     };
+    // Held from before the block starts, so the block's 30 s are counted from a known time.
+    HeldPeerClock clock;
     SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
     ASSERT_TRUE(PumpUntil(
         [&]
@@ -476,7 +478,6 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
             guesser.Service();
         },
         [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
-    HeldPeerClock clock;
 
     const int kCrowd = 11000;
     int used = 0, done = 0;
@@ -548,6 +549,8 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
             },
             [&] { return h.verdicts > 0; }, 60000);
     };
+    // Held from before the block starts, so the block's 30 s are counted from a known time.
+    HeldPeerClock clock;
     SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
     ASSERT_TRUE(PumpUntil(
         [&]
@@ -556,7 +559,6 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
             guesser.Service();
         },
         [&] { return guesser.wrong >= kPasswordFailuresAllowed; }, 60000));
-    HeldPeerClock clock;
 
     // 127.1.0.1, 127.1.1.1, ...: one address in each /24.
     auto ownNetwork = [](int i)
