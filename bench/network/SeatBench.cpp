@@ -34,15 +34,6 @@ typedef std::chrono::steady_clock Clock;
 using net_test::BoundSocket;
 using net_test::Loopback;
 
-sockaddr_in Server(uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    return a;
-}
-
 // Answers the challenge as a client without a password, again every 0.25 s; never opens its link.
 struct SeatHolder
 {
@@ -53,7 +44,7 @@ struct SeatHolder
     bool challenged = false;
     Clock::time_point next = Clock::now();
     SeatHolder(const std::string& from, uint16_t port, uint64_t id)
-        : fd(BoundSocket(from)), server(Server(port)), guid(id)
+        : fd(BoundSocket(from)), server(net_test::To("127.0.0.1", port)), guid(id)
     {
     }
     ~SeatHolder() { close(fd); }
@@ -189,7 +180,7 @@ void BM_JoinUnderHelloFlood(benchmark::State& state)
             std::vector<int> fds;
             for (int a = 2; a < 6; ++a)
                 fds.push_back(BoundSocket(Loopback(a)));
-            const sockaddr_in to = Server(server.GetBoundPort());
+            const sockaddr_in to = net_test::To("127.0.0.1", server.GetBoundPort());
             const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
             const Clock::time_point start = Clock::now();
             long n = 0;
@@ -249,7 +240,7 @@ double MicrosecondsPerHello(int addresses)
     std::vector<int> fds;
     for (int a = 0; a < addresses; ++a)
         fds.push_back(BoundSocket("127.3." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1)));
-    const sockaddr_in to = Server(server.GetBoundPort());
+    const sockaddr_in to = net_test::To("127.0.0.1", server.GetBoundPort());
     const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
     double us = 0;
     int sent = 0;

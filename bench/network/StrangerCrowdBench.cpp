@@ -39,21 +39,14 @@
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 using net_test::BoundSocket;
-
-sockaddr_in ServerAt(uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    return a;
-}
+using net_test::Relay;
 
 std::string CrowdAddress(int i)
 {
@@ -117,8 +110,8 @@ class Crowd
 public:
     Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
           const std::string& password)
-        : m_Server(ServerAt(port)), m_Addresses(addresses), m_Many(many), m_Rate(answersPerSecond),
-          m_DelayMs(delayMs), m_Key(KeyOf(password))
+        : m_Server(net_test::To("127.0.0.1", port)), m_Addresses(addresses), m_Many(many),
+          m_Rate(answersPerSecond), m_DelayMs(delayMs), m_Key(KeyOf(password))
     {
         const int sockets = many ? std::min(2000, addresses * 16) : addresses;
         for (int i = 0; i < sockets; ++i)
@@ -236,78 +229,6 @@ private:
     std::thread m_Thread;
 };
 
-// A UDP relay for one client: each datagram goes on after delayMs each way (a 2 × delayMs round trip).
-class Relay
-{
-public:
-    Relay(uint16_t serverPort, int delayMs) : m_Server(ServerAt(serverPort)), m_DelayMs(delayMs)
-    {
-        m_Front = BoundSocket("127.0.0.252");
-        m_Back = BoundSocket("127.0.0.251");
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~Relay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        close(m_Front);
-        close(m_Back);
-    }
-    uint16_t Port() const
-    {
-        sockaddr_in a = {};
-        socklen_t length = sizeof a;
-        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
-        return ntohs(a.sin_port);
-    }
-
-private:
-    struct Held
-    {
-        Clock::time_point due;
-        bool toServer;
-        std::vector<uint8_t> bytes;
-    };
-    void Run()
-    {
-        std::deque<Held> held;
-        sockaddr_in client = {};
-        while (!m_Stop)
-        {
-            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
-            poll(fds, 2, 1);
-            uint8_t in[2048];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got;
-            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
-                   0)
-            {
-                client = from;
-                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), true,
-                                std::vector<uint8_t>(in, in + got)});
-                length = sizeof from;
-            }
-            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), false,
-                                std::vector<uint8_t>(in, in + got)});
-            while (!held.empty() && held.front().due <= Clock::now())
-            {
-                const Held& h = held.front();
-                const sockaddr_in& to = h.toServer ? m_Server : client;
-                sendto(h.toServer ? m_Back : m_Front, h.bytes.data(), h.bytes.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
-                held.pop_front();
-            }
-        }
-    }
-    sockaddr_in m_Server;
-    int m_DelayMs;
-    int m_Front = -1, m_Back = -1;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
-
 size_t ResidentKB()
 {
     std::ifstream statm("/proc/self/statm");
@@ -388,7 +309,9 @@ void BM_StrangerCrowd(benchmark::State& state)
         }
         for (int t = 0; t < 20; ++t)
         {
-            std::unique_ptr<Relay> relay(roundTrip ? new Relay(server.GetBoundPort(), 50) : nullptr);
+            std::unique_ptr<Relay> relay(
+                roundTrip ? new Relay(server.GetBoundPort(), 50, nullptr, "127.0.0.252", "127.0.0.251")
+                          : nullptr);
             Peer honest;
             honest.Startup(1, 0, "127.0.0.250");
             honest.Connect(relay ? "127.0.0.252" : "127.0.0.1", relay ? relay->Port() : server.GetBoundPort(),
