@@ -25,6 +25,7 @@
 
 #include "Host/peerkit/Peer.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
@@ -50,15 +51,8 @@ struct SeatHolder
     ~SeatHolder() { close(fd); }
     void Answer()
     {
-        uint8_t answer[61] = {'V', 'P', 'K', 'P', 5};
-        std::memcpy(answer + 5, nonce, 16);
-        uint8_t message[24];
-        std::memcpy(message, nonce, 16);
-        for (int i = 0; i < 8; ++i)
-            answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-        static const uint8_t kNoKey = 0;
-        unsigned int length = 32;
-        HMAC(EVP_sha256(), &kNoKey, 0, message, sizeof message, answer + 29, &length);
+        uint8_t answer[net_test::kChallengeAnswerSize];
+        net_test::WriteChallengeAnswer(answer, nonce, guid, {});
         sendto(fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
     }
     void Service()

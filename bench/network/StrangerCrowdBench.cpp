@@ -39,6 +39,7 @@
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 
@@ -59,21 +60,6 @@ std::vector<uint8_t> KeyOf(const std::string& password)
     std::vector<uint8_t> key(SHA256_DIGEST_LENGTH);
     SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key.data());
     return password.empty() ? std::vector<uint8_t>() : key;
-}
-
-void AnswerInto(uint8_t* answer, const uint8_t* nonce, uint64_t guid, const std::vector<uint8_t>& key)
-{
-    std::memcpy(answer, "VPKP", 4);
-    answer[4] = 5;
-    std::memcpy(answer + 5, nonce, 16);
-    uint8_t message[24];
-    std::memcpy(message, nonce, 16);
-    for (int i = 0; i < 8; ++i)
-        answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-    static const uint8_t kNoKey = 0;
-    unsigned int length = 32;
-    HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
-         sizeof message, answer + 29, &length);
 }
 
 // An ENet connect carrying the ticket, from a socket that will never acknowledge the reply.
@@ -197,8 +183,9 @@ private:
                     continue;
                 if (s.challenged)
                 {
-                    uint8_t answer[61];
-                    AnswerInto(answer, s.nonce, 1 + static_cast<uint64_t>(random()), m_Key);
+                    uint8_t answer[net_test::kChallengeAnswerSize];
+                    net_test::WriteChallengeAnswer(answer, s.nonce, 1 + static_cast<uint64_t>(random()),
+                                                   m_Key);
                     sendto(s.fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&m_Server),
                            sizeof m_Server);
                     ++m_Answers;

@@ -30,6 +30,7 @@
 
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
+#include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
@@ -38,7 +39,7 @@
 namespace
 {
 const uint8_t kMagic[4] = {'V', 'P', 'K', 'P'};
-const size_t kHeader = 5, kNonce = 16, kMac = 32;
+const size_t kHeader = 5, kNonce = 16;
 
 using net_test::BoundSocket;
 using net_test::Loopback;
@@ -104,18 +105,8 @@ struct SeatHolder
         if (answersLeft <= 0)
             return;
         --answersLeft;
-        uint8_t answer[kHeader + kNonce + 8 + kMac];
-        std::memcpy(answer, kMagic, 4);
-        answer[4] = 5;
-        std::memcpy(answer + kHeader, nonce, kNonce);
-        uint8_t message[kNonce + 8];
-        std::memcpy(message, nonce, kNonce);
-        for (int i = 0; i < 8; ++i)
-            answer[kHeader + kNonce + i] = message[kNonce + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-        static const uint8_t kNoKey = 0;
-        unsigned int length = kMac;
-        HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
-             sizeof message, answer + kHeader + kNonce + 8, &length);
+        uint8_t answer[net_test::kChallengeAnswerSize];
+        net_test::WriteChallengeAnswer(answer, nonce, guid, key);
         SendTo(answer, sizeof answer);
     }
     // Services the socket; true when a verdict came (with rebind: when a turn ended).
