@@ -14,6 +14,7 @@
 
 #include "Host/audiokit/AudioKit.h"
 #include "bench/support/BenchClock.h"
+#include "tests/audio/SndfileImage.h"
 
 namespace
 {
@@ -22,48 +23,7 @@ const int kSources = 32;
 const unsigned kBlock = 1024;
 const unsigned kMixFrames = 10 * kRate;
 
-// A byte image with libsndfile's virtual I/O, for writing and reading files in memory.
-struct Image
-{
-    std::vector<uint8_t> bytes;
-    sf_count_t position = 0;
-};
-sf_count_t ImageLength(void* user)
-{
-    return sf_count_t(static_cast<Image*>(user)->bytes.size());
-}
-sf_count_t ImageSeek(sf_count_t offset, int whence, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    const sf_count_t base = whence == SEEK_CUR   ? image->position
-                            : whence == SEEK_END ? sf_count_t(image->bytes.size())
-                                                 : 0;
-    image->position = base + offset;
-    return image->position;
-}
-sf_count_t ImageRead(void* data, sf_count_t count, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    const sf_count_t left = std::max<sf_count_t>(0, sf_count_t(image->bytes.size()) - image->position);
-    const sf_count_t n = std::min(count, left);
-    memcpy(data, image->bytes.data() + image->position, size_t(n));
-    image->position += n;
-    return n;
-}
-sf_count_t ImageWrite(const void* data, sf_count_t count, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    if (size_t(image->position + count) > image->bytes.size())
-        image->bytes.resize(size_t(image->position + count));
-    memcpy(image->bytes.data() + image->position, data, size_t(count));
-    image->position += count;
-    return count;
-}
-sf_count_t ImageTell(void* user)
-{
-    return static_cast<Image*>(user)->position;
-}
-SF_VIRTUAL_IO s_ImageIO = {&ImageLength, &ImageSeek, &ImageRead, &ImageWrite, &ImageTell};
+using audio_test::Image;
 
 std::vector<uint8_t> EncodeTone(int format, int seconds)
 {
@@ -72,7 +32,7 @@ std::vector<uint8_t> EncodeTone(int format, int seconds)
     info.samplerate = kRate;
     info.channels = 2;
     info.format = format;
-    SNDFILE* file = sf_open_virtual(&s_ImageIO, SFM_WRITE, &info, &image);
+    SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &info, &image);
     if (file == nullptr)
         return {};
     std::vector<float> frames(size_t(kRate) * 2);
@@ -188,7 +148,7 @@ void BM_DecodeOggThroughTheKit(benchmark::State& state)
         Image image;
         image.bytes = ogg;
         SF_INFO info = {};
-        SNDFILE* file = sf_open_virtual(&s_ImageIO, SFM_READ, &info, &image);
+        SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_READ, &info, &image);
         while (file != nullptr && sf_readf_float(file, frames.data(), 4096) > 0)
             benchmark::DoNotOptimize(frames.data());
         if (file != nullptr)

@@ -39,6 +39,7 @@
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "bench/support/BenchBrief.h"
+#include "bench/network/MasterToolChild.h"
 #include "bench/support/BenchClock.h"
 #include "tests/network/LoopbackSockets.h"
 
@@ -64,73 +65,10 @@ std::string Behind(int i)
     return "127." + std::to_string(120 + i / 250) + "." + std::to_string(i % 250) + ".1";
 }
 
-size_t PeakKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::strtoul(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
 // The tool as a child on ports the system picks, named on the first line it prints.
-struct Tool
+struct Tool : bench_network::MasterToolChild
 {
-    uint16_t port = 0, testerPort = 0;
-    pid_t pid = -1;
-    char logPath[64] = "/tmp/masterserver-crowd-XXXXXX";
-    Tool()
-    {
-        const int logFile = mkstemp(logPath);
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(logFile, 1);
-            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port", "0",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(logFile);
-        const char listening[] = "masterserver: master server on 127.0.0.1:";
-        const Clock::time_point start = Clock::now();
-        while (MsSince(start) < 120000)
-        {
-            std::ifstream log(logPath);
-            std::string line;
-            if (std::getline(log, line) && !log.eof() &&
-                line.compare(0, sizeof listening - 1, listening) == 0)
-            {
-                unsigned m = 0, t = 0;
-                if (sscanf(line.c_str() + sizeof listening - 1, "%u, connection tester on 127.0.0.1:%u", &m,
-                           &t) == 2)
-                {
-                    port = static_cast<uint16_t>(m);
-                    testerPort = static_cast<uint16_t>(t);
-                }
-                return;
-            }
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-            {
-                pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    bool Started() const { return port != 0 && testerPort != 0; }
-    ~Tool()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (!getenv("VELTO_DIRECTORY_KEEP_LOG"))
-            unlink(logPath);
-        else
-            fprintf(stderr, "tool log in %s\n", logPath);
-    }
+    Tool() : MasterToolChild("masterserver-crowd", "VELTO_DIRECTORY_KEEP_LOG") {}
 };
 
 sockaddr_in At(const std::string& address, uint16_t port)
@@ -526,7 +464,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
         }
     stop = true;
     crowding.join();
-    const size_t peak = PeakKb(tool.pid);
+    const size_t peak = bench_network::StatusKb(tool.pid, "VmHWM:");
     int crowdLinked = 0;
     for (const Member& m : crowd)
         crowdLinked += m.heardID;

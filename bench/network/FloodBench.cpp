@@ -36,6 +36,7 @@
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "bench/support/BenchBrief.h"
+#include "bench/network/MasterToolChild.h"
 #include "bench/support/BenchClock.h"
 #include "tests/network/LoopbackSockets.h"
 
@@ -298,73 +299,12 @@ void Drain(Peer& peer, const std::function<void()>& pump)
 
 size_t ResidentKb(pid_t pid)
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::strtoul(line.c_str() + 6, nullptr, 10);
-    return 0;
+    return bench_network::StatusKb(pid, "VmRSS:");
 }
 
-// The tool as a child process on ports the system picks (port 0), its standard output in a file;
-// the ports are read from the line it prints once it listens, so no other process can take them
-// between a pick and the bind (as a port freed for the tool could be). Stopped on destruction; both
-// ports 0 when the tool did not start.
-struct MasterTool
+struct MasterTool : bench_network::MasterToolChild
 {
-    uint16_t port = 0, testerPort = 0;
-    pid_t pid = -1;
-    char logPath[64] = "/tmp/masterserver-flood-XXXXXX";
-    MasterTool()
-    {
-        const int logFile = mkstemp(logPath);
-        pid = fork();
-        if (pid == 0)
-        {
-            dup2(logFile, 1);
-            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port", "0",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(logFile);
-        // Until the tool says where it listens, or ends; the bound only keeps a tool that hangs
-        // before listening from holding the run.
-        const char listening[] = "masterserver: master server on 127.0.0.1:";
-        const Clock::time_point start = Clock::now();
-        while (MsSince(start) < 120000)
-        {
-            std::ifstream log(logPath);
-            std::string line;
-            if (std::getline(log, line) && !log.eof() &&
-                line.compare(0, sizeof listening - 1, listening) == 0)
-            {
-                unsigned master = 0, tester = 0;
-                if (sscanf(line.c_str() + sizeof listening - 1, "%u, connection tester on 127.0.0.1:%u",
-                           &master, &tester) == 2)
-                {
-                    port = static_cast<uint16_t>(master);
-                    testerPort = static_cast<uint16_t>(tester);
-                }
-                return;
-            }
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-            {
-                pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    bool Started() const { return port != 0 && testerPort != 0; }
-    ~MasterTool()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        unlink(logPath);
-    }
+    MasterTool() : MasterToolChild("masterserver-flood") {}
 };
 
 void BM_MasterServerFlood(benchmark::State& state)

@@ -25,6 +25,7 @@
 
 #include "Host/peerkit/Peer.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
@@ -33,15 +34,6 @@ typedef std::chrono::steady_clock Clock;
 
 using net_test::BoundSocket;
 using net_test::Loopback;
-
-sockaddr_in Server(uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    return a;
-}
 
 // Answers the challenge as a client without a password, again every 0.25 s; never opens its link.
 struct SeatHolder
@@ -53,21 +45,14 @@ struct SeatHolder
     bool challenged = false;
     Clock::time_point next = Clock::now();
     SeatHolder(const std::string& from, uint16_t port, uint64_t id)
-        : fd(BoundSocket(from)), server(Server(port)), guid(id)
+        : fd(BoundSocket(from)), server(net_test::To("127.0.0.1", port)), guid(id)
     {
     }
     ~SeatHolder() { close(fd); }
     void Answer()
     {
-        uint8_t answer[61] = {'V', 'P', 'K', 'P', 5};
-        std::memcpy(answer + 5, nonce, 16);
-        uint8_t message[24];
-        std::memcpy(message, nonce, 16);
-        for (int i = 0; i < 8; ++i)
-            answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-        static const uint8_t kNoKey = 0;
-        unsigned int length = 32;
-        HMAC(EVP_sha256(), &kNoKey, 0, message, sizeof message, answer + 29, &length);
+        uint8_t answer[net_test::kChallengeAnswerSize];
+        net_test::WriteChallengeAnswer(answer, nonce, guid, {});
         sendto(fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
     }
     void Service()
@@ -189,7 +174,7 @@ void BM_JoinUnderHelloFlood(benchmark::State& state)
             std::vector<int> fds;
             for (int a = 2; a < 6; ++a)
                 fds.push_back(BoundSocket(Loopback(a)));
-            const sockaddr_in to = Server(server.GetBoundPort());
+            const sockaddr_in to = net_test::To("127.0.0.1", server.GetBoundPort());
             const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
             const Clock::time_point start = Clock::now();
             long n = 0;
@@ -249,7 +234,7 @@ double MicrosecondsPerHello(int addresses)
     std::vector<int> fds;
     for (int a = 0; a < addresses; ++a)
         fds.push_back(BoundSocket("127.3." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1)));
-    const sockaddr_in to = Server(server.GetBoundPort());
+    const sockaddr_in to = net_test::To("127.0.0.1", server.GetBoundPort());
     const uint8_t hello[29] = {'V', 'P', 'K', 'P', 3};
     double us = 0;
     int sent = 0;

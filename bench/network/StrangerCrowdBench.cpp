@@ -39,21 +39,15 @@
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/ChallengeAnswer.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
 {
 typedef std::chrono::steady_clock Clock;
 using net_test::BoundSocket;
-
-sockaddr_in ServerAt(uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-    return a;
-}
+using net_test::Relay;
 
 std::string CrowdAddress(int i)
 {
@@ -66,21 +60,6 @@ std::vector<uint8_t> KeyOf(const std::string& password)
     std::vector<uint8_t> key(SHA256_DIGEST_LENGTH);
     SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key.data());
     return password.empty() ? std::vector<uint8_t>() : key;
-}
-
-void AnswerInto(uint8_t* answer, const uint8_t* nonce, uint64_t guid, const std::vector<uint8_t>& key)
-{
-    std::memcpy(answer, "VPKP", 4);
-    answer[4] = 5;
-    std::memcpy(answer + 5, nonce, 16);
-    uint8_t message[24];
-    std::memcpy(message, nonce, 16);
-    for (int i = 0; i < 8; ++i)
-        answer[21 + i] = message[16 + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-    static const uint8_t kNoKey = 0;
-    unsigned int length = 32;
-    HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
-         sizeof message, answer + 29, &length);
 }
 
 // An ENet connect carrying the ticket, from a socket that will never acknowledge the reply.
@@ -117,8 +96,8 @@ class Crowd
 public:
     Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
           const std::string& password)
-        : m_Server(ServerAt(port)), m_Addresses(addresses), m_Many(many), m_Rate(answersPerSecond),
-          m_DelayMs(delayMs), m_Key(KeyOf(password))
+        : m_Server(net_test::To("127.0.0.1", port)), m_Addresses(addresses), m_Many(many),
+          m_Rate(answersPerSecond), m_DelayMs(delayMs), m_Key(KeyOf(password))
     {
         const int sockets = many ? std::min(2000, addresses * 16) : addresses;
         for (int i = 0; i < sockets; ++i)
@@ -204,8 +183,9 @@ private:
                     continue;
                 if (s.challenged)
                 {
-                    uint8_t answer[61];
-                    AnswerInto(answer, s.nonce, 1 + static_cast<uint64_t>(random()), m_Key);
+                    uint8_t answer[net_test::kChallengeAnswerSize];
+                    net_test::WriteChallengeAnswer(answer, s.nonce, 1 + static_cast<uint64_t>(random()),
+                                                   m_Key);
                     sendto(s.fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&m_Server),
                            sizeof m_Server);
                     ++m_Answers;
@@ -233,78 +213,6 @@ private:
     std::vector<Stranger> m_Strangers;
     std::atomic<bool> m_Stop{false};
     std::atomic<long> m_Answers{0}, m_Connects{0};
-    std::thread m_Thread;
-};
-
-// A UDP relay for one client: each datagram goes on after delayMs each way (a 2 × delayMs round trip).
-class Relay
-{
-public:
-    Relay(uint16_t serverPort, int delayMs) : m_Server(ServerAt(serverPort)), m_DelayMs(delayMs)
-    {
-        m_Front = BoundSocket("127.0.0.252");
-        m_Back = BoundSocket("127.0.0.251");
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~Relay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        close(m_Front);
-        close(m_Back);
-    }
-    uint16_t Port() const
-    {
-        sockaddr_in a = {};
-        socklen_t length = sizeof a;
-        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
-        return ntohs(a.sin_port);
-    }
-
-private:
-    struct Held
-    {
-        Clock::time_point due;
-        bool toServer;
-        std::vector<uint8_t> bytes;
-    };
-    void Run()
-    {
-        std::deque<Held> held;
-        sockaddr_in client = {};
-        while (!m_Stop)
-        {
-            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
-            poll(fds, 2, 1);
-            uint8_t in[2048];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got;
-            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
-                   0)
-            {
-                client = from;
-                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), true,
-                                std::vector<uint8_t>(in, in + got)});
-                length = sizeof from;
-            }
-            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({Clock::now() + std::chrono::milliseconds(m_DelayMs), false,
-                                std::vector<uint8_t>(in, in + got)});
-            while (!held.empty() && held.front().due <= Clock::now())
-            {
-                const Held& h = held.front();
-                const sockaddr_in& to = h.toServer ? m_Server : client;
-                sendto(h.toServer ? m_Back : m_Front, h.bytes.data(), h.bytes.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
-                held.pop_front();
-            }
-        }
-    }
-    sockaddr_in m_Server;
-    int m_DelayMs;
-    int m_Front = -1, m_Back = -1;
-    std::atomic<bool> m_Stop{false};
     std::thread m_Thread;
 };
 
@@ -388,7 +296,9 @@ void BM_StrangerCrowd(benchmark::State& state)
         }
         for (int t = 0; t < 20; ++t)
         {
-            std::unique_ptr<Relay> relay(roundTrip ? new Relay(server.GetBoundPort(), 50) : nullptr);
+            std::unique_ptr<Relay> relay(
+                roundTrip ? new Relay(server.GetBoundPort(), 50, nullptr, "127.0.0.252", "127.0.0.251")
+                          : nullptr);
             Peer honest;
             honest.Startup(1, 0, "127.0.0.250");
             honest.Connect(relay ? "127.0.0.252" : "127.0.0.1", relay ? relay->Port() : server.GetBoundPort(),

@@ -21,6 +21,7 @@
 
 #include "Host/audiokit/AudioKit.h"
 #include "tests/audio/AudioTestSupport.h"
+#include "tests/audio/SndfileImage.h"
 #include "tests/audio/TrackerTestModules.h"
 
 namespace
@@ -48,47 +49,7 @@ void CountingFree(void* pointer, uint32_t)
     free(pointer);
 }
 
-// A byte image for libsndfile's virtual I/O, to write a file in memory.
-struct Image
-{
-    std::vector<uint8_t> bytes;
-    sf_count_t position = 0;
-};
-sf_count_t ImageLength(void* user)
-{
-    return sf_count_t(static_cast<Image*>(user)->bytes.size());
-}
-sf_count_t ImageSeek(sf_count_t offset, int whence, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    const sf_count_t base = whence == SEEK_CUR   ? image->position
-                            : whence == SEEK_END ? sf_count_t(image->bytes.size())
-                                                 : 0;
-    image->position = base + offset;
-    return image->position;
-}
-sf_count_t ImageRead(void* data, sf_count_t count, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    const sf_count_t n =
-        std::min(count, std::max<sf_count_t>(0, sf_count_t(image->bytes.size()) - image->position));
-    memcpy(data, image->bytes.data() + image->position, size_t(n));
-    image->position += n;
-    return n;
-}
-sf_count_t ImageWrite(const void* data, sf_count_t count, void* user)
-{
-    Image* image = static_cast<Image*>(user);
-    if (size_t(image->position + count) > image->bytes.size())
-        image->bytes.resize(size_t(image->position + count));
-    memcpy(image->bytes.data() + image->position, data, size_t(count));
-    image->position += count;
-    return count;
-}
-sf_count_t ImageTell(void* user)
-{
-    return static_cast<Image*>(user)->position;
-}
+using audio_test::Image;
 
 const unsigned int kRate = 48000;
 const unsigned int kCutFrames = 30 * 60 * kRate;
@@ -140,6 +101,34 @@ protected:
         channel.Stop();
         return out;
     }
+    // Seeks to `seeks` random places (from `seed`) of a song `length` frames long, each playing a row
+    // (5 760 frames) of the stream and of the song decoded whole: the largest difference of each
+    // seek's samples, and in *loudest the loudest sample of the whole song heard.
+    struct Seek
+    {
+        unsigned int position;
+        double difference;
+    };
+    std::vector<Seek> CompareSeeks(audiokit::Sound* whole, audiokit::Sound* stream, unsigned int length,
+                                   int seeks, unsigned int seed, double* loudest)
+    {
+        std::mt19937 random(seed);
+        std::vector<Seek> out;
+        for (int seek = 0; seek < seeks; ++seek)
+        {
+            const unsigned int position = unsigned(random() % (length - 5760));
+            const std::vector<float> expected = PlayFrom(whole, position, 5760);
+            const std::vector<float> got = PlayFrom(stream, position, 5760);
+            double difference = 0.0;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+                *loudest = std::max(*loudest, double(std::fabs(expected[i])));
+            }
+            out.push_back({position, difference});
+        }
+        return out;
+    }
     audiokit::System* system = nullptr;
 };
 
@@ -172,23 +161,13 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetAnywherePlaysItsFirstRowAsTheWholeDeco
         unsigned int length = 0;
         ASSERT_EQ(whole->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
         ASSERT_GT(length, 6000u);
-        std::mt19937 random(207);
         int differing = 0;
         double worst = 0.0;
         double loudest = 0.0;
-        for (int seek = 0; seek < 400; ++seek)
+        for (const Seek& seek : CompareSeeks(whole, stream, length, 400, 207, &loudest))
         {
-            const unsigned int position = unsigned(random() % (length - 5760));
-            const std::vector<float> expected = PlayFrom(whole, position, 5760);
-            const std::vector<float> got = PlayFrom(stream, position, 5760);
-            double difference = 0.0;
-            for (size_t i = 0; i < expected.size(); ++i)
-            {
-                difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
-                loudest = std::max(loudest, double(std::fabs(expected[i])));
-            }
-            differing += difference >= 0.01 ? 1 : 0;
-            worst = std::max(worst, difference);
+            differing += seek.difference >= 0.01 ? 1 : 0;
+            worst = std::max(worst, seek.difference);
         }
         EXPECT_GT(loudest, 0.05);
         EXPECT_EQ(differing, 0) << "worst difference " << worst;
@@ -216,19 +195,16 @@ TEST_F(AudioKitTrackerTest, ABusyStreamSetMinutesAwayPlaysItsFirstRowAsTheWholeD
         ASSERT_EQ(whole->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
         ASSERT_GT(length, 4u * 60 * kRate);
         ASSERT_LT(length, kBudgetFrames);
-        std::mt19937 random(2071);
         int differing = 0;
         double worst = 0.0;
-        for (int seek = 0; seek < 40; ++seek)
+        double loudest = 0.0;
+        const std::vector<Seek> seeks = CompareSeeks(whole, stream, length, 40, 2071, &loudest);
+        for (size_t seek = 0; seek < seeks.size(); ++seek)
         {
-            const unsigned int position = unsigned(random() % (length - 5760));
-            const std::vector<float> expected = PlayFrom(whole, position, 5760);
-            const std::vector<float> got = PlayFrom(stream, position, 5760);
-            double difference = 0.0;
-            for (size_t i = 0; i < expected.size(); ++i)
-                difference = std::max(difference, double(std::fabs(expected[i] - got[i])));
+            const double difference = seeks[seek].difference;
             if (difference >= 0.01)
-                ADD_FAILURE() << "seek " << seek << " to " << position << " differs by " << difference;
+                ADD_FAILURE() << "seek " << seek << " to " << seeks[seek].position << " differs by "
+                              << difference;
             differing += difference >= 0.01 ? 1 : 0;
             worst = std::max(worst, difference);
         }
@@ -390,8 +366,7 @@ TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSame
     format.samplerate = int(kRate);
     format.channels = 2;
     format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    SF_VIRTUAL_IO io = {&ImageLength, &ImageSeek, &ImageRead, &ImageWrite, &ImageTell};
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &format, &image);
+    SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &format, &image);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     const unsigned int frames = 12000000;
     std::vector<int> silence(2 * 65536, 0);

@@ -183,6 +183,18 @@ class AutoSyncPlayerRun : public ProfilePlayerRun
 {
 protected:
     void SetUp() override { Build("ProfileScene"); }
+    // Each home's profile `name` and the cloud file `shared` show `earned` coins.
+    template <typename Homes>
+    static void ExpectEveryCopyShows(int earned, const Homes& homes, const std::string& name,
+                                     const std::string& shared)
+    {
+        const std::string coins = "Currency: " + std::to_string(earned) + "\n";
+        for (const std::string& home : homes)
+            EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
+                << home << "\n"
+                << Decode(home + "/Documents/" + name).output;
+        EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
+    }
 };
 
 class CloudUpdatePlayerRun : public ProfilePlayerRun
@@ -342,12 +354,7 @@ TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGa
                 ASSERT_NE("none", RunIn(home, 0, run)) << run.output;
                 push(home);
             }
-        const std::string coins = "Currency: " + std::to_string(earned) + "\n";
-        for (const std::string& home : homes)
-            EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
-                << home << "\n"
-                << Decode(home + "/Documents/" + name).output;
-        EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
+        ExpectEveryCopyShows(earned, homes, name, shared);
     }
 }
 
@@ -552,12 +559,7 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
                 ASSERT_TRUE(play(home, 0));
                 push(home);
             }
-        const std::string coins = "Currency: " + std::to_string(earned) + "\n";
-        for (const std::string& home : homes)
-            EXPECT_NE(std::string::npos, Decode(home + "/Documents/" + name).output.find(coins))
-                << home << "\n"
-                << Decode(home + "/Documents/" + name).output;
-        EXPECT_NE(std::string::npos, Decode(shared).output.find(coins)) << Decode(shared).output;
+        ExpectEveryCopyShows(earned, homes, name, shared);
         ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
     }
     EXPECT_EQ(0u, unkept) << "merges that could not keep a gain";

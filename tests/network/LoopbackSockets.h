@@ -6,10 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 namespace net_test
 {
+// The IPv4 address host:port.
+inline sockaddr_in To(const std::string& host, uint16_t port)
+{
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+    return a;
+}
+
 inline std::string Loopback(int i)
 {
     return "127.0.0." + std::to_string(i);

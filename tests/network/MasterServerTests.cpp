@@ -1428,6 +1428,29 @@ TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
     EXPECT_LE(master.LinkCount(), limits.links);
 }
 
+namespace
+{
+// host (on 127.0.0.2) links and registers 40 "shooter" rows with comments of 1 000 bytes; then a
+// probe on 127.0.0.3 links and asks for the list once: its size in *listBytes.
+void FortyLargeRows(masterserver::MasterServer& master, RawHost& host, std::unique_ptr<RawHost>* made,
+                    size_t* listBytes)
+{
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    std::string comment;
+    for (int i = 0; i < 1000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    for (int i = 0; i < 40; ++i)
+        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
+    made->reset(new RawHost(master.address, "127.0.0.3"));
+    RawHost& probe = **made;
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
+    *listBytes = probe.heard.back().data.size();
+}
+} // namespace
+
 // Host lists of rows near the largest, asked by ten times more links than the lists' byte budget
 // holds, on links that never read: what waits for all links together stays within the budget (the
 // slowest readers closed past it), and a reader from another network is sent its list.
@@ -1439,18 +1462,10 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
     limits.queuedListBytes = 1 << 20;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
-    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
-    std::string comment;
-    for (int i = 0; i < 1000; ++i)
-        comment += static_cast<char>('a' + (i * 7) % 26);
-    for (int i = 0; i < 40; ++i)
-        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
-    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
-    RawHost probe(master.address, "127.0.0.3");
-    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
-    probe.Query("shooter");
-    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
-    const size_t listBytes = probe.heard.back().data.size();
+    std::unique_ptr<RawHost> asker;
+    size_t listBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &listBytes));
+    RawHost& probe = *asker;
     // A budget of about a sixth of the lists asked for.
     master.limits.queuedListBytes = listBytes * 6;
 
@@ -1514,18 +1529,10 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     limits.requestsPerSecond = 100000;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
-    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
-    std::string comment;
-    for (int i = 0; i < 1000; ++i)
-        comment += static_cast<char>('a' + (i * 7) % 26);
-    for (int i = 0; i < 40; ++i)
-        host.Register("shooter", IPField("127.0.0.2"), 22, comment);
-    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 40; }));
-    RawHost probe(master.address, "127.0.0.3");
-    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Connected(); }));
-    probe.Query("shooter");
-    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 1; }));
-    const size_t list = probe.heard.back().data.size();
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    RawHost& probe = *asker;
     // Four lists and a half: the first three quarters hold three.
     master.limits.queuedListBytes = list * 9 / 2;
 

@@ -389,6 +389,25 @@ TEST_F(ViewSession, BufferedCallsPerClientAreCapped)
     EXPECT_EQ(LoggedCount("buffered RPC calls; 'Hit' was not buffered"), 3);
 }
 
+namespace
+{
+// A client's buffered call of "Hit" on the view: an int and `bulkBytes` bytes of bulk.
+PeerPacket BufferedHitOfBulk(const NetworkViewID& id, size_t bulkBytes)
+{
+    BitStream args;
+    WriteViewID(args, id);
+    args.WriteRaw(kRPCBuffered, 3);
+    args.WriteI32(1);
+    const std::vector<uint8_t> bulk(bulkBytes, 0x5A);
+    args.WriteBytes(bulk.data(), bulk.size());
+    BitStream rpc;
+    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
+    PeerPacket packet;
+    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    return packet;
+}
+} // namespace
+
 // Ten clients from addresses of their own buffer calls of 64 KiB: each is held to its bytes, the
 // whole buffer to its own, and every call past them is logged as not buffered.
 TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
@@ -409,16 +428,8 @@ TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
         all.push_back(m.get());
     ASSERT_TRUE(PumpUntil(all, [&] { return server.core.GetPlayers().size() == 10; }));
 
-    BitStream args;
-    WriteViewID(args, id);
-    args.WriteRaw(kRPCBuffered, 3);
-    args.WriteI32(1);
-    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
-    args.WriteBytes(bulk.data(), bulk.size());
-    BitStream rpc;
-    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
-    PeerPacket packet;
-    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    const size_t bulkBytes = 64 << 10;
+    PeerPacket packet = BufferedHitOfBulk(id, bulkBytes);
     const int kCalls = 20; // 1.25 MiB from each
     for (const auto& player : server.core.GetPlayers())
     {
@@ -436,7 +447,7 @@ TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
         total += bytes;
     }
     EXPECT_LE(total, kMaxBufferedRPCBytes);
-    EXPECT_GT(total, kMaxBufferedRPCBytes - 2 * bulk.size());
+    EXPECT_GT(total, kMaxBufferedRPCBytes - 2 * bulkBytes);
     for (const auto& entry : perPlayer)
         EXPECT_LE(entry.second, kMaxBufferedRPCBytesPerPlayer) << "player " << entry.first;
     EXPECT_GE(10 * kCalls - static_cast<int>(server.core.GetRPCBuffer().size()), 10 * (kCalls - 16));
@@ -479,16 +490,7 @@ TEST_F(ViewSession, ARejoiningClientCannotTakeTheBufferFromOthers)
     ASSERT_EQ(server.core.InitializeServer(10, 0, false), 0);
     const NetworkViewID id = NetworkViewID::Scene(0, 1);
     server.View(id);
-    BitStream args;
-    WriteViewID(args, id);
-    args.WriteRaw(kRPCBuffered, 3);
-    args.WriteI32(1);
-    const std::vector<uint8_t> bulk(64 << 10, 0x5A);
-    args.WriteBytes(bulk.data(), bulk.size());
-    BitStream rpc;
-    Peer::WriteRPCPacket(rpc, "Hit", args, true, 0);
-    PeerPacket packet;
-    packet.data.assign(rpc.GetData(), rpc.GetData() + rpc.GetNumberOfBytesUsed());
+    PeerPacket packet = BufferedHitOfBulk(id, 64 << 10);
     auto join = [&](const std::string& from)
     {
         std::unique_ptr<Session> s(new Session);

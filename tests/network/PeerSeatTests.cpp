@@ -30,6 +30,8 @@
 
 #include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
+#include "tests/network/ChallengeAnswer.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
@@ -37,19 +39,12 @@
 namespace
 {
 const uint8_t kMagic[4] = {'V', 'P', 'K', 'P'};
-const size_t kHeader = 5, kNonce = 16, kMac = 32;
+const size_t kHeader = 5, kNonce = 16;
 
 using net_test::BoundSocket;
 using net_test::Loopback;
 
-sockaddr_in To(const std::string& host, uint16_t port)
-{
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-    return a;
-}
+using net_test::To;
 
 const size_t kVerdictSize = kHeader + kNonce + 1 + 4;
 
@@ -110,18 +105,8 @@ struct SeatHolder
         if (answersLeft <= 0)
             return;
         --answersLeft;
-        uint8_t answer[kHeader + kNonce + 8 + kMac];
-        std::memcpy(answer, kMagic, 4);
-        answer[4] = 5;
-        std::memcpy(answer + kHeader, nonce, kNonce);
-        uint8_t message[kNonce + 8];
-        std::memcpy(message, nonce, kNonce);
-        for (int i = 0; i < 8; ++i)
-            answer[kHeader + kNonce + i] = message[kNonce + i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
-        static const uint8_t kNoKey = 0;
-        unsigned int length = kMac;
-        HMAC(EVP_sha256(), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()), message,
-             sizeof message, answer + kHeader + kNonce + 8, &length);
+        uint8_t answer[net_test::kChallengeAnswerSize];
+        net_test::WriteChallengeAnswer(answer, nonce, guid, key);
         SendTo(answer, sizeof answer);
     }
     // Services the socket; true when a verdict came (with rebind: when a turn ended).
@@ -711,88 +696,7 @@ TEST(PeerSeats, AFullServersRefusalIsLoggedWithTheAddress)
 
 namespace
 {
-// A user-space UDP relay on loopback: what a client sends to its front port goes to the server from
-// a back socket of its own, and back, each datagram after a delay; a filter may drop the client's.
-class Relay
-{
-public:
-    typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
-    Relay(uint16_t serverPort, int delayMs, Filter drop)
-        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Drop(std::move(drop))
-    {
-        m_Front = BoundSocket("127.0.0.1");
-        m_Back = BoundSocket("127.0.0.1");
-        m_Thread = std::thread([this] { Run(); });
-    }
-    ~Relay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        close(m_Front);
-        close(m_Back);
-    }
-    uint16_t Port() const
-    {
-        sockaddr_in a = {};
-        socklen_t length = sizeof a;
-        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
-        return ntohs(a.sin_port);
-    }
-
-private:
-    struct Held
-    {
-        std::chrono::steady_clock::time_point due;
-        bool toServer;
-        std::vector<uint8_t> bytes;
-    };
-    void Run()
-    {
-        std::deque<Held> held;
-        sockaddr_in client = {};
-        bool haveClient = false;
-        while (!m_Stop)
-        {
-            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
-            poll(fds, 2, 1);
-            uint8_t in[2048];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got;
-            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
-                   0)
-            {
-                client = from;
-                haveClient = true;
-                if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
-                    held.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_DelayMs),
-                                    true, std::vector<uint8_t>(in, in + got)});
-                length = sizeof from;
-            }
-            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_DelayMs),
-                                false, std::vector<uint8_t>(in, in + got)});
-            // Delays are equal, so the queue is in the order of the times due.
-            while (!held.empty() && held.front().due <= std::chrono::steady_clock::now())
-            {
-                const Held& h = held.front();
-                if (h.toServer)
-                    sendto(m_Back, h.bytes.data(), h.bytes.size(), 0,
-                           reinterpret_cast<const sockaddr*>(&m_Server), sizeof m_Server);
-                else if (haveClient)
-                    sendto(m_Front, h.bytes.data(), h.bytes.size(), 0,
-                           reinterpret_cast<const sockaddr*>(&client), sizeof client);
-                held.pop_front();
-            }
-        }
-    }
-    sockaddr_in m_Server;
-    int m_DelayMs;
-    Filter m_Drop;
-    int m_Front = -1, m_Back = -1;
-    std::atomic<bool> m_Stop{false};
-    std::thread m_Thread;
-};
+using net_test::Relay;
 
 // The connect id of an ENet connect datagram; 0 for any other.
 uint32_t ConnectIDOf(const uint8_t* bytes, size_t length)

@@ -51,4 +51,27 @@ protected:
     std::vector<int> m_Objects;
     std::vector<Object*> m_Assets;
 };
+
+// A physics test that needs the kit (skipped without it) and runs with a host of its own, set for
+// each test and taken off after it. A fixture that adds to SetUp returns at once when IsSkipped().
+class KitTest : public PhysicsTest
+{
+protected:
+    explicit KitTest(const PhysicsHost* host) : m_Host(host) {}
+    void SetUp() override
+    {
+        PhysicsTest::SetUp();
+        if (GetPhysicsSDK() == nullptr)
+            GTEST_SKIP() << "no kit";
+        SetPhysicsHost(m_Host);
+    }
+    void TearDown() override
+    {
+        PhysicsTest::TearDown();
+        SetPhysicsHost(nullptr);
+    }
+
+private:
+    const PhysicsHost* m_Host;
+};
 } // namespace physics_test

@@ -33,15 +33,15 @@ const PhysicsHost kTestHost = {nullptr, nullptr, &FixedDelta, &Zero, &Zero, null
 // Colliders on this layer never touch one another (so nothing pushes), only the zone's layer.
 const int kPieceLayer = 8;
 
-class TriggerPairTest : public physics_test::PhysicsTest
+class TriggerPairTest : public physics_test::KitTest
 {
 protected:
+    TriggerPairTest() : KitTest(&kTestHost) {}
     void SetUp() override
     {
-        PhysicsTest::SetUp();
-        if (GetPhysicsSDK() == nullptr)
-            GTEST_SKIP() << "no kit";
-        SetPhysicsHost(&kTestHost);
+        KitTest::SetUp();
+        if (IsSkipped())
+            return;
         Manager().IgnoreLayerCollision(kPieceLayer, kPieceLayer, true);
         RecordedMessages().clear();
     }
@@ -51,8 +51,7 @@ protected:
         RecordedMessages().clear();
         if (GetPhysicsSDK() != nullptr)
             Manager().IgnoreLayerCollision(kPieceLayer, kPieceLayer, false);
-        PhysicsTest::TearDown();
-        SetPhysicsHost(nullptr);
+        KitTest::TearDown();
     }
     // A static trigger sphere of radius 3 at the origin that records what reaches it.
     Velto::GameObject* Zone()
