@@ -201,7 +201,9 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
         refusal =
             "its address holds " + std::to_string(source.links) + " links, the most one address may hold";
     }
-    else if (network.links >= limits.linksPerNetwork)
+    // An address's first link is its own: a crowd in a newcomer's /24 never shuts it out, and a
+    // network still holds at most the limit plus one link for each of its 256 addresses.
+    else if (network.links >= limits.linksPerNetwork && source.links > 0)
     {
         kind = "links per network";
         refusal =
@@ -548,7 +550,8 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
         kind = "rows per address";
         refusal = "its address holds " + std::to_string(source.rows) + " rows, the most one address may hold";
     }
-    else if (network.rows >= limits.rowsPerNetwork)
+    // As with links, an address's first row is not counted against its network's limit.
+    else if (network.rows >= limits.rowsPerNetwork && source.rows > 0)
     {
         kind = "rows per network";
         refusal =

@@ -1291,9 +1291,10 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
     }
 }
 
-// Ten times a network's share of links from as many addresses of one /24: the master and the tester
-// each hold only its share, the master's rows of it are capped, connect-backs to it are few, and a
-// host and a client from another network are served.
+// Ten times a network's share of links from 20 addresses of one /24, five links each: the master
+// and the tester each hold every address's first link (a crowd in a newcomer's /24 never shuts it
+// out) and past those only the network's share; the master's rows of it are capped so too,
+// connect-backs to it are few, and a host and a client from another network are served.
 TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
 {
     masterserver::MasterServer::Limits limits;
@@ -1301,19 +1302,23 @@ TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
     limits.rowsPerNetwork = 6;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    const int kAddresses = 20, kLinksEach = 5;
     std::vector<std::unique_ptr<RawHost>> toMaster, toTester;
-    for (int i = 1; i <= 100; ++i)
-    {
-        toMaster.emplace_back(new RawHost(master.address, "127.3.0." + std::to_string(i)));
-        toTester.emplace_back(new RawHost(tester.address, "127.3.0." + std::to_string(i)));
-    }
-    auto networkLinks = [](const masterserver::Service& service)
+    for (int i = 1; i <= kAddresses; ++i)
+        for (int k = 0; k < kLinksEach; ++k)
+        {
+            toMaster.emplace_back(new RawHost(master.address, "127.3.0." + std::to_string(i)));
+            toTester.emplace_back(new RawHost(tester.address, "127.3.0." + std::to_string(i)));
+        }
+    // Each address's links; every address holds at least its first.
+    auto networkLinks = [&](const masterserver::Service& service)
     {
         size_t n = 0;
-        for (int i = 1; i <= 100; ++i)
+        for (int i = 1; i <= kAddresses; ++i)
         {
             SystemAddress a;
             SystemAddress::FromText("127.3.0." + std::to_string(i), 1, a);
+            EXPECT_GE(service.LinksOf(a.binaryAddress), 1u) << i;
             n += service.LinksOf(a.binaryAddress);
         }
         return n;
@@ -1323,12 +1328,14 @@ TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
         master, all, [] { return false; }, 1000);
     PumpRaw(
         tester, testers, [] { return false; }, 1000);
-    EXPECT_EQ(networkLinks(master), 10u);
-    EXPECT_EQ(networkLinks(tester), 10u);
-    int open = 0;
+    const size_t most = kAddresses + limits.linksPerNetwork;
+    EXPECT_LE(networkLinks(master), most);
+    EXPECT_LE(networkLinks(tester), most);
+    size_t open = 0;
     for (const auto& l : toMaster)
         open += l->Connected();
-    EXPECT_EQ(open, 10);
+    EXPECT_GE(open, static_cast<size_t>(kAddresses));
+    EXPECT_LE(open, most);
 
     std::vector<int> sockets;
     for (const auto& l : toMaster)
@@ -1349,7 +1356,8 @@ TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
         master, all, [] { return false; }, 500);
     PumpRaw(
         tester, testers, [] { return false; }, 500);
-    EXPECT_EQ(master.tables["shooter"].size(), 6u);
+    EXPECT_GE(master.tables["shooter"].size(), static_cast<size_t>(kAddresses));
+    EXPECT_LE(master.tables["shooter"].size(), kAddresses + limits.rowsPerNetwork);
     EXPECT_LE(tester.Dialling(), masterserver::ConnectionTester::kDialsPerNetwork);
     EXPECT_GT(tester.Dialling(), 0u);
     for (int fd : sockets)
