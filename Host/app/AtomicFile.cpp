@@ -278,6 +278,13 @@ SavedFileRead ReadSavedFile(const std::string& path, std::string* bytes, size_t 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? kSavedFileMissing : failed("Cannot open");
+    // What was opened, not what stat saw: the name may have been given to a FIFO in between.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        close(fd);
+        *reason = "'" + path + "' is not a regular file";
+        return kSavedFileNotAFile;
+    }
     char buffer[16384];
     for (;;)
     {

@@ -331,13 +331,14 @@ TEST(GameLoggingTest, TheProfileStoreSaysATallyPastWhatIsKeptStartsAgain)
         << capture.console();
 }
 
-// A FIFO or a device link in the own file's place is set aside as damaged, once each, with a warning.
+// A FIFO (with or without a writer) or a device link in the own file's place is set aside as
+// damaged, once each, with a warning.
 TEST(GameLoggingTest, TheProfileStoreSetsAsideWhatIsNotAFileWithoutWaitingOnIt)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("ProfileNotFiles"));
-    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "ProfileStore: the profile ")) << capture.console();
-    EXPECT_EQ(2, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, "ProfileStore: the profile ")) << capture.console();
+    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, "")) << capture.console();
 }
 
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)

@@ -1041,14 +1041,16 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private static extern int NativeClose(int descriptor);
 
     private const int Interrupted = 4;
+    private const int NothingReadyNow = 11;
 
     // O_RDONLY | O_NONBLOCK | O_CLOEXEC: a FIFO in a saved file's place must not hold the start.
     private const int OpenToReadNow = 0x800 | 0x80000;
     private const int NoSuchFile = 2;
 
     // The file's bytes, at most `limit` + 1 of them, read without waiting on a FIFO (which reads as
-    // empty) or a device (which reads past the limit); throws FileNotFoundException when it is not
-    // there and IOException when the open or a read fails.
+    // what it holds now, empty while a writer has it open or after the last one left) or a device
+    // (which reads past the limit); throws FileNotFoundException when it is not there and IOException
+    // when the open or a read fails.
     private static byte[] ReadNow(string path, long limit)
     {
         int descriptor = NativeOpen(path, OpenToReadNow);
@@ -1072,6 +1074,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
                         int error = Marshal.GetLastWin32Error();
                         if (error == Interrupted)
                             continue;
+                        if (error == NothingReadyNow)
+                            break;
                         throw new IOException(Marshal.PtrToStringAnsi(NativeErrorText(error)));
                     }
                     if (read == 0)

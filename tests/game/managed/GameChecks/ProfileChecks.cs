@@ -850,18 +850,21 @@ namespace GameChecks
         // watcher lets a start held on it go, so that a fault fails the check instead of hanging it.
         public static void NotFiles(CheckTable table)
         {
-            foreach (string kind in new[] {"a FIFO", "a link to /dev/zero"})
+            // A FIFO that a writer holds open reads as "nothing yet" rather than as its end.
+            foreach (string kind in new[] {"a FIFO", "a FIFO a writer holds open", "a link to /dev/zero"})
             {
                 ProfileScene s = new ProfileScene(true);
                 s.PutOwn(s.store.cloud, 77, 5, null);
                 string local = s.Local(s.store.OwnFileName());
-                bool fifo = kind == "a FIFO";
+                bool fifo = kind.StartsWith("a FIFO");
                 if ((fifo ? mkfifo(local, 0x180) : symlink("/dev/zero", local)) != 0)
                 {
                     table.Bool(kind + " can be made", false, true);
                     s.Clear();
                     continue;
                 }
+                // O_RDWR opens a FIFO at once and counts as a writer for as long as it is held.
+                int held = kind == "a FIFO a writer holds open" ? open(local, 2) : -1;
                 bool started = false;
                 System.Threading.Thread watcher = new System.Threading.Thread(() =>
                 {
@@ -880,6 +883,8 @@ namespace GameChecks
                 System.Threading.Volatile.Write(ref started, true);
                 if (fifo)
                     watcher.Join();
+                if (held >= 0)
+                    close(held);
                 table.Equal(kind + " in the own file's place: coins, kept aside",
                             s.Own.ownCurrency + " " + File.Exists(local + ProfileStore.BadSuffix),
                             "77 True");
