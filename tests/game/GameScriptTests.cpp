@@ -331,14 +331,23 @@ TEST(GameLoggingTest, TheProfileStoreSaysATallyPastWhatIsKeptStartsAgain)
         << capture.console();
 }
 
-// A FIFO (with or without a writer) or a device link in the own file's place is set aside as
-// damaged, once each, with a warning.
+// A FIFO (empty or filled, with or without a writer), a socket or a device link in the own file's
+// place is set aside as damaged, once each, with a warning.
 TEST(GameLoggingTest, TheProfileStoreSetsAsideWhatIsNotAFileWithoutWaitingOnIt)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("ProfileNotFiles"));
-    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, "ProfileStore: the profile ")) << capture.console();
-    EXPECT_EQ(3, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+    EXPECT_EQ(5, capture.CountLog(kLogTypeWarning, "ProfileStore: the profile ")) << capture.console();
+    EXPECT_EQ(5, capture.CountLog(kLogTypeWarning, "")) << capture.console();
+}
+
+// A copy whose source became a FIFO after it was judged is refused with an error; the store's
+// temporary file and its notes of failed saves never wait on a FIFO in their place.
+TEST(GameLoggingTest, TheProfileStoreWritesWithoutWaitingOnWhatIsNotAFile)
+{
+    mono_test::MonoLogCapture capture;
+    mono_test::ExpectAllChecksPass(RunGroup("ProfileNotFilesBeside"));
+    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not copy ")) << capture.console();
 }
 
 TEST(GameLoggingTest, TheShareServiceLogsAFileItCannotOpen)

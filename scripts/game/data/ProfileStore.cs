@@ -455,9 +455,7 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
         try
         {
-            using (new FileStream(marker, FileMode.Create, FileAccess.Write))
-            {
-            }
+            NativeClose(OpenToWriteNow(marker, Truncate));
         }
         catch (Exception error)
         {
@@ -684,7 +682,15 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         string marker = Path.Combine(LocalFolder(), OwnFileName() + BaseSuffix + UnsavedSuffix);
         try
         {
-            File.AppendAllText(marker, path + LineEnd);
+            int descriptor = OpenToWriteNow(marker, Append);
+            try
+            {
+                WriteAll(descriptor, fileEncoding.GetBytes(path + LineEnd));
+            }
+            finally
+            {
+                NativeClose(descriptor);
+            }
         }
         catch (Exception error)
         {
@@ -1040,18 +1046,49 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     [DllImport("__Internal", EntryPoint = "close")]
     private static extern int NativeClose(int descriptor);
 
+    [DllImport("__Internal", EntryPoint = "open", SetLastError = true)]
+    private static extern int NativeOpen(string path, int flags, int mode);
+
+    [DllImport("__Internal", EntryPoint = "write", SetLastError = true)]
+    private static extern IntPtr NativeWrite(int descriptor, byte[] buffer, IntPtr count);
+
     private const int Interrupted = 4;
     private const int NothingReadyNow = 11;
 
     // O_RDONLY | O_NONBLOCK | O_CLOEXEC: a FIFO in a saved file's place must not hold the start.
     private const int OpenToReadNow = 0x800 | 0x80000;
+    // O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, with O_TRUNC or O_APPEND.
+    private const int OpenToWrite = 0x1 | 0x40 | 0x800 | 0x80000;
+    private const int Truncate = 0x200;
+    private const int Append = 0x400;
     private const int NoSuchFile = 2;
+    // A socket, or a device without its driver.
+    private const int NoDevice = 6;
+    private const int EmptyPath = 0x1000;
+    private const uint TypeOnly = 0x1;
+
+    // Whether the descriptor is a regular file (taken as one when the system cannot tell).
+    private static bool IsRegular(int descriptor)
+    {
+        byte[] buffer = new byte[StatxBytes];
+        try
+        {
+            if (NativeStatx(descriptor, "", EmptyPath, TypeOnly, buffer) != 0)
+                return true;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return true;
+        }
+        return (BitConverter.ToUInt16(buffer, 28) & 0xf000) == 0x8000;
+    }
 
     // The file's bytes, at most `limit` + 1 of them, read without waiting on a FIFO (which reads as
-    // what it holds now, empty while a writer has it open or after the last one left) or a device
-    // (which reads past the limit); throws FileNotFoundException when it is not there and IOException
-    // when the open or a read fails.
-    private static byte[] ReadNow(string path, long limit)
+    // what it holds now, empty while a writer has it open or after the last one left), a socket
+    // (which reads as empty) or a device (which reads past the limit); throws FileNotFoundException
+    // when it is not there and IOException when the open or a read fails, or with `fileOnly` when
+    // what was opened is not a regular file.
+    private static byte[] ReadNow(string path, long limit, bool fileOnly = false)
     {
         int descriptor = NativeOpen(path, OpenToReadNow);
         if (descriptor < 0)
@@ -1059,10 +1096,15 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             int error = Marshal.GetLastWin32Error();
             if (error == NoSuchFile)
                 throw new FileNotFoundException("no such file", path);
-            throw new IOException("cannot open: " + Marshal.PtrToStringAnsi(NativeErrorText(error)));
+            if (error == NoDevice && !fileOnly)
+                return new byte[0];
+            throw new IOException(error == NoDevice ? "not a regular file"
+                                                    : "cannot open: " + Marshal.PtrToStringAnsi(NativeErrorText(error)));
         }
         try
         {
+            if (fileOnly && !IsRegular(descriptor))
+                throw new IOException("not a regular file");
             using (MemoryStream memory = new MemoryStream())
             {
                 byte[] chunk = new byte[8192];
@@ -1091,6 +1133,43 @@ public class ProfileStore : SceneSingleton<ProfileStore>
         }
     }
 
+    // A descriptor to write the regular file at path, made when missing, never waiting on a FIFO in its
+    // place; throws IOException when the open fails or something else is there.
+    private static int OpenToWriteNow(string path, int mode)
+    {
+        int descriptor = NativeOpen(path, OpenToWrite | mode, 0x1b6);
+        if (descriptor < 0)
+        {
+            int error = Marshal.GetLastWin32Error();
+            throw new IOException(error == NoDevice ? "not a regular file"
+                                                    : Marshal.PtrToStringAnsi(NativeErrorText(error)));
+        }
+        if (!IsRegular(descriptor))
+        {
+            NativeClose(descriptor);
+            throw new IOException("not a regular file");
+        }
+        return descriptor;
+    }
+
+    private static void WriteAll(int descriptor, byte[] bytes)
+    {
+        while (bytes.Length > 0)
+        {
+            long written = (long)NativeWrite(descriptor, bytes, (IntPtr)bytes.Length);
+            if (written < 0)
+            {
+                int error = Marshal.GetLastWin32Error();
+                if (error == Interrupted)
+                    continue;
+                throw new IOException(Marshal.PtrToStringAnsi(NativeErrorText(error)));
+            }
+            byte[] rest = new byte[bytes.Length - written];
+            Array.Copy(bytes, written, rest, 0, rest.Length);
+            bytes = rest;
+        }
+    }
+
     // Sends the file's bytes to the disk: 0 once the disk has them, else the error number. The
     // runtime's own Flush(true) drops the result of the fsync it makes.
     protected virtual int SyncToDisk(FileStream file)
@@ -1115,7 +1194,9 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private void ReplaceThroughTemporary(string path, Action<FileStream> fill)
     {
         string temporary = path + TemporarySuffix;
-        using (FileStream file = new FileStream(temporary, FileMode.Create, FileAccess.Write))
+        // Made afresh: whatever has the temporary name (a FIFO would hold the write) is a left-over.
+        DeleteQuietly(temporary);
+        using (FileStream file = new FileStream(temporary, FileMode.CreateNew, FileAccess.Write))
         {
             fill(file);
             FlushToDisk(file, temporary);
@@ -1126,10 +1207,14 @@ public class ProfileStore : SceneSingleton<ProfileStore>
             File.Move(temporary, path);
     }
 
+    // Only a regular file is copied, and without waiting: the name may have gone to a FIFO since the
+    // source was judged.
     private void CopyThroughTemporary(string source, string destination)
     {
-        using (FileStream from = new FileStream(source, FileMode.Open, FileAccess.Read))
-            ReplaceThroughTemporary(destination, delegate(FileStream to) { from.CopyTo(to); });
+        byte[] bytes = ReadNow(source, MaxFileBytes, true);
+        if (bytes.Length > MaxFileBytes)
+            throw new IOException("larger than " + MaxFileBytes + " bytes");
+        ReplaceThroughTemporary(destination, delegate(FileStream to) { to.Write(bytes, 0, bytes.Length); });
     }
 
     // Written to a temporary file in the same folder, flushed to disk and renamed over the old file,

@@ -77,6 +77,7 @@ namespace GameChecks
             {"ProfileSchedulesMore", t => ProfileChecks.Schedules(t, 25, 25)},
             {"ProfileTallyCap", t => ProfileChecks.TallyCap(t)},
             {"ProfileNotFiles", t => ProfileChecks.NotFiles(t)},
+            {"ProfileNotFilesBeside", t => ProfileChecks.NotFilesBeside(t)},
             {"ProfileRefusedReads", t => ProfileChecks.RefusedReads(t)},
             {"ProfileReads", t => ProfileChecks.Reads(t)},
             {"ProfileApply", t => ProfileChecks.Apply(t)},

@@ -22,7 +22,14 @@ namespace GameChecks
         protected override string CloudFolder() { return cloud; }
         protected override string BaseFolder() { return synced; }
         protected override bool CloudStoreAvailable() { return cloudStore; }
-        protected override bool IsCloudFileDownloaded(string name) { return !notDownloaded.Contains(name); }
+        // Told each time the store asks whether a cloud file is here.
+        public Action<string> askedDownloaded;
+        protected override bool IsCloudFileDownloaded(string name)
+        {
+            if (askedDownloaded != null)
+                askedDownloaded(name);
+            return !notDownloaded.Contains(name);
+        }
         protected override string DeviceModel() { return model; }
         protected override string DeviceIdentifier() { return id; }
 
@@ -845,26 +852,86 @@ namespace GameChecks
         [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "close")]
         private static extern int close(int descriptor);
 
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "write")]
+        private static extern IntPtr write(int descriptor, byte[] bytes, IntPtr count);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "socket")]
+        private static extern int socket(int domain, int type, int protocol);
+
+        [System.Runtime.InteropServices.DllImport("libc", EntryPoint = "bind")]
+        private static extern int bind(int descriptor, byte[] address, int length);
+
+        // A Unix socket bound at path (its descriptor), or -1.
+        private static int BoundSocket(string path)
+        {
+            byte[] name = Encoding.UTF8.GetBytes(path);
+            byte[] address = new byte[2 + 108];
+            int descriptor = name.Length < 108 ? socket(1, 1, 0) : -1;
+            if (descriptor < 0)
+                return -1;
+            address[0] = 1; // AF_UNIX
+            Array.Copy(name, 0, address, 2, name.Length);
+            if (bind(descriptor, address, address.Length) == 0)
+                return descriptor;
+            close(descriptor);
+            return -1;
+        }
+
+        // Opens and closes path with the flags every few milliseconds until stopped: a store held on a
+        // FIFO there is let go, so that a fault fails the check instead of hanging it.
+        private sealed class Releaser
+        {
+            private readonly System.Threading.Thread thread;
+            private bool stopped;
+
+            public Releaser(string path, int flags)
+            {
+                thread = new System.Threading.Thread(() =>
+                {
+                    while (!System.Threading.Volatile.Read(ref stopped))
+                    {
+                        int descriptor = open(path, flags);
+                        if (descriptor >= 0)
+                            close(descriptor);
+                        System.Threading.Thread.Sleep(5);
+                    }
+                });
+                thread.Start();
+            }
+
+            public void Stop()
+            {
+                System.Threading.Volatile.Write(ref stopped, true);
+                thread.Join();
+            }
+        }
+
         // Something other than a file in the own file's place (a FIFO, a link to a device) is set aside
         // without the start waiting on it, and the start goes on from the whole cloud copy. A FIFO's
         // watcher lets a start held on it go, so that a fault fails the check instead of hanging it.
         public static void NotFiles(CheckTable table)
         {
             // A FIFO that a writer holds open reads as "nothing yet" rather than as its end.
-            foreach (string kind in new[] {"a FIFO", "a FIFO a writer holds open", "a link to /dev/zero"})
+            // A socket cannot be opened at all.
+            foreach (string kind in new[] {"a FIFO", "a FIFO a writer holds open", "a FIFO a writer filled and holds open",
+                                           "a socket", "a link to /dev/zero"})
             {
                 ProfileScene s = new ProfileScene(true);
                 s.PutOwn(s.store.cloud, 77, 5, null);
                 string local = s.Local(s.store.OwnFileName());
                 bool fifo = kind.StartsWith("a FIFO");
-                if ((fifo ? mkfifo(local, 0x180) : symlink("/dev/zero", local)) != 0)
+                int bound = kind == "a socket" ? BoundSocket(local) : -1;
+                if (kind == "a socket" ? bound < 0 : (fifo ? mkfifo(local, 0x180) : symlink("/dev/zero", local)) != 0)
                 {
                     table.Bool(kind + " can be made", false, true);
                     s.Clear();
                     continue;
                 }
                 // O_RDWR opens a FIFO at once and counts as a writer for as long as it is held.
-                int held = kind == "a FIFO a writer holds open" ? open(local, 2) : -1;
+                int held = kind.StartsWith("a FIFO a writer") ? open(local, 2) : -1;
+                byte[] some = Encoding.ASCII.GetBytes("<StatProfile");
+                if (kind == "a FIFO a writer filled and holds open")
+                    table.Int("the FIFO takes a few bytes", (int)write(held, some, (IntPtr)some.Length), some.Length);
                 bool started = false;
                 System.Threading.Thread watcher = new System.Threading.Thread(() =>
                 {
@@ -885,9 +952,67 @@ namespace GameChecks
                     watcher.Join();
                 if (held >= 0)
                     close(held);
+                if (bound >= 0)
+                    close(bound);
                 table.Equal(kind + " in the own file's place: coins, kept aside",
                             s.Own.ownCurrency + " " + File.Exists(local + ProfileStore.BadSuffix),
                             "77 True");
+                s.Clear();
+            }
+        }
+
+        // Nothing the store writes waits on a FIFO either: not one given a file's name between its check
+        // and its copy, nor one in the place of its temporary file or of its note of a failed save.
+        public static void NotFilesBeside(CheckTable table)
+        {
+            {
+                ProfileScene s = new ProfileScene(true);
+                string cloud = s.PutOwn(s.store.cloud, 77, 5, null);
+                bool swapped = false;
+                s.store.askedDownloaded = name =>
+                {
+                    if (swapped || name != s.store.OwnFileName())
+                        return;
+                    File.Delete(cloud);
+                    swapped = mkfifo(cloud, 0x180) == 0;
+                };
+                Releaser releaser = new Releaser(cloud, 1 | 0x800);
+                s.store.Sync();
+                releaser.Stop();
+                s.store.askedDownloaded = null;
+                table.Equal("a cloud copy that became a FIFO before its copy: swapped, refused, no empty local file",
+                            swapped + " " + s.store.GetLog().Contains("Could not copy " + cloud) + " " +
+                                (!File.Exists(s.Local(s.store.OwnFileName())) ||
+                                 new FileInfo(s.Local(s.store.OwnFileName())).Length > 0),
+                            "True True True");
+                s.Clear();
+            }
+            {
+                ProfileScene s = new ProfileScene(false);
+                s.store.Sync();
+                string own = s.Local(s.store.OwnFileName());
+                mkfifo(own + ProfileStore.TemporarySuffix, 0x180);
+                Releaser releaser = new Releaser(own + ProfileStore.TemporarySuffix, 0x800);
+                s.Own.Currency = 31;
+                bool saved = s.store.WriteProfile(s.Own);
+                releaser.Stop();
+                s.Restart();
+                table.Equal("a FIFO in the place of the temporary file: saved, and read again",
+                            saved + " " + s.Own.Currency, "True 31");
+                s.Clear();
+            }
+            {
+                ProfileScene s = new ProfileScene(false);
+                s.store.Sync();
+                string marker = s.Local(s.store.OwnFileName()) + ProfileStore.UnsavedSuffix;
+                mkfifo(marker, 0x180);
+                Releaser releaser = new Releaser(marker, 0x800);
+                s.store.syncError = 5; // EIO
+                bool saved = s.store.WriteProfile(s.Own);
+                releaser.Stop();
+                table.Equal("a FIFO in the place of the note of a failed save: noted in a preference",
+                            saved + " " + PlayerPrefs.HasKey(ProfileStore.UnsavedPreferenceKey), "False True");
+                PlayerPrefs.DeleteKey(ProfileStore.UnsavedPreferenceKey);
                 s.Clear();
             }
         }
