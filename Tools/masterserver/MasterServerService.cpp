@@ -387,13 +387,19 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
     in.ReadU8(id);
     if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
     {
+        // A newcomer has asked no list lately: every ask counts, whether it is served or dropped
+        // (for its credit, or a link that does not read), so that a crowd asking again and again is
+        // no newcomer after its first.
+        uint64_t& listed = m_Sources[p.sender.binaryAddress].listed;
+        const bool newcomer = listed == 0 || now >= listed + kPushMs;
+        listed = std::max<uint64_t>(1, now);
         // A host list costs by the rows and the bytes it sends.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
         auto bytes = m_TypeBytes.find(table);
         const double kib = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second) / 1024;
         if (Spend(p.sender, 1 + std::max(rows / 20, kib / 16), now))
-            Reply(table, p.sender);
+            Reply(table, p.sender, newcomer);
         return;
     }
     if (!Spend(p.sender, 1, now))
@@ -838,7 +844,7 @@ std::shared_ptr<const std::vector<uint8_t>> MasterServer::SharedList(const std::
     return nullptr;
 }
 
-void MasterServer::Reply(const std::string& table, const SystemAddress& to)
+void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool newcomer)
 {
     auto found = tables.find(table);
     if (found == tables.end())
@@ -873,10 +879,10 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
                       r.cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
     std::shared_ptr<const std::vector<uint8_t>> list = own ? nullptr : SharedList(table, to, estimate);
     const bool made = list == nullptr;
-    // The link counts its pieces' records, and a list of its own in full; a new shared copy counts
-    // once, whatever the links it goes to.
+    // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
+    // whatever the links it goes to.
     const size_t linkBytes = Pieces(estimate) * kPieceKeepBytes + (own ? estimate : 0);
-    if (!RoomForList(to, linkBytes, made && !own ? estimate : 0))
+    if (!RoomForList(to, linkBytes, made && !own ? estimate : 0, newcomer))
         return;
     if (made)
     {
@@ -991,7 +997,7 @@ void MasterServer::RefreshQueued()
     PruneCopies();
 }
 
-bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes)
+bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
 {
     const size_t bytes = linkBytes + copyBytes;
     if (m_Now >= m_LastRefresh + 100 ||
@@ -1009,11 +1015,6 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
     // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
     // quarter is kept for addresses that asked no list lately, however many the others are.
-    // A newcomer has asked no list lately: an ask counts whether it was sent or not, so that a crowd
-    // asking again and again is no newcomer after its first.
-    uint64_t& listed = m_Sources[to.binaryAddress].listed;
-    const bool newcomer = listed == 0 || m_Now >= listed + kPushMs;
-    listed = std::max<uint64_t>(1, m_Now);
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
     while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {

@@ -165,8 +165,9 @@ struct MasterServer : Service
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
         // A game type's list is one copy that its readers share, counted once while any link holds
         // it; each link counts kPieceKeepBytes for each piece that waits for it (and a list of its
-        // own in full). A network's links may hold a quarter of it, an address's an eighth; its last
-        // quarter is for addresses that asked no list within kPushMs (sent or not).
+        // own in full), for the sending of what waits costs by its pieces. A network's links may hold a
+        // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
+        // kPushMs (sent or not).
         size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it
@@ -195,8 +196,9 @@ struct MasterServer : Service
     // address (its network) are sent those that follow the first.
     static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed,
                                                    const SystemAddress& link);
-    // What a piece waiting for a link holds besides the list's bytes (the link's record of it).
-    static constexpr size_t kPieceKeepBytes = 128;
+    // What a piece waiting for a link counts besides the list's copy: its record, and the work of
+    // sending what waits, which grows with the pieces waiting on every link.
+    static constexpr size_t kPieceKeepBytes = 1024;
     // A game type's shared list, once its rows have changed, still goes for this long to readers
     // whose own rows it holds as they are, while links hold it.
     static constexpr uint64_t kListReuseMs = 1000;
@@ -218,10 +220,12 @@ private:
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
-    void Reply(const std::string& table, const SystemAddress& to);
+    // A host list for `to`, whose address asked none within kPushMs when `newcomer`.
+    void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
-    // a new shared copy `copyBytes`; false when there is none.
-    bool RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes);
+    // a new shared copy `copyBytes` (a newcomer's may take the budget's last quarter); false when
+    // there is none.
+    bool RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer);
     // Brings the waiting lists' counts up to date with what their links have acknowledged.
     void RefreshQueued();
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
