@@ -689,6 +689,15 @@ size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack)
 }
 } // namespace
 
+std::map<SystemAddress, int> Peer::GetLastPingsOfAll() const
+{
+    std::map<SystemAddress, int> pings;
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->peer)
+            pings.emplace(entry.second->address, static_cast<int>(entry.second->peer->lastRoundTripTime));
+    return pings;
+}
+
 size_t Peer::GetPendingSends(const SystemAddress& address) const
 {
     for (const auto& entry : m_Connections)

@@ -195,6 +195,8 @@ public:
     // message is acknowledged or the link is gone (counted against the send limits like any message).
     bool SendShared(const std::shared_ptr<const std::vector<uint8_t>>& bytes, PeerReliability reliability,
                     const SystemAddress& address);
+    // The last round-trip time of each connection (see GetLastPing), in one pass over them.
+    std::map<SystemAddress, int> GetLastPingsOfAll() const;
     // The pieces pending for each connection (see GetPendingSends), in one pass over them.
     std::map<SystemAddress, size_t> GetPendingSendsOfAll() const;
 

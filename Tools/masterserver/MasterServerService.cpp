@@ -229,17 +229,11 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     return false;
 }
 
-bool Service::PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const
-{
-    const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(link.first)));
-    return m_Now >= link.second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip);
-}
-
 bool Service::RoomForLink(const SystemAddress& from)
 {
-    // The quietest link without a row past its first round trip. A link's round trip is asked of the
-    // peer (a search of its links), so it is asked only from the quietest down until one passes, not
-    // once a link.
+    // The quietest link without a row past its first round trip. The links' round trips are asked of
+    // the peer once, in one pass over its links (a search of them for each would take the server's
+    // time when newcomers come fast).
     std::vector<std::pair<uint64_t, std::map<SystemAddress, Link>::iterator>> quiet;
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
         if (it->second.rows == 0 && it->first != from && m_Now >= it->second.opened + kFirstRoundTripMs)
@@ -247,12 +241,18 @@ bool Service::RoomForLink(const SystemAddress& from)
     std::stable_sort(quiet.begin(), quiet.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     auto quietest = m_Links.end();
+    const std::map<SystemAddress, int> pings =
+        quiet.empty() ? std::map<SystemAddress, int>() : peer.GetLastPingsOfAll();
     for (const auto& q : quiet)
-        if (PastFirstRoundTrip(*q.second))
+    {
+        auto ping = pings.find(q.second->first);
+        const uint64_t roundTrip = ping == pings.end() ? 0 : static_cast<uint64_t>(std::max(0, ping->second));
+        if (m_Now >= q.second->second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip))
         {
             quietest = q.second;
             break;
         }
+    }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     if (quietest == m_Links.end() && MayPush(from.binaryAddress))
     {

@@ -120,7 +120,6 @@ protected:
     bool MayPush(uint32_t address);
     void Pushed(uint32_t address);
     bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
-    bool PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const;
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;
