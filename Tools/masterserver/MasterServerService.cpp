@@ -390,9 +390,7 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
         // A newcomer has asked no list lately: every ask counts, whether it is served or dropped
         // (for its credit, or a link that does not read), so that a crowd asking again and again is
         // no newcomer after its first.
-        uint64_t& listed = m_Sources[p.sender.binaryAddress].listed;
-        const bool newcomer = listed == 0 || now >= listed + kPushMs;
-        listed = std::max<uint64_t>(1, now);
+        const bool newcomer = AskedNoList(p.sender.binaryAddress, now);
         // A host list costs by the rows and the bytes it sends.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
@@ -808,6 +806,26 @@ void MasterServer::WriteRow(BitStream& out, const std::vector<DatabaseCell>& cel
     out.WriteU32(static_cast<uint32_t>(cells.size()));
     for (const DatabaseCell& c : cells)
         WriteDatabaseCell(out, c);
+}
+
+bool MasterServer::AskedNoList(uint32_t address, uint64_t now)
+{
+    auto found = m_Asked.find(address);
+    if (found != m_Asked.end())
+    {
+        const bool newcomer = now >= found->second + kPushMs;
+        found->second = now;
+        return newcomer;
+    }
+    if (m_Asked.size() >= kPushRecords)
+        for (auto it = m_Asked.begin(); it != m_Asked.end();)
+            it = now >= it->second + kPushMs ? m_Asked.erase(it) : std::next(it);
+    // Full of live records: none is forgotten, and an address that cannot be remembered is no
+    // newcomer.
+    if (m_Asked.size() >= kPushRecords)
+        return false;
+    m_Asked[address] = now;
+    return true;
 }
 
 void MasterServer::Changed(const std::string& table, uint32_t owner)

@@ -84,9 +84,7 @@ protected:
         bool started = false;
         double credit = 0;
         uint64_t refilled = 0;
-        // When one of its links last asked a host list (0: never), and the change (see
-        // MasterServer's count of them) its links last made to a row.
-        uint64_t listed = 0;
+        // The change (see MasterServer's count of them) its links last made to a row.
         uint64_t changed = 0;
     };
     // What the links of one network hold.
@@ -219,6 +217,10 @@ private:
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
+    // Whether the address asked no host list within kPushMs before this ask, which is remembered:
+    // for at least kPushMs, whether its links stay or go, in at most kPushRecords records.
+    bool AskedNoList(uint32_t address, uint64_t now);
+    std::map<uint32_t, uint64_t> m_Asked;
     // A host list for `to`, whose address asked none within kPushMs when `newcomer`.
     void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
