@@ -1710,6 +1710,8 @@ TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
     masterserver::MasterServer::Limits limits;
     limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
     limits.requestsPerSecond = 100000;
+    // A link holding one list is sent no other.
+    limits.pendingPerLink = 40;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
     std::unique_ptr<RawHost> asker;
@@ -1732,8 +1734,8 @@ TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
     };
     ASSERT_TRUE(ask(full));
     const size_t one = master.QueuedListBytes();
-    // One list and a fifth: three quarters of it do not hold one list.
-    master.limits.queuedListBytes = one * 6 / 5;
+    // One list and three tenths: three quarters of it do not hold one list.
+    master.limits.queuedListBytes = one * 13 / 10;
     for (int s = 1; s <= 31; ++s)
     {
         now += 1000;
