@@ -864,44 +864,59 @@ std::shared_ptr<const std::vector<uint8_t>> MasterServer::SharedList(const std::
 
 void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool newcomer)
 {
-    auto found = tables.find(table);
-    if (found == tables.end())
-    {
-        Note(to, "host lists of unknown game types asked",
-             "host list of unknown game type \"" + table + "\" asked by " + to.ToString());
-        BitStream out;
-        out.WriteU8(kIDDatabaseUnknownTable);
-        Send(out, to);
-        return;
-    }
-    // Whether the list may go is judged before it is written, on what its rows' requests took (a
-    // list takes no more): a flood of lists that cannot go costs no encoding.
-    const std::vector<Row>& rows = found->second;
-    const size_t estimate = m_TypeBytes[table] - std::min(m_TypeBytes[table], rows.size() * kRowKeepBytes) +
-                            rows.size() * kListRowBytes;
-    // A link that could not take the list is not made room for.
-    const size_t waiting = peer.GetPendingSends(to);
-    if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
-    {
-        Note(to, "host lists dropped (links not reading)",
-             "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
-                 " pieces wait for its link, and the list takes about " + std::to_string(Pieces(estimate)));
-        return;
-    }
-    // The host's private addresses go only to clients on its own address: a reader there is sent a
-    // list of its own, every other reader the game type's shared one.
+    // Links closed to make room take their rows with them: the list is then judged again on the rows
+    // left, so that it lists no host that has gone.
+    std::map<std::string, std::vector<Row>>::iterator found;
+    std::shared_ptr<const std::vector<uint8_t>> list;
     bool own = false;
-    for (const Row& r : rows)
-        own = own || (r.owner.binaryAddress == to.binaryAddress && r.cells.size() > kHostAddressCell &&
-                      r.cells[kHostAddressCell].type == kCellBinary &&
-                      r.cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
-    std::shared_ptr<const std::vector<uint8_t>> list = own ? nullptr : SharedList(table, to, estimate);
+    for (;;)
+    {
+        list.reset();
+        found = tables.find(table);
+        if (found == tables.end())
+        {
+            Note(to, "host lists of unknown game types asked",
+                 "host list of unknown game type \"" + table + "\" asked by " + to.ToString());
+            BitStream out;
+            out.WriteU8(kIDDatabaseUnknownTable);
+            Send(out, to);
+            return;
+        }
+        // Whether the list may go is judged before it is written, on what its rows' requests took (a
+        // list takes no more): a flood of lists that cannot go costs no encoding.
+        const std::vector<Row>& rows = found->second;
+        const size_t estimate = m_TypeBytes[table] -
+                                std::min(m_TypeBytes[table], rows.size() * kRowKeepBytes) +
+                                rows.size() * kListRowBytes;
+        // A link that could not take the list is not made room for.
+        const size_t waiting = peer.GetPendingSends(to);
+        if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
+        {
+            Note(to, "host lists dropped (links not reading)",
+                 "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
+                     " pieces wait for its link, and the list takes about " +
+                     std::to_string(Pieces(estimate)));
+            return;
+        }
+        // The host's private addresses go only to clients on its own address: a reader there is sent
+        // a list of its own, every other reader the game type's shared one.
+        own = false;
+        for (const Row& r : rows)
+            own = own || (r.owner.binaryAddress == to.binaryAddress && r.cells.size() > kHostAddressCell &&
+                          r.cells[kHostAddressCell].type == kCellBinary &&
+                          r.cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
+        list = own ? nullptr : SharedList(table, to, estimate);
+        // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
+        // whatever the links it goes to.
+        const size_t linkBytes = Pieces(estimate) * kPieceKeepBytes + (own ? estimate : 0);
+        const uint64_t changes = m_Changes;
+        if (!RoomForList(to, linkBytes, list == nullptr && !own ? estimate : 0, newcomer))
+            return;
+        if (m_Changes == changes)
+            break;
+    }
+    const std::vector<Row>& rows = found->second;
     const bool made = list == nullptr;
-    // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
-    // whatever the links it goes to.
-    const size_t linkBytes = Pieces(estimate) * kPieceKeepBytes + (own ? estimate : 0);
-    if (!RoomForList(to, linkBytes, made && !own ? estimate : 0, newcomer))
-        return;
     if (made)
     {
         BitStream out;

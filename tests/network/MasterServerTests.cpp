@@ -1751,3 +1751,58 @@ TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
     EXPECT_FALSE(ask(other));
     EXPECT_TRUE(ask(newcomer));
 }
+
+// A reader whose ask closes a slow reader that is the game type's host, to make room, is sent the
+// list as it is once the link is gone: without that host's rows, or word that the type has no hosts
+// when they were its only ones. Time is the test's own.
+TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
+{
+    for (const bool otherHost : {false, true})
+    {
+        SCOPED_TRACE(otherHost ? "another host stays" : "the only host goes");
+        masterserver::MasterServer::Limits limits;
+        limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+        limits.requestsPerSecond = 100000;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        RawHost host(master.address, "127.0.0.2");
+        std::unique_ptr<RawHost> asker;
+        size_t list = 0;
+        ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+        RawHost other(master.address, Spread(1)), reader(master.address, Spread(2));
+        std::vector<RawHost*> all = {&host, asker.get(), &other, &reader};
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected({&other, &reader}); }));
+        if (otherHost)
+        {
+            other.Register("shooter", IPField(Spread(1)));
+            ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 41; }));
+        }
+        // From here the master's peer is not serviced: the host's list waits for its link.
+        uint64_t now = PeerTimeMs() + 1000;
+        BitStream query;
+        WriteQueryRequest(query, "shooter");
+        master.Handle(Request(host.peer.GetInternalID(), query), now);
+        ASSERT_GT(master.peer.GetPendingSends(host.peer.GetInternalID()), 1u);
+        // Two seconds on (the host's copy no longer goes once rows change), the reader's list fits
+        // only once the host's link is closed.
+        now += 2000;
+        master.limits.queuedListBytes =
+            master.QueuedListBytes() + (master.QueuedListBytes() - master.SharedListBytes()) / 2;
+        master.Handle(Request(reader.peer.GetInternalID(), query), now);
+        ASSERT_FALSE(master.peer.IsConnected(host.peer.GetInternalID()));
+        ASSERT_EQ(master.tables.count("shooter"), otherHost ? 1u : 0u);
+
+        ASSERT_TRUE(PumpRaw(
+            master, {&other, &reader},
+            [&] { return reader.Heard(kIDDatabaseQueryReply) + reader.Heard(kIDDatabaseUnknownTable) > 0; }));
+        if (!otherHost)
+        {
+            EXPECT_EQ(reader.Heard(kIDDatabaseUnknownTable), 1);
+            EXPECT_EQ(reader.Heard(kIDDatabaseQueryReply), 0);
+            continue;
+        }
+        ASSERT_EQ(reader.Heard(kIDDatabaseQueryReply), 1);
+        const PeerPacket& reply = reader.heard.back();
+        EXPECT_TRUE(ListsRowOf(reply, Spread(1)));
+        EXPECT_FALSE(ListsRowOf(reply, "127.0.0.2"));
+    }
+}
