@@ -171,15 +171,23 @@ struct FlowToken
 {
     std::shared_ptr<SendFlow> flow;
     uint64_t seq = 0;
+    // The bytes of a message that several links share, held while this link's packet is.
+    std::shared_ptr<const std::vector<uint8_t>> shared;
 };
 
-// ENet frees a sent packet once every piece is acknowledged (or the link is reset).
+// ENet frees a sent packet once every piece is acknowledged (or the link is reset); a shared
+// message's packet held back and never sent only lets its bytes go.
 void SentPacketFreed(ENetPacket* packet)
 {
     FlowToken* token = static_cast<FlowToken*>(packet->userData);
     if (token == nullptr)
         return;
     packet->userData = nullptr;
+    if (!token->flow)
+    {
+        delete token;
+        return;
+    }
     SendFlow& flow = *token->flow;
     if (token->seq >= flow.firstSeq && token->seq - flow.firstSeq < flow.flight.size())
         flow.flight[token->seq - flow.firstSeq].second = true;
@@ -665,21 +673,46 @@ int Peer::GetLastPing(const SystemAddress& address) const
     return -1;
 }
 
+namespace
+{
+// Pieces queued for an ENet peer or sent and not yet acknowledged, held messages counted as the
+// pieces ENet will make of them.
+size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack)
+{
+    const size_t piece =
+        std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
+    size_t held = 0;
+    for (const ENetPacket* packet : heldBack)
+        held += std::max<size_t>((packet->dataLength + piece - 1) / piece, 1);
+    return enet_list_size(const_cast<ENetList*>(&p->outgoingCommands)) +
+           enet_list_size(const_cast<ENetList*>(&p->sentReliableCommands)) + held;
+}
+} // namespace
+
+std::map<SystemAddress, int> Peer::GetLastPingsOfAll() const
+{
+    std::map<SystemAddress, int> pings;
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->peer)
+            pings.emplace(entry.second->address, static_cast<int>(entry.second->peer->lastRoundTripTime));
+    return pings;
+}
+
 size_t Peer::GetPendingSends(const SystemAddress& address) const
 {
     for (const auto& entry : m_Connections)
         if (entry.second->accepted && entry.second->address == address && entry.second->peer)
-        {
-            ENetPeer* p = entry.second->peer;
-            // Held messages count as the pieces ENet will make of them.
-            const size_t piece =
-                std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
-            size_t held = 0;
-            for (const ENetPacket* packet : entry.second->held)
-                held += std::max<size_t>((packet->dataLength + piece - 1) / piece, 1);
-            return enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands) + held;
-        }
+            return PendingPieces(entry.second->peer, entry.second->held);
     return 0;
+}
+
+std::map<SystemAddress, size_t> Peer::GetPendingSendsOfAll() const
+{
+    std::map<SystemAddress, size_t> pending;
+    for (const auto& entry : m_Connections)
+        if (entry.second->accepted && entry.second->peer)
+            pending.emplace(entry.second->address, PendingPieces(entry.second->peer, entry.second->held));
+    return pending;
 }
 
 int Peer::GetPeersInUse() const
@@ -768,8 +801,21 @@ bool Peer::Send(const BitStream& stream, PeerReliability reliability, const Syst
     return Send(stream.GetData(), stream.GetNumberOfBytesUsed(), reliability, address, broadcast);
 }
 
+bool Peer::SendShared(const std::shared_ptr<const std::vector<uint8_t>>& bytes, PeerReliability reliability,
+                      const SystemAddress& address)
+{
+    return bytes && Send(bytes->data(), bytes->size(), reliability, address, false, &bytes);
+}
+
 bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability,
                 const SystemAddress& address, bool broadcast)
+{
+    return Send(bytes, length, reliability, address, broadcast, nullptr);
+}
+
+bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability,
+                const SystemAddress& address, bool broadcast,
+                const std::shared_ptr<const std::vector<uint8_t>>* shared)
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
@@ -796,11 +842,20 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
             refused = true;
             continue;
         }
-        ENetPacket* packet = enet_packet_create(bytes, length, flags);
+        // A shared message's packet points at its bytes, which it holds until ENet frees it.
+        ENetPacket* packet = enet_packet_create(shared ? const_cast<uint8_t*>(bytes) : bytes, length,
+                                                shared ? flags | ENET_PACKET_FLAG_NO_ALLOCATE : flags);
         if (!packet)
         {
             refused = true;
             continue;
+        }
+        if (shared)
+        {
+            FlowToken* token = new FlowToken;
+            token->shared = *shared;
+            packet->userData = token;
+            packet->freeCallback = &SentPacketFreed;
         }
         c.held.push_back(packet);
         c.heldBytes += length;
@@ -837,7 +892,7 @@ bool Peer::HandOver(Connection& c)
             break;
         c.held.pop_front();
         c.heldBytes -= bytes;
-        FlowToken* token = new FlowToken;
+        FlowToken* token = packet->userData ? static_cast<FlowToken*>(packet->userData) : new FlowToken;
         token->flow = c.flow;
         token->seq = flow.firstSeq + flow.flight.size();
         flow.flight.emplace_back(bytes, false);

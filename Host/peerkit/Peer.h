@@ -191,6 +191,14 @@ public:
               bool broadcast);
     bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
               bool broadcast);
+    // To one connection, the bytes not copied: every link sent them holds the one buffer until its
+    // message is acknowledged or the link is gone (counted against the send limits like any message).
+    bool SendShared(const std::shared_ptr<const std::vector<uint8_t>>& bytes, PeerReliability reliability,
+                    const SystemAddress& address);
+    // The last round-trip time of each connection (see GetLastPing), in one pass over them.
+    std::map<SystemAddress, int> GetLastPingsOfAll() const;
+    // The pieces pending for each connection (see GetPendingSends), in one pass over them.
+    std::map<SystemAddress, size_t> GetPendingSendsOfAll() const;
 
     // Services the socket when nothing is queued and returns the next packet, or null.
     std::unique_ptr<PeerPacket> Receive();
@@ -249,6 +257,8 @@ public:
     struct Connection;
 
 private:
+    bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
+              bool broadcast, const std::shared_ptr<const std::vector<uint8_t>>* shared);
     void Service(int timeoutMs);
     void HandleEvent(void* event);
     void HandleInternal(Connection& c, const uint8_t* bytes, size_t length);

@@ -229,17 +229,11 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     return false;
 }
 
-bool Service::PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const
-{
-    const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(link.first)));
-    return m_Now >= link.second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip);
-}
-
 bool Service::RoomForLink(const SystemAddress& from)
 {
-    // The quietest link without a row past its first round trip. A link's round trip is asked of the
-    // peer (a search of its links), so it is asked only from the quietest down until one passes, not
-    // once a link.
+    // The quietest link without a row past its first round trip. The links' round trips are asked of
+    // the peer once, in one pass over its links (a search of them for each would take the server's
+    // time when newcomers come fast).
     std::vector<std::pair<uint64_t, std::map<SystemAddress, Link>::iterator>> quiet;
     for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
         if (it->second.rows == 0 && it->first != from && m_Now >= it->second.opened + kFirstRoundTripMs)
@@ -247,12 +241,18 @@ bool Service::RoomForLink(const SystemAddress& from)
     std::stable_sort(quiet.begin(), quiet.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     auto quietest = m_Links.end();
+    const std::map<SystemAddress, int> pings =
+        quiet.empty() ? std::map<SystemAddress, int>() : peer.GetLastPingsOfAll();
     for (const auto& q : quiet)
-        if (PastFirstRoundTrip(*q.second))
+    {
+        auto ping = pings.find(q.second->first);
+        const uint64_t roundTrip = ping == pings.end() ? 0 : static_cast<uint64_t>(std::max(0, ping->second));
+        if (m_Now >= q.second->second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip))
         {
             quietest = q.second;
             break;
         }
+    }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     if (quietest == m_Links.end() && MayPush(from.binaryAddress))
     {
@@ -387,13 +387,17 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
     in.ReadU8(id);
     if (id == kIDDatabaseQueryTable && DecodeString(table, kMaxNameCharacters, in))
     {
+        // A newcomer has asked no list lately: every ask counts, whether it is served or dropped
+        // (for its credit, or a link that does not read), so that a crowd asking again and again is
+        // no newcomer after its first.
+        const bool newcomer = AskedNoList(p.sender.binaryAddress, now);
         // A host list costs by the rows and the bytes it sends.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
         auto bytes = m_TypeBytes.find(table);
         const double kib = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second) / 1024;
         if (Spend(p.sender, 1 + std::max(rows / 20, kib / 16), now))
-            Reply(table, p.sender);
+            Reply(table, p.sender, newcomer);
         return;
     }
     if (!Spend(p.sender, 1, now))
@@ -423,7 +427,7 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
     auto queued = m_Queued.find(owner);
     if (queued != m_Queued.end())
     {
-        m_QueuedBytes -= queued->second.bytes;
+        Recount(queued, 0);
         m_Queued.erase(queued);
     }
     // Most links that end hold no row: the tables are not searched for them.
@@ -530,6 +534,7 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
                 m_TypeBytes[table] = m_TypeBytes[table] + bytes - r.bytes;
                 r.bytes = bytes;
                 r.cells = row.cells;
+                Changed(table, from.binaryAddress);
                 Note(from, "host rows updated",
                      "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " +
                          from.ToString());
@@ -591,6 +596,7 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     m_TypeBytes[table] += row.bytes;
     tables[table].push_back(row);
     Hold(table, from.binaryAddress, true);
+    Changed(table, from.binaryAddress);
     Note(from, "hosts registered",
          "registered host " + std::to_string(row.id) + " in \"" + table + "\" from " + from.ToString());
     BitStream reply;
@@ -627,6 +633,7 @@ void MasterServer::Forget(const std::string& name, size_t at)
     typeBytes -= std::min(typeBytes, rows[at].bytes);
     rows.erase(rows.begin() + static_cast<long>(at));
     Hold(table, owner.binaryAddress, false);
+    Changed(table, owner.binaryAddress);
     auto link = m_Links.find(owner);
     if (link != m_Links.end() && link->second.rows > 0)
         --link->second.rows;
@@ -641,6 +648,8 @@ void MasterServer::Forget(const std::string& name, size_t at)
     {
         tables.erase(found);
         m_TypeBytes.erase(table);
+        m_Lists.erase(table);
+        m_TypeChanged.erase(table);
     }
 }
 
@@ -799,59 +808,145 @@ void MasterServer::WriteRow(BitStream& out, const std::vector<DatabaseCell>& cel
         WriteDatabaseCell(out, c);
 }
 
-void MasterServer::Reply(const std::string& table, const SystemAddress& to)
+bool MasterServer::AskedNoList(uint32_t address, uint64_t now)
 {
-    BitStream out;
-    auto found = tables.find(table);
-    if (found == tables.end())
+    auto found = m_Asked.find(address);
+    if (found != m_Asked.end())
     {
-        Note(to, "host lists of unknown game types asked",
-             "host list of unknown game type \"" + table + "\" asked by " + to.ToString());
-        out.WriteU8(kIDDatabaseUnknownTable);
-        Send(out, to);
-        return;
+        const bool newcomer = now >= found->second + kPushMs;
+        found->second = now;
+        return newcomer;
     }
-    // Whether the list may go is judged before it is written, on what its rows' requests took (a
-    // list takes no more): a flood of lists that cannot go costs no encoding.
-    const size_t rowCount = found->second.size();
-    const size_t estimate = m_TypeBytes[table] - std::min(m_TypeBytes[table], rowCount * kRowKeepBytes) +
-                            rowCount * kListRowBytes;
-    // A link that could not take the list is not made room for.
-    const size_t waiting = peer.GetPendingSends(to);
-    if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
+    if (m_Asked.size() >= kPushRecords)
+        for (auto it = m_Asked.begin(); it != m_Asked.end();)
+            it = now >= it->second + kPushMs ? m_Asked.erase(it) : std::next(it);
+    // Full of live records: none is forgotten, and an address that cannot be remembered is no
+    // newcomer.
+    if (m_Asked.size() >= kPushRecords)
+        return false;
+    m_Asked[address] = now;
+    return true;
+}
+
+void MasterServer::Changed(const std::string& table, uint32_t owner)
+{
+    m_TypeChanged[table] = ++m_Changes;
+    auto source = m_Sources.find(owner);
+    if (source != m_Sources.end())
+        source->second.changed = m_Changes;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> MasterServer::SharedList(const std::string& table,
+                                                                     const SystemAddress& to, size_t bytes)
+{
+    auto found = m_Lists.find(table);
+    if (found == m_Lists.end())
+        return nullptr;
+    std::shared_ptr<const std::vector<uint8_t>> copy = found->second.bytes.lock();
+    if (!copy)
     {
-        Note(to, "host lists dropped (links not reading)",
-             "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
-                 " pieces wait for its link, and the list takes about " + std::to_string(Pieces(estimate)));
-        return;
+        m_Lists.erase(found);
+        return nullptr;
     }
-    if (!RoomForList(to, estimate))
-        return;
-    out.WriteU8(kIDDatabaseQueryReply);
-    out.WriteU32(static_cast<uint32_t>(found->second.size()));
-    for (const Row& r : found->second)
+    const List& list = found->second;
+    if (list.change >= m_TypeChanged[table])
+        return copy;
+    // Lists are made anew while there is room. Past half the budget, a copy of the last second still
+    // goes to a reader whose own rows it holds as they are: a crowd of readers shares one copy
+    // however fast rows change, and a host always finds the row it has just registered.
+    auto source = m_Sources.find(to.binaryAddress);
+    const uint64_t mine = source == m_Sources.end() ? 0 : source->second.changed;
+    if (QueuedListBytes() + bytes > limits.queuedListBytes / 2 && list.change >= mine &&
+        m_Now < list.made + kListReuseMs)
+        return copy;
+    return nullptr;
+}
+
+void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool newcomer)
+{
+    // Links closed to make room take their rows with them: the list is then judged again on the rows
+    // left, so that it lists no host that has gone.
+    std::map<std::string, std::vector<Row>>::iterator found;
+    std::shared_ptr<const std::vector<uint8_t>> list;
+    bool own = false;
+    for (;;)
     {
-        std::vector<DatabaseCell> cells(4);
-        cells.insert(cells.end(), r.cells.begin(), r.cells.end());
-        // The host's private addresses only for clients on its own network.
-        if (cells.size() > 4 + kHostAddressCell && to.binaryAddress != r.owner.binaryAddress)
+        list.reset();
+        found = tables.find(table);
+        if (found == tables.end())
         {
-            DatabaseCell& addresses = cells[4 + kHostAddressCell];
-            if (addresses.type == kCellBinary && addresses.binary.size() > kInterfaceAddressSize)
-                addresses.binary.resize(kInterfaceAddressSize);
+            Note(to, "host lists of unknown game types asked",
+                 "host list of unknown game type \"" + table + "\" asked by " + to.ToString());
+            BitStream out;
+            out.WriteU8(kIDDatabaseUnknownTable);
+            Send(out, to);
+            return;
         }
-        DatabaseCell owner;
-        owner.type = kCellString;
-        owner.text = r.owner.ToString();
-        cells.resize(12);
-        cells.push_back(owner);
-        WriteRow(out, cells);
+        // Whether the list may go is judged before it is written, on what its rows' requests took (a
+        // list takes no more): a flood of lists that cannot go costs no encoding.
+        const std::vector<Row>& rows = found->second;
+        const size_t estimate = m_TypeBytes[table] -
+                                std::min(m_TypeBytes[table], rows.size() * kRowKeepBytes) +
+                                rows.size() * kListRowBytes;
+        // A link that could not take the list is not made room for.
+        const size_t waiting = peer.GetPendingSends(to);
+        if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
+        {
+            Note(to, "host lists dropped (links not reading)",
+                 "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
+                     " pieces wait for its link, and the list takes about " +
+                     std::to_string(Pieces(estimate)));
+            return;
+        }
+        // The host's private addresses go only to clients on its own address: a reader there is sent
+        // a list of its own, every other reader the game type's shared one.
+        own = false;
+        for (const Row& r : rows)
+            own = own || (r.owner.binaryAddress == to.binaryAddress && r.cells.size() > kHostAddressCell &&
+                          r.cells[kHostAddressCell].type == kCellBinary &&
+                          r.cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
+        list = own ? nullptr : SharedList(table, to, estimate);
+        // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
+        // whatever the links it goes to.
+        const size_t linkBytes = Pieces(estimate) * kPieceKeepBytes + (own ? estimate : 0);
+        const uint64_t changes = m_Changes;
+        if (!RoomForList(to, linkBytes, list == nullptr && !own ? estimate : 0, newcomer))
+            return;
+        if (m_Changes == changes)
+            break;
+    }
+    const std::vector<Row>& rows = found->second;
+    const bool made = list == nullptr;
+    if (made)
+    {
+        BitStream out;
+        out.WriteU8(kIDDatabaseQueryReply);
+        out.WriteU32(static_cast<uint32_t>(rows.size()));
+        for (const Row& r : rows)
+        {
+            std::vector<DatabaseCell> cells(4);
+            cells.insert(cells.end(), r.cells.begin(), r.cells.end());
+            if (cells.size() > 4 + kHostAddressCell && !(own && to.binaryAddress == r.owner.binaryAddress))
+            {
+                DatabaseCell& addresses = cells[4 + kHostAddressCell];
+                if (addresses.type == kCellBinary && addresses.binary.size() > kInterfaceAddressSize)
+                    addresses.binary.resize(kInterfaceAddressSize);
+            }
+            DatabaseCell owner;
+            owner.type = kCellString;
+            owner.text = r.owner.ToString();
+            cells.resize(12);
+            cells.push_back(owner);
+            WriteRow(out, cells);
+        }
+        list = std::make_shared<const std::vector<uint8_t>>(out.GetData(),
+                                                            out.GetData() + out.GetNumberOfBytesUsed());
     }
     // What waits for the link, this list's pieces counted, stays within the limit; a list larger
     // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
     // the limit), such as its host's identifier.
     const size_t pending = peer.GetPendingSends(to);
-    const size_t bytes = out.GetNumberOfBytesUsed();
+    const size_t bytes = list->size();
     const size_t pieces = Pieces(bytes);
     if (pending + pieces > limits.pendingPerLink && pending > limits.pendingPerLink / 16)
     {
@@ -860,61 +955,101 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to)
                  " pieces wait for its link, and the list takes " + std::to_string(pieces));
         return;
     }
+    if (!peer.SendShared(list, kReliableOrdered, to))
+    {
+        Note(to, "host lists dropped (send queue full)",
+             "dropped a host list for " + to.ToString() + ": its link's messages fill what it may hold");
+        return;
+    }
+    if (made && !own)
+    {
+        m_Lists[table] = List{list, m_Now, m_Changes};
+        m_Copies.emplace_back(list, bytes);
+        m_CopyBytes += bytes;
+    }
     Note(to, "host lists sent",
-         "host list of \"" + table + "\" (" + std::to_string(found->second.size()) + " hosts) sent to " +
+         "host list of \"" + table + "\" (" + std::to_string(rows.size()) + " hosts) sent to " +
              to.ToString());
-    Send(out, to);
-    Queued& queued = m_Queued[to];
-    if (queued.bytes == 0)
-        queued.since = queued.progress = m_Now;
-    queued.bytes += bytes;
-    queued.pieces = peer.GetPendingSends(to);
-    m_QueuedBytes += bytes;
+    auto queued = m_Queued.find(to);
+    if (queued == m_Queued.end())
+        queued = m_Queued.emplace(to, Queued()).first;
+    Queued& q = queued->second;
+    if (q.bytes == 0)
+        q.since = q.progress = m_Now;
+    q.own += own ? bytes : 0;
+    q.pieces = peer.GetPendingSends(to);
+    Recount(queued, q.pieces * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes));
+}
+
+void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes)
+{
+    const size_t was = queued->second.bytes;
+    queued->second.bytes = bytes;
+    m_QueuedBytes = m_QueuedBytes - std::min(m_QueuedBytes, was) + bytes;
+    auto share = [&](std::map<uint32_t, size_t>& shares, uint32_t key)
+    {
+        size_t& held = shares[key];
+        held = held - std::min(held, was) + bytes;
+        if (held == 0)
+            shares.erase(key);
+    };
+    share(m_QueuedOfAddress, queued->first.binaryAddress);
+    share(m_QueuedOfNetwork, NetworkOf(queued->first.binaryAddress));
+}
+
+void MasterServer::PruneCopies()
+{
+    auto kept = std::remove_if(m_Copies.begin(), m_Copies.end(),
+                               [this](const std::pair<std::weak_ptr<const std::vector<uint8_t>>, size_t>& c)
+                               {
+                                   if (!c.first.expired())
+                                       return false;
+                                   m_CopyBytes -= std::min(m_CopyBytes, c.second);
+                                   return true;
+                               });
+    m_Copies.erase(kept, m_Copies.end());
 }
 
 void MasterServer::RefreshQueued()
 {
     m_LastRefresh = m_Now;
+    // One pass over the peer's links, not a search of them for each list waiting.
+    const std::map<SystemAddress, size_t> pending = peer.GetPendingSendsOfAll();
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
-        const size_t pieces = peer.GetPendingSends(it->first);
+        auto found = pending.find(it->first);
+        const size_t pieces = found == pending.end() ? 0 : found->second;
         Queued& q = it->second;
-        const size_t bytes = std::min(q.bytes, pieces * kPieceBytes);
         if (pieces < q.pieces)
             q.progress = m_Now;
         q.pieces = pieces;
-        m_QueuedBytes -= q.bytes - bytes;
-        q.bytes = bytes;
-        it = bytes == 0 ? m_Queued.erase(it) : std::next(it);
+        q.own = std::min(q.own, pieces * kPieceBytes);
+        Recount(it, pieces * kPieceKeepBytes + q.own);
+        it = pieces == 0 ? m_Queued.erase(it) : std::next(it);
     }
+    PruneCopies();
 }
 
-bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
+bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
 {
+    const size_t bytes = linkBytes + copyBytes;
     if (m_Now >= m_LastRefresh + 100 ||
-        (m_QueuedBytes + bytes > limits.queuedListBytes && m_Now >= m_LastRefresh + kRefreshWhenFullMs))
+        (QueuedListBytes() + bytes > limits.queuedListBytes && m_Now >= m_LastRefresh + kRefreshWhenFullMs))
         RefreshQueued();
-    // An address's and a network's share of what may wait.
-    size_t ofAddress = 0, ofNetwork = 0;
-    for (const auto& q : m_Queued)
-    {
-        ofAddress += q.first.binaryAddress == to.binaryAddress ? q.second.bytes : 0;
-        ofNetwork += NetworkOf(q.first.binaryAddress) == NetworkOf(to.binaryAddress) ? q.second.bytes : 0;
-    }
+    // An address's and a network's share of what the links count.
+    auto address = m_QueuedOfAddress.find(to.binaryAddress);
+    auto network = m_QueuedOfNetwork.find(NetworkOf(to.binaryAddress));
+    const size_t ofAddress = address == m_QueuedOfAddress.end() ? 0 : address->second;
+    const size_t ofNetwork = network == m_QueuedOfNetwork.end() ? 0 : network->second;
     std::string refusal;
-    if (ofAddress > 0 && ofAddress + bytes > limits.queuedListBytes / 8)
+    if (ofAddress > 0 && ofAddress + linkBytes > limits.queuedListBytes / 8)
         refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
-    else if (ofNetwork > 0 && ofNetwork + bytes > limits.queuedListBytes / 4)
+    else if (ofNetwork > 0 && ofNetwork + linkBytes > limits.queuedListBytes / 4)
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
     // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
     // quarter is kept for addresses that asked no list lately, however many the others are.
-    // A newcomer has asked no list lately: an ask counts whether it was sent or not, so that a crowd
-    // asking again and again is no newcomer after its first.
-    uint64_t& listed = m_Sources[to.binaryAddress].listed;
-    const bool newcomer = listed == 0 || m_Now >= listed + kPushMs;
-    listed = std::max<uint64_t>(1, m_Now);
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
-    while (refusal.empty() && m_QueuedBytes + bytes > budget)
+    while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {
         auto slowest = m_Queued.end();
         for (auto it = m_Queued.begin(); it != m_Queued.end(); ++it)
@@ -928,8 +1063,8 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
             slowest = m_Queued.end();
         if (slowest == m_Queued.end())
         {
-            refusal =
-                std::to_string(m_QueuedBytes) + " bytes of lists wait for links, the most the server keeps";
+            refusal = std::to_string(QueuedListBytes()) +
+                      " bytes of lists wait for links, the most the server keeps";
             break;
         }
         const SystemAddress gone = slowest->first;
@@ -942,6 +1077,8 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t bytes)
         auto link = m_Links.find(gone);
         if (link != m_Links.end())
             Drop(link);
+        // The copies only it held go with it.
+        PruneCopies();
     }
     if (refusal.empty())
         return true;

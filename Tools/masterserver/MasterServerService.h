@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,8 +84,8 @@ protected:
         bool started = false;
         double credit = 0;
         uint64_t refilled = 0;
-        // When one of its links last asked a host list (0: never).
-        uint64_t listed = 0;
+        // The change (see MasterServer's count of them) its links last made to a row.
+        uint64_t changed = 0;
     };
     // What the links of one network hold.
     struct Network
@@ -117,7 +118,6 @@ protected:
     bool MayPush(uint32_t address);
     void Pushed(uint32_t address);
     bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
-    bool PastFirstRoundTrip(const std::pair<const SystemAddress, Link>& link) const;
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;
@@ -160,8 +160,11 @@ struct MasterServer : Service
         size_t gameTypes = 4000;
         // Bytes of host lists that may wait for every link together: past it, the slowest readers
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
-        // A network's links may hold a quarter of it, an address's an eighth; its last quarter is
-        // for addresses that asked no list within kPushMs (sent or not).
+        // A game type's list is one copy that its readers share, counted once while any link holds
+        // it; each link counts kPieceKeepBytes for each piece that waits for it (and a list of its
+        // own in full), for the sending of what waits costs by its pieces. A network's links may hold a
+        // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
+        // kPushMs (sent or not).
         size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it
@@ -179,8 +182,10 @@ struct MasterServer : Service
     // The pieces a message of so many bytes takes on a link, counted high.
     static size_t Pieces(size_t bytes);
 
-    // Bytes of host lists counted as waiting for links, and rows' bytes in all.
-    size_t QueuedListBytes() const { return m_QueuedBytes; }
+    // Bytes of host lists counted as waiting for links (the copies shared among them included), of
+    // those the shared copies, and rows' bytes in all.
+    size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes; }
+    size_t SharedListBytes() const { return m_CopyBytes; }
     size_t RowBytes() const { return m_RowBytes; }
 
     // The address cell a row keeps: the address the host's link comes from, then those the host
@@ -188,6 +193,12 @@ struct MasterServer : Service
     // address (its network) are sent those that follow the first.
     static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed,
                                                    const SystemAddress& link);
+    // What a piece waiting for a link counts besides the list's copy: its record, and the work of
+    // sending what waits, which grows with the pieces waiting on every link.
+    static constexpr size_t kPieceKeepBytes = 1024;
+    // A game type's shared list, once its rows have changed, still goes for this long to readers
+    // whose own rows it holds as they are, while links hold it.
+    static constexpr uint64_t kListReuseMs = 1000;
 
 protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
@@ -206,28 +217,62 @@ private:
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
-    void Reply(const std::string& table, const SystemAddress& to);
-    // Makes room for a list of `bytes` to `to` among the lists waiting; false when there is none.
-    bool RoomForList(const SystemAddress& to, size_t bytes);
+    // Whether the address asked no host list within kPushMs before this ask, which is remembered:
+    // for at least kPushMs, whether its links stay or go, in at most kPushRecords records.
+    bool AskedNoList(uint32_t address, uint64_t now);
+    std::map<uint32_t, uint64_t> m_Asked;
+    // A host list for `to`, whose address asked none within kPushMs when `newcomer`.
+    void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
+    // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
+    // a new shared copy `copyBytes` (a newcomer's may take the budget's last quarter); false when
+    // there is none.
+    bool RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer);
     // Brings the waiting lists' counts up to date with what their links have acknowledged.
     void RefreshQueued();
+    // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
+    std::shared_ptr<const std::vector<uint8_t>> SharedList(const std::string& table, const SystemAddress& to,
+                                                           size_t bytes);
+    // Forgets the shared copies no link holds any more.
+    void PruneCopies();
+    // A row of the game type changed (its owner's address made the change, or lost the row).
+    void Changed(const std::string& table, uint32_t owner);
     void Hold(const std::string& table, uint32_t owner, bool taken);
     // The rows each network holds in each game type, and the bytes each type's rows take.
     std::map<std::string, std::map<uint32_t, size_t>> m_Holders;
     std::map<std::string, size_t> m_TypeBytes;
     size_t m_RowBytes = 0;
-    // Host lists waiting for a link: their bytes, the pieces that waited when last looked at, when
-    // they were sent and when their link last read some.
+    // Host lists waiting for a link: the bytes it counts (its pieces' records and its own lists'
+    // bytes not yet read), of those its own lists', the pieces that waited when last looked at,
+    // when they were sent and when their link last read some.
     struct Queued
     {
         size_t bytes = 0;
+        size_t own = 0;
         size_t pieces = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
     };
+    void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
     std::map<SystemAddress, Queued> m_Queued;
+    // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
+    std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;
     uint64_t m_LastRefresh = 0;
+    // The latest list of each game type as its readers share it: held by the links it was sent to
+    // only, when it was made and the change it holds up to.
+    struct List
+    {
+        std::weak_ptr<const std::vector<uint8_t>> bytes;
+        uint64_t made = 0;
+        uint64_t change = 0;
+    };
+    std::map<std::string, List> m_Lists;
+    // Every shared copy sent that a link may still hold, and its bytes; their sum.
+    std::vector<std::pair<std::weak_ptr<const std::vector<uint8_t>>, size_t>> m_Copies;
+    size_t m_CopyBytes = 0;
+    // Changes to rows, counted; the last of each game type.
+    uint64_t m_Changes = 0;
+    std::map<std::string, uint64_t> m_TypeChanged;
 };
 
 // The NAT test and the connect-back test, with the master server's limits on links and requests:

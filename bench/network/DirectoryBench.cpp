@@ -2,7 +2,8 @@
 // driven at once: links, host rows (of near 6 KiB, in one game type or in game types of their own),
 // host lists asked on links that never read, and connect-backs. The crowd is 1, 4, 300, 1 000 or
 // 4 000 addresses, each on a network (a /24) of its own from 127.16.0.1 on, with one entry each (a
-// link and a row, asked again until it is registered, and lists asked) or many (a second link
+// link and a row, asked again until it is registered, and lists asked; a link that fails or is
+// closed is dialled again) or many (a second link
 // whose lists go unread, four rows in game types of their own, and for every fourth address a
 // tester link asking connect-backs); it answers 20 000
 // times a second in all on loopback, or twice a second per address through a relay that adds a
@@ -249,6 +250,8 @@ struct Member
     int address = 0;
     bool registers = false, toTester = false, reads = true;
     bool heardID = false;
+    // When it last dialled: a link that failed or was closed is dialled again once its dial is over.
+    Clock::time_point dialled;
 };
 
 // What a try did not do.
@@ -358,6 +361,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
         m.peer->Startup(1, 0, bind);
         SystemAddress::FromText(to, port, m.server);
         m.peer->Connect(to, port, "");
+        m.dialled = Clock::now();
         crowd.push_back(std::move(m));
     };
     for (int a = 0; a < addresses; ++a)
@@ -412,7 +416,15 @@ void BM_DirectoryCrowd(benchmark::State& state)
                 {
                     Member& m = crowd[next];
                     if (!m.peer->IsConnected(m.server))
+                    {
+                        // A dial lasts 12 tries of 500 ms: past it, the member dials again.
+                        if (MsSince(m.dialled) > 7000)
+                        {
+                            m.peer->Connect(m.server.ToString(false), m.server.port, "");
+                            m.dialled = Clock::now();
+                        }
                         continue;
+                    }
                     int& r = round[next];
                     if (m.toTester)
                     {

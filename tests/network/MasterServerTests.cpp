@@ -1459,9 +1459,10 @@ void FortyLargeRows(masterserver::MasterServer& master, RawHost& host, std::uniq
 }
 } // namespace
 
-// Host lists of rows near the largest, asked by ten times more links than the lists' byte budget
-// holds, on links that never read: what waits for all links together stays within the budget (the
-// slowest readers closed past it), and a reader from another network is sent its list.
+// Host lists of rows near the largest, asked by many times more links than the lists' byte budget
+// holds, on links that never read: what waits for all links together (one shared copy of the list,
+// and each link's record of its pieces) stays within the budget, the slowest readers closed past
+// it, and a reader from another network is sent its list.
 TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
 {
     masterserver::MasterServer::Limits limits;
@@ -1518,8 +1519,8 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
         },
         1000);
     // The budget's pieces, and a list's worth more for the pings ENet adds to links that never read.
-    const size_t budgetPieces =
-        master.limits.queuedListBytes / 1024 + 2 * masterserver::MasterServer::Pieces(listBytes);
+    const size_t budgetPieces = master.limits.queuedListBytes / masterserver::MasterServer::kPieceKeepBytes +
+                                2 * masterserver::MasterServer::Pieces(listBytes);
     EXPECT_GT(most, 0u);
     EXPECT_LE(most, budgetPieces);
     EXPECT_LE(mostCounted, master.limits.queuedListBytes);
@@ -1541,8 +1542,6 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     size_t list = 0;
     ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
     RawHost& probe = *asker;
-    // Four lists and a half: the first three quarters hold three.
-    master.limits.queuedListBytes = list * 9 / 2;
 
     // Four crowd links, the asking one and a newcomer, each on a network of its own.
     std::vector<std::unique_ptr<RawHost>> links;
@@ -1566,7 +1565,15 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
         // A list is a few pieces; a ping may wait too.
         return master.peer.GetPendingSends(p.sender) > before + 1;
     };
-    for (int i = 0; i < 4; ++i)
+    // The first list counts its shared copy and its link's pieces, each after it its link's pieces:
+    // a budget of the copy and four links and a half, whose first three quarters hold three links.
+    ASSERT_TRUE(ask(0));
+    const size_t first = master.QueuedListBytes();
+    ASSERT_TRUE(ask(1));
+    const size_t link = master.QueuedListBytes() - first;
+    ASSERT_GT(link, 0u);
+    master.limits.queuedListBytes = first + link * 7 / 2;
+    for (int i = 2; i < 4; ++i)
         ASSERT_TRUE(ask(i)) << i;
     const int again = 4, newcomer = 5;
     EXPECT_FALSE(ask(again));
@@ -1576,8 +1583,226 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     gone.sender = links[3]->peer.GetInternalID();
     gone.data = {kIDConnectionLost};
     master.Handle(gone, now);
-    ASSERT_LE(master.QueuedListBytes(), list * 3 + list / 4);
+    ASSERT_LE(master.QueuedListBytes(), first + link * 2 + link / 4);
     now += 1;
     EXPECT_FALSE(ask(again));
     EXPECT_TRUE(ask(newcomer));
+}
+
+namespace
+{
+// Whether a host list lists a row whose link comes from the address.
+bool ListsRowOf(const PeerPacket& reply, const std::string& address)
+{
+    BitStream in(reply.data.data(), reply.data.size());
+    uint8_t id = 0;
+    uint32_t rows = 0;
+    if (!in.ReadU8(id) || id != kIDDatabaseQueryReply || !in.ReadU32(rows))
+        return false;
+    for (uint32_t r = 0; r < rows; ++r)
+    {
+        uint32_t cells = 0;
+        if (!in.ReadU32(cells))
+            return false;
+        for (uint32_t c = 0; c < cells; ++c)
+        {
+            DatabaseCell cell;
+            if (!ReadDatabaseCell(in, cell))
+                return false;
+            if (c == 4 + 5 && !Fields(cell.binary).empty() && Fields(cell.binary)[0] == address)
+                return true;
+        }
+    }
+    return false;
+}
+
+PeerPacket Request(const SystemAddress& from, const BitStream& out)
+{
+    PeerPacket p;
+    p.sender = from;
+    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    return p;
+}
+} // namespace
+
+// Readers of one game type on many networks, on links that do not read yet, each asking its list:
+// every one is sent it, one copy of its bytes held and counted for all. With the lists'
+// bytes past half the budget, the copy goes on being shared after a row changes, but a host that
+// has just registered is sent a list that holds its row. Time is the test's own: no reader is slow.
+TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    const std::vector<uint8_t> listed = asker->heard.back().data;
+    master.limits.queuedListBytes = list * 60;
+
+    std::vector<std::unique_ptr<RawHost>> readers;
+    for (int i = 0; i < 40; ++i)
+        readers.emplace_back(new RawHost(master.address, Spread(i)));
+    RawHost newcomer(master.address, Spread(40)), later(master.address, Spread(41));
+    std::vector<RawHost*> all = Pointers(readers);
+    all.push_back(&newcomer);
+    all.push_back(&later);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    const uint64_t now = PeerTimeMs() + 1000;
+    BitStream query;
+    WriteQueryRequest(query, "shooter");
+    auto ask = [&](RawHost& r)
+    {
+        const SystemAddress from = r.peer.GetInternalID();
+        const size_t before = master.peer.GetPendingSends(from);
+        master.Handle(Request(from, query), now);
+        return master.peer.GetPendingSends(from) > before + 1;
+    };
+    for (size_t i = 0; i < readers.size(); ++i)
+        ASSERT_TRUE(ask(*readers[i])) << i;
+    EXPECT_EQ(master.SharedListBytes(), list);
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+    EXPECT_GT(master.QueuedListBytes(), master.limits.queuedListBytes / 2);
+
+    // A newcomer registers and asks: its list holds its row. A reader that changed nothing shares
+    // the copy it was made into.
+    std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"),
+                                       Cell(kCellNumeric, 1),  Cell(kCellNumeric, 4),
+                                       Cell(kCellNumeric, 0),  Cell(kCellBinary, 0, "", IPField(Spread(40))),
+                                       Cell(kCellNumeric, 22), Cell(kCellString, 0, "")};
+    BitStream row;
+    WriteUpdateRowRequest(row, "shooter", cells, false, 0);
+    master.Handle(Request(newcomer.peer.GetInternalID(), row), now);
+    ASSERT_EQ(master.tables["shooter"].size(), 41u);
+    const size_t copies = master.SharedListBytes();
+    ASSERT_TRUE(ask(newcomer));
+    EXPECT_GT(master.SharedListBytes(), copies);
+    // Another host's row changes: a later reader is sent the newcomer's copy all the same.
+    master.Handle(Request(host.peer.GetInternalID(), row), now);
+    ASSERT_EQ(master.tables["shooter"].size(), 42u);
+    const size_t both = master.SharedListBytes();
+    ASSERT_TRUE(ask(later));
+    EXPECT_EQ(master.SharedListBytes(), both);
+
+    // Every reader reads its list whole.
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            for (RawHost* r : all)
+                                if (r->Heard(kIDDatabaseQueryReply) != 1)
+                                    return false;
+                            return true;
+                        }));
+    for (const auto& r : readers)
+        EXPECT_EQ(r->heard.back().data, listed);
+    EXPECT_TRUE(ListsRowOf(newcomer.heard.back(), Spread(40)));
+    EXPECT_TRUE(ListsRowOf(later.heard.back(), Spread(40)));
+}
+
+// An address whose asks are dropped (here on a link that holds a list it does not read) still asks:
+// 30 s on it is no newcomer, and the budget's last quarter is not its, while an address that has
+// asked nothing is sent its list. Time is the test's own.
+TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    // A link holding one list is sent no other.
+    limits.pendingPerLink = 40;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    RawHost full(master.address, Spread(0)), other(master.address, Spread(0)),
+        newcomer(master.address, Spread(1));
+    std::vector<RawHost*> all = {&full, &other, &newcomer};
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    uint64_t now = PeerTimeMs() + 1000;
+    BitStream query;
+    WriteQueryRequest(query, "shooter");
+    auto ask = [&](RawHost& r)
+    {
+        const SystemAddress from = r.peer.GetInternalID();
+        const size_t before = master.peer.GetPendingSends(from);
+        master.Handle(Request(from, query), now);
+        return master.peer.GetPendingSends(from) > before + 1;
+    };
+    ASSERT_TRUE(ask(full));
+    const size_t one = master.QueuedListBytes();
+    // One list and three tenths: three quarters of it do not hold one list.
+    master.limits.queuedListBytes = one * 13 / 10;
+    for (int s = 1; s <= 31; ++s)
+    {
+        now += 1000;
+        EXPECT_FALSE(ask(full)) << s;
+    }
+    // The full link goes: its list's copy is still held (its peer has not let it go), and what the
+    // address counted is gone. Its other link's ask finds room only within the last quarter.
+    PeerPacket gone;
+    gone.local = true;
+    gone.sender = full.peer.GetInternalID();
+    gone.data = {kIDConnectionLost};
+    master.Handle(gone, now);
+    EXPECT_FALSE(ask(other));
+    EXPECT_TRUE(ask(newcomer));
+}
+
+// A reader whose ask closes a slow reader that is the game type's host, to make room, is sent the
+// list as it is once the link is gone: without that host's rows, or word that the type has no hosts
+// when they were its only ones. Time is the test's own.
+TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
+{
+    for (const bool otherHost : {false, true})
+    {
+        SCOPED_TRACE(otherHost ? "another host stays" : "the only host goes");
+        masterserver::MasterServer::Limits limits;
+        limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+        limits.requestsPerSecond = 100000;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        RawHost host(master.address, "127.0.0.2");
+        std::unique_ptr<RawHost> asker;
+        size_t list = 0;
+        ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+        RawHost other(master.address, Spread(1)), reader(master.address, Spread(2));
+        std::vector<RawHost*> all = {&host, asker.get(), &other, &reader};
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected({&other, &reader}); }));
+        if (otherHost)
+        {
+            other.Register("shooter", IPField(Spread(1)));
+            ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 41; }));
+        }
+        // From here the master's peer is not serviced: the host's list waits for its link.
+        uint64_t now = PeerTimeMs() + 1000;
+        BitStream query;
+        WriteQueryRequest(query, "shooter");
+        master.Handle(Request(host.peer.GetInternalID(), query), now);
+        ASSERT_GT(master.peer.GetPendingSends(host.peer.GetInternalID()), 1u);
+        // Two seconds on (the host's copy no longer goes once rows change), the reader's list fits
+        // only once the host's link is closed.
+        now += 2000;
+        master.limits.queuedListBytes =
+            master.QueuedListBytes() + (master.QueuedListBytes() - master.SharedListBytes()) / 2;
+        master.Handle(Request(reader.peer.GetInternalID(), query), now);
+        ASSERT_FALSE(master.peer.IsConnected(host.peer.GetInternalID()));
+        ASSERT_EQ(master.tables.count("shooter"), otherHost ? 1u : 0u);
+
+        ASSERT_TRUE(PumpRaw(
+            master, {&other, &reader},
+            [&] { return reader.Heard(kIDDatabaseQueryReply) + reader.Heard(kIDDatabaseUnknownTable) > 0; }));
+        if (!otherHost)
+        {
+            EXPECT_EQ(reader.Heard(kIDDatabaseUnknownTable), 1);
+            EXPECT_EQ(reader.Heard(kIDDatabaseQueryReply), 0);
+            continue;
+        }
+        ASSERT_EQ(reader.Heard(kIDDatabaseQueryReply), 1);
+        const PeerPacket& reply = reader.heard.back();
+        EXPECT_TRUE(ListsRowOf(reply, Spread(1)));
+        EXPECT_FALSE(ListsRowOf(reply, "127.0.0.2"));
+    }
 }
