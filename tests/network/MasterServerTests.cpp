@@ -1528,6 +1528,24 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
     ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 2; }));
 }
 
+namespace
+{
+// Asks the game type's host list from a link of the master's whose peer is not serviced: whether a
+// list was queued for it (a list is a few pieces; a ping may wait too).
+bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now,
+               const char* table = "shooter")
+{
+    PeerPacket p;
+    p.sender = from;
+    BitStream out;
+    WriteQueryRequest(out, table);
+    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    const size_t before = master.peer.GetPendingSends(from);
+    master.Handle(p, now);
+    return master.peer.GetPendingSends(from) > before + 1;
+}
+} // namespace
+
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
 // found the budget full and asks again is no newcomer, while one asking for the first time still
 // finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
@@ -1553,18 +1571,7 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
     // From here the master's peer is not serviced: what it sends waits for its links.
     uint64_t now = PeerTimeMs() + 1000;
-    auto ask = [&](int i)
-    {
-        PeerPacket p;
-        p.sender = links[i]->peer.GetInternalID();
-        BitStream out;
-        WriteQueryRequest(out, "shooter");
-        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-        const size_t before = master.peer.GetPendingSends(p.sender);
-        master.Handle(p, now);
-        // A list is a few pieces; a ping may wait too.
-        return master.peer.GetPendingSends(p.sender) > before + 1;
-    };
+    auto ask = [&](int i) { return AskedList(master, links[i]->peer.GetInternalID(), now); };
     // The first list counts its shared copy and its link's pieces, each after it its link's pieces:
     // a budget of the copy and four links and a half, whose first three quarters hold three links.
     ASSERT_TRUE(ask(0));
@@ -1652,15 +1659,7 @@ TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
     ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
     // From here the master's peer is not serviced: what it sends waits for its links.
     const uint64_t now = PeerTimeMs() + 1000;
-    BitStream query;
-    WriteQueryRequest(query, "shooter");
-    auto ask = [&](RawHost& r)
-    {
-        const SystemAddress from = r.peer.GetInternalID();
-        const size_t before = master.peer.GetPendingSends(from);
-        master.Handle(Request(from, query), now);
-        return master.peer.GetPendingSends(from) > before + 1;
-    };
+    auto ask = [&](RawHost& r) { return AskedList(master, r.peer.GetInternalID(), now); };
     for (size_t i = 0; i < readers.size(); ++i)
         ASSERT_TRUE(ask(*readers[i])) << i;
     EXPECT_EQ(master.SharedListBytes(), list);
@@ -1723,15 +1722,7 @@ TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
     ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
     // From here the master's peer is not serviced: what it sends waits for its links.
     uint64_t now = PeerTimeMs() + 1000;
-    BitStream query;
-    WriteQueryRequest(query, "shooter");
-    auto ask = [&](RawHost& r)
-    {
-        const SystemAddress from = r.peer.GetInternalID();
-        const size_t before = master.peer.GetPendingSends(from);
-        master.Handle(Request(from, query), now);
-        return master.peer.GetPendingSends(from) > before + 1;
-    };
+    auto ask = [&](RawHost& r) { return AskedList(master, r.peer.GetInternalID(), now); };
     ASSERT_TRUE(ask(full));
     const size_t one = master.QueuedListBytes();
     // One list and three tenths: three quarters of it do not hold one list.
