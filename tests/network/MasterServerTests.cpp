@@ -1438,6 +1438,15 @@ TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
 
 namespace
 {
+// Limits that let a test's host and readers register rows and ask lists as fast as they like.
+masterserver::MasterServer::Limits ListLimits()
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 100000;
+    return limits;
+}
+
 // host (on 127.0.0.2) links and registers 40 "shooter" rows with comments of 1 000 bytes; then a
 // probe on 127.0.0.3 links and asks for the list once: its size in *listBytes.
 void FortyLargeRows(masterserver::MasterServer& master, RawHost& host, std::unique_ptr<RawHost>* made,
@@ -1465,9 +1474,7 @@ void FortyLargeRows(masterserver::MasterServer& master, RawHost& host, std::uniq
 // it, and a reader from another network is sent its list.
 TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
 {
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
-    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer::Limits limits = ListLimits();
     limits.queuedListBytes = 1 << 20;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
@@ -1551,9 +1558,7 @@ bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, ui
 // finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
 TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
 {
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
-    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer::Limits limits = ListLimits();
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
     std::unique_ptr<RawHost> asker;
@@ -1638,9 +1643,7 @@ PeerPacket Request(const SystemAddress& from, const BitStream& out)
 // has just registered is sent a list that holds its row. Time is the test's own: no reader is slow.
 TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
 {
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
-    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer::Limits limits = ListLimits();
     masterserver::MasterServer master("127.0.0.1", 0, limits);
     RawHost host(master.address, "127.0.0.2");
     std::unique_ptr<RawHost> asker;
@@ -1706,9 +1709,7 @@ TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
 // asked nothing is sent its list. Time is the test's own.
 TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
 {
-    masterserver::MasterServer::Limits limits;
-    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
-    limits.requestsPerSecond = 100000;
+    masterserver::MasterServer::Limits limits = ListLimits();
     // A link holding one list is sent no other.
     limits.pendingPerLink = 40;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -1751,9 +1752,7 @@ TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
     for (const bool otherHost : {false, true})
     {
         SCOPED_TRACE(otherHost ? "another host stays" : "the only host goes");
-        masterserver::MasterServer::Limits limits;
-        limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 100;
-        limits.requestsPerSecond = 100000;
+        masterserver::MasterServer::Limits limits = ListLimits();
         masterserver::MasterServer master("127.0.0.1", 0, limits);
         RawHost host(master.address, "127.0.0.2");
         std::unique_ptr<RawHost> asker;
