@@ -42,6 +42,7 @@
 #include "bench/support/BenchBrief.h"
 #include "bench/network/MasterToolChild.h"
 #include "bench/support/BenchClock.h"
+#include "tests/network/HostListRows.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
@@ -215,33 +216,6 @@ void SendQuery(Peer& peer, const SystemAddress& to, const std::string& type)
     peer.Send(out, kReliableOrdered, to, false);
 }
 
-// Whether a host list lists a row whose link comes from the address.
-bool Lists(const PeerPacket& reply, const std::string& address)
-{
-    BitStream in(reply.data.data(), reply.data.size());
-    uint8_t id = 0;
-    uint32_t rows = 0;
-    if (!in.ReadU8(id) || !in.ReadU32(rows))
-        return false;
-    for (uint32_t r = 0; r < rows; ++r)
-    {
-        uint32_t cells = 0;
-        if (!in.ReadU32(cells))
-            return false;
-        for (uint32_t c = 0; c < cells; ++c)
-        {
-            DatabaseCell cell;
-            if (!ReadDatabaseCell(in, cell))
-                return false;
-            if (c == 9 && cell.binary.size() >= 16 &&
-                std::string(reinterpret_cast<const char*>(cell.binary.data()),
-                            strnlen(reinterpret_cast<const char*>(cell.binary.data()), 16)) == address)
-                return true;
-        }
-    }
-    return false;
-}
-
 // One link of the crowd: its peer, what it is for, and whether it reads.
 struct Member
 {
@@ -300,7 +274,7 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             }
             else if (p->data[0] == kIDDatabaseQueryReply)
             {
-                listed = Lists(*p, from);
+                listed = net_test::ListsRowFrom(p->data, from);
                 if (!listed)
                     SendQuery(host, master, "shooter");
             }

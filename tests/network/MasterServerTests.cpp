@@ -24,6 +24,7 @@
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
+#include "tests/network/HostListRows.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/support/ChildRun.h"
 
@@ -1266,24 +1267,9 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
         if (!types)
         {
             // The addresses the rows' links come from, each the first of its address cell.
-            const PeerPacket& reply = client.heard.back();
-            BitStream in(reply.data.data(), reply.data.size());
-            uint8_t id = 0;
-            uint32_t rows = 0;
-            ASSERT_TRUE(in.ReadU8(id) && in.ReadU32(rows));
-            std::set<std::string> listed;
-            for (uint32_t r = 0; r < rows; ++r)
-            {
-                uint32_t cells = 0;
-                ASSERT_TRUE(in.ReadU32(cells));
-                for (uint32_t c = 0; c < cells; ++c)
-                {
-                    DatabaseCell cell;
-                    ASSERT_TRUE(ReadDatabaseCell(in, cell));
-                    if (c == 9 && !Fields(cell.binary).empty())
-                        listed.insert(Fields(cell.binary)[0]);
-                }
-            }
+            std::vector<std::string> rows;
+            ASSERT_TRUE(net_test::ListedLinkAddresses(client.heard.back().data, &rows));
+            const std::set<std::string> listed(rows.begin(), rows.end());
             for (size_t h = 0; h < honest.size(); ++h)
                 EXPECT_EQ(listed.count("127.1." + std::to_string(h) + ".1"), 1u) << h;
         }
@@ -1603,31 +1589,6 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
 
 namespace
 {
-// Whether a host list lists a row whose link comes from the address.
-bool ListsRowOf(const PeerPacket& reply, const std::string& address)
-{
-    BitStream in(reply.data.data(), reply.data.size());
-    uint8_t id = 0;
-    uint32_t rows = 0;
-    if (!in.ReadU8(id) || id != kIDDatabaseQueryReply || !in.ReadU32(rows))
-        return false;
-    for (uint32_t r = 0; r < rows; ++r)
-    {
-        uint32_t cells = 0;
-        if (!in.ReadU32(cells))
-            return false;
-        for (uint32_t c = 0; c < cells; ++c)
-        {
-            DatabaseCell cell;
-            if (!ReadDatabaseCell(in, cell))
-                return false;
-            if (c == 4 + 5 && !Fields(cell.binary).empty() && Fields(cell.binary)[0] == address)
-                return true;
-        }
-    }
-    return false;
-}
-
 PeerPacket Request(const SystemAddress& from, const BitStream& out)
 {
     PeerPacket p;
@@ -1700,8 +1661,8 @@ TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
                         }));
     for (const auto& r : readers)
         EXPECT_EQ(r->heard.back().data, listed);
-    EXPECT_TRUE(ListsRowOf(newcomer.heard.back(), Spread(40)));
-    EXPECT_TRUE(ListsRowOf(later.heard.back(), Spread(40)));
+    EXPECT_TRUE(net_test::ListsRowFrom(newcomer.heard.back().data, Spread(40)));
+    EXPECT_TRUE(net_test::ListsRowFrom(later.heard.back().data, Spread(40)));
 }
 
 // An address whose asks are dropped (here on a link that holds a list it does not read) still asks:
@@ -1792,7 +1753,7 @@ TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
         }
         ASSERT_EQ(reader.Heard(kIDDatabaseQueryReply), 1);
         const PeerPacket& reply = reader.heard.back();
-        EXPECT_TRUE(ListsRowOf(reply, Spread(1)));
-        EXPECT_FALSE(ListsRowOf(reply, "127.0.0.2"));
+        EXPECT_TRUE(net_test::ListsRowFrom(reply.data, Spread(1)));
+        EXPECT_FALSE(net_test::ListsRowFrom(reply.data, "127.0.0.2"));
     }
 }
