@@ -209,13 +209,6 @@ void SendRow(Peer& peer, const SystemAddress& to, const std::string& type, const
     peer.Send(out, kReliableOrdered, to, false);
 }
 
-void SendQuery(Peer& peer, const SystemAddress& to, const std::string& type)
-{
-    BitStream out;
-    WriteQueryRequest(out, type);
-    peer.Send(out, kReliableOrdered, to, false);
-}
-
 // One link of the crowd: its peer, what it is for, and whether it reads.
 struct Member
 {
@@ -270,13 +263,13 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             if (p->data[0] == kIDMasterServerIdentifier && !registered)
             {
                 registered = true;
-                SendQuery(host, master, "shooter");
+                bench_network::SendQuery(host, master, "shooter");
             }
             else if (p->data[0] == kIDDatabaseQueryReply)
             {
                 listed = net_test::ListsRowFrom(p->data, from);
                 if (!listed)
-                    SendQuery(host, master, "shooter");
+                    bench_network::SendQuery(host, master, "shooter");
             }
         }
         while (std::unique_ptr<PeerPacket> p = client.Receive())
@@ -410,7 +403,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
                     {
                         if (r > 0)
                             continue;
-                        SendQuery(*m.peer, m.server, "shooter");
+                        bench_network::SendQuery(*m.peer, m.server, "shooter");
                         m.peer->Flush();
                     }
                     else if (r == 0 || (r % 64 == 0 && !m.heardID))
@@ -426,7 +419,7 @@ void BM_DirectoryCrowd(benchmark::State& state)
                         continue;
                     else
                     {
-                        SendQuery(*m.peer, m.server, "shooter");
+                        bench_network::SendQuery(*m.peer, m.server, "shooter");
                         asked[next] = Clock::now();
                     }
                     ++r;

@@ -211,13 +211,6 @@ void SendRow(Peer& peer, const SystemAddress& master, const std::string& table)
     peer.Send(out, kReliableOrdered, master, false);
 }
 
-void SendQuery(Peer& peer, const SystemAddress& master, const std::string& table)
-{
-    BitStream out;
-    WriteQueryRequest(out, table);
-    peer.Send(out, kReliableOrdered, master, false);
-}
-
 // A link kept by one flooding address: rows and host lists every 10 ms, re-opened as it drops.
 struct Flooder
 {
@@ -248,7 +241,7 @@ struct Flooder
             return;
         next = Clock::now() + std::chrono::milliseconds(10);
         SendRow(*peer, master, "shooter");
-        SendQuery(*peer, master, "shooter");
+        bench_network::SendQuery(*peer, master, "shooter");
     }
 };
 
@@ -392,7 +385,7 @@ void BM_MasterServerFlood(benchmark::State& state)
                     const Clock::time_point asked = Clock::now();
                     while (!lister.IsConnected(master) && MsSince(asked) < 2000)
                         Drain(lister, pump);
-                    SendQuery(lister, master, "shooter");
+                    bench_network::SendQuery(lister, master, "shooter");
                     ++checks;
                     missing += !ListsAddress(lister, Loopback(252), 2000, pump);
                     lister.Shutdown(100);
@@ -406,7 +399,7 @@ void BM_MasterServerFlood(benchmark::State& state)
             while (!host.IsConnected(master) && MsSince(tried) < 3000)
                 Drain(host, pump);
             SendRow(host, master, "shooter");
-            SendQuery(host, master, "shooter");
+            bench_network::SendQuery(host, master, "shooter");
             const bool listed = ListsAddress(host, from, 3000, pump);
             const double ms = MsSince(tried);
             worst = std::max(worst, ms);
@@ -537,7 +530,7 @@ void BM_MasterServerNewcomers(benchmark::State& state)
         {
             while (!lister.IsConnected(master) && MsSince(start) < 30000)
                 Drain(lister, pump);
-            SendQuery(lister, master, "shooter");
+            bench_network::SendQuery(lister, master, "shooter");
             bool full = false;
             const Clock::time_point asked = Clock::now();
             while (!full && MsSince(asked) < 1000)
@@ -573,7 +566,7 @@ void BM_MasterServerNewcomers(benchmark::State& state)
             while (!host.IsConnected(master) && MsSince(tried) < 3000)
                 Drain(host, pump);
             SendRow(host, master, "shooter");
-            SendQuery(host, master, "shooter");
+            bench_network::SendQuery(host, master, "shooter");
             const bool listed = ListsAddress(host, from, 3000, pump);
             const double ms = MsSince(tried);
             worst = std::max(worst, ms);

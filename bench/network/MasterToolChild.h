@@ -18,10 +18,20 @@
 #include <string>
 #include <thread>
 
+#include "Host/peerkit/Peer.h"
+#include "Runtime/network/MasterServerClient.h"
 #include "bench/support/BenchClock.h"
 
 namespace bench_network
 {
+// Asks the master for the game type's host list.
+inline void SendQuery(Peer& peer, const SystemAddress& master, const std::string& type)
+{
+    BitStream out;
+    WriteQueryRequest(out, type);
+    peer.Send(out, kReliableOrdered, master, false);
+}
+
 // A size in KiB from the process's /proc status, by its field ("VmRSS:", "VmHWM:"); 0 when absent.
 inline size_t StatusKb(pid_t pid, const char* field)
 {

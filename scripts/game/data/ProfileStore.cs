@@ -584,20 +584,27 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     private const uint BasicStats = 0x7ff;
     private const int StatxBytes = 256;
 
-    // What a copy of the file cannot carry: its device and inode, and its change time, which only the
-    // clock sets. Null when it cannot be taken.
-    private static string FileStamp(string path)
+    // The statx record of path in folder (a descriptor, or CurrentFolder); null when it cannot be taken.
+    private static byte[] Stats(int folder, string path, int flags, uint mask)
     {
         byte[] buffer = new byte[StatxBytes];
         try
         {
-            if (NativeStatx(CurrentFolder, path, 0, BasicStats, buffer) != 0)
-                return null;
+            return NativeStatx(folder, path, flags, mask, buffer) == 0 ? buffer : null;
         }
         catch (EntryPointNotFoundException)
         {
             return null;
         }
+    }
+
+    // What a copy of the file cannot carry: its device and inode, and its change time, which only the
+    // clock sets. Null when it cannot be taken.
+    private static string FileStamp(string path)
+    {
+        byte[] buffer = Stats(CurrentFolder, path, 0, BasicStats);
+        if (buffer == null)
+            return null;
         ulong inode = BitConverter.ToUInt64(buffer, 32);
         long changedSeconds = BitConverter.ToInt64(buffer, 96);
         uint changedNanoseconds = BitConverter.ToUInt32(buffer, 104);
@@ -1070,17 +1077,8 @@ public class ProfileStore : SceneSingleton<ProfileStore>
     // Whether the descriptor is a regular file (taken as one when the system cannot tell).
     private static bool IsRegular(int descriptor)
     {
-        byte[] buffer = new byte[StatxBytes];
-        try
-        {
-            if (NativeStatx(descriptor, "", EmptyPath, TypeOnly, buffer) != 0)
-                return true;
-        }
-        catch (EntryPointNotFoundException)
-        {
-            return true;
-        }
-        return (BitConverter.ToUInt16(buffer, 28) & 0xf000) == 0x8000;
+        byte[] buffer = Stats(descriptor, "", EmptyPath, TypeOnly);
+        return buffer == null || (BitConverter.ToUInt16(buffer, 28) & 0xf000) == 0x8000;
     }
 
     // The file's bytes, at most `limit` + 1 of them, read without waiting on a FIFO (which reads as
