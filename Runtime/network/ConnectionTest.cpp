@@ -139,9 +139,12 @@ int ConnectionTestClient::Update()
         m_Result = kTestError;
         return m_Result;
     }
+    // One service of the socket a call: a tester that never stops sending cannot hold the frame.
+    if (m_Peer.IsActive() && m_State != kIdle)
+        m_Peer.ServiceSocket();
     while (m_Peer.IsActive() && m_State != kIdle)
     {
-        std::unique_ptr<PeerPacket> packet = m_Peer.Receive();
+        std::unique_ptr<PeerPacket> packet = m_Peer.ReceiveQueued();
         if (!packet)
             break;
         const int id = packet->data.empty() ? -1 : packet->data[0];

@@ -401,9 +401,11 @@ void MasterServerClient::Update()
         m_QueryPeer.Shutdown(50);
         return;
     }
+    // One service of the socket a frame: a master that never stops sending cannot hold the frame.
+    m_QueryPeer.ServiceSocket();
     while (m_QueryPeer.IsActive())
     {
-        std::unique_ptr<PeerPacket> packet = m_QueryPeer.Receive();
+        std::unique_ptr<PeerPacket> packet = m_QueryPeer.ReceiveQueued();
         if (!packet)
             break;
         HandleMessage(*packet, true);

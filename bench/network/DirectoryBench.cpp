@@ -10,7 +10,9 @@
 // 100 ms round trip. 20 honest tries, each from a network of its own: a host links, registers, lists
 // the game type and finds its row, and a client's NAT test is answered; counted within 1 s. The
 // tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it,
-// and writes what each try did.
+// and writes what each try did and when (the clock is the tool's, so the tries line up with its log).
+// VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
+// the wave of its first asks, each a newcomer's.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -241,6 +243,11 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
     host.Connect("127.0.0.1", master.port, "");
     client.Connect("127.0.0.1", tester.port, "");
     bool registered = false, listed = false, tested = false, asked = false, askedTest = false;
+    // When it linked, was registered and each list came (+ when it listed the try's row), for the
+    // kept log; the tool's clock at the start.
+    double registeredMs = -1, connectedMs = -1;
+    const unsigned long long startClock = PeerTimeMs();
+    std::string replies;
     // The try's own bound, well past the 1 s it is counted within.
     while (MsSince(start) < 3000 && !(listed && tested))
     {
@@ -248,6 +255,7 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
         {
             SendRow(host, master, "shooter", "an honest host");
             asked = true;
+            connectedMs = MsSince(start);
         }
         if (client.IsConnected(tester) && !askedTest)
         {
@@ -263,11 +271,13 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             if (p->data[0] == kIDMasterServerIdentifier && !registered)
             {
                 registered = true;
+                registeredMs = MsSince(start);
                 bench_network::SendQuery(host, master, "shooter");
             }
             else if (p->data[0] == kIDDatabaseQueryReply)
             {
                 listed = net_test::ListsRowFrom(p->data, from);
+                replies += " " + std::to_string(static_cast<int>(MsSince(start))) + (listed ? "+" : "-");
                 if (!listed)
                     bench_network::SendQuery(host, master, "shooter");
             }
@@ -277,9 +287,12 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
-        fprintf(stderr, "try %d from %s: linked %d, registered %d, listed %d, tested %d, %.0f ms\n", t,
-                from.c_str(), host.IsConnected(master) ? 1 : 0, registered ? 1 : 0, listed ? 1 : 0,
-                tested ? 1 : 0, MsSince(start));
+        fprintf(
+            stderr,
+            "try %d at %llu from %s: linked %d (at %.0f ms), registered %d (at %.0f ms), listed %d (lists "
+            "at%s), tested %d, %.0f ms\n",
+            t, startClock, from.c_str(), host.IsConnected(master) ? 1 : 0, connectedMs, registered ? 1 : 0,
+            registeredMs, listed ? 1 : 0, replies.c_str(), tested ? 1 : 0, MsSince(start));
     missed.link += !host.IsConnected(master);
     missed.identifier += !registered;
     missed.listed += !listed;
@@ -429,7 +442,9 @@ void BM_DirectoryCrowd(benchmark::State& state)
             }
         });
     // The crowd links, fills what it can and settles before the honest tries.
-    std::this_thread::sleep_for(std::chrono::milliseconds(bench_support::FullOrBrief(8000, 2500)));
+    const char* settle = getenv("VELTO_DIRECTORY_SETTLE_MS");
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(settle ? atoi(settle) : bench_support::FullOrBrief(8000, 2500)));
     int within = 0, done = 0;
     double worst = 0;
     Missed missed;
