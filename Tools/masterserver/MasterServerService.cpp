@@ -70,16 +70,15 @@ size_t Service::LinksOf(uint32_t binaryAddress) const
 
 void Service::Pump()
 {
-    // One service of the socket, then what it brought, each packet judged at its own time: a flood
+    // One service of the socket, then what it brought, judged at the time of that service: a flood
     // that never lets the socket empty still leaves the other service and the checks below their
-    // turn.
+    // turn, and no judgement is made on a clock read longer ago than one batch.
     peer.ServiceSocket();
-    uint64_t now = PeerTimeMs();
+    const uint64_t now = PeerTimeMs();
     while (std::unique_ptr<PeerPacket> p = peer.ReceiveQueued())
     {
         if (keepSeen)
             seen.push_back(*p);
-        now = PeerTimeMs();
         Handle(*p, now);
     }
     // Every link is looked at a few times a second, not at every wake of a flood.
