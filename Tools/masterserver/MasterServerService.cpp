@@ -82,6 +82,8 @@ void Service::Pump()
         now = PeerTimeMs();
         Handle(*p, now);
     }
+    // The replies leave in this pump, not at the next one's service.
+    peer.Flush();
     // Every link is looked at a few times a second, not at every wake of a flood.
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {
