@@ -212,5 +212,7 @@ int ConnectionTestClient::Update()
             break;
         }
     }
+    // A request the packets made leaves in this call, not at the next one's service.
+    m_Peer.Flush();
     return m_Result;
 }

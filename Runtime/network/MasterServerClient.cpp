@@ -410,6 +410,8 @@ void MasterServerClient::Update()
             break;
         HandleMessage(*packet, true);
     }
+    // What the packets made us send leaves in this frame, not at the next one's service.
+    m_QueryPeer.Flush();
 }
 
 bool MasterServerClient::OnSessionPacket(const PeerPacket& packet)

@@ -81,6 +81,8 @@ void Service::Pump()
             seen.push_back(*p);
         Handle(*p, now);
     }
+    // The replies leave in this pump, not at the next one's service.
+    peer.Flush();
     // Every link is looked at a few times a second, not at every wake of a flood.
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -1755,5 +1756,209 @@ TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
         const PeerPacket& reply = reader.heard.back();
         EXPECT_TRUE(net_test::ListsRowFrom(reply.data, Spread(1)));
         EXPECT_FALSE(net_test::ListsRowFrom(reply.data, "127.0.0.2"));
+    }
+}
+
+namespace
+{
+// The peers' clock, moved on `step` ms at every reading while it is held. With a sender, every
+// reading on the test's thread also sends one more message to `to` (at most `most`), so the socket
+// read never empties whatever the machine's speed: a loop that services it again and again only ends
+// when the sender stops.
+struct HeldClock
+{
+    Peer* from = nullptr;
+    SystemAddress to;
+    std::atomic<int> left{0};
+    uint64_t step = 1;
+    std::thread::id thread = std::this_thread::get_id();
+    static std::atomic<uint64_t> s_Now;
+    static std::atomic<HeldClock*> s_Held;
+
+    HeldClock(uint64_t stepMs, Peer* sender = nullptr, const SystemAddress& target = SystemAddress(),
+              int most = 0)
+        : from(sender), to(target), left(most), step(stepMs)
+    {
+        s_Now = PeerTimeMs();
+        s_Held = this;
+        SetPeerClock(&Read);
+    }
+    ~HeldClock()
+    {
+        SetPeerClock(nullptr);
+        s_Held = nullptr;
+    }
+    int Sent(int most) const { return most - left; }
+    static uint64_t Read()
+    {
+        thread_local bool sending = false;
+        HeldClock* held = s_Held;
+        if (!held)
+            return s_Now;
+        const uint64_t now = s_Now += held->step;
+        if (held->from && !sending && held->left > 0 && std::this_thread::get_id() == held->thread)
+        {
+            sending = true;
+            const uint8_t unknown[] = {250};
+            held->from->Send(unknown, sizeof unknown, kUnreliableSequenced, held->to, false);
+            held->from->Flush();
+            --held->left;
+            sending = false;
+        }
+        return now;
+    }
+};
+std::atomic<uint64_t> HeldClock::s_Now{0};
+std::atomic<HeldClock*> HeldClock::s_Held{nullptr};
+
+const int kEndlessFlood = 3000;
+
+// Reads `host` until it has heard `id`, without pumping anything else.
+bool HearsWithoutPumping(RawHost& host, int id)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && host.Heard(id) == 0)
+    {
+        host.Drain();
+        host.peer.WaitForTraffic(5);
+    }
+    return host.Heard(id) > 0;
+}
+} // namespace
+
+// A link whose messages never stop still lets each pump of the master and of the tester return,
+// with what one service of the socket brought handled; the reply to what a pump handled leaves
+// within that pump.
+TEST_F(MasterServerTest, APumpEndsUnderAnEndlessFloodAndItsRepliesLeaveWithIt)
+{
+    masterserver::MasterServer master;
+    masterserver::ConnectionTester tester;
+    struct Case
+    {
+        masterserver::Service* service;
+        uint8_t ask;
+        int answer;
+    };
+    const Case cases[] = {{&master, kIDDatabaseQueryTable, kIDDatabaseUnknownTable},
+                          {&tester, kIDNatTypeDetectionRequest, kIDNatTypeDetectionResult}};
+    for (const Case& c : cases)
+    {
+        masterserver::Service& service = *c.service;
+        RawHost link(service.address, "127.0.0.2");
+        ASSERT_TRUE(PumpRaw(service, {&link}, [&] { return link.Connected(); }));
+        BitStream out;
+        out.WriteU8(c.ask);
+        if (c.ask == kIDDatabaseQueryTable)
+            EncodeString("unknown", 1024, out);
+        link.peer.Send(out, kReliableOrdered, service.address, false);
+        link.peer.Flush();
+        ASSERT_TRUE(PumpUntil(service, {}, [&] { return service.Count(c.ask) == 1; }));
+        EXPECT_TRUE(HearsWithoutPumping(link, c.answer)) << int(c.ask);
+
+        const size_t before = service.seen.size();
+        {
+            HeldClock flood(1, &link.peer, service.address, kEndlessFlood);
+            service.Pump();
+            EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2) << int(c.ask);
+        }
+        EXPECT_GT(service.seen.size(), before) << int(c.ask);
+    }
+}
+
+// Requests that wait while a pump handles others are judged when they are handled: a slow pump
+// does not spend an address's credit at the time it began.
+TEST_F(MasterServerTest, EachRequestOfAPumpIsJudgedAtItsOwnTime)
+{
+    masterserver::MasterServer master;
+    masterserver::ConnectionTester tester;
+    master.limits.requestsPerSecond = tester.limits.requestsPerSecond = 20;
+    for (masterserver::Service* service : std::vector<masterserver::Service*>{&master, &tester})
+    {
+        std::vector<std::string> lines;
+        service->log = [&](const std::string& line) { lines.push_back(line); };
+        const uint8_t ask = service == &master ? kIDDatabaseQueryTable : kIDNatTypeDetectionRequest;
+        RawHost link(service->address, "127.0.0.2");
+        ASSERT_TRUE(PumpRaw(*service, {&link}, [&] { return link.Connected(); }));
+        // Twice the burst, all waiting before the pump; each takes the pump 50 ms or more.
+        for (int i = 0; i < 40; ++i)
+        {
+            BitStream out;
+            out.WriteU8(ask);
+            if (ask == kIDDatabaseQueryTable)
+                EncodeString("unknown", 1024, out);
+            link.peer.Send(out, kReliableOrdered, service->address, false);
+        }
+        link.peer.Flush();
+        {
+            HeldClock slow(50);
+            ASSERT_TRUE(PumpUntil(*service, {}, [&] { return service->Count(ask) == 40; }));
+        }
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find("dropped a request"), std::string::npos) << line;
+        service->log = nullptr;
+    }
+}
+
+// The game's links to the master server and to the tester: a frame's update returns while either
+// keeps sending, and what a frame's packets made the client send leaves in that frame.
+TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
+{
+    {
+        masterserver::MasterServer master;
+        Host host(master.address);
+        host.master.QueryHostList("shooter");
+        // Until the client has heard its link open, and asked for the list in that same update.
+        ASSERT_TRUE(PumpUntil(master, {},
+                              [&]
+                              {
+                                  host.master.Update();
+                                  return LoggedCount("Connected to master server at") > 0;
+                              }));
+        ASSERT_TRUE(PumpUntil(master, {}, [&] { return master.Count(kIDDatabaseQueryTable) == 1; }));
+        SystemAddress client;
+        for (const PeerPacket& p : master.seen)
+            if (!p.data.empty() && p.data[0] == kIDDatabaseQueryTable)
+                client = p.sender;
+        HeldClock flood(1, &master.peer, client, kEndlessFlood);
+        host.master.Update();
+        EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2);
+    }
+    {
+        // A tester that never answers the test, and floods the link.
+        Peer tester;
+        ASSERT_TRUE(tester.Startup(2, 0, "127.0.0.1"));
+        tester.SetMaximumIncomingConnections(2);
+        SystemAddress testerAddress;
+        SystemAddress::FromText("127.0.0.1", tester.GetBoundPort(), testerAddress);
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(testerAddress);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ConnectionTestClient& test = *host.core.GetConnectionTest();
+        // Until the client has heard its link open and sent the test in that same update; the tester
+        // then hears it without another update.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (LoggedCount("Starting NAT connection test.") == 0 && std::chrono::steady_clock::now() < end)
+        {
+            while (tester.Receive())
+            {
+            }
+            test.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(LoggedCount("Starting NAT connection test."), 0);
+        SystemAddress client;
+        end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (client.IsUnassigned() && std::chrono::steady_clock::now() < end)
+        {
+            while (std::unique_ptr<PeerPacket> p = tester.Receive())
+                if (!p->local && !p->data.empty() && p->data[0] == kIDNatTypeDetectionRequest)
+                    client = p->sender;
+            tester.WaitForTraffic(5);
+        }
+        ASSERT_FALSE(client.IsUnassigned());
+        HeldClock flood(1, &tester, client, kEndlessFlood);
+        test.Update();
+        EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2);
+        EXPECT_EQ(test.GetState(), 1);
     }
 }
