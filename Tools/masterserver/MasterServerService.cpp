@@ -335,7 +335,8 @@ void Service::CloseIdleLinks(uint64_t now)
     const uint64_t idleMs = GetLinkLimits().idleLinkMs;
     for (auto it = m_Links.begin(); it != m_Links.end();)
     {
-        if (it->second.rows > 0 || now - it->second.lastHeard < idleMs)
+        // Heard after `now` (a packet judged on a later reading of the clock) is not idle either.
+        if (it->second.rows > 0 || now < it->second.lastHeard + idleMs)
         {
             ++it;
             continue;

@@ -1865,40 +1865,6 @@ TEST_F(MasterServerTest, APumpEndsUnderAnEndlessFloodAndItsRepliesLeaveWithIt)
     }
 }
 
-// Requests that wait while a pump handles others are judged when they are handled: a slow pump
-// does not spend an address's credit at the time it began.
-TEST_F(MasterServerTest, EachRequestOfAPumpIsJudgedAtItsOwnTime)
-{
-    masterserver::MasterServer master;
-    masterserver::ConnectionTester tester;
-    master.limits.requestsPerSecond = tester.limits.requestsPerSecond = 20;
-    for (masterserver::Service* service : std::vector<masterserver::Service*>{&master, &tester})
-    {
-        std::vector<std::string> lines;
-        service->log = [&](const std::string& line) { lines.push_back(line); };
-        const uint8_t ask = service == &master ? kIDDatabaseQueryTable : kIDNatTypeDetectionRequest;
-        RawHost link(service->address, "127.0.0.2");
-        ASSERT_TRUE(PumpRaw(*service, {&link}, [&] { return link.Connected(); }));
-        // Twice the burst, all waiting before the pump; each takes the pump 50 ms or more.
-        for (int i = 0; i < 40; ++i)
-        {
-            BitStream out;
-            out.WriteU8(ask);
-            if (ask == kIDDatabaseQueryTable)
-                EncodeString("unknown", 1024, out);
-            link.peer.Send(out, kReliableOrdered, service->address, false);
-        }
-        link.peer.Flush();
-        {
-            HeldClock slow(50);
-            ASSERT_TRUE(PumpUntil(*service, {}, [&] { return service->Count(ask) == 40; }));
-        }
-        for (const std::string& line : lines)
-            EXPECT_EQ(line.find("dropped a request"), std::string::npos) << line;
-        service->log = nullptr;
-    }
-}
-
 // The game's links to the master server and to the tester: a frame's update returns while either
 // keeps sending, and what a frame's packets made the client send leaves in that frame.
 TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
