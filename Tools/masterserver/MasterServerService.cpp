@@ -75,14 +75,18 @@ void Service::Pump()
     // turn, and no judgement is made on a clock read longer ago than one batch.
     peer.ServiceSocket();
     const uint64_t now = PeerTimeMs();
+    bool handled = false;
     while (std::unique_ptr<PeerPacket> p = peer.ReceiveQueued())
     {
         if (keepSeen)
             seen.push_back(*p);
         Handle(*p, now);
+        handled = true;
     }
-    // The replies leave in this pump, not at the next one's service.
-    peer.Flush();
+    // The replies leave in this pump, not at the next one's service; a flush looks at every link,
+    // so an idle pump makes none.
+    if (handled)
+        peer.Flush();
     // Every link is looked at a few times a second, not at every wake of a flood.
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {

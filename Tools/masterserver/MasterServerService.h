@@ -47,8 +47,8 @@ struct Service
     bool Started() const { return peer.IsActive(); }
     int Count(int id) const;
     void Send(const BitStream& s, const SystemAddress& to) { peer.Send(s, kReliableOrdered, to, false); }
-    // Services the socket once and handles what it brought, then closes the links idle past the
-    // limit.
+    // Services the socket once, handles what it brought and sends the replies, then closes the
+    // links idle past the limit.
     void Pump();
     // One packet of a link (or the peer's own event about it) heard at `now` (ms).
     void Handle(const PeerPacket& packet, uint64_t now);

@@ -1526,16 +1526,21 @@ namespace
 {
 // Asks the game type's host list from a link of the master's whose peer is not serviced: whether a
 // list was queued for it (a list is a few pieces; a ping may wait too).
-bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now,
-               const char* table = "shooter")
+PeerPacket Request(const SystemAddress& from, const BitStream& out)
 {
     PeerPacket p;
     p.sender = from;
+    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    return p;
+}
+
+bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now,
+               const char* table = "shooter")
+{
     BitStream out;
     WriteQueryRequest(out, table);
-    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
     const size_t before = master.peer.GetPendingSends(from);
-    master.Handle(p, now);
+    master.Handle(Request(from, out), now);
     return master.peer.GetPendingSends(from) > before + 1;
 }
 } // namespace
@@ -1587,17 +1592,6 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     EXPECT_FALSE(ask(again));
     EXPECT_TRUE(ask(newcomer));
 }
-
-namespace
-{
-PeerPacket Request(const SystemAddress& from, const BitStream& out)
-{
-    PeerPacket p;
-    p.sender = from;
-    p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
-    return p;
-}
-} // namespace
 
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
