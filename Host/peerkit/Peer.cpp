@@ -373,14 +373,7 @@ void Peer::Shutdown(int timeoutMs)
         return;
     // Messages held back go first, as far as the wait allows: a goodbye takes no more.
     const uint64_t drainEnd = PeerTimeMs() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
-    auto holding = [this]
-    {
-        for (const auto& entry : m_Connections)
-            if (!entry.second->held.empty())
-                return true;
-        return false;
-    };
-    while (m_Host && holding() && PeerTimeMs() < drainEnd)
+    while (m_Host && !m_Holding.empty() && PeerTimeMs() < drainEnd)
         Service(5);
     if (!m_Host)
         return;
@@ -429,6 +422,10 @@ void Peer::Shutdown(int timeoutMs)
     enet_host_destroy(m_Host);
     m_Host = nullptr;
     m_Connections.clear();
+    m_ByAddress.clear();
+    m_Holding.clear();
+    m_AcceptedGuids.clear();
+    m_Accepted = m_AcceptedIncoming = m_RefusedIncoming = 0;
     m_Queue.clear();
     m_Dials.clear();
     m_Links->Clear();
@@ -617,7 +614,7 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         c->interval = d.interval;
         c->limit = d.limit;
         c->restarts = d.restarts;
-        m_Connections[peer] = std::move(c);
+        Adopt(peer, std::move(c));
         return;
     }
 }
@@ -627,50 +624,103 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     m_Dials.erase(
         std::remove_if(m_Dials.begin(), m_Dials.end(), [&](const Dial& d) { return d.target == address; }),
         m_Dials.end());
-    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
-    {
-        Connection& c = *it->second;
-        if (c.address != address)
-            continue;
-        // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
-        // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
-        int closing = 0;
-        for (const auto& entry : m_Connections)
-            closing += entry.second->rejected && !entry.second->outgoing;
-        if (sendNotification && (c.outgoing || closing < kHandshakeSlots))
-        {
-            c.accepted = false;
-            c.rejected = true;
-            enet_peer_disconnect(c.peer, kGoodbye);
-        }
-        else if (sendNotification)
-        {
-            enet_peer_disconnect_now(c.peer, kGoodbye);
-            m_Connections.erase(it);
-        }
-        else
-        {
-            enet_peer_reset(c.peer);
-            m_Connections.erase(it);
-        }
+    Connection* found = Find(address);
+    if (!found)
         return;
+    Connection& c = *found;
+    // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
+    // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
+    if (sendNotification && (c.outgoing || m_RefusedIncoming < kHandshakeSlots))
+    {
+        SetVerdict(c, false, true);
+        enet_peer_disconnect(c.peer, kGoodbye);
+    }
+    else if (sendNotification)
+    {
+        enet_peer_disconnect_now(c.peer, kGoodbye);
+        Release(m_Connections.find(c.peer));
+    }
+    else
+    {
+        enet_peer_reset(c.peer);
+        Release(m_Connections.find(c.peer));
     }
 }
 
 bool Peer::IsConnected(const SystemAddress& address) const
 {
-    for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->address == address)
-            return true;
-    return false;
+    const Connection* c = Find(address);
+    return c && c->accepted;
 }
 
 int Peer::GetLastPing(const SystemAddress& address) const
 {
-    for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->address == address && entry.second->peer)
-            return static_cast<int>(entry.second->peer->lastRoundTripTime);
-    return -1;
+    const Connection* c = Find(address);
+    return c && c->accepted && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
+}
+
+void Peer::Adopt(void* key, std::unique_ptr<Connection> c)
+{
+    auto found = m_Connections.find(key);
+    if (found != m_Connections.end())
+        Release(found);
+    CountConnection(*c, 1);
+    m_ByAddress.emplace(c->address, c.get());
+    m_Connections[key] = std::move(c);
+}
+
+std::unique_ptr<Peer::Connection> Peer::Release(std::map<void*, std::unique_ptr<Connection>>::iterator it)
+{
+    std::unique_ptr<Connection> c = std::move(it->second);
+    m_Connections.erase(it);
+    CountConnection(*c, -1);
+    auto range = m_ByAddress.equal_range(c->address);
+    for (auto i = range.first; i != range.second; ++i)
+        if (i->second == c.get())
+        {
+            m_ByAddress.erase(i);
+            break;
+        }
+    m_Holding.erase(c.get());
+    return c;
+}
+
+void Peer::SetVerdict(Connection& c, bool accepted, bool rejected)
+{
+    CountConnection(c, -1);
+    c.accepted = accepted;
+    c.rejected = rejected;
+    CountConnection(c, 1);
+}
+
+void Peer::CountConnection(const Connection& c, int sign)
+{
+    if (c.accepted)
+    {
+        m_Accepted += sign;
+        m_AcceptedIncoming += c.outgoing ? 0 : sign;
+        int& held = m_AcceptedGuids[c.guid];
+        held += sign;
+        if (held <= 0)
+            m_AcceptedGuids.erase(c.guid);
+    }
+    if (c.rejected && !c.outgoing)
+        m_RefusedIncoming += sign;
+}
+
+Peer::Connection* Peer::Find(const SystemAddress& address) const
+{
+    Connection* best = nullptr;
+    auto range = m_ByAddress.equal_range(address);
+    for (auto i = range.first; i != range.second; ++i)
+    {
+        Connection* c = i->second;
+        if (c->accepted)
+            return c;
+        if (!best || (best->rejected && !c->rejected))
+            best = c;
+    }
+    return best;
 }
 
 namespace
@@ -689,21 +739,10 @@ size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack)
 }
 } // namespace
 
-std::map<SystemAddress, int> Peer::GetLastPingsOfAll() const
-{
-    std::map<SystemAddress, int> pings;
-    for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->peer)
-            pings.emplace(entry.second->address, static_cast<int>(entry.second->peer->lastRoundTripTime));
-    return pings;
-}
-
 size_t Peer::GetPendingSends(const SystemAddress& address) const
 {
-    for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->address == address && entry.second->peer)
-            return PendingPieces(entry.second->peer, entry.second->held);
-    return 0;
+    const Connection* c = Find(address);
+    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held) : 0;
 }
 
 std::map<SystemAddress, size_t> Peer::GetPendingSendsOfAll() const
@@ -725,10 +764,8 @@ int Peer::GetPeersInUse() const
 
 size_t Peer::GetReceivingBytes(const SystemAddress& address) const
 {
-    for (const auto& entry : m_Connections)
-        if (entry.second->address == address && entry.second->peer)
-            return entry.second->peer->totalWaitingData;
-    return 0;
+    const Connection* c = Find(address);
+    return c && c->peer ? c->peer->totalWaitingData : 0;
 }
 
 void Peer::SetMessageLimits(size_t incomingBytes, size_t waitingBytes, size_t outgoingBytes)
@@ -764,10 +801,7 @@ size_t Peer::GetPasswordRecordCount() const
 
 int Peer::GetConnectionCount() const
 {
-    int count = 0;
-    for (const auto& entry : m_Connections)
-        count += entry.second->accepted ? 1 : 0;
-    return count;
+    return m_Accepted;
 }
 
 bool Peer::Ping(const std::string& host, uint16_t port)
@@ -823,16 +857,26 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
     bool sent = false, refused = false;
     // Each link may hold its share of the budget (and at least one message at the largest size), so
     // a link that takes nothing leaves the others theirs.
-    size_t links = 0;
-    for (const auto& entry : m_Connections)
-        links += entry.second->accepted ? 1 : 0;
-    const size_t share =
-        std::max(m_SendQueueLimit / std::max<size_t>(links, 1), std::min(m_SendQueueLimit, m_OutgoingBytes));
-    for (auto& entry : m_Connections)
+    const size_t share = std::max(m_SendQueueLimit / static_cast<size_t>(std::max(m_Accepted, 1)),
+                                  std::min(m_SendQueueLimit, m_OutgoingBytes));
+    // One link is found by its address; a broadcast goes to every other.
+    std::vector<Connection*> to;
+    if (broadcast)
     {
-        Connection& c = *entry.second;
-        if (!c.accepted || (broadcast ? c.address == address : c.address != address))
-            continue;
+        for (auto& entry : m_Connections)
+            if (entry.second->accepted && entry.second->address != address)
+                to.push_back(entry.second.get());
+    }
+    else
+    {
+        auto range = m_ByAddress.equal_range(address);
+        for (auto i = range.first; i != range.second; ++i)
+            if (i->second->accepted)
+                to.push_back(i->second);
+    }
+    for (Connection* link : to)
+    {
+        Connection& c = *link;
         // Past the budget, or the link's share of it, the message is refused for this link, which
         // goes on with what it holds.
         const size_t linkBytes = c.heldBytes + (c.flow ? c.flow->inFlight : 0);
@@ -860,6 +904,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         c.held.push_back(packet);
         c.heldBytes += length;
         *m_QueuedSendBytes += length;
+        m_Holding.insert(&c);
         HandOver(c);
         sent = true;
     }
@@ -870,7 +915,10 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 bool Peer::HandOver(Connection& c)
 {
     if (c.held.empty())
+    {
+        m_Holding.erase(&c);
         return false;
+    }
     if (!c.flow)
     {
         c.flow = std::make_shared<SendFlow>();
@@ -905,6 +953,8 @@ bool Peer::HandOver(Connection& c)
         handed = true;
     }
     m_Host->maximumPacketSize = m_IncomingBytes;
+    if (c.held.empty())
+        m_Holding.erase(&c);
     return handed;
 }
 
@@ -913,18 +963,20 @@ void Peer::HandOverAll()
     if (!m_Host || *m_QueuedSendBytes == 0)
         return;
     bool handed = false;
-    for (auto& entry : m_Connections)
-        handed |= HandOver(*entry.second);
+    // A link whose messages all go leaves the set as it is handed over.
+    for (auto it = m_Holding.begin(); it != m_Holding.end();)
+    {
+        Connection* c = *it++;
+        handed |= HandOver(*c);
+    }
     if (handed)
         enet_host_flush(m_Host);
 }
 
 size_t Peer::GetHeldSends(const SystemAddress& address) const
 {
-    for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->address == address)
-            return entry.second->held.size();
-    return 0;
+    const Connection* c = Find(address);
+    return c && c->accepted ? c->held.size() : 0;
 }
 
 void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
@@ -973,17 +1025,9 @@ void Peer::AnswerHello(const SystemAddress& from)
 
 uint8_t Peer::Judge(uint64_t guid) const
 {
-    int taken = 0;
-    for (const auto& entry : m_Connections)
-    {
-        const Connection& c = *entry.second;
-        if (!c.accepted)
-            continue;
-        if (c.guid == guid)
-            return kIDAlreadyConnected;
-        taken += c.outgoing ? 0 : 1;
-    }
-    return taken >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
+    if (m_AcceptedGuids.count(guid))
+        return kIDAlreadyConnected;
+    return m_AcceptedIncoming >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
 }
 
 uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t period) const
@@ -1058,7 +1102,7 @@ void Peer::DropUnderWay(const SystemAddress& address)
         else if (!found->second->outgoing && !found->second->accepted && !found->second->rejected)
         {
             enet_peer_reset(p);
-            m_Connections.erase(found);
+            Release(found);
         }
     }
 }
@@ -1183,7 +1227,7 @@ void Peer::DropStalledHandshakes()
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
         enet_peer_disconnect_now(c.peer, 0);
-        it = m_Connections.erase(it);
+        Release(it++);
         if (outgoing)
             Deliver(kIDConnectionAttemptFailed, address, guid);
     }
@@ -1260,15 +1304,14 @@ void Peer::HandleEvent(void* raw)
         c->peer = event.peer;
         c->address = from;
         c->deadline = PeerTimeMs() + kIncomingHandshakeTimeoutMs;
-        m_Connections[event.peer] = std::move(c);
+        Adopt(event.peer, std::move(c));
         break;
     }
     case ENET_EVENT_TYPE_DISCONNECT:
     {
         if (found == m_Connections.end())
             break;
-        std::unique_ptr<Connection> c = std::move(found->second);
-        m_Connections.erase(found);
+        std::unique_ptr<Connection> c = Release(found);
         if (!c->outgoing && !c->accepted && !c->rejected)
             m_Links->Erase(c->address);
         if (c->accepted)
@@ -1327,9 +1370,9 @@ void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
         return;
     const uint8_t verdict = bytes[2];
     if (verdict == kIDConnectionRequestAccepted)
-        c.accepted = true;
+        SetVerdict(c, true, false);
     else if (verdict == kIDAlreadyConnected || verdict == kIDNoFreeIncomingConnections)
-        c.rejected = true;
+        SetVerdict(c, false, true);
     else
         return;
     Deliver(verdict, c.address, c.guid);
@@ -1347,14 +1390,11 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     {
         // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
         // and its client, starting over, hears it by datagram.
-        int refused = 0;
-        for (const auto& entry : m_Connections)
-            refused += entry.second->rejected && !entry.second->outgoing;
-        if (refused >= kHandshakeSlots)
+        if (m_RefusedIncoming >= kHandshakeSlots)
         {
             ENetPeer* peer = c.peer;
             enet_peer_disconnect_now(peer, 0);
-            m_Connections.erase(peer);
+            Release(m_Connections.find(peer));
             return;
         }
     }
@@ -1362,12 +1402,12 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     enet_peer_send(c.peer, 0, enet_packet_create(reply, sizeof reply, ENET_PACKET_FLAG_RELIABLE));
     if (verdict == kIDConnectionRequestAccepted)
     {
-        c.accepted = true;
+        SetVerdict(c, true, false);
         Deliver(kIDNewIncomingConnection, c.address, c.guid);
     }
     else
     {
-        c.rejected = true;
+        SetVerdict(c, false, true);
         enet_peer_disconnect_later(c.peer, 0);
     }
 }

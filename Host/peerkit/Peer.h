@@ -195,8 +195,6 @@ public:
     // message is acknowledged or the link is gone (counted against the send limits like any message).
     bool SendShared(const std::shared_ptr<const std::vector<uint8_t>>& bytes, PeerReliability reliability,
                     const SystemAddress& address);
-    // The last round-trip time of each connection (see GetLastPing), in one pass over them.
-    std::map<SystemAddress, int> GetLastPingsOfAll() const;
     // The pieces pending for each connection (see GetPendingSends), in one pass over them.
     std::map<SystemAddress, size_t> GetPendingSendsOfAll() const;
 
@@ -260,6 +258,13 @@ private:
     bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
               bool broadcast, const std::shared_ptr<const std::vector<uint8_t>>* shared);
     void Service(int timeoutMs);
+    // Connections come and go, and take their verdicts, only through these.
+    void Adopt(void* key, std::unique_ptr<Connection> c);
+    std::unique_ptr<Connection> Release(std::map<void*, std::unique_ptr<Connection>>::iterator it);
+    void SetVerdict(Connection& c, bool accepted, bool rejected);
+    void CountConnection(const Connection& c, int sign);
+    // The address's connection: an accepted one first, else one not refused, else any; null without.
+    Connection* Find(const SystemAddress& address) const;
     void HandleEvent(void* event);
     void HandleInternal(Connection& c, const uint8_t* bytes, size_t length);
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
@@ -326,6 +331,13 @@ private:
     bool m_NatAttached = false;
     std::vector<uint8_t> m_IncomingKey; // digest of the incoming password, empty without one
     std::map<void*, std::unique_ptr<Connection>> m_Connections;
+    // What is looked up of the connections at each message, kept as they change so that no message
+    // walks them all: each by its address, those holding messages back, the guids of accepted links
+    // and the counts of accepted links and of incoming links refused.
+    std::multimap<SystemAddress, Connection*> m_ByAddress;
+    std::set<Connection*> m_Holding;
+    std::map<uint64_t, int> m_AcceptedGuids;
+    int m_Accepted = 0, m_AcceptedIncoming = 0, m_RefusedIncoming = 0;
     std::deque<std::unique_ptr<PeerPacket>> m_Queue;
     std::map<std::string, RPCHandler> m_RPCs;
     std::function<void(const std::string& line)> m_Log;

@@ -129,7 +129,7 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
     if (!p.local && peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
         return;
     if (!p.local)
-        LinkOf(p.sender).lastHeard = now;
+        Heard(p.sender, now);
     Request(p, now);
 }
 
@@ -144,20 +144,75 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     if (found != m_Links.end())
         return found->second;
     ++m_Sources[from.binaryAddress].links;
-    ++m_Networks[NetworkOf(from.binaryAddress)].links;
+    const uint32_t net = NetworkOf(from.binaryAddress);
+    Network& network = m_Networks[net];
+    Unindex(net, network);
+    ++network.links;
+    network.opened.emplace(m_Now, from);
+    Index(net, network);
     Link& link = m_Links[from];
     link.lastHeard = link.opened = m_Now;
+    m_Quiet.emplace(m_Now, from);
     return link;
+}
+
+void Service::Heard(const SystemAddress& from, uint64_t now)
+{
+    Link& link = LinkOf(from);
+    if (link.rows == 0)
+    {
+        m_Quiet.erase({link.lastHeard, from});
+        m_Quiet.emplace(now, from);
+    }
+    link.lastHeard = now;
+}
+
+void Service::RowTaken(const SystemAddress& owner)
+{
+    Link& link = LinkOf(owner);
+    if (link.rows++ == 0)
+        m_Quiet.erase({link.lastHeard, owner});
+}
+
+void Service::RowGone(const SystemAddress& owner)
+{
+    auto link = m_Links.find(owner);
+    if (link == m_Links.end() || link->second.rows == 0)
+        return;
+    if (--link->second.rows == 0)
+        m_Quiet.emplace(link->second.lastHeard, owner);
+}
+
+void Service::Unindex(uint32_t net, const Network& network)
+{
+    if (!network.opened.empty())
+        m_ByLinks.erase(std::make_tuple(network.links, ~network.opened.begin()->first, net));
+}
+
+void Service::Index(uint32_t net, const Network& network)
+{
+    if (!network.opened.empty())
+        m_ByLinks.emplace(network.links, ~network.opened.begin()->first, net);
 }
 
 void Service::Drop(std::map<SystemAddress, Link>::iterator link)
 {
-    auto source = m_Sources.find(link->first.binaryAddress);
+    const SystemAddress& from = link->first;
+    auto source = m_Sources.find(from.binaryAddress);
     if (source != m_Sources.end() && source->second.links > 0)
         --source->second.links;
-    auto network = m_Networks.find(NetworkOf(link->first.binaryAddress));
-    if (network != m_Networks.end() && network->second.links > 0)
-        --network->second.links;
+    const uint32_t net = NetworkOf(from.binaryAddress);
+    auto network = m_Networks.find(net);
+    if (network != m_Networks.end())
+    {
+        Unindex(net, network->second);
+        if (network->second.links > 0)
+            --network->second.links;
+        network->second.opened.erase({link->second.opened, from});
+        Index(net, network->second);
+    }
+    if (link->second.rows == 0)
+        m_Quiet.erase({link->second.lastHeard, from});
     m_Links.erase(link);
 }
 
@@ -225,7 +280,7 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
         Note(from, "links refused (" + kind + ")", "refused a link from " + from.ToString() + ": " + refusal);
         return false;
     }
-    LinkOf(from).lastHeard = now;
+    Heard(from, now);
     // Newcomers always find a free place: past the reserve, a link makes room, or the newcomer's is
     // refused, so that the peer never fills and the next newcomer is heard.
     const size_t reserve = std::max<size_t>(1, limits.links / 16);
@@ -241,25 +296,20 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
 
 bool Service::RoomForLink(const SystemAddress& from)
 {
-    // The quietest link without a row past its first round trip. The links' round trips are asked of
-    // the peer once, in one pass over its links (a search of them for each would take the server's
-    // time when newcomers come fast).
-    std::vector<std::pair<uint64_t, std::map<SystemAddress, Link>::iterator>> quiet;
-    for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
-        if (it->second.rows == 0 && it->first != from && m_Now >= it->second.opened + kFirstRoundTripMs)
-            quiet.emplace_back(it->second.lastHeard, it);
-    std::stable_sort(quiet.begin(), quiet.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // The quietest link without a row past its first round trip. Only the quietest few are looked
+    // at, so that a newcomer costs the same however many links are open: when those are all within
+    // their first round trips, the rule below is left.
     auto quietest = m_Links.end();
-    const std::map<SystemAddress, int> pings =
-        quiet.empty() ? std::map<SystemAddress, int>() : peer.GetLastPingsOfAll();
-    for (const auto& q : quiet)
+    size_t looked = 0;
+    for (auto q = m_Quiet.begin(); q != m_Quiet.end() && looked < kQuietLooks; ++q, ++looked)
     {
-        auto ping = pings.find(q.second->first);
-        const uint64_t roundTrip = ping == pings.end() ? 0 : static_cast<uint64_t>(std::max(0, ping->second));
-        if (m_Now >= q.second->second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip))
+        auto link = m_Links.find(q->second);
+        if (q->second == from || link == m_Links.end() || m_Now < link->second.opened + kFirstRoundTripMs)
+            continue;
+        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(q->second)));
+        if (m_Now >= link->second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip))
         {
-            quietest = q.second;
+            quietest = link;
             break;
         }
     }
@@ -267,20 +317,23 @@ bool Service::RoomForLink(const SystemAddress& from)
     if (quietest == m_Links.end() && MayPush(from.binaryAddress))
     {
         // Every link holds a row: the oldest settled link of the network holding most links goes,
-        // when that network holds more than the newcomer's.
+        // when that network holds more than the newcomer's. Of networks holding as many, the one
+        // whose oldest link is oldest comes first: when that link is not settled, neither is any
+        // other of theirs.
         const size_t mine = m_Networks[NetworkOf(from.binaryAddress)].links - 1;
         size_t most = 0;
-        for (auto it = m_Links.begin(); it != m_Links.end(); ++it)
+        for (auto it = m_ByLinks.rbegin(); it != m_ByLinks.rend() && std::get<0>(*it) > mine;)
         {
-            const size_t held = m_Networks[NetworkOf(it->first.binaryAddress)].links;
-            if (it->first == from || !Settled(it->second.opened) || held <= mine)
-                continue;
-            if (quietest == m_Links.end() || held > most ||
-                (held == most && it->second.opened < quietest->second.opened))
+            const size_t held = std::get<0>(*it);
+            const Network& network = m_Networks[std::get<2>(*it)];
+            if (!network.opened.empty() && Settled(network.opened.begin()->first) &&
+                network.opened.begin()->second != from)
             {
+                quietest = m_Links.find(network.opened.begin()->second);
                 most = held;
-                quietest = it;
+                break;
             }
+            it = std::make_reverse_iterator(m_ByLinks.lower_bound(std::make_tuple(held, uint64_t(0), 0u)));
         }
         if (quietest != m_Links.end())
         {
@@ -337,20 +390,16 @@ void Service::CloseIdleLinks(uint64_t now)
 {
     m_Now = now;
     const uint64_t idleMs = GetLinkLimits().idleLinkMs;
-    for (auto it = m_Links.begin(); it != m_Links.end();)
+    // The quiet links, the longest silent first. Heard after `now` (a packet judged on a later
+    // reading of the clock) is not idle either.
+    while (!m_Quiet.empty() && now >= m_Quiet.begin()->first + idleMs)
     {
-        // Heard after `now` (a packet judged on a later reading of the clock) is not idle either.
-        if (it->second.rows > 0 || now < it->second.lastHeard + idleMs)
-        {
-            ++it;
-            continue;
-        }
-        Note(it->first, "silent links closed",
-             "closed the link with " + it->first.ToString() + ": silent for " + std::to_string(idleMs) +
+        const SystemAddress gone = m_Quiet.begin()->second;
+        Note(gone, "silent links closed",
+             "closed the link with " + gone.ToString() + ": silent for " + std::to_string(idleMs) +
                  " ms with no host row");
-        peer.CloseConnection(it->first, true);
-        const SystemAddress gone = it->first;
-        Drop(it++);
+        peer.CloseConnection(gone, true);
+        Drop(m_Links.find(gone));
         LinkEnded(gone);
     }
     // An address with nothing left is forgotten once its credit is whole again.
@@ -598,7 +647,7 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
              "refused a host row in \"" + table + "\" from " + from.ToString() + ": " + refusal);
         return;
     }
-    ++link.rows;
+    RowTaken(from);
     ++m_Sources[from.binaryAddress].rows;
     ++m_Networks[NetworkOf(from.binaryAddress)].rows;
     row.id = nextID++;
@@ -645,9 +694,7 @@ void MasterServer::Forget(const std::string& name, size_t at)
     rows.erase(rows.begin() + static_cast<long>(at));
     Hold(table, owner.binaryAddress, false);
     Changed(table, owner.binaryAddress);
-    auto link = m_Links.find(owner);
-    if (link != m_Links.end() && link->second.rows > 0)
-        --link->second.rows;
+    RowGone(owner);
     auto source = m_Sources.find(owner.binaryAddress);
     if (source != m_Sources.end() && source->second.rows > 0)
         --source->second.rows;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Host/peerkit/LogThrottle.h"
@@ -68,6 +69,8 @@ struct Service
     // A link without a row is never closed to make room within its first round trip (four times the
     // last measured, and at least this).
     static constexpr uint64_t kFirstRoundTripMs = 100;
+    // The quietest links looked at for one that may make room.
+    static constexpr size_t kQuietLooks = 64;
     static constexpr size_t kPushRecords = 65536;
 
 protected:
@@ -88,12 +91,13 @@ protected:
         // The change (see MasterServer's count of them) its links last made to a row.
         uint64_t changed = 0;
     };
-    // What the links of one network hold.
+    // What the links of one network hold, and its links by when they opened.
     struct Network
     {
         size_t links = 0;
         size_t rows = 0;
         size_t gameTypes = 0;
+        std::set<std::pair<uint64_t, SystemAddress>> opened;
     };
     // Pushes made within kPushMs of the first.
     struct Pushes
@@ -115,6 +119,11 @@ protected:
     // A line of the kind, written once per address and counted after (see LogThrottle).
     void Note(const SystemAddress& from, const std::string& kind, const std::string& line);
     Link& LinkOf(const SystemAddress& from);
+    // The link was heard at `now`; it took a row, or one of its rows went. Links are only changed
+    // through these, which keep the indexes below.
+    void Heard(const SystemAddress& from, uint64_t now);
+    void RowTaken(const SystemAddress& owner);
+    void RowGone(const SystemAddress& owner);
     // Whether the address (and its network) may push out an entry now, and that it did.
     bool MayPush(uint32_t address);
     void Pushed(uint32_t address);
@@ -126,6 +135,9 @@ protected:
 
 private:
     bool MayPush(std::map<uint32_t, Pushes>& records, uint32_t key, size_t most);
+    // Takes the network's place in m_ByLinks out (before its links change) and puts it back.
+    void Unindex(uint32_t net, const Network& network);
+    void Index(uint32_t net, const Network& network);
     // A full server makes room for a newcomer's link: the quietest link without a row past its first
     // round trip, else the
     // oldest settled link of the network holding most links, if it holds more than the newcomer's.
@@ -134,6 +146,12 @@ private:
     LogThrottle m_Throttle;
     std::map<uint32_t, Pushes> m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
+    // What making room and closing idle links look for, kept in order so that neither scans the
+    // links: links without a row by when they were last heard, and networks holding links by the
+    // links they hold, then by when their oldest opened, inverted (~opened): the last is the network
+    // holding most, of those the one whose oldest link is oldest.
+    std::set<std::pair<uint64_t, SystemAddress>> m_Quiet;
+    std::set<std::tuple<size_t, uint64_t, uint32_t>> m_ByLinks;
 };
 
 struct MasterServer : Service

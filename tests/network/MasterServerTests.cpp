@@ -1545,6 +1545,110 @@ bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, ui
 }
 } // namespace
 
+// A full master makes room in the order of its rules, whatever order the links came in: first the
+// quietest link without a row; with every link holding a row, the oldest settled link of the network
+// holding most links, a network none of whose links has settled passed over for the next, and of
+// networks holding as many, the one whose oldest link is oldest. Links and rows come by direct calls,
+// on the test's own clock.
+TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 16; // a reserve of one: past fifteen links, a newcomer's makes room
+    auto at = [](const std::string& address)
+    {
+        SystemAddress a;
+        EXPECT_TRUE(SystemAddress::FromText(address, 5000, a));
+        return a;
+    };
+    auto open = [](masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+    {
+        PeerPacket p;
+        p.local = true;
+        p.sender = from;
+        p.data = {kIDNewIncomingConnection};
+        master.Handle(p, now);
+    };
+
+    {
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        // Fifteen quiet links opened one after another, each heard again in another order.
+        std::vector<SystemAddress> quiet;
+        for (int i = 0; i < 15; ++i)
+        {
+            quiet.push_back(at("127.30." + std::to_string(i) + ".1"));
+            open(master, quiet[i], 1000 + i);
+        }
+        BitStream nothing;
+        nothing.WriteU8(0);
+        for (int i = 0; i < 15; ++i)
+            master.Handle(Request(quiet[i], nothing), 2000 + (4 * i + 7) % 15);
+        // Heard longest ago: the link heard at 2000 (i = 2), then the one at 2001 (i = 6).
+        for (int i : {2, 6})
+        {
+            const SystemAddress newcomer = at("127.31." + std::to_string(i) + ".1");
+            open(master, newcomer, 6000 + i);
+            EXPECT_EQ(master.LinksOf(newcomer.binaryAddress), 1u);
+            for (int j = 0; j < 15; ++j)
+                EXPECT_EQ(master.LinksOf(quiet[j].binaryAddress), j == 2 || (j == 6 && i == 6) ? 0u : 1u)
+                    << "after the newcomer for " << i << ", link " << j;
+        }
+        EXPECT_EQ(master.LinkCount(), 15u);
+    }
+
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    auto row = [&](const SystemAddress& from, uint64_t now)
+    {
+        std::vector<DatabaseCell> cells = {
+            Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"), Cell(kCellNumeric, 1),
+            Cell(kCellNumeric, 4),  Cell(kCellNumeric, 0),     Cell(kCellBinary, 0, "", IPField("10.0.0.1")),
+            Cell(kCellNumeric, 22), Cell(kCellString, 0, "")};
+        for (DatabaseCell& c : cells)
+            c.name = "cell";
+        BitStream out;
+        WriteUpdateRowRequest(out, "shooter", cells, false, 0);
+        master.Handle(Request(from, out), now);
+    };
+    // Networks of three links (A opened at 0, 10, 20; B at 5, 15, 25), one of four opened at 9 000 (C,
+    // not settled before 11 000) and five of one; every link holds a row.
+    std::vector<std::pair<SystemAddress, uint64_t>> links;
+    for (int i = 0; i < 3; ++i)
+    {
+        links.emplace_back(at("127.40.0." + std::to_string(i + 1)), 10 * i);
+        links.emplace_back(at("127.41.0." + std::to_string(i + 1)), 5 + 10 * i);
+    }
+    for (int i = 0; i < 4; ++i)
+        links.emplace_back(at("127.42.0." + std::to_string(i + 1)), 9000 + i);
+    for (int i = 0; i < 5; ++i)
+        links.emplace_back(at("127." + std::to_string(50 + i) + ".0.1"), 1 + i);
+    std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& l : links)
+    {
+        open(master, l.first, l.second);
+        row(l.first, l.second);
+    }
+    ASSERT_EQ(master.tables["shooter"].size(), 15u);
+    auto gone = [&](const std::string& address) { return master.LinksOf(at(address).binaryAddress) == 0; };
+    // Each newcomer registers a row too, so that no quiet link makes room. At 10 000, C holds most
+    // but has not settled: A's oldest goes, then B's (A now holds two).
+    auto newcomer = [&](const std::string& address, uint64_t now)
+    {
+        open(master, at(address), now);
+        row(at(address), now);
+    };
+    newcomer("127.60.0.1", 10000);
+    EXPECT_TRUE(gone("127.40.0.1"));
+    EXPECT_EQ(master.LinkCount(), 15u);
+    newcomer("127.61.0.1", 10001);
+    EXPECT_TRUE(gone("127.41.0.1"));
+    EXPECT_FALSE(gone("127.42.0.1"));
+    // Once C has settled, its oldest goes.
+    newcomer("127.62.0.1", 12000);
+    EXPECT_TRUE(gone("127.42.0.1"));
+    EXPECT_FALSE(gone("127.40.0.2"));
+    EXPECT_FALSE(gone("127.41.0.2"));
+    EXPECT_EQ(master.LinkCount(), 15u);
+}
+
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
 // found the budget full and asks again is no newcomer, while one asking for the first time still
 // finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
