@@ -28,6 +28,11 @@ const uint8_t kVerdict = 3;
 // The client names itself on its new link: u8 kInternal, u8 kIdentify, u64 guid.
 const uint8_t kIdentify = 4;
 const size_t kIdentifySize = 10;
+// A sliced message (see kSlicedFrom): u8 kInternal, u8 kSliced, u32 length, then its bytes in
+// packets of kSliceBytes, none else between them on the link.
+const uint8_t kSliced = 5;
+const size_t kSlicedSize = 6;
+const size_t kSliceBytes = 16 * 1024;
 const size_t kNonceSize = 16;
 const size_t kMacSize = 32;
 const enet_uint32 kGoodbye = 1;
@@ -130,6 +135,18 @@ void PutU64(uint8_t* p, uint64_t v)
         p[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
 }
 
+void PutU32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+uint32_t GetU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+           static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
 uint64_t GetU64(const uint8_t* p)
 {
     uint64_t v = 0;
@@ -216,17 +233,24 @@ struct Peer::Connection
     std::vector<uint8_t> key;
     uint64_t started = 0, interval = 0, limit = 0;
     int restarts = 0;
-    // Messages held back until the link can take them, in order; and those on their way.
+    // Messages held back until the link can take them, in order, the first sliced up to
+    // `sliced` (its bytes, shared by its slices, in `slicing`); and those on their way.
     std::deque<ENetPacket*> held;
     size_t heldBytes = 0;
+    size_t sliced = 0;
+    std::shared_ptr<const std::vector<uint8_t>> slicing;
     std::shared_ptr<SendFlow> flow;
     std::shared_ptr<size_t> peerBytes;
+    // A sliced message coming in: its length, and what has come of it.
+    size_t assembling = 0;
+    std::vector<uint8_t> assembled;
     ~Connection()
     {
         for (ENetPacket* packet : held)
         {
             if (peerBytes)
-                *peerBytes -= std::min(*peerBytes, packet->dataLength);
+                *peerBytes -=
+                    std::min(*peerBytes, packet->dataLength - (packet == held.front() ? sliced : 0));
             enet_packet_destroy(packet);
         }
     }
@@ -727,13 +751,16 @@ namespace
 {
 // Pieces queued for an ENet peer or sent and not yet acknowledged, held messages counted as the
 // pieces ENet will make of them.
-size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack)
+size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack, size_t sliced)
 {
     const size_t piece =
         std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
     size_t held = 0;
     for (const ENetPacket* packet : heldBack)
-        held += std::max<size_t>((packet->dataLength + piece - 1) / piece, 1);
+    {
+        const size_t left = packet->dataLength - (packet == heldBack.front() ? sliced : 0);
+        held += std::max<size_t>((left + piece - 1) / piece, 1);
+    }
     return enet_list_size(const_cast<ENetList*>(&p->outgoingCommands)) +
            enet_list_size(const_cast<ENetList*>(&p->sentReliableCommands)) + held;
 }
@@ -742,7 +769,7 @@ size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack)
 size_t Peer::GetPendingSends(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held) : 0;
+    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced) : 0;
 }
 
 std::map<SystemAddress, size_t> Peer::GetPendingSendsOfAll() const
@@ -750,7 +777,8 @@ std::map<SystemAddress, size_t> Peer::GetPendingSendsOfAll() const
     std::map<SystemAddress, size_t> pending;
     for (const auto& entry : m_Connections)
         if (entry.second->accepted && entry.second->peer)
-            pending.emplace(entry.second->address, PendingPieces(entry.second->peer, entry.second->held));
+            pending.emplace(entry.second->address,
+                            PendingPieces(entry.second->peer, entry.second->held, entry.second->sliced));
     return pending;
 }
 
@@ -936,8 +964,15 @@ bool Peer::HandOver(Connection& c)
         // The other side takes no new message while its link's messages hold its limit (every peer
         // lets a link hold at least kWaitingBytesPerLink, whatever it takes itself): one goes once
         // those before it leave room, and one at a time when it is that large itself.
-        if (flow.inFlight > 0 && bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
+        if (c.sliced == 0 && flow.inFlight > 0 &&
+            bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
             break;
+        if (bytes > kSlicedFrom)
+        {
+            if (!HandOverSlices(c, packet, handed))
+                break;
+            continue;
+        }
         c.held.pop_front();
         c.heldBytes -= bytes;
         FlowToken* token = packet->userData ? static_cast<FlowToken*>(packet->userData) : new FlowToken;
@@ -956,6 +991,59 @@ bool Peer::HandOver(Connection& c)
     if (c.held.empty())
         m_Holding.erase(&c);
     return handed;
+}
+
+bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
+{
+    SendFlow& flow = *c.flow;
+    const size_t bytes = packet->dataLength;
+    if (c.sliced == 0)
+    {
+        // The slices share the message's bytes: a shared message's own, else a copy.
+        FlowToken* own = static_cast<FlowToken*>(packet->userData);
+        if (own && own->shared)
+            c.slicing = own->shared;
+        else
+            c.slicing = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + bytes);
+        uint8_t head[kSlicedSize] = {kInternal, kSliced};
+        PutU32(head + 2, static_cast<uint32_t>(bytes));
+        ENetPacket* announce = enet_packet_create(head, sizeof head, ENET_PACKET_FLAG_RELIABLE);
+        if (announce && enet_peer_send(c.peer, 0, announce) != 0)
+            enet_packet_destroy(announce);
+        handed = true;
+    }
+    while (c.sliced < bytes && flow.inFlight < kSlicesHeld)
+    {
+        const size_t n = std::min(kSliceBytes, bytes - c.sliced);
+        ENetPacket* slice = enet_packet_create(c.slicing->data() + c.sliced, n,
+                                               ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_NO_ALLOCATE);
+        if (!slice)
+            break;
+        FlowToken* token = new FlowToken;
+        token->flow = c.flow;
+        token->seq = flow.firstSeq + flow.flight.size();
+        token->shared = c.slicing;
+        flow.flight.emplace_back(n, false);
+        flow.inFlight += n;
+        slice->userData = token;
+        slice->freeCallback = &SentPacketFreed;
+        c.sliced += n;
+        c.heldBytes -= n;
+        if (enet_peer_send(c.peer, 0, slice) != 0)
+            enet_packet_destroy(slice);
+        handed = true;
+    }
+    if (c.sliced < bytes)
+        return false;
+    // Every slice is ENet's: the message itself goes, its bytes counted by its slices.
+    c.held.pop_front();
+    c.sliced = 0;
+    c.slicing.reset();
+    FlowToken* own = static_cast<FlowToken*>(packet->userData);
+    packet->userData = nullptr;
+    delete own;
+    enet_packet_destroy(packet);
+    return true;
 }
 
 void Peer::HandOverAll()
@@ -1330,7 +1418,9 @@ void Peer::HandleEvent(void* raw)
         if (found != m_Connections.end())
         {
             Connection& c = *found->second;
-            if (length > 0 && bytes[0] == kInternal)
+            if (c.assembling > 0)
+                Assemble(c, bytes, length);
+            else if (length > 0 && bytes[0] == kInternal)
                 HandleInternal(c, bytes, length);
             else if (c.accepted && c.outgoing && m_NatAttached && length == 8 && bytes[0] == kIDNatConnectAt)
             {
@@ -1358,8 +1448,57 @@ void Peer::HandleEvent(void* raw)
     }
 }
 
+void Peer::Assemble(Connection& c, const uint8_t* bytes, size_t length)
+{
+    if (length > c.assembling - c.assembled.size())
+    {
+        // A slice past the length it announced: the link is not ours to trust any more.
+        LoseLink(c, "its message ran past the length it announced");
+        return;
+    }
+    c.assembled.insert(c.assembled.end(), bytes, bytes + length);
+    if (c.assembled.size() < c.assembling)
+        return;
+    std::unique_ptr<PeerPacket> packet(new PeerPacket);
+    packet->data.swap(c.assembled);
+    packet->sender = c.address;
+    packet->guid = c.guid;
+    m_Queue.push_back(std::move(packet));
+    c.assembling = 0;
+}
+
+void Peer::LoseLink(Connection& c, const std::string& why)
+{
+    Note(c.address, "links dropped (broken messages)",
+         "Dropped the link with " + c.address.ToString() + ": " + why);
+    const bool accepted = c.accepted;
+    const SystemAddress address = c.address;
+    const uint64_t guid = c.guid;
+    ENetPeer* peer = c.peer;
+    enet_peer_reset(peer);
+    Release(m_Connections.find(peer));
+    if (accepted)
+        Deliver(kIDConnectionLost, address, guid);
+}
+
 void Peer::HandleInternal(Connection& c, const uint8_t* bytes, size_t length)
 {
+    if (length == kSlicedSize && bytes[1] == kSliced)
+    {
+        // A large message comes in slices: it is taken up to the size a message may have here.
+        const size_t total = GetU32(bytes + 2);
+        if (!c.accepted)
+            return;
+        if (total <= kSlicedFrom || total > m_IncomingBytes)
+        {
+            LoseLink(c, "it announced a message of " + std::to_string(total) +
+                            " bytes, more than a message may take here");
+            return;
+        }
+        c.assembling = total;
+        c.assembled.clear();
+        return;
+    }
     if (!c.outgoing)
     {
         if (length == kIdentifySize && bytes[1] == kIdentify && !c.accepted && !c.rejected && c.guid == 0)

@@ -126,6 +126,12 @@ const int kServiceBudgetMs = 8;
 // instantiation stay far below it; a peer sends no larger message than it takes unless told so.
 const size_t kMessageBytes = 1 << 20;
 const size_t kWaitingBytesPerLink = 1 << 20;
+// A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most kSlicesHeld bytes of
+// a link's slices (twice its window): the rest waits with the message, not in ENet's queue, which
+// ENet walks at every service. So what a link that does not read costs ENet stays the same however
+// large the message.
+const size_t kSlicedFrom = 64 * 1024;
+const size_t kSlicesHeld = 128 * 1024;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
 // link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A
@@ -267,6 +273,11 @@ private:
     Connection* Find(const SystemAddress& address) const;
     void HandleEvent(void* event);
     void HandleInternal(Connection& c, const uint8_t* bytes, size_t length);
+    // A large message: handed to ENet a slice at a time (true once all of it is), and taken in.
+    bool HandOverSlices(Connection& c, struct _ENetPacket* packet, bool& handed);
+    void Assemble(Connection& c, const uint8_t* bytes, size_t length);
+    // Ends a link that broke what a link must keep to, as lost.
+    void LoseLink(Connection& c, const std::string& why);
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
     void DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemAddress& sender);
     void DropStalledHandshakes();

@@ -437,6 +437,12 @@ size_t MasterServer::Pieces(size_t bytes)
     return std::max<size_t>(1, (bytes + 1023) / 1024);
 }
 
+size_t MasterServer::HeldPieces(size_t pieces)
+{
+    // A window of slices, and the slice being handed over.
+    return std::min(pieces, Pieces(kSlicesHeld + 16 * 1024));
+}
+
 void MasterServer::Request(const PeerPacket& p, uint64_t now)
 {
     if (p.local)
@@ -966,7 +972,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         list = own ? nullptr : SharedList(table, to, estimate);
         // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
         // whatever the links it goes to.
-        const size_t linkBytes = Pieces(estimate) * kPieceKeepBytes + (own ? estimate : 0);
+        const size_t linkBytes = HeldPieces(Pieces(estimate)) * kPieceKeepBytes + (own ? estimate : 0);
         const uint64_t changes = m_Changes;
         if (!RoomForList(to, linkBytes, list == nullptr && !own ? estimate : 0, newcomer))
             return;
@@ -1036,7 +1042,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         q.since = q.progress = m_Now;
     q.own += own ? bytes : 0;
     q.pieces = peer.GetPendingSends(to);
-    Recount(queued, q.pieces * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes));
+    Recount(queued, HeldPieces(q.pieces) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes));
 }
 
 void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes)
@@ -1082,7 +1088,7 @@ void MasterServer::RefreshQueued()
             q.progress = m_Now;
         q.pieces = pieces;
         q.own = std::min(q.own, pieces * kPieceBytes);
-        Recount(it, pieces * kPieceKeepBytes + q.own);
+        Recount(it, HeldPieces(pieces) * kPieceKeepBytes + q.own);
         it = pieces == 0 ? m_Queued.erase(it) : std::next(it);
     }
     PruneCopies();

@@ -180,8 +180,9 @@ struct MasterServer : Service
         // Bytes of host lists that may wait for every link together: past it, the slowest readers
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
         // A game type's list is one copy that its readers share, counted once while any link holds
-        // it; each link counts kPieceKeepBytes for each piece that waits for it (and a list of its
-        // own in full), for the sending of what waits costs by its pieces. A network's links may hold a
+        // it; each link counts kPieceKeepBytes for each piece ENet holds for it (at most its slices'
+        // worth, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
+        // full. A network's links may hold a
         // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
         // kPushMs (sent or not).
         size_t queuedListBytes = 12 << 20;
@@ -212,9 +213,10 @@ struct MasterServer : Service
     // address (its network) are sent those that follow the first.
     static std::vector<uint8_t> PublishedAddresses(const std::vector<uint8_t>& claimed,
                                                    const SystemAddress& link);
-    // What a piece waiting for a link counts besides the list's copy: its record, and the work of
-    // sending what waits, which grows with the pieces waiting on every link.
+    // What a piece ENet holds for a link counts besides the list's copy: its record, and the work of
+    // sending it; and the most a link's pieces count (ENet holds no more of a list's slices).
     static constexpr size_t kPieceKeepBytes = 1024;
+    static size_t HeldPieces(size_t pieces);
     // A game type's shared list, once its rows have changed, still goes for this long to readers
     // whose own rows it holds as they are, while links hold it.
     static constexpr uint64_t kListReuseMs = 1000;

@@ -277,7 +277,8 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
             else if (p->data[0] == kIDDatabaseQueryReply)
             {
                 listed = net_test::ListsRowFrom(p->data, from);
-                replies += " " + std::to_string(static_cast<int>(MsSince(start))) + (listed ? "+" : "-");
+                replies += " " + std::to_string(static_cast<int>(MsSince(start))) + (listed ? "+" : "-") +
+                           std::to_string(p->data.size());
                 if (!listed)
                     bench_network::SendQuery(host, master, "shooter");
             }

@@ -1697,6 +1697,55 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     EXPECT_TRUE(ask(newcomer));
 }
 
+// A list larger than ENet is given of it at once waits for a link that does not read as the shared
+// copy: each such link counts only the pieces ENet holds for it, so a budget of the copy and a few
+// such windows takes a reader for each window, however large the list. Time is the test's own.
+TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    // Four hosts of 100 rows each, a few rows at a time (the master's link takes a few kilobytes of
+    // requests while they arrive): a list of about 250 KB.
+    std::string comment;
+    for (int i = 0; i < 5000; ++i)
+        comment += static_cast<char>('a' + (i * 7) % 26);
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    for (int h = 0; h < 4; ++h)
+    {
+        hosts.emplace_back(new RawHost(master.address, Spread(10 + h)));
+        RawHost& host = *hosts.back();
+        ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+        for (size_t rows = 10; rows <= 100; rows += 10)
+        {
+            for (int i = 0; i < 10; ++i)
+                host.Register("shooter", IPField(Spread(10 + h)), 22, comment);
+            ASSERT_TRUE(
+                PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 100 * h + rows; }))
+                << master.tables["shooter"].size();
+        }
+    }
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 7; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    for (const auto& h : hosts)
+        all.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    const uint64_t now = PeerTimeMs() + 1000;
+    ASSERT_TRUE(AskedList(master, links[0]->peer.GetInternalID(), now));
+    const size_t first = master.QueuedListBytes();
+    const size_t pieces = master.peer.GetPendingSends(links[0]->peer.GetInternalID());
+    ASSERT_TRUE(AskedList(master, links[1]->peer.GetInternalID(), now));
+    const size_t window = master.QueuedListBytes() - first;
+    // A reader counts what ENet holds for it, well short of the list's pieces.
+    ASSERT_LT(window, pieces * masterserver::MasterServer::kPieceKeepBytes * 3 / 4);
+    master.limits.queuedListBytes = first + window * 5 + window / 2;
+    for (int i = 2; i < 6; ++i)
+        EXPECT_TRUE(AskedList(master, links[i]->peer.GetInternalID(), now)) << i;
+    EXPECT_FALSE(AskedList(master, links[6]->peer.GetInternalID(), now));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
 // bytes past half the budget, the copy goes on being shared after a row changes, but a host that

@@ -452,6 +452,72 @@ std::string BurstOrder(Seen& seen, uint32_t count, bool small = true)
 }
 } // namespace
 
+// Messages past 64 KiB go to ENet a slice at a time and are put together again: each arrives whole,
+// in order with the small ones sent between them, whether its bytes are shared or its own. A link
+// that announces a message larger than its peer takes, or one too small to be sliced, is lost.
+TEST(Peer, LargeMessagesGoInSlicesAndArriveWhole)
+{
+    Pair pair(4);
+    for (Peer* p : {&pair.server, &pair.client})
+        p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+    ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(pair.PumpUntil([&] { return pair.clientSeen.Has(kIDConnectionRequestAccepted); }));
+    const SystemAddress server = pair.clientSeen.packets.back().sender;
+    // Every byte depends on its place, so a slice out of place or twice shows.
+    auto pattern = [](size_t size, int seed)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 131 + i / 977 + static_cast<size_t>(seed) * 7);
+        bytes[0] = static_cast<uint8_t>(150 + seed);
+        return bytes;
+    };
+    const std::vector<size_t> sizes = {64 * 1024 + 1, 5, 1300 * 1000, 5, 3 << 20, 64 * 1024};
+    std::vector<std::vector<uint8_t>> sent;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        sent.push_back(pattern(sizes[i], static_cast<int>(i)));
+        if (i == 2)
+            ASSERT_TRUE(pair.client.SendShared(std::make_shared<const std::vector<uint8_t>>(sent.back()),
+                                               kReliableOrdered, server));
+        else
+            ASSERT_TRUE(
+                pair.client.Send(sent.back().data(), sent.back().size(), kReliableOrdered, server, false));
+    }
+    auto arrived = [&]
+    {
+        std::vector<const PeerPacket*> got;
+        for (const PeerPacket& p : pair.serverSeen.packets)
+            if (!p.local)
+                got.push_back(&p);
+        return got;
+    };
+    ASSERT_TRUE(pair.PumpUntil([&] { return arrived().size() >= sent.size(); }));
+    const std::vector<const PeerPacket*> got = arrived();
+    ASSERT_EQ(got.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i)
+        EXPECT_TRUE(got[i]->data == sent[i])
+            << "message " << i << " of " << sent[i].size() << " bytes came as " << got[i]->data.size();
+    EXPECT_TRUE(pair.client.IsConnected(server));
+
+    // Announcements a link may not make: past what the peer takes, and within what goes whole.
+    for (uint32_t announced : {uint32_t(5) << 20, uint32_t(1000)})
+    {
+        Pair bad(4);
+        ASSERT_TRUE(bad.client.Connect("127.0.0.1", bad.port, ""));
+        ASSERT_TRUE(bad.PumpUntil([&] { return bad.clientSeen.Has(kIDConnectionRequestAccepted); }));
+        const uint8_t announce[6] = {0xF0,
+                                     5,
+                                     static_cast<uint8_t>(announced >> 24),
+                                     static_cast<uint8_t>(announced >> 16),
+                                     static_cast<uint8_t>(announced >> 8),
+                                     static_cast<uint8_t>(announced)};
+        ASSERT_TRUE(bad.client.Send(announce, sizeof announce, kReliableOrdered,
+                                    bad.clientSeen.packets.back().sender, false));
+        EXPECT_TRUE(bad.PumpUntil([&] { return bad.serverSeen.Has(kIDConnectionLost); }, 5000)) << announced;
+    }
+}
+
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
 // receiver takes one new message only while its link's messages hold less than its limit, so the
 // sender holds the rest back and hands each over as the one before it is taken. Every message
