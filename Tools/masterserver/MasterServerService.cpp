@@ -216,22 +216,26 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
     m_Links.erase(link);
 }
 
-bool Service::MayPush(std::map<uint32_t, Pushes>& records, uint32_t key, size_t most)
+bool Service::MayPush(PushRecords& records, uint32_t key, size_t most)
 {
-    auto found = records.find(key);
-    if (found != records.end() && m_Now >= found->second.since + kPushMs)
+    auto found = records.byKey.find(key);
+    if (found != records.byKey.end() && m_Now >= found->second.since + kPushMs)
     {
-        records.erase(found);
-        found = records.end();
+        records.bySince.erase({found->second.since, key});
+        records.byKey.erase(found);
+        found = records.byKey.end();
     }
-    if (found != records.end())
+    if (found != records.byKey.end())
         return found->second.count < most;
-    if (records.size() < kPushRecords)
+    if (records.byKey.size() < kPushRecords)
         return true;
-    // Full: only records that have expired make room, never a live one.
-    for (auto it = records.begin(); it != records.end();)
-        it = m_Now >= it->second.since + kPushMs ? records.erase(it) : std::next(it);
-    return records.size() < kPushRecords;
+    // Full: only records that have expired make room, never a live one; they are the oldest.
+    while (!records.bySince.empty() && m_Now >= records.bySince.begin()->first + kPushMs)
+    {
+        records.byKey.erase(records.bySince.begin()->second);
+        records.bySince.erase(records.bySince.begin());
+    }
+    return records.byKey.size() < kPushRecords;
 }
 
 bool Service::MayPush(uint32_t address)
@@ -244,9 +248,13 @@ void Service::Pushed(uint32_t address)
 {
     for (auto* records : {&m_AddressPushes, &m_NetworkPushes})
     {
-        Pushes& p = (*records)[records == &m_AddressPushes ? address : NetworkOf(address)];
+        const uint32_t key = records == &m_AddressPushes ? address : NetworkOf(address);
+        Pushes& p = records->byKey[key];
         if (p.count == 0)
+        {
             p.since = m_Now;
+            records->bySince.emplace(m_Now, key);
+        }
         ++p.count;
     }
 }
@@ -494,30 +502,38 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
     if (queued != m_Queued.end())
     {
         Recount(queued, 0);
-        m_Queued.erase(queued);
+        Unqueue(queued);
     }
-    // Most links that end hold no row: the tables are not searched for them.
-    auto link = m_Links.find(owner);
-    if (link == m_Links.end() || link->second.rows == 0)
+    auto held = m_RowsOf.find(owner);
+    if (held == m_RowsOf.end())
         return;
+    // The link's own rows, by game type and then as they came.
     std::vector<std::pair<std::string, uint32_t>> gone;
-    for (const auto& table : tables)
-        for (const Row& row : table.second)
-            if (row.owner == owner)
-                gone.emplace_back(table.first, row.id);
+    for (const auto& row : held->second)
+        gone.emplace_back(row.first->first, row.second);
+    std::sort(gone.begin(), gone.end());
     for (const auto& row : gone)
     {
-        std::vector<Row>& rows = tables[row.first];
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].id == row.second)
-            {
-                Note(owner, "hosts removed (connections ended)",
-                     "removed host " + std::to_string(row.second) + " from \"" + row.first +
-                         "\": its connection ended");
-                Forget(row.first, i);
-                break;
-            }
+        auto table = tables.find(row.first);
+        if (table == tables.end())
+            continue;
+        const std::vector<Row>& rows = table->second;
+        auto found = FindRow(rows, row.second);
+        if (found == rows.end())
+            continue;
+        Note(owner, "hosts removed (connections ended)",
+             "removed host " + std::to_string(row.second) + " from \"" + row.first +
+                 "\": its connection ended");
+        Forget(row.first, static_cast<size_t>(found - rows.begin()));
     }
+}
+
+std::vector<MasterServer::Row>::const_iterator MasterServer::FindRow(const std::vector<Row>& rows,
+                                                                     uint32_t id)
+{
+    auto found = std::lower_bound(rows.begin(), rows.end(), id,
+                                  [](const Row& r, uint32_t wanted) { return r.id < wanted; });
+    return found != rows.end() && found->id == id ? found : rows.end();
 }
 
 namespace
@@ -660,7 +676,9 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     row.since = m_Now;
     m_RowBytes += row.bytes;
     m_TypeBytes[table] += row.bytes;
-    tables[table].push_back(row);
+    Table kept = tables.emplace(table, std::vector<Row>()).first;
+    kept->second.push_back(row);
+    m_RowsOf[from].emplace_back(kept, row.id);
     Hold(table, from.binaryAddress, true);
     Changed(table, from.binaryAddress);
     Note(from, "hosts registered",
@@ -694,6 +712,15 @@ void MasterServer::Forget(const std::string& name, size_t at)
     auto found = tables.find(table);
     std::vector<Row>& rows = found->second;
     const SystemAddress owner = rows[at].owner;
+    auto held = m_RowsOf.find(owner);
+    if (held != m_RowsOf.end())
+    {
+        std::vector<std::pair<Table, uint32_t>>& own = held->second;
+        const std::pair<Table, uint32_t> entry(found, rows[at].id);
+        own.erase(std::remove(own.begin(), own.end(), entry), own.end());
+        if (own.empty())
+            m_RowsOf.erase(held);
+    }
     m_RowBytes -= std::min(m_RowBytes, rows[at].bytes);
     size_t& typeBytes = m_TypeBytes[table];
     typeBytes -= std::min(typeBytes, rows[at].bytes);
@@ -878,17 +905,24 @@ bool MasterServer::AskedNoList(uint32_t address, uint64_t now)
     if (found != m_Asked.end())
     {
         const bool newcomer = now >= found->second + kPushMs;
+        m_AskedByTime.erase({found->second, address});
         found->second = now;
+        m_AskedByTime.emplace(now, address);
         return newcomer;
     }
-    if (m_Asked.size() >= kPushRecords)
-        for (auto it = m_Asked.begin(); it != m_Asked.end();)
-            it = now >= it->second + kPushMs ? m_Asked.erase(it) : std::next(it);
+    // Full: the expired records are the oldest asks.
+    while (m_Asked.size() >= kPushRecords && !m_AskedByTime.empty() &&
+           now >= m_AskedByTime.begin()->first + kPushMs)
+    {
+        m_Asked.erase(m_AskedByTime.begin()->second);
+        m_AskedByTime.erase(m_AskedByTime.begin());
+    }
     // Full of live records: none is forgotten, and an address that cannot be remembered is no
     // newcomer.
     if (m_Asked.size() >= kPushRecords)
         return false;
     m_Asked[address] = now;
+    m_AskedByTime.emplace(now, address);
     return true;
 }
 
@@ -963,12 +997,22 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
             return;
         }
         // The host's private addresses go only to clients on its own address: a reader there is sent
-        // a list of its own, every other reader the game type's shared one.
+        // a list of its own, every other reader the game type's shared one. The address's own rows
+        // are looked up, not searched for among the type's.
         own = false;
-        for (const Row& r : rows)
-            own = own || (r.owner.binaryAddress == to.binaryAddress && r.cells.size() > kHostAddressCell &&
-                          r.cells[kHostAddressCell].type == kCellBinary &&
-                          r.cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
+        SystemAddress first;
+        first.binaryAddress = to.binaryAddress;
+        for (auto held = m_RowsOf.lower_bound(first);
+             !own && held != m_RowsOf.end() && held->first.binaryAddress == to.binaryAddress; ++held)
+            for (const auto& entry : held->second)
+            {
+                if (entry.first != found)
+                    continue;
+                auto r = FindRow(rows, entry.second);
+                own = own || (r != rows.end() && r->cells.size() > kHostAddressCell &&
+                              r->cells[kHostAddressCell].type == kCellBinary &&
+                              r->cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
+            }
         list = own ? nullptr : SharedList(table, to, estimate);
         // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
         // whatever the links it goes to.
@@ -1036,10 +1080,16 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
              to.ToString());
     auto queued = m_Queued.find(to);
     if (queued == m_Queued.end())
+    {
         queued = m_Queued.emplace(to, Queued()).first;
+        m_ByProgress.emplace(0, to);
+    }
     Queued& q = queued->second;
     if (q.bytes == 0)
-        q.since = q.progress = m_Now;
+    {
+        q.since = m_Now;
+        Progress(queued, m_Now);
+    }
     q.own += own ? bytes : 0;
     q.pieces = peer.GetPendingSends(to);
     Recount(queued, HeldPieces(q.pieces) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes));
@@ -1059,6 +1109,20 @@ void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, siz
     };
     share(m_QueuedOfAddress, queued->first.binaryAddress);
     share(m_QueuedOfNetwork, NetworkOf(queued->first.binaryAddress));
+}
+
+void MasterServer::Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress)
+{
+    m_ByProgress.erase({queued->second.progress, queued->first});
+    queued->second.progress = progress;
+    m_ByProgress.emplace(progress, queued->first);
+}
+
+std::map<SystemAddress, MasterServer::Queued>::iterator
+MasterServer::Unqueue(std::map<SystemAddress, Queued>::iterator queued)
+{
+    m_ByProgress.erase({queued->second.progress, queued->first});
+    return m_Queued.erase(queued);
 }
 
 void MasterServer::PruneCopies()
@@ -1085,11 +1149,11 @@ void MasterServer::RefreshQueued()
         const size_t pieces = found == pending.end() ? 0 : found->second;
         Queued& q = it->second;
         if (pieces < q.pieces)
-            q.progress = m_Now;
+            Progress(it, m_Now);
         q.pieces = pieces;
         q.own = std::min(q.own, pieces * kPieceBytes);
         Recount(it, HeldPieces(pieces) * kPieceKeepBytes + q.own);
-        it = pieces == 0 ? m_Queued.erase(it) : std::next(it);
+        it = pieces == 0 ? Unqueue(it) : std::next(it);
     }
     PruneCopies();
 }
@@ -1115,11 +1179,15 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
     while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {
+        // The links by when their lists last made progress: the first other than `to`'s.
         auto slowest = m_Queued.end();
-        for (auto it = m_Queued.begin(); it != m_Queued.end(); ++it)
-            if (it->first != to && m_Now >= it->second.progress + kSlowReaderMs &&
-                (slowest == m_Queued.end() || it->second.progress < slowest->second.progress))
-                slowest = it;
+        for (auto it = m_ByProgress.begin(); it != m_ByProgress.end(); ++it)
+            if (it->second != to)
+            {
+                if (m_Now >= it->first + kSlowReaderMs)
+                    slowest = m_Queued.find(it->second);
+                break;
+            }
         // The slowest is also past four of its round trips, or none may go yet.
         if (slowest != m_Queued.end() &&
             m_Now < slowest->second.progress +

@@ -99,11 +99,17 @@ protected:
         size_t gameTypes = 0;
         std::set<std::pair<uint64_t, SystemAddress>> opened;
     };
-    // Pushes made within kPushMs of the first.
+    // Pushes made within kPushMs of the first, by key and by when the first was made (the expired
+    // are the oldest).
     struct Pushes
     {
         uint64_t since = 0;
         size_t count = 0;
+    };
+    struct PushRecords
+    {
+        std::map<uint32_t, Pushes> byKey;
+        std::set<std::pair<uint64_t, uint32_t>> bySince;
     };
     virtual const LinkLimits& GetLinkLimits() const = 0;
     // A request of a link the server keeps.
@@ -134,7 +140,7 @@ protected:
     uint64_t m_Now = 0;
 
 private:
-    bool MayPush(std::map<uint32_t, Pushes>& records, uint32_t key, size_t most);
+    bool MayPush(PushRecords& records, uint32_t key, size_t most);
     // Takes the network's place in m_ByLinks out (before its links change) and puts it back.
     void Unindex(uint32_t net, const Network& network);
     void Index(uint32_t net, const Network& network);
@@ -144,7 +150,7 @@ private:
     // False without one.
     bool RoomForLink(const SystemAddress& from);
     LogThrottle m_Throttle;
-    std::map<uint32_t, Pushes> m_AddressPushes, m_NetworkPushes;
+    PushRecords m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
     // What making room and closing idle links look for, kept in order so that neither scans the
     // links: links without a row by when they were last heard, and networks holding links by the
@@ -191,6 +197,7 @@ struct MasterServer : Service
         // waits (a list larger than the limit then goes alone).
         size_t pendingPerLink = 64;
     };
+    // Each game type's rows, in the order they came (and so of their ids).
     std::map<std::string, std::vector<Row>> tables;
     uint32_t nextID = 1;
     Limits limits;
@@ -227,6 +234,9 @@ protected:
     void LinkEnded(const SystemAddress& link) override;
 
 private:
+    typedef std::map<std::string, std::vector<Row>>::iterator Table;
+    // The row of the game type with the id, found by its id; rows.end() without one.
+    static std::vector<Row>::const_iterator FindRow(const std::vector<Row>& rows, uint32_t id);
     void UpdateRow(const std::string& table, BitStream& in, const SystemAddress& from);
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
     // Takes row `at` out of the game type and out of its link's, address's and network's counts.
@@ -242,6 +252,11 @@ private:
     // for at least kPushMs, whether its links stay or go, in at most kPushRecords records.
     bool AskedNoList(uint32_t address, uint64_t now);
     std::map<uint32_t, uint64_t> m_Asked;
+    std::set<std::pair<uint64_t, uint32_t>> m_AskedByTime;
+    // The rows of each link that holds some (its game type and the row's id), kept where rows come
+    // and go: a link that ends, or a reader's address, finds its own rows without a pass over the
+    // tables.
+    std::map<SystemAddress, std::vector<std::pair<Table, uint32_t>>> m_RowsOf;
     // A host list for `to`, whose address asked none within kPushMs when `newcomer`.
     void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
@@ -274,7 +289,12 @@ private:
         uint64_t progress = 0;
     };
     void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
+    // Changes what a link's lists last made progress at, and forgets a link's lists, in both orders.
+    void Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress);
+    std::map<SystemAddress, Queued>::iterator Unqueue(std::map<SystemAddress, Queued>::iterator queued);
     std::map<SystemAddress, Queued> m_Queued;
+    // The links with lists waiting by when they last made progress: the slowest reader is the first.
+    std::set<std::pair<uint64_t, SystemAddress>> m_ByProgress;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
     std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;

@@ -806,6 +806,68 @@ std::vector<RawHost*> Pointers(const std::vector<std::unique_ptr<RawHost>>& link
 }
 } // namespace
 
+// A reader on a host's address is sent that host's private addresses, whichever of the address's
+// links holds the row, and only in the game type the row is in: an address whose private addresses
+// are in another type's row is sent the type's list as every other reader is.
+TEST_F(MasterServerTest, PrivateAddressesGoToTheHostsAddressWhicheverLinkHoldsTheRow)
+{
+    masterserver::MasterServer master;
+    RawHost a1(master.address, "127.0.0.2"), a2(master.address, "127.0.0.2"), b(master.address, "127.0.0.4");
+    std::vector<RawHost*> hosts = {&a1, &a2, &b};
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return AllConnected(hosts); }));
+    auto claimed = [](const std::string& link, const std::string& lan)
+    {
+        std::vector<uint8_t> fields = IPField(link);
+        const std::vector<uint8_t> more = IPField(lan);
+        fields.insert(fields.end(), more.begin(), more.end());
+        return fields;
+    };
+    a1.Register("other", claimed("127.0.0.2", "10.1.1.1"));
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return a1.Heard(kIDMasterServerIdentifier) == 1; }));
+    a2.Register("shooter", claimed("127.0.0.2", "10.2.2.2"));
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return a2.Heard(kIDMasterServerIdentifier) == 1; }));
+    b.Register("shooter", IPField("127.0.0.4"));
+    b.Register("other", claimed("127.0.0.4", "10.4.4.4"));
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return b.Heard(kIDMasterServerIdentifier) == 2; }));
+    const struct
+    {
+        const char* from;
+        std::vector<std::vector<std::string>> listed;
+    } cases[] = {
+        {"127.0.0.2", {{"127.0.0.2", "10.2.2.2"}, {"127.0.0.4"}}},
+        {"127.0.0.4", {{"127.0.0.2"}, {"127.0.0.4"}}},
+        {"127.0.0.3", {{"127.0.0.2"}, {"127.0.0.4"}}},
+    };
+    for (const auto& c : cases)
+    {
+        RawHost reader(master.address, c.from);
+        std::vector<RawHost*> all = hosts;
+        all.push_back(&reader);
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return reader.Connected(); })) << c.from;
+        reader.Query("shooter");
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return reader.Heard(kIDDatabaseQueryReply) == 1; })) << c.from;
+        const PeerPacket& reply = reader.heard.back();
+        BitStream in(reply.data.data(), reply.data.size());
+        uint8_t id = 0;
+        uint32_t rows = 0;
+        ASSERT_TRUE(in.ReadU8(id) && in.ReadU32(rows));
+        std::vector<std::vector<std::string>> listed;
+        for (uint32_t r = 0; r < rows; ++r)
+        {
+            uint32_t cells = 0;
+            ASSERT_TRUE(in.ReadU32(cells));
+            for (uint32_t i = 0; i < cells; ++i)
+            {
+                DatabaseCell cell;
+                ASSERT_TRUE(ReadDatabaseCell(in, cell));
+                if (i == 9)
+                    listed.push_back(Fields(cell.binary));
+            }
+        }
+        EXPECT_EQ(listed, c.listed) << c.from;
+    }
+}
+
 // Networks each within every limit of their own fill a game type, then the server's game types: a
 // newcomer's row still goes in, in place of the oldest settled row of a network that holds most, and
 // the flood taking its rows back pushes out no newcomer's row, each address pushing out at most one.
@@ -1647,6 +1709,275 @@ TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
     EXPECT_FALSE(gone("127.40.0.2"));
     EXPECT_FALSE(gone("127.41.0.2"));
     EXPECT_EQ(master.LinkCount(), 15u);
+}
+
+namespace
+{
+SystemAddress At(const std::string& address, uint16_t port = 5000)
+{
+    SystemAddress a;
+    EXPECT_TRUE(SystemAddress::FromText(address, port, a));
+    return a;
+}
+
+// The master's peer event for a link of the test's own, on the test's clock.
+void LinkEvent(masterserver::MasterServer& master, const SystemAddress& link, uint8_t id, uint64_t now)
+{
+    PeerPacket p;
+    p.local = true;
+    p.sender = link;
+    p.data = {id};
+    master.Handle(p, now);
+}
+
+void RegisterRow(masterserver::MasterServer& master, const SystemAddress& from, const std::string& table,
+                 uint64_t now, bool update = false, uint32_t row = 0)
+{
+    std::vector<DatabaseCell> cells = {
+        Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"),
+        Cell(kCellNumeric, 1),  Cell(kCellNumeric, 4),
+        Cell(kCellNumeric, 0),  Cell(kCellBinary, 0, "", IPField(from.ToString(false))),
+        Cell(kCellNumeric, 22), Cell(kCellString, 0, update ? "updated" : "")};
+    for (DatabaseCell& c : cells)
+        c.name = "cell";
+    BitStream out;
+    WriteUpdateRowRequest(out, table, cells, update, row);
+    master.Handle(Request(from, out), now);
+}
+
+std::vector<SystemAddress> Owners(masterserver::MasterServer& master, const std::string& table)
+{
+    std::vector<SystemAddress> owners;
+    auto found = master.tables.find(table);
+    if (found != master.tables.end())
+        for (const auto& r : found->second)
+            owners.push_back(r.owner);
+    return owners;
+}
+} // namespace
+
+// A link that ends takes its own rows from every game type, and only those: not the rows of another
+// link of its address, nor those of other addresses, whatever order they came in, updated or
+// removed on the way. Links and rows come by direct calls, on the test's own clock.
+TEST_F(MasterServerTest, AnEndingLinkTakesItsOwnRowsAndNoOthers)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    const SystemAddress x = At("127.70.0.1"), x2 = At("127.70.0.1", 5001), y = At("127.71.0.1");
+    for (const SystemAddress& link : {x, x2, y})
+        LinkEvent(master, link, kIDNewIncomingConnection, 0);
+    const std::pair<SystemAddress, const char*> rows[] = {{x, "a"}, {y, "a"}, {x, "b"}, {x2, "a"},
+                                                          {x, "a"}, {x, "c"}, {y, "c"}, {x, "d"}};
+    for (const auto& r : rows)
+        RegisterRow(master, r.first, r.second, 10);
+    ASSERT_EQ(master.tables.size(), 4u);
+    // x updates its first row and takes back its row of "d".
+    RegisterRow(master, x, "a", 20, true, master.tables["a"][0].id);
+    ASSERT_EQ(master.tables["a"][0].cells.back().text, "updated");
+    BitStream remove;
+    remove.WriteU8(kIDDatabaseRemoveRow);
+    EncodeString("d", 1024, remove);
+    remove.WriteU32(master.tables["d"][0].id);
+    master.Handle(Request(x, remove), 30);
+    ASSERT_EQ(master.tables.count("d"), 0u);
+
+    LinkEvent(master, x, kIDConnectionLost, 100);
+    EXPECT_EQ(Owners(master, "a"), (std::vector<SystemAddress>{y, x2}));
+    EXPECT_EQ(master.tables.count("b"), 0u);
+    EXPECT_EQ(Owners(master, "c"), (std::vector<SystemAddress>{y}));
+    size_t kept = 0;
+    for (const auto& t : master.tables)
+        for (const auto& r : t.second)
+            kept += r.bytes;
+    EXPECT_EQ(master.RowBytes(), kept);
+
+    // x comes back on the same port with a row of a type it held; then y says goodbye.
+    LinkEvent(master, x, kIDNewIncomingConnection, 200);
+    RegisterRow(master, x, "b", 200);
+    LinkEvent(master, y, kIDDisconnectionNotification, 300);
+    EXPECT_EQ(Owners(master, "a"), (std::vector<SystemAddress>{x2}));
+    EXPECT_EQ(Owners(master, "b"), (std::vector<SystemAddress>{x}));
+    EXPECT_EQ(master.tables.count("c"), 0u);
+    for (const SystemAddress& link : {x, x2})
+        LinkEvent(master, link, kIDConnectionLost, 400);
+    EXPECT_TRUE(master.tables.empty());
+    EXPECT_EQ(master.RowBytes(), 0u);
+}
+
+// What pushes are remembered is bounded and no live record is forgotten: full of live records, no
+// newcomer pushes out a row; once the older records expire, newcomers push again, as does an address
+// whose record expired, while one whose record lives still may not. Each newcomer is a link of a
+// network of its own that registers a row in a full game type (pushing out a settled row of a network
+// holding more) and ends; direct calls, on the test's own clock.
+TEST_F(MasterServerTest, PushRecordsKeepEveryLiveOneWhenFull)
+{
+    const size_t records = masterserver::Service::kPushRecords;
+    masterserver::MasterServer::Limits limits;
+    limits.links = 8192;
+    limits.rowsPerAddress = limits.rowsPerGameType = 16;
+    limits.rowBytes = limits.rowBytesPerGameType = size_t(1) << 30;
+    limits.gameTypes = records;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    // Game type t holds 16 rows of its own host link, settled once the newcomers come.
+    const size_t types = records / 16 + 4;
+    auto type = [](size_t t) { return "t" + std::to_string(t); };
+    for (size_t t = 0; t < types; ++t)
+    {
+        const SystemAddress host = At("10." + std::to_string(t / 250) + "." + std::to_string(t % 250) + ".1");
+        LinkEvent(master, host, kIDNewIncomingConnection, 0);
+        for (int r = 0; r < 16; ++r)
+            RegisterRow(master, host, type(t), 0);
+    }
+    ASSERT_EQ(master.tables[type(types - 1)].size(), 16u);
+    auto newcomer = [](size_t i)
+    {
+        return At(std::to_string(11 + i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
+                  std::to_string(i % 256) + ".1");
+    };
+    // Whether a newcomer's row pushed out one of the game type's, which stays full. Its link stays
+    // until the type's host rows have all been pushed out.
+    auto pushes = [&](const SystemAddress& from, size_t t, uint64_t now)
+    {
+        LinkEvent(master, from, kIDNewIncomingConnection, now);
+        RegisterRow(master, from, type(t), now);
+        const std::vector<SystemAddress> owners = Owners(master, type(t));
+        return owners.size() == 16 && owners.back() == from;
+    };
+    // Half the records made at 10 s, half at 20 s.
+    for (size_t i = 0; i < records; ++i)
+    {
+        const uint64_t now = i < records / 2 ? 10000 : 20000;
+        ASSERT_TRUE(pushes(newcomer(i), i / 16, now)) << i;
+        if (i % 16 == 15)
+            for (size_t j = i - 15; j <= i; ++j)
+                LinkEvent(master, newcomer(j), kIDConnectionLost, now);
+    }
+    const size_t spare = types - 4;
+    EXPECT_FALSE(pushes(newcomer(records), spare, 20000));
+    EXPECT_FALSE(pushes(newcomer(records), spare, 39999));
+    // At 40 s the first half has expired.
+    EXPECT_TRUE(pushes(newcomer(records), spare, 40000));
+    EXPECT_FALSE(pushes(newcomer(records / 2), spare, 40000)); // its record lives until 50 s
+    EXPECT_TRUE(pushes(newcomer(0), spare, 40000));
+    EXPECT_TRUE(pushes(newcomer(records + 1), spare, 40001));
+    EXPECT_FALSE(pushes(newcomer(records - 1), spare, 49999));
+    EXPECT_TRUE(pushes(newcomer(records - 1), spare, 50000));
+}
+
+// What is remembered of asks for lists is bounded and no live record is forgotten: full of live
+// records, an address never remembered is no newcomer (the lists' last quarter is not its); once the
+// older records expire, a new address is a newcomer again, as is one whose record expired, while one
+// whose record lives is not. Asks come from links of the test's own, each ending once it has asked;
+// the budget holds one list only with its last quarter. Direct calls, on the test's own clock.
+TEST_F(MasterServerTest, AskRecordsKeepEveryLiveOneWhenFull)
+{
+    const size_t records = masterserver::Service::kPushRecords;
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    const SystemAddress host = At("10.0.0.1");
+    LinkEvent(master, host, kIDNewIncomingConnection, 0);
+    RegisterRow(master, host, "shooter", 0);
+    // What a list of the one row counts: its pieces and its copy.
+    const size_t estimate = master.RowBytes() - 512 + 64;
+    master.limits.queuedListBytes =
+        masterserver::MasterServer::Pieces(estimate) * masterserver::MasterServer::kPieceKeepBytes + estimate;
+    auto address = [](size_t i)
+    { return At("11." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".1"); };
+    auto ask = [&](const SystemAddress& from, const std::string& table, uint64_t now)
+    {
+        LinkEvent(master, from, kIDNewIncomingConnection, now);
+        BitStream out;
+        WriteQueryRequest(out, table);
+        master.Handle(Request(from, out), now);
+        LinkEvent(master, from, kIDConnectionLost, now);
+    };
+    // Whether the address's ask found the last quarter: its list is not refused for the lists' bytes.
+    auto newcomer = [&](const SystemAddress& from, uint64_t now)
+    {
+        lines.clear();
+        ask(from, "shooter", now);
+        const std::string mine = "dropped a host list for " + from.ToString() + ": ";
+        for (const std::string& line : lines)
+            if (line.compare(0, mine.size(), mine) == 0 &&
+                line.find("the most the server keeps") != std::string::npos)
+                return false;
+        return true;
+    };
+    const SystemAddress fresh = At("12.0.0.1");
+    ASSERT_TRUE(newcomer(fresh, 1000));
+    ASSERT_FALSE(newcomer(fresh, 1000));
+    // The records fill: half asked at 10 s, half at 20 s (for a type that has no host).
+    for (size_t i = 0; i + 1 < records; ++i)
+        ask(address(i), "none", i < records / 2 ? 10000 : 20000);
+    // Full of live records: an address never remembered is no newcomer, until the fresh address's
+    // record (1 s) expires and makes room for one.
+    EXPECT_FALSE(newcomer(At("12.0.0.2"), 30999));
+    EXPECT_TRUE(newcomer(At("12.0.0.3"), 31000));
+    EXPECT_FALSE(newcomer(At("12.0.0.4"), 31000));
+    EXPECT_FALSE(newcomer(At("12.0.0.5"), 39999));
+    // At 40 s the first half has expired. Each address is asked for once where it may be refused, so
+    // that its refusal is the line written for it.
+    EXPECT_TRUE(newcomer(At("12.0.0.6"), 40000));
+    EXPECT_FALSE(newcomer(address(records / 2), 45000)); // asked at 20 s
+    EXPECT_TRUE(newcomer(address(0), 45000));
+    EXPECT_FALSE(newcomer(address(0), 45001));
+}
+
+// Past the lists' budget the slowest reader goes first: of the links whose lists wait, the one whose
+// lists made progress longest ago, whatever order their addresses are in, and none while that one has
+// waited less than half a second; a reader that has read its list whole is not slow. The master's
+// peer is serviced only to let that reader read; asks on the test's own clock.
+TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 7; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    all.push_back(&host);
+    all.push_back(asker.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    const uint64_t now = PeerTimeMs() + 1000;
+    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
+    auto ask = [&](int i, uint64_t at) { return AskedList(master, link(i), at); };
+    // Reader 2 asks and reads its list whole; then readers 0, 3 and 1 ask, in another order than their
+    // addresses', and their lists wait.
+    ASSERT_TRUE(ask(2, now));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end &&
+           (links[2]->Heard(kIDDatabaseQueryReply) == 0 || master.peer.GetPendingSends(link(2)) > 0))
+    {
+        master.peer.ServiceSocket();
+        master.peer.Flush();
+        links[2]->Drain();
+        links[2]->peer.WaitForTraffic(1);
+    }
+    ASSERT_EQ(links[2]->Heard(kIDDatabaseQueryReply), 1);
+    ASSERT_EQ(master.peer.GetPendingSends(link(2)), 0u);
+    ASSERT_TRUE(ask(0, now + 10));
+    ASSERT_TRUE(ask(3, now + 20));
+    const size_t before = master.QueuedListBytes();
+    ASSERT_TRUE(ask(1, now + 30));
+    const size_t one = master.QueuedListBytes() - before;
+    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
+    // No room: reader 0's lists have waited 499 ms, and none may go yet; reader 2 has read its own.
+    master.limits.queuedListBytes = 1024;
+    EXPECT_FALSE(ask(6, now + 509));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(open(i)) << i;
+    // Room for the lists waiting and half of another.
+    master.limits.queuedListBytes = master.QueuedListBytes() + one / 2;
+    // Seconds on, past any round trip of theirs.
+    EXPECT_TRUE(ask(4, now + 5000));
+    EXPECT_FALSE(open(0));
+    EXPECT_TRUE(open(1) && open(2) && open(3));
+    EXPECT_TRUE(ask(5, now + 5001));
+    EXPECT_FALSE(open(3));
+    EXPECT_TRUE(open(1) && open(2));
 }
 
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
