@@ -599,29 +599,29 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     }
     // A host updates only its own row.
     auto existing = tables.find(table);
-    if (existing != tables.end() && hasID)
-        for (Row& r : existing->second)
-            if (r.id == rowID && r.owner == from)
-            {
-                const size_t bytes = RowCost(in);
-                if (bytes > r.bytes && (m_RowBytes + bytes - r.bytes > limits.rowBytes ||
-                                        m_TypeBytes[table] + bytes - r.bytes > limits.rowBytesPerGameType))
-                {
-                    Note(from, "host rows refused (row bytes)",
-                         "refused an update of host " + std::to_string(rowID) + " in \"" + table +
-                             "\" from " + from.ToString() + ": the rows' bytes are full");
-                    return;
-                }
-                m_RowBytes = m_RowBytes + bytes - r.bytes;
-                m_TypeBytes[table] = m_TypeBytes[table] + bytes - r.bytes;
-                r.bytes = bytes;
-                r.cells = row.cells;
-                Changed(table, from.binaryAddress);
-                Note(from, "host rows updated",
-                     "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " +
-                         from.ToString());
-                return;
-            }
+    auto updated = existing == tables.end() || !hasID ? std::vector<Row>::const_iterator()
+                                                      : FindRow(existing->second, rowID);
+    if (existing != tables.end() && hasID && updated != existing->second.end() && updated->owner == from)
+    {
+        Row& r = existing->second[static_cast<size_t>(updated - existing->second.cbegin())];
+        const size_t bytes = RowCost(in);
+        if (bytes > r.bytes && (m_RowBytes + bytes - r.bytes > limits.rowBytes ||
+                                m_TypeBytes[table] + bytes - r.bytes > limits.rowBytesPerGameType))
+        {
+            Note(from, "host rows refused (row bytes)",
+                 "refused an update of host " + std::to_string(rowID) + " in \"" + table + "\" from " +
+                     from.ToString() + ": the rows' bytes are full");
+            return;
+        }
+        m_RowBytes = m_RowBytes + bytes - r.bytes;
+        m_TypeBytes[table] = m_TypeBytes[table] + bytes - r.bytes;
+        r.bytes = bytes;
+        r.cells = row.cells;
+        Changed(table, from.binaryAddress);
+        Note(from, "host rows updated",
+             "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
+        return;
+    }
     Link& link = LinkOf(from);
     const Source& source = m_Sources[from.binaryAddress];
     const Network& network = m_Networks[NetworkOf(from.binaryAddress)];
@@ -882,14 +882,12 @@ void MasterServer::RemoveRow(const std::string& table, uint32_t row, const Syste
     auto found = tables.find(table);
     if (found == tables.end())
         return;
-    std::vector<Row>& rows = found->second;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].id == row && rows[i].owner == from)
-        {
-            Note(from, "hosts removed", "removed host " + std::to_string(row) + " from \"" + table + "\"");
-            Forget(table, i);
-            return;
-        }
+    const std::vector<Row>& rows = found->second;
+    auto at = FindRow(rows, row);
+    if (at == rows.end() || at->owner != from)
+        return;
+    Note(from, "hosts removed", "removed host " + std::to_string(row) + " from \"" + table + "\"");
+    Forget(table, static_cast<size_t>(at - rows.begin()));
 }
 
 void MasterServer::WriteRow(BitStream& out, const std::vector<DatabaseCell>& cells)
