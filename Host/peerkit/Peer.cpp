@@ -234,7 +234,8 @@ struct Peer::Connection
     uint64_t started = 0, interval = 0, limit = 0;
     int restarts = 0;
     // Messages held back until the link can take them, in order, the first sliced up to
-    // `sliced` (its bytes, shared by its slices, in `slicing`); and those on their way.
+    // `sliced` (its bytes, shared by its slices, in `slicing` from its announcement on); and those
+    // on their way.
     std::deque<ENetPacket*> held;
     size_t heldBytes = 0;
     size_t sliced = 0;
@@ -964,7 +965,7 @@ bool Peer::HandOver(Connection& c)
         // The other side takes no new message while its link's messages hold its limit (every peer
         // lets a link hold at least kWaitingBytesPerLink, whatever it takes itself): one goes once
         // those before it leave room, and one at a time when it is that large itself.
-        if (c.sliced == 0 && flow.inFlight > 0 &&
+        if (!c.slicing && flow.inFlight > 0 &&
             bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
             break;
         if (bytes > kSlicedFrom)
@@ -997,7 +998,9 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
 {
     SendFlow& flow = *c.flow;
     const size_t bytes = packet->dataLength;
-    if (c.sliced == 0)
+    // Announced once, when slicing starts, though no slice may go with it while those before it
+    // hold the slices' room.
+    if (!c.slicing)
     {
         // The slices share the message's bytes: a shared message's own, else a copy.
         FlowToken* own = static_cast<FlowToken*>(packet->userData);

@@ -518,6 +518,82 @@ TEST(Peer, LargeMessagesGoInSlicesAndArriveWhole)
     }
 }
 
+// A large message that reaches the front while those before it hold every slice's room starts once
+// and goes on as room comes: reliable and unreliable messages around it, each way, arrive whole and
+// in order, and nothing stays counted.
+TEST(Peer, ASlicedMessageBehindOthersOnTheirWayArrivesWholeInOrder)
+{
+    for (int way = 0; way < 2; ++way)
+    {
+        SCOPED_TRACE(way == 0 ? "client sends" : "server sends");
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        SystemAddress server;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        const SystemAddress to = way == 0 ? server : pair.serverSeen.packets.back().sender;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        received.packets.clear();
+        // 60 000-byte messages go whole, three of them past the room slices have; then sliced ones,
+        // with small unreliable ones between.
+        struct Message
+        {
+            size_t size;
+            PeerReliability reliability;
+        };
+        const Message messages[] = {
+            {60000, kReliableOrdered},  {60000, kReliableOrdered},         {60000, kReliableOrdered},
+            {100000, kReliableOrdered}, {7, kUnreliableSequenced},         {200000, kReliableOrdered},
+            {8, kUnreliableSequenced},  {64 * 1024 + 1, kReliableOrdered}, {9, kReliableOrdered},
+        };
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const Message& m : messages)
+        {
+            std::vector<uint8_t> b(m.size);
+            for (size_t i = 0; i < b.size(); ++i)
+                b[i] = static_cast<uint8_t>(i * 131 + i / 977 + bytes.size() * 7);
+            b[0] = static_cast<uint8_t>(150 + bytes.size());
+            bytes.push_back(b);
+            ASSERT_TRUE(sender.Send(b.data(), b.size(), m.reliability, to, false)) << bytes.size();
+        }
+        auto arrived = [&]
+        {
+            std::vector<const PeerPacket*> got;
+            for (const PeerPacket& p : received.packets)
+                if (!p.local)
+                    got.push_back(&p);
+            return got;
+        };
+        // The last one is reliable: once it is in, every one before it that arrives has.
+        ASSERT_TRUE(pair.PumpUntil(
+            [&]
+            {
+                const std::vector<const PeerPacket*> got = arrived();
+                return (!got.empty() && got.back()->data == bytes.back()) ||
+                       received.Has(kIDConnectionLost) || sent.Has(kIDConnectionLost);
+            }));
+        EXPECT_FALSE(received.Has(kIDConnectionLost));
+        EXPECT_FALSE(sent.Has(kIDConnectionLost));
+        // Unreliable ones may be lost, never reordered or merged.
+        size_t next = 0;
+        for (const PeerPacket* p : arrived())
+        {
+            while (next < bytes.size() && p->data != bytes[next] &&
+                   messages[next].reliability == kUnreliableSequenced)
+                ++next;
+            ASSERT_LT(next, bytes.size()) << "a message of " << p->data.size() << " bytes no one sent";
+            EXPECT_TRUE(p->data == bytes[next]) << "message " << next << " came as " << p->data.size();
+            ++next;
+        }
+        EXPECT_EQ(next, bytes.size());
+        ASSERT_TRUE(pair.PumpUntil([&] { return sender.GetQueuedSendBytes() == 0; }));
+        EXPECT_EQ(0u, sender.GetPendingSends(to));
+        EXPECT_TRUE(sender.IsConnected(to));
+    }
+}
+
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
 // receiver takes one new message only while its link's messages hold less than its limit, so the
 // sender holds the rest back and hands each over as the one before it is taken. Every message
