@@ -882,6 +882,15 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // A message that goes in slices is copied once, its slices and every link it goes to sharing
+    // the copy.
+    std::shared_ptr<const std::vector<uint8_t>> copy;
+    if (!shared && length > kSlicedFrom)
+    {
+        copy = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + length);
+        shared = &copy;
+        bytes = copy->data();
+    }
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
     bool sent = false, refused = false;
     // Each link may hold its share of the budget (and at least one message at the largest size), so
@@ -1002,12 +1011,8 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     // hold the slices' room.
     if (!c.slicing)
     {
-        // The slices share the message's bytes: a shared message's own, else a copy.
-        FlowToken* own = static_cast<FlowToken*>(packet->userData);
-        if (own && own->shared)
-            c.slicing = own->shared;
-        else
-            c.slicing = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + bytes);
+        // The slices share the message's bytes (every message sliced is shared, see Send).
+        c.slicing = static_cast<FlowToken*>(packet->userData)->shared;
         uint8_t head[kSlicedSize] = {kInternal, kSliced};
         PutU32(head + 2, static_cast<uint32_t>(bytes));
         ENetPacket* announce = enet_packet_create(head, sizeof head, ENET_PACKET_FLAG_RELIABLE);

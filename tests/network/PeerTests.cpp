@@ -3,6 +3,7 @@
 // that skips the handshake.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -592,6 +593,77 @@ TEST(Peer, ASlicedMessageBehindOthersOnTheirWayArrivesWholeInOrder)
         EXPECT_EQ(0u, sender.GetPendingSends(to));
         EXPECT_TRUE(sender.IsConnected(to));
     }
+}
+
+// A large message broadcast to links that do not read yet is held once, its slices and every link
+// sharing it, and each link then takes it whole.
+TEST(Peer, ALargeMessageToManyLinksIsHeldOnce)
+{
+    const int kClients = 4;
+    const size_t kBytes = 4 << 20;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kClients);
+    server.SetMessageLimits(kBytes, kBytes, kBytes);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen(kClients);
+    auto pump = [&](bool clientsRead)
+    {
+        while (server.Receive())
+        {
+        }
+        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new Peer);
+        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
+        clients.back()->SetMessageLimits(kBytes, kBytes, kBytes);
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        const uint64_t end = PeerTimeMs() + 20000;
+        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
+            pump(true);
+        ASSERT_EQ(i + 1, server.GetConnectionCount());
+    }
+    // The heap in use, as the allocator counts it (large blocks apart).
+    auto heap = []
+    {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    std::vector<uint8_t> bytes(kBytes);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+    bytes[0] = 150;
+    const size_t before = heap();
+    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    // Every link starts its slices.
+    for (int i = 0; i < 20; ++i)
+        pump(false);
+    const size_t held = heap() - std::min(before, heap());
+    EXPECT_LT(held, kBytes * 3 / 2) << held;
+    const uint64_t end = PeerTimeMs() + 60000;
+    auto whole = [&](int c)
+    {
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && p.data == bytes)
+                return true;
+        return false;
+    };
+    auto all = [&]
+    {
+        for (int c = 0; c < kClients; ++c)
+            if (!whole(c))
+                return false;
+        return true;
+    };
+    while (!all() && PeerTimeMs() < end)
+        pump(true);
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_TRUE(whole(c)) << c;
 }
 
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
