@@ -234,7 +234,8 @@ struct Peer::Connection
     uint64_t started = 0, interval = 0, limit = 0;
     int restarts = 0;
     // Messages held back until the link can take them, in order, the first sliced up to
-    // `sliced` (its bytes, shared by its slices, in `slicing`); and those on their way.
+    // `sliced` (its bytes, shared by its slices, in `slicing` from its announcement on); and those
+    // on their way.
     std::deque<ENetPacket*> held;
     size_t heldBytes = 0;
     size_t sliced = 0;
@@ -881,6 +882,15 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // A message that goes in slices is copied once, its slices and every link it goes to sharing
+    // the copy.
+    std::shared_ptr<const std::vector<uint8_t>> copy;
+    if (!shared && length > kSlicedFrom)
+    {
+        copy = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + length);
+        shared = &copy;
+        bytes = copy->data();
+    }
     const enet_uint32 flags = reliability == kUnreliableSequenced ? 0 : ENET_PACKET_FLAG_RELIABLE;
     bool sent = false, refused = false;
     // Each link may hold its share of the budget (and at least one message at the largest size), so
@@ -964,7 +974,7 @@ bool Peer::HandOver(Connection& c)
         // The other side takes no new message while its link's messages hold its limit (every peer
         // lets a link hold at least kWaitingBytesPerLink, whatever it takes itself): one goes once
         // those before it leave room, and one at a time when it is that large itself.
-        if (c.sliced == 0 && flow.inFlight > 0 &&
+        if (!c.slicing && flow.inFlight > 0 &&
             bytes > kWaitingBytesPerLink - std::min(kWaitingBytesPerLink, flow.inFlight))
             break;
         if (bytes > kSlicedFrom)
@@ -997,14 +1007,12 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
 {
     SendFlow& flow = *c.flow;
     const size_t bytes = packet->dataLength;
-    if (c.sliced == 0)
+    // Announced once, when slicing starts, though no slice may go with it while those before it
+    // hold the slices' room.
+    if (!c.slicing)
     {
-        // The slices share the message's bytes: a shared message's own, else a copy.
-        FlowToken* own = static_cast<FlowToken*>(packet->userData);
-        if (own && own->shared)
-            c.slicing = own->shared;
-        else
-            c.slicing = std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + bytes);
+        // The slices share the message's bytes (every message sliced is shared, see Send).
+        c.slicing = static_cast<FlowToken*>(packet->userData)->shared;
         uint8_t head[kSlicedSize] = {kInternal, kSliced};
         PutU32(head + 2, static_cast<uint32_t>(bytes));
         ENetPacket* announce = enet_packet_create(head, sizeof head, ENET_PACKET_FLAG_RELIABLE);

@@ -3,6 +3,7 @@
 // that skips the handshake.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -516,6 +517,153 @@ TEST(Peer, LargeMessagesGoInSlicesAndArriveWhole)
                                     bad.clientSeen.packets.back().sender, false));
         EXPECT_TRUE(bad.PumpUntil([&] { return bad.serverSeen.Has(kIDConnectionLost); }, 5000)) << announced;
     }
+}
+
+// A large message that reaches the front while those before it hold every slice's room starts once
+// and goes on as room comes: reliable and unreliable messages around it, each way, arrive whole and
+// in order, and nothing stays counted.
+TEST(Peer, ASlicedMessageBehindOthersOnTheirWayArrivesWholeInOrder)
+{
+    for (int way = 0; way < 2; ++way)
+    {
+        SCOPED_TRACE(way == 0 ? "client sends" : "server sends");
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil([&] { return pair.serverSeen.Has(kIDNewIncomingConnection); }));
+        SystemAddress server;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, server));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        const SystemAddress to = way == 0 ? server : pair.serverSeen.packets.back().sender;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        received.packets.clear();
+        // 60 000-byte messages go whole, three of them past the room slices have; then sliced ones,
+        // with small unreliable ones between.
+        struct Message
+        {
+            size_t size;
+            PeerReliability reliability;
+        };
+        const Message messages[] = {
+            {60000, kReliableOrdered},  {60000, kReliableOrdered},         {60000, kReliableOrdered},
+            {100000, kReliableOrdered}, {7, kUnreliableSequenced},         {200000, kReliableOrdered},
+            {8, kUnreliableSequenced},  {64 * 1024 + 1, kReliableOrdered}, {9, kReliableOrdered},
+        };
+        std::vector<std::vector<uint8_t>> bytes;
+        for (const Message& m : messages)
+        {
+            std::vector<uint8_t> b(m.size);
+            for (size_t i = 0; i < b.size(); ++i)
+                b[i] = static_cast<uint8_t>(i * 131 + i / 977 + bytes.size() * 7);
+            b[0] = static_cast<uint8_t>(150 + bytes.size());
+            bytes.push_back(b);
+            ASSERT_TRUE(sender.Send(b.data(), b.size(), m.reliability, to, false)) << bytes.size();
+        }
+        auto arrived = [&]
+        {
+            std::vector<const PeerPacket*> got;
+            for (const PeerPacket& p : received.packets)
+                if (!p.local)
+                    got.push_back(&p);
+            return got;
+        };
+        // The last one is reliable: once it is in, every one before it that arrives has.
+        ASSERT_TRUE(pair.PumpUntil(
+            [&]
+            {
+                const std::vector<const PeerPacket*> got = arrived();
+                return (!got.empty() && got.back()->data == bytes.back()) ||
+                       received.Has(kIDConnectionLost) || sent.Has(kIDConnectionLost);
+            }));
+        EXPECT_FALSE(received.Has(kIDConnectionLost));
+        EXPECT_FALSE(sent.Has(kIDConnectionLost));
+        // Unreliable ones may be lost, never reordered or merged.
+        size_t next = 0;
+        for (const PeerPacket* p : arrived())
+        {
+            while (next < bytes.size() && p->data != bytes[next] &&
+                   messages[next].reliability == kUnreliableSequenced)
+                ++next;
+            ASSERT_LT(next, bytes.size()) << "a message of " << p->data.size() << " bytes no one sent";
+            EXPECT_TRUE(p->data == bytes[next]) << "message " << next << " came as " << p->data.size();
+            ++next;
+        }
+        EXPECT_EQ(next, bytes.size());
+        ASSERT_TRUE(pair.PumpUntil([&] { return sender.GetQueuedSendBytes() == 0; }));
+        EXPECT_EQ(0u, sender.GetPendingSends(to));
+        EXPECT_TRUE(sender.IsConnected(to));
+    }
+}
+
+// A large message broadcast to links that do not read yet is held once, its slices and every link
+// sharing it, and each link then takes it whole.
+TEST(Peer, ALargeMessageToManyLinksIsHeldOnce)
+{
+    const int kClients = 4;
+    const size_t kBytes = 4 << 20;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kClients);
+    server.SetMessageLimits(kBytes, kBytes, kBytes);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen(kClients);
+    auto pump = [&](bool clientsRead)
+    {
+        while (server.Receive())
+        {
+        }
+        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new Peer);
+        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
+        clients.back()->SetMessageLimits(kBytes, kBytes, kBytes);
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        const uint64_t end = PeerTimeMs() + 20000;
+        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
+            pump(true);
+        ASSERT_EQ(i + 1, server.GetConnectionCount());
+    }
+    // The heap in use, as the allocator counts it (large blocks apart).
+    auto heap = []
+    {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    std::vector<uint8_t> bytes(kBytes);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+    bytes[0] = 150;
+    const size_t before = heap();
+    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    // Every link starts its slices.
+    for (int i = 0; i < 20; ++i)
+        pump(false);
+    const size_t held = heap() - std::min(before, heap());
+    EXPECT_LT(held, kBytes * 3 / 2) << held;
+    const uint64_t end = PeerTimeMs() + 60000;
+    auto whole = [&](int c)
+    {
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && p.data == bytes)
+                return true;
+        return false;
+    };
+    auto all = [&]
+    {
+        for (int c = 0; c < kClients; ++c)
+            if (!whole(c))
+                return false;
+        return true;
+    };
+    while (!all() && PeerTimeMs() < end)
+        pump(true);
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_TRUE(whole(c)) << c;
 }
 
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
