@@ -445,10 +445,12 @@ size_t MasterServer::Pieces(size_t bytes)
     return std::max<size_t>(1, (bytes + 1023) / 1024);
 }
 
-size_t MasterServer::HeldPieces(size_t pieces)
+size_t MasterServer::HeldPieces(size_t pieces) const
 {
-    // A window of slices, and the slice being handed over.
-    return std::min(pieces, Pieces(kSlicesHeld + 16 * 1024));
+    // A window of slices and the slice being handed over; or, with more pieces allowed to wait for a
+    // link, those and one list that goes whole.
+    return std::min(pieces,
+                    std::max(Pieces(kSlicesHeld + 16 * 1024), limits.pendingPerLink + Pieces(kSlicedFrom)));
 }
 
 void MasterServer::Request(const PeerPacket& p, uint64_t now)

@@ -223,7 +223,7 @@ struct MasterServer : Service
     // What a piece ENet holds for a link counts besides the list's copy: its record, and the work of
     // sending it; and the most a link's pieces count (ENet holds no more of a list's slices).
     static constexpr size_t kPieceKeepBytes = 1024;
-    static size_t HeldPieces(size_t pieces);
+    size_t HeldPieces(size_t pieces) const;
     // A game type's shared list, once its rows have changed, still goes for this long to readers
     // whose own rows it holds as they are, while links hold it.
     static constexpr uint64_t kListReuseMs = 1000;
