@@ -38,13 +38,19 @@ SystemAddress Address(int i)
     return a;
 }
 
-void Open(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+// A link of the master's opens, or is lost.
+void LinkEvent(masterserver::MasterServer& master, const SystemAddress& from, uint8_t id, uint64_t now)
 {
     PeerPacket p;
     p.local = true;
     p.sender = from;
-    p.data = {kIDNewIncomingConnection};
+    p.data = {id};
     master.Handle(p, now);
+}
+
+void Open(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+{
+    LinkEvent(master, from, kIDNewIncomingConnection, now);
 }
 
 void Row(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now,
@@ -68,11 +74,7 @@ void Row(masterserver::MasterServer& master, const SystemAddress& from, uint64_t
 
 void Lost(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
 {
-    PeerPacket p;
-    p.local = true;
-    p.sender = from;
-    p.data = {kIDConnectionLost};
-    master.Handle(p, now);
+    LinkEvent(master, from, kIDConnectionLost, now);
 }
 
 void Ask(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now,
