@@ -19,6 +19,7 @@
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
 #include "bench/support/BenchBrief.h"
+#include "tests/network/MasterDirectCalls.h"
 
 namespace
 {
@@ -38,15 +39,7 @@ SystemAddress Address(int i)
     return a;
 }
 
-// A link of the master's opens, or is lost.
-void LinkEvent(masterserver::MasterServer& master, const SystemAddress& from, uint8_t id, uint64_t now)
-{
-    PeerPacket p;
-    p.local = true;
-    p.sender = from;
-    p.data = {id};
-    master.Handle(p, now);
-}
+using net_test::LinkEvent;
 
 void Open(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
 {

@@ -26,6 +26,7 @@
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
 #include "tests/network/HostListRows.h"
+#include "tests/network/MasterDirectCalls.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/support/ChildRun.h"
 
@@ -1623,13 +1624,7 @@ TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
         return a;
     };
     auto open = [](masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
-    {
-        PeerPacket p;
-        p.local = true;
-        p.sender = from;
-        p.data = {kIDNewIncomingConnection};
-        master.Handle(p, now);
-    };
+    { net_test::LinkEvent(master, from, kIDNewIncomingConnection, now); };
 
     {
         masterserver::MasterServer master("127.0.0.1", 0, limits);
@@ -1720,15 +1715,7 @@ SystemAddress At(const std::string& address, uint16_t port = 5000)
     return a;
 }
 
-// The master's peer event for a link of the test's own, on the test's clock.
-void LinkEvent(masterserver::MasterServer& master, const SystemAddress& link, uint8_t id, uint64_t now)
-{
-    PeerPacket p;
-    p.local = true;
-    p.sender = link;
-    p.data = {id};
-    master.Handle(p, now);
-}
+using net_test::LinkEvent;
 
 void RegisterRow(masterserver::MasterServer& master, const SystemAddress& from, const std::string& table,
                  uint64_t now, bool update = false, uint32_t row = 0)
