@@ -59,8 +59,9 @@ void Row(masterserver::MasterServer& master, const SystemAddress& from, uint64_t
     master.Handle(p, now);
 }
 
-// Microseconds of thread time per newcomer to a master full at `links`.
-double PerNewcomer(size_t links, bool rows, int newcomers)
+// Microseconds of thread time per newcomer to a master full at `links`; with perMs, newcomers come
+// that many to a millisecond of the master's clock, so that the quietest links are young ones.
+double PerNewcomer(size_t links, bool rows, int newcomers, int perMs)
 {
     masterserver::MasterServer::Limits limits;
     limits.links = links;
@@ -80,6 +81,8 @@ double PerNewcomer(size_t links, bool rows, int newcomers)
     const double start = ThreadCpuUs();
     for (int i = 0; i < newcomers; ++i, ++next)
     {
+        if (perMs > 0 && i % perMs == 0)
+            ++now;
         Open(master, Address(next), now);
         if (rows)
             Row(master, Address(next), now);
@@ -87,18 +90,20 @@ double PerNewcomer(size_t links, bool rows, int newcomers)
     return (ThreadCpuUs() - start) / newcomers;
 }
 
-// range: whether every link holds a row.
+// range: whether every link holds a row (1), or none and newcomers come one a millisecond (2): each
+// finds the hundred before it within their first round trips.
 void BM_MasterNewcomerCost(benchmark::State& state)
 {
-    const bool rows = state.range(0) != 0;
+    const bool rows = state.range(0) == 1;
+    const int perMs = state.range(0) == 2 ? 1 : 0;
     // Each newcomer pushes out one link, and a network pushes at most a few per period: with rows, the
     // newcomers are no more than the networks that can push.
     const int newcomers = bench_support::FullOrBrief(rows ? 4000 : 20000, 500);
     double small = 0, large = 0;
     for (auto _ : state)
     {
-        small = PerNewcomer(200, rows, newcomers);
-        large = PerNewcomer(2000, rows, newcomers);
+        small = PerNewcomer(200, rows, newcomers, perMs);
+        large = PerNewcomer(2000, rows, newcomers, perMs);
     }
     state.counters["us_at_200"] = small;
     state.counters["us_at_2000"] = large;
@@ -107,6 +112,7 @@ void BM_MasterNewcomerCost(benchmark::State& state)
 BENCHMARK(BM_MasterNewcomerCost)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->ArgName("rows")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
