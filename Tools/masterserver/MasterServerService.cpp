@@ -1214,14 +1214,15 @@ ConnectionTester::EndDial(std::map<uint32_t, Dial>::iterator dial)
     auto network = m_NetworkDials.find(NetworkOf(dial->first));
     if (network != m_NetworkDials.end() && --network->second == 0)
         m_NetworkDials.erase(network);
+    m_DialEnds.erase({dial->second.until, dial->first});
     return m_Dials.erase(dial);
 }
 
 void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
 {
     const uint8_t id = p.data.empty() ? 0 : p.data[0];
-    for (auto it = m_Dials.begin(); it != m_Dials.end();)
-        it = now >= it->second.until ? EndDial(it) : std::next(it);
+    while (!m_DialEnds.empty() && now >= m_DialEnds.begin()->first)
+        EndDial(m_Dials.find(m_DialEnds.begin()->second));
     if (p.local)
     {
         // A connect-back ends when its link opens or fails.
@@ -1276,8 +1277,9 @@ void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
         if (peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "", kDialAttempts,
                          kDialIntervalMs))
         {
-            m_Dials[p.sender.binaryAddress] =
-                Dial{static_cast<uint16_t>(port), now + kDialAttempts * kDialIntervalMs + 1000};
+            const uint64_t until = now + kDialAttempts * kDialIntervalMs + 1000;
+            m_Dials[p.sender.binaryAddress] = Dial{static_cast<uint16_t>(port), until};
+            m_DialEnds.emplace(until, p.sender.binaryAddress);
             ++m_NetworkDials[NetworkOf(p.sender.binaryAddress)];
         }
     }

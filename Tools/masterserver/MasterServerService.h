@@ -329,6 +329,8 @@ private:
     };
     std::map<uint32_t, Dial>::iterator EndDial(std::map<uint32_t, Dial>::iterator dial);
     std::map<uint32_t, Dial> m_Dials;
+    // The same by when they give up, so that a request ends those past it without a pass over all.
+    std::set<std::pair<uint64_t, uint32_t>> m_DialEnds;
     std::map<uint32_t, size_t> m_NetworkDials;
 };
 } // namespace masterserver

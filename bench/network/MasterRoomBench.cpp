@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
@@ -32,7 +33,7 @@ SystemAddress Address(int i)
     return a;
 }
 
-void Open(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+void Open(masterserver::Service& master, const SystemAddress& from, uint64_t now)
 {
     PeerPacket p;
     p.local = true;
@@ -116,4 +117,66 @@ BENCHMARK(BM_MasterNewcomerCost)
     ->ArgName("rows")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The i-th loopback address, each on a network of its own: a tester dials it back.
+SystemAddress Loopback(int i)
+{
+    SystemAddress a;
+    SystemAddress::FromText("127." + std::to_string(1 + i / 250) + "." + std::to_string(i % 250) + ".1", 5000,
+                            a);
+    return a;
+}
+
+// Microseconds of thread time per request to a connection tester with `dials` connect-backs under
+// way (to loopback ports nobody listens on), each asked by a link of its own address.
+double PerTesterRequest(size_t dials, int requests)
+{
+    masterserver::Service::LinkLimits limits;
+    limits.links = dials * 2; // no newcomer makes room
+    limits.linksPerNetwork = limits.linksPerAddress = 1000;
+    limits.requestsPerSecond = 1000000;
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    auto ask = [&](const SystemAddress& from, const BitStream& out, uint64_t now)
+    {
+        PeerPacket p;
+        p.sender = from;
+        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        tester.Handle(p, now);
+    };
+    // Eight connect-backs a network at most: each from a network of its own.
+    for (size_t i = 0; i < dials; ++i)
+    {
+        Open(tester, Loopback(static_cast<int>(i)), 0);
+        BitStream out;
+        WriteTesterRequest(out, static_cast<int32_t>(40000 + i % 20000));
+        ask(Loopback(static_cast<int>(i)), out, 0);
+    }
+    const SystemAddress asker = Loopback(static_cast<int>(dials));
+    Open(tester, asker, 0);
+    BitStream nat;
+    nat.WriteU8(static_cast<uint8_t>(kIDNatTypeDetectionRequest));
+    const double start = ThreadCpuUs();
+    for (int i = 0; i < requests; ++i)
+        ask(asker, nat, 1);
+    const double spent = (ThreadCpuUs() - start) / requests;
+    if (tester.Dialling() != dials)
+        return 0;
+    return spent;
+}
+
+// A tester's request costs about as much with ten times the connect-backs under way.
+void BM_TesterRequestCost(benchmark::State& state)
+{
+    const int requests = bench_support::FullOrBrief(20000, 2000);
+    double small = 0, large = 0;
+    for (auto _ : state)
+    {
+        small = PerTesterRequest(200, requests);
+        large = PerTesterRequest(2000, requests);
+    }
+    state.counters["us_at_200"] = small;
+    state.counters["us_at_2000"] = large;
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_TesterRequestCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
