@@ -453,6 +453,7 @@ void Peer::Shutdown(int timeoutMs)
     m_Accepted = m_AcceptedIncoming = m_RefusedIncoming = 0;
     m_Queue.clear();
     m_Dials.clear();
+    m_DialsByTarget.clear();
     m_Links->Clear();
     m_Passwords->Clear();
     m_Pinged.clear();
@@ -517,9 +518,27 @@ bool Peer::Connect(const std::string& host, uint16_t port, const std::string& pa
     d.overall = d.started + std::max<uint64_t>(static_cast<uint64_t>(m_HandshakeTimeoutMs), d.limit);
     d.helloSince = d.started;
     d.nextSend = d.started + d.interval;
-    m_Dials.push_back(std::move(d));
-    SendDial(m_Dials.back());
+    AddDial(std::move(d));
     return true;
+}
+
+void Peer::AddDial(Dial d)
+{
+    m_Dials.push_back(std::move(d));
+    m_DialsByTarget.emplace(m_Dials.back().target, std::prev(m_Dials.end()));
+    SendDial(m_Dials.back());
+}
+
+std::list<Peer::Dial>::iterator Peer::EraseDial(std::list<Dial>::iterator dial)
+{
+    auto range = m_DialsByTarget.equal_range(dial->target);
+    for (auto i = range.first; i != range.second; ++i)
+        if (i->second == dial)
+        {
+            m_DialsByTarget.erase(i);
+            break;
+        }
+    return m_Dials.erase(dial);
 }
 
 void Peer::SendDial(const Dial& d)
@@ -552,14 +571,15 @@ void Peer::SendUnconnected(const SystemAddress& to, const uint8_t* bytes, size_t
 
 void Peer::ServiceDials(uint64_t now)
 {
-    for (size_t i = 0; i < m_Dials.size();)
+    for (auto it = m_Dials.begin(); it != m_Dials.end();)
     {
-        Dial& d = m_Dials[i];
+        Dial& d = *it;
         if (now >= d.deadline)
         {
-            const Dial gone = d;
-            m_Dials.erase(m_Dials.begin() + static_cast<long>(i));
-            Deliver(kIDConnectionAttemptFailed, gone.target, gone.guid);
+            const SystemAddress target = d.target;
+            const uint64_t guid = d.guid;
+            it = EraseDial(it);
+            Deliver(kIDConnectionAttemptFailed, target, guid);
             continue;
         }
         if (now >= d.nextSend)
@@ -567,16 +587,16 @@ void Peer::ServiceDials(uint64_t now)
             d.nextSend = now + d.interval;
             SendDial(d);
         }
-        ++i;
+        ++it;
     }
 }
 
 void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
 {
-    for (Dial& d : m_Dials)
+    auto range = m_DialsByTarget.equal_range(from);
+    for (auto i = range.first; i != range.second; ++i)
     {
-        if (d.target != from)
-            continue;
+        Dial& d = *i->second;
         const uint64_t now = PeerTimeMs();
         if (!d.answered)
         {
@@ -600,14 +620,15 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
     if (verdict != kIDConnectionRequestAccepted && verdict != kIDAlreadyConnected &&
         verdict != kIDNoFreeIncomingConnections && verdict != kIDInvalidPassword)
         return;
-    for (auto it = m_Dials.begin(); it != m_Dials.end(); ++it)
+    auto range = m_DialsByTarget.equal_range(from);
+    for (auto i = range.first; i != range.second; ++i)
     {
         // Only the server that sent the nonce knows it: a verdict without it is not taken.
-        if (it->target != from || !it->answered ||
-            CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+        const auto it = i->second;
+        if (!it->answered || CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0)
             continue;
         const Dial d = *it;
-        m_Dials.erase(it);
+        EraseDial(it);
         if (verdict != kIDConnectionRequestAccepted)
         {
             Deliver(verdict, d.target, d.guid);
@@ -646,9 +667,9 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
 
 void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
 {
-    m_Dials.erase(
-        std::remove_if(m_Dials.begin(), m_Dials.end(), [&](const Dial& d) { return d.target == address; }),
-        m_Dials.end());
+    for (auto range = m_DialsByTarget.equal_range(address); range.first != range.second;
+         range = m_DialsByTarget.equal_range(address))
+        EraseDial(range.first->second);
     Connection* found = Find(address);
     if (!found)
         return;
@@ -1702,8 +1723,7 @@ void Peer::Redial(const Connection& c)
     d.helloSince = PeerTimeMs();
     d.restarts = c.restarts + 1;
     d.nextSend = d.helloSince + d.interval;
-    m_Dials.push_back(std::move(d));
-    SendDial(m_Dials.back());
+    AddDial(std::move(d));
 }
 
 void Peer::RegisterRPC(const std::string& name, RPCHandler handler)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -292,6 +293,9 @@ private:
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
     struct Dial;
     void SendDial(const Dial& d);
+    // Dials come and go only through these, which keep them by their target.
+    void AddDial(Dial d);
+    std::list<Dial>::iterator EraseDial(std::list<Dial>::iterator dial);
     void ServiceDials(uint64_t now);
     // The ticket of an accepted answer from the address and port, for a time period.
     uint32_t TicketFor(const SystemAddress& address, uint64_t period) const;
@@ -355,7 +359,10 @@ private:
     int m_HandshakeTimeoutMs = kHandshakeTimeoutMs;
     int m_Slots = 0;
     std::unique_ptr<class PasswordGuard> m_Passwords;
-    std::vector<Dial> m_Dials;
+    // In the order they started, and by target: a datagram from a server finds its dials without a
+    // pass over all of them.
+    std::list<Dial> m_Dials;
+    std::multimap<SystemAddress, std::list<Dial>::iterator> m_DialsByTarget;
     std::unique_ptr<class LinksUnderWay> m_Links;
     int m_ServiceBudgetMs = kServiceBudgetMs;
     size_t m_IncomingBytes = kMessageBytes;

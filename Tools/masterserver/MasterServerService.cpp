@@ -152,26 +152,44 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     Index(net, network);
     Link& link = m_Links[from];
     link.lastHeard = link.opened = m_Now;
-    m_Quiet.emplace(m_Now, from);
+    link.lookAgain = m_Now + kFirstRoundTripMs;
+    Quiet(from, link);
     return link;
+}
+
+void Service::Quiet(const SystemAddress& from, const Link& link)
+{
+    m_Quiet.emplace(link.lastHeard, from);
+    if (link.pastFirstTrip)
+        m_QuietPast.emplace(link.lastHeard, from);
+    else
+        m_QuietYoung.emplace(link.lookAgain, from);
+}
+
+void Service::Unquiet(const SystemAddress& from, const Link& link)
+{
+    m_Quiet.erase({link.lastHeard, from});
+    if (link.pastFirstTrip)
+        m_QuietPast.erase({link.lastHeard, from});
+    else
+        m_QuietYoung.erase({link.lookAgain, from});
 }
 
 void Service::Heard(const SystemAddress& from, uint64_t now)
 {
     Link& link = LinkOf(from);
     if (link.rows == 0)
-    {
-        m_Quiet.erase({link.lastHeard, from});
-        m_Quiet.emplace(now, from);
-    }
+        Unquiet(from, link);
     link.lastHeard = now;
+    if (link.rows == 0)
+        Quiet(from, link);
 }
 
 void Service::RowTaken(const SystemAddress& owner)
 {
     Link& link = LinkOf(owner);
     if (link.rows++ == 0)
-        m_Quiet.erase({link.lastHeard, owner});
+        Unquiet(owner, link);
 }
 
 void Service::RowGone(const SystemAddress& owner)
@@ -180,7 +198,7 @@ void Service::RowGone(const SystemAddress& owner)
     if (link == m_Links.end() || link->second.rows == 0)
         return;
     if (--link->second.rows == 0)
-        m_Quiet.emplace(link->second.lastHeard, owner);
+        Quiet(owner, link->second);
 }
 
 void Service::Unindex(uint32_t net, const Network& network)
@@ -212,7 +230,7 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
         Index(net, network->second);
     }
     if (link->second.rows == 0)
-        m_Quiet.erase({link->second.lastHeard, from});
+        Unquiet(from, link->second);
     m_Links.erase(link);
 }
 
@@ -304,22 +322,54 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
 
 bool Service::RoomForLink(const SystemAddress& from)
 {
-    // The quietest link without a row past its first round trip. Only the quietest few are looked
-    // at, so that a newcomer costs the same however many links are open: when those are all within
-    // their first round trips, the rule below is left.
-    auto quietest = m_Links.end();
-    size_t looked = 0;
-    for (auto q = m_Quiet.begin(); q != m_Quiet.end() && looked < kQuietLooks; ++q, ++looked)
+    // The quietest link without a row past its first round trip. A link is looked at for that when
+    // it may have passed it, and again at least once a kFirstRoundTripMs while it has not (its round
+    // trip changes), so that a newcomer costs the same however many links are open, and however
+    // many of them are young.
+    auto pastAt = [this](const SystemAddress& a, const Link& link)
     {
-        auto link = m_Links.find(q->second);
-        if (q->second == from || link == m_Links.end() || m_Now < link->second.opened + kFirstRoundTripMs)
+        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(a)));
+        return link.opened + std::max(kFirstRoundTripMs, 4 * roundTrip);
+    };
+    auto young = [&](const SystemAddress& a, Link& link, uint64_t past)
+    {
+        link.pastFirstTrip = false;
+        link.lookAgain = std::min(past, m_Now + kFirstRoundTripMs);
+        m_QuietYoung.emplace(link.lookAgain, a);
+    };
+    while (!m_QuietYoung.empty() && m_QuietYoung.begin()->first <= m_Now)
+    {
+        const SystemAddress a = m_QuietYoung.begin()->second;
+        m_QuietYoung.erase(m_QuietYoung.begin());
+        Link& link = m_Links.find(a)->second;
+        const uint64_t past = pastAt(a, link);
+        if (m_Now >= past)
+        {
+            link.pastFirstTrip = true;
+            m_QuietPast.emplace(link.lastHeard, a);
+        }
+        else
+            young(a, link, past);
+    }
+    auto quietest = m_Links.end();
+    for (auto q = m_QuietPast.begin(); q != m_QuietPast.end();)
+    {
+        const SystemAddress a = q->second;
+        if (a == from)
+        {
+            ++q;
             continue;
-        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(q->second)));
-        if (m_Now >= link->second.opened + std::max(kFirstRoundTripMs, 4 * roundTrip))
+        }
+        auto link = m_Links.find(a);
+        const uint64_t past = pastAt(a, link->second);
+        if (m_Now >= past)
         {
             quietest = link;
             break;
         }
+        // Its round trip grew, or the clock went back: young again.
+        q = m_QuietPast.erase(q);
+        young(a, link->second, past);
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     if (quietest == m_Links.end() && MayPush(from.binaryAddress))
@@ -1238,14 +1288,15 @@ ConnectionTester::EndDial(std::map<uint32_t, Dial>::iterator dial)
     auto network = m_NetworkDials.find(NetworkOf(dial->first));
     if (network != m_NetworkDials.end() && --network->second == 0)
         m_NetworkDials.erase(network);
+    m_DialEnds.erase({dial->second.until, dial->first});
     return m_Dials.erase(dial);
 }
 
 void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
 {
     const uint8_t id = p.data.empty() ? 0 : p.data[0];
-    for (auto it = m_Dials.begin(); it != m_Dials.end();)
-        it = now >= it->second.until ? EndDial(it) : std::next(it);
+    while (!m_DialEnds.empty() && now >= m_DialEnds.begin()->first)
+        EndDial(m_Dials.find(m_DialEnds.begin()->second));
     if (p.local)
     {
         // A connect-back ends when its link opens or fails.
@@ -1300,8 +1351,9 @@ void ConnectionTester::Request(const PeerPacket& p, uint64_t now)
         if (peer.Connect(p.sender.ToString(false), static_cast<uint16_t>(port), "", kDialAttempts,
                          kDialIntervalMs))
         {
-            m_Dials[p.sender.binaryAddress] =
-                Dial{static_cast<uint16_t>(port), now + kDialAttempts * kDialIntervalMs + 1000};
+            const uint64_t until = now + kDialAttempts * kDialIntervalMs + 1000;
+            m_Dials[p.sender.binaryAddress] = Dial{static_cast<uint16_t>(port), until};
+            m_DialEnds.emplace(until, p.sender.binaryAddress);
             ++m_NetworkDials[NetworkOf(p.sender.binaryAddress)];
         }
     }

@@ -69,8 +69,6 @@ struct Service
     // A link without a row is never closed to make room within its first round trip (four times the
     // last measured, and at least this).
     static constexpr uint64_t kFirstRoundTripMs = 100;
-    // The quietest links looked at for one that may make room.
-    static constexpr size_t kQuietLooks = 64;
     static constexpr size_t kPushRecords = 65536;
 
 protected:
@@ -79,6 +77,10 @@ protected:
         uint64_t lastHeard = 0;
         uint64_t opened = 0;
         size_t rows = 0;
+        // Without a row: when it is looked at again for whether its first round trip has passed, and
+        // whether it has (as of its round trip when last looked at).
+        uint64_t lookAgain = 0;
+        bool pastFirstTrip = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -144,6 +146,9 @@ private:
     // Takes the network's place in m_ByLinks out (before its links change) and puts it back.
     void Unindex(uint32_t net, const Network& network);
     void Index(uint32_t net, const Network& network);
+    // A link without a row enters the sets of quiet links below, or leaves them.
+    void Quiet(const SystemAddress& from, const Link& link);
+    void Unquiet(const SystemAddress& from, const Link& link);
     // A full server makes room for a newcomer's link: the quietest link without a row past its first
     // round trip, else the
     // oldest settled link of the network holding most links, if it holds more than the newcomer's.
@@ -153,10 +158,11 @@ private:
     PushRecords m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
     // What making room and closing idle links look for, kept in order so that neither scans the
-    // links: links without a row by when they were last heard, and networks holding links by the
-    // links they hold, then by when their oldest opened, inverted (~opened): the last is the network
-    // holding most, of those the one whose oldest link is oldest.
-    std::set<std::pair<uint64_t, SystemAddress>> m_Quiet;
+    // links: links without a row by when they were last heard (all of them, and those past their
+    // first round trip), those not yet past it by when they are looked at again, and networks
+    // holding links by the links they hold, then by when their oldest opened, inverted (~opened):
+    // the last is the network holding most, of those the one whose oldest link is oldest.
+    std::set<std::pair<uint64_t, SystemAddress>> m_Quiet, m_QuietPast, m_QuietYoung;
     std::set<std::tuple<size_t, uint64_t, uint32_t>> m_ByLinks;
 };
 
@@ -345,6 +351,8 @@ private:
     };
     std::map<uint32_t, Dial>::iterator EndDial(std::map<uint32_t, Dial>::iterator dial);
     std::map<uint32_t, Dial> m_Dials;
+    // The same by when they give up, so that a request ends those past it without a pass over all.
+    std::set<std::pair<uint64_t, uint32_t>> m_DialEnds;
     std::map<uint32_t, size_t> m_NetworkDials;
 };
 } // namespace masterserver

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
@@ -41,7 +42,7 @@ SystemAddress Address(int i)
 
 using net_test::LinkEvent;
 
-void Open(masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+void Open(masterserver::Service& master, const SystemAddress& from, uint64_t now)
 {
     LinkEvent(master, from, kIDNewIncomingConnection, now);
 }
@@ -81,8 +82,9 @@ void Ask(masterserver::MasterServer& master, const SystemAddress& from, uint64_t
     master.Handle(p, now);
 }
 
-// Microseconds of thread time per newcomer to a master full at `links`.
-double PerNewcomer(size_t links, bool rows, int newcomers)
+// Microseconds of thread time per newcomer to a master full at `links`; with perMs, newcomers come
+// that many to a millisecond of the master's clock, so that the quietest links are young ones.
+double PerNewcomer(size_t links, bool rows, int newcomers, int perMs)
 {
     masterserver::MasterServer::Limits limits;
     limits.links = links;
@@ -102,6 +104,8 @@ double PerNewcomer(size_t links, bool rows, int newcomers)
     const double start = ThreadCpuUs();
     for (int i = 0; i < newcomers; ++i, ++next)
     {
+        if (perMs > 0 && i % perMs == 0)
+            ++now;
         Open(master, Address(next), now);
         if (rows)
             Row(master, Address(next), now);
@@ -109,18 +113,20 @@ double PerNewcomer(size_t links, bool rows, int newcomers)
     return (ThreadCpuUs() - start) / newcomers;
 }
 
-// range: whether every link holds a row.
+// range: whether every link holds a row (1), or none and newcomers come one a millisecond (2): each
+// finds the hundred before it within their first round trips.
 void BM_MasterNewcomerCost(benchmark::State& state)
 {
-    const bool rows = state.range(0) != 0;
+    const bool rows = state.range(0) == 1;
+    const int perMs = state.range(0) == 2 ? 1 : 0;
     // Each newcomer pushes out one link, and a network pushes at most a few per period: with rows, the
     // newcomers are no more than the networks that can push.
     const int newcomers = bench_support::FullOrBrief(rows ? 4000 : 20000, 500);
     double small = 0, large = 0;
     for (auto _ : state)
     {
-        small = PerNewcomer(200, rows, newcomers);
-        large = PerNewcomer(2000, rows, newcomers);
+        small = PerNewcomer(200, rows, newcomers, perMs);
+        large = PerNewcomer(2000, rows, newcomers, perMs);
     }
     state.counters["us_at_200"] = small;
     state.counters["us_at_2000"] = large;
@@ -129,9 +135,72 @@ void BM_MasterNewcomerCost(benchmark::State& state)
 BENCHMARK(BM_MasterNewcomerCost)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->ArgName("rows")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The i-th loopback address, each on a network of its own: a tester dials it back.
+SystemAddress Loopback(int i)
+{
+    SystemAddress a;
+    SystemAddress::FromText("127." + std::to_string(1 + i / 250) + "." + std::to_string(i % 250) + ".1", 5000,
+                            a);
+    return a;
+}
+
+// Microseconds of thread time per request to a connection tester with `dials` connect-backs under
+// way (to loopback ports nobody listens on), each asked by a link of its own address.
+double PerTesterRequest(size_t dials, int requests)
+{
+    masterserver::Service::LinkLimits limits;
+    limits.links = dials * 2; // no newcomer makes room
+    limits.linksPerNetwork = limits.linksPerAddress = 1000;
+    limits.requestsPerSecond = 1000000;
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    auto ask = [&](const SystemAddress& from, const BitStream& out, uint64_t now)
+    {
+        PeerPacket p;
+        p.sender = from;
+        p.data.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+        tester.Handle(p, now);
+    };
+    // Eight connect-backs a network at most: each from a network of its own.
+    for (size_t i = 0; i < dials; ++i)
+    {
+        Open(tester, Loopback(static_cast<int>(i)), 0);
+        BitStream out;
+        WriteTesterRequest(out, static_cast<int32_t>(40000 + i % 20000));
+        ask(Loopback(static_cast<int>(i)), out, 0);
+    }
+    const SystemAddress asker = Loopback(static_cast<int>(dials));
+    Open(tester, asker, 0);
+    BitStream nat;
+    nat.WriteU8(static_cast<uint8_t>(kIDNatTypeDetectionRequest));
+    const double start = ThreadCpuUs();
+    for (int i = 0; i < requests; ++i)
+        ask(asker, nat, 1);
+    const double spent = (ThreadCpuUs() - start) / requests;
+    if (tester.Dialling() != dials)
+        return 0;
+    return spent;
+}
+
+// A tester's request costs about as much with ten times the connect-backs under way.
+void BM_TesterRequestCost(benchmark::State& state)
+{
+    const int requests = bench_support::FullOrBrief(20000, 2000);
+    double small = 0, large = 0;
+    for (auto _ : state)
+    {
+        small = PerTesterRequest(200, requests);
+        large = PerTesterRequest(2000, requests);
+    }
+    state.counters["us_at_200"] = small;
+    state.counters["us_at_2000"] = large;
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_TesterRequestCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 namespace

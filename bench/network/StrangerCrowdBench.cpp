@@ -403,6 +403,51 @@ void BM_StrangerAnswerCost(benchmark::State& state)
     state.counters["links_under_way"] = server.GetLinksUnderWay();
     state.counters["password_records"] = static_cast<double>(server.GetPasswordRecordCount());
 }
+// Microseconds of thread time per challenge datagram from a stranger to a peer dialling `dials`
+// servers (loopback ports nobody answers on, resending never within the run).
+double PerStrayChallenge(int dials, int datagrams)
+{
+    Peer peer;
+    if (!peer.Startup(4, 0, "127.0.0.1"))
+        return 0;
+    for (int i = 0; i < dials; ++i)
+        peer.Connect("127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250),
+                     static_cast<uint16_t>(40000 + i), "", 1, 600000);
+    const int fd = net_test::BoundSocket("127.0.0.2");
+    const sockaddr_in to = net_test::To("127.0.0.1", peer.GetBoundPort());
+    uint8_t challenge[29] = {'V', 'P', 'K', 'P', 4};
+    double spent = 0;
+    // In batches the socket's receive buffer holds, each serviced until it is read.
+    for (int sent = 0; sent < datagrams;)
+    {
+        for (int i = 0; i < 500 && sent < datagrams; ++i, ++sent)
+            sendto(fd, challenge, sizeof challenge, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const double cpu = ThreadCpuMs();
+        while (peer.WaitForTraffic(0))
+            peer.ServiceSocket();
+        spent += ThreadCpuMs() - cpu;
+    }
+    close(fd);
+    return spent * 1000.0 / datagrams;
+}
+
+// A datagram from a server is matched to its dials by address: with ten times the dials under way, a
+// stranger's challenge costs about as much.
+void BM_StrayChallengeCost(benchmark::State& state)
+{
+    const int datagrams = std::getenv("VELTO_BENCH_BRIEF") ? 5000 : 50000;
+    double small = 0, large = 0;
+    for (auto _ : state)
+    {
+        small = PerStrayChallenge(200, datagrams);
+        large = PerStrayChallenge(2000, datagrams);
+    }
+    state.counters["us_at_200"] = small;
+    state.counters["us_at_2000"] = large;
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+}
+BENCHMARK(BM_StrayChallengeCost)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_StrangerAnswerCost)
     ->Args({2, 0})
     ->Args({6000, 0})

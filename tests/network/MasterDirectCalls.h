@@ -8,8 +8,8 @@
 
 namespace net_test
 {
-// The master's peer event (a link opened, lost, said goodbye) for a link of the caller's own.
-inline void LinkEvent(masterserver::MasterServer& master, const SystemAddress& link, uint8_t id, uint64_t now)
+// A master's or tester's peer event (a link opened, lost, said goodbye) for a link of the caller's own.
+inline void LinkEvent(masterserver::Service& master, const SystemAddress& link, uint8_t id, uint64_t now)
 {
     PeerPacket p;
     p.local = true;

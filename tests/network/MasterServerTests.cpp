@@ -1967,6 +1967,46 @@ TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
     EXPECT_TRUE(open(1) && open(2));
 }
 
+// However many links opened within their first round trip are quieter, a full master still finds
+// the quietest link that may make room behind them: a crowd opening links fast never shuts out a
+// newcomer that a link past its first round trip could make room for.
+TEST_F(MasterServerTest, AFullMasterLooksPastItsYoungLinksForOneThatMayGo)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 160; // a reserve of ten: past 150 links, a newcomer's makes room
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    auto at = [](int network, int host)
+    {
+        SystemAddress a;
+        EXPECT_TRUE(SystemAddress::FromText("127." + std::to_string(80 + network / 256) + "." +
+                                                std::to_string(network % 256) + "." + std::to_string(host),
+                                            5000, a));
+        return a;
+    };
+    auto open = [&](const SystemAddress& from, uint64_t now)
+    { net_test::LinkEvent(master, from, kIDNewIncomingConnection, now); };
+    // One link opened at 0 and heard at 1 050; 149 opened at 1 000 and silent since, each of its own
+    // network (none settled, so no network's rule makes room either).
+    const SystemAddress old = at(0, 1);
+    open(old, 0);
+    for (int i = 1; i < 150; ++i)
+        open(at(i, 1), 1000);
+    BitStream nothing;
+    nothing.WriteU8(0);
+    master.Handle(Request(old, nothing), 1050);
+    ASSERT_EQ(master.LinkCount(), 150u);
+    // At 1 060 the young ones are still within their first round trip: the old link goes.
+    open(at(200, 1), 1060);
+    EXPECT_EQ(master.LinksOf(at(200, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinksOf(old.binaryAddress), 0u);
+    // At 1 100 they are past it, and the quietest of them goes (of equal silence, the lowest address).
+    open(at(201, 1), 1100);
+    EXPECT_EQ(master.LinksOf(at(201, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinksOf(at(1, 1).binaryAddress), 0u);
+    EXPECT_EQ(master.LinksOf(at(2, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinkCount(), 150u);
+}
+
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
 // found the budget full and asks again is no newcomer, while one asking for the first time still
 // finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
