@@ -20,6 +20,7 @@
 #include "Runtime/network/NetworkMessages.h"
 #include "Tools/masterserver/MasterServerService.h"
 #include "bench/support/BenchBrief.h"
+#include "bench/support/TenfoldCost.h"
 #include "tests/network/MasterDirectCalls.h"
 
 namespace
@@ -122,15 +123,8 @@ void BM_MasterNewcomerCost(benchmark::State& state)
     // Each newcomer pushes out one link, and a network pushes at most a few per period: with rows, the
     // newcomers are no more than the networks that can push.
     const int newcomers = bench_support::FullOrBrief(rows ? 4000 : 20000, 500);
-    double small = 0, large = 0;
-    for (auto _ : state)
-    {
-        small = PerNewcomer(200, rows, newcomers, perMs);
-        large = PerNewcomer(2000, rows, newcomers, perMs);
-    }
-    state.counters["us_at_200"] = small;
-    state.counters["us_at_2000"] = large;
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    bench_support::ReportTenfoldCost(
+        state, [&](int size) { return PerNewcomer(static_cast<size_t>(size), rows, newcomers, perMs); });
 }
 BENCHMARK(BM_MasterNewcomerCost)
     ->Arg(0)
@@ -190,15 +184,8 @@ double PerTesterRequest(size_t dials, int requests)
 void BM_TesterRequestCost(benchmark::State& state)
 {
     const int requests = bench_support::FullOrBrief(20000, 2000);
-    double small = 0, large = 0;
-    for (auto _ : state)
-    {
-        small = PerTesterRequest(200, requests);
-        large = PerTesterRequest(2000, requests);
-    }
-    state.counters["us_at_200"] = small;
-    state.counters["us_at_2000"] = large;
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    bench_support::ReportTenfoldCost(state, [&](int size)
+                                     { return PerTesterRequest(static_cast<size_t>(size), requests); });
 }
 BENCHMARK(BM_TesterRequestCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace

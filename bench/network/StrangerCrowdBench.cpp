@@ -39,6 +39,7 @@
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
+#include "bench/support/TenfoldCost.h"
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
@@ -436,15 +437,7 @@ double PerStrayChallenge(int dials, int datagrams)
 void BM_StrayChallengeCost(benchmark::State& state)
 {
     const int datagrams = std::getenv("VELTO_BENCH_BRIEF") ? 5000 : 50000;
-    double small = 0, large = 0;
-    for (auto _ : state)
-    {
-        small = PerStrayChallenge(200, datagrams);
-        large = PerStrayChallenge(2000, datagrams);
-    }
-    state.counters["us_at_200"] = small;
-    state.counters["us_at_2000"] = large;
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    bench_support::ReportTenfoldCost(state, [&](int size) { return PerStrayChallenge(size, datagrams); });
 }
 BENCHMARK(BM_StrayChallengeCost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
