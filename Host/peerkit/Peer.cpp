@@ -32,7 +32,6 @@ const size_t kIdentifySize = 10;
 // packets of kSliceBytes, none else between them on the link.
 const uint8_t kSliced = 5;
 const size_t kSlicedSize = 6;
-const size_t kSliceBytes = 16 * 1024;
 const size_t kNonceSize = 16;
 const size_t kMacSize = 32;
 const enet_uint32 kGoodbye = 1;
@@ -636,10 +635,7 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         }
         // Accepted: the link opens with the ticket, and the server's verdict on it finishes the
         // connection.
-        const uint8_t* t = bytes + kDatagramHeader + kNonceSize + 1;
-        const enet_uint32 ticket = static_cast<enet_uint32>(t[0]) << 24 |
-                                   static_cast<enet_uint32>(t[1]) << 16 |
-                                   static_cast<enet_uint32>(t[2]) << 8 | t[3];
+        const enet_uint32 ticket = GetU32(bytes + kDatagramHeader + kNonceSize + 1);
         ENetAddress address = ToEnet(d.target);
         ENetPeer* peer = enet_host_connect(m_Host, &address, kChannels, ticket);
         if (!peer)
@@ -918,24 +914,8 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
     // a link that takes nothing leaves the others theirs.
     const size_t share = std::max(m_SendQueueLimit / static_cast<size_t>(std::max(m_Accepted, 1)),
                                   std::min(m_SendQueueLimit, m_OutgoingBytes));
-    // One link is found by its address; a broadcast goes to every other.
-    std::vector<Connection*> to;
-    if (broadcast)
+    auto sendTo = [&](Connection& c)
     {
-        for (auto& entry : m_Connections)
-            if (entry.second->accepted && entry.second->address != address)
-                to.push_back(entry.second.get());
-    }
-    else
-    {
-        auto range = m_ByAddress.equal_range(address);
-        for (auto i = range.first; i != range.second; ++i)
-            if (i->second->accepted)
-                to.push_back(i->second);
-    }
-    for (Connection* link : to)
-    {
-        Connection& c = *link;
         // Past the budget, or the link's share of it, the message is refused for this link, which
         // goes on with what it holds.
         const size_t linkBytes = c.heldBytes + (c.flow ? c.flow->inFlight : 0);
@@ -943,7 +923,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
             length > share - std::min(share, linkBytes))
         {
             refused = true;
-            continue;
+            return;
         }
         // A shared message's packet points at its bytes, which it holds until ENet frees it.
         ENetPacket* packet = enet_packet_create(shared ? const_cast<uint8_t*>(bytes) : bytes, length,
@@ -951,7 +931,7 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         if (!packet)
         {
             refused = true;
-            continue;
+            return;
         }
         if (shared)
         {
@@ -966,6 +946,20 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
         m_Holding.insert(&c);
         HandOver(c);
         sent = true;
+    };
+    // One link is found by its address; a broadcast goes to every other. Sending changes neither
+    // the connections nor their index.
+    if (broadcast)
+    {
+        for (auto& entry : m_Connections)
+            if (entry.second->accepted && entry.second->address != address)
+                sendTo(*entry.second);
+    }
+    else
+    {
+        for (auto range = m_ByAddress.equal_range(address); range.first != range.second; ++range.first)
+            if (range.first->second->accepted)
+                sendTo(*range.first->second);
     }
     // A broadcast with nobody to reach has nothing left undone.
     return broadcast ? !refused : sent;
@@ -1151,8 +1145,7 @@ uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t period) const
 {
     uint8_t nonce[kNonceSize];
     NonceFor(address, period | kTicketKind, nonce);
-    return static_cast<uint32_t>(nonce[0]) << 24 | static_cast<uint32_t>(nonce[1]) << 16 |
-           static_cast<uint32_t>(nonce[2]) << 8 | nonce[3];
+    return GetU32(nonce);
 }
 
 void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
@@ -1196,11 +1189,7 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     std::memcpy(reply + kDatagramHeader, nonce, kNonceSize);
     reply[kDatagramHeader + kNonceSize] = verdict;
     if (verdict == kIDConnectionRequestAccepted)
-    {
-        const uint32_t ticket = TicketFor(from, period);
-        for (int i = 0; i < 4; ++i)
-            reply[kDatagramHeader + kNonceSize + 1 + i] = static_cast<uint8_t>(ticket >> (24 - 8 * i));
-    }
+        PutU32(reply + kDatagramHeader + kNonceSize + 1, TicketFor(from, period));
     SendUnconnected(from, reply, sizeof reply);
 }
 

@@ -132,6 +132,7 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // ENet walks at every service. So what a link that does not read costs ENet stays the same however
 // large the message.
 const size_t kSlicedFrom = 64 * 1024;
+const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesHeld = 128 * 1024;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
 // holds back, in order, while a link's messages on their way would pass what the other side lets a

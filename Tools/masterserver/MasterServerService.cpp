@@ -500,7 +500,12 @@ size_t MasterServer::HeldPieces(size_t pieces) const
     // A window of slices and the slice being handed over; or, with more pieces allowed to wait for a
     // link, those and one list that goes whole.
     return std::min(pieces,
-                    std::max(Pieces(kSlicesHeld + 16 * 1024), limits.pendingPerLink + Pieces(kSlicedFrom)));
+                    std::max(Pieces(kSlicesHeld + kSliceBytes), limits.pendingPerLink + Pieces(kSlicedFrom)));
+}
+
+size_t MasterServer::Counted(const Queued& q) const
+{
+    return HeldPieces(q.pieces) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes);
 }
 
 void MasterServer::Request(const PeerPacket& p, uint64_t now)
@@ -580,14 +585,6 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
     }
 }
 
-std::vector<MasterServer::Row>::const_iterator MasterServer::FindRow(const std::vector<Row>& rows,
-                                                                     uint32_t id)
-{
-    auto found = std::lower_bound(rows.begin(), rows.end(), id,
-                                  [](const Row& r, uint32_t wanted) { return r.id < wanted; });
-    return found != rows.end() && found->id == id ? found : rows.end();
-}
-
 namespace
 {
 size_t RowCost(const BitStream& request)
@@ -651,11 +648,16 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
     }
     // A host updates only its own row.
     auto existing = tables.find(table);
-    auto updated = existing == tables.end() || !hasID ? std::vector<Row>::const_iterator()
-                                                      : FindRow(existing->second, rowID);
-    if (existing != tables.end() && hasID && updated != existing->second.end() && updated->owner == from)
+    Row* updated = nullptr;
+    if (existing != tables.end() && hasID)
     {
-        Row& r = existing->second[static_cast<size_t>(updated - existing->second.cbegin())];
+        auto at = FindRow(existing->second, rowID);
+        if (at != existing->second.end() && at->owner == from)
+            updated = &*at;
+    }
+    if (updated)
+    {
+        Row& r = *updated;
         const size_t bytes = RowCost(in);
         if (bytes > r.bytes && (m_RowBytes + bytes - r.bytes > limits.rowBytes ||
                                 m_TypeBytes[table] + bytes - r.bytes > limits.rowBytesPerGameType))
@@ -1142,7 +1144,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     }
     q.own += own ? bytes : 0;
     q.pieces = peer.GetPendingSends(to);
-    Recount(queued, HeldPieces(q.pieces) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes));
+    Recount(queued, Counted(q));
 }
 
 void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes)
@@ -1202,7 +1204,7 @@ void MasterServer::RefreshQueued()
             Progress(it, m_Now);
         q.pieces = pieces;
         q.own = std::min(q.own, pieces * kPieceBytes);
-        Recount(it, HeldPieces(pieces) * kPieceKeepBytes + q.own);
+        Recount(it, Counted(q));
         it = pieces == 0 ? Unqueue(it) : std::next(it);
     }
     PruneCopies();

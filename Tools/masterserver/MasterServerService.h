@@ -4,6 +4,7 @@
 // the NAT test and connects back to a server's port. Rows go with the connection that made them;
 // what the links of one address, of one network (its /24) and of all may hold is capped in entries
 // and bytes, with room kept for newcomers.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -242,7 +243,12 @@ protected:
 private:
     typedef std::map<std::string, std::vector<Row>>::iterator Table;
     // The row of the game type with the id, found by its id; rows.end() without one.
-    static std::vector<Row>::const_iterator FindRow(const std::vector<Row>& rows, uint32_t id);
+    template <class Rows> static auto FindRow(Rows& rows, uint32_t id) -> decltype(rows.begin())
+    {
+        auto found = std::lower_bound(rows.begin(), rows.end(), id,
+                                      [](const Row& r, uint32_t wanted) { return r.id < wanted; });
+        return found != rows.end() && found->id == id ? found : rows.end();
+    }
     void UpdateRow(const std::string& table, BitStream& in, const SystemAddress& from);
     void RemoveRow(const std::string& table, uint32_t row, const SystemAddress& from);
     // Takes row `at` out of the game type and out of its link's, address's and network's counts.
@@ -294,6 +300,8 @@ private:
         uint64_t since = 0;
         uint64_t progress = 0;
     };
+    // What a link's lists count: the pieces ENet holds for it, and its own lists' bytes.
+    size_t Counted(const Queued& q) const;
     void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
     // Changes what a link's lists last made progress at, and forgets a link's lists, in both orders.
     void Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress);
