@@ -175,12 +175,43 @@ namespace
 {
 // A link's messages handed to ENet and not yet acknowledged, oldest first. The other side holds a
 // message until it and every one before it has arrived: one leaves the count only then.
+} // namespace
+
+struct SliceGrowth
+{
+    size_t grown = 0;
+    size_t limit = SIZE_MAX;
+};
+
+namespace
+{
 struct SendFlow
 {
     std::shared_ptr<size_t> peerBytes;
     uint64_t firstSeq = 0;
     std::deque<std::pair<size_t, bool>> flight; // bytes, acknowledged
     size_t inFlight = 0;
+    // The room for slices, while a message is being sliced; what it grew by is the peer's growth.
+    size_t room = kSlicesFirstHeld;
+    bool slicing = false;
+    std::shared_ptr<SliceGrowth> growth;
+    void Grow(size_t acknowledged)
+    {
+        const size_t left = growth->limit - std::min(growth->limit, growth->grown);
+        const size_t n = std::min({acknowledged, kSlicesHeld - std::min(kSlicesHeld, room), left});
+        room += n;
+        growth->grown += n;
+    }
+    void Shrink()
+    {
+        growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld);
+        room = kSlicesFirstHeld;
+    }
+    ~SendFlow()
+    {
+        if (growth)
+            Shrink();
+    }
 };
 
 struct FlowToken
@@ -214,7 +245,12 @@ void SentPacketFreed(ENetPacket* packet)
         *flow.peerBytes -= std::min(*flow.peerBytes, bytes);
         flow.flight.pop_front();
         ++flow.firstSeq;
+        if (flow.slicing)
+            flow.Grow(bytes);
     }
+    // A link with nothing on its way gives back what its room grew by.
+    if (!flow.slicing && flow.flight.empty())
+        flow.Shrink();
     delete token;
 }
 } // namespace
@@ -305,7 +341,7 @@ std::string GuidToString(uint64_t guid)
 
 Peer::Peer()
     : m_Passwords(new PasswordGuard(kPasswordFailureAddresses, kPasswordFailureNetworks)),
-      m_Links(new LinksUnderWay), m_Throttle(new LogThrottle)
+      m_Links(new LinksUnderWay), m_Throttle(new LogThrottle), m_SliceGrowth(std::make_shared<SliceGrowth>())
 {
     m_Throttle->SetBudget(kLogLinesPerPeriod);
     // Straight from the kernel: the crypto library's generator would load its configuration at
@@ -701,6 +737,12 @@ int Peer::GetLastPing(const SystemAddress& address) const
     return c && c->accepted && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
 }
 
+int Peer::GetAveragePing(const SystemAddress& address) const
+{
+    const Connection* c = Find(address);
+    return c && c->accepted && c->peer ? static_cast<int>(c->peer->roundTripTime) : -1;
+}
+
 void Peer::Adopt(void* key, std::unique_ptr<Connection> c)
 {
     auto found = m_Connections.find(key);
@@ -769,7 +811,8 @@ namespace
 {
 // Pieces queued for an ENet peer or sent and not yet acknowledged, held messages counted as the
 // pieces ENet will make of them.
-size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack, size_t sliced)
+Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack, size_t sliced,
+                                 const SendFlow* flow)
 {
     const size_t piece =
         std::max<size_t>(p->mtu - sizeof(ENetProtocolHeader) - sizeof(ENetProtocolSendFragment), 1);
@@ -779,25 +822,50 @@ size_t PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*>& heldBack,
         const size_t left = packet->dataLength - (packet == heldBack.front() ? sliced : 0);
         held += std::max<size_t>((left + piece - 1) / piece, 1);
     }
-    return enet_list_size(const_cast<ENetList*>(&p->outgoingCommands)) +
-           enet_list_size(const_cast<ENetList*>(&p->sentReliableCommands)) + held;
+    Peer::PendingSends pending;
+    pending.handed = enet_list_size(const_cast<ENetList*>(&p->outgoingCommands)) +
+                     enet_list_size(const_cast<ENetList*>(&p->sentReliableCommands));
+    pending.pieces = pending.handed + held;
+    pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
+    return pending;
 }
 } // namespace
 
 size_t Peer::GetPendingSends(const SystemAddress& address) const
 {
-    const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced) : 0;
+    return GetPendingSendsOf(address).pieces;
 }
 
-std::map<SystemAddress, size_t> Peer::GetPendingSendsOfAll() const
+Peer::PendingSends Peer::GetPendingSendsOf(const SystemAddress& address) const
 {
-    std::map<SystemAddress, size_t> pending;
+    const Connection* c = Find(address);
+    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced, c->flow.get()) : PendingSends();
+}
+
+std::map<SystemAddress, Peer::PendingSends> Peer::GetPendingSendsOfAll() const
+{
+    std::map<SystemAddress, PendingSends> pending;
     for (const auto& entry : m_Connections)
         if (entry.second->accepted && entry.second->peer)
             pending.emplace(entry.second->address,
-                            PendingPieces(entry.second->peer, entry.second->held, entry.second->sliced));
+                            PendingPieces(entry.second->peer, entry.second->held, entry.second->sliced,
+                                          entry.second->flow.get()));
     return pending;
+}
+
+void Peer::SetSliceGrowthRoom(size_t bytes)
+{
+    m_SliceGrowth->limit = bytes > SIZE_MAX - m_SliceGrowth->grown ? SIZE_MAX : m_SliceGrowth->grown + bytes;
+}
+
+size_t Peer::GetSliceGrowth() const
+{
+    return m_SliceGrowth->grown;
+}
+
+size_t Peer::GetSliceGrowthRoom() const
+{
+    return m_SliceGrowth->limit - std::min(m_SliceGrowth->limit, m_SliceGrowth->grown);
 }
 
 int Peer::GetPeersInUse() const
@@ -976,6 +1044,7 @@ bool Peer::HandOver(Connection& c)
     {
         c.flow = std::make_shared<SendFlow>();
         c.flow->peerBytes = m_QueuedSendBytes;
+        c.flow->growth = m_SliceGrowth;
         c.peerBytes = m_QueuedSendBytes;
     }
     SendFlow& flow = *c.flow;
@@ -1034,8 +1103,9 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
         if (announce && enet_peer_send(c.peer, 0, announce) != 0)
             enet_packet_destroy(announce);
         handed = true;
+        flow.slicing = true;
     }
-    while (c.sliced < bytes && flow.inFlight < kSlicesHeld)
+    while (c.sliced < bytes && flow.inFlight < flow.room)
     {
         const size_t n = std::min(kSliceBytes, bytes - c.sliced);
         ENetPacket* slice = enet_packet_create(c.slicing->data() + c.sliced, n,
@@ -1058,7 +1128,9 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     }
     if (c.sliced < bytes)
         return false;
-    // Every slice is ENet's: the message itself goes, its bytes counted by its slices.
+    // Every slice is ENet's: the message itself goes, its bytes counted by its slices. The room it
+    // grew to lasts while its slices are on their way.
+    flow.slicing = false;
     c.held.pop_front();
     c.sliced = 0;
     c.slicing.reset();

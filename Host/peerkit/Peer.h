@@ -23,6 +23,7 @@
 #include "Host/peerkit/BitStream.h"
 
 struct evp_md_ctx_st;
+struct SliceGrowth;
 
 struct SystemAddress
 {
@@ -130,9 +131,12 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most kSlicesHeld bytes of
 // a link's slices (twice its window): the rest waits with the message, not in ENet's queue, which
 // ENet walks at every service. So what a link that does not read costs ENet stays the same however
-// large the message.
+// large the message. A link's room for slices starts at kSlicesFirstHeld and grows by each byte the
+// other side acknowledges, to kSlicesHeld (see SetSliceGrowthRoom): a link that reads slowly, or not
+// at all, holds only its first room.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
+const size_t kSlicesFirstHeld = 32 * 1024;
 const size_t kSlicesHeld = 128 * 1024;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
@@ -203,8 +207,27 @@ public:
     // message is acknowledged or the link is gone (counted against the send limits like any message).
     bool SendShared(const std::shared_ptr<const std::vector<uint8_t>>& bytes, PeerReliability reliability,
                     const SystemAddress& address);
-    // The pieces pending for each connection (see GetPendingSends), in one pass over them.
-    std::map<SystemAddress, size_t> GetPendingSendsOfAll() const;
+    // The pieces pending for each connection (see GetPendingSends), of those the pieces ENet
+    // holds (queued or sent, not yet acknowledged) and the bytes its slices may take while a message
+    // is being sliced (its room and the slice that may pass it), in one pass over them.
+    struct PendingSends
+    {
+        size_t pieces = 0;
+        size_t handed = 0;
+        size_t room = 0;
+    };
+    std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
+    PendingSends GetPendingSendsOf(const SystemAddress& address) const;
+    // What the links' rooms for slices may grow by in all from now on, past what they have grown
+    // (each link always has kSlicesFirstHeld): unbounded until set. A link's room goes back to the
+    // first once its slices are all acknowledged.
+    void SetSliceGrowthRoom(size_t bytes);
+    // Bytes the links' rooms for slices have grown by in all, past each one's first, and may still.
+    size_t GetSliceGrowth() const;
+    size_t GetSliceGrowthRoom() const;
+    // A connection's round-trip time in milliseconds as ENet averages it (a new link starts at
+    // ENet's 500 ms); -1 when it is not connected.
+    int GetAveragePing(const SystemAddress& address) const;
 
     // Services the socket when nothing is queued and returns the next packet, or null.
     std::unique_ptr<PeerPacket> Receive();
@@ -394,4 +417,7 @@ private:
     size_t m_SendQueueLimit = kSendQueueBytes;
     // Shared with the links' flows, which ENet's packets outlive the connections in.
     std::shared_ptr<size_t> m_QueuedSendBytes = std::make_shared<size_t>(0);
+    // How far the links' rooms for slices have grown past their first, and may (shared with their
+    // flows, which may outlive the peer in ENet's packets).
+    std::shared_ptr<SliceGrowth> m_SliceGrowth;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/ConnectionTest.h"
@@ -36,6 +37,9 @@ const size_t kRowKeepBytes = 512;
 const size_t kPieceBytes = 1400;
 // A reader is slow once its lists have waited this long without being read, and four round trips.
 const uint64_t kSlowReaderMs = 500;
+// A newcomer's list may take the place of the reader that has read least for the time since its
+// lists were sent, once they have had this long and two of its round trips.
+const uint64_t kFirstReadMs = 250;
 // What a row of a host list carries besides its request's cells (the master's cells and the owner).
 const size_t kListRowBytes = 64;
 // How often the lists' counts are brought up to date while they are full.
@@ -505,7 +509,23 @@ size_t MasterServer::HeldPieces(size_t pieces) const
 
 size_t MasterServer::Counted(const Queued& q) const
 {
-    return HeldPieces(q.pieces) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes);
+    const size_t held = std::min(q.pieces, std::max(q.handed, Pieces(q.room)));
+    return HeldPieces(held) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes);
+}
+
+void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
+{
+    q.read += q.pieces - std::min(q.pieces, pending.pieces);
+    q.pieces = pending.pieces;
+    q.handed = pending.handed;
+    q.room = pending.room;
+}
+
+void MasterServer::LimitGrowth(bool refreshed)
+{
+    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t left = budget - std::min(budget, QueuedListBytes());
+    peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
 
 void MasterServer::Request(const PeerPacket& p, uint64_t now)
@@ -1066,9 +1086,11 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
                               r->cells[kHostAddressCell].binary.size() > kInterfaceAddressSize);
             }
         list = own ? nullptr : SharedList(table, to, estimate);
-        // The link counts its pieces, and a list of its own in full; a new shared copy counts once,
-        // whatever the links it goes to.
-        const size_t linkBytes = HeldPieces(Pieces(estimate)) * kPieceKeepBytes + (own ? estimate : 0);
+        // The link counts its pieces (of a sliced list, its first room's), and a list of its own in
+        // full; a new shared copy counts once, whatever the links it goes to.
+        const size_t firstPieces =
+            estimate > kSlicedFrom ? Pieces(kSlicesFirstHeld + kSliceBytes) : Pieces(estimate);
+        const size_t linkBytes = HeldPieces(firstPieces) * kPieceKeepBytes + (own ? estimate : 0);
         const uint64_t changes = m_Changes;
         if (!RoomForList(to, linkBytes, list == nullptr && !own ? estimate : 0, newcomer))
             return;
@@ -1140,11 +1162,15 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     if (q.bytes == 0)
     {
         q.since = m_Now;
+        q.read = 0;
         Progress(queued, m_Now);
     }
     q.own += own ? bytes : 0;
-    q.pieces = peer.GetPendingSends(to);
+    const Peer::PendingSends now = peer.GetPendingSendsOf(to);
+    q.pieces = now.pieces;
+    Look(q, now);
     Recount(queued, Counted(q));
+    LimitGrowth(false);
 }
 
 void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes)
@@ -1194,20 +1220,21 @@ void MasterServer::RefreshQueued()
 {
     m_LastRefresh = m_Now;
     // One pass over the peer's links, not a search of them for each list waiting.
-    const std::map<SystemAddress, size_t> pending = peer.GetPendingSendsOfAll();
+    const std::map<SystemAddress, Peer::PendingSends> pending = peer.GetPendingSendsOfAll();
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
-        const size_t pieces = found == pending.end() ? 0 : found->second;
+        const Peer::PendingSends now = found == pending.end() ? Peer::PendingSends() : found->second;
         Queued& q = it->second;
-        if (pieces < q.pieces)
+        if (now.pieces < q.pieces)
             Progress(it, m_Now);
-        q.pieces = pieces;
-        q.own = std::min(q.own, pieces * kPieceBytes);
+        Look(q, now);
+        q.own = std::min(q.own, now.pieces * kPieceBytes);
         Recount(it, Counted(q));
-        it = pieces == 0 ? Unqueue(it) : std::next(it);
+        it = now.pieces == 0 ? Unqueue(it) : std::next(it);
     }
     PruneCopies();
+    LimitGrowth(true);
 }
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
@@ -1229,22 +1256,48 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
     // quarter is kept for addresses that asked no list lately, however many the others are.
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
+    // For a newcomer, first those that have read least for the time their lists have had, once
+    // that is kFirstReadMs and two of their round trips: a crowd that reads slowly, or not at all,
+    // never holds the budget against newcomers for longer. Of as slow, the longest waiting. Looked
+    // at once, the slowest last.
+    std::vector<std::tuple<double, uint64_t, SystemAddress>> unread;
+    bool looked = !newcomer;
     while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {
-        // The links by when their lists last made progress: the first other than `to`'s.
+        if (!looked)
+        {
+            looked = true;
+            for (const auto& entry : m_Queued)
+            {
+                const uint64_t age = m_Now - std::min(m_Now, entry.second.since);
+                const int trip = peer.GetAveragePing(entry.first);
+                if (entry.first != to && trip >= 0 &&
+                    age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
+                    unread.emplace_back(static_cast<double>(entry.second.read) / static_cast<double>(age),
+                                        entry.second.since, entry.first);
+            }
+            std::sort(unread.begin(), unread.end(),
+                      std::greater<std::tuple<double, uint64_t, SystemAddress>>());
+        }
         auto slowest = m_Queued.end();
-        for (auto it = m_ByProgress.begin(); it != m_ByProgress.end(); ++it)
+        while (slowest == m_Queued.end() && !unread.empty())
+        {
+            slowest = m_Queued.find(std::get<2>(unread.back()));
+            unread.pop_back();
+        }
+        // Else the links by when their lists last made progress: the first other than `to`'s.
+        for (auto it = m_ByProgress.begin(); slowest == m_Queued.end() && it != m_ByProgress.end(); ++it)
             if (it->second != to)
             {
                 if (m_Now >= it->first + kSlowReaderMs)
                     slowest = m_Queued.find(it->second);
+                // It is also past four of its round trips, or none may go yet.
+                if (slowest != m_Queued.end() &&
+                    m_Now < slowest->second.progress +
+                                4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(slowest->first))))
+                    slowest = m_Queued.end();
                 break;
             }
-        // The slowest is also past four of its round trips, or none may go yet.
-        if (slowest != m_Queued.end() &&
-            m_Now < slowest->second.progress +
-                        4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(slowest->first))))
-            slowest = m_Queued.end();
         if (slowest == m_Queued.end())
         {
             refusal = std::to_string(QueuedListBytes()) +

@@ -290,18 +290,27 @@ private:
     std::map<std::string, size_t> m_TypeBytes;
     size_t m_RowBytes = 0;
     // Host lists waiting for a link: the bytes it counts (its pieces' records and its own lists'
-    // bytes not yet read), of those its own lists', the pieces that waited when last looked at,
-    // when they were sent and when their link last read some.
+    // bytes not yet read), of those its own lists', the pieces that waited when last looked at (of
+    // those ENet's, and the room its slices may take), the pieces read since they were sent, when
+    // they were sent and when their link last read some.
     struct Queued
     {
         size_t bytes = 0;
         size_t own = 0;
         size_t pieces = 0;
+        size_t handed = 0;
+        size_t room = 0;
+        size_t read = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
     };
-    // What a link's lists count: the pieces ENet holds for it, and its own lists' bytes.
+    // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
+    // its own lists' bytes.
     size_t Counted(const Queued& q) const;
+    void Look(Queued& q, const Peer::PendingSends& pending);
+    // What the links' rooms for slices may still grow by: what is left of the budget that every
+    // ask may take. On an ask, only less than it was.
+    void LimitGrowth(bool refreshed);
     void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
     // Changes what a link's lists last made progress at, and forgets a link's lists, in both orders.
     void Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress);

@@ -1951,9 +1951,9 @@ TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
     ASSERT_TRUE(ask(1, now + 30));
     const size_t one = master.QueuedListBytes() - before;
     auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
-    // No room: reader 0's lists have waited 499 ms, and none may go yet; reader 2 has read its own.
+    // No room: reader 0's lists have had 249 ms, and none may go yet; reader 2 has read its own.
     master.limits.queuedListBytes = 1024;
-    EXPECT_FALSE(ask(6, now + 509));
+    EXPECT_FALSE(ask(6, now + 259));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(open(i)) << i;
     // Room for the lists waiting and half of another.
@@ -2055,19 +2055,15 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     EXPECT_TRUE(ask(newcomer));
 }
 
-// A list larger than ENet is given of it at once waits for a link that does not read as the shared
-// copy: each such link counts only the pieces ENet holds for it, so a budget of the copy and a few
-// such windows takes a reader for each window, however large the list. Time is the test's own.
-TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
+namespace
 {
-    masterserver::MasterServer::Limits limits = ListLimits();
-    masterserver::MasterServer master("127.0.0.1", 0, limits);
-    // Four hosts of 100 rows each, a few rows at a time (the master's link takes a few kilobytes of
-    // requests while they arrive): a list of about 250 KB.
+// Four hosts of 100 rows each, a few rows at a time (the master's link takes a few kilobytes of
+// requests while they arrive): a list of about 250 KB.
+void FourHundredLargeRows(masterserver::MasterServer& master, std::vector<std::unique_ptr<RawHost>>& hosts)
+{
     std::string comment;
     for (int i = 0; i < 5000; ++i)
         comment += static_cast<char>('a' + (i * 7) % 26);
-    std::vector<std::unique_ptr<RawHost>> hosts;
     for (int h = 0; h < 4; ++h)
     {
         hosts.emplace_back(new RawHost(master.address, Spread(10 + h)));
@@ -2082,6 +2078,20 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
                 << master.tables["shooter"].size();
         }
     }
+}
+} // namespace
+
+// A list larger than ENet is given of it at once waits for a link that does not read as the shared
+// copy: each such link counts only the pieces ENet holds for it, so a budget of the copy and a few
+// such windows takes a reader for each window, however large the list. As they then read, their
+// slices' room grows only within what the budget leaves: what ENet holds for them stays within it
+// all along, and each takes its list whole. Time is the test's own.
+TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
     std::vector<std::unique_ptr<RawHost>> links;
     for (int i = 0; i < 7; ++i)
         links.emplace_back(new RawHost(master.address, Spread(i)));
@@ -2101,6 +2111,84 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
     for (int i = 2; i < 6; ++i)
         EXPECT_TRUE(AskedList(master, links[i]->peer.GetInternalID(), now)) << i;
     EXPECT_FALSE(AskedList(master, links[6]->peer.GetInternalID(), now));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+    // What the links hold, as the master counts a link: its ENet pieces or its slices' room.
+    size_t most = 0, grown = 0;
+    auto held = [&]
+    {
+        size_t bytes = master.SharedListBytes();
+        for (const auto& entry : master.peer.GetPendingSendsOfAll())
+            bytes += std::min(entry.second.pieces,
+                              std::max(entry.second.handed, masterserver::MasterServer::Pieces(entry.second.room))) *
+                     masterserver::MasterServer::kPieceKeepBytes;
+        return bytes;
+    };
+    auto whole = [&]
+    {
+        for (int i = 0; i < 6; ++i)
+            if (links[i]->Heard(kIDDatabaseQueryReply) == 0)
+                return false;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && !whole())
+    {
+        master.peer.ServiceSocket();
+        master.peer.Flush();
+        for (int i = 0; i < 6; ++i)
+            links[i]->Drain();
+        most = std::max(most, held());
+        grown = std::max(grown, master.peer.GetSliceGrowth());
+        links[0]->peer.WaitForTraffic(1);
+    }
+    EXPECT_TRUE(whole());
+    EXPECT_LE(most, master.limits.queuedListBytes);
+    EXPECT_LE(grown, master.limits.queuedListBytes);
+}
+
+// A newcomer's list takes the place of the reader that has read least for the time its list has
+// had, once that is a quarter of a second and two of its round trips, though it read a moment ago:
+// slow readers never hold the budget against newcomers. A reader within that time stays, and an
+// address that asked a list lately closes nobody for its own. Time is the test's own.
+TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 4; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    for (const auto& h : hosts)
+        all.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
+    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
+    const uint64_t now = PeerTimeMs() + 1000;
+    // Reader 0 reads a little of its list, then stops.
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    const size_t sent = master.peer.GetPendingSends(link(0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && master.peer.GetPendingSends(link(0)) >= sent)
+    {
+        master.peer.ServiceSocket();
+        master.peer.Flush();
+        links[0]->Drain();
+        links[0]->peer.WaitForTraffic(1);
+    }
+    ASSERT_LT(master.peer.GetPendingSends(link(0)), sent);
+    ASSERT_GT(master.peer.GetPendingSends(link(0)), 0u);
+    // A second on, reader 1 asks: reader 0's progress is seen then. Address 3 asks a list of a type
+    // that has no host, and is no newcomer after.
+    ASSERT_TRUE(AskedList(master, link(1), now + 1000));
+    AskedList(master, link(3), now + 1000, "none");
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_FALSE(AskedList(master, link(3), now + 1005, "shooter"));
+    EXPECT_TRUE(open(0) && open(1));
+    // The newcomer: reader 0, past its time, goes; reader 1, 10 ms into its list, stays.
+    EXPECT_TRUE(AskedList(master, link(2), now + 1010));
+    EXPECT_FALSE(open(0));
+    EXPECT_TRUE(open(1) && open(2) && open(3));
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 

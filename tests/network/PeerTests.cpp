@@ -666,6 +666,103 @@ TEST(Peer, ALargeMessageToManyLinksIsHeldOnce)
         EXPECT_TRUE(whole(c)) << c;
 }
 
+// A sliced message's room starts small and grows only by what its link acknowledges, and only as far
+// as the peer lets its links' rooms grow in all: links that do not read hold their first room each,
+// however many; links that read grow, within the peer's room for growth, which comes back once
+// their slices are all acknowledged. Every link then takes the message whole.
+TEST(Peer, ASlicedMessagesRoomGrowsAsItIsReadWithinThePeersRoom)
+{
+    const int kClients = 12;
+    const size_t kBytes = 1 << 20;
+    Peer server;
+    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kClients);
+    server.SetMessageLimits(kBytes, kBytes, kBytes);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen(kClients);
+    size_t grownMost = 0, roomMost = 0;
+    auto pump = [&](bool clientsRead)
+    {
+        while (server.Receive())
+        {
+        }
+        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        grownMost = std::max(grownMost, server.GetSliceGrowth());
+        for (const auto& entry : server.GetPendingSendsOfAll())
+            roomMost = std::max(roomMost, entry.second.room);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    for (int i = 0; i < kClients; ++i)
+    {
+        clients.emplace_back(new Peer);
+        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
+        clients.back()->SetMessageLimits(kBytes, kBytes, kBytes);
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        const uint64_t end = PeerTimeMs() + 20000;
+        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
+            pump(true);
+        ASSERT_EQ(i + 1, server.GetConnectionCount());
+    }
+    std::vector<uint8_t> bytes(kBytes);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+    bytes[0] = 150;
+    auto whole = [&](int c)
+    {
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && p.data == bytes)
+                return true;
+        return false;
+    };
+    auto all = [&]
+    {
+        for (int c = 0; c < kClients; ++c)
+            if (!whole(c))
+                return false;
+        return true;
+    };
+    // Unread, each link holds its first room's slices (a fragment is at most a kilobyte and a half):
+    // nothing grows.
+    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    for (int i = 0; i < 50; ++i)
+        pump(false);
+    const size_t firstPieces = (kSlicesFirstHeld + kSliceBytes) / 1000 + 2;
+    for (const auto& entry : server.GetPendingSendsOfAll())
+    {
+        EXPECT_LE(entry.second.handed, firstPieces);
+        EXPECT_EQ(entry.second.room, kSlicesFirstHeld + kSliceBytes);
+    }
+    EXPECT_EQ(server.GetSliceGrowth(), 0u);
+    // Read, with room for two links' growth in all.
+    const size_t room = 2 * (kSlicesHeld - kSlicesFirstHeld);
+    server.SetSliceGrowthRoom(room);
+    EXPECT_EQ(server.GetSliceGrowthRoom(), room);
+    const uint64_t end = PeerTimeMs() + 60000;
+    while (!all() && PeerTimeMs() < end)
+        pump(true);
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_TRUE(whole(c)) << c;
+    EXPECT_GT(grownMost, 0u);
+    EXPECT_LE(grownMost, room);
+    EXPECT_LE(roomMost, kSlicesHeld + kSliceBytes);
+    for (int i = 0; i < 200 && server.GetSliceGrowth() > 0; ++i)
+        pump(true);
+    EXPECT_EQ(server.GetSliceGrowth(), 0u);
+    EXPECT_EQ(server.GetSliceGrowthRoom(), room);
+    // Unbounded, one reading link grows to the most a link's slices hold.
+    roomMost = 0;
+    server.SetSliceGrowthRoom(SIZE_MAX);
+    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    for (Seen& s : seen)
+        s.packets.clear();
+    while (!all() && PeerTimeMs() < end + 60000)
+        pump(true);
+    EXPECT_TRUE(all());
+    EXPECT_EQ(roomMost, kSlicesHeld + kSliceBytes);
+}
+
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
 // receiver takes one new message only while its link's messages hold less than its limit, so the
 // sender holds the rest back and hands each over as the one before it is taken. Every message
