@@ -1235,6 +1235,21 @@ void MasterServer::RefreshQueued()
     }
     PruneCopies();
     LimitGrowth(true);
+    // The readers a newcomer's list may close: those whose lists have had kFirstReadMs and two of
+    // their round trips, by what they read for that time, the slowest last (of as slow, the longest
+    // waiting). Looked at here, not at each ask, so that a flood of newcomers costs no more.
+    m_Unread.clear();
+    for (const auto& entry : m_Queued)
+    {
+        const uint64_t age = m_Now - std::min(m_Now, entry.second.since);
+        const int trip = peer.GetAveragePing(entry.first);
+        if (trip >= 0 && age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
+            m_Unread.push_back(
+                {static_cast<double>(entry.second.read) / static_cast<double>(age), entry.second.since, entry.first});
+    }
+    std::sort(m_Unread.begin(), m_Unread.end(),
+              [](const Unread& a, const Unread& b)
+              { return std::tie(b.pace, b.since, b.link) < std::tie(a.pace, a.since, a.link); });
 }
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
@@ -1256,34 +1271,20 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
     // quarter is kept for addresses that asked no list lately, however many the others are.
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
-    // For a newcomer, first those that have read least for the time their lists have had, once
-    // that is kFirstReadMs and two of their round trips: a crowd that reads slowly, or not at all,
-    // never holds the budget against newcomers for longer. Of as slow, the longest waiting. Looked
-    // at once, the slowest last.
-    std::vector<std::tuple<double, uint64_t, SystemAddress>> unread;
-    bool looked = !newcomer;
     while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {
-        if (!looked)
-        {
-            looked = true;
-            for (const auto& entry : m_Queued)
-            {
-                const uint64_t age = m_Now - std::min(m_Now, entry.second.since);
-                const int trip = peer.GetAveragePing(entry.first);
-                if (entry.first != to && trip >= 0 &&
-                    age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
-                    unread.emplace_back(static_cast<double>(entry.second.read) / static_cast<double>(age),
-                                        entry.second.since, entry.first);
-            }
-            std::sort(unread.begin(), unread.end(),
-                      std::greater<std::tuple<double, uint64_t, SystemAddress>>());
-        }
+        // For a newcomer, first the readers that have read least for their time (see RefreshQueued),
+        // each still waiting on the lists it was looked at with.
         auto slowest = m_Queued.end();
-        while (slowest == m_Queued.end() && !unread.empty())
+        for (size_t i = m_Unread.size(); newcomer && slowest == m_Queued.end() && i-- > 0;)
         {
-            slowest = m_Queued.find(std::get<2>(unread.back()));
-            unread.pop_back();
+            const Unread& u = m_Unread[i];
+            if (u.link == to)
+                continue;
+            slowest = m_Queued.find(u.link);
+            if (slowest != m_Queued.end() && slowest->second.since != u.since)
+                slowest = m_Queued.end();
+            m_Unread.erase(m_Unread.begin() + static_cast<long>(i));
         }
         // Else the links by when their lists last made progress: the first other than `to`'s.
         for (auto it = m_ByProgress.begin(); slowest == m_Queued.end() && it != m_ByProgress.end(); ++it)

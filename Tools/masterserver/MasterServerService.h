@@ -318,6 +318,15 @@ private:
     std::map<SystemAddress, Queued> m_Queued;
     // The links with lists waiting by when they last made progress: the slowest reader is the first.
     std::set<std::pair<uint64_t, SystemAddress>> m_ByProgress;
+    // The readers a newcomer's list may close, as last looked at: what each read a millisecond since
+    // its lists were sent, and when they were; the slowest last.
+    struct Unread
+    {
+        double pace = 0;
+        uint64_t since = 0;
+        SystemAddress link;
+    };
+    std::vector<Unread> m_Unread;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
     std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;
