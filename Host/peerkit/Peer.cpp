@@ -839,7 +839,8 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
 Peer::PendingSends Peer::GetPendingSendsOf(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced, c->flow.get()) : PendingSends();
+    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced, c->flow.get())
+                                       : PendingSends();
 }
 
 std::map<SystemAddress, Peer::PendingSends> Peer::GetPendingSendsOfAll() const

@@ -1244,8 +1244,8 @@ void MasterServer::RefreshQueued()
         const uint64_t age = m_Now - std::min(m_Now, entry.second.since);
         const int trip = peer.GetAveragePing(entry.first);
         if (trip >= 0 && age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
-            m_Unread.push_back(
-                {static_cast<double>(entry.second.read) / static_cast<double>(age), entry.second.since, entry.first});
+            m_Unread.push_back({static_cast<double>(entry.second.read) / static_cast<double>(age),
+                                entry.second.since, entry.first});
     }
     std::sort(m_Unread.begin(), m_Unread.end(),
               [](const Unread& a, const Unread& b)

@@ -2079,6 +2079,18 @@ void FourHundredLargeRows(masterserver::MasterServer& master, std::vector<std::u
         }
     }
 }
+
+// `count` readers, each on an address of its own, linked while the hosts are serviced too.
+void LinkReaders(masterserver::MasterServer& master, const std::vector<std::unique_ptr<RawHost>>& hosts,
+                 int count, std::vector<std::unique_ptr<RawHost>>& links)
+{
+    for (int i = 0; i < count; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    for (const auto& h : hosts)
+        all.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+}
 } // namespace
 
 // A list larger than ENet is given of it at once waits for a link that does not read as the shared
@@ -2093,12 +2105,7 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
     std::vector<std::unique_ptr<RawHost>> hosts;
     ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
     std::vector<std::unique_ptr<RawHost>> links;
-    for (int i = 0; i < 7; ++i)
-        links.emplace_back(new RawHost(master.address, Spread(i)));
-    std::vector<RawHost*> all = Pointers(links);
-    for (const auto& h : hosts)
-        all.push_back(h.get());
-    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 7, links));
     const uint64_t now = PeerTimeMs() + 1000;
     ASSERT_TRUE(AskedList(master, links[0]->peer.GetInternalID(), now));
     const size_t first = master.QueuedListBytes();
@@ -2119,7 +2126,8 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
         size_t bytes = master.SharedListBytes();
         for (const auto& entry : master.peer.GetPendingSendsOfAll())
             bytes += std::min(entry.second.pieces,
-                              std::max(entry.second.handed, masterserver::MasterServer::Pieces(entry.second.room))) *
+                              std::max(entry.second.handed,
+                                       masterserver::MasterServer::Pieces(entry.second.room))) *
                      masterserver::MasterServer::kPieceKeepBytes;
         return bytes;
     };
@@ -2156,12 +2164,7 @@ TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime
     std::vector<std::unique_ptr<RawHost>> hosts;
     ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
     std::vector<std::unique_ptr<RawHost>> links;
-    for (int i = 0; i < 4; ++i)
-        links.emplace_back(new RawHost(master.address, Spread(i)));
-    std::vector<RawHost*> all = Pointers(links);
-    for (const auto& h : hosts)
-        all.push_back(h.get());
-    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 4, links));
     auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
     auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
     const uint64_t now = PeerTimeMs() + 1000;

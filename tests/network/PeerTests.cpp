@@ -13,6 +13,7 @@
 #include <cstring>
 #include <enet/enet.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,6 +76,78 @@ struct Pair
     bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     {
         return Pump(server, serverSeen, client, clientSeen, done, timeoutMs);
+    }
+};
+
+// A server and clients linked to it from loopback, each peer taking messages of `bytes`, and a
+// message of that size whose every byte depends on its place.
+struct Fan
+{
+    Peer server;
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<Seen> seen;
+    std::vector<uint8_t> bytes;
+    // Called at each pump, after the peers are serviced.
+    std::function<void()> each;
+
+    Fan(int count, size_t messageBytes) : seen(static_cast<size_t>(count)), bytes(messageBytes)
+    {
+        EXPECT_TRUE(server.Startup(count + 2, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(count);
+        server.SetMessageLimits(messageBytes, messageBytes, messageBytes);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        bytes[0] = 150;
+    }
+    bool Link()
+    {
+        for (size_t i = 0; i < seen.size(); ++i)
+        {
+            clients.emplace_back(new Peer);
+            clients.back()->Startup(2, 0, "127.0.0.1");
+            clients.back()->SetMessageLimits(bytes.size(), bytes.size(), bytes.size());
+            clients.back()->Connect("127.0.0.1", server.GetBoundPort(), "");
+            const uint64_t end = PeerTimeMs() + 20000;
+            while (server.GetConnectionCount() <= static_cast<int>(i) && PeerTimeMs() < end)
+                Pump(true);
+            if (server.GetConnectionCount() != static_cast<int>(i) + 1)
+                return false;
+        }
+        return true;
+    }
+    void Pump(bool clientsRead)
+    {
+        while (server.Receive())
+        {
+        }
+        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                seen[i].packets.push_back(*p);
+        if (each)
+            each();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool Whole(size_t c) const
+    {
+        for (const PeerPacket& p : seen[c].packets)
+            if (!p.local && p.data == bytes)
+                return true;
+        return false;
+    }
+    bool All() const
+    {
+        for (size_t c = 0; c < seen.size(); ++c)
+            if (!Whole(c))
+                return false;
+        return true;
+    }
+    // Until every client has the message whole, or the time runs out.
+    bool PumpUntilAll(int timeoutMs = 60000)
+    {
+        const uint64_t end = PeerTimeMs() + static_cast<uint64_t>(timeoutMs);
+        while (!All() && PeerTimeMs() < end)
+            Pump(true);
+        return All();
     }
 };
 } // namespace
@@ -599,71 +672,25 @@ TEST(Peer, ASlicedMessageBehindOthersOnTheirWayArrivesWholeInOrder)
 // sharing it, and each link then takes it whole.
 TEST(Peer, ALargeMessageToManyLinksIsHeldOnce)
 {
-    const int kClients = 4;
     const size_t kBytes = 4 << 20;
-    Peer server;
-    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(kClients);
-    server.SetMessageLimits(kBytes, kBytes, kBytes);
-    std::vector<std::unique_ptr<Peer>> clients;
-    std::vector<Seen> seen(kClients);
-    auto pump = [&](bool clientsRead)
-    {
-        while (server.Receive())
-        {
-        }
-        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
-            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
-                seen[i].packets.push_back(*p);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    for (int i = 0; i < kClients; ++i)
-    {
-        clients.emplace_back(new Peer);
-        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
-        clients.back()->SetMessageLimits(kBytes, kBytes, kBytes);
-        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
-        const uint64_t end = PeerTimeMs() + 20000;
-        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
-            pump(true);
-        ASSERT_EQ(i + 1, server.GetConnectionCount());
-    }
+    Fan fan(4, kBytes);
+    ASSERT_TRUE(fan.Link());
     // The heap in use, as the allocator counts it (large blocks apart).
     auto heap = []
     {
         const struct mallinfo2 m = mallinfo2();
         return m.uordblks + m.hblkhd;
     };
-    std::vector<uint8_t> bytes(kBytes);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
-    bytes[0] = 150;
     const size_t before = heap();
-    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    ASSERT_TRUE(fan.server.Send(fan.bytes.data(), fan.bytes.size(), kReliableOrdered, SystemAddress(), true));
     // Every link starts its slices.
     for (int i = 0; i < 20; ++i)
-        pump(false);
+        fan.Pump(false);
     const size_t held = heap() - std::min(before, heap());
     EXPECT_LT(held, kBytes * 3 / 2) << held;
-    const uint64_t end = PeerTimeMs() + 60000;
-    auto whole = [&](int c)
-    {
-        for (const PeerPacket& p : seen[c].packets)
-            if (!p.local && p.data == bytes)
-                return true;
-        return false;
-    };
-    auto all = [&]
-    {
-        for (int c = 0; c < kClients; ++c)
-            if (!whole(c))
-                return false;
-        return true;
-    };
-    while (!all() && PeerTimeMs() < end)
-        pump(true);
-    for (int c = 0; c < kClients; ++c)
-        EXPECT_TRUE(whole(c)) << c;
+    fan.PumpUntilAll();
+    for (size_t c = 0; c < fan.clients.size(); ++c)
+        EXPECT_TRUE(fan.Whole(c)) << c;
 }
 
 // A sliced message's room starts small and grows only by what its link acknowledges, and only as far
@@ -672,62 +699,21 @@ TEST(Peer, ALargeMessageToManyLinksIsHeldOnce)
 // their slices are all acknowledged. Every link then takes the message whole.
 TEST(Peer, ASlicedMessagesRoomGrowsAsItIsReadWithinThePeersRoom)
 {
-    const int kClients = 12;
-    const size_t kBytes = 1 << 20;
-    Peer server;
-    ASSERT_TRUE(server.Startup(kClients + 2, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(kClients);
-    server.SetMessageLimits(kBytes, kBytes, kBytes);
-    std::vector<std::unique_ptr<Peer>> clients;
-    std::vector<Seen> seen(kClients);
+    Fan fan(12, 1 << 20);
+    Peer& server = fan.server;
     size_t grownMost = 0, roomMost = 0;
-    auto pump = [&](bool clientsRead)
+    fan.each = [&]
     {
-        while (server.Receive())
-        {
-        }
-        for (size_t i = 0; clientsRead && i < clients.size(); ++i)
-            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
-                seen[i].packets.push_back(*p);
         grownMost = std::max(grownMost, server.GetSliceGrowth());
         for (const auto& entry : server.GetPendingSendsOfAll())
             roomMost = std::max(roomMost, entry.second.room);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    for (int i = 0; i < kClients; ++i)
-    {
-        clients.emplace_back(new Peer);
-        ASSERT_TRUE(clients.back()->Startup(2, 0, "127.0.0.1"));
-        clients.back()->SetMessageLimits(kBytes, kBytes, kBytes);
-        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
-        const uint64_t end = PeerTimeMs() + 20000;
-        while (server.GetConnectionCount() <= i && PeerTimeMs() < end)
-            pump(true);
-        ASSERT_EQ(i + 1, server.GetConnectionCount());
-    }
-    std::vector<uint8_t> bytes(kBytes);
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
-    bytes[0] = 150;
-    auto whole = [&](int c)
-    {
-        for (const PeerPacket& p : seen[c].packets)
-            if (!p.local && p.data == bytes)
-                return true;
-        return false;
-    };
-    auto all = [&]
-    {
-        for (int c = 0; c < kClients; ++c)
-            if (!whole(c))
-                return false;
-        return true;
-    };
+    ASSERT_TRUE(fan.Link());
     // Unread, each link holds its first room's slices (a fragment is at most a kilobyte and a half):
     // nothing grows.
-    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
+    ASSERT_TRUE(server.Send(fan.bytes.data(), fan.bytes.size(), kReliableOrdered, SystemAddress(), true));
     for (int i = 0; i < 50; ++i)
-        pump(false);
+        fan.Pump(false);
     const size_t firstPieces = (kSlicesFirstHeld + kSliceBytes) / 1000 + 2;
     for (const auto& entry : server.GetPendingSendsOfAll())
     {
@@ -739,27 +725,21 @@ TEST(Peer, ASlicedMessagesRoomGrowsAsItIsReadWithinThePeersRoom)
     const size_t room = 2 * (kSlicesHeld - kSlicesFirstHeld);
     server.SetSliceGrowthRoom(room);
     EXPECT_EQ(server.GetSliceGrowthRoom(), room);
-    const uint64_t end = PeerTimeMs() + 60000;
-    while (!all() && PeerTimeMs() < end)
-        pump(true);
-    for (int c = 0; c < kClients; ++c)
-        EXPECT_TRUE(whole(c)) << c;
+    EXPECT_TRUE(fan.PumpUntilAll());
     EXPECT_GT(grownMost, 0u);
     EXPECT_LE(grownMost, room);
     EXPECT_LE(roomMost, kSlicesHeld + kSliceBytes);
     for (int i = 0; i < 200 && server.GetSliceGrowth() > 0; ++i)
-        pump(true);
+        fan.Pump(true);
     EXPECT_EQ(server.GetSliceGrowth(), 0u);
     EXPECT_EQ(server.GetSliceGrowthRoom(), room);
     // Unbounded, one reading link grows to the most a link's slices hold.
     roomMost = 0;
     server.SetSliceGrowthRoom(SIZE_MAX);
-    ASSERT_TRUE(server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true));
-    for (Seen& s : seen)
+    for (Seen& s : fan.seen)
         s.packets.clear();
-    while (!all() && PeerTimeMs() < end + 60000)
-        pump(true);
-    EXPECT_TRUE(all());
+    ASSERT_TRUE(server.Send(fan.bytes.data(), fan.bytes.size(), kReliableOrdered, SystemAddress(), true));
+    EXPECT_TRUE(fan.PumpUntilAll());
     EXPECT_EQ(roomMost, kSlicesHeld + kSliceBytes);
 }
 
