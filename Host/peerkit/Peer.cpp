@@ -192,13 +192,22 @@ struct SendFlow
     std::deque<std::pair<size_t, bool>> flight; // bytes, acknowledged
     size_t inFlight = 0;
     // The room for slices, while a message is being sliced; what it grew by is the peer's growth.
+    // A link that is closing grows no more: ENet frees what it held unacknowledged.
     size_t room = kSlicesFirstHeld;
     bool slicing = false;
+    bool closing = false;
     std::shared_ptr<SliceGrowth> growth;
-    void Grow(size_t acknowledged)
+    // Bytes the other side has acknowledged, in all.
+    size_t acknowledged = 0;
+    void Grow(size_t bytes)
     {
+        if (closing)
+            return;
+        acknowledged += bytes;
+        if (!slicing)
+            return;
         const size_t left = growth->limit - std::min(growth->limit, growth->grown);
-        const size_t n = std::min({acknowledged, kSlicesHeld - std::min(kSlicesHeld, room), left});
+        const size_t n = std::min({bytes, kSlicesHeld - std::min(kSlicesHeld, room), left});
         room += n;
         growth->grown += n;
     }
@@ -245,8 +254,7 @@ void SentPacketFreed(ENetPacket* packet)
         *flow.peerBytes -= std::min(*flow.peerBytes, bytes);
         flow.flight.pop_front();
         ++flow.firstSeq;
-        if (flow.slicing)
-            flow.Grow(bytes);
+        flow.Grow(bytes);
     }
     // A link with nothing on its way gives back what its room grew by.
     if (!flow.slicing && flow.flight.empty())
@@ -280,8 +288,15 @@ struct Peer::Connection
     // A sliced message coming in: its length, and what has come of it.
     size_t assembling = 0;
     std::vector<uint8_t> assembled;
-    ~Connection()
+    // Lets go of the messages held back, and of the room its slices grew to: the link is closing.
+    void DropHeld()
     {
+        if (flow)
+        {
+            flow->closing = true;
+            flow->slicing = false;
+            flow->Shrink();
+        }
         for (ENetPacket* packet : held)
         {
             if (peerBytes)
@@ -289,7 +304,12 @@ struct Peer::Connection
                     std::min(*peerBytes, packet->dataLength - (packet == held.front() ? sliced : 0));
             enet_packet_destroy(packet);
         }
+        held.clear();
+        heldBytes = 0;
+        sliced = 0;
+        slicing.reset();
     }
+    ~Connection() { DropHeld(); }
 };
 
 std::string SystemAddress::ToString(bool withPort) const
@@ -706,6 +726,10 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     if (!found)
         return;
     Connection& c = *found;
+    // Nothing more goes on a closing link: what it held back goes now (a message shared with other
+    // links included), and what ENet frees of it is no reading.
+    c.DropHeld();
+    m_Holding.erase(&c);
     // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
     // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
     if (sendNotification && (c.outgoing || m_RefusedIncoming < kHandshakeSlots))
@@ -827,6 +851,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
                      enet_list_size(const_cast<ENetList*>(&p->sentReliableCommands));
     pending.pieces = pending.handed + held;
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
+    pending.acknowledged = flow ? flow->acknowledged : 0;
     return pending;
 }
 } // namespace
@@ -1132,6 +1157,8 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     // Every slice is ENet's: the message itself goes, its bytes counted by its slices. The room it
     // grew to lasts while its slices are on their way.
     flow.slicing = false;
+    if (flow.flight.empty())
+        flow.Shrink();
     c.held.pop_front();
     c.sliced = 0;
     c.slicing.reset();

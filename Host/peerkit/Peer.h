@@ -215,6 +215,8 @@ public:
         size_t pieces = 0;
         size_t handed = 0;
         size_t room = 0;
+        // Bytes of the link's messages the other side has acknowledged since it opened.
+        size_t acknowledged = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;

@@ -515,7 +515,7 @@ size_t MasterServer::Counted(const Queued& q) const
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 {
-    q.read += q.pieces - std::min(q.pieces, pending.pieces);
+    q.read = pending.acknowledged - std::min(pending.acknowledged, q.acknowledged);
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
@@ -1159,15 +1159,16 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         m_ByProgress.emplace(0, to);
     }
     Queued& q = queued->second;
-    if (q.bytes == 0)
+    const Peer::PendingSends now = peer.GetPendingSendsOf(to);
+    // Lists sent to a link that had read all it was sent start again; lists sent to one still
+    // reading are judged with those before them, by what it has read since the first.
+    if (q.bytes == 0 || pending == 0)
     {
         q.since = m_Now;
-        q.read = 0;
+        q.acknowledged = now.acknowledged;
         Progress(queued, m_Now);
     }
     q.own += own ? bytes : 0;
-    const Peer::PendingSends now = peer.GetPendingSendsOf(to);
-    q.pieces = now.pieces;
     Look(q, now);
     Recount(queued, Counted(q));
     LimitGrowth(false);

@@ -291,8 +291,8 @@ private:
     size_t m_RowBytes = 0;
     // Host lists waiting for a link: the bytes it counts (its pieces' records and its own lists'
     // bytes not yet read), of those its own lists', the pieces that waited when last looked at (of
-    // those ENet's, and the room its slices may take), the pieces read since they were sent, when
-    // they were sent and when their link last read some.
+    // those ENet's, and the room its slices may take), the bytes it had acknowledged when they were
+    // sent and those read since, when they were sent and when their link last read some.
     struct Queued
     {
         size_t bytes = 0;
@@ -300,6 +300,7 @@ private:
         size_t pieces = 0;
         size_t handed = 0;
         size_t room = 0;
+        size_t acknowledged = 0;
         size_t read = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
@@ -318,7 +319,7 @@ private:
     std::map<SystemAddress, Queued> m_Queued;
     // The links with lists waiting by when they last made progress: the slowest reader is the first.
     std::set<std::pair<uint64_t, SystemAddress>> m_ByProgress;
-    // The readers a newcomer's list may close, as last looked at: what each read a millisecond since
+    // The readers a newcomer's list may close, as last looked at: the bytes each read a millisecond since
     // its lists were sent, and when they were; the slowest last.
     struct Unread
     {

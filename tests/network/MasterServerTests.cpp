@@ -2195,6 +2195,75 @@ TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 
+// A reader is judged by what it has read since its lists were sent, however the master's looks fall:
+// one that read its whole list and asked again before the master looked is not the slowest, and one
+// whose older copy of a list it alone holds frees that copy as it is closed, so that closing it is
+// room enough. Time is the test's own.
+TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
+    std::vector<std::unique_ptr<RawHost>> links;
+    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 7, links));
+    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
+    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
+    auto read = [&](int i, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !done())
+        {
+            master.peer.ServiceSocket();
+            master.peer.Flush();
+            links[i]->Drain();
+            links[i]->peer.WaitForTraffic(1);
+        }
+        return done();
+    };
+    // A host takes back a row: the game type's list changes.
+    auto change = [&](uint64_t at)
+    {
+        BitStream remove;
+        remove.WriteU8(kIDDatabaseRemoveRow);
+        EncodeString("shooter", 1024, remove);
+        remove.WriteU32(master.tables["shooter"].back().id);
+        master.Handle(Request(hosts[3]->peer.GetInternalID(), remove), at);
+    };
+    const uint64_t now = PeerTimeMs() + 1000;
+    // Reader 0 reads its list whole and asks again before the master looks, then stops; reader 1
+    // reads a little of its own and stops.
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    ASSERT_TRUE(AskedList(master, link(1), now + 1));
+    ASSERT_TRUE(read(0, [&] { return master.peer.GetPendingSends(link(0)) == 0; }));
+    ASSERT_TRUE(AskedList(master, link(0), now + 90));
+    const size_t sent = master.peer.GetPendingSends(link(1));
+    ASSERT_TRUE(read(1, [&] { return master.peer.GetPendingSends(link(1)) < sent; }));
+    ASSERT_GT(master.peer.GetPendingSends(link(1)), 0u);
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_TRUE(AskedList(master, link(2), now + 300));
+    EXPECT_TRUE(open(0));
+    EXPECT_FALSE(open(1));
+    // Reader 3 alone holds a copy; the list changes and readers 4 and 5 share a newer one, unread.
+    // Readers 0 and 2 read theirs whole.
+    for (int i : {0, 2})
+        ASSERT_TRUE(read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
+    master.limits.queuedListBytes = 12 << 20;
+    change(now + 400);
+    ASSERT_TRUE(AskedList(master, link(3), now + 2000));
+    const size_t one = master.SharedListBytes();
+    change(now + 2100);
+    ASSERT_TRUE(AskedList(master, link(4), now + 3500));
+    ASSERT_TRUE(AskedList(master, link(5), now + 3500));
+    ASSERT_GT(master.SharedListBytes(), one);
+    change(now + 3600);
+    // A newcomer's list needs a copy of its own and its first room: closing reader 3 frees its copy.
+    master.limits.queuedListBytes = master.QueuedListBytes() + 64 * 1024;
+    EXPECT_TRUE(AskedList(master, link(6), now + 5000));
+    EXPECT_FALSE(open(3));
+    EXPECT_TRUE(open(0) && open(2) && open(4) && open(5));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
 // bytes past half the budget, the copy goes on being shared after a row changes, but a host that

@@ -743,6 +743,34 @@ TEST(Peer, ASlicedMessagesRoomGrowsAsItIsReadWithinThePeersRoom)
     EXPECT_EQ(roomMost, kSlicesHeld + kSliceBytes);
 }
 
+// A link closed while its message is being sliced, the other side not reading, lets go at once of
+// what it held: the message's shared bytes and the room its slices grew by, with a goodbye or
+// without, however ENet frees what it had sent.
+TEST(Peer, ALinkClosedMidSliceLetsGoOfItsMessageAndItsRoom)
+{
+    for (bool goodbye : {true, false})
+    {
+        SCOPED_TRACE(goodbye ? "goodbye" : "reset");
+        Fan fan(2, 1 << 20);
+        ASSERT_TRUE(fan.Link());
+        const size_t room = kSlicesHeld - kSlicesFirstHeld;
+        fan.server.SetSliceGrowthRoom(room);
+        const SystemAddress to = fan.server.GetPendingSendsOfAll().begin()->first;
+        auto shared = std::make_shared<const std::vector<uint8_t>>(fan.bytes);
+        ASSERT_TRUE(fan.server.SendShared(shared, kReliableOrdered, to));
+        for (int i = 0; i < 20; ++i)
+            fan.Pump(false);
+        ASSERT_GT(fan.server.GetPendingSends(to), 0u);
+        fan.server.CloseConnection(to, goodbye);
+        EXPECT_EQ(shared.use_count(), 1);
+        EXPECT_EQ(fan.server.GetSliceGrowth(), 0u);
+        for (int i = 0; i < 20; ++i)
+            fan.Pump(false);
+        EXPECT_EQ(fan.server.GetSliceGrowth(), 0u);
+        EXPECT_EQ(fan.server.GetSliceGrowthRoom(), room);
+    }
+}
+
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
 // receiver takes one new message only while its link's messages hold less than its limit, so the
 // sender holds the rest back and hands each over as the one before it is taken. Every message
