@@ -189,7 +189,20 @@ struct SendFlow
 {
     std::shared_ptr<size_t> peerBytes;
     uint64_t firstSeq = 0;
-    std::deque<std::pair<size_t, bool>> flight; // bytes, acknowledged
+    // Each message on its way: its bytes, whether ENet is done with it, and whether that was the
+    // other side acknowledging it (not an unreliable message going, nor one ENet refused).
+    struct Flight
+    {
+        size_t bytes = 0;
+        bool done = false;
+        bool read = false;
+    };
+    std::deque<Flight> flight;
+    void Add(size_t bytes)
+    {
+        flight.push_back({bytes, false, false});
+        inFlight += bytes;
+    }
     size_t inFlight = 0;
     // The room for slices, while a message is being sliced; what it grew by is the peer's growth.
     // A link that is closing grows no more: ENet frees what it held unacknowledged.
@@ -229,6 +242,8 @@ struct FlowToken
     uint64_t seq = 0;
     // The bytes of a message that several links share, held while this link's packet is.
     std::shared_ptr<const std::vector<uint8_t>> shared;
+    // Freed once the other side acknowledged it: a reliable packet ENet took.
+    bool read = false;
 };
 
 // ENet frees a sent packet once every piece is acknowledged (or the link is reset); a shared
@@ -246,15 +261,20 @@ void SentPacketFreed(ENetPacket* packet)
     }
     SendFlow& flow = *token->flow;
     if (token->seq >= flow.firstSeq && token->seq - flow.firstSeq < flow.flight.size())
-        flow.flight[token->seq - flow.firstSeq].second = true;
-    while (!flow.flight.empty() && flow.flight.front().second)
     {
-        const size_t bytes = flow.flight.front().first;
-        flow.inFlight -= std::min(flow.inFlight, bytes);
-        *flow.peerBytes -= std::min(*flow.peerBytes, bytes);
+        SendFlow::Flight& f = flow.flight[token->seq - flow.firstSeq];
+        f.done = true;
+        f.read = token->read;
+    }
+    while (!flow.flight.empty() && flow.flight.front().done)
+    {
+        const SendFlow::Flight f = flow.flight.front();
+        flow.inFlight -= std::min(flow.inFlight, f.bytes);
+        *flow.peerBytes -= std::min(*flow.peerBytes, f.bytes);
         flow.flight.pop_front();
         ++flow.firstSeq;
-        flow.Grow(bytes);
+        if (f.read)
+            flow.Grow(f.bytes);
     }
     // A link with nothing on its way gives back what its room grew by.
     if (!flow.slicing && flow.flight.empty())
@@ -1098,13 +1118,16 @@ bool Peer::HandOver(Connection& c)
         FlowToken* token = packet->userData ? static_cast<FlowToken*>(packet->userData) : new FlowToken;
         token->flow = c.flow;
         token->seq = flow.firstSeq + flow.flight.size();
-        flow.flight.emplace_back(bytes, false);
-        flow.inFlight += bytes;
+        token->read = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+        flow.Add(bytes);
         packet->userData = token;
         packet->freeCallback = &SentPacketFreed;
         // A refused packet is freed here, which settles its count.
         if (enet_peer_send(c.peer, 0, packet) != 0)
+        {
+            token->read = false;
             enet_packet_destroy(packet);
+        }
         handed = true;
     }
     m_Host->maximumPacketSize = m_IncomingBytes;
@@ -1142,14 +1165,17 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
         token->flow = c.flow;
         token->seq = flow.firstSeq + flow.flight.size();
         token->shared = c.slicing;
-        flow.flight.emplace_back(n, false);
-        flow.inFlight += n;
+        token->read = true;
+        flow.Add(n);
         slice->userData = token;
         slice->freeCallback = &SentPacketFreed;
         c.sliced += n;
         c.heldBytes -= n;
         if (enet_peer_send(c.peer, 0, slice) != 0)
+        {
+            token->read = false;
             enet_packet_destroy(slice);
+        }
         handed = true;
     }
     if (c.sliced < bytes)

@@ -333,7 +333,7 @@ bool Service::RoomForLink(const SystemAddress& from)
     auto pastAt = [this](const SystemAddress& a, const Link& link)
     {
         const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(a)));
-        return link.opened + std::max(kFirstRoundTripMs, 4 * roundTrip);
+        return link.opened + std::max(kFirstRoundTripMs, 2 * roundTrip);
     };
     auto young = [&](const SystemAddress& a, Link& link, uint64_t past)
     {

@@ -67,8 +67,8 @@ struct Service
     static constexpr uint64_t kPushMs = 30000;
     static constexpr size_t kPushesPerNetwork = 8;
     static constexpr uint64_t kSettledMs = 2000;
-    // A link without a row is never closed to make room within its first round trip (four times the
-    // last measured, and at least this).
+    // A link without a row is never closed to make room within its first round trip (twice the last
+    // measured, and at least this).
     static constexpr uint64_t kFirstRoundTripMs = 100;
     static constexpr size_t kPushRecords = 65536;
 

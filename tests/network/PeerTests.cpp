@@ -771,6 +771,31 @@ TEST(Peer, ALinkClosedMidSliceLetsGoOfItsMessageAndItsRoom)
     }
 }
 
+// What a link counts as acknowledged is what the other side took of its reliable messages, sliced
+// or whole: nothing while it does not read, however many unreliable messages ENet sends it meanwhile.
+TEST(Peer, ALinksAcknowledgedBytesAreWhatTheOtherSideTook)
+{
+    Fan fan(1, 1 << 20);
+    ASSERT_TRUE(fan.Link());
+    const SystemAddress to = fan.server.GetPendingSendsOfAll().begin()->first;
+    const std::vector<uint8_t> small(1000, 3);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(fan.server.Send(small.data(), small.size(), kUnreliableSequenced, to, false));
+    size_t reliable = 0;
+    for (size_t bytes : {size_t(10), size_t(70000), size_t(1400)})
+    {
+        const std::vector<uint8_t> message(bytes, 5);
+        ASSERT_TRUE(fan.server.Send(message.data(), message.size(), kReliableOrdered, to, false));
+        reliable += bytes;
+    }
+    for (int i = 0; i < 20; ++i)
+        fan.Pump(false);
+    EXPECT_EQ(fan.server.GetPendingSendsOf(to).acknowledged, 0u);
+    for (int i = 0; i < 5000 && fan.server.GetPendingSendsOf(to).acknowledged < reliable; ++i)
+        fan.Pump(true);
+    EXPECT_EQ(fan.server.GetPendingSendsOf(to).acknowledged, reliable);
+}
+
 // A burst of messages at the largest size, each followed by a small one, sent at once each way: the
 // receiver takes one new message only while its link's messages hold less than its limit, so the
 // sender holds the rest back and hands each over as the one before it is taken. Every message
