@@ -2057,40 +2057,56 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
 
 namespace
 {
-// Four hosts of 100 rows each, a few rows at a time (the master's link takes a few kilobytes of
-// requests while they arrive): a list of about 250 KB.
-void FourHundredLargeRows(masterserver::MasterServer& master, std::vector<std::unique_ptr<RawHost>>& hosts)
+// A master holding four hosts of 100 rows each, registered a few rows at a time (the master's link
+// takes a few kilobytes of requests while they arrive): a list of about 250 KB; and readers, each on
+// an address of its own, linked while the hosts are serviced too.
+struct LargeListReaders
 {
-    std::string comment;
-    for (int i = 0; i < 5000; ++i)
-        comment += static_cast<char>('a' + (i * 7) % 26);
-    for (int h = 0; h < 4; ++h)
-    {
-        hosts.emplace_back(new RawHost(master.address, Spread(10 + h)));
-        RawHost& host = *hosts.back();
-        ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
-        for (size_t rows = 10; rows <= 100; rows += 10)
-        {
-            for (int i = 0; i < 10; ++i)
-                host.Register("shooter", IPField(Spread(10 + h)), 22, comment);
-            ASSERT_TRUE(
-                PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == 100 * h + rows; }))
-                << master.tables["shooter"].size();
-        }
-    }
-}
+    masterserver::MasterServer master{"127.0.0.1", 0, ListLimits()};
+    std::vector<std::unique_ptr<RawHost>> hosts, links;
 
-// `count` readers, each on an address of its own, linked while the hosts are serviced too.
-void LinkReaders(masterserver::MasterServer& master, const std::vector<std::unique_ptr<RawHost>>& hosts,
-                 int count, std::vector<std::unique_ptr<RawHost>>& links)
-{
-    for (int i = 0; i < count; ++i)
-        links.emplace_back(new RawHost(master.address, Spread(i)));
-    std::vector<RawHost*> all = Pointers(links);
-    for (const auto& h : hosts)
-        all.push_back(h.get());
-    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
-}
+    void Make(int readers)
+    {
+        std::string comment;
+        for (int i = 0; i < 5000; ++i)
+            comment += static_cast<char>('a' + (i * 7) % 26);
+        for (int h = 0; h < 4; ++h)
+        {
+            hosts.emplace_back(new RawHost(master.address, Spread(10 + h)));
+            RawHost& host = *hosts.back();
+            ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+            for (size_t rows = 10; rows <= 100; rows += 10)
+            {
+                for (int i = 0; i < 10; ++i)
+                    host.Register("shooter", IPField(Spread(10 + h)), 22, comment);
+                ASSERT_TRUE(PumpRaw(master, {&host},
+                                    [&] { return master.tables["shooter"].size() == 100 * h + rows; }))
+                    << master.tables["shooter"].size();
+            }
+        }
+        for (int i = 0; i < readers; ++i)
+            links.emplace_back(new RawHost(master.address, Spread(i)));
+        std::vector<RawHost*> all = Pointers(links);
+        for (const auto& h : hosts)
+            all.push_back(h.get());
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    }
+    SystemAddress Link(int i) const { return links[i]->peer.GetInternalID(); }
+    bool Open(int i) const { return master.peer.IsConnected(Link(i)); }
+    // Services the master's peer and reader i until done, or 30 s.
+    bool Read(int i, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !done())
+        {
+            master.peer.ServiceSocket();
+            master.peer.Flush();
+            links[i]->Drain();
+            links[i]->peer.WaitForTraffic(1);
+        }
+        return done();
+    }
+};
 } // namespace
 
 // A list larger than ENet is given of it at once waits for a link that does not read as the shared
@@ -2100,12 +2116,10 @@ void LinkReaders(masterserver::MasterServer& master, const std::vector<std::uniq
 // all along, and each takes its list whole. Time is the test's own.
 TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
 {
-    masterserver::MasterServer::Limits limits = ListLimits();
-    masterserver::MasterServer master("127.0.0.1", 0, limits);
-    std::vector<std::unique_ptr<RawHost>> hosts;
-    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
-    std::vector<std::unique_ptr<RawHost>> links;
-    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 7, links));
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(7));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::unique_ptr<RawHost>>& links = readers.links;
     const uint64_t now = PeerTimeMs() + 1000;
     ASSERT_TRUE(AskedList(master, links[0]->peer.GetInternalID(), now));
     const size_t first = master.QueuedListBytes();
@@ -2160,26 +2174,16 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
 // address that asked a list lately closes nobody for its own. Time is the test's own.
 TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime)
 {
-    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
-    std::vector<std::unique_ptr<RawHost>> hosts;
-    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
-    std::vector<std::unique_ptr<RawHost>> links;
-    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 4, links));
-    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
-    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(4));
+    masterserver::MasterServer& master = readers.master;
+    auto link = [&](int i) { return readers.Link(i); };
+    auto open = [&](int i) { return readers.Open(i); };
     const uint64_t now = PeerTimeMs() + 1000;
     // Reader 0 reads a little of its list, then stops.
     ASSERT_TRUE(AskedList(master, link(0), now));
     const size_t sent = master.peer.GetPendingSends(link(0));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && master.peer.GetPendingSends(link(0)) >= sent)
-    {
-        master.peer.ServiceSocket();
-        master.peer.Flush();
-        links[0]->Drain();
-        links[0]->peer.WaitForTraffic(1);
-    }
-    ASSERT_LT(master.peer.GetPendingSends(link(0)), sent);
+    ASSERT_TRUE(readers.Read(0, [&] { return master.peer.GetPendingSends(link(0)) < sent; }));
     ASSERT_GT(master.peer.GetPendingSends(link(0)), 0u);
     // A second on, reader 1 asks: reader 0's progress is seen then. Address 3 asks a list of a type
     // that has no host, and is no newcomer after.
@@ -2201,25 +2205,13 @@ TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime
 // room enough. Time is the test's own.
 TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong)
 {
-    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
-    std::vector<std::unique_ptr<RawHost>> hosts;
-    ASSERT_NO_FATAL_FAILURE(FourHundredLargeRows(master, hosts));
-    std::vector<std::unique_ptr<RawHost>> links;
-    ASSERT_NO_FATAL_FAILURE(LinkReaders(master, hosts, 7, links));
-    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
-    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
-    auto read = [&](int i, const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && !done())
-        {
-            master.peer.ServiceSocket();
-            master.peer.Flush();
-            links[i]->Drain();
-            links[i]->peer.WaitForTraffic(1);
-        }
-        return done();
-    };
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(7));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::unique_ptr<RawHost>>& hosts = readers.hosts;
+    auto link = [&](int i) { return readers.Link(i); };
+    auto open = [&](int i) { return readers.Open(i); };
+    auto read = [&](int i, const std::function<bool()>& done) { return readers.Read(i, done); };
     // A host takes back a row: the game type's list changes.
     auto change = [&](uint64_t at)
     {
