@@ -133,7 +133,7 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
     if (!p.local && peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
         return;
     if (!p.local)
-        Heard(p.sender, now);
+        Heard(p.sender, now, true);
     Request(p, now);
 }
 
@@ -179,12 +179,13 @@ void Service::Unquiet(const SystemAddress& from, const Link& link)
         m_QuietYoung.erase({link.lookAgain, from});
 }
 
-void Service::Heard(const SystemAddress& from, uint64_t now)
+void Service::Heard(const SystemAddress& from, uint64_t now, bool spoke)
 {
     Link& link = LinkOf(from);
     if (link.rows == 0)
         Unquiet(from, link);
     link.lastHeard = now;
+    link.spoke = link.spoke || spoke;
     if (link.rows == 0)
         Quiet(from, link);
 }
@@ -332,8 +333,13 @@ bool Service::RoomForLink(const SystemAddress& from)
     // many of them are young.
     auto pastAt = [this](const SystemAddress& a, const Link& link)
     {
-        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetLastPing(a)));
-        return link.opened + std::max(kFirstRoundTripMs, 2 * roundTrip);
+        // ENet's mean round trip, measured as the link opened (its last one reads 500 ms for a
+        // young link whose round trip is longer). A link that has not spoken may still be sending
+        // its first request through a slow network, lost once on the way: five round trips, at most
+        // kSilentLinkMs. One that has spoken is judged by its silence since: two.
+        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetAveragePing(a)));
+        const uint64_t first = link.spoke ? 2 * roundTrip : std::min(kSilentLinkMs, 5 * roundTrip);
+        return link.opened + std::max(kFirstRoundTripMs, first);
     };
     auto young = [&](const SystemAddress& a, Link& link, uint64_t past)
     {

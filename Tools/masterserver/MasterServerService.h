@@ -67,9 +67,10 @@ struct Service
     static constexpr uint64_t kPushMs = 30000;
     static constexpr size_t kPushesPerNetwork = 8;
     static constexpr uint64_t kSettledMs = 2000;
-    // A link without a row is never closed to make room within its first round trip (twice the last
-    // measured, and at least this).
+    // A link without a row is never closed to make room within its first round trip (at least this;
+    // see RoomForLink), nor, while it has not spoken, within kSilentLinkMs of five round trips.
     static constexpr uint64_t kFirstRoundTripMs = 100;
+    static constexpr uint64_t kSilentLinkMs = 3000;
     static constexpr size_t kPushRecords = 65536;
 
 protected:
@@ -82,6 +83,8 @@ protected:
         // whether it has (as of its round trip when last looked at).
         uint64_t lookAgain = 0;
         bool pastFirstTrip = false;
+        // Whether a request of its own has come.
+        bool spoke = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -130,7 +133,7 @@ protected:
     Link& LinkOf(const SystemAddress& from);
     // The link was heard at `now`; it took a row, or one of its rows went. Links are only changed
     // through these, which keep the indexes below.
-    void Heard(const SystemAddress& from, uint64_t now);
+    void Heard(const SystemAddress& from, uint64_t now, bool spoke = false);
     void RowTaken(const SystemAddress& owner);
     void RowGone(const SystemAddress& owner);
     // Whether the address (and its network) may push out an entry now, and that it did.

@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "Tools/masterserver/MasterServerService.h"
 #include "tests/network/HostListRows.h"
 #include "tests/network/MasterDirectCalls.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/support/ChildRun.h"
 
@@ -1965,6 +1967,96 @@ TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
     EXPECT_TRUE(ask(5, now + 5001));
     EXPECT_FALSE(open(3));
     EXPECT_TRUE(open(1) && open(2));
+}
+
+namespace
+{
+// A host behind a relay of `delayMs` each way (the master sees it as 127.0.9.1) links to a full
+// master (64 links, a reserve of 4) that a crowd of quiet loopback links keeps filling, one every
+// 10 ms, each of its own address, and registers the moment its link is accepted, as the game's client
+// does; with loseFirstRow the first datagram of that row is lost on the way and ENet sends it again.
+// Whether the row arrived before the host's link was closed to make room.
+bool RowThroughRelay(int delayMs, bool loseFirstRow)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 64;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::deque<std::unique_ptr<RawHost>> crowd;
+    int next = 0;
+    auto pumpCrowd = [&]
+    {
+        for (auto& r : crowd)
+            r->Drain();
+        while (crowd.size() > 120)
+            crowd.pop_front();
+    };
+    for (; next < 60; ++next)
+        crowd.emplace_back(new RawHost(master.address, Spread(next)));
+    PumpUntil(master, {},
+              [&]
+              {
+                  pumpCrowd();
+                  return master.LinkCount() >= 60;
+              });
+    std::atomic<int> armed{0};
+    net_test::Relay relay(
+        master.address.port, delayMs,
+        [&](const uint8_t*, size_t length)
+        {
+            int expected = 1;
+            return length > 100 && armed.compare_exchange_strong(expected, 2);
+        },
+        "127.0.0.1", "127.0.9.1");
+    SystemAddress front, behind;
+    SystemAddress::FromText("127.0.0.1", relay.Port(), front);
+    SystemAddress::FromText("127.0.9.1", 0, behind);
+    RawHost host(front, "127.0.9.2");
+    bool sent = false, opened = false;
+    const uint64_t end = PeerTimeMs() + 8 * static_cast<uint64_t>(delayMs) + 15000;
+    uint64_t lastNewcomer = PeerTimeMs();
+    while (PeerTimeMs() < end)
+    {
+        master.Pump();
+        host.Drain();
+        pumpCrowd();
+        if (PeerTimeMs() >= lastNewcomer + 10)
+        {
+            lastNewcomer = PeerTimeMs();
+            crowd.emplace_back(new RawHost(master.address, Spread(100 + next++)));
+        }
+        if (!sent && host.Connected())
+        {
+            armed = loseFirstRow ? 1 : 0;
+            host.Register("relay", IPField("127.0.9.2"), 22, "honest");
+            host.peer.Flush();
+            sent = true;
+        }
+        const bool linked = master.LinksOf(behind.binaryAddress) > 0;
+        if (master.tables.count("relay") && !master.tables["relay"].empty())
+            return true;
+        if (opened && !linked)
+            return false;
+        opened = opened || linked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+} // namespace
+
+// A host on a slow network, registering at once on a full master that a crowd keeps filling, keeps
+// its link until its first row arrives: its round trip is measured as the link opens, not read as
+// ENet's 500 ms placeholder, and a link that has not spoken yet is given five of them, so that one
+// lost datagram of its row is sent again in time.
+TEST_F(MasterServerTest, AHostOnASlowNetworkKeepsItsLinkOnAFullMaster)
+{
+    const struct
+    {
+        int delayMs;
+        bool loseFirstRow;
+    } cases[] = {{500, false}, {250, true}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(RowThroughRelay(c.delayMs, c.loseFirstRow))
+            << c.delayMs << " ms each way" << (c.loseFirstRow ? ", its first row lost once" : "");
 }
 
 // However many links opened within their first round trip are quieter, a full master still finds
