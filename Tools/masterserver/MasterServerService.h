@@ -70,7 +70,7 @@ struct Service
     // A link without a row is never closed to make room within its first round trip (at least this;
     // see RoomForLink), nor, while it has not spoken, within kSilentLinkMs of five round trips.
     static constexpr uint64_t kFirstRoundTripMs = 100;
-    static constexpr uint64_t kSilentLinkMs = 3000;
+    static constexpr uint64_t kSilentLinkMs = 6000;
     static constexpr size_t kPushRecords = 65536;
 
 protected:

@@ -2053,7 +2053,7 @@ TEST_F(MasterServerTest, AHostOnASlowNetworkKeepsItsLinkOnAFullMaster)
     {
         int delayMs;
         bool loseFirstRow;
-    } cases[] = {{500, false}, {250, true}};
+    } cases[] = {{500, false}, {250, true}, {500, true}};
     for (const auto& c : cases)
         EXPECT_TRUE(RowThroughRelay(c.delayMs, c.loseFirstRow))
             << c.delayMs << " ms each way" << (c.loseFirstRow ? ", its first row lost once" : "");
