@@ -171,12 +171,7 @@ ENetAddress ToEnet(const SystemAddress& s)
 }
 } // namespace
 
-namespace
-{
-// A link's messages handed to ENet and not yet acknowledged, oldest first. The other side holds a
-// message until it and every one before it has arrived: one leaves the count only then.
-} // namespace
-
+// How far a peer's links' rooms for slices have grown past their first, and may.
 struct SliceGrowth
 {
     size_t grown = 0;
@@ -185,6 +180,8 @@ struct SliceGrowth
 
 namespace
 {
+// A link's messages handed to ENet and not yet acknowledged, oldest first. The other side holds a
+// message until it and every one before it has arrived: one leaves the count only then.
 struct SendFlow
 {
     std::shared_ptr<size_t> peerBytes;
@@ -198,21 +195,21 @@ struct SendFlow
         bool read = false;
     };
     std::deque<Flight> flight;
+    size_t inFlight = 0;
     void Add(size_t bytes)
     {
         flight.push_back({bytes, false, false});
         inFlight += bytes;
     }
-    size_t inFlight = 0;
     // The room for slices, while a message is being sliced; what it grew by is the peer's growth.
     // A link that is closing grows no more: ENet frees what it held unacknowledged.
     size_t room = kSlicesFirstHeld;
     bool slicing = false;
     bool closing = false;
     std::shared_ptr<SliceGrowth> growth;
-    // Bytes the other side has acknowledged, in all.
+    // Bytes the other side has acknowledged, in all; while slicing, the room grows by them.
     size_t acknowledged = 0;
-    void Grow(size_t bytes)
+    void Acknowledged(size_t bytes)
     {
         if (closing)
             return;
@@ -274,7 +271,7 @@ void SentPacketFreed(ENetPacket* packet)
         flow.flight.pop_front();
         ++flow.firstSeq;
         if (f.read)
-            flow.Grow(f.bytes);
+            flow.Acknowledged(f.bytes);
     }
     // A link with nothing on its way gives back what its room grew by.
     if (!flow.slicing && flow.flight.empty())

@@ -521,7 +521,6 @@ size_t MasterServer::Counted(const Queued& q) const
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 {
-    q.read = pending.acknowledged - std::min(pending.acknowledged, q.acknowledged);
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
@@ -1228,6 +1227,11 @@ void MasterServer::RefreshQueued()
     m_LastRefresh = m_Now;
     // One pass over the peer's links, not a search of them for each list waiting.
     const std::map<SystemAddress, Peer::PendingSends> pending = peer.GetPendingSendsOfAll();
+    // With them, the readers a newcomer's list may close: those whose lists have had kFirstReadMs and
+    // two of their round trips, by the bytes they read a millisecond since, the slowest last (of as
+    // slow, the longest waiting). Looked at here, not at each ask, so that a flood of newcomers
+    // costs no more.
+    m_Unread.clear();
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1238,22 +1242,20 @@ void MasterServer::RefreshQueued()
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
         Recount(it, Counted(q));
-        it = now.pieces == 0 ? Unqueue(it) : std::next(it);
+        if (now.pieces == 0)
+        {
+            it = Unqueue(it);
+            continue;
+        }
+        const uint64_t age = m_Now - std::min(m_Now, q.since);
+        const int trip = peer.GetAveragePing(it->first);
+        const size_t read = now.acknowledged - std::min(now.acknowledged, q.acknowledged);
+        if (trip >= 0 && age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
+            m_Unread.push_back({static_cast<double>(read) / static_cast<double>(age), q.since, it->first});
+        ++it;
     }
     PruneCopies();
     LimitGrowth(true);
-    // The readers a newcomer's list may close: those whose lists have had kFirstReadMs and two of
-    // their round trips, by what they read for that time, the slowest last (of as slow, the longest
-    // waiting). Looked at here, not at each ask, so that a flood of newcomers costs no more.
-    m_Unread.clear();
-    for (const auto& entry : m_Queued)
-    {
-        const uint64_t age = m_Now - std::min(m_Now, entry.second.since);
-        const int trip = peer.GetAveragePing(entry.first);
-        if (trip >= 0 && age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
-            m_Unread.push_back({static_cast<double>(entry.second.read) / static_cast<double>(age),
-                                entry.second.since, entry.first});
-    }
     std::sort(m_Unread.begin(), m_Unread.end(),
               [](const Unread& a, const Unread& b)
               { return std::tie(b.pace, b.since, b.link) < std::tie(a.pace, a.since, a.link); });

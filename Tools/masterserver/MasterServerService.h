@@ -295,7 +295,7 @@ private:
     // Host lists waiting for a link: the bytes it counts (its pieces' records and its own lists'
     // bytes not yet read), of those its own lists', the pieces that waited when last looked at (of
     // those ENet's, and the room its slices may take), the bytes it had acknowledged when they were
-    // sent and those read since, when they were sent and when their link last read some.
+    // sent, when they were sent and when their link last read some.
     struct Queued
     {
         size_t bytes = 0;
@@ -304,13 +304,13 @@ private:
         size_t handed = 0;
         size_t room = 0;
         size_t acknowledged = 0;
-        size_t read = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
     size_t Counted(const Queued& q) const;
+    // Takes what the peer holds for the link as the list's waiting pieces.
     void Look(Queued& q, const Peer::PendingSends& pending);
     // What the links' rooms for slices may still grow by: what is left of the budget that every
     // ask may take. On an ask, only less than it was.
@@ -322,8 +322,8 @@ private:
     std::map<SystemAddress, Queued> m_Queued;
     // The links with lists waiting by when they last made progress: the slowest reader is the first.
     std::set<std::pair<uint64_t, SystemAddress>> m_ByProgress;
-    // The readers a newcomer's list may close, as last looked at: the bytes each read a millisecond since
-    // its lists were sent, and when they were; the slowest last.
+    // The readers a newcomer's list may close, as last looked at: the bytes each read a millisecond
+    // since its lists were sent, and when they were; the slowest last.
     struct Unread
     {
         double pace = 0;
