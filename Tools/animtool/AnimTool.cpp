@@ -34,6 +34,7 @@
 //   animtool optimize HIERARCHY [--expose PATH]...
 //                                       a generic character's hierarchy before and after optimizing,
 //                                       then after de-optimizing
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,9 +81,9 @@ const char kUsage[] =
     "       animtool override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...\n"
     "       animtool optimize HIERARCHY [--expose PATH]...\n";
 
-int Usage()
+int Wrong(const std::string& why)
 {
-    return tool_usage::Wrong(kUsage);
+    return tool_usage::Wrong(kUsage, why);
 }
 
 void RegisterClasses()
@@ -285,7 +286,7 @@ int BuildAvatarFile(const std::string& source, const std::string& kind, const st
     else if (kind == "--generic")
         description.m_RootMotionName = argument;
     else
-        return Usage();
+        return Wrong(tool_usage::Unexpected(kind.c_str()) + " (--human DESCRIPTION or --generic ROOTMOTION)");
     Avatar* avatar = static_cast<Avatar*>(Object::CreateByClassID(kClassIDAvatar));
     if (avatar == nullptr)
         return 1;
@@ -314,7 +315,9 @@ int BuildAvatarFile(const std::string& source, const std::string& kind, const st
 
 bool ParseVector(const std::string& text, tarvel::math::float4& v)
 {
-    return std::sscanf(text.c_str(), "%f,%f,%f", &v.x, &v.y, &v.z) == 3;
+    int used = 0;
+    return std::sscanf(text.c_str(), "%f,%f,%f%n", &v.x, &v.y, &v.z, &used) == 3 &&
+           text[size_t(used)] == '\0' && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 int RunIK(int argc, char** argv)
@@ -325,28 +328,30 @@ int RunIK(int argc, char** argv)
     tarvel::HumanPose pose;
     bool given[4] = {};
     float weight = 1.0F;
-    for (int i = 3; i + 1 < argc + 1; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 3);
+    while (args.Next())
     {
-        const std::string option = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        const std::string value = argv[++i];
-        if (option == "--weight")
+        if (args.Is("--weight"))
         {
-            char* end = nullptr;
-            weight = std::strtof(value.c_str(), &end);
-            if (end == value.c_str() || *end != 0)
-                return Usage();
+            if (!args.Float(0.0F, 1.0F, weight))
+                return args.Wrong();
             continue;
         }
+        const char* text = nullptr;
+        if (!(args.Is("--goal") && args.Text(text, "NAME=x,y,z")))
+            return args.Wrong();
+        const std::string value = text;
         const size_t equals = value.find('=');
         int goal = -1;
         for (int k = 0; k < 4 && equals != std::string::npos; ++k)
             if (value.compare(0, equals, kGoals[k]) == 0)
                 goal = k;
         tarvel::math::float4 at{0, 0, 0, 0};
-        if (option != "--goal" || goal < 0 || !ParseVector(value.substr(equals + 1), at))
-            return Usage();
+        if (goal < 0 || !ParseVector(value.substr(equals + 1), at))
+        {
+            args.Bad("NAME=x,y,z with NAME LeftFoot, RightFoot, LeftHand or RightHand");
+            return args.Wrong();
+        }
         pose.m_GoalArray[goal].m_X.t = at;
         given[goal] = true;
     }
@@ -391,43 +396,28 @@ int RunIK(int argc, char** argv)
     return 0;
 }
 
-// The step options from argv[3] on; `extra` takes the options it knows (value given) first.
+// The step options from argv[3] on; `extra` takes the options it knows first (with Arguments::Text).
+// False with the reason said when one is wrong.
 template <class Extra> bool ParseStepOptions(int argc, char** argv, StepOptions& options, Extra extra)
 {
-    for (int i = 3; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 3);
+    while (args.Next())
     {
-        const std::string option = argv[i];
-        if (i + 1 >= argc)
-            return false;
-        const std::string value = argv[++i];
-        if (extra(option, value))
+        if (extra(args))
             continue;
-        if (option == "--set")
-        {
-            const size_t equals = value.find('=');
-            if (equals == std::string::npos || equals == 0)
-                return false;
-            options.sets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-        }
-        else if (option == "--trigger")
+        const char* value = nullptr;
+        const char* equals = nullptr;
+        if (args.Is("--set") && args.Text(value, "NAME=VALUE") &&
+            (((equals = std::strchr(value, '=')) != nullptr && equals != value) || args.Bad("NAME=VALUE")))
+            options.sets.emplace_back(std::string(value, equals), std::string(equals + 1));
+        else if (args.Is("--trigger") && args.Text(value, "a trigger's name"))
             options.triggers.push_back(value);
-        else if (option == "--dt")
+        else if (!((args.Is("--dt") && args.Float(0.0F, 3600.0F, options.deltaTime)) ||
+                   (args.Is("--frames") && args.Int(0, 1000000, options.frames))))
         {
-            char* end = nullptr;
-            options.deltaTime = std::strtof(value.c_str(), &end);
-            if (end == value.c_str() || *end != 0 || !(options.deltaTime >= 0.0F))
-                return false;
-        }
-        else if (option == "--frames")
-        {
-            char* end = nullptr;
-            const long frames = std::strtol(value.c_str(), &end, 10);
-            if (end == value.c_str() || *end != 0 || frames < 0 || frames > 1000000)
-                return false;
-            options.frames = int(frames);
-        }
-        else
+            args.Wrong();
             return false;
+        }
     }
     return true;
 }
@@ -435,8 +425,8 @@ template <class Extra> bool ParseStepOptions(int argc, char** argv, StepOptions&
 int Step(int argc, char** argv)
 {
     StepOptions options;
-    if (!ParseStepOptions(argc, argv, options, [](const std::string&, const std::string&) { return false; }))
-        return Usage();
+    if (!ParseStepOptions(argc, argv, options, [](tool_usage::Arguments&) { return false; }))
+        return 2;
     AnimatorController* controller = LoadController(argv[2]);
     if (controller == nullptr)
         return 1;
@@ -445,16 +435,13 @@ int Step(int argc, char** argv)
 
 int Pack(int argc, char** argv)
 {
-    long firstId = 1;
-    if (argc == 7 && std::strcmp(argv[5], "--first-id") == 0)
-    {
-        char* end = nullptr;
-        firstId = std::strtol(argv[6], &end, 10);
-        if (end == argv[6] || *end != 0 || firstId < 1 || firstId > 1000000)
-            return Usage();
-    }
-    else if (argc != 5)
-        return Usage();
+    int firstId = 1;
+    if (argc < 5)
+        return Wrong(tool_usage::Missing(argc < 4 ? "the clips" : "the output file"));
+    tool_usage::Arguments args(kUsage, argc, argv, 5);
+    while (args.Next())
+        if (!(args.Is("--first-id") && args.Int(1, 1000000, firstId)))
+            return args.Wrong();
     std::string controllerText, clipText;
     for (const char* path : {argv[2], argv[3]})
         if (!ReadText(path, path == argv[2] ? controllerText : clipText))
@@ -496,18 +483,18 @@ int Evaluate(int argc, char** argv)
 {
     StepOptions options;
     std::string clipsPath, avatarPath;
-    auto extra = [&](const std::string& option, const std::string& value)
+    auto extra = [&](tool_usage::Arguments& args)
     {
-        if (option == "--clips")
-            clipsPath = value;
-        else if (option == "--avatar")
-            avatarPath = value;
-        else
+        const char* value = nullptr;
+        if (!(args.Is("--clips") || args.Is("--avatar")) || !args.Path(value))
             return false;
+        (args.Is("--clips") ? clipsPath : avatarPath) = value;
         return true;
     };
-    if (!ParseStepOptions(argc, argv, options, extra) || clipsPath.empty())
-        return Usage();
+    if (!ParseStepOptions(argc, argv, options, extra))
+        return 2;
+    if (clipsPath.empty())
+        return Wrong(tool_usage::Missing("--clips"));
     std::string text;
     if (!ReadText(clipsPath, text))
     {
@@ -536,7 +523,7 @@ int main(int argc, char** argv)
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
     if (argc < 2)
-        return Usage();
+        return Wrong(tool_usage::Missing("the command"));
     const std::string command = argv[1];
     // The words that name files, by command: an empty one or an option there is a wrong command line.
     const struct
@@ -551,7 +538,10 @@ int main(int argc, char** argv)
         if (command == entry.command)
             for (int word : entry.words)
                 if (word != 0 && word < argc && !tool_usage::IsPath(argv[word]))
-                    return Usage();
+                    return Wrong(tool_usage::IsOption(argv[word])
+                                     ? tool_usage::Unexpected(argv[word])
+                                     : tool_usage::BadValue("argument " + std::to_string(word - 1),
+                                                            argv[word], tool_usage::kPathAllowed));
     RegisterClasses();
     if (command == "traits" && argc == 2)
     {
@@ -582,9 +572,25 @@ int main(int argc, char** argv)
         return Pack(argc, argv);
     if (command == "evaluate" && argc >= 3)
         return Evaluate(argc, argv);
-    const int scene = command == "play"       ? PlayCommand(argc, argv)
-                      : command == "override" ? OverrideCommand(argc, argv)
-                      : command == "optimize" ? OptimizeCommand(argc, argv)
+    std::string why;
+    const int scene = command == "play"       ? PlayCommand(argc, argv, why)
+                      : command == "override" ? OverrideCommand(argc, argv, why)
+                      : command == "optimize" ? OptimizeCommand(argc, argv, why)
                                               : 2;
-    return scene == 2 ? Usage() : scene;
+    if (scene != 2)
+        return scene;
+    if (!why.empty())
+        return Wrong(why);
+    // The fixed-length commands: how many words each takes, the command's included.
+    const struct
+    {
+        const char* command;
+        int words;
+    } kWords[] = {{"traits", 2},  {"build-avatar", 6}, {"ik", 5},        {"avatar", 3},
+                  {"compile", 4}, {"dump", 3},         {"roundtrip", 3}, {"evaluate", 3}};
+    for (const auto& entry : kWords)
+        if (command == entry.command)
+            return Wrong(argc < entry.words ? tool_usage::Missing("arguments of " + command)
+                                            : tool_usage::Unexpected(argv[entry.words]));
+    return Wrong("unknown command " + tool_usage::Quoted(argv[1]));
 }

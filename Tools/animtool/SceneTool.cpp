@@ -23,6 +23,7 @@
 #include "Tools/animtool/ClipCompiler.h"
 #include "Tools/animtool/ControllerCompiler.h"
 #include "Tools/animtool/ControllerEvaluator.h"
+#include "Tools/ToolUsage.h"
 
 namespace
 {
@@ -46,13 +47,6 @@ bool ReadAll(const std::string& path, std::string& text)
         return true;
     std::fprintf(stderr, "animtool: %s could not be read (%s)\n", path.c_str(), reason.c_str());
     return false;
-}
-
-bool Number(const char* text, float& value)
-{
-    char* end = nullptr;
-    value = std::strtof(text, &end);
-    return end != text && *end == 0;
 }
 
 AnimatorController* CompileControllerFile(const std::string& path, const std::string& clipsPath,
@@ -156,33 +150,30 @@ std::string ClipNames(const RuntimeAnimatorController::Clips& clips)
 } // namespace
 
 // play DESCRIPTION CLIPS [--frames N] [--dt S] [--dump PATH]... [--record N] [--playback T]
-int PlayCommand(int argc, char** argv)
+int PlayCommand(int argc, char** argv, std::string& why)
 {
     if (argc < 4)
+    {
+        why = tool_usage::Missing(argc < 3 ? "the description" : "the clips");
         return 2;
+    }
     int frames = 10, record = -1;
     float dt = 1.0F / 30.0F, playback = -1.0F;
     std::vector<std::string> dumps;
-    for (int i = 4; i + 1 < argc + 1; i += 2)
+    tool_usage::Arguments args("usage: animtool", argc, argv, 4);
+    while (args.Next())
     {
-        if (i + 1 >= argc)
+        const char* dump = nullptr;
+        if (args.Is("--dump") && args.Text(dump, "a path"))
+            dumps.push_back(dump);
+        else if (!((args.Is("--frames") && args.Int(0, 100000, frames)) ||
+                   (args.Is("--dt") && args.Float(1e-6F, 3600.0F, dt)) ||
+                   (args.Is("--record") && args.Int(0, 100000, record)) ||
+                   (args.Is("--playback") && args.Float(0.0F, 1e6F, playback))))
+        {
+            why = args.Reason();
             return 2;
-        const std::string option = argv[i];
-        float value = 0.0F;
-        if (option == "--dump")
-            dumps.push_back(argv[i + 1]);
-        else if (!Number(argv[i + 1], value))
-            return 2;
-        else if (option == "--frames" && value >= 0.0F && value <= 100000.0F)
-            frames = int(value);
-        else if (option == "--dt" && value > 0.0F)
-            dt = value;
-        else if (option == "--record")
-            record = int(value);
-        else if (option == "--playback")
-            playback = value;
-        else
-            return 2;
+        }
     }
     InitializeEngineClasses();
     CompiledClips clips;
@@ -234,10 +225,24 @@ int PlayCommand(int argc, char** argv)
 }
 
 // override DESCRIPTION CLIPS --set ORIGINAL=OVERRIDE...
-int OverrideCommand(int argc, char** argv)
+int OverrideCommand(int argc, char** argv, std::string& why)
 {
-    if (argc < 4 || (argc - 4) % 2 != 0)
+    if (argc < 4)
+    {
+        why = tool_usage::Missing(argc < 3 ? "the description" : "the clips");
         return 2;
+    }
+    for (int i = 4; i < argc; i += 2)
+    {
+        if (std::strcmp(argv[i], "--set") != 0)
+            why = tool_usage::Unexpected(argv[i]);
+        else if (i + 1 >= argc)
+            why = tool_usage::Missing("ORIGINAL=OVERRIDE after --set");
+        else if (std::strchr(argv[i + 1], '=') == nullptr)
+            why = tool_usage::BadValue("--set", argv[i + 1], "ORIGINAL=OVERRIDE");
+        if (!why.empty())
+            return 2;
+    }
     InitializeEngineClasses();
     CompiledClips clips;
     AnimatorController* controller = CompileControllerFile(argv[2], argv[3], clips);
@@ -273,9 +278,15 @@ int OverrideCommand(int argc, char** argv)
 }
 
 // optimize HIERARCHY [--expose PATH]...
-int OptimizeCommand(int argc, char** argv)
+int OptimizeCommand(int argc, char** argv, std::string& why)
 {
-    if (argc < 3 || (argc - 3) % 2 != 0)
+    for (int i = 3; i < argc && why.empty(); i += 2)
+        why = std::strcmp(argv[i], "--expose") != 0 ? tool_usage::Unexpected(argv[i])
+              : i + 1 >= argc                       ? tool_usage::Missing("a path after --expose")
+                                                    : std::string();
+    if (argc < 3)
+        why = tool_usage::Missing("the hierarchy");
+    if (!why.empty())
         return 2;
     std::string text, error;
     tarvel::Hierarchy hierarchy;
@@ -287,11 +298,7 @@ int OptimizeCommand(int argc, char** argv)
     }
     std::vector<core::string> exposed;
     for (int i = 3; i < argc; i += 2)
-    {
-        if (std::strcmp(argv[i], "--expose") != 0)
-            return 2;
         exposed.push_back(argv[i + 1]);
-    }
     InitializeEngineClasses();
     std::vector<Transform*> nodes;
     for (const tarvel::HierarchyNode& node : hierarchy.m_Nodes)

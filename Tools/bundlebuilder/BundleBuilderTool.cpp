@@ -26,11 +26,16 @@ int main(int argc, char** argv)
         return 0;
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
-    if (argc < 3)
-        return tool_usage::Wrong(kUsage);
     for (int i = 1; i < argc; ++i)
         if (!tool_usage::IsPath(argv[i]))
-            return tool_usage::Wrong(kUsage);
+            return tool_usage::Wrong(
+                kUsage, tool_usage::IsOption(argv[i])
+                            ? tool_usage::Unexpected(argv[i])
+                            : tool_usage::BadValue(i == 1 ? "the bundle file" : "a content folder", argv[i],
+                                                   tool_usage::kPathAllowed));
+    if (argc < 3)
+        return tool_usage::Wrong(kUsage,
+                                 tool_usage::Missing(argc < 2 ? "the bundle file" : "a content folder"));
     // Records may name every class the player links.
     RegisterPlayerClasses();
     RegisterAllClassCallbacks();

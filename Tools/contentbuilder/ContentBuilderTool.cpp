@@ -63,11 +63,13 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(0);
     if (argc == 2 && std::strcmp(argv[1], "--class-ids") == 0)
         return PrintComponentClassIDs();
-    if (argc != 3 && argc != 4)
-        return tool_usage::Wrong(kUsage);
-    for (int i = 1; i < argc; ++i)
-        if (!tool_usage::IsPath(argv[i]))
-            return tool_usage::Wrong(kUsage);
+    const std::string why =
+        argc >= 2 && std::strcmp(argv[1], "--class-ids") == 0
+            ? tool_usage::Unexpected(argv[2])
+            : tool_usage::CheckPaths(argc, argv, 1,
+                                     {"the content folder", "the Data folder", "the file folder"}, 2);
+    if (!why.empty())
+        return tool_usage::Wrong(kUsage, why);
     RegisterToolClasses();
 
     // The file layer takes absolute paths; a bare folder name is one under the current folder.

@@ -22,11 +22,6 @@ int Quiet(int, const char*, va_list)
 }
 
 const char kUsage[] = "usage: drawdemo --gles 2|3 --out frame.png\n";
-
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -34,21 +29,18 @@ int main(int argc, char** argv)
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
     int apiLevel = 3;
-    std::string out;
-    for (int i = 1; i < argc; ++i)
+    const char* out = nullptr;
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
     {
-        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc)
-        {
-            if (!ParseGLESAPILevel(argv[++i], apiLevel))
-                return Usage();
-        }
-        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
-            out = argv[++i];
-        else
-            return Usage();
+        const char* level = nullptr;
+        if (!((args.Is("--gles") && args.Text(level, "2 or 3") &&
+               (ParseGLESAPILevel(level, apiLevel) || args.Bad("2 or 3"))) ||
+              (args.Is("--out") && args.Path(out))))
+            return args.Wrong();
     }
-    if (out.empty())
-        return Usage();
+    if (out == nullptr)
+        return args.Wrong(tool_usage::Missing("--out"));
 
     GLContextSettings settings;
     settings.apiLevel = apiLevel;
@@ -79,7 +71,7 @@ int main(int argc, char** argv)
     SetGfxDevice(nullptr);
     if (!drawn || !WriteRGBAPng(out, pixels, kDrawDemoSize, kDrawDemoSize))
     {
-        std::fprintf(stderr, "drawdemo: cannot write %s\n", out.c_str());
+        std::fprintf(stderr, "drawdemo: cannot write %s\n", out);
         return 1;
     }
     return 0;

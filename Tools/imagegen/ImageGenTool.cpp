@@ -16,8 +16,9 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    if (argc != 2 || !tool_usage::IsPath(argv[1]))
-        return tool_usage::Wrong(kUsage);
+    const std::string why = tool_usage::CheckPaths(argc, argv, 1, {"the output folder"}, 1);
+    if (!why.empty())
+        return tool_usage::Wrong(kUsage, why);
     const std::string folder = argv[1];
     const std::vector<imagegen::Sheet> sheets = imagegen::DrawSheets(imagegen::GameSheetPlans());
     for (const imagegen::Sheet& sheet : sheets)

@@ -13,6 +13,8 @@
 // worker threads (0), printing every agent's position, velocity and state every 50 steps; the
 // output does not depend on J.
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,9 +40,9 @@ const char kUsage[] = "usage: navmesh build DESCRIPTION.txt OUT.mset\n"
                       "       navmesh query FILE.mset path X0 Z0 X1 Z1 | ray X0 Z0 X1 Z1 | edge X Z\n"
                       "       navmesh crowd FILE.mset [--agents N] [--steps S] [--jobs J]\n";
 
-int Usage()
+int Wrong(const std::string& why)
 {
-    return tool_usage::Wrong(kUsage);
+    return tool_usage::Wrong(kUsage, why);
 }
 
 // False with the reason (the path and the cause) printed.
@@ -169,8 +171,35 @@ dtNavMesh* LoadMesh(const char* path)
     return mesh;
 }
 
+bool ParseFloats(char** args, int count, float* out);
+
 int Dump(int argc, char** argv)
 {
+    // The runtime links, read whole before the mesh.
+    struct Link
+    {
+        float points[6];
+        int bidirectional;
+    };
+    std::vector<Link> links;
+    for (int i = 3; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--link") != 0)
+            return Wrong(tool_usage::Unexpected(argv[i]));
+        Link link = {{}, 1};
+        if (i + 6 >= argc)
+            return Wrong(tool_usage::Missing("SX SY SZ EX EY EZ after --link"));
+        if (!ParseFloats(argv + i + 1, 6, link.points))
+            return Wrong("bad value for --link: '" + std::string(argv[i + 1]) + " ... " + argv[i + 6] +
+                         "' (six numbers: SX SY SZ EX EY EZ)");
+        i += 6;
+        if (i + 1 < argc && std::strcmp(argv[i + 1], "--oneway") == 0)
+        {
+            link.bidirectional = 0;
+            ++i;
+        }
+        links.push_back(link);
+    }
     const char* path = argv[2];
     dtNavMesh* mesh = LoadMesh(path);
     if (mesh == nullptr)
@@ -179,32 +208,10 @@ int Dump(int argc, char** argv)
                 mesh->m_Origin[0], mesh->m_Origin[1], mesh->m_Origin[2], mesh->m_TileWidth,
                 mesh->m_TileHeight);
     int result = 0;
-    for (int i = 3; i < argc; ++i)
+    for (Link& link : links)
     {
-        if (std::strcmp(argv[i], "--link") != 0 || i + 6 >= argc)
-        {
-            destroyNavMesh(mesh);
-            return Usage();
-        }
-        float points[6];
-        for (int k = 0; k < 6; ++k)
-        {
-            char* end = nullptr;
-            points[k] = std::strtof(argv[i + 1 + k], &end);
-            if (end == argv[i + 1 + k] || *end != 0)
-            {
-                destroyNavMesh(mesh);
-                return Usage();
-            }
-        }
-        i += 6;
-        int bidirectional = 1;
-        if (i + 1 < argc && std::strcmp(argv[i + 1], "--oneway") == 0)
-        {
-            bidirectional = 0;
-            ++i;
-        }
-        const dtPolygonRef ref = addDynamicOffMeshLink(mesh, points, points + 3, 0, bidirectional, 0);
+        float* points = link.points;
+        const dtPolygonRef ref = addDynamicOffMeshLink(mesh, points, points + 3, 0, link.bidirectional, 0);
         if (ref == 0)
         {
             std::printf("runtime link from (%g, %g, %g) to (%g, %g, %g) not added: no polygon within reach\n",
@@ -224,7 +231,8 @@ bool ParseFloats(char** args, int count, float* out)
     {
         char* end = nullptr;
         out[k] = std::strtof(args[k], &end);
-        if (end == args[k] || *end != 0)
+        if (end == args[k] || *end != 0 || std::isspace(static_cast<unsigned char>(args[k][0])) ||
+            !std::isfinite(out[k]))
             return false;
     }
     return true;
@@ -314,8 +322,11 @@ int Query(int argc, char** argv)
     const bool twoPoints = std::strcmp(kind, "path") == 0 || std::strcmp(kind, "ray") == 0;
     const int wanted = twoPoints ? 4 : (std::strcmp(kind, "edge") == 0 ? 2 : -1);
     float args[4];
-    if (wanted < 0 || argc != 4 + wanted || !ParseFloats(argv + 4, wanted, args))
-        return Usage();
+    if (wanted < 0)
+        return Wrong("bad value for the query: " + tool_usage::Quoted(kind) + " (path, ray or edge)");
+    if (argc != 4 + wanted || !ParseFloats(argv + 4, wanted, args))
+        return Wrong(std::string(kind) + " takes " +
+                     (twoPoints ? "four numbers, X0 Z0 X1 Z1" : "two numbers, X Z"));
     dtNavMesh* mesh = LoadMesh(argv[2]);
     if (mesh == nullptr)
         return 1;
@@ -341,16 +352,12 @@ int Crowd(int argc, char** argv)
     int agents = 60;
     int steps = 300;
     int jobs = 0;
-    for (int i = 3; i < argc; i += 2)
-    {
-        int* target = std::strcmp(argv[i], "--agents") == 0  ? &agents
-                      : std::strcmp(argv[i], "--steps") == 0 ? &steps
-                      : std::strcmp(argv[i], "--jobs") == 0  ? &jobs
-                                                             : nullptr;
-        const int high = target == &jobs ? JobScheduler::kMaxWorkerCount : 65535;
-        if (target == nullptr || i + 1 >= argc || !tool_usage::ParseInt(argv[i + 1], 0, high, *target))
-            return Usage();
-    }
+    tool_usage::Arguments options(kUsage, argc, argv, 3);
+    while (options.Next())
+        if (!((options.Is("--agents") && options.Int(0, 65535, agents)) ||
+              (options.Is("--steps") && options.Int(0, 65535, steps)) ||
+              (options.Is("--jobs") && options.Int(0, JobScheduler::kMaxWorkerCount, jobs))))
+            return options.Wrong();
     dtNavMesh* mesh = LoadMesh(argv[2]);
     if (mesh == nullptr)
         return 1;
@@ -434,17 +441,22 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
+    if (argc < 2)
+        return Wrong(tool_usage::Missing("the command (build, dump, query or crowd)"));
+    const std::string command = argv[1];
+    if (command != "build" && command != "dump" && command != "query" && command != "crowd")
+        return Wrong("unknown command " + tool_usage::Quoted(argv[1]) + " (build, dump, query or crowd)");
     // The files: build's two, the mesh of the others.
-    for (int i = 2; i < argc && i < (argc >= 2 && std::strcmp(argv[1], "build") == 0 ? 4 : 3); ++i)
-        if (!tool_usage::IsPath(argv[i]))
-            return Usage();
-    if (argc == 4 && std::strcmp(argv[1], "build") == 0)
+    const std::string why =
+        command == "build" ? tool_usage::CheckPaths(argc, argv, 2, {"the description", "the output file"}, 2)
+                           : tool_usage::CheckPaths(std::min(argc, 3), argv, 2, {"the mesh file"}, 1);
+    if (!why.empty())
+        return Wrong(why);
+    if (command == "build")
         return Build(argv[2], argv[3]);
-    if (argc >= 3 && std::strcmp(argv[1], "dump") == 0)
+    if (command == "dump")
         return Dump(argc, argv);
-    if (argc >= 4 && std::strcmp(argv[1], "query") == 0)
-        return Query(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "crowd") == 0)
-        return Crowd(argc, argv);
-    return Usage();
+    if (command == "query")
+        return argc >= 4 ? Query(argc, argv) : Wrong(tool_usage::Missing("the query (path, ray or edge)"));
+    return Crowd(argc, argv);
 }

@@ -17,11 +17,6 @@ namespace
 {
 const char kUsage[] = "usage: occlusionwriter --objects U:G,... --gates U,... (-o FILE | --record)\n"
                       "       occlusionwriter --print FILE\n";
-
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -30,23 +25,23 @@ int main(int argc, char** argv)
         return 0;
     std::string objects, gates, output, print;
     bool record = false;
-    for (int i = 1; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
     {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
+        const char* value = nullptr;
         // A scene has objects, and a file is named by a path: an empty value is a wrong command line.
-        if (arg == "--objects" && hasValue && argv[i + 1][0] != '\0')
-            objects = argv[++i];
-        else if (arg == "--gates" && hasValue)
-            gates = argv[++i];
-        else if (arg == "-o" && hasValue && tool_usage::IsPath(argv[i + 1]))
-            output = argv[++i];
-        else if (arg == "--print" && hasValue && tool_usage::IsPath(argv[i + 1]))
-            print = argv[++i];
-        else if (arg == "--record")
+        if (args.Is("--objects") && args.Text(value, "U:G,...") && (value[0] != '\0' || args.Bad("U:G,...")))
+            objects = value;
+        else if (args.Is("--gates") && args.Text(value, "U,..."))
+            gates = value;
+        else if (args.Is("-o") && args.Path(value))
+            output = value;
+        else if (args.Is("--print") && args.Path(value))
+            print = value;
+        else if (args.Is("--record"))
             record = true;
         else
-            return Usage();
+            return args.Wrong();
     }
     if (!print.empty())
     {
@@ -68,15 +63,17 @@ int main(int argc, char** argv)
         std::fputs(described.c_str(), stdout);
         return 0;
     }
-    if (output.empty() == !record || objects.empty())
-        return Usage();
+    if (objects.empty())
+        return args.Wrong(tool_usage::Missing("--objects"));
+    if (output.empty() == !record)
+        return args.Wrong(record ? "-o and --record go alone, not together"
+                                 : tool_usage::Missing("-o FILE or --record"));
     OcclusionDescription description;
     std::string error;
     // The description is the command line's: a bad one is a wrong command line.
     if (!ParseOcclusionDescription(objects, gates, description, error))
     {
-        std::fprintf(stderr, "occlusionwriter: %s\n", error.c_str());
-        return Usage();
+        return args.Wrong(error);
     }
     const std::vector<uint8_t> bytes = WriteOcclusionBytes(description);
     if (record)

@@ -91,14 +91,10 @@ int main(int argc, char** argv)
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
     int steps = 150;
-    for (int i = 1; i < argc; ++i)
-    {
-        if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc &&
-            tool_usage::ParseInt(argv[i + 1], 1, 1000000, steps))
-            ++i;
-        else
-            return tool_usage::Wrong(kUsage);
-    }
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
+        if (!(args.Is("--steps") && args.Int(1, 1000000, steps)))
+            return args.Wrong();
     if (!StartEngine())
     {
         std::fprintf(stderr, "physicsprobe: the physics kit did not start\n");

@@ -435,5 +435,10 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    return tool_usage::Wrong(kUsage);
+    if (std::string(argv[1]) != "--check")
+        return tool_usage::Wrong(kUsage, tool_usage::Unexpected(argv[1]));
+    return tool_usage::Wrong(kUsage,
+                             argc == 2  ? tool_usage::Missing("the file after --check")
+                             : argc > 3 ? tool_usage::Unexpected(argv[3])
+                                        : tool_usage::BadValue("--check", argv[2], tool_usage::kPathAllowed));
 }

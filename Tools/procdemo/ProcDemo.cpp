@@ -34,11 +34,6 @@ namespace
 {
 const char kUsage[] = "usage: procdemo --gles 2|3 --package FILE [--out DIR] [--cache DIR]\n";
 
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
-
 // A stable 16-byte state hash of the package bytes and the graph name (two FNV-1a lanes).
 void HashState(const std::vector<char>& bytes, const std::string& prototype, uint8_t hash[16])
 {
@@ -64,22 +59,18 @@ int main(int argc, char** argv)
         return 0;
     int level = 0;
     std::string packagePath, outFolder = ".", cacheFolder = "procdemo-cache";
-    for (int i = 1; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 1);
+    while (args.Next())
     {
-        if (std::strcmp(argv[i], "--gles") == 0 && i + 1 < argc &&
-            tool_usage::ParseInt(argv[i + 1], 2, 3, level))
-            ++i;
-        else if (std::strcmp(argv[i], "--package") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
-            packagePath = argv[++i];
-        else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
-            outFolder = argv[++i];
-        else if (std::strcmp(argv[i], "--cache") == 0 && i + 1 < argc && tool_usage::IsPath(argv[i + 1]))
-            cacheFolder = argv[++i];
-        else
-            return Usage();
+        const char* value = nullptr;
+        if (args.Is("--gles") && args.Int(2, 3, level))
+            continue;
+        if (!((args.Is("--package") || args.Is("--out") || args.Is("--cache")) && args.Path(value)))
+            return args.Wrong();
+        (args.Is("--package") ? packagePath : args.Is("--out") ? outFolder : cacheFolder) = value;
     }
-    if ((level != 2 && level != 3) || packagePath.empty())
-        return Usage();
+    if (level == 0 || packagePath.empty())
+        return args.Wrong(tool_usage::Missing(level == 0 ? "--gles" : "--package"));
     std::error_code made;
     std::filesystem::create_directories(outFolder, made);
     if (made || !std::filesystem::is_directory(outFolder))

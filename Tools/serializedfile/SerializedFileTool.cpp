@@ -10,6 +10,7 @@
 //     then starts with DATA_FOLDER/Managed (default: FILE's folder) and the assemblies that the
 //     MonoManager of DATA_FOLDER/mainData names.
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,11 +52,6 @@ namespace
 const char kUsage[] = "usage: serializedfile write FILE [--gameobjects N] [--external PATH]\n"
                       "       serializedfile dump FILE\n"
                       "       serializedfile records FILE [--data DATA_FOLDER]\n";
-
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
 
 void RegisterClasses()
 {
@@ -396,39 +392,35 @@ int main(int argc, char** argv)
     SetConsolePrintCallback(&EngineFaultsToStandardError);
     RecordMainThreadID();
     GetMemoryManager().ThreadInitialize(0);
-    if (argc < 3)
-        return Usage();
-    const std::string command = argv[1];
+    const std::string command = argc >= 2 ? argv[1] : "";
+    if (command != "write" && command != "dump" && command != "records")
+        return tool_usage::Wrong(kUsage, argc < 2
+                                             ? tool_usage::Missing("the command (write, dump or records)")
+                                             : "unknown command " + tool_usage::Quoted(argv[1]) +
+                                                   " (write, dump or records)");
+    const std::string why = tool_usage::CheckPaths(std::min(argc, 3), argv, 2, {"the file"}, 1);
+    if (!why.empty())
+        return tool_usage::Wrong(kUsage, why);
     const char* path = argv[2];
-    if (!tool_usage::IsPath(path) || (argc == 5 && command == "records" && !tool_usage::IsPath(argv[4])))
-        return Usage();
-    if (command == "dump" && argc == 3)
-        return Dump(path);
-    if (command == "records" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--data") == 0)))
-        return PrintRecords(path, argc == 5 ? argv[4] : nullptr);
-    if (command != "write")
-        return Usage();
-
     int gameObjects = 3;
     const char* external = nullptr;
-    for (int i = 3; i < argc; ++i)
+    const char* data = nullptr;
+    tool_usage::Arguments args(kUsage, argc, argv, 3);
+    while (args.Next())
     {
-        const std::string option = argv[i];
-        if (option == "--gameobjects" && i + 1 < argc)
-        {
-            char* end = nullptr;
-            const long count = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != 0 || count < 0 || count > 1000000)
-            {
-                std::fprintf(stderr, "serializedfile: --gameobjects takes a count from 0 to 1000000\n");
-                return 2;
-            }
-            gameObjects = int(count);
-        }
-        else if (option == "--external" && i + 1 < argc && argv[i + 1][0] != '\0')
-            external = argv[++i];
-        else
-            return Usage();
+        const char* value = nullptr;
+        if (command == "records" && args.Is("--data") && args.Path(data))
+            continue;
+        if (command == "write" &&
+            ((args.Is("--gameobjects") && args.Int(0, 1000000, gameObjects)) ||
+             (args.Is("--external") && args.Text(value, "a path") &&
+              (value[0] != '\0' || args.Bad("a path")) && (external = value) != nullptr)))
+            continue;
+        return args.Wrong();
     }
+    if (command == "dump")
+        return Dump(path);
+    if (command == "records")
+        return PrintRecords(path, data);
     return Write(path, gameObjects, external);
 }

@@ -270,17 +270,17 @@ int main(int argc, char** argv)
     {
         // The device's renderer kinds: OpenGL ES 2.0, OpenGL ES 2.0 on a desktop, OpenGL ES 3.0.
         if (!tool_usage::ParseInt(argv[2], 8, 11, renderer) || renderer == 9)
-        {
-            std::fprintf(stderr, "shaderdump: the renderer is 8, 10 or 11, not \"%s\"\n", argv[2]);
-            return tool_usage::Wrong(kUsage);
-        }
+            return tool_usage::Wrong(kUsage, tool_usage::BadValue("--renderer", argv[2], "8, 10 or 11"));
         firstFile = 3;
     }
     if (firstFile >= argc)
-        return tool_usage::Wrong(kUsage);
+        return tool_usage::Wrong(kUsage, tool_usage::Missing("a shader file"));
     for (int i = firstFile; i < argc; ++i)
         if (!tool_usage::IsPath(argv[i]))
-            return tool_usage::Wrong(kUsage);
+            return tool_usage::Wrong(
+                kUsage, tool_usage::IsOption(argv[i])
+                            ? tool_usage::Unexpected(argv[i])
+                            : tool_usage::BadValue("a shader file", argv[i], tool_usage::kPathAllowed));
 
     int status = 0;
     for (int i = firstFile; i < argc; ++i)

@@ -15,8 +15,9 @@ int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    if (argc != 2 || !tool_usage::IsPath(argv[1]))
-        return tool_usage::Wrong(kUsage);
+    const std::string why = tool_usage::CheckPaths(argc, argv, 1, {"the output folder"}, 1);
+    if (!why.empty())
+        return tool_usage::Wrong(kUsage, why);
     const std::string folder = argv[1];
     const std::vector<soundgen::Sound> sounds = soundgen::GameSounds();
     std::vector<std::vector<uint8_t>> wavs(sounds.size());

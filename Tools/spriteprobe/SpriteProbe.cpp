@@ -49,9 +49,13 @@ bool ReadPicture(const char* path, int& width, int& height, std::vector<ColorRGB
     return png_image_finish_read(&image, nullptr, pixels.data(), stride, nullptr) != 0;
 }
 
+// X,Y,W,H, the whole argument, with a size of at least 0.
 bool ParseRect(const char* text, Rectf& rect)
 {
-    return std::sscanf(text, "%f,%f,%f,%f", &rect.x, &rect.y, &rect.width, &rect.height) == 4;
+    int used = 0;
+    return std::sscanf(text, "%f,%f,%f,%f%n", &rect.x, &rect.y, &rect.width, &rect.height, &used) == 4 &&
+           text[used] == '\0' && std::isfinite(rect.x) && std::isfinite(rect.y) && rect.width >= 0.0F &&
+           rect.height >= 0.0F && std::isfinite(rect.width) && std::isfinite(rect.height);
 }
 
 void DrawLine(std::vector<uint8_t>& rgba, int width, int height, float x0, float y0, float x1, float y1,
@@ -76,37 +80,34 @@ int main(int argc, char** argv)
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
     if (argc < 2 || !tool_usage::IsPath(argv[1]))
-        return tool_usage::Wrong(kUsage);
+        return tool_usage::Wrong(
+            kUsage, argc < 2 ? tool_usage::Missing("the picture")
+                             : tool_usage::BadValue("the picture", argv[1], tool_usage::kPathAllowed));
     const char* input = argv[1];
     Rectf rect(0, 0, -1, -1);
     float detail = 0.5F;
     int tolerance = 0, extrude = 0;
     bool holes = true;
     const char* output = nullptr;
-    for (int i = 2; i < argc; ++i)
+    tool_usage::Arguments args(kUsage, argc, argv, 2);
+    while (args.Next())
     {
-        const std::string option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--tight")
+        const char* value = nullptr;
+        if (args.Is("--tight"))
         {
             detail = -1.0F;
             tolerance = 0;
             holes = true;
         }
-        else if (option == "--no-holes")
+        else if (args.Is("--no-holes"))
             holes = false;
-        else if (option == "--rect" && hasValue && ParseRect(argv[i + 1], rect))
-            ++i;
-        else if (option == "--detail" && hasValue && tool_usage::ParseFloat(argv[i + 1], 0.0F, 1.0F, detail))
-            ++i;
-        else if (option == "--tolerance" && hasValue && tool_usage::ParseInt(argv[i + 1], 0, 255, tolerance))
-            ++i;
-        else if (option == "--extrude" && hasValue && tool_usage::ParseInt(argv[i + 1], 0, 128, extrude))
-            ++i;
-        else if (option == "--out" && hasValue && tool_usage::IsPath(argv[i + 1]))
-            output = argv[++i];
-        else
-            return tool_usage::Wrong(kUsage);
+        else if (!((args.Is("--rect") && args.Text(value, "X,Y,W,H") &&
+                    (ParseRect(value, rect) || args.Bad("X,Y,W,H, a size of at least 0"))) ||
+                   (args.Is("--detail") && args.Float(0.0F, 1.0F, detail)) ||
+                   (args.Is("--tolerance") && args.Int(0, 255, tolerance)) ||
+                   (args.Is("--extrude") && args.Int(0, 128, extrude)) ||
+                   (args.Is("--out") && args.Path(output))))
+            return args.Wrong();
     }
 
     int width = 0, height = 0;

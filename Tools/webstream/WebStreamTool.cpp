@@ -4,6 +4,7 @@
 //                                    compressed as it stands, keeping its header and directory
 //   webstream list FILE              the header and the contained files ("NAME SIZE" lines)
 // Errors name the file; then nothing is written and the exit status is 1 (2 for bad usage).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -334,25 +335,25 @@ int List(const std::string& path)
 
 const char kUsage[] = "usage: webstream pack OUTPUT INPUT...\n       webstream list FILE\n";
 
-int Usage()
-{
-    return tool_usage::Wrong(kUsage);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (tool_usage::Help(argc, argv, kUsage))
         return 0;
-    if (argc < 3)
-        return Usage();
-    const std::string command = argv[1];
-    for (int i = 2; i < argc; ++i)
-        if (!tool_usage::IsPath(argv[i]))
-            return Usage();
-    if (command == "pack" && argc >= 4)
+    const std::string command = argc >= 2 ? argv[1] : "";
+    if (command != "pack" && command != "list")
+        return tool_usage::Wrong(kUsage, argc < 2 ? tool_usage::Missing("the command (pack or list)")
+                                                  : "unknown command " + tool_usage::Quoted(argv[1]) +
+                                                        " (pack or list)");
+    std::string why = command == "list"
+                          ? tool_usage::CheckPaths(argc, argv, 2, {"the file"}, 1)
+                          : tool_usage::CheckPaths(std::min(argc, 4), argv, 2, {"the output", "an input"}, 2);
+    for (int i = 4; i < argc && why.empty() && command == "pack"; ++i)
+        why = tool_usage::CheckPaths(i + 1, argv, i, {"an input"}, 1);
+    if (!why.empty())
+        return tool_usage::Wrong(kUsage, why);
+    if (command == "pack")
         return Pack(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    if (command == "list" && argc == 3)
-        return List(argv[2]);
-    return Usage();
+    return List(argv[2]);
 }

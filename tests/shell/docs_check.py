@@ -30,8 +30,9 @@
       Every tool of SOURCE_DIR/Tools answers `--help` with its usage on standard output and status
       0, and a command line with an unknown option with status 2. A table of bad inputs follows:
       a value that is no number or out of its range, an empty path or an option where a path goes
-      is a wrong command line (status 2); input a tool cannot use is refused (status 1); either is
-      said on standard error only, and nothing is written.
+      is a wrong command line (status 2), whose first line names what is wrong (the option, the
+      value, the allowed range); input a tool cannot use is refused (status 1); either is said on
+      standard error only, and nothing is written.
 
       A command is followed by what its text claims, as comment lines of the same block:
       `# prints: TEXT` (a line of its output is TEXT) and `# writes: PATH ...` (each PATH, relative
@@ -402,68 +403,114 @@ def check_tools(source, build):
     print('%d tools answer --help and %d bad inputs' % (len(tools), len(BAD_INPUTS)))
 
 
-# (tool, arguments, expected status, output that must not be written). In arguments, EMPTY is an
-# empty file, NOISE a file of random bytes, NOTHING an empty folder, OUT a path in the scratch folder
-# and MAINDATA the built game's mainData (a file with scripts); another unwritten output is a name in
-# the scratch folder.
+# (tool, arguments, expected status, output that must not be written, what a wrong command line's
+# first line names). In arguments, EMPTY is an empty file, NOISE a file of random bytes, NOTHING an
+# empty folder, OUT a path in the scratch folder and MAINDATA the built game's mainData (a file with
+# scripts); another unwritten output is a name in the scratch folder. A wrong command line (status 2)
+# says on its first line of standard error, "TOOL: ...", the words of the last column: the option and
+# its value, or the argument that is wrong, and the range where there is one.
 BAD_INPUTS = [
-    ('physicsprobe', ['--steps', 'abc'], 2, None),
-    ('physicsprobe', ['--steps', '-1'], 2, None),
-    ('physicsprobe', ['--steps', '0'], 2, None),
-    ('physicsprobe', ['--steps', '5x'], 2, None),
-    ('occlusionwriter', ['--print', 'EMPTY'], 1, None),
-    ('occlusionwriter', ['--print', 'NOISE'], 1, None),
-    ('occlusionwriter', ['--objects', 'x', '--gates', '2', '-o', 'OUT'], 2, 'OUT'),
-    ('occlusionwriter', ['--objects', '0:0', '--gates', 'y', '--record'], 2, None),
-    ('contentbuilder', ['NOTHING', 'OUT'], 1, 'OUT'),
-    ('navmesh', ['build', 'EMPTY', 'OUT'], 1, 'OUT'),
-    ('spriteprobe', ['NOISE', '--tolerance', 'abc'], 2, None),
-    ('spriteprobe', ['NOISE', '--tolerance', '256'], 2, None),
-    ('spriteprobe', ['NOISE', '--detail', 'nan'], 2, None),
-    ('spriteprobe', ['NOISE', '--extrude', '-3'], 2, None),
-    ('procdemo', ['--gles', '2x', '--package', 'EMPTY'], 2, None),
+    ('physicsprobe', ['--steps', 'abc'], 2, None, ['--steps', "'abc'", '1 to 1000000']),
+    ('physicsprobe', ['--steps', '-1'], 2, None, ['--steps', "'-1'", '1 to 1000000']),
+    ('physicsprobe', ['--steps', '0'], 2, None, ['--steps', "'0'"]),
+    ('physicsprobe', ['--steps', '5x'], 2, None, ['--steps', "'5x'"]),
+    ('physicsprobe', ['--steps', ' 5'], 2, None, ['--steps', "' 5'"]),
+    ('physicsprobe', ['--steps', '1000001'], 2, None, ['--steps', "'1000001'", '1 to 1000000']),
+    ('physicsprobe', ['--steps'], 2, None, ['missing', '--steps']),
+    ('physicsprobe', ['stray'], 2, None, ["'stray'"]),
+    ('occlusionwriter', ['--print', 'EMPTY'], 1, None, None),
+    ('occlusionwriter', ['--print', 'NOISE'], 1, None, None),
+    ('occlusionwriter', ['--objects', 'x', '--gates', '2', '-o', 'OUT'], 2, 'OUT', ["'x'"]),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', 'y', '--record'], 2, None, ["'y'"]),
+    ('contentbuilder', ['NOTHING', 'OUT'], 1, 'OUT', None),
+    ('navmesh', ['build', 'EMPTY', 'OUT'], 1, 'OUT', None),
+    ('navmesh', ['crowd', 'EMPTY', '--agents', '-1'], 2, None, ['--agents', "'-1'", '0 to 65535']),
+    ('navmesh', ['crowd', 'EMPTY', '--steps'], 2, None, ['missing', '--steps']),
+    ('navmesh', ['query', 'EMPTY', 'walk', '1', '2'], 2, None, ["'walk'"]),
+    ('navmesh', ['dump', 'EMPTY', '--link', '1', '2'], 2, None, ['missing', '--link']),
+    ('navmesh', ['wander'], 2, None, ["'wander'"]),
+    ('spriteprobe', ['NOISE', '--tolerance', 'abc'], 2, None, ['--tolerance', "'abc'", '0 to 255']),
+    ('spriteprobe', ['NOISE', '--tolerance', '256'], 2, None, ['--tolerance', "'256'", '0 to 255']),
+    ('spriteprobe', ['NOISE', '--detail', 'nan'], 2, None, ['--detail', "'nan'"]),
+    ('spriteprobe', ['NOISE', '--extrude', '-3'], 2, None, ['--extrude', "'-3'", '0 to 128']),
+    ('spriteprobe', ['NOISE', '--rect', '1,2,3'], 2, None, ['--rect', "'1,2,3'", 'X,Y,W,H']),
+    ('spriteprobe', ['NOISE', '--flip'], 2, None, ["'--flip'"]),
+    ('procdemo', ['--gles', '2x', '--package', 'EMPTY'], 2, None, ['--gles', "'2x'", '2 to 3']),
+    ('procdemo', ['--gles', '3'], 2, None, ['missing', '--package']),
+    ('drawdemo', ['--gles', '4', '--out', 'OUT'], 2, 'OUT', ['--gles', "'4'", '2 or 3']),
+    ('drawdemo', ['--gles', '3'], 2, None, ['missing', '--out']),
+    ('animtool', ['step', 'EMPTY', '--dt', '-1'], 2, None, ['--dt', "'-1'"]),
+    ('animtool', ['step', 'EMPTY', '--set', 'Speed'], 2, None, ['--set', "'Speed'", 'NAME=VALUE']),
+    ('animtool', ['step', 'EMPTY', '--frames', '1000001'], 2, None, ['--frames', "'1000001'", '0 to 1000000']),
+    ('animtool', ['pack', 'EMPTY', 'EMPTY', 'OUT', '--first-id', '0'], 2, 'OUT', ['--first-id', "'0'"]),
+    ('animtool', ['ik', 'EMPTY', '--goal', 'Nose=1,2,3'], 2, None, ['--goal', "'Nose=1,2,3'"]),
+    ('animtool', ['play', 'EMPTY', 'EMPTY', '--frames', 'x'], 2, None, ['--frames', "'x'"]),
+    ('animtool', ['override', 'EMPTY', 'EMPTY', '--set', 'Run'], 2, None, ['--set', "'Run'"]),
+    ('animtool', ['compile', 'EMPTY'], 2, None, ['missing', 'compile']),
+    ('animtool', ['fly'], 2, None, ["'fly'"]),
+    ('serializedfile', ['write', 'OUT', '--gameobjects', 'x'], 2, 'OUT', ['--gameobjects', "'x'", '0 to 1000000']),
+    ('serializedfile', ['dump', 'EMPTY', 'extra'], 2, None, ["'extra'"]),
+    ('serializedfile', ['print', 'EMPTY'], 2, None, ["'print'"]),
+    ('webstream', ['pack', 'OUT'], 2, 'OUT', ['missing']),
+    ('webstream', ['unpack', 'EMPTY'], 2, None, ["'unpack'"]),
+    ('shaderdump', ['--renderer', 'x', 'EMPTY'], 2, None, ['--renderer', "'x'"]),
+    ('primitivemeshes', ['--check'], 2, None, ['missing', '--check']),
+    ('primitivemeshes', ['--list'], 2, None, ["'--list'"]),
+    ('imagegen', [], 2, None, ['missing']),
+    ('soundgen', ['OUT', 'extra'], 2, 'OUT', ["'extra'"]),
+    ('masterserver', ['--port', '70000'], 2, None, ['--port', "'70000'"]),
+    ('masterserver', ['--links', '-5'], 2, None, ['--links', "'-5'", '1 to 4000']),
+    ('masterserver', ['--links', '4001'], 2, None, ['--links', "'4001'", '1 to 4000']),
+    ('masterserver', ['--links', ' 5'], 2, None, ['--links', "' 5'"]),
+    ('masterserver', ['--list-mib', 'abc'], 2, None, ['--list-mib', "'abc'", '1 to 4096']),
+    ('masterserver', ['--list-mib', '1000000'], 2, None, ['--list-mib', "'1000000'", '1 to 4096']),
+    ('masterserver', ['--idle-seconds'], 2, None, ['missing', '--idle-seconds']),
+    ('masterserver', ['stray'], 2, None, ["'stray'"]),
+    ('netprobe', ['server', '--port', '70000', '--frames', '1'], 2, None, ['--port', "'70000'"]),
+    ('netprobe', ['server', '--frames', '-1'], 2, None, ['--frames', "'-1'"]),
     # An empty path (the file layer would take it for the root folder) or an option where a path
     # goes is a wrong command line, in every path a tool takes.
-    ('imagegen', [''], 2, None),
-    ('soundgen', [''], 2, None),
-    ('contentbuilder', ['', 'OUT'], 2, 'OUT'),
-    ('contentbuilder', ['NOTHING', ''], 2, None),
-    ('contentbuilder', ['NOTHING', 'OUT', ''], 2, 'OUT'),
-    ('contentbuilder', ['--verbose', 'NOTHING', 'OUT'], 2, 'OUT'),
-    ('contentbuilder', ['--class-ids', 'extra'], 2, None),
-    ('bundlebuilder', ['--level', '9', 'OUT', 'NOTHING'], 2, '--level'),
-    ('bundlebuilder', ['OUT', ''], 2, 'OUT'),
-    ('bundlebuilder', ['', 'NOTHING'], 2, None),
-    ('shaderdump', ['--renderer', '-1', 'EMPTY'], 2, None),
-    ('shaderdump', ['--renderer', '9', 'EMPTY'], 2, None),
-    ('shaderdump', ['--renderer', '12', 'EMPTY'], 2, None),
-    ('shaderdump', ['EMPTY', ''], 2, None),
-    ('serializedfile', ['dump', ''], 2, None),
-    ('serializedfile', ['records', 'MAINDATA', '--data', 'OUT'], 1, None),
-    ('serializedfile', ['records', 'MAINDATA', '--data', ''], 2, None),
-    ('serializedfile', ['write', 'NOTHING'], 1, None),
-    ('serializedfile', ['write', ''], 2, None),
-    ('netprobe', ['server', '--port', '45000', '--home', 'EMPTY', '--frames', '1'], 1, None),
-    ('netprobe', ['server', '--port', '45000', '--home', '', '--frames', '1'], 2, None),
-    ('occlusionwriter', ['--objects', '', '--gates', '1', '-o', 'OUT'], 2, 'OUT'),
-    ('occlusionwriter', ['--gates', '1', '-o', 'OUT'], 2, 'OUT'),
-    ('occlusionwriter', ['--objects', '0:0', '--gates', '1', '-o', ''], 2, None),
-    ('occlusionwriter', ['--print', ''], 2, None),
-    ('navmesh', ['build', '', 'OUT'], 2, 'OUT'),
-    ('navmesh', ['build', 'EMPTY', ''], 2, None),
-    ('navmesh', ['dump', ''], 2, None),
-    ('webstream', ['pack', '', 'EMPTY'], 2, None),
-    ('webstream', ['pack', 'OUT', ''], 2, 'OUT'),
-    ('webstream', ['list', ''], 2, None),
-    ('drawdemo', ['--gles', '3', '--out', ''], 2, None),
-    ('procdemo', ['--gles', '3', '--package', ''], 2, None),
-    ('procdemo', ['--gles', '3', '--package', 'EMPTY', '--out', ''], 2, None),
-    ('spriteprobe', [''], 2, None),
-    ('spriteprobe', ['NOISE', '--out', ''], 2, None),
-    ('animtool', ['dump', ''], 2, None),
-    ('animtool', ['compile', 'EMPTY', ''], 2, None),
-    ('animtool', ['pack', 'EMPTY', 'EMPTY', ''], 2, None),
-    ('primitivemeshes', ['--check', ''], 2, None),
+    ('imagegen', [''], 2, None, ["''"]),
+    ('soundgen', [''], 2, None, ["''"]),
+    ('contentbuilder', ['', 'OUT'], 2, 'OUT', ["''"]),
+    ('contentbuilder', ['NOTHING', ''], 2, None, ["''"]),
+    ('contentbuilder', ['NOTHING', 'OUT', ''], 2, 'OUT', ["''"]),
+    ('contentbuilder', ['--verbose', 'NOTHING', 'OUT'], 2, 'OUT', ["'--verbose'"]),
+    ('contentbuilder', ['--class-ids', 'extra'], 2, None, ["'extra'"]),
+    ('bundlebuilder', ['--level', '9', 'OUT', 'NOTHING'], 2, '--level', ["'--level'"]),
+    ('bundlebuilder', ['--level'], 2, None, ["'--level'"]),
+    ('bundlebuilder', ['OUT', ''], 2, 'OUT', ["''"]),
+    ('bundlebuilder', ['', 'NOTHING'], 2, None, ["''"]),
+    ('shaderdump', ['--renderer', '-1', 'EMPTY'], 2, None, ['--renderer', "'-1'", '8, 10 or 11']),
+    ('shaderdump', ['--renderer', '9', 'EMPTY'], 2, None, ['--renderer', "'9'"]),
+    ('shaderdump', ['--renderer', '12', 'EMPTY'], 2, None, ['--renderer', "'12'"]),
+    ('shaderdump', ['EMPTY', ''], 2, None, ["''"]),
+    ('serializedfile', ['dump', ''], 2, None, ["''"]),
+    ('serializedfile', ['records', 'MAINDATA', '--data', 'OUT'], 1, None, None),
+    ('serializedfile', ['records', 'MAINDATA', '--data', ''], 2, None, ['--data', "''"]),
+    ('serializedfile', ['write', 'NOTHING'], 1, None, None),
+    ('serializedfile', ['write', ''], 2, None, ["''"]),
+    ('netprobe', ['server', '--port', '45000', '--home', 'EMPTY', '--frames', '1'], 1, None, None),
+    ('netprobe', ['server', '--port', '45000', '--home', '', '--frames', '1'], 2, None, ['--home', "''"]),
+    ('occlusionwriter', ['--objects', '', '--gates', '1', '-o', 'OUT'], 2, 'OUT', ['--objects', "''"]),
+    ('occlusionwriter', ['--gates', '1', '-o', 'OUT'], 2, 'OUT', ['missing', '--objects']),
+    ('occlusionwriter', ['--objects', '0:0', '--gates', '1', '-o', ''], 2, None, ['-o', "''"]),
+    ('occlusionwriter', ['--print', ''], 2, None, ['--print', "''"]),
+    ('navmesh', ['build', '', 'OUT'], 2, 'OUT', ["''"]),
+    ('navmesh', ['build', 'EMPTY', ''], 2, None, ["''"]),
+    ('navmesh', ['dump', ''], 2, None, ["''"]),
+    ('webstream', ['pack', '', 'EMPTY'], 2, None, ["''"]),
+    ('webstream', ['pack', 'OUT', ''], 2, 'OUT', ["''"]),
+    ('webstream', ['list', ''], 2, None, ["''"]),
+    ('drawdemo', ['--gles', '3', '--out', ''], 2, None, ['--out', "''"]),
+    ('procdemo', ['--gles', '3', '--package', ''], 2, None, ['--package', "''"]),
+    ('procdemo', ['--gles', '3', '--package', 'EMPTY', '--out', ''], 2, None, ['--out', "''"]),
+    ('spriteprobe', [''], 2, None, ["''"]),
+    ('spriteprobe', ['NOISE', '--out', ''], 2, None, ['--out', "''"]),
+    ('animtool', ['dump', ''], 2, None, ["''"]),
+    ('animtool', ['compile', 'EMPTY', ''], 2, None, ["''"]),
+    ('animtool', ['pack', 'EMPTY', 'EMPTY', ''], 2, None, ["''"]),
+    ('primitivemeshes', ['--check', ''], 2, None, ['--check', "''"]),
 ]
 
 
@@ -511,7 +558,7 @@ def check_bad_inputs(build):
         with open(places['NOISE'], 'wb') as noise:
             noise.write(bytes((i * 151 + 7) % 256 for i in range(4096)))
         os.mkdir(places['NOTHING'])
-        for tool, arguments, status, unwritten in BAD_INPUTS:
+        for tool, arguments, status, unwritten, named in BAD_INPUTS:
             program = os.path.join(build, 'Tools', tool, tool)
             if not os.access(program, os.X_OK):
                 faults.append('%s is not built' % program)
@@ -527,6 +574,12 @@ def check_bad_inputs(build):
             elif FAILURE_WORDS.search(ran.stdout):
                 faults.append('%s ended with %d and printed its failure on standard output:\n%s' % (
                     line, status, ran.stdout[:400]))
+            elif status == 2 and named:
+                first = ran.stderr.splitlines()[0]
+                missing = [word for word in named if word not in first]
+                if not first.startswith(tool + ': ') or missing:
+                    faults.append('%s: the first line of standard error, "%s", does not name %s' % (
+                        line, first, ', '.join(missing) or 'the tool'))
             if unwritten and os.path.exists(places.get(unwritten, os.path.join(scratch, unwritten))):
                 faults.append('%s wrote %s' % (line, unwritten))
     return faults
