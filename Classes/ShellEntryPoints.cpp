@@ -508,6 +508,12 @@ int ShellPlayerLoop()
     if (GetPlayerStartupServices().GetQuitRequested())
     {
         StopFrameWatch();
+        if (GetHostOptions().IsTracing("watch"))
+        {
+            const FrameWatchCounts counts = GetFrameWatchCounts();
+            ConsolePrintf("Player: the frames' watch read the threads on %llu of its %llu ticks\n",
+                          (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks);
+        }
         SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();
