@@ -133,6 +133,9 @@ public:
         WaitForScreenshotWriter();
         ReleaseScreenManager();
     }
+    // The Player's clean-up ends its process (or, in a test, its engine): the GL work still queued
+    // is never waited for.
+    bool FinishRenderingAtCleanup() override { return false; }
     void GetScreenSize(int& width, int& height) override
     {
         ScreenManager* screen = GetScreenManagerPtr();
