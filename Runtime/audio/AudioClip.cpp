@@ -262,7 +262,8 @@ core::string AudioClip::MessageName() const
 
 void AudioClip::LogRefusal(const AudioManager& manager)
 {
-    if (manager.GetSystem() == nullptr)
+    // Without a kit that is set up every clip is refused; the set-up's failure was logged once.
+    if (manager.GetSystem() == nullptr || manager.GetLastErrorCode() == audiokit::kErrUninitialized)
         return;
     char message[512];
     snprintf(message, sizeof(message), "The audio clip '%s' could not be loaded: %s", MessageName().c_str(),
