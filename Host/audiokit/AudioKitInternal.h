@@ -43,7 +43,10 @@ struct Sound::Data
     int format = kFormatNone;
     int channels = 0;
     float frequency = 0.0F;
-    unsigned int frames = 0;       // length in frames
+    unsigned int frames = 0; // length in frames (0 while not known)
+    // False for a stream whose source does not tell its length (a song the tracker library cannot
+    // time, a file that states none): it reports kLengthUnknown until it has played to its end.
+    bool lengthKnown = true;
     unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
     bool cutAtBudget = false;      // a sample decoded whole whose song or file ran past the budget
     void* userData = nullptr;
