@@ -151,6 +151,21 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
     EXPECT_TRUE(Logged("The audio clip 'garbage' could not be loaded: ")) << s_Log;
 }
 
+// A kit whose set-up failed logs that once; the clips made meanwhile are not each refused in the
+// log (every one of them would be, for the same reason).
+TEST_F(AudioClipDamageTest, ClipsOfAKitThatFailedToSetUpLogNothingMore)
+{
+    m_Manager = static_cast<AudioManager*>(Object::CreateByClassID(kClassIDAudioManager));
+    m_Manager->SetDSPBufferSizeSetting(10);
+    SetGameManagerByIndex(kAudioManagerSlot, m_Manager);
+    m_Manager->OnLoaded(0);
+    EXPECT_EQ(CountOf(s_Log, "FMOD failed to set DSP Buffer size ... "), 1u) << s_Log;
+    s_Log.clear();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(Load("clip " + std::to_string(i), RampWav(1000, 16)));
+    EXPECT_EQ(s_Log, "");
+}
+
 TEST_F(AudioClipDamageTest, AClipMadeFromMemoryPlaysAgainAfterARestart)
 {
     AudioManager& manager = Start();
