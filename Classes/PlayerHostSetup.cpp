@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Classes/VeltoAppController.h"
@@ -66,10 +67,12 @@ bool SetUpPlayerHost(int argc, const char* const* argv, const std::string& bundl
     }
     // A start that fails past the command line fails as the engine's own start-up does.
     exitStatus = 1;
-    // The audio kit's device: SDL2 playback when asked and present, else the null device.
+    // The audio kit's device: SDL2 playback when asked, else the null device. SDL2 is the one driver
+    // even when it finds no device yet (no sound server, no default device): the kit then plays
+    // silently and opens the device once it is there.
     audiokit::DeviceConfig audio;
     audio.useSDL = options.audioSDL;
-    audio.driverCount = options.audioSDL ? audiokit::CountSDLPlaybackDevices() : 0;
+    audio.driverCount = options.audioSDL ? std::max(1, audiokit::CountSDLPlaybackDevices()) : 0;
     audio.outputFile = options.audioOut;
     for (const std::string& name : options.fakeMicrophones)
     {

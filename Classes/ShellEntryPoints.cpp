@@ -133,6 +133,9 @@ public:
         WaitForScreenshotWriter();
         ReleaseScreenManager();
     }
+    // The Player's clean-up ends its process (or, in a test, its engine): the GL work still queued
+    // is never waited for.
+    bool FinishRenderingAtCleanup() override { return false; }
     void GetScreenSize(int& width, int& height) override
     {
         ScreenManager* screen = GetScreenManagerPtr();
@@ -508,6 +511,12 @@ int ShellPlayerLoop()
     if (GetPlayerStartupServices().GetQuitRequested())
     {
         StopFrameWatch();
+        if (GetHostOptions().IsTracing("watch"))
+        {
+            const FrameWatchCounts counts = GetFrameWatchCounts();
+            ConsolePrintf("Player: the frames' watch read the threads on %llu of its %llu ticks\n",
+                          (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks);
+        }
         SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();

@@ -202,7 +202,9 @@ float AudioClip_get_length(MonoObject* self)
 }
 int AudioClip_get_samples(MonoObject* self)
 {
-    return int(ClipOrThrow(self).GetSampleCount());
+    // A length not known yet is -1.
+    const unsigned int samples = ClipOrThrow(self).GetSampleCount();
+    return samples == audiokit::kLengthUnknown ? -1 : int(samples);
 }
 int AudioClip_get_channels(MonoObject* self)
 {

@@ -56,7 +56,8 @@ std::string* MatchServiceOption(int argc, const char* const* argv, int& i, HostO
 // "passes,lights": every name known, none empty.
 bool ParseTraceList(const char* value, std::vector<std::string>& names)
 {
-    static const char* const kTraces[] = {"passes", "lights", "shadows", "cameras", "cull", "draws", "finds"};
+    static const char* const kTraces[] = {"passes", "lights", "shadows", "cameras",
+                                          "cull",   "draws",  "finds",   "watch"};
     const std::string text(value);
     size_t start = 0;
     while (true)
@@ -463,6 +464,7 @@ const char* GetHostOptionsUsage()
            "      draws             each frame's draws per camera: object, material, shader, texture and\n"
            "                        the sprite or sheet cells shown with their screen rectangles\n"
            "      finds             each scene-wide object search from scripts: class and frame\n"
+           "      watch             at the end, the frames' watch's ticks and how many read the threads\n"
            "  --system-version V    the device's system version (default 8.1)\n"
            "  --device-model M      the device model (default iPhone7,2)\n"
            "  --device-id ID        the device's unique identifier (default: a random one kept in the\n"

@@ -988,15 +988,9 @@ Result System::Init(int maxChannels, uint32_t flags, void* platformRecord)
     m_Data->groups.assign(1, master);
     m_Data->initialised = true;
     const bool haveDriver = m_Data->output != kOutputNoSound && s_Config.driverCount > 0;
+    // With no device to open yet the system plays silently and opens one once it is there.
     if (haveDriver && s_Config.useSDL && !OpenOutputDevice(this))
-    {
-        m_Data->initialised = false;
-        delete master->m_Data;
-        delete master;
-        m_Data->master = nullptr;
-        m_Data->groups.clear();
-        return kErrOutputInit;
-    }
+        StartWithoutDevice(this);
     // The file outlives a close: a restart goes on writing after what came before.
     if (!s_Config.outputFile.empty() && !m_Data->deviceOpen && m_Data->writer == nullptr)
         m_Data->writer = OpenWavFile(s_Config.outputFile, m_Data->rate);

@@ -117,6 +117,12 @@ enum TimeUnit
     kTimeUnitRawBytes = 8,
 };
 
+// A sound's length when it is not known.
+enum : unsigned int
+{
+    kLengthUnknown = 0xFFFFFFFFu,
+};
+
 enum OutputType
 {
     kOutputAutodetect = 0,
@@ -419,6 +425,7 @@ public:
     Result Lock(unsigned int offset, unsigned int length, void** first, void** second,
                 unsigned int* firstLength, unsigned int* secondLength);
     Result Unlock(void* first, void* second, unsigned int firstLength, unsigned int secondLength);
+    // kLengthUnknown, in every unit, for a stream whose length is not known (yet).
     Result GetLength(unsigned int* length, int unit);
     // The frames the sound's header states (0 when it states none): a sample of a damaged file
     // decodes fewer.

@@ -426,7 +426,11 @@ Result Sound::GetLength(unsigned int* length, int unit)
 {
     if (length == nullptr)
         return kErrInvalidParam;
-    if (unit == kTimeUnitFrames)
+    if (unit != kTimeUnitFrames && unit != kTimeUnitMilliseconds && unit != kTimeUnitRawBytes)
+        return kErrInvalidParam;
+    if (!m_Data->lengthKnown)
+        *length = kLengthUnknown;
+    else if (unit == kTimeUnitFrames)
         *length = m_Data->frames;
     else if (unit == kTimeUnitMilliseconds)
         *length =

@@ -43,7 +43,10 @@ struct Sound::Data
     int format = kFormatNone;
     int channels = 0;
     float frequency = 0.0F;
-    unsigned int frames = 0;       // length in frames
+    unsigned int frames = 0; // length in frames (0 while not known)
+    // False for a stream whose source does not tell its length (a song the tracker library cannot
+    // time, a file that states none): it reports kLengthUnknown until it has played to its end.
+    bool lengthKnown = true;
     unsigned int statedFrames = 0; // what the header states; more than frames for a cut file
     bool cutAtBudget = false;      // a sample decoded whole whose song or file ran past the budget
     void* userData = nullptr;
@@ -261,10 +264,15 @@ struct System::Data
     std::vector<float> mixBuffer;
     WavFileWriter* writer = nullptr;
     uint32_t sdlDeviceId = 0;
-    // The output device is open; lost: it went away and is being opened again from retryTime.
+    // The output device is open; lost: it went away, or could not be opened at the start, and is
+    // being opened again from retryTime, every retryDelay seconds (which grows while it fails).
     bool deviceOpen = false;
     bool deviceLost = false;
     double retryTime = 0.0;
+    double retryDelay = 0.0;
+    // No device opened yet since the system was made; the run was told once that it plays silently.
+    bool neverOpened = true;
+    bool toldSilent = false;
     // Recording, one state per configured driver.
     std::vector<RecordState> records;
     // The send to the reverb zones and the zones' reverb; the mix's latest output.
@@ -312,6 +320,9 @@ void CloseWavFile(WavFileWriter* writer);
 bool OpenOutputDevice(System* system);
 void CloseOutputDevice(System* system);
 void WatchOutputDevice(System* system);
+// Init found no device to open: the mix goes on by elapsed time, the run is told once, and the
+// device is opened once it is there.
+void StartWithoutDevice(System* system);
 // SDL2 capture into a recording state's sound; false when the device cannot be opened.
 bool OpenSDLCapture(System* system, int driver);
 void CloseSDLCapture(RecordState& state);

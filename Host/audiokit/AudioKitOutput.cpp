@@ -311,7 +311,21 @@ namespace
 {
 const OutputDevice kSDLOutput = {&OpenSDLOutput, &CloseSDLOutput, &SDLOutputPlaying};
 const OutputDevice* s_Output = &kSDLOutput;
+// A device that is not there is tried again after half a second, then after twice as long each time
+// up to four seconds: opening one that is missing costs the driver's probe every time.
 const double kDeviceRetrySeconds = 0.5;
+const double kDeviceRetryLongestSeconds = 4.0;
+
+// The mix goes on by elapsed time until a device opens.
+void PlayWithoutDevice(System::Data* data)
+{
+    std::lock_guard<std::recursive_mutex> guard(data->lock);
+    data->deviceLost = true;
+    data->lastTime = Now();
+    data->pendingFrames = 0.0;
+    data->retryDelay = kDeviceRetrySeconds;
+    data->retryTime = data->lastTime + data->retryDelay;
+}
 } // namespace
 
 void SetOutputDevice(const OutputDevice* device)
@@ -322,7 +336,21 @@ void SetOutputDevice(const OutputDevice* device)
 bool OpenOutputDevice(System* system)
 {
     system->m_Data->deviceOpen = s_Output->open(system);
+    if (system->m_Data->deviceOpen)
+        system->m_Data->neverOpened = false;
     return system->m_Data->deviceOpen;
+}
+
+void StartWithoutDevice(System* system)
+{
+    System::Data* data = system->m_Data;
+    PlayWithoutDevice(data);
+    if (data->toldSilent)
+        return;
+    data->toldSilent = true;
+    fprintf(stderr,
+            "audio: no output device could be opened; playing silently, and opening one as soon as it "
+            "is there\n");
 }
 
 void CloseOutputDevice(System* system)
@@ -342,23 +370,21 @@ void WatchOutputDevice(System* system)
         if (s_Output->playing(system))
             return;
         CloseOutputDevice(system);
-        std::lock_guard<std::recursive_mutex> guard(data->lock);
         // The mix goes on from here by elapsed time.
-        data->deviceLost = true;
-        data->lastTime = Now();
-        data->pendingFrames = 0.0;
-        data->retryTime = data->lastTime + kDeviceRetrySeconds;
+        PlayWithoutDevice(data);
         fprintf(stderr, "audio: the output device went away; opening it again until it is back\n");
         return;
     }
     const double now = Now();
     if (now < data->retryTime)
         return;
-    data->retryTime = now + kDeviceRetrySeconds;
+    data->retryDelay = std::min(kDeviceRetryLongestSeconds, data->retryDelay * 2.0);
+    data->retryTime = now + data->retryDelay;
+    const bool first = data->neverOpened;
     if (!OpenOutputDevice(system))
         return;
     data->deviceLost = false;
-    fprintf(stderr, "audio: the output device is back\n");
+    fprintf(stderr, first ? "audio: the output device is open\n" : "audio: the output device is back\n");
     if (data->callback != nullptr)
         data->callback(system, 0, nullptr, nullptr);
 }

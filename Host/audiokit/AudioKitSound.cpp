@@ -548,19 +548,24 @@ Result OpenTracker(Sound::Data* data)
     data->format = kFormatPCM16;
     data->channels = 2;
     data->frequency = float(kTrackerRate);
-    const double seconds =
-        std::min(openmpt_module_get_duration_seconds(data->tracker), kTrackerLongestSeconds);
-    data->frames = seconds > 0.0 ? unsigned(seconds * kTrackerRate) : 0u;
+    // A song the library cannot time (its estimate none, or not a number) has no length until it
+    // has played to its end: a stream reports it unknown, a sample renders it to its end.
+    const double song = openmpt_module_get_duration_seconds(data->tracker);
+    const bool timed = std::isfinite(song) && song * kTrackerRate >= 1.0;
+    const double seconds = timed ? std::min(song, kTrackerLongestSeconds) : 0.0;
+    data->frames = unsigned(seconds * kTrackerRate);
     data->statedFrames = data->frames;
     if (data->stream)
     {
+        data->lengthKnown = timed;
         data->streamLimit = kTrackerLongestFrames;
         data->trackerBytes.swap(bytes);
         return kOK;
     }
     // A sample: the song now, in 16-bit frames rendered straight into the sample, up to the budget.
     const size_t frameBytes = 2 * sizeof(int16_t);
-    const int64_t frames = std::min<int64_t>(data->frames, int64_t(SampleBudget(length) / frameBytes));
+    const int64_t frames = std::min<int64_t>(timed ? int64_t(data->frames) : kTrackerLongestFrames,
+                                             int64_t(SampleBudget(length) / frameBytes));
     data->pcm = static_cast<uint8_t*>(
         KitAllocate(std::max<size_t>(1, size_t(frames) * frameBytes), kMemorySampleData));
     if (data->pcm == nullptr)
@@ -578,11 +583,15 @@ Result OpenTracker(Sound::Data* data)
             pcm[done * 2 + i] = int16_t(std::lround(FiniteSample(floats[size_t(i)]) * 32767.0F));
         done += got;
     }
+    // Cut at the budget: the song states more, or (untimed) plays on past it.
+    data->cutAtBudget =
+        done == frames &&
+        (frames < int64_t(data->statedFrames) ||
+         (!timed && frames < kTrackerLongestFrames && RenderTracker(data->tracker, 1, floats.data()) > 0));
     openmpt_module_destroy(data->tracker);
     data->tracker = nullptr;
     data->frames = unsigned(done);
     data->pcmBytes = size_t(done) * frameBytes;
-    data->cutAtBudget = done == frames && frames < int64_t(data->statedFrames);
     return kOK;
 }
 
@@ -712,8 +721,10 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
     data->format = FormatFromFile(fileInfo.format);
     data->channels = fileInfo.channels;
     data->frequency = float(fileInfo.samplerate);
-    data->frames =
-        fileInfo.frames > 0 && fileInfo.frames < int64_t(0xFFFFFFFFu) ? unsigned(fileInfo.frames) : 0;
+    // A file that does not state its length (a FLAC stream's header may leave it out) gets no
+    // count from the decoder: a stream of it knows its length once it has played to its end.
+    const bool counted = fileInfo.frames >= 0 && fileInfo.frames < int64_t(kLengthUnknown);
+    data->frames = counted ? unsigned(fileInfo.frames) : 0;
     if (data->channels <= 0 || data->channels > 8 || data->frequency <= 0.0F)
         return kErrFormat;
     // The decoder's own count is exact for whole frames and for these codecs, an estimate for others.
@@ -722,7 +733,10 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
                        (fileInfo.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
     data->statedFrames = std::max(exact ? data->frames : 0u, StatedWavFrames(data->memory, fileInfo.format));
     if (data->stream)
+    {
+        data->lengthKnown = counted;
         return kOK;
+    }
 
     // A sample: decode every frame into the sample's format, straight into the sample, which grows
     // as it fills, up to the budget.
@@ -887,6 +901,12 @@ bool ReadSoundFrame(Sound* sound, int64_t frame, float* out)
         }
         if (got <= 0)
         {
+            // Played to its end: a stream of unknown length knows it now.
+            if (!data->lengthKnown)
+            {
+                data->frames = unsigned(std::min<int64_t>(data->decodeFrame, int64_t(kLengthUnknown) - 1));
+                data->lengthKnown = true;
+            }
             data->endReached = true;
             data->bufferFrames = keep;
             data->buffer.resize(size_t(keep * channels));

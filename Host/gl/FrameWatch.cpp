@@ -32,6 +32,9 @@ struct WatchState
 WatchState* s_State = nullptr;
 // The frame under way, counted from 1; even while between frames (the count is doubled).
 std::atomic<uint64_t> s_FrameMark{0};
+// The watch's ticks, and those of them that read the threads' files.
+std::atomic<uint64_t> s_Ticks{0};
+std::atomic<uint64_t> s_ThreadReads{0};
 
 double Seconds(clockid_t clock)
 {
@@ -58,6 +61,7 @@ struct Readiness
 
 Readiness ReadReadiness(long self)
 {
+    s_ThreadReads.fetch_add(1, std::memory_order_relaxed);
     Readiness readiness;
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr)
@@ -114,7 +118,9 @@ bool IsTraced()
 // Looks every tick. A stall is a run of ticks inside one frame, each on time, in which the process
 // did next to no work and no thread of it was waiting for a CPU; a tick that came late (the process
 // was stopped, or the machine slept) or a new frame starts the run again, and so does work (CPU time
-// used, or time spent runnable) above the idle share.
+// used, or time spent runnable) above the idle share. The threads' files are read only on a tick
+// that finds the frame of the tick before still under way: frames that end keep the watch from
+// reading anything.
 void Watch(WatchState* state, double period)
 {
     const double tick = period / 10.0 < 0.1 ? period / 10.0 : 0.1;
@@ -126,23 +132,32 @@ void Watch(WatchState* state, double period)
     // The kernel adds a wait for a CPU to a thread's count only once it runs: a tick that finds a thread
     // runnable (or on the disk) counts as a tick of work.
     double seenWaiting = 0.0;
-    double runWork = WorkSeconds() + ReadReadiness(self).waitedSeconds;
+    double runWork = 0.0;
+    // The run has no measure to start from yet: its first tick inside the frame takes one.
+    bool measured = false;
     for (;;)
     {
         if (state->stopped.wait_for(lock, std::chrono::duration<double>(tick),
                                     [state] { return state->stop; }))
             return;
+        s_Ticks.fetch_add(1, std::memory_order_relaxed);
         const double now = Seconds(CLOCK_MONOTONIC);
+        const uint64_t nowMark = s_FrameMark.load();
+        const bool late = now - last > 3.0 * tick + 0.05;
+        last = now;
+        if (late || nowMark != mark || (nowMark & 1) == 0)
+        {
+            mark = nowMark;
+            measured = false;
+            continue;
+        }
         const Readiness readiness = ReadReadiness(self);
         if (readiness.busy)
             seenWaiting += tick;
         const double work = WorkSeconds() + readiness.waitedSeconds + seenWaiting;
-        const uint64_t nowMark = s_FrameMark.load();
-        const bool late = now - last > 3.0 * tick + 0.05;
-        last = now;
-        if (late || nowMark != mark || (nowMark & 1) == 0 || work - runWork > (now - runStart) * kIdleShare)
+        if (!measured || work - runWork > (now - runStart) * kIdleShare)
         {
-            mark = nowMark;
+            measured = true;
             runStart = now;
             runWork = work;
             continue;
@@ -200,4 +215,12 @@ void StopFrameWatch()
         state->stop = true;
     }
     state->stopped.notify_all();
+}
+
+FrameWatchCounts GetFrameWatchCounts()
+{
+    FrameWatchCounts counts;
+    counts.ticks = s_Ticks.load(std::memory_order_relaxed);
+    counts.threadReads = s_ThreadReads.load(std::memory_order_relaxed);
+    return counts;
 }

@@ -6,6 +6,7 @@
 // at all (its threads used next to no CPU time and none of them waited for a CPU or the disk),
 // which a frame that is merely slow or starved of CPU never does, however busy the machine. A period in which
 // the process was stopped (a job-control stop) or held by a debugger is no stall. Knows nothing of Runtime/.
+#include <cstdint>
 #include <string>
 
 // Starts watching with the given period in seconds (0: no watch). The process ends with status
@@ -20,3 +21,12 @@ void EndWatchedFrame();
 void StopFrameWatch();
 
 const int kFrameStallStatus = 1;
+
+// The watch's ticks so far, and how many of them read the threads' state files (only ticks that
+// find a frame still under way do). Any thread.
+struct FrameWatchCounts
+{
+    uint64_t ticks = 0;
+    uint64_t threadReads = 0;
+};
+FrameWatchCounts GetFrameWatchCounts();

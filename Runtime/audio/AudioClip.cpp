@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/audio/AudioManager.h"
 #include "Runtime/audio/AudioSource.h"
@@ -29,6 +30,15 @@ bool IsTracker(int type)
 {
     return type == audiokit::kSoundTypeIT || type == audiokit::kSoundTypeMOD ||
            type == audiokit::kSoundTypeS3M || type == audiokit::kSoundTypeXM;
+}
+
+// The types a clip set to stream (`m_Stream` 1 or 2) keeps as a compressed sample, which the kit
+// decodes whole when it is made; every other type is streamed. A tracker song is rendered as it
+// plays: decoded whole it would hold up to half an hour of samples, cut at the kit's budget.
+bool KeptCompressed(int type)
+{
+    return type == audiokit::kSoundTypeAIFF || type == audiokit::kSoundTypeMPEG ||
+           type == audiokit::kSoundTypeWAV || type == audiokit::kSoundTypeXMA;
 }
 
 const int kWarningMode = 0x200;
@@ -173,13 +183,7 @@ uint32_t AudioClip::ComputeSoundMode() const
     else if (m_ScriptClip)
         mode |= kModeOpenUser | (m_ScriptStream ? uint32_t(kModeCreateStream) : 0u);
     else if (m_Stream == 1 || m_Stream == 2)
-    {
-        const bool compressible = m_Type == kSoundTypeAIFF || m_Type == kSoundTypeIT ||
-                                  m_Type == kSoundTypeMOD || m_Type == kSoundTypeMPEG ||
-                                  m_Type == kSoundTypeS3M || m_Type == kSoundTypeWAV ||
-                                  m_Type == kSoundTypeXM || m_Type == kSoundTypeXMA;
-        mode |= kModeOpenMemory | (compressible ? kModeCreateCompressedSample : kModeCreateStream);
-    }
+        mode |= kModeOpenMemory | (KeptCompressed(m_Type) ? kModeCreateCompressedSample : kModeCreateStream);
     else
         mode |= kModeOpenMemory;
     if (m_Type == kSoundTypeIT || m_Type == kSoundTypeMOD || m_Type == kSoundTypeMPEG ||
@@ -262,7 +266,8 @@ core::string AudioClip::MessageName() const
 
 void AudioClip::LogRefusal(const AudioManager& manager)
 {
-    if (manager.GetSystem() == nullptr)
+    // Without a kit that is set up every clip is refused; the set-up's failure was logged once.
+    if (manager.GetSystem() == nullptr || manager.GetLastErrorCode() == audiokit::kErrUninitialized)
         return;
     char message[512];
     snprintf(message, sizeof(message), "The audio clip '%s' could not be loaded: %s", MessageName().c_str(),
@@ -275,20 +280,28 @@ void AudioClip::CheckDecodedLength()
     unsigned int frames = 0;
     unsigned int stated = 0;
     m_Sound->GetLength(&frames, audiokit::kTimeUnitFrames);
+    // A stream of unknown length has decoded nothing yet to check.
+    if (frames == audiokit::kLengthUnknown)
+        return;
     m_Sound->GetStatedLength(&stated);
     bool cut = false;
     m_Sound->GetCutAtBudget(&cut);
+    // The advice names what plays the clip whole: a clip decoded whole because it is not set to
+    // stream, of a type that streams when set to (a download can be streamed when it is no tracker).
+    const bool streamable =
+        m_FromDownload ? !IsTracker(m_Type) : m_Stream != 1 && m_Stream != 2 && !KeptCompressed(m_Type);
+    const char* advice = streamable ? "; stream it to play it all" : "";
     char message[512];
     if (cut && frames < stated)
         snprintf(message, sizeof(message),
                  "The audio clip '%s' is too long to decode whole: %u of its %u frames were kept, the most "
-                 "a clip decoded whole may hold; stream it to play it all",
-                 MessageName().c_str(), frames, stated);
+                 "a clip decoded whole may hold%s",
+                 MessageName().c_str(), frames, stated, advice);
     else if (cut)
         snprintf(message, sizeof(message),
                  "The audio clip '%s' is too long to decode whole: its first %u frames were kept, the most "
-                 "a clip decoded whole may hold; stream it to play it all",
-                 MessageName().c_str(), frames);
+                 "a clip decoded whole may hold%s",
+                 MessageName().c_str(), frames, advice);
     else if (frames < stated)
         snprintf(message, sizeof(message),
                  "The audio clip '%s' is damaged: %u of the %u frames its header states were decoded",
@@ -592,6 +605,8 @@ float AudioClip::GetLengthSeconds() const
     unsigned int length = 0;
     if (m_Sound != nullptr)
         m_Sound->GetLength(&length, audiokit::kTimeUnitMilliseconds);
+    if (length == audiokit::kLengthUnknown)
+        return std::numeric_limits<float>::infinity();
     return float(length) / 1000.0F;
 }
 

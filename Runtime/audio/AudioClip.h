@@ -65,6 +65,8 @@ public:
     int GetBits() const { return m_Bits; }
     int GetType() const { return m_Type; }
     int GetFormat() const { return m_Format; }
+    // The length in frames and in seconds; a stream whose length is not known yet gives
+    // audiokit::kLengthUnknown frames and an infinite length.
     unsigned int GetSampleCount() const;
     float GetLengthSeconds() const;
     uint32_t ComputeSoundMode() const;

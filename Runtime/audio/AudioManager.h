@@ -112,6 +112,7 @@ public:
 
     bool CheckKitResult(int code, const char* message);
     const core::string& GetLastErrorText() const { return m_LastErrorText; }
+    int GetLastErrorCode() const { return m_LastErrorCode; }
 
     audiokit::System* GetSystem() const { return m_System; }
     audiokit::ChannelGroup* GetRoutingGroup(bool bypassListenerEffects, bool ignoreListenerVolume) const;

@@ -327,7 +327,8 @@ void CleanupEngine()
 {
     IPlayerStartupServices& services = GetPlayerStartupServices();
     if (GfxDevice* device = GetGfxDeviceUnchecked())
-        device->FinishRendering();
+        if (services.FinishRenderingAtCleanup())
+            device->FinishRendering();
     services.FlushTextMeshes();
 
     DestroyAllObjects(false);

@@ -32,6 +32,11 @@ public:
     // Textures of the temporary render-texture pool that no one uses.
     virtual void ReleaseUnusedRenderTextures() {}
     virtual void FlushTextMeshes() {}
+    // Whether the engine's clean-up first waits for the GL work submitted so far. GL frees what it
+    // still draws with only once it is drawn, so the wait is never needed for the clean-up itself;
+    // a host whose process ends after the clean-up answers false, so that a quit never waits on
+    // frames or uploads still queued in the driver.
+    virtual bool FinishRenderingAtCleanup() { return true; }
     // After a level's objects arrived: unused assets, the graphics device's cached state, the
     // scripting runtime's garbage, then particles, legacy particles and the render manager once.
     // The default runs the unused-asset collection with the managed-heap walk.

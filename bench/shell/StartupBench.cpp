@@ -409,6 +409,36 @@ void BM_GameSigtermToExit(benchmark::State& state)
     }
 }
 
+// The game's quit in the intro's first second, while its loading is still queued in the driver
+// (SIGTERM 0.2 s after its first present), against the same quit four seconds in: each from the
+// signal to the end of its process. Target: ratio 1.5 or less (the clean-up waits on no queued work).
+void BM_GameQuitInTheIntroOverLater(benchmark::State& state)
+{
+    if (BenchHome().empty())
+    {
+        state.SkipWithError("no sandbox home");
+        return;
+    }
+    double intro = 0.0, later = 0.0;
+    for (auto _ : state)
+    {
+        const ExecTimes early = TimeExec(PlayerArgs(VELTO_GAME_APP_DIR "/Player"), 0.2);
+        const ExecTimes settled = TimeExec(PlayerArgs(VELTO_GAME_APP_DIR "/Player"), 4.0);
+        if (early.toEnd < 0.0 || settled.toEnd < 0.0)
+        {
+            state.SkipWithError("the game did not present or did not end");
+            return;
+        }
+        intro += early.toEnd;
+        later += settled.toEnd;
+        state.SetIterationTime(early.toEnd);
+    }
+    const double n = double(state.iterations());
+    state.counters["intro_ms"] = 1e3 * intro / n;
+    state.counters["later_ms"] = 1e3 * later / n;
+    state.counters["ratio"] = later > 0.0 ? intro / later : 0.0;
+}
+
 void BM_PlayerStartToFirstFrame(benchmark::State& state)
 {
     TimeOne(state, ChildSpan::kStartToReport, &PlayerChild, "the player's start failed");
@@ -491,6 +521,10 @@ BENCHMARK(BM_ExecToFirstPresentGameOverMinimal)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench_support::FullOrBrief(5, 1));
 BENCHMARK(BM_GameSigtermToExit)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::FullOrBrief(5, 1));
+BENCHMARK(BM_GameQuitInTheIntroOverLater)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(bench_support::FullOrBrief(5, 1));

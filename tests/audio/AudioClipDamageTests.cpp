@@ -1,6 +1,8 @@
 // Clips of damaged sound files: every refusal, and every clip that decodes nothing or fewer frames
 // than its header states, logs one warning naming the clip; intact files log none. An audio
 // restart brings back a clip made from memory.
+#include <limits>
+
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/audio/TrackerTestModules.h"
 
@@ -126,10 +128,42 @@ TEST_F(AudioClipDamageTest, EachDamagedFileLogsOneWarningNamingTheClip)
                        "frames were kept, the most a clip decoded whole may hold; stream it to play it all"))
         << s_Log;
     EXPECT_EQ(CountOf(s_Log, "'half hour' is damaged"), 0u) << s_Log;
+    // Set to stream (load type 1 or 2), the same song is streamed whole, up to the half-hour cut.
+    for (int stream : {1, 2})
+    {
+        s_Log.clear();
+        EXPECT_TRUE(Load("half hour streamed", BusyS3M(40, 255, 32), stream, audiokit::kSoundTypeS3M));
+        EXPECT_EQ(s_Log, "");
+        EXPECT_EQ(m_Last->GetSampleCount(), 30u * 60u * 48000u) << stream;
+        EXPECT_EQ(m_Last->GetStreamInstanceCount(), 1) << stream;
+    }
+    // A streamed song the tracker library cannot time: its length is unknown, and no warning.
+    std::vector<uint8_t> untimed = BusyMod();
+    untimed[1083] = '+';
+    s_Log.clear();
+    EXPECT_TRUE(Load("untimed", untimed, 1, audiokit::kSoundTypeMOD));
+    EXPECT_EQ(s_Log, "");
+    EXPECT_EQ(m_Last->GetSampleCount(), audiokit::kLengthUnknown);
+    EXPECT_EQ(m_Last->GetLengthSeconds(), std::numeric_limits<float>::infinity());
     EXPECT_TRUE(Load("empty", RampWav(0, 16)));
     EXPECT_TRUE(Logged("The audio clip 'empty' holds no sound: it decoded to no frames")) << s_Log;
     EXPECT_FALSE(Load("garbage", std::vector<uint8_t>(200, 0x55)));
     EXPECT_TRUE(Logged("The audio clip 'garbage' could not be loaded: ")) << s_Log;
+}
+
+// A kit whose set-up failed logs that once; the clips made meanwhile are not each refused in the
+// log (every one of them would be, for the same reason).
+TEST_F(AudioClipDamageTest, ClipsOfAKitThatFailedToSetUpLogNothingMore)
+{
+    m_Manager = static_cast<AudioManager*>(Object::CreateByClassID(kClassIDAudioManager));
+    m_Manager->SetDSPBufferSizeSetting(10);
+    SetGameManagerByIndex(kAudioManagerSlot, m_Manager);
+    m_Manager->OnLoaded(0);
+    EXPECT_EQ(CountOf(s_Log, "FMOD failed to set DSP Buffer size ... "), 1u) << s_Log;
+    s_Log.clear();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(Load("clip " + std::to_string(i), RampWav(1000, 16)));
+    EXPECT_EQ(s_Log, "");
 }
 
 TEST_F(AudioClipDamageTest, AClipMadeFromMemoryPlaysAgainAfterARestart)

@@ -1,5 +1,6 @@
-// The kit's output device going away and coming back: a device the test takes away and gives
-// back, and SDL2's disk driver writing into a full device and then into a file.
+// The kit's output device going away and coming back, or missing at the start and appearing later:
+// a device the test takes away and gives back, and SDL2's disk driver writing into a full device
+// and then into a file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,7 +154,8 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: the output device went away"),
                   std::string::npos);
         EXPECT_EQ(s_Closes, round);
-        // Missing: tried again every half second, the mix going on by elapsed time meanwhile.
+        // Missing: tried again after half a second, then after a second (the wait doubling up to four
+        // seconds), the mix going on by elapsed time meanwhile.
         uint64_t before = 0;
         system->GetDSPClock(&before);
         const int failedBefore = s_FailedOpens;
@@ -165,7 +167,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         uint64_t after = 0;
         system->GetDSPClock(&after);
         EXPECT_NEAR(double(after - before), 48000.0, 1.0);
-        EXPECT_EQ(s_FailedOpens - failedBefore, 2);
+        EXPECT_EQ(s_FailedOpens - failedBefore, 1);
         EXPECT_EQ(s_Opens, round);
         EXPECT_EQ(s_Changes, round - 1);
 
@@ -188,6 +190,70 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
         EXPECT_TRUE(playing);
         EXPECT_GT(Pull(), 0.1F);
     }
+}
+
+// No device at the start: the system is set up all the same and plays silently by elapsed time,
+// saying so once (and not again at a restart); its sounds load and play. The device is tried again
+// after 0.5, 1, 2 and then every 4 s, and taken as soon as it is there.
+TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppears)
+{
+    audiokit::SetOutputDevice(&kDevice);
+    audiokit::SetClock(&DeviceClock);
+    s_DeviceSeconds = 0.0;
+    s_Present = false;
+    ::testing::internal::CaptureStderr();
+    Start();
+    const std::string started = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s_FailedOpens, 1);
+    EXPECT_NE(
+        started.find("audio: no output device could be opened; playing silently, and opening one as soon "
+                     "as it is there\n"),
+        std::string::npos)
+        << started;
+    bool playing = false;
+    EXPECT_EQ(channel.IsPlaying(&playing), audiokit::kOK);
+    EXPECT_TRUE(playing);
+
+    // 20 s without a device: tries at 0.5, 1.5, 3.5, 7.5, 11.5, 15.5 and 19.5 s; the clock runs.
+    uint64_t before = 0, after = 0;
+    system->GetDSPClock(&before);
+    ::testing::internal::CaptureStderr();
+    for (int step = 0; step < 160; ++step)
+    {
+        s_DeviceSeconds += 0.125;
+        system->Update();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    system->GetDSPClock(&after);
+    EXPECT_NEAR(double(after - before), 20.0 * 48000.0, 1.0);
+    EXPECT_EQ(s_FailedOpens, 1 + 7);
+    EXPECT_EQ(s_Opens, 0);
+
+    // A restart without a device says nothing more.
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(system->Close(), audiokit::kOK);
+    ASSERT_EQ(system->Init(100, 0, nullptr), audiokit::kOK);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(system->SetCallback(&Changed), audiokit::kOK);
+    ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
+
+    // The device appears: taken at the next try, told as opened (not as back), the mix its own.
+    s_Present = true;
+    ::testing::internal::CaptureStderr();
+    for (int step = 0; step < 4 && s_Opens == 0; ++step)
+    {
+        s_DeviceSeconds += 0.25;
+        system->Update();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "audio: the output device is open\n");
+    EXPECT_EQ(s_Opens, 1);
+    EXPECT_EQ(s_Changes, 1);
+    system->GetDSPClock(&before);
+    s_DeviceSeconds += 1.0;
+    system->Update();
+    system->GetDSPClock(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_GT(Pull(), 0.1F);
 }
 
 // SDL2's own device: the disk driver into /dev/full loses the device at its first write; once the

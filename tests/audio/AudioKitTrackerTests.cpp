@@ -307,8 +307,8 @@ TEST_F(AudioKitTrackerTest, AHalfHourSongOfAFewBytesIsBoundByTheBudgetWholeAndBy
     }
 }
 // 15 000 mutants of the busy songs (one to eight bytes changed), streamed: each is refused or opens
-// with a length within the cut, and set to a point, set back and played, gives finite
-// samples.
+// with a length within the cut (or, a few, with an unknown length), and set to a point, set back
+// and played, gives finite samples.
 TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSamples)
 {
     const Module modules[] = {{"MOD", audio_test::BusyMod(), audiokit::kSoundTypeMOD},
@@ -318,6 +318,7 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
     const int mutants[] = {5000, 5000, 2500, 2500};
     std::mt19937 random(2070);
     int opened = 0;
+    int untimed = 0;
     for (size_t m = 0; m < 4; ++m)
         for (int mutant = 0; mutant < mutants[m]; ++mutant)
         {
@@ -339,7 +340,13 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
             ++opened;
             unsigned int length = 0;
             ASSERT_EQ(stream->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
-            ASSERT_LE(length, kCutFrames);
+            // A song the library cannot time has no length yet.
+            if (length == audiokit::kLengthUnknown)
+                ++untimed;
+            else
+            {
+                ASSERT_LE(length, kCutFrames);
+            }
             audiokit::Channel channel;
             ASSERT_EQ(system->PlaySound(-1, stream, true, &channel), audiokit::kOK);
             std::vector<float> out(2 * 1024, 0.0F);
@@ -355,6 +362,7 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
             stream->Release();
         }
     EXPECT_GT(opened, 1000);
+    EXPECT_LT(untimed, opened / 10);
 }
 // 12 000 000 frames of 24-bit stereo silence (72 MB decoded) in a FLAC file of a few hundred
 // kilobytes, its length stated or not: decoded whole it keeps the budget's frames, states what its
@@ -408,6 +416,95 @@ TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSame
         EXPECT_TRUE(cut);
         EXPECT_LE(s_SampleLargest, size_t(64) * 1024 * 1024);
         sound->Release();
+    }
+}
+
+// A stream whose length its source does not tell reports kLengthUnknown (frames, milliseconds and
+// bytes) until it has played to its end, and its length from then on; decoded whole, the same
+// source has the length it decoded to. Two sources: a FLAC file of a 441 Hz tone whose header leaves
+// its length out, and a module the tracker library cannot time (its tag damaged, it is read as an
+// old 15-sample module).
+TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSaysSoUntilItHasPlayedToItsEnd)
+{
+    Image image;
+    SF_INFO format = {};
+    format.samplerate = int(kRate);
+    format.channels = 2;
+    format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &format, &image);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> tone(2 * kRate);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5F * float(std::sin(2.0 * M_PI * 441.0 * double(i / 2) / kRate));
+    ASSERT_EQ(sf_writef_float(file, tone.data(), kRate), sf_count_t(kRate));
+    sf_close(file);
+    std::vector<uint8_t> unstated = image.bytes;
+    unstated[21] &= 0xF0;
+    std::fill(unstated.begin() + 22, unstated.begin() + 26, uint8_t(0));
+    std::vector<uint8_t> untimed = audio_test::BusyMod();
+    untimed[1083] = '+';
+    const struct
+    {
+        const char* name;
+        const std::vector<uint8_t>& bytes;
+        int type;
+        unsigned int frames; // decoded whole
+        bool sound;
+    } cases[] = {{"FLAC", unstated, audiokit::kSoundTypeUnknown, kRate, true},
+                 {"untimed MOD", untimed, audiokit::kSoundTypeMOD, 0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        audiokit::CreateSoundInfo info = {};
+        info.size = sizeof(info);
+        info.length = unsigned(c.bytes.size());
+        info.suggestedSoundType = c.type;
+        audiokit::Sound* whole = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(c.bytes.data()),
+                                      audiokit::kModeOpenMemory, &info, &whole),
+                  audiokit::kOK);
+        unsigned int wholeFrames = 0;
+        ASSERT_EQ(whole->GetLength(&wholeFrames, audiokit::kTimeUnitFrames), audiokit::kOK);
+        EXPECT_NE(wholeFrames, audiokit::kLengthUnknown);
+        if (c.frames != 0)
+        {
+            EXPECT_EQ(wholeFrames, c.frames);
+        }
+        whole->Release();
+
+        audiokit::Sound* stream = nullptr;
+        ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(c.bytes.data()),
+                                      audiokit::kModeOpenMemory | audiokit::kModeCreateStream, &info,
+                                      &stream),
+                  audiokit::kOK);
+        for (int unit :
+             {audiokit::kTimeUnitFrames, audiokit::kTimeUnitMilliseconds, audiokit::kTimeUnitRawBytes})
+        {
+            unsigned int length = 0;
+            ASSERT_EQ(stream->GetLength(&length, unit), audiokit::kOK);
+            EXPECT_EQ(length, audiokit::kLengthUnknown) << unit;
+        }
+        audiokit::Channel channel;
+        ASSERT_EQ(system->PlaySound(-1, stream, false, &channel), audiokit::kOK);
+        std::vector<float> out(2 * 4800, 0.0F);
+        system->MixFrames(4800, out.data());
+        float peak = 0.0F;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        if (c.sound)
+        {
+            EXPECT_GT(peak, 0.2F);
+        }
+        // Played on past its end (a second and a quarter): its length is known now.
+        for (int block = 0; block < 12; ++block)
+            system->MixFrames(4800, out.data());
+        unsigned int length = 0;
+        ASSERT_EQ(stream->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+        EXPECT_EQ(length, wholeFrames);
+        ASSERT_EQ(stream->GetLength(&length, audiokit::kTimeUnitMilliseconds), audiokit::kOK);
+        EXPECT_EQ(length, unsigned(uint64_t(wholeFrames) * 1000 / kRate));
+        channel.Stop();
+        stream->Release();
     }
 }
 

@@ -149,4 +149,41 @@ namespace AudioScripts
                 ((AudioSource)source).Play();
         }
     }
+
+    // On a source playing a tracker clip of the content: reports its clip's length and sample count
+    // and those of the clip of the object "Untimed" at the start, sets the song to 400 s at frame 20
+    // and reports where it plays at frame 150.
+    public class TrackerProbe : MonoBehaviour
+    {
+        int frames;
+
+        void Start()
+        {
+            Report("song", (AudioSource)GetComponent(typeof(AudioSource)));
+            GameObject untimed = GameObject.Find("Untimed");
+            Report("untimed", (AudioSource)untimed.GetComponent(typeof(AudioSource)));
+        }
+
+        static void Report(string name, AudioSource source)
+        {
+            AudioClip clip = source.clip;
+            Console.WriteLine("tracker: " + name + " length " + clip.length.ToString("R") + " samples " +
+                              clip.samples);
+        }
+
+        void Update()
+        {
+            frames = frames + 1;
+            System.Threading.Thread.Sleep(2);
+            AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
+            if (frames == 20)
+            {
+                source.time = 400.0f;
+                Console.WriteLine("tracker: set at clock " + AudioSettings.dspTime.ToString("R"));
+            }
+            else if (frames == 150)
+                Console.WriteLine("tracker: time " + source.time.ToString("R") + " at clock " +
+                                  AudioSettings.dspTime.ToString("R"));
+        }
+    }
 }
