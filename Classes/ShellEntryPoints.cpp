@@ -41,6 +41,7 @@
 #include "Runtime/gfx/gles/GraphicsCapsGLES.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
 #include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/IMGUI/GUIBuiltins.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -252,6 +253,8 @@ public:
     int GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int GetInternetReachability() override { return ::GetInternetReachability(); }
     void OpenURL(const char* url) override { GetShellUrlOpener().Open(url != nullptr ? url : ""); }
+    // The built-in "Arial.ttf" as the immediate-mode GUI's font.
+    void SetDefaultGUIFont() override { SetDefaultFont(nullptr); }
     // The GUI's cached text meshes.
     void FlushTextMeshes() override { FlushTextMeshCache(); }
     // The pool's free temporaries; those in use stay with their users.

@@ -2,17 +2,19 @@
 // builder makes: the quality levels reach the textures and the level-of-detail manager, an additive
 // level's lightmaps join the scene's, the loading thread's textures go up to the device, and a level
 // load flushes the text meshes, frees the unused temporary render textures and brings the loaded
-// renderers into the scene. Each is a hook whose built-in answer does nothing: a start-up that left
-// any of them so fails here.
+// renderers into the scene; the immediate-mode GUI has the built-in font. Each is a hook whose built-in
+// answer does nothing: a start-up that left any of them so fails here.
 #include <gtest/gtest.h>
 
 #include "tests/shell/PlayerChildStart.h"
 #include "tests/support/ChildRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIBuiltins.h"
 #include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/core/containers/DynamicArray.h"
@@ -92,6 +94,11 @@ Renderer* TheOnlyRenderer()
 // What the script cannot read, in the Player's own start-up inside a child of the test.
 void CheckSeams()
 {
+    // The start-up gave the immediate-mode GUI its font.
+    Font* guiFont = GetGUIDefaultFont();
+    Check(guiFont != nullptr && std::string(guiFont->GetName()) == "Arial.ttf",
+          "the GUI's font is the built-in one");
+
     // The probe's additive load, to its end.
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     Check(GetPendingUploadCount() == 0, "the loading thread's textures were uploaded");
@@ -99,6 +106,28 @@ void CheckSeams()
     Check(lightmaps != nullptr && lightmaps->GetLightmaps().size() == 3, "the scene holds three lightmaps");
     Check(lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode,
           "the scene keeps its mode");
+
+    // Each further additive load appends again, its renderer past everything before it.
+    core::string levelPath, assetPath;
+    int levelIndex = -1;
+    Check(PlayerGetLevelFiles("", 1, levelPath, assetPath, levelIndex), "the lit level is in the build");
+    for (int load = 0; load < 2; ++load)
+    {
+        PreloadLevelOperation* additive =
+            LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevelAdditive, false);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        Check(additive->IsDone(), "the lit level loaded again");
+        additive->Release();
+    }
+    Check(lightmaps != nullptr && lightmaps->GetLightmaps().size() == 5, "the scene holds five lightmaps");
+    std::vector<int> indices;
+    DynamicArray<int> renderers(kMemTempAlloc);
+    Object::FindAllDerivedObjects(kClassIDRenderer, &renderers, true);
+    for (int id : renderers)
+        if (Renderer* renderer = DynamicObjectCast<Renderer>(Object::IDToPointer(id)))
+            indices.push_back(renderer->GetLightmapIndex());
+    std::sort(indices.begin(), indices.end());
+    Check(indices == std::vector<int>({2, 3, 4}), "each loaded renderer uses its own level's lightmap");
 
     // The probe selected "Low": its level of detail reached the manager.
     LODGroupManager* lods = GetLODGroupManager();
@@ -128,9 +157,6 @@ void CheckSeams()
           "a cached text mesh");
     Check(GetTextMeshCacheSize() > 0, "the text mesh is cached");
 
-    core::string levelPath, assetPath;
-    int levelIndex = -1;
-    Check(PlayerGetLevelFiles("", 1, levelPath, assetPath, levelIndex), "the lit level is in the build");
     PreloadLevelOperation* operation = LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevel, false);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     Check(operation->IsDone(), "the lit level loaded");
