@@ -78,6 +78,8 @@ TEST_F(PlayerSeamsRun, AQualityLevelReachesTheTexturesAndAnAdditiveLevelsLightma
     EXPECT_NE(out.find("seam: lightmaps 3 mode 1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("seam: cube lightmap 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("seam: lightmap texture True\n"), std::string::npos) << out;
+    // The level's terrain heard the same move.
+    EXPECT_EQ(1u, test_support::CountOf(out, "seam: terrain shifted 2\n")) << out;
     EXPECT_EQ(1u, test_support::CountOf(out, kModeWarning)) << out;
     EXPECT_LT(out.find(kModeWarning), out.find("seam: lightmaps 3")) << out;
     EXPECT_EQ(std::string::npos, out.find("Exception")) << out;
