@@ -19,6 +19,7 @@
 #include "Runtime/meshes/renderers/Renderer.h"
 #include "Runtime/core/containers/DynamicArray.h"
 #include "Runtime/objects/ClassIDs.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 #include "Runtime/player/PlayerStartup.h"
 #include "Runtime/player/QualitySettings.h"
@@ -175,6 +176,30 @@ void CheckSeams()
     lightmaps = GetLightmapSettings();
     Check(lightmaps != nullptr && lightmaps->GetLightmaps().size() == 1, "the lit level's one lightmap");
     Check(renderer != nullptr && renderer->GetLightmapIndex() == 0, "a replacing level's indices stay");
+
+    // A scene without lightmap settings takes an additive level's as its own, and merges the next.
+    if (lightmaps != nullptr)
+        DestroyObjectByInstanceID(lightmaps->GetInstanceID());
+    Check(GetLightmapSettings() == nullptr, "the scene has no lightmap settings");
+    for (int load = 0; load < 2; ++load)
+    {
+        PreloadLevelOperation* additive =
+            LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevelAdditive, false);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        additive->Release();
+        lightmaps = GetLightmapSettings();
+        Check(lightmaps != nullptr && int(lightmaps->GetLightmaps().size()) == load + 1,
+              "the additive level's lightmaps are the scene's");
+    }
+    indices.clear();
+    renderers.Clear();
+    Object::FindAllDerivedObjects(kClassIDRenderer, &renderers, true);
+    for (int id : renderers)
+        if (Renderer* loaded = DynamicObjectCast<Renderer>(Object::IDToPointer(id)))
+            indices.push_back(loaded->GetLightmapIndex());
+    std::sort(indices.begin(), indices.end());
+    Check(indices == std::vector<int>({0, 0, 1}),
+          "the first level's renderer keeps its index, the next moves");
 }
 
 TEST_F(PlayerSeamsRun, TheStartUpFillsTheLevelOfDetailUploadAndLevelLoadHooks)
