@@ -200,6 +200,25 @@ void CheckSeams()
     std::sort(indices.begin(), indices.end());
     Check(indices == std::vector<int>({0, 0, 1}),
           "the first level's renderer keeps its index, the next moves");
+
+    // At the limit of 254 nothing more is appended, and the level's renderer uses no lightmap.
+    if (lightmaps != nullptr)
+    {
+        std::vector<LightmapData> full(kMaxLightmaps);
+        lightmaps->SetLightmaps(full.data(), int(full.size()));
+        PreloadLevelOperation* additive =
+            LoadLevelAsync(levelPath, assetPath, levelIndex, kLoadLevelAdditive, false);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        additive->Release();
+        Check(lightmaps->GetLightmaps().size() == size_t(kMaxLightmaps), "the lightmaps stay at the limit");
+        int unlit = 0;
+        renderers.Clear();
+        Object::FindAllDerivedObjects(kClassIDRenderer, &renderers, true);
+        for (int id : renderers)
+            if (Renderer* loaded = DynamicObjectCast<Renderer>(Object::IDToPointer(id)))
+                unlit += loaded->IsLightmapped() ? 0 : 1;
+        Check(unlit == 1, "the level's renderer past the limit uses no lightmap");
+    }
 }
 
 TEST_F(PlayerSeamsRun, TheStartUpFillsTheLevelOfDetailUploadAndLevelLoadHooks)
