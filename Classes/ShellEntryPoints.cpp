@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "Host/gl/FrameWatch.h"
 #include "Host/gl/GLESContext.h"
 #include "Host/input/HostInput.h"
+#include "Runtime/camera/FrameRendering.h"
+#include "Runtime/camera/LODGroupManager.h"
 #include "Runtime/camera/RenderManager.h"
 #include "Runtime/input/InputEvent.h"
 #include "Runtime/input/InputManager.h"
@@ -37,6 +40,12 @@
 #include "Runtime/gfx/gles/GfxDeviceGLESPlatform.h"
 #include "Runtime/gfx/gles/GraphicsCapsGLES.h"
 #include "Runtime/gfx/gles/RenderSurfaceGLES.h"
+#include "Runtime/meshes/renderers/Renderer.h"
+#include "Runtime/IMGUI/GUIBuiltins.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/objects/MessageIdentifiers.h"
+#include "Runtime/objects/ObjectAwakeQueue.h"
 #include "Runtime/platform/NativeEvents.h"
 #include "Runtime/player/EngineStartup.h"
 #include "Runtime/player/PlayerLoop.h"
@@ -48,7 +57,12 @@
 #include "Runtime/player/QualitySettings.h"
 #include "Runtime/player/TimeManager.h"
 #include "Runtime/serialize/PreloadManager.h"
+#include "Runtime/shaders/Material.h"
 #include "Runtime/shaders/Shader.h"
+#include "Runtime/text/Font.h"
+#include "Runtime/textures/LightmapSettings.h"
+#include "Runtime/textures/TempBufferPool.h"
+#include "Runtime/textures/Texture.h"
 #include "Classes/HardwareSurvey.h"
 #include "Host/app/HostOptions.h"
 #include "Classes/Screenshot.h"
@@ -114,6 +128,61 @@ void CollectScriptingGarbage()
     InvokeStaticRuntimeMethod(collect, nullptr, &exception);
 }
 #endif
+
+// An additive level's lightmaps go after the scene's: every lightmapped renderer of the level moves
+// its index past the scene's count, a terrain script hears the count, and the scene keeps its mode.
+// A scene without lightmap settings takes the level's as its own (true: keep them).
+bool MergeAdditiveLightmaps(LightmapSettings& loaded, const ObjectAwakeQueue& objects)
+{
+    LightmapSettings* current = GetLightmapSettings();
+    if (current == nullptr)
+    {
+        SetGameManagerByIndex(kLightmapSettingsSlot, &loaded);
+        return true;
+    }
+    if (current == &loaded || loaded.GetLightmaps().empty())
+        return false;
+
+    auto modeName = [](int mode)
+    { return mode >= 0 && mode < kLightmapsModeCount ? kLightmapsModeNames[mode] : "Unknown"; };
+    if (loaded.GetLightmapsMode() != current->GetLightmapsMode())
+    {
+        const char* currentName = modeName(current->GetLightmapsMode());
+        const std::string message = FormatString(
+            "The loaded level has a different lightmaps mode than the current one. Current: %s. Loaded: %s. "
+            "Will use: %s.",
+            currentName, modeName(loaded.GetLightmapsMode()), currentName);
+        LogMessage(message.c_str(), 0, "", __LINE__, 2, loaded.GetInstanceID());
+    }
+
+    const int offset = int(current->GetLightmaps().size());
+    for (int bucket = 0; bucket < ObjectAwakeQueue::kBucketCount; ++bucket)
+    {
+        for (const ObjectAwakeQueue::Record& record : objects.GetBucket(bucket))
+        {
+            Object* object = Object::IDToPointer(record.instanceID);
+            if (object == nullptr)
+                continue;
+            if (Object::IsDerivedFromClassID(record.classID, kClassIDRenderer))
+            {
+                Renderer& renderer = *static_cast<Renderer*>(object);
+                if (renderer.IsLightmapped())
+                    renderer.SetLightmapIndex(renderer.GetLightmapIndex() + offset);
+            }
+            else if (Object::IsDerivedFromClassID(record.classID, kClassIDMonoBehaviour))
+            {
+                MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+                const MonoScript* script = behaviour.GetScript();
+                if (script == nullptr || std::strcmp(script->GetName(), "Terrain") != 0)
+                    continue;
+                MessageData data = MessageData::FromInt(offset);
+                DispatchMessageToComponent(&behaviour, kShiftLightmapIndex, data);
+            }
+        }
+    }
+    current->AppendLightmaps(loaded.GetLightmaps().data(), int(loaded.GetLightmaps().size()));
+    return false;
+}
 
 // The player's start-up services as the shell provides them.
 class ShellPlayerStartupServices : public IPlayerStartupServices
@@ -187,6 +256,28 @@ public:
     int GetSystemLanguage() override { return ::GetSystemLanguage(); }
     int GetInternetReachability() override { return ::GetInternetReachability(); }
     void OpenURL(const char* url) override { GetShellUrlOpener().Open(url != nullptr ? url : ""); }
+    // The built-in "Arial.ttf" as the immediate-mode GUI's font.
+    void SetDefaultGUIFont() override { SetDefaultFont(nullptr); }
+    // The GUI's cached text meshes.
+    void FlushTextMeshes() override { FlushTextMeshCache(); }
+    // The pool's free temporaries; those in use stay with their users.
+    void ReleaseUnusedRenderTextures() override { ReleaseUnusedTempBuffers(); }
+    // The loaded level's particles and renderers are brought up to date before its first frame.
+    void UpdateRenderersAfterLoad() override
+    {
+        IFrameRendering& rendering = GetFrameRendering();
+        rendering.ParticleSystemUpdateAll();
+        rendering.LegacyParticlesUpdateAll();
+        rendering.ParticleSystemEndUpdateAll();
+        Renderer::UpdateQueuedRenderers();
+    }
+    // At shut-down, after the objects went: the default materials are made again by the next start.
+    void ReleaseMaterialState() override { ForgetDefaultMaterials(); }
+    bool MergeLightmapSettings(Object& loadedSettings, const ObjectAwakeQueue& loadedObjects) override
+    {
+        LightmapSettings* loaded = DynamicObjectCast<LightmapSettings>(&loadedSettings);
+        return loaded != nullptr && MergeAdditiveLightmaps(*loaded, loadedObjects);
+    }
     void CollectScriptGarbage() override
     {
 #if VELTO_HAVE_SCRIPTING_RUNTIME
@@ -214,11 +305,25 @@ private:
 
 ShellPlayerStartupServices s_StartupServices;
 
-// The quality levels' screen half; the texture and level-of-detail systems are not part of this
-// build, so their operations keep the built-in answers.
+// The quality levels into the texture system, the level-of-detail manager and the screen.
 class ShellQualitySettingsServices : public IQualitySettingsServices
 {
 public:
+    void SetAnisotropicFiltering(int mode) override { Texture::SetAnisotropicFiltering(mode); }
+    void SetMasterTextureLimit(int limit, bool reload) override
+    {
+        Texture::SetMasterTextureLimit(limit, reload);
+    }
+    void SetLODBias(float bias) override
+    {
+        if (LODGroupManager* manager = GetLODGroupManager())
+            manager->SetLODBias(bias);
+    }
+    void SetMaximumLODLevel(int level) override
+    {
+        if (LODGroupManager* manager = GetLODGroupManager())
+            manager->SetMaximumLODLevel(level);
+    }
     // The pending request where there is one, else the screen's current state.
     void RequestCurrentResolution() override
     {

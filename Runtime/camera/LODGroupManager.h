@@ -85,6 +85,8 @@ public:
     LODGroupRecord& GetRecord(int index) { return m_Records[uint32_t(index)]; }
     void SetLODBias(float bias) { m_LODBias = bias; }
     void SetMaximumLODLevel(int level) { m_MaximumLODLevel = level; }
+    float GetLODBias() const { return m_LODBias; }
+    int GetMaximumLODLevel() const { return m_MaximumLODLevel; }
 
 private:
     DynamicArray<LODGroupRecord> m_Records;

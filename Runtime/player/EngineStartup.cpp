@@ -246,11 +246,9 @@ void LoadAdditiveLevelObjects(const core::string& path, ObjectAwakeQueue& queue)
             }
         }
     }
-    if (settingsID != 0)
-    {
-        GetPlayerStartupServices().MergeLightmapSettings(*Object::IDToPointer(settingsID));
+    if (settingsID != 0 &&
+        !GetPlayerStartupServices().MergeLightmapSettings(*Object::IDToPointer(settingsID), queue))
         DestroyObjectByInstanceID(settingsID);
-    }
     queue.AwakeInScriptOrder(kLoadModeWokenAfterSceneLoad);
 }
 

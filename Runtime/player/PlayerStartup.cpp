@@ -34,6 +34,7 @@
 #include "Runtime/serialize/PreloadManager.h"
 #include "Runtime/serialize/PreloadOperations.h"
 #include "Runtime/serialize/UnusedAssets.h"
+#include "Runtime/textures/Texture2D.h"
 #include "Runtime/textures/procedural/SubstanceSystem.h"
 
 namespace
@@ -47,6 +48,8 @@ const int kLevelLoadedCallbackGroup = 0;
 class PlayerPreloadServices : public IPreloadServices
 {
 public:
+    // The textures whose pixels the loading thread read go up to the device.
+    void UploadPendingTextures() override { ::UploadPendingTextures(); }
     void ActivateLoadedLevel(int levelIndex, const core::string& levelPath, ObjectAwakeQueue& queue) override
     {
         PlayerLoadLevel(levelIndex, levelPath, queue);

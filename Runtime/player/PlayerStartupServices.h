@@ -8,6 +8,7 @@
 #include "Runtime/core/strings/String.h"
 
 class Object;
+class ObjectAwakeQueue;
 
 class IPlayerStartupServices
 {
@@ -46,8 +47,12 @@ public:
     // Property sheets of all materials and the shared rendering state, at shut-down.
     virtual void ReleaseMaterialState() {}
     // Appends the lightmaps of an additive level's lightmap settings to the current ones and
-    // moves the loaded renderers' lightmap indices past them.
-    virtual void MergeLightmapSettings(Object& /*loadedSettings*/) {}
+    // moves the loaded renderers' lightmap indices past them. True when the loaded settings were
+    // kept as the scene's own (there were none), so they must not be destroyed.
+    virtual bool MergeLightmapSettings(Object& /*loadedSettings*/, const ObjectAwakeQueue& /*loadedObjects*/)
+    {
+        return false;
+    }
 
     // Screen manager.
     // The screen size in pixels; 0 x 0 without a screen manager.

@@ -236,6 +236,24 @@ void TempBufferPool::ReleaseAll()
         DeleteObject(Object::IDToPointer(id));
 }
 
+void TempBufferPool::ReleaseUnused()
+{
+    DynamicArray<int32_t> ids(kMemTempAlloc);
+    while (m_FreeHead)
+    {
+        ids.PushBack(m_FreeHead->instanceID);
+        Unlink(m_FreeHead);
+    }
+    for (int32_t id : ids)
+        DeleteObject(Object::IDToPointer(id));
+}
+
+void ReleaseUnusedTempBuffers()
+{
+    if (s_Pool)
+        s_Pool->ReleaseUnused();
+}
+
 VELTO_FRAME_CODE TempBufferPool& GetTempBufferPool()
 {
     if (!s_Pool)

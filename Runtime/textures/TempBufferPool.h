@@ -41,6 +41,8 @@ public:
     void Update(int maximumAge);
     // Destroys every temporary, in use or free.
     void ReleaseAll();
+    // Destroys the free temporaries; those in use stay.
+    void ReleaseUnused();
 
     int GetCreatedCount() const { return m_CreatedCount; }
     int GetFreeCount() const;
@@ -73,5 +75,7 @@ private:
 // DestroyTempBufferPool at shut-down. GetTempBufferPool makes it on first use when start-up has
 // not.
 TempBufferPool& GetTempBufferPool();
+// The pool's free temporaries go (after a level load, at shut-down); nothing without a pool.
+void ReleaseUnusedTempBuffers();
 void CreateTempBufferPool();
 void DestroyTempBufferPool();

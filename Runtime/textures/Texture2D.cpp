@@ -702,6 +702,12 @@ bool DidLastPendingUploadHoldLock()
     return s_LastUploadHeldLock;
 }
 
+int GetPendingUploadCount()
+{
+    Mutex::AutoLock lock(PendingMutex());
+    return int(PendingList().size());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pixel access
 

@@ -179,6 +179,8 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
 void UploadPendingTextures();
 // Whether the last UploadPendingTextures held the list's lock during its uploads.
 bool DidLastPendingUploadHoldLock();
+// Textures queued by the loading thread and not yet uploaded.
+int GetPendingUploadCount();
 
 // Attaches Texture and Texture2D to their class rows and installs the property sheets' texture
 // hooks and the device-reset reloader.

@@ -51,8 +51,10 @@ inline void Check(bool ok, const char* what)
 
 // `options` are the host options and engine flags after the program name; the return value is the child's
 // exit status when the Player never reaches its first frame (2: set-up failed, 3: ended before it).
+// `bundle` is the folder of the bundle's Player and Data; by default the built demo bundle.
 inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
-                                    const std::function<void()>& check)
+                                    const std::function<void()>& check,
+                                    const std::string& bundle = BundleFolder())
 {
     char pattern[] = "/tmp/velto-player-child-XXXXXX";
     const char* home = mkdtemp(pattern);
@@ -63,7 +65,6 @@ inline int RunPlayerUntilFirstFrame(const std::vector<std::string>& options,
     if (home == nullptr || !ParseHostOptions(int(argv.size()), argv.data(), GetHostOptions(), error) ||
         !SetupSandbox(home, &error))
         return 2;
-    const std::string bundle = BundleFolder();
     if (!Bundle::Main().Load(bundle, &error))
         return 2;
     SetApplicationFolders(bundle.c_str(), GetSandboxDocumentsFolder().c_str(),

@@ -247,7 +247,9 @@ TEST_P(TextureUploadGLESTest, AFormatNoDecoderReadsGoesUpMagentaWithOneWarningPe
     EXPECT_EQ(0, errors("Decompressing level 3"));
     EXPECT_EQ(IsES3() ? 1 : 0, errors("Decompressing texture data failed!")) << text;
     if (!IsES3())
+    {
         EXPECT_FALSE(log.Contains("failed")) << text;
+    }
 }
 
 // Every format code of both tables, drawn from an 8 x 8 texture through a nearest-sampling

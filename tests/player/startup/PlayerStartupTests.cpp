@@ -113,7 +113,11 @@ struct RecordingServices : IPlayerStartupServices
         return IPlayerStartupServices::GetQuitRequested();
     }
     void HideKeyboardIfShown() override { calls.push_back("keyboard"); }
-    void MergeLightmapSettings(Object& loaded) override { merged.push_back(loaded.GetInstanceID()); }
+    bool MergeLightmapSettings(Object& loaded, const ObjectAwakeQueue&) override
+    {
+        merged.push_back(loaded.GetInstanceID());
+        return false;
+    }
 
     std::vector<int> merged;
 };

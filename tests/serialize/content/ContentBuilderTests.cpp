@@ -420,6 +420,108 @@ TEST_F(ContentBuilderTest, AnExternalThatIsNeitherBuiltNorTheBuiltInResourcesIsB
     }
 }
 
+// The player finds the built-in resources whatever the case of the name; the builder takes them so.
+TEST_F(ContentBuilderTest, TheBuiltInResourcesAreNamedInAnyCase)
+{
+    const char* const names[] = {"Library/velto default resources", "Library/Velto default resources",
+                                 "library/VELTO DEFAULT RESOURCES", "LIBRARY/velto Default Resources"};
+    for (const char* name : names)
+    {
+        RemovePath(m_Data);
+        WriteContent("level0",
+                     std::string("external \"") + name + "\"\nSerializeTestAsset 1 { strong = @1:5 }\n");
+        EXPECT_TRUE(Build()) << name << ": " << AllErrors();
+    }
+    // Another name with the built-in resources' letters is still refused.
+    RemovePath(m_Data);
+    WriteContent("level0", "external \"Library/Velto default resource\"\nSerializeTestAsset 1 {}\n");
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
+    EXPECT_NE(std::string::npos, m_Errors[0].find("/level0.records:1: the external file"));
+}
+
+// A null child is dropped by the player ("Transform child can't be loaded"), and a hierarchy that
+// joins two scene files loads one of them out of turn: both are refused with the file and line,
+// one message for each field that says so; hierarchies through assets files stay allowed.
+TEST_F(ContentBuilderTest, ANullChildOrAHierarchyAcrossSceneFilesIsBadContent)
+{
+    const std::string null10 = std::string("GameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+                                           "GameObject 3 { m_Component = [{ first = 4, second = @4 }] }\n"
+                                           "Transform 4 { m_GameObject = @3, m_Father = @2 }\n"
+                                           "Transform 2 { m_GameObject = @1, m_Father = null\n"
+                                           " m_Children = [@4, null, null, null, null, null, null, null, "
+                                           "null, null, null] }\n");
+    WriteContent("level0", null10);
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(10u, m_Errors.size()) << AllErrors();
+    for (size_t i = 0; i < m_Errors.size(); ++i)
+        EXPECT_EQ(std::string(m_Content.c_str()) +
+                      "/level0.records:5: record Transform 2: field m_Children[" + std::to_string(i + 1) +
+                      "]: null is no child; the player would drop it (\"Transform child can't be loaded\")",
+                  m_Errors[i]);
+
+    // The file the player loads first names a father in a level, which lists it: both sides agree.
+    const auto child = [](const char* other, const std::string& father)
+    {
+        return std::string("external \"") + other +
+               "\"\nGameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+               "Transform 2 { m_GameObject = @1\n m_Father = " +
+               father + " }\n";
+    };
+    const auto father = [](const char* other, const std::string& children)
+    {
+        return std::string("external \"") + other +
+               "\"\nGameObject 1 { m_Component = [{ first = 4, second = @2 }] }\n"
+               "Transform 2 { m_GameObject = @1\n m_Father = null\n m_Children = [" +
+               children + "] }\n";
+    };
+    const std::string content = m_Content.c_str();
+    const std::string crossing =
+        " is in another scene file; a hierarchy stays in its scene (or among assets files)";
+    struct Case
+    {
+        const char* childFile;
+        const char* fatherFile;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"mainData",
+         "level0",
+         {content + "/mainData.records:4: record Transform 2: field m_Father: Transform 2 of \"level0\"" +
+              crossing,
+          content +
+              "/level0.records:5: record Transform 2: field m_Children[0]: Transform 2 of \"mainData\"" +
+              crossing}},
+        {"level12",
+         "level3",
+         {content + "/level12.records:4: record Transform 2: field m_Father: Transform 2 of \"level3\"" +
+              crossing,
+          content + "/level3.records:5: record Transform 2: field m_Children[0]: Transform 2 of \"level12\"" +
+              crossing}},
+        {"level0",
+         "shared.assets",
+         {content +
+          "/shared.assets.records:5: record Transform 2: field m_Children[0]: Transform 2 of \"level0\"" +
+          crossing}},
+        {"shared.assets",
+         "mainData",
+         {content +
+          "/shared.assets.records:4: record Transform 2: field m_Father: Transform 2 of \"mainData\"" +
+          crossing}},
+        {"a.assets", "b.assets", {}},
+    };
+    for (const Case& c : cases)
+    {
+        RemovePath(m_Data);
+        RemovePath(m_Content);
+        ASSERT_TRUE(CreateDirectory(m_Content));
+        WriteContent(c.childFile, child(c.fatherFile, "@1:2"));
+        WriteContent(c.fatherFile, father(c.childFile, "@1:2"));
+        EXPECT_EQ(c.errors.empty(), Build()) << c.childFile << " -> " << c.fatherFile << ": " << AllErrors();
+        EXPECT_EQ(c.errors, m_Errors) << c.childFile << " -> " << c.fatherFile;
+    }
+}
+
 // Transforms and their fathers must agree, as the player's consistency check expects; each slip is
 // one message with the file, the line and the record.
 TEST_F(ContentBuilderTest, TransformHierarchiesThatDisagreeOrLoopAreBadContent)
@@ -519,29 +621,29 @@ TEST_F(ContentBuilderTest, AHierarchyThatLoopsOrDisagreesAcrossFilesIsBadContent
                "Transform 2 { m_GameObject = @1\n m_Father = " +
                father + "\n m_Children = [" + children + "] }\n";
     };
-    WriteContent("level0", file("a.assets", "b.assets", "@1:2", "@2:2"));
-    WriteContent("a.assets", file("level0", "b.assets", "@2:2", "@1:2"));
-    WriteContent("b.assets", file("level0", "a.assets", "@1:2", "@2:2"));
+    WriteContent("c.assets", file("a.assets", "b.assets", "@1:2", "@2:2"));
+    WriteContent("a.assets", file("c.assets", "b.assets", "@2:2", "@1:2"));
+    WriteContent("b.assets", file("c.assets", "a.assets", "@1:2", "@2:2"));
     EXPECT_FALSE(Build());
     EXPECT_FALSE(DirectoryExists(m_Data));
     ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
     EXPECT_EQ(
         std::string(m_Content.c_str()) +
             "/a.assets.records:5: record Transform 2: field m_Father: the fathers go round in a loop "
-            "(Transform 2 -> Transform 2 of \"b.assets\" -> Transform 2 of \"level0\" -> Transform 2); a "
+            "(Transform 2 -> Transform 2 of \"b.assets\" -> Transform 2 of \"c.assets\" -> Transform 2); a "
             "hierarchy has a root",
         m_Errors[0]);
 
-    // The loop opened: level0's Transform is the root; a.assets names it, but it lists none.
+    // The loop opened: c.assets' Transform is the root; a.assets names it, but it lists none.
     RemovePath(m_Data);
-    WriteContent("level0", file("a.assets", "b.assets", "null", ""));
-    WriteContent("b.assets", file("level0", "a.assets", "@2:2", ""));
-    WriteContent("a.assets", file("level0", "b.assets", "@1:2", "@2:2"));
+    WriteContent("c.assets", file("a.assets", "b.assets", "null", ""));
+    WriteContent("b.assets", file("c.assets", "a.assets", "@2:2", ""));
+    WriteContent("a.assets", file("c.assets", "b.assets", "@1:2", "@2:2"));
     EXPECT_FALSE(Build());
     ASSERT_EQ(1u, m_Errors.size()) << AllErrors();
     EXPECT_EQ(
         std::string(m_Content.c_str()) +
-            "/a.assets.records:5: record Transform 2: field m_Father: Transform 2 of \"level0\" does not "
+            "/a.assets.records:5: record Transform 2: field m_Father: Transform 2 of \"c.assets\" does not "
             "list this Transform in its m_Children",
         m_Errors[0]);
 }

@@ -331,8 +331,8 @@ def check_agreement(externals, records, component_ids):
 
 
 def check_hierarchy(records, by_id, local_target):
-    """Transforms of this file and their fathers agree: a father lists each child that names it, once,
-    a child names the father that lists it, and no chain of fathers comes back on itself."""
+    """Transforms of this file and their fathers agree: a father lists each child that names it, once
+    (and no null), a child names the father that lists it, and no chain of fathers comes back on itself."""
     problems = []
     transforms = {local: (line, fields) for name, local, line, fields in records
                   if name in ("Transform", "RectTransform") and by_id.get(local, (None,))[0] == name}
@@ -349,6 +349,9 @@ def check_hierarchy(records, by_id, local_target):
             continue
         seen = set()
         for item in children[1][1]:
+            if item[0] == "null":
+                problems.append((item[2], "transform %d lists a null child" % local))
+                continue
             child = local_target(item)
             if child not in transforms:
                 continue
@@ -394,7 +397,7 @@ def check_file(path, component_ids):
         parts = name.split("/")
         if name.startswith("/") or ".." in parts or "." in parts or "" in parts:
             problems.append((line, "external %s is no plain name inside the folder" % name))
-        elif name != BUILTIN_RESOURCES and not os.path.isfile(os.path.join(folder, name + ".records")):
+        elif name.lower() != BUILTIN_RESOURCES.lower() and not os.path.isfile(os.path.join(folder, name + ".records")):
             problems.append((line, "external %s is no file of this folder's build" % name))
     return problems + check_agreement(externals, records, component_ids)
 

@@ -55,7 +55,8 @@ def transforms_of(data):
 
 def hierarchy_slip(rng, data):
     """A Transform hierarchy that disagrees: a father that is the Transform itself, a loop of two or
-    more fathers, a child listed by a father it does not name, or a child its father does not list."""
+    more fathers, a child listed by a father it does not name, a child its father does not list, or a
+    null child."""
     transforms = transforms_of(data)
     fathers = {}
     for local, (start, end) in transforms.items():
@@ -63,7 +64,7 @@ def hierarchy_slip(rng, data):
         if m:
             fathers[local] = m
     named = {local: int(m.group(1)[1:]) for local, m in fathers.items() if m.group(1) != b"null"}
-    choice = rng.choice(["self", "loop", "extra-child", "dropped-child"])
+    choice = rng.choice(["self", "loop", "extra-child", "dropped-child", "null-child"])
     if choice in ("self", "loop") and fathers:
         local = rng.choice(sorted(fathers))
         target = local
@@ -87,6 +88,10 @@ def hierarchy_slip(rng, data):
     if not lists:
         return None
     local, m = rng.choice(lists)
+    if choice == "null-child":
+        inner = m.group(1).strip()
+        listed = b"null" + (b", " + inner if inner else b"")
+        return data[:m.start(1)] + listed + data[m.end(1):], "Transform %d lists null" % local
     items = [r for r in LOCAL_REF.finditer(m.group(1))]
     if choice == "dropped-child" and items:
         r = rng.choice(items)
