@@ -51,6 +51,8 @@ void Record(Object* receiver, int messageID, MessageData* data)
         entry.other = data->GetPointer<Collider2D>()->GetInstanceID();
     }
     s_Received.push_back(entry);
+    if (g_OnContactMessage != nullptr)
+        g_OnContactMessage(entry.message.c_str(), entry.receiver, entry.other);
     if (s_OnReceive)
         s_OnReceive(entry);
 }
@@ -98,6 +100,8 @@ protected:
     Rigidbody2D* m_Body = nullptr;
 };
 } // namespace
+
+void (*g_OnContactMessage)(const char* message, int receiver, int other) = nullptr;
 
 void RegisterContactMessageRecorder()
 {
