@@ -1,7 +1,8 @@
 // Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
 // holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
-// axis, changed every way a script can between steps. Whatever the change, a listener hears one
-// enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
+// axis, changed every way a script can between steps; trigger pieces meet the zones and every
+// other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change, a listener
+// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
 // collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
 // switched off and on again before the step goes on as if nothing happened.
 #include <algorithm>
@@ -28,8 +29,9 @@ namespace physics2d_test
 {
 namespace
 {
-// Pieces and holders never touch one another; the zones not each other; the quiet layer nothing.
-const int kOraclePieceLayer = 8, kOracleZoneLayer = 10, kOracleQuietLayer = 11;
+// Solid pieces and holders never touch one another (nothing pushes), trigger pieces meet every
+// piece and zone, the zones not each other, the quiet layer nothing.
+const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11;
 const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2;
 
 struct HeardMessage
@@ -124,7 +126,7 @@ protected:
                              Velto::GameObject* holder)
     {
         Velto::GameObject* piece = MakeObject("piece", Vector3f(x, 0.0F, 0.0F));
-        piece->SetLayer(kOraclePieceLayer);
+        piece->SetLayer(trigger ? kOracleTriggerLayer : kOraclePieceLayer);
         if (holder != nullptr)
             piece->GetTransform()->SetParent(holder->GetTransform());
         if (!colliderFirst && ownBody)
@@ -137,36 +139,46 @@ protected:
         return piece;
     }
 
-    // Who hears the pair of a piece and a zone as things are: the zone (told the piece's
-    // collider), the piece and the piece's body when that is another's (told the zone's); none
-    // while the two do not overlap or cannot meet.
-    std::vector<ListenerKey> Listeners(Velto::GameObject* piece, Velto::GameObject* zone) const
+    // The game object of the body a collider's fixtures are on: its own, else its holder's.
+    static Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
     {
-        Collider2D* pieceCollider = ColliderOn(piece);
-        Collider2D* zoneCollider = ColliderOn(zone);
-        if (!LiveCollider(pieceCollider) || !LiveCollider(zoneCollider) ||
-            piece->GetLayer() != unsigned(kOraclePieceLayer) ||
-            GetPhysics2DManager()->GetIgnoreCollision(pieceCollider, zoneCollider))
+        if (BodyOn(object) != nullptr)
+            return object;
+        Transform* parent = object->GetTransform()->GetParent();
+        return parent != nullptr && BodyOn(parent->GetGameObject()) != nullptr ? parent->GetGameObject()
+                                                                               : nullptr;
+    }
+
+    // Who hears the pair of two colliders as things are: on each side the body's game object and
+    // the collider's own when that is another (told the other side's collider); none while the two
+    // do not overlap or cannot meet.
+    std::vector<ListenerKey> Listeners(Velto::GameObject* a, Velto::GameObject* b)
+    {
+        Collider2D* colliderA = ColliderOn(a);
+        Collider2D* colliderB = ColliderOn(b);
+        if (!LiveCollider(colliderA) || !LiveCollider(colliderB) ||
+            Settings().GetIgnoreLayerCollision(int(a->GetLayer()), int(b->GetLayer())) ||
+            GetPhysics2DManager()->GetIgnoreCollision(colliderA, colliderB))
             return {};
-        Velto::GameObject* bodyObject = nullptr;
-        Rigidbody2D* pieceBody = BodyOn(piece);
-        if (pieceBody != nullptr)
-            bodyObject = piece;
-        else if (Transform* parent = piece->GetTransform()->GetParent())
-            if ((pieceBody = BodyOn(parent->GetGameObject())) != nullptr)
-                bodyObject = parent->GetGameObject();
-        Rigidbody2D* zoneBody = BodyOn(zone);
-        // Box2D pairs nothing without a dynamic body.
-        if ((pieceBody == nullptr || pieceBody->GetIsKinematic()) &&
-            (zoneBody == nullptr || zoneBody->GetIsKinematic()))
+        Velto::GameObject* bodyA = BodyObjectOf(a);
+        Velto::GameObject* bodyB = BodyObjectOf(b);
+        // Box2D pairs nothing without a dynamic body, nor two fixtures of one body.
+        if ((bodyA == nullptr || BodyOn(bodyA)->GetIsKinematic()) &&
+            (bodyB == nullptr || BodyOn(bodyB)->GetIsKinematic()))
             return {};
-        const float apart = piece->GetTransform()->GetPosition().x - zone->GetTransform()->GetPosition().x;
-        if (!(std::abs(apart) < 3.5F))
+        if (bodyA != nullptr && bodyA == bodyB)
             return {};
-        std::vector<ListenerKey> out = {ListenerKey(zone->GetInstanceID(), pieceCollider->GetInstanceID()),
-                                        ListenerKey(piece->GetInstanceID(), zoneCollider->GetInstanceID())};
-        if (bodyObject != nullptr && bodyObject != piece)
-            out.push_back(ListenerKey(bodyObject->GetInstanceID(), zoneCollider->GetInstanceID()));
+        const float reach = 0.5F * (static_cast<BoxCollider2D*>(colliderA)->GetSize().x +
+                                    static_cast<BoxCollider2D*>(colliderB)->GetSize().x);
+        const float apart = a->GetTransform()->GetPosition().x - b->GetTransform()->GetPosition().x;
+        if (!(std::abs(apart) < reach))
+            return {};
+        std::vector<ListenerKey> out = {ListenerKey(a->GetInstanceID(), colliderB->GetInstanceID()),
+                                        ListenerKey(b->GetInstanceID(), colliderA->GetInstanceID())};
+        if (bodyA != nullptr && bodyA != a)
+            out.push_back(ListenerKey(bodyA->GetInstanceID(), colliderB->GetInstanceID()));
+        if (bodyB != nullptr && bodyB != b)
+            out.push_back(ListenerKey(bodyB->GetInstanceID(), colliderA->GetInstanceID()));
         return out;
     }
 
@@ -284,13 +296,19 @@ protected:
                         // its holder
                     toggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
                     break;
-                case 9:
+                case 9: // a trigger made solid or a solid one a trigger (and so among the others)
                     if (collider != nullptr)
+                    {
                         collider->SetIsTrigger(!collider->GetIsTrigger());
+                        if (piece->GetLayer() != unsigned(kOracleQuietLayer))
+                            piece->SetLayer(collider->GetIsTrigger() ? kOracleTriggerLayer
+                                                                     : kOraclePieceLayer);
+                    }
                     break;
                 case 10: // quiet and back
-                    piece->SetLayer(piece->GetLayer() == unsigned(kOraclePieceLayer) ? kOracleQuietLayer
-                                                                                     : kOraclePieceLayer);
+                    piece->SetLayer(piece->GetLayer() != unsigned(kOracleQuietLayer)  ? kOracleQuietLayer
+                                    : collider != nullptr && collider->GetIsTrigger() ? kOracleTriggerLayer
+                                                                                      : kOraclePieceLayer);
                     break;
                 case 11: // ignored by a zone, or no longer
                     if (collider != nullptr && ColliderOn(zones[z]) != nullptr)
@@ -304,7 +322,11 @@ protected:
                         if (collider != nullptr)
                             DestroyObjectChecked(collider);
                         else
-                            Add<BoxCollider2D>(piece)->SetSize(Vector2f(0.5F, 0.5F));
+                        {
+                            BoxCollider2D* box = Add<BoxCollider2D>(piece);
+                            box->SetSize(Vector2f(0.5F, 0.5F));
+                            box->SetIsTrigger(piece->GetLayer() == unsigned(kOracleTriggerLayer));
+                        }
                         break;
                     }
                     DestroyGameObjectHierarchy(*piece);
@@ -387,14 +409,19 @@ protected:
                 }
             }
             std::map<ListenerKey, int> expected;
+            std::vector<Velto::GameObject*> all(zones);
             for (Velto::GameObject* piece : pieces)
-                for (Velto::GameObject* zone : zones)
+                if (piece != nullptr && ColliderOn(piece) != nullptr)
+                    all.push_back(piece);
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
                 {
-                    if (piece == nullptr || ColliderOn(piece) == nullptr || ColliderOn(zone) == nullptr)
+                    if (ColliderOn(all[i]) == nullptr || ColliderOn(all[j]) == nullptr)
                         continue;
-                    const ListenerKey pair(ColliderOn(piece)->GetInstanceID(),
-                                           ColliderOn(zone)->GetInstanceID());
-                    const std::vector<ListenerKey> now = Listeners(piece, zone);
+                    const int first = ColliderOn(all[i])->GetInstanceID(),
+                              second = ColliderOn(all[j])->GetInstanceID();
+                    const ListenerKey pair(std::min(first, second), std::max(first, second));
+                    const std::vector<ListenerKey> now = Listeners(all[i], all[j]);
                     for (const ListenerKey& key : now)
                         ++expected[key];
                     if (now.empty())
