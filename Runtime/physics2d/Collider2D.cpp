@@ -255,6 +255,7 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2
         }
     }
     NotePhysics2DFixturesMade(int(m_Fixtures.Size()));
+    GetCollisionListener2D().OnColliderMade(this);
     // Box2D recomputed its own mass data; the engine's rule replaces it.
     RecalculateBodyMass(body);
 }

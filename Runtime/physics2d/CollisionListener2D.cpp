@@ -481,6 +481,27 @@ void CollisionListener2D::OnColliderRebuilt(Collider2D* collider, int state)
     StopQueuedRecordsOf(collider);
 }
 
+void CollisionListener2D::OnColliderMade(Collider2D* collider)
+{
+    DynamicArray<PairEntry*> entries(kMemTempAlloc);
+    CollectRecordsOf(collider, entries);
+    for (PairEntry* entry : entries)
+    {
+        const CollisionRecord2D& record = entry->record;
+        const bool goesOn = record.state == CollisionRecord2D::kSuspended ||
+                            (record.state == CollisionRecord2D::kRemoved && record.enterReported);
+        if (!goesOn)
+            continue;
+        for (Collider2D* side : {record.colliderA, record.colliderB})
+            if (side->GetFixtures().Size() != 0)
+            {
+                b2Body* body = side->GetFixtures()[0]->GetBody();
+                if (body->GetType() != b2_staticBody)
+                    body->SetAwake(true);
+            }
+    }
+}
+
 void CollisionListener2D::OnColliderRemoved(Collider2D* collider)
 {
     DynamicArray<PairEntry*> entries(kMemTempAlloc);

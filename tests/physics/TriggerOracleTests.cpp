@@ -54,7 +54,7 @@ unsigned OracleSeedCount()
     if (const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_SEEDS"))
         return unsigned(std::max(1, std::atoi(asked)));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 40;
+    return 160;
 #else
     return 520;
 #endif

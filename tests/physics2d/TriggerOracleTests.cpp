@@ -55,7 +55,7 @@ unsigned OracleSeedCount()
     if (const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_SEEDS"))
         return unsigned(std::max(1, std::atoi(asked)));
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 40;
+    return 160;
 #else
     return 520;
 #endif
@@ -706,6 +706,76 @@ TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
         {
             EXPECT_TRUE(turned) << "the fixtures never met the other way round";
         }
+    }
+}
+
+// A body fallen asleep inside a static zone stays in it when the zone is made inactive and active
+// again, switched off and on, or moved a little (its fixtures made again), and when the body's own
+// object is made inactive and active again: Box2D looks at no contact of two resting bodies, so the
+// bodies of the pairs a collider goes on in are woken as its fixtures come back.
+TEST_F(TriggerOracleTest, ABodyAsleepInsideAZoneStaysInItOverTheZonesChanges)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(Velto::GameObject*, Velto::GameObject*)> apply;
+    } cases[] = {
+        {"the zone inactive and active again",
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             zone->SetActive(false);
+             zone->SetActive(true);
+         }},
+        {"the zone off and on",
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             ColliderOn(zone)->SetEnabled(false);
+             ColliderOn(zone)->SetEnabled(true);
+         }},
+        {"the zone moved a little", [](Velto::GameObject* zone, Velto::GameObject*)
+         { zone->GetTransform()->SetPosition(Vector3f(0.5F, 0.0F, 0.0F)); }},
+        {"the body inactive and active again",
+         [](Velto::GameObject*, Velto::GameObject* piece)
+         {
+             piece->SetActive(false);
+             piece->SetActive(true);
+         }},
+    };
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change.change);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        Velto::GameObject* piece = Piece(1.0F, true, true, false, nullptr);
+        BodyOn(piece)->SetSleepMode(Rigidbody2D::kStartAwake);
+        // Enters, stays and exits of the zone and the piece in a step.
+        const auto heard = [&]()
+        {
+            s_Heard.clear();
+            Step(1);
+            int counts[6] = {};
+            for (const HeardMessage& entry : s_Heard)
+            {
+                const int at = entry.receiver == zone->GetInstanceID() ? 0 : 3;
+                counts[at + (entry.message == "OnTriggerEnter2D"  ? 0
+                             : entry.message == "OnTriggerStay2D" ? 1
+                                                                  : 2)]++;
+            }
+            std::string out;
+            for (int i = 0; i < 6; ++i)
+                out += (i == 3 ? " " : "") + std::to_string(counts[i]);
+            return out;
+        };
+        EXPECT_EQ("100 100", heard());
+        for (int step = 0; step < 80 && !BodyOn(piece)->IsSleeping(); ++step)
+            heard();
+        ASSERT_TRUE(BodyOn(piece)->IsSleeping());
+        change.apply(zone, piece);
+        for (int step = 0; step < 3; ++step)
+            EXPECT_EQ("010 010", heard()) << "step " << step;
+        piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        EXPECT_EQ("001 001", heard());
+        TearDown();
+        SetUp();
     }
 }
 } // namespace physics2d_test
