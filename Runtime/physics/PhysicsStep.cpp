@@ -285,6 +285,8 @@ void DeliverTriggers()
     std::vector<uint64_t> order;
     order.reserve(s_InsideOrder.size());
     s_ReportedPairs.clear();
+    // Pairs whose two colliders changed roles in these reports, under their former key.
+    std::unordered_set<uint64_t> takenOver;
     bool repeated = false;
     for (const TriggerRecord& record : triggers)
     {
@@ -297,7 +299,26 @@ void DeliverTriggers()
         const TriggerListeners now = ListenersOf(t, o);
         const auto inside = s_InsidePairs.find(key);
         // A pair the kit goes on with that began before these were kept was told as it is now.
-        const TriggerListeners told = inside != s_InsidePairs.end() ? inside->second : now;
+        TriggerListeners told = inside != s_InsidePairs.end() ? inside->second : now;
+        bool known = inside != s_InsidePairs.end();
+        if (!known && status == NX_TRIGGER_ON_LEAVE && takenOver.count(key) != 0)
+            continue;
+        if (!known && status != NX_TRIGGER_ON_LEAVE)
+        {
+            // The trigger made solid and the other collider made a trigger, still overlapping: the
+            // two colliders' pair goes on, its listeners told of the same colliders as before.
+            const uint64_t swapped = TriggerPairKey(o, t);
+            const auto before = s_InsidePairs.find(swapped);
+            if (before != s_InsidePairs.end())
+            {
+                told = before->second;
+                for (int i = 0; i < told.count; ++i)
+                    told.toldOther[i] = !told.toldOther[i];
+                s_InsidePairs.erase(before);
+                takenOver.insert(swapped);
+                known = true;
+            }
+        }
         if (status == NX_TRIGGER_ON_LEAVE)
         {
             if (inside != s_InsidePairs.end())
@@ -306,7 +327,7 @@ void DeliverTriggers()
         else
         {
             // The kit's new pair of a remade shape is the colliders' old one.
-            if (inside != s_InsidePairs.end() && status == NX_TRIGGER_ON_ENTER)
+            if (known && status == NX_TRIGGER_ON_ENTER)
                 status = NX_TRIGGER_ON_STAY;
             s_InsidePairs[key] = now;
             order.push_back(key);

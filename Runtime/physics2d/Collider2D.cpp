@@ -46,12 +46,24 @@ Matrix4x4f Multiply(const Matrix4x4f& a, const Matrix4x4f& b)
 } // namespace
 
 Collider2D::Collider2D(int memLabel, int creationMode)
-    : Super(memLabel, creationMode), m_IsTrigger(false), m_ErrorState(kNoError), m_Fixtures(kMemDynamicArray)
+    : Super(memLabel, creationMode), m_IsTrigger(false), m_PairsMayNameIt(false), m_ErrorState(kNoError),
+      m_Fixtures(kMemDynamicArray)
 {
     m_Enabled = 1;
 }
 
-Collider2D::~Collider2D() {}
+Collider2D::~Collider2D()
+{
+    // Made inactive and then freed without being destroyed as a component.
+    if (m_PairsMayNameIt)
+        ForgetPairs();
+}
+
+void Collider2D::ForgetPairs()
+{
+    m_PairsMayNameIt = false;
+    GetCollisionListener2D().OnColliderRemoved(this);
+}
 
 void Collider2D::InitializeClass()
 {
@@ -99,8 +111,13 @@ void Collider2D::RemoveFromManager()
 void Collider2D::Deactivate(int operation)
 {
     Super::Deactivate(operation);
+    // The pairs end with the shapes, silently; a collider made active again before the next step
+    // touches again and goes on in them. One that is destroyed leaves them at once.
     DestroyShapes(false);
-    GetCollisionListener2D().OnColliderRemoved(this);
+    m_PairsMayNameIt = true;
+    if (operation == Velto::kDeactivateComponentDestroyed ||
+        operation == Velto::kDeactivateDestroyingGameObject)
+        ForgetPairs();
     if (Physics2DManager* manager = GetPhysics2DManager())
         manager->RemoveIgnoredPairsOf(this);
 }
@@ -108,6 +125,8 @@ void Collider2D::Deactivate(int operation)
 void Collider2D::BeforeComponentDestroy()
 {
     Super::BeforeComponentDestroy();
+    // Destroyed while inactive: its pairs may still wait for the next report.
+    ForgetPairs();
     // A collider destroyed on an inactive game object is not deactivated on its way out, and its
     // ignored pairs may have been made while it was inactive: they go with it, so none is left
     // naming the freed collider.
@@ -236,6 +255,7 @@ void Collider2D::CreateFixtures(b2FixtureDef& definition, b2Body* body, const b2
         }
     }
     NotePhysics2DFixturesMade(int(m_Fixtures.Size()));
+    GetCollisionListener2D().OnColliderMade(this);
     // Box2D recomputed its own mass data; the engine's rule replaces it.
     RecalculateBodyMass(body);
 }

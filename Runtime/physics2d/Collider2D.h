@@ -79,9 +79,14 @@ protected:
 
 private:
     void RecalculateBodyMass(b2Body* body);
+    // The contact listener erases the collider's pair records.
+    void ForgetPairs();
 
     PPtr<PhysicsMaterial2D> m_Material;
     bool m_IsTrigger;
+    // Made inactive: its pair records stay until the next report (it may be made active again
+    // before it and go on in them).
+    bool m_PairsMayNameIt;
     int32_t m_ErrorState;
     DynamicArray<b2Fixture*> m_Fixtures;
 };

@@ -1,5 +1,7 @@
 #include "Runtime/physics2d/CollisionListener2D.h"
 
+#include <utility>
+
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/MessageHandler.h"
 #include "Runtime/objects/MessageIdentifiers.h"
@@ -187,6 +189,11 @@ void CollisionListener2D::StopQueuedRecordsOf(const void* name)
 void CollisionListener2D::Fill(PairEntry& entry, b2Contact* contact, Collider2D* a, Collider2D* b, int state)
 {
     CollisionRecord2D& record = entry.record;
+    // A pair going on through a new Box2D contact may have its fixtures the other way round: who
+    // was told stays with the side of the collider it heard through.
+    if (record.colliderA == b && record.colliderB == a && a != b)
+        for (int send = 0; send < 2; ++send)
+            std::swap(record.told[send], record.told[send + 2]);
     record.rigidbodyA = a->GetAttachedRigidbody();
     record.rigidbodyB = b->GetAttachedRigidbody();
     // The colliders are the key's and stay; the rigidbodies are those of this contact.
@@ -474,6 +481,27 @@ void CollisionListener2D::OnColliderRebuilt(Collider2D* collider, int state)
     StopQueuedRecordsOf(collider);
 }
 
+void CollisionListener2D::OnColliderMade(Collider2D* collider)
+{
+    DynamicArray<PairEntry*> entries(kMemTempAlloc);
+    CollectRecordsOf(collider, entries);
+    for (PairEntry* entry : entries)
+    {
+        const CollisionRecord2D& record = entry->record;
+        const bool goesOn = record.state == CollisionRecord2D::kSuspended ||
+                            (record.state == CollisionRecord2D::kRemoved && record.enterReported);
+        if (!goesOn)
+            continue;
+        for (Collider2D* side : {record.colliderA, record.colliderB})
+            if (side->GetFixtures().Size() != 0)
+            {
+                b2Body* body = side->GetFixtures()[0]->GetBody();
+                if (body->GetType() != b2_staticBody)
+                    body->SetAwake(true);
+            }
+    }
+}
+
 void CollisionListener2D::OnColliderRemoved(Collider2D* collider)
 {
     DynamicArray<PairEntry*> entries(kMemTempAlloc);
@@ -490,22 +518,24 @@ void CollisionListener2D::OnRigidbodyRemoved(Rigidbody2D* rigidbody)
     for (PairEntry* entry : entries)
     {
         CollisionRecord2D& record = entry->record;
-        // A pair of colliders that stay (moved onto the next body up or the ground) goes on
-        // without the rigidbody: it stays if they still touch, else it exits.
-        const bool resumable = record.state == CollisionRecord2D::kSuspended ||
-                               (record.state == CollisionRecord2D::kRemoved && record.enterReported);
-        if (resumable && IsLive(record.colliderA) && IsLive(record.colliderB))
+        // The colliders stay (moved onto the next body up or the ground, or made inactive with
+        // the body) and their pairs go on without the rigidbody: as a stay if they touch again
+        // before the next report, else with an exit, or silently when a collider is no longer live.
+        if ((record.state == CollisionRecord2D::kEntered || record.state == CollisionRecord2D::kStaying) &&
+            !record.enterReported)
         {
-            for (int side = 0; side < 2; ++side)
-                if (entry->names[2 + side] == rigidbody)
-                    Unlink(*entry, 2 + side);
-            if (record.rigidbodyA == rigidbody)
-                record.rigidbodyA = nullptr;
-            if (record.rigidbodyB == rigidbody)
-                record.rigidbodyB = nullptr;
+            Erase(m_Pairs.find(ColliderPair(record.colliderA, record.colliderB)));
             continue;
         }
-        Erase(m_Pairs.find(ColliderPair(record.colliderA, record.colliderB)));
+        if (record.state == CollisionRecord2D::kEntered || record.state == CollisionRecord2D::kStaying)
+            record.state = CollisionRecord2D::kRemoved;
+        for (int side = 0; side < 2; ++side)
+            if (entry->names[2 + side] == rigidbody)
+                Unlink(*entry, 2 + side);
+        if (record.rigidbodyA == rigidbody)
+            record.rigidbodyA = nullptr;
+        if (record.rigidbodyB == rigidbody)
+            record.rigidbodyB = nullptr;
     }
     StopQueuedRecordsOf(rigidbody);
 }

@@ -98,6 +98,9 @@ public:
     // state 4 keeps the collider's contacts across a rebuild, 0 drops them.
     void OnColliderRebuilt(Collider2D* collider, int state);
     void OnColliderRemoved(Collider2D* collider);
+    // The collider's fixtures were made again: the bodies of the pairs it goes on in are woken, so
+    // that the next step sees them touch again (Box2D updates no contact of two resting bodies).
+    void OnColliderMade(Collider2D* collider);
     void OnRigidbodyRemoved(Rigidbody2D* rigidbody);
 
     // For inspection.

@@ -51,6 +51,8 @@ void Record(Object* receiver, int messageID, MessageData* data)
         entry.other = data->GetPointer<Collider2D>()->GetInstanceID();
     }
     s_Received.push_back(entry);
+    if (g_OnContactMessage != nullptr)
+        g_OnContactMessage(entry.message.c_str(), entry.receiver, entry.other);
     if (s_OnReceive)
         s_OnReceive(entry);
 }
@@ -98,6 +100,8 @@ protected:
     Rigidbody2D* m_Body = nullptr;
 };
 } // namespace
+
+void (*g_OnContactMessage)(const char* message, int receiver, int other) = nullptr;
 
 void RegisterContactMessageRecorder()
 {
@@ -179,6 +183,40 @@ TEST_F(MessageTest, DisablingATouchingColliderSendsNoExitAndReEnablingSendsAnEnt
     EXPECT_EQ(1, Count("OnCollisionEnter2D", m_Box->GetInstanceID()));
     EXPECT_EQ(1, Count("OnCollisionEnter2D", m_Ground->GetInstanceID()));
     EXPECT_EQ(0, Count("OnCollisionExit2D"));
+}
+
+// A box resting on the ground, or the ground, made inactive and active again (or switched off and
+// on) between two steps: the collision goes on as a stay on both sides, with no enter or exit.
+TEST_F(MessageTest, ATouchingColliderSwitchedOffAndOnInOneStepGoesOnStaying)
+{
+    for (int change = 0; change < 4; ++change)
+    {
+        SCOPED_TRACE(change);
+        MakeBoxOnGround();
+        m_Body->SetGravityScale(0.0F);
+        Step(3);
+        ASSERT_EQ(1, Count("OnCollisionEnter2D", m_Box->GetInstanceID()));
+        s_Received.clear();
+        Velto::GameObject* object = change % 2 == 0 ? m_Box : m_Ground;
+        if (change < 2)
+        {
+            object->SetActive(false);
+            object->SetActive(true);
+        }
+        else
+        {
+            Collider2D* collider = change == 2 ? static_cast<Collider2D*>(m_BoxCollider) : m_GroundCollider;
+            collider->SetEnabled(false);
+            collider->SetEnabled(true);
+        }
+        Step(2);
+        EXPECT_EQ(0, Count("OnCollisionEnter2D"));
+        EXPECT_EQ(0, Count("OnCollisionExit2D"));
+        EXPECT_EQ(2, Count("OnCollisionStay2D", m_Box->GetInstanceID()));
+        EXPECT_EQ(2, Count("OnCollisionStay2D", m_Ground->GetInstanceID()));
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(MessageTest, MovingATouchingStaticColliderSlightlyGivesOnlyStays)

@@ -20,6 +20,9 @@ void EnsurePhysics2DEngine();
 // Makes every transform record the six 2D contact messages (MessageTests.cpp); runs once, before
 // the message handlers are frozen.
 void RegisterContactMessageRecorder();
+// Called by the recorder for every message it hears, with the receiving game object's id and the
+// other side's collider's id.
+extern void (*g_OnContactMessage)(const char* message, int receiver, int other);
 
 // A rotation about z by degrees.
 Quaternionf RotationZ(float degrees);

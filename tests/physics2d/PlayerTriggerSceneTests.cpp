@@ -1,0 +1,72 @@
+// The trigger scene in the built Player: a script makes a static trigger zone with a piece on a
+// body of its own and a piece on a holder's body inside it, switches the piece and the holder off
+// and on again in one fixed step (10), then the zone (20), and moves both pieces out (30). Every
+// listener hears one enter, a stay in each step between, the switching steps among them, and one
+// exit.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_PLAYER_PATH)
+namespace
+{
+using test_support::ChildRun;
+
+class TriggerScenePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("trigger-scene");
+        BuildBundle(VELTO_PHYSICS2D_TEST_CONTENT_DIR "/TriggerScene", VELTO_PHYSICS2D_ENGINE_DLL,
+                    {VELTO_PHYSICS2D_TRIGGER_DLL});
+    }
+};
+} // namespace
+
+TEST_F(TriggerScenePlayerRun, ObjectsSwitchedOffAndOnInOneStepStayInTheirPairs)
+{
+    const ChildRun run =
+        RunPlayer({"-batchmode", "--frames", "40", "--fixed-dt", "0.02", "--screen", "160x284@1"});
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
+    for (const char* switched :
+         {"switched the piece and the holder off and on at step 10",
+          "switched the zone off and on at step 20", "moved the pieces out at step 30"})
+        EXPECT_NE(std::string::npos, run.output.find(switched)) << switched << "\n" << run.output;
+
+    // By listener and the other collider: the steps of its enters, stays and exits.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, std::vector<int>>> heard;
+    for (const std::string& line : test_support::LinesWith(run.output, "trigger "))
+    {
+        std::istringstream in(line);
+        std::string receiver, message, other, word;
+        int step = 0;
+        in >> receiver >> message >> other >> word >> step;
+        heard[std::make_pair(receiver, other)][message].push_back(step);
+    }
+    const std::pair<std::string, std::string> listeners[] = {
+        {"Zone", "Piece"}, {"Piece", "Zone"}, {"Zone", "Held"}, {"Held", "Zone"}, {"Holder", "Zone"}};
+    EXPECT_EQ(sizeof(listeners) / sizeof(listeners[0]), heard.size()) << run.output;
+    for (const auto& listener : listeners)
+    {
+        SCOPED_TRACE(listener.first + " of " + listener.second);
+        std::map<std::string, std::vector<int>>& steps = heard[listener];
+        ASSERT_EQ(1u, steps["OnTriggerEnter2D"].size()) << run.output;
+        ASSERT_EQ(1u, steps["OnTriggerExit2D"].size()) << run.output;
+        const int entered = steps["OnTriggerEnter2D"][0];
+        EXPECT_LT(entered, 10);
+        EXPECT_EQ(30, steps["OnTriggerExit2D"][0]);
+        std::vector<int> between;
+        for (int step = entered + 1; step < 30; ++step)
+            between.push_back(step);
+        EXPECT_EQ(between, steps["OnTriggerStay2D"]);
+    }
+}
+#endif

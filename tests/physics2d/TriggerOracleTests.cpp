@@ -1,0 +1,781 @@
+// Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
+// holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
+// axis, changed every way a script can between steps; trigger pieces meet the zones and every
+// other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change, a listener
+// hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
+// collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
+// switched off and on again before the step goes on as if nothing happened.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
+#include "Runtime/physics2d/BoxCollider2D.h"
+#include "Runtime/physics2d/Physics2DModule.h"
+#include "Runtime/physics2d/Rigidbody2D.h"
+#include "tests/physics2d/Physics2DTestSupport.h"
+
+namespace physics2d_test
+{
+namespace
+{
+// Solid pieces and holders never touch one another (nothing pushes), trigger pieces meet every
+// piece and zone, the zones not each other, the quiet layer nothing.
+const int kOraclePieceLayer = 8, kOracleTriggerLayer = 9, kOracleZoneLayer = 10, kOracleQuietLayer = 11;
+const int kOracleHolders = 3, kOraclePieces = 6, kOracleZones = 2;
+
+struct HeardMessage
+{
+    std::string message;
+    int receiver;
+    int other;
+};
+std::vector<HeardMessage> s_Heard;
+// What the oracle heard in all: enters, stays and exits.
+std::map<std::string, long> s_HeardTotals;
+
+void HearContactMessage(const char* message, int receiver, int other)
+{
+    s_Heard.push_back({message, receiver, other});
+}
+
+// Seeds of the random oracle: VELTO_TRIGGER_ORACLE_SEEDS, else fewer under the sanitizers.
+unsigned OracleSeedCount()
+{
+    if (const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_SEEDS"))
+        return unsigned(std::max(1, std::atoi(asked)));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return 160;
+#else
+    return 520;
+#endif
+}
+
+Collider2D* ColliderOn(Velto::GameObject* object)
+{
+    return object != nullptr ? static_cast<Collider2D*>(object->FindComponentOfClass(kClassIDCollider2D))
+                             : nullptr;
+}
+
+Rigidbody2D* BodyOn(Velto::GameObject* object)
+{
+    return object != nullptr ? static_cast<Rigidbody2D*>(object->FindComponentOfClass(kClassIDRigidbody2D))
+                             : nullptr;
+}
+
+bool LiveCollider(Collider2D* collider)
+{
+    return collider != nullptr && collider->GetGameObject() != nullptr &&
+           collider->GetGameObject()->IsActiveInHierarchy() && collider->GetEnabled();
+}
+
+typedef std::pair<int, int> ListenerKey; // receiving game object, the other collider
+
+class TriggerOracleTest : public Physics2DTest
+{
+protected:
+    void SetUp() override
+    {
+        Physics2DTest::SetUp();
+        Settings().IgnoreLayerCollision(kOraclePieceLayer, kOraclePieceLayer, true);
+        Settings().IgnoreLayerCollision(kOracleZoneLayer, 0, true);
+        for (int layer = 0; layer < Physics2DSettings::kLayerCount; ++layer)
+            Settings().IgnoreLayerCollision(kOracleQuietLayer, layer, true);
+        s_Heard.clear();
+        g_OnContactMessage = &HearContactMessage;
+    }
+    void TearDown() override
+    {
+        g_OnContactMessage = nullptr;
+        s_Heard.clear();
+        Physics2DTest::TearDown();
+        Step(1);
+    }
+
+    Rigidbody2D* Body(Velto::GameObject* object, bool kinematic = false)
+    {
+        // Awake throughout: a sleeping body meets nothing new until it wakes.
+        Rigidbody2D* body = Add<Rigidbody2D>(object);
+        body->SetGravityScale(0.0F);
+        body->SetSleepMode(Rigidbody2D::kNeverSleep);
+        body->SetIsKinematic(kinematic);
+        return body;
+    }
+    Velto::GameObject* Zone(float x, bool onABody)
+    {
+        Velto::GameObject* zone = MakeObject(onABody ? "moving zone" : "zone", Vector3f(x, 0.0F, 0.0F));
+        zone->SetLayer(onABody ? kOracleZoneLayer : 0);
+        BoxCollider2D* box = Add<BoxCollider2D>(zone);
+        box->SetSize(Vector2f(7.0F, 7.0F));
+        box->SetIsTrigger(true);
+        if (onABody)
+            Body(zone);
+        return zone;
+    }
+    Velto::GameObject* Piece(float x, bool colliderFirst, bool ownBody, bool trigger,
+                             Velto::GameObject* holder)
+    {
+        Velto::GameObject* piece = MakeObject("piece", Vector3f(x, 0.0F, 0.0F));
+        piece->SetLayer(trigger ? kOracleTriggerLayer : kOraclePieceLayer);
+        if (holder != nullptr)
+            piece->GetTransform()->SetParent(holder->GetTransform());
+        if (!colliderFirst && ownBody)
+            Body(piece);
+        BoxCollider2D* box = Add<BoxCollider2D>(piece);
+        box->SetSize(Vector2f(0.5F, 0.5F));
+        box->SetIsTrigger(trigger);
+        if (colliderFirst && ownBody)
+            Body(piece);
+        return piece;
+    }
+
+    // The game object of the body a collider's fixtures are on: its own, else its holder's.
+    static Velto::GameObject* BodyObjectOf(Velto::GameObject* object)
+    {
+        if (BodyOn(object) != nullptr)
+            return object;
+        Transform* parent = object->GetTransform()->GetParent();
+        return parent != nullptr && BodyOn(parent->GetGameObject()) != nullptr ? parent->GetGameObject()
+                                                                               : nullptr;
+    }
+
+    // Who hears the pair of two colliders as things are: on each side the body's game object and
+    // the collider's own when that is another (told the other side's collider); none while the two
+    // do not overlap or cannot meet.
+    std::vector<ListenerKey> Listeners(Velto::GameObject* a, Velto::GameObject* b)
+    {
+        Collider2D* colliderA = ColliderOn(a);
+        Collider2D* colliderB = ColliderOn(b);
+        if (!LiveCollider(colliderA) || !LiveCollider(colliderB) ||
+            Settings().GetIgnoreLayerCollision(int(a->GetLayer()), int(b->GetLayer())) ||
+            GetPhysics2DManager()->GetIgnoreCollision(colliderA, colliderB))
+            return {};
+        Velto::GameObject* bodyA = BodyObjectOf(a);
+        Velto::GameObject* bodyB = BodyObjectOf(b);
+        // Box2D pairs nothing without a dynamic body, nor two fixtures of one body.
+        if ((bodyA == nullptr || BodyOn(bodyA)->GetIsKinematic()) &&
+            (bodyB == nullptr || BodyOn(bodyB)->GetIsKinematic()))
+            return {};
+        if (bodyA != nullptr && bodyA == bodyB)
+            return {};
+        const float reach = 0.5F * (static_cast<BoxCollider2D*>(colliderA)->GetSize().x +
+                                    static_cast<BoxCollider2D*>(colliderB)->GetSize().x);
+        const float apart = a->GetTransform()->GetPosition().x - b->GetTransform()->GetPosition().x;
+        if (!(std::abs(apart) < reach))
+            return {};
+        std::vector<ListenerKey> out = {ListenerKey(a->GetInstanceID(), colliderB->GetInstanceID()),
+                                        ListenerKey(b->GetInstanceID(), colliderA->GetInstanceID())};
+        if (bodyA != nullptr && bodyA != a)
+            out.push_back(ListenerKey(bodyA->GetInstanceID(), colliderB->GetInstanceID()));
+        if (bodyB != nullptr && bodyB != b)
+            out.push_back(ListenerKey(bodyB->GetInstanceID(), colliderA->GetInstanceID()));
+        return out;
+    }
+
+    // One seed: `batches` rounds of up to four changes, each followed by two steps (a teleported
+    // body meets what it lands in a step later). Returns the first fault, or "".
+    std::string RunSeed(unsigned seed, int batches)
+    {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        const auto place = [&]() { return float(pick(15) - 7); };
+        std::vector<Velto::GameObject*> zones, holders, pieces(kOraclePieces, nullptr);
+        zones.push_back(Zone(float(pick(5) - 2), false));
+        zones.push_back(Zone(float(pick(5) - 2), true));
+        for (int h = 0; h < kOracleHolders; ++h)
+        {
+            holders.push_back(MakeObject("holder", Vector3f(place(), 0.0F, 0.0F)));
+            holders[h]->SetLayer(kOraclePieceLayer);
+            if (pick(4) != 0)
+                Body(holders[h], pick(5) == 0);
+        }
+        const auto make = [&](int p)
+        {
+            pieces[p] = Piece(place(), pick(2) == 0, pick(3) == 0, pick(3) == 0,
+                              pick(2) == 0 ? holders[pick(kOracleHolders)] : nullptr);
+        };
+        for (int p = 0; p < kOraclePieces; ++p)
+            if (pick(6) != 0)
+                make(p);
+
+        // What a script counting enters and exits holds, per listener; and who each pair (piece
+        // collider, zone collider) told at the last check.
+        std::map<ListenerKey, int> inside;
+        std::map<ListenerKey, std::vector<ListenerKey>> told;
+        std::set<int> zoneIDs, pieceIDs;
+        std::string changes;
+        const auto isHolder = [&](int id)
+        {
+            for (Velto::GameObject* holder : holders)
+                if (holder->GetInstanceID() == id)
+                    return true;
+            return false;
+        };
+        const auto toggleActive = [&](Velto::GameObject* object, bool offAndOn)
+        {
+            if (offAndOn && object->IsSelfActive())
+            {
+                object->SetActive(false);
+                object->SetActive(true);
+            }
+            else
+                object->SetActive(!object->IsSelfActive());
+        };
+        for (int batch = 0; batch < batches; ++batch)
+        {
+            changes.clear();
+            for (int change = pick(5); change > 0; --change)
+            {
+                const int p = pick(kOraclePieces), h = pick(kOracleHolders), z = pick(kOracleZones);
+                Velto::GameObject* piece = pieces[p];
+                Collider2D* collider = ColliderOn(piece);
+                const int kind = pick(17);
+                changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
+                           "/" + std::to_string(z);
+                if (piece == nullptr && kind < 13)
+                {
+                    if (pick(3) == 0)
+                        make(p);
+                    continue;
+                }
+                switch (kind)
+                {
+                case 0: // onto a holder, or off it, where it stands
+                    piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
+                    break;
+                case 1: // its own rigidbody comes or goes
+                    if (Rigidbody2D* body = BodyOn(piece))
+                        DestroyObjectChecked(body);
+                    else
+                        Body(piece, pick(4) == 0);
+                    break;
+                case 2: // a holder's rigidbody comes or goes
+                    if (Rigidbody2D* body = BodyOn(holders[h]))
+                        DestroyObjectChecked(body);
+                    else
+                        Body(holders[h], pick(4) == 0);
+                    break;
+                case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
+                {
+                    Rigidbody2D* body =
+                        pick(3) == 0 ? BodyOn(zones[1]) : BodyOn(pick(2) == 0 ? piece : holders[h]);
+                    if (body != nullptr)
+                        body->SetIsKinematic(!body->GetIsKinematic());
+                    break;
+                }
+                case 4:
+                    holders[h]->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
+                    break;
+                case 5:
+                    piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
+                    break;
+                case 6: // off and on again in one step, moved or not meanwhile
+                    if (collider != nullptr && collider->GetEnabled())
+                    {
+                        collider->SetEnabled(false);
+                        if (pick(3) == 0)
+                            piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
+                        collider->SetEnabled(true);
+                    }
+                    break;
+                case 7:
+                    if (collider != nullptr)
+                        collider->SetEnabled(!collider->GetEnabled());
+                    break;
+                case 8: // inactive and active again in one step, or one or the other: the piece or
+                        // its holder
+                    toggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
+                    break;
+                case 9: // a trigger made solid or a solid one a trigger (and so among the others)
+                    if (collider != nullptr)
+                    {
+                        collider->SetIsTrigger(!collider->GetIsTrigger());
+                        if (piece->GetLayer() != unsigned(kOracleQuietLayer))
+                            piece->SetLayer(collider->GetIsTrigger() ? kOracleTriggerLayer
+                                                                     : kOraclePieceLayer);
+                    }
+                    break;
+                case 10: // quiet and back
+                    piece->SetLayer(piece->GetLayer() != unsigned(kOracleQuietLayer)  ? kOracleQuietLayer
+                                    : collider != nullptr && collider->GetIsTrigger() ? kOracleTriggerLayer
+                                                                                      : kOraclePieceLayer);
+                    break;
+                case 11: // ignored by a zone, or no longer
+                    if (collider != nullptr && ColliderOn(zones[z]) != nullptr)
+                        GetPhysics2DManager()->IgnoreCollision(
+                            collider, ColliderOn(zones[z]),
+                            !GetPhysics2DManager()->GetIgnoreCollision(collider, ColliderOn(zones[z])));
+                    break;
+                case 12: // gone: the whole piece, or its collider, or the collider back
+                    if (pick(3) == 0)
+                    {
+                        if (collider != nullptr)
+                            DestroyObjectChecked(collider);
+                        else
+                        {
+                            BoxCollider2D* box = Add<BoxCollider2D>(piece);
+                            box->SetSize(Vector2f(0.5F, 0.5F));
+                            box->SetIsTrigger(piece->GetLayer() == unsigned(kOracleTriggerLayer));
+                        }
+                        break;
+                    }
+                    DestroyGameObjectHierarchy(*piece);
+                    pieces[p] = nullptr;
+                    break;
+                case 13: // a zone off and on again, or one or the other
+                    if (Collider2D* zoneCollider = ColliderOn(zones[z]))
+                    {
+                        if (pick(2) == 0 && zoneCollider->GetEnabled())
+                        {
+                            zoneCollider->SetEnabled(false);
+                            zoneCollider->SetEnabled(true);
+                        }
+                        else
+                            zoneCollider->SetEnabled(!zoneCollider->GetEnabled());
+                    }
+                    break;
+                case 14:
+                    toggleActive(zones[z], pick(2) == 0);
+                    break;
+                case 15:
+                    zones[z]->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0.0F, 0.0F));
+                    break;
+                default: // a body made elsewhere
+                    if (piece == nullptr)
+                        make(p);
+                    break;
+                }
+            }
+            // A pair whose collider is disabled, inactive or gone ends without a word at the step.
+            for (auto it = told.begin(); it != told.end();)
+            {
+                Collider2D* a = DynamicObjectCast<Collider2D>(Object::IDToPointer(it->first.first));
+                Collider2D* b = DynamicObjectCast<Collider2D>(Object::IDToPointer(it->first.second));
+                if (LiveCollider(a) && LiveCollider(b))
+                {
+                    ++it;
+                    continue;
+                }
+                for (const ListenerKey& key : it->second)
+                    --inside[key];
+                it = told.erase(it);
+            }
+            // Every message, counted as a script would count it.
+            for (int settle = 0; settle < 2; ++settle)
+            {
+                s_Heard.clear();
+                Step(1);
+                for (const HeardMessage& heard : s_Heard)
+                {
+                    ++s_HeardTotals[heard.message];
+                    std::ostringstream what;
+                    what << heard.message << " at " << heard.receiver << " of " << heard.other << ", batch "
+                         << batch << " step " << settle << " after" << changes;
+                    Velto::GameObject* receiver =
+                        DynamicObjectCast<Velto::GameObject>(Object::IDToPointer(heard.receiver));
+                    // An exit goes to whoever was told the pair began, made inactive since or not.
+                    if (receiver == nullptr)
+                        return "a destroyed receiver: " + what.str();
+                    if (!receiver->IsActiveInHierarchy() && heard.message != "OnTriggerExit2D")
+                        return "an inactive receiver: " + what.str();
+                    if (Object::IDToPointer(heard.other) == nullptr)
+                        return "a destroyed collider passed: " + what.str();
+                    if (heard.message.find("Trigger") == std::string::npos)
+                        return "a collision message: " + what.str();
+                    int& in = inside[ListenerKey(heard.receiver, heard.other)];
+                    if (heard.message == "OnTriggerEnter2D")
+                    {
+                        if (in != 0 && !isHolder(heard.receiver))
+                            return "a second enter: " + what.str();
+                        ++in;
+                    }
+                    else
+                    {
+                        if (in <= 0)
+                            return "no open enter before " + what.str();
+                        if (heard.message == "OnTriggerExit2D")
+                            --in;
+                    }
+                }
+            }
+            std::map<ListenerKey, int> expected;
+            std::vector<Velto::GameObject*> all(zones);
+            for (Velto::GameObject* piece : pieces)
+                if (piece != nullptr && ColliderOn(piece) != nullptr)
+                    all.push_back(piece);
+            for (size_t i = 0; i < all.size(); ++i)
+                for (size_t j = i + 1; j < all.size(); ++j)
+                {
+                    if (ColliderOn(all[i]) == nullptr || ColliderOn(all[j]) == nullptr)
+                        continue;
+                    const int first = ColliderOn(all[i])->GetInstanceID(),
+                              second = ColliderOn(all[j])->GetInstanceID();
+                    const ListenerKey pair(std::min(first, second), std::max(first, second));
+                    const std::vector<ListenerKey> now = Listeners(all[i], all[j]);
+                    for (const ListenerKey& key : now)
+                        ++expected[key];
+                    if (now.empty())
+                        told.erase(pair);
+                    else
+                        told[pair] = now;
+                }
+            for (const auto& entry : expected)
+                if (inside[entry.first] != entry.second)
+                {
+                    std::ostringstream out;
+                    out << "open count off: listener " << entry.first.first << " of " << entry.first.second
+                        << " heard " << inside[entry.first] << " open, " << entry.second << " overlap, batch "
+                        << batch << " after" << changes;
+                    return out.str();
+                }
+            for (auto& entry : inside)
+                if (entry.second != 0 && expected.count(entry.first) == 0)
+                {
+                    std::ostringstream out;
+                    out << "open count off: listener " << entry.first.first << " of " << entry.first.second
+                        << " heard " << entry.second << " open, none overlap, batch " << batch << " after"
+                        << changes;
+                    return out.str();
+                }
+        }
+        for (Velto::GameObject* piece : pieces)
+            if (piece != nullptr)
+                DestroyGameObjectHierarchy(*piece);
+        for (Velto::GameObject* holder : holders)
+            DestroyGameObjectHierarchy(*holder);
+        for (Velto::GameObject* zone : zones)
+            DestroyGameObjectHierarchy(*zone);
+        Step(1);
+        return std::string();
+    }
+};
+} // namespace
+
+TEST_F(TriggerOracleTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerPair)
+{
+    const unsigned seeds = OracleSeedCount();
+    int failed = 0;
+    std::string first;
+    std::map<std::string, int> kinds;
+    const char* firstAsked = std::getenv("VELTO_TRIGGER_ORACLE_FIRST");
+    const unsigned firstSeed = firstAsked != nullptr ? unsigned(std::max(1, std::atoi(firstAsked))) : 1;
+    for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed)
+    {
+        const std::string fault = RunSeed(seed, 150);
+        if (fault.empty())
+            continue;
+        ++kinds[fault.substr(0, fault.find(':'))];
+        if (failed++ == 0)
+            first = "seed " + std::to_string(seed) + ": " + fault;
+        // The scene of a failed seed is left to the teardown; the next seed starts clean.
+        TearDown();
+        SetUp();
+    }
+    std::printf("%u seeds of 150 rounds of changes and 300 steps:", seeds);
+    for (const auto& total : s_HeardTotals)
+        std::printf(" %ld %s", total.second, total.first.c_str());
+    std::printf("\n");
+    std::string byKind;
+    for (const auto& kind : kinds)
+        byKind += "\n  " + std::to_string(kind.second) + " " + kind.first;
+    EXPECT_EQ(0, failed) << "of " << seeds << " seeds; the first: " << first
+                         << "\nfirst faults by kind:" << byKind;
+}
+
+// The cases of the random oracle's faults, each alone. A piece (a box of side 0.5) sits inside a
+// trigger zone; a change is made between two steps, and the zone, the piece and the piece's holder
+// must go on hearing the pair as one (enters, stays, exits of the zone, the piece and the holder in
+// each of the two steps after the change), then one exit each once the piece leaves. The pair's
+// two fixtures may meet again the other way round (which comes first in Box2D follows their
+// proxies, which bodies made and destroyed elsewhere hand out): who was told stays who was told.
+// Those cases are played with either collider made first and 1, 2, ... bodies made or destroyed
+// between until the order turns.
+TEST_F(TriggerOracleTest, ACollidersPairGoesOnOverEveryChangeOfOneStep)
+{
+    enum Carrier
+    {
+        kGround,
+        kOwnBody,
+        kHolderBody,
+    };
+    struct Scene
+    {
+        std::vector<Velto::GameObject*> spares;
+        Velto::GameObject* zone;
+        Velto::GameObject* piece;
+        Velto::GameObject* holder;
+    };
+    const int kSpares = 48;
+    const auto failures = []
+    { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+    const auto makeElsewhere = [this](int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Add<BoxCollider2D>(MakeObject("made", Vector3f(50.0F + 2.0F * float(i), 0.0F, 0.0F)));
+    };
+    const struct
+    {
+        const char* change;
+        Carrier carrier;
+        bool movingZone;
+        bool elsewhere; // played until the fixtures meet the other way round
+        std::function<void(Scene&, int)> apply;
+        const char* heard;
+        const char* then;
+    } cases[] = {
+        {"a piece on the ground inactive and active again", kGround, true, false,
+         [](Scene& s, int)
+         {
+             s.piece->SetActive(false);
+             s.piece->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"a piece on a body of its own inactive and active again", kOwnBody, false, false,
+         [](Scene& s, int)
+         {
+             s.piece->SetActive(false);
+             s.piece->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"its holder inactive and active again", kHolderBody, false, false,
+         [](Scene& s, int)
+         {
+             s.holder->SetActive(false);
+             s.holder->SetActive(true);
+         },
+         "010 010 010", "010 010 010"},
+        {"the zone inactive and active again", kOwnBody, true, false,
+         [](Scene& s, int)
+         {
+             s.zone->SetActive(false);
+             s.zone->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"a piece that gets a rigidbody while inactive", kGround, true, false,
+         [this](Scene& s, int)
+         {
+             s.piece->SetActive(false);
+             Body(s.piece);
+             s.piece->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"a piece that loses its rigidbody while inactive", kOwnBody, true, false,
+         [](Scene& s, int)
+         {
+             s.piece->SetActive(false);
+             DestroyObjectChecked(BodyOn(s.piece));
+             s.piece->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"a piece whose body turns kinematic while inactive", kOwnBody, true, false,
+         [](Scene& s, int)
+         {
+             s.piece->SetActive(false);
+             BodyOn(s.piece)->SetIsKinematic(true);
+             s.piece->SetActive(true);
+         },
+         "010 010", "010 010"},
+        {"a holder that loses its rigidbody while inactive, the piece now on the ground", kHolderBody, true,
+         false,
+         [](Scene& s, int)
+         {
+             s.holder->SetActive(false);
+             DestroyObjectChecked(BodyOn(s.holder));
+             s.holder->SetActive(true);
+         },
+         "010 010 001", "010 010 000"},
+        {"a piece off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
+         [](Scene& s, int count)
+         {
+             ColliderOn(s.piece)->SetEnabled(false);
+             for (int i = 0; i < count; ++i)
+                 DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
+             ColliderOn(s.piece)->SetEnabled(true);
+         },
+         "010 010", "010 010"},
+        {"the zone off and on with bodies made elsewhere between", kOwnBody, false, true,
+         [&](Scene& s, int count)
+         {
+             ColliderOn(s.zone)->SetEnabled(false);
+             makeElsewhere(count);
+             ColliderOn(s.zone)->SetEnabled(true);
+         },
+         "010 010", "010 010"},
+        {"the zone off and on with bodies destroyed elsewhere between", kOwnBody, false, true,
+         [](Scene& s, int count)
+         {
+             ColliderOn(s.zone)->SetEnabled(false);
+             for (int i = 0; i < count; ++i)
+                 DestroyGameObjectHierarchy(*s.spares[size_t(i)]);
+             ColliderOn(s.zone)->SetEnabled(true);
+         },
+         "010 010", "010 010"},
+    };
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change.change);
+        bool turned = false;
+        const int parts = failures();
+        // Either of the pair made first, and 1, 2, ... bodies made or destroyed between.
+        for (int attempt = 0; attempt < (change.elsewhere ? 2 * kSpares : 1) && !turned; ++attempt)
+        {
+            const bool pieceFirst = attempt % 2 == 1;
+            const int count = attempt / 2 + 1;
+            SCOPED_TRACE(std::to_string(count) + " between, the " + (pieceFirst ? "piece" : "zone") +
+                         " made first");
+            Scene s;
+            for (int i = 0; i < kSpares; ++i)
+            {
+                s.spares.push_back(MakeObject("spare", Vector3f(-50.0F - 2.0F * float(i), 0.0F, 0.0F)));
+                Add<BoxCollider2D>(s.spares.back());
+            }
+            s.holder =
+                change.carrier == kHolderBody ? MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F)) : nullptr;
+            if (s.holder != nullptr)
+                Body(s.holder);
+            s.zone = pieceFirst ? nullptr : Zone(0.0F, change.movingZone);
+            s.piece = Piece(1.0F, true, change.carrier == kOwnBody, false, s.holder);
+            if (s.zone == nullptr)
+                s.zone = Zone(0.0F, change.movingZone);
+            const auto heard = [&]()
+            {
+                s_Heard.clear();
+                Step(1);
+                std::string out;
+                std::vector<std::pair<Velto::GameObject*, Collider2D*>> listeners = {
+                    {s.zone, ColliderOn(s.piece)}, {s.piece, ColliderOn(s.zone)}};
+                if (s.holder != nullptr)
+                    listeners.push_back({s.holder, ColliderOn(s.zone)});
+                for (const auto& listener : listeners)
+                {
+                    out += out.empty() ? "" : " ";
+                    for (const char* message : {"OnTriggerEnter2D", "OnTriggerStay2D", "OnTriggerExit2D"})
+                    {
+                        int count = 0;
+                        for (const HeardMessage& entry : s_Heard)
+                            count += entry.message == message &&
+                                     entry.receiver == listener.first->GetInstanceID() &&
+                                     entry.other == listener.second->GetInstanceID();
+                        out += std::to_string(count);
+                    }
+                }
+                return out;
+            };
+            EXPECT_EQ(s.holder != nullptr ? "100 100 100" : "100 100", heard());
+            const CollisionRecord2D* record =
+                GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
+            if (record == nullptr)
+            {
+                ADD_FAILURE() << "no record of the pair";
+                TearDown();
+                SetUp();
+                break;
+            }
+            const bool zoneFirst = record->colliderA == ColliderOn(s.zone);
+            change.apply(s, count);
+            EXPECT_EQ(change.heard, heard());
+            record = GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece));
+            turned = record != nullptr && zoneFirst != (record->colliderA == ColliderOn(s.zone));
+            EXPECT_NE(nullptr, record);
+            EXPECT_EQ(change.then, heard());
+            (s.holder != nullptr ? s.holder : s.piece)
+                ->GetTransform()
+                ->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+            const std::string ended = std::string(change.then) == "010 010 000" ? "001 001 000"
+                                      : s.holder != nullptr                     ? "001 001 001"
+                                                                                : "001 001";
+            EXPECT_EQ(ended, heard());
+            EXPECT_EQ(nullptr, GetCollisionListener2D().FindRecord(ColliderOn(s.zone), ColliderOn(s.piece)));
+            TearDown();
+            SetUp();
+            // A case that failed is not played again.
+            if (failures() != parts)
+                break;
+        }
+        if (change.elsewhere && failures() == parts)
+        {
+            EXPECT_TRUE(turned) << "the fixtures never met the other way round";
+        }
+    }
+}
+
+// A body fallen asleep inside a static zone stays in it when the zone is made inactive and active
+// again, switched off and on, or moved a little (its fixtures made again), and when the body's own
+// object is made inactive and active again: Box2D looks at no contact of two resting bodies, so the
+// bodies of the pairs a collider goes on in are woken as its fixtures come back.
+TEST_F(TriggerOracleTest, ABodyAsleepInsideAZoneStaysInItOverTheZonesChanges)
+{
+    const struct
+    {
+        const char* change;
+        std::function<void(Velto::GameObject*, Velto::GameObject*)> apply;
+    } cases[] = {
+        {"the zone inactive and active again",
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             zone->SetActive(false);
+             zone->SetActive(true);
+         }},
+        {"the zone off and on",
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             ColliderOn(zone)->SetEnabled(false);
+             ColliderOn(zone)->SetEnabled(true);
+         }},
+        {"the zone moved a little", [](Velto::GameObject* zone, Velto::GameObject*)
+         { zone->GetTransform()->SetPosition(Vector3f(0.5F, 0.0F, 0.0F)); }},
+        {"the body inactive and active again",
+         [](Velto::GameObject*, Velto::GameObject* piece)
+         {
+             piece->SetActive(false);
+             piece->SetActive(true);
+         }},
+    };
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change.change);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        Velto::GameObject* piece = Piece(1.0F, true, true, false, nullptr);
+        BodyOn(piece)->SetSleepMode(Rigidbody2D::kStartAwake);
+        // Enters, stays and exits of the zone and the piece in a step.
+        const auto heard = [&]()
+        {
+            s_Heard.clear();
+            Step(1);
+            int counts[6] = {};
+            for (const HeardMessage& entry : s_Heard)
+            {
+                const int at = entry.receiver == zone->GetInstanceID() ? 0 : 3;
+                counts[at + (entry.message == "OnTriggerEnter2D"  ? 0
+                             : entry.message == "OnTriggerStay2D" ? 1
+                                                                  : 2)]++;
+            }
+            std::string out;
+            for (int i = 0; i < 6; ++i)
+                out += (i == 3 ? " " : "") + std::to_string(counts[i]);
+            return out;
+        };
+        EXPECT_EQ("100 100", heard());
+        for (int step = 0; step < 80 && !BodyOn(piece)->IsSleeping(); ++step)
+            heard();
+        ASSERT_TRUE(BodyOn(piece)->IsSleeping());
+        change.apply(zone, piece);
+        for (int step = 0; step < 3; ++step)
+            EXPECT_EQ("010 010", heard()) << "step " << step;
+        piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        EXPECT_EQ("001 001", heard());
+        TearDown();
+        SetUp();
+    }
+}
+} // namespace physics2d_test
