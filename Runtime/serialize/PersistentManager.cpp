@@ -288,6 +288,8 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
         return nullptr;
     if (m_Streams[size_t(fileIndex)].stream != nullptr)
         return m_Streams[size_t(fileIndex)].stream;
+    if (m_Streams[size_t(fileIndex)].refused)
+        return nullptr;
 
     const core::string path = FileIndexToPathName(fileIndex);
     if (path.empty())
@@ -331,9 +333,14 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
     const uint32_t options = IsBuiltinResourceFile(path) ? uint32_t(kIsBuiltinResourcesFile) : 0u;
     // The file owns the images from here on, whether or not it opens.
-    if (file == nullptr || !file->InitializeRead(diskPath, images, kPersistentFileCacheBlockSize,
-                                                 size_t(m_MaxCachedBlocks), options, 0))
+    if (file == nullptr ||
+        !file->InitializeRead(diskPath, images, kPersistentFileCacheBlockSize, size_t(m_MaxCachedBlocks),
+                              options, 0) ||
+        !AcceptsOpenedFile(*file, path))
     {
+        // The open said why (or the machine is out of memory): the file is not read again.
+        if (file != nullptr)
+            HoldAsRefused(fileIndex);
         DeleteLabelled(file, kMemSerialization);
         FreeWithLabel(imageBytes[0], kMemResource);
         FreeWithLabel(imageBytes[1], kMemResource);
@@ -345,6 +352,51 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     entry.imageBytes[1] = imageBytes[1];
     AddFileNameSpace(fileIndex);
     return file;
+}
+
+void PersistentManager::HoldAsRefused(int fileIndex)
+{
+    DestroyStream(fileIndex);
+    StreamEntry& entry = m_Streams[size_t(fileIndex)];
+    entry.refused = true;
+    entry.unopenedReported = true;
+}
+
+bool PersistentManager::AcceptsOpenedFile(SerializedFile& file, const core::string& name)
+{
+    if (SerializedFileNameMatches(file.GetBuiltName(), name))
+        return true;
+    LogError(FormatString("The file '%s' is refused: it was written as '%s', not as '%s'.",
+                          file.GetPathName().c_str(), file.GetBuiltName().c_str(), name.c_str())
+                 .c_str());
+    return false;
+}
+
+bool PersistentManager::IsFileRefused(const core::string& path)
+{
+    ManagerLock lock(*this, m_Mutex);
+    const int fileIndex = RegisterPathNameLocked(path, false);
+    return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].refused;
+}
+
+void PersistentManager::RefuseFile(const core::string& path, const core::string& reason)
+{
+    ManagerLock lock(*this, m_Mutex);
+    const int fileIndex = RegisterPathNameLocked(path, true);
+    if (!IsValidFileIndex(fileIndex))
+        return;
+    LogError(reason.c_str());
+    HoldAsRefused(fileIndex);
+    Mutex::AutoLock names(m_StreamNamesMutex);
+    m_LoadedStreamNames.erase(path);
+}
+
+bool PersistentManager::HasMismatchedObjects(const core::string& path)
+{
+    ManagerLock lock(*this, m_Mutex);
+    const int fileIndex = RegisterPathNameLocked(path, false);
+    return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].stream != nullptr &&
+           m_Streams[size_t(fileIndex)].stream->GetMismatchedObjectCount() != 0;
 }
 
 SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
@@ -457,6 +509,9 @@ bool PersistentManager::FinishStreamOpen(int fileIndex, SerializedFile* file, co
     else
         file->SetOpenedAsStream(true);
     m_Streams[size_t(fileIndex)].stream = file;
+    // A stream from a new source takes a refused name back.
+    m_Streams[size_t(fileIndex)].refused = false;
+    m_Streams[size_t(fileIndex)].unopenedReported = false;
     AddFileNameSpace(fileIndex);
     Mutex::AutoLock names(m_StreamNamesMutex);
     m_LoadedStreamNames.insert(streamName);
@@ -475,13 +530,17 @@ bool PersistentManager::LoadExternalStream(const core::string& streamName, const
         LogError("Tryng to load a stream which is already loaded.");
         return true;
     }
-    if (!FileExists(diskPath))
+    // A file refused already is not read again under its own name.
+    if (m_Streams[size_t(fileIndex)].refused || !FileExists(diskPath))
         return false;
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
     if (file == nullptr ||
         !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
-                              size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0))
+                              size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0) ||
+        !AcceptsOpenedFile(*file, streamName))
     {
+        if (file != nullptr)
+            HoldAsRefused(fileIndex);
         DeleteLabelled(file, kMemSerialization);
         return false;
     }
