@@ -379,18 +379,6 @@ bool PersistentManager::IsFileRefused(const core::string& path)
     return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].refused;
 }
 
-void PersistentManager::RefuseFile(const core::string& path, const core::string& reason)
-{
-    ManagerLock lock(*this, m_Mutex);
-    const int fileIndex = RegisterPathNameLocked(path, true);
-    if (!IsValidFileIndex(fileIndex))
-        return;
-    LogError(reason.c_str());
-    HoldAsRefused(fileIndex);
-    Mutex::AutoLock names(m_StreamNamesMutex);
-    m_LoadedStreamNames.erase(path);
-}
-
 bool PersistentManager::HasMismatchedObjects(const core::string& path)
 {
     ManagerLock lock(*this, m_Mutex);

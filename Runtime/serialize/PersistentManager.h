@@ -98,8 +98,6 @@ public:
     bool IsFileOpen(const core::string& path);
     // The file was there and was refused; it stands as missing for the run.
     bool IsFileRefused(const core::string& path);
-    // Closes the file and holds it as missing, with `reason` logged as the one error about it.
-    void RefuseFile(const core::string& path, const core::string& reason);
     // The open file has objects whose read did not match their size (it is damaged).
     bool HasMismatchedObjects(const core::string& path);
     // A remapped path, or the path made absolute.

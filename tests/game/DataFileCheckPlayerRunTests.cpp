@@ -60,6 +60,29 @@ void ZeroBytes(const std::string& path, off_t offset, size_t count)
     ASSERT_EQ(count, fwrite(zeros.data(), 1, count, file));
     fclose(file);
 }
+
+// Makes the file one of an older build: the name it was written as (the metadata's closing string,
+// just before the metadata's end) is zeroed.
+void ForgetWrittenName(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, file) << path;
+    uint8_t header[4] = {};
+    ASSERT_EQ(4u, fread(header, 1, 4, file));
+    const long metadataEnd = 20 + long((uint32_t(header[0]) << 24) | (uint32_t(header[1]) << 16) |
+                                       (uint32_t(header[2]) << 8) | uint32_t(header[3]));
+    std::vector<char> metadata(size_t(metadataEnd - 20));
+    ASSERT_EQ(0, fseek(file, 20, SEEK_SET));
+    ASSERT_EQ(metadata.size(), fread(metadata.data(), 1, metadata.size(), file));
+    size_t begin = metadata.size() - 1;
+    while (begin > 0 && metadata[begin - 1] != 0)
+        --begin;
+    ASSERT_GT(metadata.size() - 1, begin) << "no name in " << path;
+    ASSERT_EQ(0, fseek(file, 20 + long(begin), SEEK_SET));
+    const std::vector<char> zeros(metadata.size() - 1 - begin, 0);
+    ASSERT_EQ(zeros.size(), fwrite(zeros.data(), 1, zeros.size(), file));
+    fclose(file);
+}
 } // namespace
 
 TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMissing)
@@ -119,6 +142,15 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
          1,
          {"The file '" + In("level1") + "' is refused: it was written as 'mainData', not as 'level1'.",
           "The scene 'level1" + quitsOn}},
+        // Files of an older build carry no name: they play as before.
+        {"every file of an older build (no names) plays as before",
+         [&]
+         {
+             for (const char* file : {"images.assets", "sounds.assets", "level0", "level1", "mainData"})
+                 ForgetWrittenName(In(file));
+         },
+         0,
+         {}},
     };
     for (const Case& c : cases)
     {
