@@ -392,7 +392,10 @@ SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
     SerializedFile* file = GetSerializedFile(fileIndex);
     if (file != nullptr || !IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].unopenedReported)
         return file;
+    // Said once, and held as missing like a refused file: no request after it looks on the disk
+    // again (a renderer asks for the error shader at every draw). A stream of that name takes it.
     m_Streams[size_t(fileIndex)].unopenedReported = true;
+    m_Streams[size_t(fileIndex)].refused = true;
     const core::string path = FileIndexToPathName(fileIndex);
     if (path.empty())
         return nullptr;

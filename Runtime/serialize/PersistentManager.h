@@ -96,7 +96,7 @@ public:
     SerializedFile* GetSerializedFile(int fileIndex);
     SerializedFile* GetSerializedFileByPath(const core::string& path);
     bool IsFileOpen(const core::string& path);
-    // The file was there and was refused; it stands as missing for the run.
+    // The file was refused, or found missing by a reference; it stands as missing for the run.
     bool IsFileRefused(const core::string& path);
     // The open file has objects whose read did not match their size (it is damaged).
     bool HasMismatchedObjects(const core::string& path);
@@ -187,10 +187,10 @@ private:
         uint8_t* imageBytes[2] = {nullptr, nullptr};
         // The file could not be opened for an object it holds, and the log said so.
         bool unopenedReported = false;
-        // The file is there but was refused (damaged, or not the file its name says), and the log
-        // said why: it stands as missing for the rest of the run, so that every request for one of
-        // its objects does not read it again and log again. Only a stream opened anew from another
-        // source (an asset bundle) takes the name back.
+        // The file was refused (damaged, or not the file its name says), or a reference found it
+        // missing, and the log said so: it stands as missing for the rest of the run, so that no
+        // request for one of its objects reads it or looks for it again, or logs again. Only a
+        // stream opened under the name (an asset bundle) takes it back.
         bool refused = false;
     };
     // Sorted by key; searched by binary search.

@@ -110,6 +110,16 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
          [&] { ZeroBytes(resources, 0, 20); },
          0,
          {"Failed to read file '" + resources + "' because it is corrupted."}},
+        {"built-in resources missing",
+         [&] { ASSERT_EQ(0, unlink(resources.c_str())); },
+         0,
+         {"The referenced file \"Library/velto default resources\" (" + resources +
+          ") can not be opened; the objects it holds are missing"}},
+        {"images missing",
+         [&] { ASSERT_EQ(0, unlink(In("images.assets").c_str())); },
+         0,
+         {"The referenced file \"images.assets\" (" + In("images.assets") +
+          ") can not be opened; the objects it holds are missing"}},
         {"images cut",
          [&] { ASSERT_EQ(0, truncate(In("images.assets").c_str(), 100000)); },
          0,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -163,7 +164,8 @@ TEST_F(PersistentLoadTest, MissingFilesAndObjectsGiveNullAndAMissingReferencedFi
     EXPECT_EQ(IDOf("a.assets", 0), 0);
 }
 
-TEST_F(PersistentLoadTest, AFileThatFailsToOpenIsReportedOnceAndHeldAsMissingUntilAStreamTakesItsName)
+TEST_F(PersistentLoadTest,
+       AFileThatFailsToOpenOrIsMissingIsReportedOnceAndHeldAsMissingUntilAStreamTakesItsName)
 {
     const std::vector<uint8_t> intact = FileBytes("b.assets");
     ASSERT_EQ(0, truncate(DataPath("b.assets").c_str(), 60));
@@ -194,6 +196,23 @@ TEST_F(PersistentLoadTest, AFileThatFailsToOpenIsReportedOnceAndHeldAsMissingUnt
     EXPECT_EQ(c->number, 3);
     EXPECT_EQ(log.messages().size(), 1u);
     Manager().UnloadStream("b.assets");
+
+    // A file a reference finds missing is held the same way: put there later, it is not looked
+    // for until a stream of its name is loaded.
+    for (int round = 0; round < 20; ++round)
+        EXPECT_EQ(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    ASSERT_EQ(log.messages().size(), 2u);
+    EXPECT_EQ(log.messages()[1].find("The referenced file \"late.assets\" ("), 0u) << log.messages()[1];
+    EXPECT_TRUE(Manager().IsFileRefused("late.assets"));
+    {
+        std::ofstream late(DataPath("late.assets").c_str(), std::ios::binary);
+        late.write(reinterpret_cast<const char*>(intact.data()), std::streamsize(intact.size()));
+    }
+    EXPECT_EQ(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    ASSERT_TRUE(Manager().LoadStreamFromFile("late.assets", DataPath("late.assets"), 0, 0));
+    EXPECT_NE(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    EXPECT_EQ(log.messages().size(), 2u);
+    Manager().UnloadStream("late.assets");
 }
 
 TEST_F(PersistentLoadTest, AFileWrittenUnderAnotherNameIsRefusedOnceNamingBoth)
