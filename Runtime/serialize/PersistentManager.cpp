@@ -1050,6 +1050,13 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
         ScopedActiveFileLocked active(m_ActiveFiles, fileIndex);
         for (int i = 0; i < count; ++i)
         {
+            // A scene whose engine object read short is damaged and is not played: the rest of it
+            // is not read, each further object would only add faults of its own to the log.
+            if (preallocate && file->GetMismatchedObjectCount() != 0)
+            {
+                LoadProgress::Advance(progress, count - i);
+                break;
+            }
             const int instanceID = instanceIDs[size_t(i)];
             ThreadLoadedList::iterator entry;
             if (instanceID == 0 || !AddThreadLoadedEntryUnlessLoading(instanceID, entry))

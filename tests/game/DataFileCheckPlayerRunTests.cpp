@@ -187,7 +187,8 @@ TEST_F(DataFileCheckRun, ALevelWithZeroedBytesIsNamedOnceAndNotPlayed)
         const char* file;
         off_t offset;
     };
-    const Case cases[] = {{"level0", 16384}, {"level0", 40960}, {"level1", 40960}, {"level1", 102400}};
+    const Case cases[] = {{"level0", 16384}, {"level0", 35781}, {"level0", 54026},
+                          {"level1", 40271}, {"level1", 40960}, {"level1", 102400}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.offset));
@@ -212,6 +213,8 @@ TEST_F(DataFileCheckRun, ALevelWithZeroedBytesIsNamedOnceAndNotPlayed)
         EXPECT_LE(errors.size(), 3u) << run.output.substr(0, 6000);
         for (const std::string& error : errors)
             EXPECT_EQ(std::string::npos, error.find("could not be found on game object")) << error;
+        // The rest of the scene is not read: its objects add no faults of their own.
+        EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 200) << run.output.substr(0, 6000);
         RestoreData();
     }
 }
