@@ -29,7 +29,7 @@ public:
     BuiltinResourceTable();
 
     // Until the table is filled only the few resources the start-up itself needs are allowed
-    // (and then not present); afterwards every row A row whose object cannot be loaded is
+    // (and then not present); afterwards every row. A row whose object cannot be loaded is
     // reported the first time only (renderers ask for the error shader every frame).
     Object* GetResource(int classID, const char* name);
     Object* GetResource(int classID, const core::string& name) { return GetResource(classID, name.c_str()); }
