@@ -182,39 +182,41 @@ bool HasInitializedEngine()
     return s_ClassCallbacksRegistered;
 }
 
-void LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)
+bool LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& /*queue*/)
 {
     PersistentManager* persistentManager = GetPersistentManagerPtr();
     if (persistentManager == nullptr)
     {
         VELTO_LOG_ERROR("A scene was loaded before the persistent manager exists");
-        return;
+        return true;
     }
     // The loading thread usually opened the file already, on demand. A scene of the data folder
-    // that opens neither way cannot be played: the file's refusal said why.
-    if (!persistentManager->IsStreamLoaded(path) && !persistentManager->IsFileOpen(path) &&
-        !persistentManager->LoadExternalStream(path, path))
-    {
-        VELTO_LOG_ERROR(
-            FormatString("The scene '%s' could not be read; the player quits.", path.c_str()).c_str());
-        PlayerQuitOnUnreadableData();
-    }
+    // that opens neither way cannot be played: the file's refusal said why. Nor can one whose
+    // engine objects read wrong: the file's first mismatch named it.
+    const bool opened = persistentManager->IsStreamLoaded(path) || persistentManager->IsFileOpen(path) ||
+                        persistentManager->LoadExternalStream(path, path);
+    if (opened && !persistentManager->HasMismatchedObjects(path))
+        return true;
+    VELTO_LOG_ERROR(
+        FormatString("The scene '%s' could not be read; the player quits.", path.c_str()).c_str());
+    PlayerQuitOnUnreadableData();
+    return false;
 }
 
 void LoadFirstSceneObjects(ObjectAwakeQueue& queue)
 {
     DestroyLevelGameManagers();
     RegisterSceneObjects(queue);
-    LoadSceneFileObjects("mainData", queue);
-    AwakeSceneObjects(queue);
+    if (LoadSceneFileObjects("mainData", queue))
+        AwakeSceneObjects(queue);
     FinishSceneLoad();
 }
 
 void LoadLevelObjects(const core::string& path, ObjectAwakeQueue& queue)
 {
     RegisterSceneObjects(queue);
-    LoadSceneFileObjects(path, queue);
-    AwakeSceneObjects(queue);
+    if (LoadSceneFileObjects(path, queue))
+        AwakeSceneObjects(queue);
 
     IPlayerStartupServices& services = GetPlayerStartupServices();
     services.CollectUnusedAssets();
@@ -230,7 +232,8 @@ void LoadLevelObjects(const core::string& path, ObjectAwakeQueue& queue)
 void LoadAdditiveLevelObjects(const core::string& path, ObjectAwakeQueue& queue)
 {
     queue.RegisterAllInObjectTable();
-    LoadSceneFileObjects(path, queue);
+    if (!LoadSceneFileObjects(path, queue))
+        return;
 
     // Only the first loaded lightmap settings count; the object itself never stays.
     int settingsID = 0;

@@ -19,8 +19,10 @@ bool InitializeEngineGraphics();
 bool HasInitializedEngine();
 
 // Opens the file's stream when the persistent manager has none; the loading thread has read the
-// objects into the queue already.
-void LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& queue);
+// objects into the queue already. False, with the player quitting, for a scene that cannot be
+// played: its file did not open or was refused, or objects of engine classes in it read as
+// another size than they have (the file is damaged). Its objects are then not woken.
+bool LoadSceneFileObjects(const core::string& path, ObjectAwakeQueue& queue);
 // The first scene, read from "mainData".
 void LoadFirstSceneObjects(ObjectAwakeQueue& queue);
 // A replacing level; the previous one is gone already (UnloadPreviousLevel).

@@ -167,6 +167,7 @@ void BuiltinResourceTable::AddRow(const char* name, int classID, int32_t localID
     row.classID = classID;
     row.localID = localID;
     row.flags = flags;
+    row.failureReported = false;
     PersistentManager* persistentManager = GetPersistentManagerPtr();
     row.instanceID = persistentManager != nullptr
                          ? persistentManager->GetInstanceIDFromPathAndLocalID(m_Path, localID)
@@ -197,12 +198,20 @@ Object* BuiltinResourceTable::GetResource(int classID, const char* name)
         return nullptr;
     if (!m_AllowAll && !IsAlwaysAllowed(name))
         return nullptr;
-    const Row* row = FindRow(classID, name);
-    if (row == nullptr)
+    const Row* found = FindRow(classID, name);
+    if (found == nullptr)
         return nullptr;
-    Object* object = ResolveInstanceID(row->instanceID);
+    Row& row = m_Entries[size_t(found - m_Entries.data())];
+    Object* object = ResolveInstanceID(row.instanceID);
     if (object != nullptr && object->IsDerivedFrom(classID))
         return object;
+    if (row.failureReported)
+        return nullptr;
+    row.failureReported = true;
+    // A file that was refused has said so already: its rows add nothing to that.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager != nullptr && persistentManager->IsFileRefused(m_Path))
+        return nullptr;
     const core::string message =
         core::string("The resource ") + name + " could not be loaded from the resource file!";
     VELTO_LOG_ERROR(message.c_str());

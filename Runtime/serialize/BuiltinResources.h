@@ -22,12 +22,15 @@ public:
         int32_t localID;
         int32_t instanceID;
         uint8_t flags;
+        // The row's object could not be loaded and the log said so: it is not said again.
+        bool failureReported;
     };
 
     BuiltinResourceTable();
 
     // Until the table is filled only the few resources the start-up itself needs are allowed
-    // (and then not present); afterwards every row.
+    // (and then not present); afterwards every row. A row whose object cannot be loaded is
+    // reported the first time only (renderers ask for the error shader every frame).
     Object* GetResource(int classID, const char* name);
     Object* GetResource(int classID, const core::string& name) { return GetResource(classID, name.c_str()); }
 

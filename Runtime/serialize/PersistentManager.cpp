@@ -288,6 +288,8 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
         return nullptr;
     if (m_Streams[size_t(fileIndex)].stream != nullptr)
         return m_Streams[size_t(fileIndex)].stream;
+    if (m_Streams[size_t(fileIndex)].refused)
+        return nullptr;
 
     const core::string path = FileIndexToPathName(fileIndex);
     if (path.empty())
@@ -331,9 +333,14 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
     const uint32_t options = IsBuiltinResourceFile(path) ? uint32_t(kIsBuiltinResourcesFile) : 0u;
     // The file owns the images from here on, whether or not it opens.
-    if (file == nullptr || !file->InitializeRead(diskPath, images, kPersistentFileCacheBlockSize,
-                                                 size_t(m_MaxCachedBlocks), options, 0))
+    if (file == nullptr ||
+        !file->InitializeRead(diskPath, images, kPersistentFileCacheBlockSize, size_t(m_MaxCachedBlocks),
+                              options, 0) ||
+        !AcceptsOpenedFile(*file, path))
     {
+        // The open said why (or the machine is out of memory): the file is not read again.
+        if (file != nullptr)
+            HoldAsRefused(fileIndex);
         DeleteLabelled(file, kMemSerialization);
         FreeWithLabel(imageBytes[0], kMemResource);
         FreeWithLabel(imageBytes[1], kMemResource);
@@ -347,12 +354,48 @@ SerializedFile* PersistentManager::GetSerializedFile(int fileIndex)
     return file;
 }
 
+void PersistentManager::HoldAsRefused(int fileIndex)
+{
+    DestroyStream(fileIndex);
+    StreamEntry& entry = m_Streams[size_t(fileIndex)];
+    entry.refused = true;
+    entry.unopenedReported = true;
+}
+
+bool PersistentManager::AcceptsOpenedFile(SerializedFile& file, const core::string& name)
+{
+    if (SerializedFileNameMatches(file.GetBuiltName(), name))
+        return true;
+    LogError(FormatString("The file '%s' is refused: it was written as '%s', not as '%s'.",
+                          file.GetPathName().c_str(), file.GetBuiltName().c_str(), name.c_str())
+                 .c_str());
+    return false;
+}
+
+bool PersistentManager::IsFileRefused(const core::string& path)
+{
+    ManagerLock lock(*this, m_Mutex);
+    const int fileIndex = RegisterPathNameLocked(path, false);
+    return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].refused;
+}
+
+bool PersistentManager::HasMismatchedObjects(const core::string& path)
+{
+    ManagerLock lock(*this, m_Mutex);
+    const int fileIndex = RegisterPathNameLocked(path, false);
+    return IsValidFileIndex(fileIndex) && m_Streams[size_t(fileIndex)].stream != nullptr &&
+           m_Streams[size_t(fileIndex)].stream->GetMismatchedObjectCount() != 0;
+}
+
 SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
 {
     SerializedFile* file = GetSerializedFile(fileIndex);
     if (file != nullptr || !IsValidFileIndex(fileIndex) || m_Streams[size_t(fileIndex)].unopenedReported)
         return file;
+    // Said once, and held as missing like a refused file: no request after it looks on the disk
+    // again (a renderer asks for the error shader at every draw). A stream of that name takes it.
     m_Streams[size_t(fileIndex)].unopenedReported = true;
+    m_Streams[size_t(fileIndex)].refused = true;
     const core::string path = FileIndexToPathName(fileIndex);
     if (path.empty())
         return nullptr;
@@ -457,6 +500,9 @@ bool PersistentManager::FinishStreamOpen(int fileIndex, SerializedFile* file, co
     else
         file->SetOpenedAsStream(true);
     m_Streams[size_t(fileIndex)].stream = file;
+    // A stream from a new source takes a refused name back.
+    m_Streams[size_t(fileIndex)].refused = false;
+    m_Streams[size_t(fileIndex)].unopenedReported = false;
     AddFileNameSpace(fileIndex);
     Mutex::AutoLock names(m_StreamNamesMutex);
     m_LoadedStreamNames.insert(streamName);
@@ -475,13 +521,17 @@ bool PersistentManager::LoadExternalStream(const core::string& streamName, const
         LogError("Tryng to load a stream which is already loaded.");
         return true;
     }
-    if (!FileExists(diskPath))
+    // A file refused already is not read again under its own name.
+    if (m_Streams[size_t(fileIndex)].refused || !FileExists(diskPath))
         return false;
     SerializedFile* file = NewLabelled<SerializedFile>(kMemSerialization);
     if (file == nullptr ||
         !file->InitializeRead(diskPath, ResourceImageGroup(), kPersistentFileCacheBlockSize,
-                              size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0))
+                              size_t(m_MaxCachedBlocks), kExternalStreamOptions, 0) ||
+        !AcceptsOpenedFile(*file, streamName))
     {
+        if (file != nullptr)
+            HoldAsRefused(fileIndex);
         DeleteLabelled(file, kMemSerialization);
         return false;
     }
@@ -1000,6 +1050,13 @@ int PersistentManager::LoadFileCompletelyThreaded(const core::string& path, Dyna
         ScopedActiveFileLocked active(m_ActiveFiles, fileIndex);
         for (int i = 0; i < count; ++i)
         {
+            // A scene whose engine object read short is damaged and is not played: the rest of it
+            // is not read, each further object would only add faults of its own to the log.
+            if (preallocate && file->GetMismatchedObjectCount() != 0)
+            {
+                LoadProgress::Advance(progress, count - i);
+                break;
+            }
             const int instanceID = instanceIDs[size_t(i)];
             ThreadLoadedList::iterator entry;
             if (instanceID == 0 || !AddThreadLoadedEntryUnlessLoading(instanceID, entry))

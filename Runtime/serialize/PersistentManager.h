@@ -96,6 +96,10 @@ public:
     SerializedFile* GetSerializedFile(int fileIndex);
     SerializedFile* GetSerializedFileByPath(const core::string& path);
     bool IsFileOpen(const core::string& path);
+    // The file was refused, or found missing by a reference; it stands as missing for the run.
+    bool IsFileRefused(const core::string& path);
+    // The open file has objects whose read did not match their size (it is damaged).
+    bool HasMismatchedObjects(const core::string& path);
     // A remapped path, or the path made absolute.
     core::string ResolvePathName(const core::string& path);
     // An empty absolute path removes the remap; an existing remap is kept.
@@ -183,6 +187,11 @@ private:
         uint8_t* imageBytes[2] = {nullptr, nullptr};
         // The file could not be opened for an object it holds, and the log said so.
         bool unopenedReported = false;
+        // The file was refused (damaged, or not the file its name says), or a reference found it
+        // missing, and the log said so: it stands as missing for the rest of the run, so that no
+        // request for one of its objects reads it or looks for it again, or logs again. Only a
+        // stream opened under the name (an asset bundle) takes it back.
+        bool refused = false;
     };
     // Sorted by key; searched by binary search.
     typedef std::vector<std::pair<int32_t, int32_t>> IndexMap;
@@ -220,6 +229,11 @@ private:
         return fileIndex >= 0 && size_t(fileIndex) < m_Streams.size();
     }
     void AddFileNameSpace(int fileIndex);
+    // Holds the file as missing: closed, refused, its missing objects not reported again.
+    void HoldAsRefused(int fileIndex);
+    // A file that opened under `name` but was written under another name is refused with one
+    // error naming both; false then, and the caller destroys it.
+    bool AcceptsOpenedFile(SerializedFile& file, const core::string& name);
     void DestroyStream(int fileIndex);
     bool FinishStreamOpen(int fileIndex, SerializedFile* file, const core::string& streamName,
                           bool fromMemory);

@@ -164,7 +164,8 @@ SerializedFileHeader DecodeSerializedFileHeader(const uint8_t* bytes)
 SerializedFile::SerializedFile()
     : m_StartOffset(0), m_Objects(kMemSerialization), m_SwapEndianess(false), m_HasDestroyedObjects(false),
       m_ReadFromMemory(false), m_OpenedAsStream(false), m_ReadOptions(0), m_TargetPlatform(-2),
-      m_Cacher(nullptr), m_TypeTreeFlag(0), m_LongLocalIDs(false), m_LastFoundIndex(~0u)
+      m_Cacher(nullptr), m_MismatchedObjects(0), m_MismatchedScriptObjects(0), m_TypeTreeFlag(0),
+      m_LongLocalIDs(false), m_LastFoundIndex(~0u)
 {
 }
 
@@ -324,6 +325,7 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
     m_Objects.Clear();
     m_Externals.clear();
     m_EngineVersion.clear();
+    m_BuiltName.clear();
 
     if (version >= 7 && !cursor.ReadString(m_EngineVersion))
         return kParseCorrupt;
@@ -443,7 +445,7 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
         }
     }
 
-    if (version >= 5 && !cursor.SkipString())
+    if (version >= 5 && !cursor.ReadString(m_BuiltName))
         return kParseCorrupt;
     return kParseSucceeded;
 }
@@ -559,19 +561,25 @@ void SerializedFile::ReadObject(int32_t localID, int instanceID, int threadMode,
     const size_t end = reader.EndReading();
 
     const int64_t consumed = int64_t(end) - int64_t(start);
-    if (consumed != entry.byteSize)
+    const bool isScript = entry.classID == kMonoBehaviourClassID;
+    if (consumed != entry.byteSize && (isScript ? m_MismatchedScriptObjects++ : m_MismatchedObjects++) == 0)
     {
-        if (entry.classID == kMonoBehaviourClassID)
+        const std::string where =
+            FormatString(" In the file '%s', object %d; later ones in this file are not reported.",
+                         m_PathName.c_str(), int(entry.localID));
+        if (isScript)
             LogError(
                 FormatString("A script behaviour has a different serialization layout when loading. (Read %d "
                              "bytes but expected %d bytes)\nDid you #ifdef VELTO_EDITOR a section of your "
                              "serialized properties in any of your scripts?",
-                             int(consumed), entry.byteSize));
+                             int(consumed), entry.byteSize) +
+                where);
         else
             LogError(FormatString(
-                "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected "
-                "%d bytes)",
-                object->GetClassName(), int(consumed), entry.byteSize));
+                         "Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected "
+                         "%d bytes)",
+                         object->GetClassName(), int(consumed), entry.byteSize) +
+                     where);
     }
 
     // Objects of the built-in resource files are hidden; only the object's own bits are set, the
@@ -584,6 +592,23 @@ int SerializedFile::AddExternalReference(const ExternalReference& reference)
 {
     m_Externals.push_back(reference);
     return int(m_Externals.size());
+}
+
+namespace
+{
+core::string LastPathComponent(const core::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    return separator == core::string::npos ? path : path.substr(separator + 1);
+}
+} // namespace
+
+bool SerializedFileNameMatches(const core::string& builtName, const core::string& pathName)
+{
+    if (builtName.empty())
+        return true;
+    return CompareStringNoCase(LastPathComponent(builtName).c_str(), LastPathComponent(pathName).c_str()) ==
+           0;
 }
 
 bool IsSafeRelativeSerializedFileName(const core::string& pathName)

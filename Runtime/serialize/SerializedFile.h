@@ -110,6 +110,13 @@ public:
     size_t GetStartOffset() const { return m_StartOffset; }
     const core::string& GetPathName() const { return m_PathName; }
     bool HasDestroyedObjects() const { return m_HasDestroyedObjects; }
+    // The name the file was written under (the metadata's closing string); empty when the writer
+    // gave none, as in files of older builds.
+    const core::string& GetBuiltName() const { return m_BuiltName; }
+    // Objects of engine classes whose read did not take the bytes their entry gives: the file is
+    // damaged. Only the first is logged, with the file's name (a damaged file would otherwise log
+    // one line per object); the first script behaviour whose layout differs is logged the same way.
+    int GetMismatchedObjectCount() const { return m_MismatchedObjects; }
 
     bool IsReadFromMemory() const { return m_ReadFromMemory; }
     bool IsOpenedAsStream() const { return m_OpenedAsStream; }
@@ -140,6 +147,9 @@ private:
     core::string m_PathName;
     SerializedFileHeader m_Header;
     core::string m_EngineVersion;
+    core::string m_BuiltName;
+    int m_MismatchedObjects;
+    int m_MismatchedScriptObjects;
     int m_TypeTreeFlag;
     bool m_LongLocalIDs;
     // Index of the entry found last (a lookup hint); ~0 when none.
@@ -151,6 +161,9 @@ private:
 // with no ".." component, and is taken inside `dataFolder`; others are refused with an error.
 bool ResolveExternalReferencePath(const core::string& pathName, const core::string& dataFolder,
                                   core::string& diskPath);
+// True when a file written as `builtName` may stand under `pathName`: the names' last components
+// agree ignoring case, or the file carries no name.
+bool SerializedFileNameMatches(const core::string& builtName, const core::string& pathName);
 // True for a name that may be looked up inside the data folder.
 bool IsSafeRelativeSerializedFileName(const core::string& pathName);
 // The persistent manager answers whether a name is a loaded stream; until it is set, none is.

@@ -272,7 +272,7 @@ bool SerializedFileWriter::Build(DynamicArray<uint8_t>& head, DynamicArray<uint8
         AppendInt32(metadata, reference.type);
         AppendString(metadata, reference.pathName);
     }
-    AppendString(metadata, core::string());
+    AppendString(metadata, m_FileName);
 
     const uint64_t metadataEnd = kSerializedFileHeaderSize + uint64_t(metadata.Size());
     const uint64_t dataOffset = (metadataEnd + kDataAlignment - 1) / kDataAlignment * kDataAlignment;

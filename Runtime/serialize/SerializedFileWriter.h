@@ -23,6 +23,9 @@ public:
     // What the header's metadata says; the defaults are what this player accepts.
     void SetEngineVersion(const core::string& version) { m_EngineVersion = version; }
     void SetTargetPlatform(int targetPlatform) { m_TargetPlatform = targetPlatform; }
+    // The name the file is written for, kept in the metadata's closing string: the player refuses
+    // the file under another name. Empty (the default) names nothing.
+    void SetFileName(const core::string& name) { m_FileName = name; }
 
     // The object is written when the file is; it must live until then. Local id 0 is no object;
     // an id or object given twice is refused with an error.
@@ -55,6 +58,7 @@ private:
         int32_t localID;
     };
     core::string m_EngineVersion;
+    core::string m_FileName;
     int m_TargetPlatform;
     std::vector<PendingObject> m_Objects;
     std::unordered_set<int32_t> m_LocalIDs;

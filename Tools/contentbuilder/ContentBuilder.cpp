@@ -1766,6 +1766,7 @@ bool ContentBuilder::WriteToMemory(const std::string& fileName, DynamicArray<uin
     if (!m_Built || !m_Succeeded || file == nullptr)
         return false;
     SerializedFileWriter writer;
+    writer.SetFileName(fileName.c_str());
     for (const ContentExternal& external : file->document.externals)
     {
         ExternalReference reference;

@@ -182,6 +182,7 @@ int Dump(const char* path)
     std::printf("  target platform: %d\n", file.GetTargetPlatform());
     std::printf("  type trees: %s\n", file.GetTypeTreeFlag() != 0 ? "yes (ignored)" : "no");
     std::printf("  long local ids: %s\n", file.HasLongLocalIDs() ? "yes" : "no");
+    std::printf("  written as: \"%s\"\n", Printable(file.GetBuiltName()).c_str());
 
     const DynamicArray<ObjectTableEntry>& table = file.GetObjectTable();
     std::printf("objects: %u\n", table.Size());

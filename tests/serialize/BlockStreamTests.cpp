@@ -120,6 +120,37 @@ TEST(BlockStreamReader, ReadPastFileAndRangeLogsBothLimits)
     EXPECT_EQ(log.messages()[1], std::string(kCorruptPrefix) + "8 > 5]");
 }
 
+TEST(BlockStreamReader, OnlyTheFirstReaderOfASourceOutOfBoundsLogsAndItStillZeroFills)
+{
+    // A damaged file read object by object: one report for the file, not one for each object.
+    DynamicArray<uint8_t> bytes = CountingBytes(6);
+    MemoryCacheReader cacher(bytes);
+    TransferLogCapture log;
+    for (int object = 0; object < 20; ++object)
+    {
+        BlockStreamReader reader;
+        reader.Init(&cacher, 0, 5);
+        uint8_t value[8];
+        std::memset(value, 0xCC, sizeof(value));
+        reader.Read(value, 8);
+        for (uint8_t byte : value)
+            EXPECT_EQ(byte, 0);
+        EXPECT_TRUE(reader.IsOutOfBounds());
+        BlockStreamReader arrays;
+        arrays.Init(&cacher, 0, 4);
+        EXPECT_FALSE(arrays.CheckArrayCount(1000, 4));
+    }
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{std::string(kCorruptPrefix) + "8 > 6]",
+                                                        std::string(kCorruptPrefix) + "8 > 5]"}));
+    // Another source reports for itself.
+    MemoryCacheReader other(bytes);
+    BlockStreamReader reader;
+    reader.Init(&other, 2, 2);
+    reader.Skip(0);
+    reader.SetPosition(1);
+    EXPECT_EQ(log.messages().size(), 3u);
+}
+
 TEST(BlockStreamReader, AStartAnywhereInTheFileReadsFromThere)
 {
     DynamicArray<uint8_t> bytes = CountingBytes(600);
@@ -414,8 +445,9 @@ TEST_F(FileCacherReadTest, MappedFileIsOneBlockReadInPlace)
     reader.Read(&byte, 1);
     EXPECT_EQ(byte, 0);
     EXPECT_TRUE(reader.IsOutOfBounds());
-    EXPECT_EQ(log.Count(), logged + 1);
-    EXPECT_TRUE(log.Contains("[Position out of bounds! 25 > 24]"));
+    // The file has said once that it is out of bounds: a later reader of it stays quiet.
+    EXPECT_EQ(log.Count(), logged);
+    EXPECT_FALSE(log.Contains("[Position out of bounds! 25 > 24]"));
     reader.EndReading();
     reader.Init(cacher.get(), 120, 4);
     EXPECT_TRUE(reader.IsOutOfBounds());

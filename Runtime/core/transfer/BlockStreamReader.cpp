@@ -9,8 +9,12 @@ namespace
 {
 const int kCorruptionLogMode = 0x11;
 
-void LogOutOfBounds(CacheReaderBase& cacher, size_t value, const char* relation, size_t limit)
+// Only the first reader of a source that finds it out of bounds logs (one request may log each
+// limit it passes); the source remembers it.
+void LogOutOfBounds(CacheReaderBase& cacher, size_t value, const char* relation, size_t limit, bool quiet)
 {
+    if (quiet)
+        return;
     const std::string message = FormatString(
         "The file '%s' is corrupted! Remove it and launch velto again!\n[Position out of bounds! %zu %s %zu]",
         cacher.GetPathName().c_str(), value, relation, limit);
@@ -121,21 +125,24 @@ bool BlockStreamReader::CheckBounds(size_t position, size_t byteCount)
     if (m_OutOfBounds)
         return false;
     const size_t end = position + byteCount;
+    const bool quiet = m_Cacher->HasReportedOutOfBounds();
     if (end > m_FileLength)
     {
-        LogOutOfBounds(*m_Cacher, end, ">", m_FileLength);
+        LogOutOfBounds(*m_Cacher, end, ">", m_FileLength, quiet);
         m_OutOfBounds = true;
     }
     if (end > m_MaximumPosition)
     {
-        LogOutOfBounds(*m_Cacher, end, ">", m_MaximumPosition);
+        LogOutOfBounds(*m_Cacher, end, ">", m_MaximumPosition, quiet);
         m_OutOfBounds = true;
     }
     if (position < m_MinimumPosition)
     {
-        LogOutOfBounds(*m_Cacher, position, "<", m_MinimumPosition);
+        LogOutOfBounds(*m_Cacher, position, "<", m_MinimumPosition, quiet);
         m_OutOfBounds = true;
     }
+    if (m_OutOfBounds)
+        m_Cacher->SetReportedOutOfBounds();
     return !m_OutOfBounds;
 }
 
@@ -151,7 +158,9 @@ bool BlockStreamReader::CheckArrayCountSlow(int32_t count, size_t elementBytes)
         return true;
     // The same report as a read past the range, for the end the array would need.
     const uint64_t wanted = uint64_t(position) + bytes;
-    LogOutOfBounds(*m_Cacher, size_t(std::min<uint64_t>(wanted, SIZE_MAX)), ">", limit);
+    LogOutOfBounds(*m_Cacher, size_t(std::min<uint64_t>(wanted, SIZE_MAX)), ">", limit,
+                   m_Cacher->HasReportedOutOfBounds());
+    m_Cacher->SetReportedOutOfBounds();
     m_OutOfBounds = true;
     return false;
 }

@@ -27,9 +27,15 @@ public:
     const uint8_t* GetWholeFileBlock() const { return m_WholeFileBlock; }
     size_t GetWholeFileSize() const { return m_WholeFileSize; }
 
+    // A reader has found the data of this source out of bounds and logged it: the readers after
+    // it stay quiet, so that a damaged file says so once rather than once for each object.
+    bool HasReportedOutOfBounds() const { return m_ReportedOutOfBounds; }
+    void SetReportedOutOfBounds() { m_ReportedOutOfBounds = true; }
+
 protected:
     const uint8_t* m_WholeFileBlock = nullptr;
     size_t m_WholeFileSize = 0;
+    bool m_ReportedOutOfBounds = false;
 };
 
 class CacheWriterBase

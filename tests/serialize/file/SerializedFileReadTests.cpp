@@ -404,7 +404,7 @@ TEST_F(SerializedFileReadTest, MissingDestroyedAndUnproducibleEntries)
     EXPECT_EQ(log.messages()[0], "Could not produce class with ID 7");
 }
 
-TEST_F(SerializedFileReadTest, SizeMismatchIsReportedAndTheObjectKept)
+TEST_F(SerializedFileReadTest, SizeMismatchIsReportedOnceAFileNamingItAndTheObjectKept)
 {
     // Written with two extra words, so the read stops 8 bytes short of the entry's end.
     SerializeTestAsset* writer = Track(NewTestAsset());
@@ -416,7 +416,11 @@ TEST_F(SerializedFileReadTest, SizeMismatchIsReportedAndTheObjectKept)
     raw.data.assign(buffer.begin(), buffer.end());
     raw.entries.push_back({1, 0, int32_t(buffer.Size()), 200, 200, 0});
     raw.entries.push_back({2, 0, int32_t(buffer.Size()), 114, 114, 0});
+    raw.entries.push_back({3, 0, int32_t(buffer.Size()), 200, 200, 0});
+    raw.entries.push_back({4, 0, int32_t(buffer.Size()), 114, 114, 0});
     ASSERT_TRUE(Open(raw));
+    const std::string where = " In the file '" + std::string(m_File->GetPathName().c_str()) + "', object ";
+    const std::string later = "; later ones in this file are not reported.";
 
     TransferLogCapture log;
     Object* object = nullptr;
@@ -428,9 +432,12 @@ TEST_F(SerializedFileReadTest, SizeMismatchIsReportedAndTheObjectKept)
     ASSERT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(log.messages()[0],
               "Mismatched serialization in the builtin class 'SerializeTestAsset'. (Read " +
-                  std::to_string(read) + " bytes but expected " + std::to_string(buffer.Size()) + " bytes)");
+                  std::to_string(read) + " bytes but expected " + std::to_string(buffer.Size()) + " bytes)" +
+                  where + "1" + later);
+    EXPECT_EQ(m_File->GetMismatchedObjectCount(), 1);
 
-    // A script behaviour's entry gets the script message (the object is handed in).
+    // A script behaviour's entry gets the script message (the object is handed in); it does not
+    // count as damage of an engine class.
     Object* behaviour = Track(NewTestAsset());
     m_File->ReadObject(2, 10012, kReadObjectOnMainThread, true, behaviour);
     ASSERT_EQ(log.messages().size(), 2u);
@@ -438,7 +445,20 @@ TEST_F(SerializedFileReadTest, SizeMismatchIsReportedAndTheObjectKept)
               "A script behaviour has a different serialization layout when loading. (Read " +
                   std::to_string(read) + " bytes but expected " + std::to_string(buffer.Size()) +
                   " bytes)\nDid you #ifdef VELTO_EDITOR a section of your serialized properties in "
-                  "any of your scripts?");
+                  "any of your scripts?" +
+                  where + "2" + later);
+    EXPECT_EQ(m_File->GetMismatchedObjectCount(), 1);
+
+    // Later mismatches of either kind are counted, not logged: a damaged file says so once.
+    Object* third = nullptr;
+    m_File->ReadObject(3, 10030, kReadObjectOnMainThread, true, third);
+    Track(third);
+    Object* fourth = Track(NewTestAsset());
+    m_File->ReadObject(4, 10032, kReadObjectOnMainThread, true, fourth);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(static_cast<SerializeTestAsset*>(third)->number, 3);
+    EXPECT_EQ(log.messages().size(), 2u);
+    EXPECT_EQ(m_File->GetMismatchedObjectCount(), 2);
 }
 
 TEST_F(SerializedFileReadTest, TruncatedObjectDataReadsZerosAndIsReported)

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "Runtime/core/files/File.h"
 #include "Runtime/core/log/Log.h"
@@ -159,6 +162,93 @@ TEST_F(PersistentLoadTest, MissingFilesAndObjectsGiveNullAndAMissingReferencedFi
     EXPECT_EQ(1u, log.messages().size());
     // Local id 0 names no object.
     EXPECT_EQ(IDOf("a.assets", 0), 0);
+}
+
+TEST_F(PersistentLoadTest,
+       AFileThatFailsToOpenOrIsMissingIsReportedOnceAndHeldAsMissingUntilAStreamTakesItsName)
+{
+    const std::vector<uint8_t> intact = FileBytes("b.assets");
+    ASSERT_EQ(0, truncate(DataPath("b.assets").c_str(), 60));
+    const std::string message =
+        "Failed to read file '" + std::string(DataPath("b.assets").c_str()) + "' because it is truncated.";
+    TransferLogCapture log;
+    PersistentProbe* a = Load<PersistentProbe>("a.assets", 1);
+    ASSERT_NE(a, nullptr);
+    // Every way to the file: references, availability, the path, the scene stream.
+    for (int round = 0; round < 50; ++round)
+    {
+        EXPECT_EQ(DynamicObjectCast<PersistentProbe>(a->second), nullptr);
+        EXPECT_EQ(Manager().LoadObject(IDOf("b.assets", 1)), nullptr);
+        EXPECT_FALSE(Manager().IsObjectAvailable(IDOf("b.assets", 1)));
+        EXPECT_EQ(Manager().GetSerializedFileByPath("B.assets"), nullptr);
+        EXPECT_EQ(Manager().GetClassIDFromPathAndLocalID("b.assets", 1), -1);
+        EXPECT_FALSE(Manager().LoadExternalStream("b.assets", DataPath("b.assets")));
+    }
+    EXPECT_EQ(log.messages(), std::vector<std::string>{message});
+    EXPECT_TRUE(Manager().IsFileRefused("b.assets"));
+
+    // Mended on disk, it stays held for the run; a stream from another source takes the name back.
+    sfile_test::TempFile mended(intact);
+    ASSERT_TRUE(Manager().LoadStreamFromFile("b.assets", mended.Path(), 0, 0));
+    EXPECT_FALSE(Manager().IsFileRefused("b.assets"));
+    PersistentProbe* c = DynamicObjectCast<PersistentProbe>(Manager().LoadObject(IDOf("b.assets", 1)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->number, 3);
+    EXPECT_EQ(log.messages().size(), 1u);
+    Manager().UnloadStream("b.assets");
+
+    // A file a reference finds missing is held the same way: put there later, it is not looked
+    // for until a stream of its name is loaded.
+    for (int round = 0; round < 20; ++round)
+        EXPECT_EQ(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    ASSERT_EQ(log.messages().size(), 2u);
+    EXPECT_EQ(log.messages()[1].find("The referenced file \"late.assets\" ("), 0u) << log.messages()[1];
+    EXPECT_TRUE(Manager().IsFileRefused("late.assets"));
+    {
+        std::ofstream late(DataPath("late.assets").c_str(), std::ios::binary);
+        late.write(reinterpret_cast<const char*>(intact.data()), std::streamsize(intact.size()));
+    }
+    EXPECT_EQ(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    ASSERT_TRUE(Manager().LoadStreamFromFile("late.assets", DataPath("late.assets"), 0, 0));
+    EXPECT_NE(Manager().LoadObject(IDOf("late.assets", 1)), nullptr);
+    EXPECT_EQ(log.messages().size(), 2u);
+    Manager().UnloadStream("late.assets");
+}
+
+TEST_F(PersistentLoadTest, AFileWrittenUnderAnotherNameIsRefusedOnceNamingBoth)
+{
+    PersistentProbe* probe = NewProbe("P", 5);
+    const auto write = [&](const char* writtenAs, const std::string& file)
+    {
+        SerializedFileWriter writer;
+        writer.SetFileName(writtenAs);
+        ASSERT_TRUE(writer.AddObject(*probe, 1));
+        ASSERT_TRUE(writer.WriteToFile(DataPath(file)));
+    };
+    write("sounds.assets", "images.assets");
+    write("Level1", "level1");
+    write("Library/velto default resources", "velto default resources");
+    write("mainData", "scene");
+    DeleteSources({probe});
+
+    TransferLogCapture log;
+    for (int round = 0; round < 20; ++round)
+    {
+        EXPECT_EQ(Manager().LoadObject(IDOf("images.assets", 1)), nullptr);
+        EXPECT_FALSE(Manager().LoadExternalStream("scene", DataPath("scene")));
+    }
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{"The file '" + std::string(DataPath("images.assets").c_str()) +
+                                            "' is refused: it was written as 'sounds.assets', not as "
+                                            "'images.assets'.",
+                                        "The file '" + std::string(DataPath("scene").c_str()) +
+                                            "' is refused: it was written as 'mainData', not as 'scene'."}));
+    // The name's last part decides, ignoring case; a file of an older build names nothing.
+    EXPECT_NE(Manager().LoadObject(IDOf("level1", 1)), nullptr);
+    Manager().SetPathRemap("library/velto default resources", DataPath("velto default resources"));
+    EXPECT_NE(Manager().LoadObject(IDOf("Library/velto default resources", 1)), nullptr);
+    EXPECT_NE(Manager().LoadObject(IDOf("a.assets", 1)), nullptr);
+    EXPECT_EQ(log.messages().size(), 2u);
 }
 
 TEST_F(PersistentLoadTest, DeletingAFileObjectMarksItsEntryDestroyed)

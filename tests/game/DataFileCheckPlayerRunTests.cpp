@@ -1,0 +1,221 @@
+// The shipped bundle with a file of its Data folder damaged, swapped with another or replaced by
+// another: the Player says so once, naming the file, then holds the file as missing (no line is
+// repeated, no frame reads it again), and a scene it cannot play ends the run with status 1.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+class DataFileCheckRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override
+    {
+        MakeSandbox("data-file-check");
+        ASSERT_EQ(0, system(("cp -r '" VELTO_GAME_APP_DIR "' '" + Bundle() + "'").c_str()));
+        m_Player = Bundle() + "/Player";
+        ASSERT_EQ(0, system(("cp -r '" + Data() + "' '" + Saved() + "'").c_str()));
+    }
+
+    std::string Bundle() const { return m_Folder + "/bundle"; }
+    std::string Data() const { return Bundle() + "/Data"; }
+    std::string Saved() const { return m_Folder + "/saved-data"; }
+    std::string In(const std::string& file) const { return Data() + "/" + file; }
+
+    void RestoreData() const
+    {
+        ASSERT_EQ(0, system(("rm -rf '" + Data() + "' && cp -r '" + Saved() + "' '" + Data() + "'").c_str()));
+    }
+};
+
+// Each logged entry's text: the line after each "[error]" or "[warning]" tag.
+std::vector<std::string> Entries(const std::string& output, const std::string& tag)
+{
+    std::vector<std::string> entries;
+    const std::string marker = tag + "\n";
+    for (size_t at = output.find(marker); at != std::string::npos; at = output.find(marker, at + 1))
+    {
+        const size_t begin = at + marker.size();
+        const size_t end = output.find('\n', begin);
+        entries.push_back(output.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+    }
+    return entries;
+}
+
+void ZeroBytes(const std::string& path, off_t offset, size_t count)
+{
+    FILE* file = fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, file) << path;
+    ASSERT_EQ(0, fseeko(file, offset, SEEK_SET));
+    const std::vector<char> zeros(count, 0);
+    ASSERT_EQ(count, fwrite(zeros.data(), 1, count, file));
+    fclose(file);
+}
+
+// Makes the file one of an older build: the name it was written as (the metadata's closing string,
+// just before the metadata's end) is zeroed.
+void ForgetWrittenName(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "r+b");
+    ASSERT_NE(nullptr, file) << path;
+    uint8_t header[4] = {};
+    ASSERT_EQ(4u, fread(header, 1, 4, file));
+    const long metadataEnd = 20 + long((uint32_t(header[0]) << 24) | (uint32_t(header[1]) << 16) |
+                                       (uint32_t(header[2]) << 8) | uint32_t(header[3]));
+    std::vector<char> metadata(size_t(metadataEnd - 20));
+    ASSERT_EQ(0, fseek(file, 20, SEEK_SET));
+    ASSERT_EQ(metadata.size(), fread(metadata.data(), 1, metadata.size(), file));
+    size_t begin = metadata.size() - 1;
+    while (begin > 0 && metadata[begin - 1] != 0)
+        --begin;
+    ASSERT_GT(metadata.size() - 1, begin) << "no name in " << path;
+    ASSERT_EQ(0, fseek(file, 20 + long(begin), SEEK_SET));
+    const std::vector<char> zeros(metadata.size() - 1 - begin, 0);
+    ASSERT_EQ(zeros.size(), fwrite(zeros.data(), 1, zeros.size(), file));
+    fclose(file);
+}
+} // namespace
+
+TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMissing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int status;
+        // The errors of the run, each exactly once and nothing else.
+        std::vector<std::string> errors;
+    };
+    const std::string resources = In("velto default resources");
+    const std::string quitsOn = "' could not be read; the player quits.";
+    const auto copy = [](const std::string& from, const std::string& to)
+    { ASSERT_TRUE(test_support::CopyFile(from, to)) << from; };
+    const Case cases[] = {
+        // The sound folder: no error at all.
+        {"intact", [] {}, 0, {}},
+        {"built-in resources cut",
+         [&] { ASSERT_EQ(0, truncate(resources.c_str(), 1000)); },
+         0,
+         {"Failed to read file '" + resources + "' because it is truncated."}},
+        {"built-in resources' head zeroed",
+         [&] { ZeroBytes(resources, 0, 20); },
+         0,
+         {"Failed to read file '" + resources + "' because it is corrupted."}},
+        {"built-in resources missing",
+         [&] { ASSERT_EQ(0, unlink(resources.c_str())); },
+         0,
+         {"The referenced file \"Library/velto default resources\" (" + resources +
+          ") can not be opened; the objects it holds are missing"}},
+        {"images missing",
+         [&] { ASSERT_EQ(0, unlink(In("images.assets").c_str())); },
+         0,
+         {"The referenced file \"images.assets\" (" + In("images.assets") +
+          ") can not be opened; the objects it holds are missing"}},
+        {"images cut",
+         [&] { ASSERT_EQ(0, truncate(In("images.assets").c_str(), 100000)); },
+         0,
+         {"Failed to read file '" + In("images.assets") + "' because it is truncated."}},
+        {"images' head zeroed",
+         [&] { ZeroBytes(In("images.assets"), 0, 64); },
+         0,
+         {"Failed to read file '" + In("images.assets") + "' because it is corrupted."}},
+        {"images and sounds swapped",
+         [&]
+         {
+             ASSERT_EQ(0, rename(In("images.assets").c_str(), In("swap").c_str()));
+             ASSERT_EQ(0, rename(In("sounds.assets").c_str(), In("images.assets").c_str()));
+             ASSERT_EQ(0, rename(In("swap").c_str(), In("sounds.assets").c_str()));
+         },
+         0,
+         {"The file '" + In("images.assets") +
+              "' is refused: it was written as 'sounds.assets', not as "
+              "'images.assets'.",
+          "The file '" + In("sounds.assets") +
+              "' is refused: it was written as 'images.assets', not as "
+              "'sounds.assets'."}},
+        {"level0 replaced by level1",
+         [&] { copy(In("level1"), In("level0")); },
+         1,
+         {"The file '" + In("level0") + "' is refused: it was written as 'level1', not as 'level0'.",
+          "The scene 'level0" + quitsOn}},
+        {"level1 replaced by mainData",
+         [&] { copy(In("mainData"), In("level1")); },
+         1,
+         {"The file '" + In("level1") + "' is refused: it was written as 'mainData', not as 'level1'.",
+          "The scene 'level1" + quitsOn}},
+        // Files of an older build carry no name: they play as before.
+        {"every file of an older build (no names) plays as before",
+         [&]
+         {
+             for (const char* file : {"images.assets", "sounds.assets", "level0", "level1", "mainData"})
+                 ForgetWrittenName(In(file));
+         },
+         0,
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const ChildRun run = RunPlayer({"--frames", "300"});
+        EXPECT_EQ(c.status, run.status) << run.output.substr(0, 4000);
+        std::vector<std::string> errors = Entries(run.output, "[error]");
+        std::vector<std::string> expected = c.errors;
+        std::sort(errors.begin(), errors.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, errors) << run.output.substr(0, 4000);
+        // Nothing else floods the log either.
+        EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 200) << run.output.substr(0, 4000);
+        RestoreData();
+    }
+}
+
+TEST_F(DataFileCheckRun, ALevelWithZeroedBytesIsNamedOnceAndNotPlayed)
+{
+    // Zeros over object data (past each file's metadata): engine objects read short.
+    struct Case
+    {
+        const char* file;
+        off_t offset;
+    };
+    const Case cases[] = {{"level0", 16384}, {"level0", 35781}, {"level0", 54026},
+                          {"level1", 40271}, {"level1", 40960}, {"level1", 102400}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.offset));
+        ZeroBytes(In(c.file), c.offset, 4096);
+        const ChildRun run = RunPlayer({"--frames", "300"});
+        EXPECT_EQ(1, run.status) << run.output.substr(0, 4000);
+        const std::vector<std::string> errors = Entries(run.output, "[error]");
+        int mismatches = 0;
+        int quits = 0;
+        for (const std::string& error : errors)
+        {
+            if (error.find("Mismatched serialization in the builtin class '") == 0 &&
+                error.find(" In the file '" + In(c.file) + "', object ") != std::string::npos &&
+                error.find("; later ones in this file are not reported.") != std::string::npos)
+                ++mismatches;
+            else if (error == "The scene '" + std::string(c.file) + "' could not be read; the player quits.")
+                ++quits;
+        }
+        EXPECT_EQ(1, mismatches) << run.output.substr(0, 6000);
+        EXPECT_EQ(1, quits) << run.output.substr(0, 6000);
+        // At most the first script behaviour of another layout besides; nothing of the scene is woken.
+        EXPECT_LE(errors.size(), 3u) << run.output.substr(0, 6000);
+        for (const std::string& error : errors)
+            EXPECT_EQ(std::string::npos, error.find("could not be found on game object")) << error;
+        // The rest of the scene is not read: its objects add no faults of their own.
+        EXPECT_LT(std::count(run.output.begin(), run.output.end(), '\n'), 200) << run.output.substr(0, 6000);
+        RestoreData();
+    }
+}
+#endif
