@@ -32,6 +32,7 @@
 #include "Runtime/textures/TempBufferPool.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/core/memory/ExternalAllocations.h"
 
 #if defined(VELTO_SEAM_SCRIPTS_DLL)
 namespace
@@ -92,8 +93,8 @@ TEST_F(PlayerSeamsRun, AQualityLevelReachesTheTexturesAndAnAdditiveLevelsLightma
     EXPECT_EQ(std::string::npos, out.find("Trying to reload asset")) << out;
 }
 
-// The unreadable textures of the scene files (one in the first scene, one in each loaded level):
-// how many there are and how many are on the device.
+// The unreadable textures (one in the assets file, one in the first scene, one in each loaded
+// level): how many there are and how many are on the device.
 void CountSceneFileTextures(int& count, int& uploaded)
 {
     count = uploaded = 0;
@@ -164,17 +165,21 @@ void CheckSeams()
     QualitySettings& quality = GetQualitySettings();
     int detailCount = 0, detailUploaded = 0;
     CountSceneFileTextures(detailCount, detailUploaded);
-    Check(detailCount == 4 && detailUploaded == 4, "the scene files' unreadable textures are on the device");
+    Check(detailCount == 5 && detailUploaded == 5, "the unreadable textures are on the device");
+    const size_t deviceBytes = GetRegisteredExternalMemory();
     quality.SelectLevel(0, false);
     CountSceneFileTextures(detailCount, detailUploaded);
-    Check(detailUploaded == 4,
+    Check(detailUploaded == 5,
           "a new texture limit leaves the scene files' unreadable textures on the device");
+    // The assets file's texture was read again: its two top levels (256 and 128 square) are back.
+    Check(GetRegisteredExternalMemory() >= deviceBytes + (256 * 256 + 128 * 128) * 4,
+          "the assets file's texture went up again at the new limit");
     for (int level = 0; level < 10; ++level)
         quality.SelectLevel(level % 2, level % 4 < 2);
     Texture::SetMasterTextureLimit(12, true);
     Texture::SetMasterTextureLimit(-1, true);
     CountSceneFileTextures(detailCount, detailUploaded);
-    Check(detailUploaded == 4, "the textures stay through many limits, one past the mip count, one negative");
+    Check(detailUploaded == 5, "the textures stay through many limits, one past the mip count, one negative");
     quality.SelectLevel(0, false);
     Check(lods != nullptr && lods->GetLODBias() == 0.7F && lods->GetMaximumLODLevel() == 0,
           "the first level's level of detail reached the manager");
