@@ -637,14 +637,14 @@ void Texture2D::ApplySettings()
 
 void Texture2D::UnloadFromGfxDevice(bool force)
 {
-    if (m_IsUnreloadable && !force)
+    if (HoldsOnlyDeviceCopy() && !force)
         return;
     DeleteGfxTextures();
 }
 
 void Texture2D::UploadToGfxDevice()
 {
-    if (m_IsUnreloadable)
+    if (HoldsOnlyDeviceCopy())
         return;
     if (m_TexData || m_IsReadable)
     {

@@ -101,6 +101,9 @@ public:
     void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
     bool IsUnreloadable() const { return m_IsUnreloadable; }
     void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
+    // The device copy is the only one: marked so, or its pixels went and no file can give them back
+    // (a scene's texture, one whose bundle let it go).
+    bool HoldsOnlyDeviceCopy() const { return m_IsUnreloadable || (!m_TexData && !IsPersistent()); }
     bool IsUploaded() const { return m_TextureUploaded; }
     bool IsUnscaledUploaded() const { return m_UnscaledUploaded; }
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }

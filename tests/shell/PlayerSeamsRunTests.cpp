@@ -32,6 +32,7 @@
 #include "Runtime/textures/TempBufferPool.h"
 #include "Runtime/textures/Texture.h"
 #include "Runtime/textures/Texture2D.h"
+#include "Runtime/core/memory/ExternalAllocations.h"
 
 #if defined(VELTO_SEAM_SCRIPTS_DLL)
 namespace
@@ -60,6 +61,9 @@ protected:
             pixels[i] = char(i % 4 == 3 ? 255 : (i / 4) % 251);
         std::ofstream(files + "/lightmap.raw", std::ios::binary)
             .write(pixels.data(), std::streamsize(pixels.size()));
+        std::vector<char> detail(349524, char(100));
+        std::ofstream(files + "/detail.raw", std::ios::binary)
+            .write(detail.data(), std::streamsize(detail.size()));
         BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/SeamsScene", VELTO_ENGINE_DLL, {VELTO_SEAM_SCRIPTS_DLL},
                     files);
     }
@@ -84,6 +88,26 @@ TEST_F(PlayerSeamsRun, AQualityLevelReachesTheTexturesAndAnAdditiveLevelsLightma
     EXPECT_EQ(1u, test_support::CountOf(out, kModeWarning)) << out;
     EXPECT_LT(out.find(kModeWarning), out.find("seam: lightmaps 3")) << out;
     EXPECT_EQ(std::string::npos, out.find("Exception")) << out;
+    // The probe's quality level changed the texture limit: the unreadable textures of the scene
+    // files, whose pixels no file gives back, kept their device copies.
+    EXPECT_EQ(std::string::npos, out.find("Trying to reload asset")) << out;
+}
+
+// The unreadable textures (one in the assets file, one in the first scene, one in each loaded
+// level): how many there are and how many are on the device.
+void CountSceneFileTextures(int& count, int& uploaded)
+{
+    count = uploaded = 0;
+    DynamicArray<int> ids(kMemTempAlloc);
+    Object::FindAllDerivedObjects(kClassIDTexture2D, &ids, true);
+    for (int id : ids)
+    {
+        Texture2D* texture = DynamicObjectCast<Texture2D>(Object::IDToPointer(id));
+        if (texture == nullptr || std::string(texture->GetName()).rfind("Detail", 0) != 0)
+            continue;
+        ++count;
+        uploaded += texture->IsUploaded() && !texture->IsReadable() ? 1 : 0;
+    }
 }
 
 // The scene's one renderer; null when there is none or more.
@@ -139,6 +163,23 @@ void CheckSeams()
     Check(Texture::GetMasterTextureLimit() == 2 && Texture::GetAnisotropicFiltering() == 2,
           "the level's texture settings reached the textures");
     QualitySettings& quality = GetQualitySettings();
+    int detailCount = 0, detailUploaded = 0;
+    CountSceneFileTextures(detailCount, detailUploaded);
+    Check(detailCount == 5 && detailUploaded == 5, "the unreadable textures are on the device");
+    const size_t deviceBytes = GetRegisteredExternalMemory();
+    quality.SelectLevel(0, false);
+    CountSceneFileTextures(detailCount, detailUploaded);
+    Check(detailUploaded == 5,
+          "a new texture limit leaves the scene files' unreadable textures on the device");
+    // The assets file's texture was read again: its two top levels (256 and 128 square) are back.
+    Check(GetRegisteredExternalMemory() >= deviceBytes + (256 * 256 + 128 * 128) * 4,
+          "the assets file's texture went up again at the new limit");
+    for (int level = 0; level < 10; ++level)
+        quality.SelectLevel(level % 2, level % 4 < 2);
+    Texture::SetMasterTextureLimit(12, true);
+    Texture::SetMasterTextureLimit(-1, true);
+    CountSceneFileTextures(detailCount, detailUploaded);
+    Check(detailUploaded == 5, "the textures stay through many limits, one past the mip count, one negative");
     quality.SelectLevel(0, false);
     Check(lods != nullptr && lods->GetLODBias() == 0.7F && lods->GetMaximumLODLevel() == 0,
           "the first level's level of detail reached the manager");
