@@ -544,8 +544,6 @@ SNDFILE* OpenDecoder(Sound::Data* data, SF_INFO* fileInfo)
         fileInfo->samplerate = data->info.defaultFrequency;
         fileInfo->format = RawFileFormat(data->info.format);
     }
-    if (SourceSeek(0, SEEK_SET, data) != 0)
-        return nullptr;
     return sf_open_virtual(&data->io, SFM_READ, fileInfo, data);
 }
 } // namespace
@@ -841,7 +839,8 @@ void RestartStream(Sound* sound, int64_t frame)
             // A seek past the end (of a file that does not state its length) can leave the decoder
             // unable to seek or read again: it is opened again, so that the stream can be set back.
             SF_INFO fileInfo = {};
-            if (SNDFILE* reopened = OpenDecoder(data, &fileInfo))
+            SNDFILE* reopened = SourceSeek(0, SEEK_SET, data) == 0 ? OpenDecoder(data, &fileInfo) : nullptr;
+            if (reopened != nullptr)
             {
                 sf_close(data->file);
                 data->file = reopened;
