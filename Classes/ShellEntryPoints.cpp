@@ -599,6 +599,23 @@ void WatchedPlayerLoop()
 }
 } // namespace
 
+namespace
+{
+// The run ends, by a quit of its own or from outside (SIGTERM, the window closed): the frames'
+// watch stops, and tells its counts when traced.
+void StopFrameWatchAtTheEnd()
+{
+    StopFrameWatch();
+    static bool told = false;
+    if (told || !GetHostOptions().IsTracing("watch"))
+        return;
+    told = true;
+    const FrameWatchCounts counts = GetFrameWatchCounts();
+    ConsolePrintf("Player: the frames' watch read the threads on %llu of its %llu ticks\n",
+                  (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks);
+}
+} // namespace
+
 int ShellPlayerLoop()
 {
     const int pauseState = PlayerGetPauseState();
@@ -615,13 +632,7 @@ int ShellPlayerLoop()
         GetPlayerStartupServices().SetQuitRequested(true);
     if (GetPlayerStartupServices().GetQuitRequested())
     {
-        StopFrameWatch();
-        if (GetHostOptions().IsTracing("watch"))
-        {
-            const FrameWatchCounts counts = GetFrameWatchCounts();
-            ConsolePrintf("Player: the frames' watch read the threads on %llu of its %llu ticks\n",
-                          (unsigned long long)counts.threadReads, (unsigned long long)counts.ticks);
-        }
+        StopFrameWatchAtTheEnd();
         SetHostQuitting();
         PlayerCleanup(true, true);
         EngineStaticDestroy();
@@ -651,6 +662,7 @@ void ShellSetFocus(bool focused)
 
 void ShellCleanup()
 {
+    StopFrameWatchAtTheEnd();
     PlayerCleanup(true, true);
     EngineStaticDestroy();
 }

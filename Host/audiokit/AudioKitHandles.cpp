@@ -253,7 +253,16 @@ Result Channel::SetPosition(unsigned int position, int unit)
                 if (BeginTrackerSeek(channel->sound, int64_t(frames), &seek))
                     seeking = channel->sound;
                 else
+                {
                     RestartStream(channel->sound, int64_t(frames));
+                    // Past the end of a file whose length is not known: refused as past a known
+                    // end, the stream going on from where it was.
+                    if (channel->sound->m_Data->endReached && channel->sound->m_Data->file != nullptr)
+                    {
+                        RestartStream(channel->sound, int64_t(channel->position));
+                        return kErrInvalidPosition;
+                    }
+                }
             }
         }
         channel->position = frames;

@@ -270,6 +270,9 @@ struct System::Data
     bool deviceLost = false;
     double retryTime = 0.0;
     double retryDelay = 0.0;
+    // When the device last opened, and how many times in a row it went away soon after.
+    double openedTime = 0.0;
+    int briefOpens = 0;
     // No device opened yet since the system was made; the run was told once that it plays silently.
     bool neverOpened = true;
     bool toldSilent = false;

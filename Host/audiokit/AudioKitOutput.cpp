@@ -315,15 +315,19 @@ const OutputDevice* s_Output = &kSDLOutput;
 // up to four seconds: opening one that is missing costs the driver's probe every time.
 const double kDeviceRetrySeconds = 0.5;
 const double kDeviceRetryLongestSeconds = 4.0;
+// A device that goes away sooner than this after it opened was not back: the waits go on growing,
+// and from its second such loss in a row the run is told once, then nothing until it stays.
+const double kDeviceSettleSeconds = 4.0;
 
-// The mix goes on by elapsed time until a device opens.
-void PlayWithoutDevice(System::Data* data)
+// The mix goes on by elapsed time until a device opens, tried again after half a second (or, for a
+// device that keeps going away, after the wait reached so far).
+void PlayWithoutDevice(System::Data* data, bool keepWaits)
 {
     std::lock_guard<std::recursive_mutex> guard(data->lock);
     data->deviceLost = true;
     data->lastTime = Now();
     data->pendingFrames = 0.0;
-    data->retryDelay = kDeviceRetrySeconds;
+    data->retryDelay = keepWaits ? std::max(kDeviceRetrySeconds, data->retryDelay) : kDeviceRetrySeconds;
     data->retryTime = data->lastTime + data->retryDelay;
 }
 } // namespace
@@ -335,16 +339,20 @@ void SetOutputDevice(const OutputDevice* device)
 
 bool OpenOutputDevice(System* system)
 {
-    system->m_Data->deviceOpen = s_Output->open(system);
-    if (system->m_Data->deviceOpen)
-        system->m_Data->neverOpened = false;
-    return system->m_Data->deviceOpen;
+    System::Data* data = system->m_Data;
+    data->deviceOpen = s_Output->open(system);
+    if (data->deviceOpen)
+    {
+        data->neverOpened = false;
+        data->openedTime = Now();
+    }
+    return data->deviceOpen;
 }
 
 void StartWithoutDevice(System* system)
 {
     System::Data* data = system->m_Data;
-    PlayWithoutDevice(data);
+    PlayWithoutDevice(data, false);
     if (data->toldSilent)
         return;
     data->toldSilent = true;
@@ -367,12 +375,26 @@ void WatchOutputDevice(System* system)
         return;
     if (data->deviceOpen)
     {
+        const bool settled = Now() - data->openedTime >= kDeviceSettleSeconds;
         if (s_Output->playing(system))
+        {
+            // A device that kept going away and was opened quietly has stayed: it is back.
+            if (settled && data->briefOpens > 1)
+                fprintf(stderr, "audio: the output device is back\n");
+            if (settled)
+                data->briefOpens = 0;
             return;
+        }
         CloseOutputDevice(system);
+        data->briefOpens = settled ? 0 : data->briefOpens + 1;
         // The mix goes on from here by elapsed time.
-        PlayWithoutDevice(data);
-        fprintf(stderr, "audio: the output device went away; opening it again until it is back\n");
+        PlayWithoutDevice(data, data->briefOpens > 0);
+        if (data->briefOpens <= 1)
+            fprintf(stderr, "audio: the output device went away; opening it again until it is back\n");
+        else if (data->briefOpens == 2)
+            fprintf(stderr,
+                    "audio: the output device keeps going away as soon as it opens; opening it again at "
+                    "waits of up to 4 s, and saying so once it stays\n");
         return;
     }
     const double now = Now();
@@ -384,7 +406,8 @@ void WatchOutputDevice(System* system)
     if (!OpenOutputDevice(system))
         return;
     data->deviceLost = false;
-    fprintf(stderr, first ? "audio: the output device is open\n" : "audio: the output device is back\n");
+    if (data->briefOpens <= 1)
+        fprintf(stderr, first ? "audio: the output device is open\n" : "audio: the output device is back\n");
     if (data->callback != nullptr)
         data->callback(system, 0, nullptr, nullptr);
 }

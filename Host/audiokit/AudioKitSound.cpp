@@ -532,6 +532,22 @@ void EndTrackerSeek(System* system, Sound* sound, TrackerSeek* seek)
         data->endReached = true;
 }
 
+namespace
+{
+// The decoder of a sound's byte source, from its start.
+SNDFILE* OpenDecoder(Sound::Data* data, SF_INFO* fileInfo)
+{
+    *fileInfo = SF_INFO();
+    if (data->mode & kModeOpenRaw)
+    {
+        fileInfo->channels = data->info.channelCount;
+        fileInfo->samplerate = data->info.defaultFrequency;
+        fileInfo->format = RawFileFormat(data->info.format);
+    }
+    return sf_open_virtual(&data->io, SFM_READ, fileInfo, data);
+}
+} // namespace
+
 // Reads the whole byte source (modules are small) and opens it with the tracker library.
 Result OpenTracker(Sound::Data* data)
 {
@@ -706,15 +722,9 @@ Result OpenSound(System* system, const char* nameOrData, uint32_t mode, const Cr
 
     data->io = {&SourceLength, &SourceSeek, &SourceRead, &SourceWrite, &SourceTell};
     SF_INFO fileInfo = {};
-    if (mode & kModeOpenRaw)
-    {
-        if (data->info.channelCount <= 0 || data->info.defaultFrequency <= 0)
-            return kErrInvalidParam;
-        fileInfo.channels = data->info.channelCount;
-        fileInfo.samplerate = data->info.defaultFrequency;
-        fileInfo.format = RawFileFormat(data->info.format);
-    }
-    data->file = sf_open_virtual(&data->io, SFM_READ, &fileInfo, data);
+    if ((mode & kModeOpenRaw) && (data->info.channelCount <= 0 || data->info.defaultFrequency <= 0))
+        return kErrInvalidParam;
+    data->file = OpenDecoder(data, &fileInfo);
     if (data->file == nullptr)
         return kErrFormat;
     data->type = TypeFromFile(fileInfo.format);
@@ -825,7 +835,18 @@ void RestartStream(Sound* sound, int64_t frame)
     if (data->file != nullptr)
     {
         if (sf_seek(data->file, frame, SEEK_SET) < 0)
+        {
+            // A seek past the end (of a file that does not state its length) can leave the decoder
+            // unable to seek or read again: it is opened again, so that the stream can be set back.
+            SF_INFO fileInfo = {};
+            SNDFILE* reopened = SourceSeek(0, SEEK_SET, data) == 0 ? OpenDecoder(data, &fileInfo) : nullptr;
+            if (reopened != nullptr)
+            {
+                sf_close(data->file);
+                data->file = reopened;
+            }
             data->endReached = true;
+        }
     }
     else if (!data->trackerBytes.empty())
     {

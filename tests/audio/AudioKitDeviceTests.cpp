@@ -148,6 +148,9 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE(round);
+        // The device plays a while before it goes away.
+        s_DeviceSeconds += 5.0;
+        system->Update();
         s_Present = false;
         ::testing::internal::CaptureStderr();
         system->Update();
@@ -254,6 +257,73 @@ TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppe
     system->GetDSPClock(&after);
     EXPECT_EQ(after, before);
     EXPECT_GT(Pull(), 0.1F);
+}
+
+// A device that goes away again as soon as it opens (ten times, and then for a minute) is not
+// taken as back: its second loss in a row says once that it keeps going away, and nothing more is
+// said until it stays; the waits go on doubling up to 4 s. One that plays a while between losses
+// (ten times) is told gone and back each time, and tried again after half a second each time.
+TEST_F(AudioDeviceLoss, ADeviceThatKeepsGoingAwayIsToldOnceAndTriedAtGrowingWaits)
+{
+    audiokit::SetOutputDevice(&kDevice);
+    audiokit::SetClock(&DeviceClock);
+    s_DeviceSeconds = 0.0;
+    Start();
+    ASSERT_EQ(s_Opens, 1);
+    // Gone at once after each open, for 70 s: 10 cycles and then a minute more.
+    ::testing::internal::CaptureStderr();
+    std::vector<double> opened;
+    for (int step = 0; step < 700; ++step)
+    {
+        s_Present = false;
+        system->Update(); // the open device is found gone
+        s_Present = true;
+        s_DeviceSeconds += 0.1;
+        const int before = s_Opens;
+        system->Update(); // tried again once the wait is over
+        if (s_Opens != before)
+            opened.push_back(s_DeviceSeconds);
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "audio: the output device went away; opening it again until it is back\n"
+                   "audio: the output device is back\n"
+                   "audio: the output device keeps going away as soon as it opens; opening it again at "
+                   "waits of up to 4 s, and saying so once it stays\n");
+    // Opened again after 0.5, 1, 2 and then every 4 s: 20 or 21 opens in 70 s, not one each 0.5 s.
+    ASSERT_GE(opened.size(), 10u);
+    EXPECT_LE(opened.size(), 21u);
+    for (size_t i = 4; i < opened.size(); ++i)
+        EXPECT_NEAR(opened[i] - opened[i - 1], 4.0, 0.15) << i;
+    // It stays: said once it has played a while (4 s), and the mix is the device's.
+    ::testing::internal::CaptureStderr();
+    for (int step = 0; step < 100; ++step)
+    {
+        s_DeviceSeconds += 0.1;
+        system->Update();
+    }
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "audio: the output device is back\n");
+    EXPECT_GT(Pull(), 0.1F);
+    const int changes = s_Changes;
+
+    // Ten losses of a device that plays 5 s each time: each told, each opened again after 0.5 s.
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        s_DeviceSeconds += 5.0;
+        system->Update();
+        s_Present = false;
+        ::testing::internal::CaptureStderr();
+        system->Update();
+        s_Present = true;
+        s_DeviceSeconds += 0.5;
+        system->Update();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "audio: the output device went away; opening it again until it is back\n"
+                  "audio: the output device is back\n");
+        EXPECT_EQ(s_Changes, changes + round + 1);
+        EXPECT_GT(Pull(), 0.1F);
+    }
 }
 
 // SDL2's own device: the disk driver into /dev/full loses the device at its first write; once the

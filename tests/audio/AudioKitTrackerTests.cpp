@@ -424,7 +424,8 @@ TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSame
 // source has the length it decoded to. Two sources: a FLAC file of a 441 Hz tone whose header leaves
 // its length out, and a module the tracker library cannot time (its tag damaged, it is read as an
 // old 15-sample module).
-TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSaysSoUntilItHasPlayedToItsEnd)
+// A FLAC file of a second of a 441 Hz tone (stereo, 48 kHz) whose header leaves its length out.
+std::vector<uint8_t> UnstatedFlacTone()
 {
     Image image;
     SF_INFO format = {};
@@ -432,15 +433,23 @@ TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSaysSoUntilItHasPlayedToItsEnd
     format.channels = 2;
     format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &format, &image);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (file == nullptr)
+        return {};
     std::vector<float> tone(2 * kRate);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = 0.5F * float(std::sin(2.0 * M_PI * 441.0 * double(i / 2) / kRate));
-    ASSERT_EQ(sf_writef_float(file, tone.data(), kRate), sf_count_t(kRate));
+    sf_writef_float(file, tone.data(), kRate);
     sf_close(file);
     std::vector<uint8_t> unstated = image.bytes;
     unstated[21] &= 0xF0;
     std::fill(unstated.begin() + 22, unstated.begin() + 26, uint8_t(0));
+    return unstated;
+}
+
+TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSaysSoUntilItHasPlayedToItsEnd)
+{
+    const std::vector<uint8_t> unstated = UnstatedFlacTone();
+    ASSERT_GT(unstated.size(), 1000u);
     std::vector<uint8_t> untimed = audio_test::BusyMod();
     untimed[1083] = '+';
     const struct
@@ -506,6 +515,68 @@ TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSaysSoUntilItHasPlayedToItsEnd
         channel.Stop();
         stream->Release();
     }
+}
+
+// A stream of a file that does not state its length, set past its end (just past it, ten times its
+// length, the farthest frame), looped or not: the set is refused as one past a known end is, and
+// the stream plays on from where it was, then loops or is set back as any stream (the decoder is
+// not left unable to seek).
+TEST_F(AudioKitTrackerTest, AStreamOfUnknownLengthSetPastItsEndPlaysOnFromWhereItWas)
+{
+    const std::vector<uint8_t> unstated = UnstatedFlacTone();
+    ASSERT_GT(unstated.size(), 1000u);
+    audiokit::CreateSoundInfo info = {};
+    info.size = sizeof(info);
+    info.length = unsigned(unstated.size());
+    const auto peakOf = [](const std::vector<float>& out)
+    {
+        float peak = 0.0F;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        return peak;
+    };
+    for (bool loop : {false, true})
+        for (unsigned int past : {kRate + 4800, 10 * kRate, 0xFFFFFFF0u})
+        {
+            SCOPED_TRACE(testing::Message() << "loop " << loop << " set to " << past);
+            audiokit::Sound* stream = nullptr;
+            ASSERT_EQ(system->CreateSound(reinterpret_cast<const char*>(unstated.data()),
+                                          audiokit::kModeOpenMemory | audiokit::kModeCreateStream |
+                                              (loop ? audiokit::kModeLoopNormal : 0u),
+                                          &info, &stream),
+                      audiokit::kOK);
+            audiokit::Channel channel;
+            ASSERT_EQ(system->PlaySound(-1, stream, false, &channel), audiokit::kOK);
+            std::vector<float> out(2 * 4800, 0.0F);
+            system->MixFrames(4800, out.data());
+            EXPECT_EQ(channel.SetPosition(past, audiokit::kTimeUnitFrames), audiokit::kErrInvalidPosition);
+            unsigned int position = 0;
+            ASSERT_EQ(channel.GetPosition(&position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            EXPECT_EQ(position, 4800u);
+            system->MixFrames(4800, out.data());
+            EXPECT_GT(peakOf(out), 0.4F);
+            // Set back within it: it plays from there.
+            ASSERT_EQ(channel.SetPosition(kRate / 2, audiokit::kTimeUnitFrames), audiokit::kOK);
+            system->MixFrames(4800, out.data());
+            EXPECT_GT(peakOf(out), 0.4F);
+            ASSERT_EQ(channel.GetPosition(&position, audiokit::kTimeUnitFrames), audiokit::kOK);
+            EXPECT_EQ(position, kRate / 2 + 4800);
+            // On past its end (a second and a half more): looped it plays on, else it has ended.
+            for (int block = 0; block < 15; ++block)
+                system->MixFrames(4800, out.data());
+            bool playing = false;
+            channel.IsPlaying(&playing);
+            EXPECT_EQ(playing, loop);
+            if (loop)
+            {
+                EXPECT_GT(peakOf(out), 0.4F);
+                unsigned int length = 0;
+                ASSERT_EQ(stream->GetLength(&length, audiokit::kTimeUnitFrames), audiokit::kOK);
+                EXPECT_EQ(length, kRate);
+            }
+            channel.Stop();
+            stream->Release();
+        }
 }
 
 // A hundred small streamed songs, each played and set back and on four times: the modules the

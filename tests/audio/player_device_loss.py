@@ -1,6 +1,8 @@
 """The Player with --audio sdl on SDL's disk driver, whose file is first /dev/full: the device goes
-away at its first write. The Player must say so, and once the file is a real one, open the device
-again and go on with the scene's looping 440 Hz tone into it.
+away at its first write, and again at each open while the file stays /dev/full. The Player must say
+so once, and once more that it keeps going away (not twice a second for as long as it does), and
+once the file is a real one, open the device again, say it is back once it stays, and go on with
+the scene's looping 440 Hz tone into it.
 
 usage: player_device_loss.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR
 """
@@ -56,6 +58,10 @@ def main():
 
     try:
         assert wait_for("audio: the output device went away"), "".join(log)
+        keeps = "audio: the output device keeps going away as soon as it opens"
+        assert wait_for(keeps), "".join(log)
+        # Tried again at 1, 2 and 4 s: three more opens into /dev/full, all quiet.
+        time.sleep(8.0)
         # The device comes back: the same name is now a file.
         written = os.path.join(work, "written.raw")
         os.symlink(written, device + ".new")
@@ -71,6 +77,11 @@ def main():
     finally:
         player.kill()
         player.wait()
+    text = "".join(log)
+    audio = [line for line in log if line.startswith("audio:")]
+    assert text.count("audio: the output device went away") == 1, text
+    assert text.count(keeps) == 1, text
+    assert len(audio) <= 4, text
     left = struct.unpack("<%df" % (len(data) // 4), data)[0::2]
     window = list(left[len(left) - 9600:])
     coarse = max(range(100, 2000, 10), key=lambda f: player_tone.magnitude(window, f))

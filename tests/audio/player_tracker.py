@@ -3,15 +3,21 @@
 whole may hold. Its length is the whole song; a script sets it to 400 s and it plays from there,
 with sound, into the null device's mix (--audio-out). Beside it, a clip of a module the tracker
 library cannot time (its tag damaged: read as an old 15-sample module) reports its length unknown:
-infinite seconds and -1 samples, not 0.
+infinite seconds and -1 samples, not 0. Then a scene of its own loops a streamed FLAC clip whose
+header leaves its length out (unknown too): set past its end it plays on from where it was, and
+set back to 1 s it plays from there, with sound.
 
 usage: player_tracker.py APP_DIR CONTENTBUILDER CONTENT_DIR WORK_DIR AUDIOSCRIPTS_DLL
 """
+import ctypes
+import ctypes.util
+import math
 import os
 import re
 import shutil
 import struct
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import player_spatial as spatial  # noqa: E402
@@ -75,6 +81,66 @@ def tracker_scene():
     return scene
 
 
+def unstated_flac(seconds=3):
+    """A FLAC file of a 441 Hz tone (stereo, 48 kHz) whose header leaves its length out, written by
+    the libsndfile the kit reads with."""
+    lib = ctypes.CDLL(ctypes.util.find_library("sndfile") or "libsndfile.so.1")
+
+    class Info(ctypes.Structure):
+        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
+                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+    lib.sf_open.restype = ctypes.c_void_p
+    lib.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Info)]
+    lib.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
+    lib.sf_close.argtypes = [ctypes.c_void_p]
+    frames = seconds * RATE
+    samples = (ctypes.c_float * (2 * frames))(
+        *[0.5 * math.sin(2 * math.pi * 441 * (i // 2) / RATE) for i in range(2 * frames)])
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "tone.flac")
+        info = Info(0, RATE, 2, 0x170000 | 0x0002, 0, 0)  # FLAC, 16-bit
+        handle = lib.sf_open(path.encode(), 0x20, ctypes.byref(info))  # SFM_WRITE
+        assert handle, "libsndfile could not write FLAC"
+        assert lib.sf_writef_float(handle, samples, frames) == frames
+        lib.sf_close(handle)
+        with open(path, "rb") as f:
+            data = bytearray(f.read())
+    # STREAMINFO's total samples (36 bits from byte 21) left out.
+    data[21] &= 0xF0
+    data[22:26] = bytes(4)
+    return bytes(data)
+
+
+def unstated_scene():
+    scene = spatial.game_object(900, "Ears", [(81, 902)], (0, 0, 0)) + spatial.listener(902, 900)
+    scene += spatial.game_object(930, "Flac", [(82, 932), (114, 934)], (0, 0, 0))
+    scene += spatial.source(932, 930, 933)
+    scene += clip_record(933, "unstated tone", unstated_flac()).replace("m_Type = 12", "m_Type = 7")
+    scene += spatial.behaviour(934, 930, 935, "UnstatedStreamProbe")
+    return scene
+
+
+def check_unstated(app, builder, content, work, dll):
+    log, left, right = spatial.run_scene(app, builder, content, work, dll, "unstated", unstated_scene(), 50)
+    print("\n".join(line for line in log.splitlines() if line.startswith("unstated:")))
+    assert "could not be loaded" not in log, log
+    assert "unstated: length Infinity samples -1" in log, log
+    past = re.search(r"unstated: set past the end, time ([0-9.eE+-]+)", log)
+    back = re.search(r"unstated: set back, time ([0-9.eE+-]+) at clock ([0-9.eE+-]+)", log)
+    later = re.search(r"unstated: time ([0-9.eE+-]+) playing (\w+)", log)
+    assert past and back and later, log
+    # Refused past the end: it is where it played, well within its 3 s.
+    assert float(past.group(1)) < 1.0, past.group(1)
+    assert abs(float(back.group(1)) - 1.0) < 0.001, back.group(1)
+    assert later.group(2) == "True" and float(later.group(1)) > 1.0, later.groups()
+    start = int(float(back.group(2)) * RATE) + RATE // 20
+    window = left[start:start + RATE // 10]
+    level = spatial.rms(window)
+    print("unstated: the mix after the set back at %.4f" % level)
+    assert len(window) == RATE // 10 and level > 0.05, (len(window), level)
+
+
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
     log, left, right = spatial.run_scene(app, builder, content, work, dll, "tracker", tracker_scene(), 160)
@@ -98,6 +164,7 @@ def main():
     level = spatial.rms(window)
     print("tracker: the mix after the set at %.4f" % level)
     assert len(window) == RATE // 10 and level > 0.02, (len(window), level)
+    check_unstated(app, builder, content, work, dll)
     shutil.rmtree(work, ignore_errors=True)
 
 

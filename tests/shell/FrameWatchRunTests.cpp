@@ -118,22 +118,39 @@ TEST(FrameWatchRun, APlayerStarvedOfCpuIsNoStall)
 // still under way: a Player whose frames end and then sleep (as at a menu waiting on the screen)
 // costs it next to no file reads, where it read every thread's two files on every look. A frame
 // that lasts reads them (the refused-thread run above fires).
+// The counts are told at the end of a run however it ends: after its frames, or asked to quit from
+// outside (SIGTERM) 2.5 s after it started its frames.
 TEST(FrameWatchRun, FramesThatEndCostTheWatchNoReadsOfTheThreads)
 {
     test_support::TemporaryFolder folder("frame-watch-reads");
     ASSERT_FALSE(folder.path().empty());
-    const test_support::ChildRun run =
-        test_support::RunChild({VELTO_PLAYER_PATH, "--home", folder.path() + "/home", "--frames", "25",
-                                "--frame-sleep", "100", "--frame-watch", "1", "--trace", "watch"});
-    ASSERT_EQ(0, run.status) << run.output;
-    const std::string line = "Player: the frames' watch read the threads on ";
-    const size_t at = run.output.find(line);
-    ASSERT_NE(std::string::npos, at) << run.output;
-    unsigned long long reads = 0, ticks = 0;
-    ASSERT_EQ(2, sscanf(run.output.c_str() + at + line.size(), "%llu of its %llu ticks", &reads, &ticks))
-        << run.output;
-    // 25 frames each sleeping 0.1 s between them: 2.5 s, 25 looks of the watch at least.
-    EXPECT_GE(ticks, 20u) << run.output;
-    // The first frame loads the scene and may last a few looks; the others end within one.
-    EXPECT_LE(reads * 4, ticks) << run.output;
+    const std::vector<std::string> player = {
+        VELTO_PLAYER_PATH, "--home", folder.path() + "/home", "--frame-sleep", "100", "--frame-watch", "1",
+        "--trace",         "watch"};
+    std::vector<std::string> counted = player;
+    counted.insert(counted.end(), {"--frames", "25"});
+    const test_support::ChildRun runs[] = {
+        test_support::RunChild(counted),
+        test_support::RunChildUntil(player,
+                                    [](const std::string& line)
+                                    {
+                                        if (line.find("Audio: ") != 0)
+                                            return false;
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                                        return true;
+                                    })};
+    for (const test_support::ChildRun& run : runs)
+    {
+        ASSERT_EQ(0, run.status) << run.output;
+        const std::string line = "Player: the frames' watch read the threads on ";
+        ASSERT_EQ(1u, test_support::CountOf(run.output, line)) << run.output;
+        const size_t at = run.output.find(line);
+        unsigned long long reads = 0, ticks = 0;
+        ASSERT_EQ(2, sscanf(run.output.c_str() + at + line.size(), "%llu of its %llu ticks", &reads, &ticks))
+            << run.output;
+        // 25 frames each sleeping 0.1 s between them: 2.5 s, 25 looks of the watch at least.
+        EXPECT_GE(ticks, 20u) << run.output;
+        // The first frame loads the scene and may last a few looks; the others end within one.
+        EXPECT_LE(reads * 4, ticks) << run.output;
+    }
 }

@@ -186,4 +186,35 @@ namespace AudioScripts
                                   AudioSettings.dspTime.ToString("R"));
         }
     }
+
+    // On a source looping a streamed clip whose file does not state its length: reports the clip's
+    // length and sample count at the start; at frame 10 sets it past its end and then to 1 s,
+    // reporting the time after each; at frame 40 reports the time and whether it plays.
+    public class UnstatedStreamProbe : MonoBehaviour
+    {
+        int frames;
+
+        void Start()
+        {
+            AudioClip clip = ((AudioSource)GetComponent(typeof(AudioSource))).clip;
+            Console.WriteLine("unstated: length " + clip.length.ToString("R") + " samples " + clip.samples);
+        }
+
+        void Update()
+        {
+            frames = frames + 1;
+            System.Threading.Thread.Sleep(5);
+            AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
+            if (frames == 10)
+            {
+                source.time = 30.0f;
+                Console.WriteLine("unstated: set past the end, time " + source.time.ToString("R"));
+                source.time = 1.0f;
+                Console.WriteLine("unstated: set back, time " + source.time.ToString("R") + " at clock " +
+                                  AudioSettings.dspTime.ToString("R"));
+            }
+            else if (frames == 40)
+                Console.WriteLine("unstated: time " + source.time.ToString("R") + " playing " + source.isPlaying);
+        }
+    }
 }
