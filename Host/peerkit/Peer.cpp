@@ -447,6 +447,7 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (!m_Host)
         return false;
     m_Slots = slots;
+    m_LastService = PeerTimeMs();
     if (RAND_bytes(m_Secret, sizeof m_Secret) != 1 &&
         getrandom(m_Secret, sizeof m_Secret, 0) != static_cast<ssize_t>(sizeof m_Secret))
     {
@@ -1010,6 +1011,14 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // A long frame of sends keeps its links: the socket is serviced between them (before the links
+    // are looked up, so a link it closes is not sent to).
+    if (PeerTimeMs() - m_LastService >= static_cast<uint64_t>(kKeepAliveMs))
+    {
+        Service(0);
+        if (!m_Host)
+            return false;
+    }
     // A message that goes in slices is copied once, its slices and every link it goes to sharing
     // the copy.
     std::shared_ptr<const std::vector<uint8_t>> copy;
@@ -1490,6 +1499,7 @@ void Peer::Service(int timeoutMs)
     if (!m_Host)
         return;
     const uint64_t now = PeerTimeMs();
+    m_LastService = now;
     ServiceDials(now);
     m_Throttle->Flush(now, m_Log);
     // The scans of every link, a few times a second rather than at every datagram.

@@ -122,6 +122,10 @@ const int kLinkGraceMs = 200;
 // still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
 // buffer (4 MiB).
 const int kServiceBudgetMs = 8;
+// A frame that sends for longer than this (a burst of large calls packed in one frame on a slow
+// machine) services the socket between its sends, so the other side hears from it and its link
+// stays however long the frame runs: ENet gives a link up after about 5 s without a word.
+const int kKeepAliveMs = 250;
 // The largest message a peer takes from a link, and what a link's messages may hold while they
 // arrive or wait to be read (past it ENet takes no new message until they are read): ENet's own 32 MiB
 // of each would let one joined stranger hold 64 MiB. A call's arguments, a state update or an
@@ -413,6 +417,7 @@ private:
     evp_md_ctx_st* m_NonceWork = nullptr;
     void KeyNonces();
     uint64_t m_LastScan = 0;
+    uint64_t m_LastService = 0;
     // Hands a connection's held messages to ENet while the other side can take them; true if any.
     bool HandOver(Connection& c);
     void HandOverAll();

@@ -850,6 +850,60 @@ TEST(Peer, ABurstOfLargestMessagesArrivesWholeAndInOrderEachWay)
     }
 }
 
+// A frame that sends for longer than ENet lets a link go silent (about 5 s; a burst of large calls
+// packed in one frame on a slow machine under the sanitizers): 40 messages at the largest size, one
+// every 200 ms with no service of the sender between them, while the other side is serviced. The
+// sender's sends service its socket, so the link stays and every message arrives in order, each way.
+TEST(Peer, ALongFrameOfSendsKeepsTheLinkEachWay)
+{
+    const uint32_t kSends = 40;
+    for (int way = 0; way < 2; ++way)
+    {
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil(
+            [&]
+            {
+                return pair.serverSeen.Has(kIDNewIncomingConnection) &&
+                       pair.clientSeen.Has(kIDConnectionRequestAccepted);
+            }));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        Peer& receiver = way == 0 ? pair.server : pair.client;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        SystemAddress serverAddress;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, serverAddress));
+        const SystemAddress to = way == 0 ? serverAddress : pair.serverSeen.packets.back().sender;
+        received.packets.clear();
+        // The frame: the sender is never serviced but by its own sends.
+        for (uint32_t i = 0; i < kSends; ++i)
+        {
+            ASSERT_TRUE(sender.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered, to, false))
+                << i;
+            ASSERT_TRUE(sender.Send(BurstMessage(i, false).data(), 5, kReliableOrdered, to, false)) << i;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until)
+            {
+                while (std::unique_ptr<PeerPacket> p = receiver.Receive())
+                    received.packets.push_back(*p);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const bool done = pair.PumpUntil(
+            [&]
+            {
+                return BurstOrder(received, kSends).empty() || sent.Has(kIDConnectionLost) ||
+                       received.Has(kIDConnectionLost);
+            },
+            600000);
+        EXPECT_TRUE(done) << way;
+        EXPECT_EQ("", BurstOrder(received, kSends)) << way;
+        EXPECT_FALSE(sent.Has(kIDConnectionLost)) << way;
+        EXPECT_FALSE(received.Has(kIDConnectionLost)) << way;
+        EXPECT_EQ(1, pair.server.GetConnectionCount()) << way;
+    }
+}
+
 // Past the peer's send budget a message is refused at once and the link goes on: what was taken
 // arrives in order, and once it has drained the peer sends again. Four messages at the largest size
 // a pump, for 1 000 pumps, never hold more than the budget.
