@@ -55,7 +55,7 @@ const size_t kChallengeSize = kDatagramHeader + kNonceSize + 8;
 const size_t kHelloSize = kChallengeSize;
 const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1 + 4;
-// Tickets are nonces of their own kind: the period with this bit set.
+// Tickets are nonces of their own kind: the step with this bit set.
 const uint64_t kTicketKind = 1ull << 63;
 const size_t kChannels = 2;
 const uint64_t kScanEveryMs = 20;
@@ -427,7 +427,7 @@ void Peer::KeyNonces()
     }
 }
 
-bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
+bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, bool incoming)
 {
     if (m_Host || !EnetReady() || slots < 1)
         return false;
@@ -435,13 +435,14 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    const int links =
-        std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) - slots - kHandshakeSlots);
-    if (links < kMinLinksPerAddress)
+    const int links = incoming ? std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) -
+                                                              slots - kHandshakeSlots)
+                               : 0;
+    if (incoming && links < kMinLinksPerAddress)
         return false;
     m_Links->Clear();
     m_Links->SetLimits(static_cast<size_t>(links),
-                       static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)), kLinkGraceMs);
+                       incoming ? static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)) : 0);
     m_Host =
         enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + links), kChannels, 0, 0);
     if (!m_Host)
@@ -912,6 +913,11 @@ size_t Peer::GetSliceGrowthRoom() const
     return m_SliceGrowth->limit - std::min(m_SliceGrowth->limit, m_SliceGrowth->grown);
 }
 
+int Peer::GetPeerCount() const
+{
+    return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+}
+
 int Peer::GetPeersInUse() const
 {
     int used = 0;
@@ -1270,14 +1276,15 @@ uint8_t Peer::Judge(uint64_t guid) const
 {
     if (m_AcceptedGuids.count(guid))
         return kIDAlreadyConnected;
-    return m_AcceptedIncoming >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
+    return m_AcceptedIncoming >= m_MaxIncoming || m_Links->GetCapacity() == 0 ? kIDNoFreeIncomingConnections
+                                                                              : kIDConnectionRequestAccepted;
 }
 
-uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t period) const
+uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t slot) const
 {
     uint8_t nonce[kNonceSize];
-    NonceFor(address, period | kTicketKind, nonce);
-    return GetU32(nonce);
+    NonceFor(address, slot | kTicketKind, nonce);
+    return static_cast<uint32_t>(slot & 0xFF) << 24 | (GetU32(nonce) & 0xFFFFFFu);
 }
 
 void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
@@ -1321,7 +1328,7 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     std::memcpy(reply + kDatagramHeader, nonce, kNonceSize);
     reply[kDatagramHeader + kNonceSize] = verdict;
     if (verdict == kIDConnectionRequestAccepted)
-        PutU32(reply + kDatagramHeader + kNonceSize + 1, TicketFor(from, period));
+        PutU32(reply + kDatagramHeader + kNonceSize + 1, TicketFor(from, now / kTicketSlotMs));
     SendUnconnected(from, reply, sizeof reply);
 }
 
@@ -1387,16 +1394,25 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     if (length < header + sizeof(ENetProtocolConnect) ||
         (bytes[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
         return true;
+    // A peer that takes no links (a client) opens none.
+    if (m_Links->GetCapacity() == 0)
+        return true;
     uint32_t connectID = 0, ticket = 0;
     std::memcpy(&connectID, bytes + header + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
     std::memcpy(&ticket, bytes + header + offsetof(ENetProtocolConnect, data), sizeof ticket);
     ticket = ntohl(ticket);
+    // The step the ticket names is the latest with its low byte; the connect came a round trip
+    // after the ticket left.
     const uint64_t now = PeerTimeMs();
-    const uint64_t period = now / kIncomingHandshakeTimeoutMs;
-    if (ticket != TicketFor(from, period) && ticket != TicketFor(from, period - 1))
+    const uint64_t step = now / kTicketSlotMs;
+    const uint64_t slot = step - ((step - (ticket >> 24)) & 0xFF);
+    const uint64_t roundTrip = now - slot * kTicketSlotMs;
+    if (slot > step || roundTrip >= static_cast<uint64_t>(kTicketValidMs) || ticket != TicketFor(from, slot))
         return true;
+    const uint64_t grace =
+        std::min<uint64_t>(std::max<uint64_t>(2 * roundTrip, kLinkGraceMinMs), kLinkGraceMaxMs);
     std::vector<SystemAddress> dropped;
-    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, dropped);
+    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, grace, dropped);
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
     SystemAddress whole;
@@ -1409,8 +1425,8 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     else if (outcome == LinksUnderWay::kRefusedFull)
         Note(whole, "connects left unanswered (links under way full)",
              "Left a connect from " + from.ToString() + " unanswered: all " +
-                 std::to_string(m_Links->GetCapacity()) + " links under way are within their first " +
-                 std::to_string(kLinkGraceMs) + " ms");
+                 std::to_string(m_Links->GetCapacity()) +
+                 " links under way are within their own round trips");
     return outcome == LinksUnderWay::kRefusedAddress || outcome == LinksUnderWay::kRefusedFull;
 }
 

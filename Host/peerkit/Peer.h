@@ -95,12 +95,16 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An accepted answer is given a ticket for its address and port, valid for one to two such periods,
-// which its ENet connect carries: the server keeps nothing for an answer, and only a connect with a
-// ticket of ours opens an ENet link. A link then holds its place among the links under way until its
-// client has named itself on it (or this time has passed); the slots are judged then. Nonces are
-// valid as long as tickets.
+// An accepted answer is given a ticket for its address and port, which its ENet connect carries: the
+// server keeps nothing for an answer, and only a connect with a ticket of ours opens an ENet link. A
+// link then holds its place among the links under way until its client has named itself on it (or
+// this time has passed); the slots are judged then. Nonces are valid for one to two such periods.
 const int kIncomingHandshakeTimeoutMs = 5000;
+// A ticket names the step of kTicketSlotMs it was given in (its top byte) and is a digest of that
+// step, the address and the port (the rest): it is taken for kTicketValidMs from the step's start,
+// and the time from the step to the connect is the client's round trip, at most one step long.
+const int kTicketSlotMs = 40;
+const int kTicketValidMs = 2 * kIncomingHandshakeTimeoutMs;
 // The longest a link is held under way (a half-open ENet link that never finishes goes sooner when
 // the table is full).
 const int kLinkHeldMs = 10000;
@@ -108,15 +112,18 @@ const int kLinkHeldMs = 10000;
 const int kHandshakeSlots = 16;
 // The links under way a server holds at most (its ENet host holds that many peers beyond the slots,
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
-// address. A full table gives up its oldest link once that link has had kLinkGraceMs, twice the
-// round trip of a slow honest client; while every link is younger (a crowd opening more than about
-// 20 000 proven links a second), a newcomer's connect is left unanswered and ENet resends it. A
-// crowd opening R links a second gives each about kLinksUnderWay / R s, so a client whose round trip
-// is longer loses its link before naming itself (see docs/architecture.md). A link
-// holds at most about 1 KiB (see docs/architecture.md).
+// address. Each link's grace is twice its own round trip as its ticket shows it, within
+// [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives up the link whose grace ended first, and
+// while every link is within its own it gives up none: the newcomer's connect is left unanswered and
+// ENet resends it. A crowd from nearby holds its links for about kLinkGraceMinMs each, so a far player
+// finds one past its grace and keeps its own until it has named itself; a crowd shuts newcomers out
+// only while it opens more than kLinksUnderWay links per grace they hold (about 40 000 a second from
+// nearby, 1 355 a second of links that wait kLinkGraceMaxMs / 2 before connecting; see
+// docs/architecture.md). A link holds at most about 1 KiB (see docs/architecture.md).
 const int kLinksUnderWay = 4064;
 const int kMinLinksPerAddress = 16;
-const int kLinkGraceMs = 200;
+const int kLinkGraceMinMs = 100;
+const int kLinkGraceMaxMs = 3000;
 // The time one service of the socket may take before it leaves the rest for the next frame: half a
 // 60-per-second frame (16.7 ms), so that a flood slows the frame but never holds it, while a server
 // still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
@@ -169,8 +176,10 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    // slots: connections the ENet host holds; port 0 picks a free one.
-    bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0");
+    // slots: connections the ENet host holds; port 0 picks a free one. Only a peer that takes
+    // incoming links (a server) holds the links under way: without, its ENet host holds its slots and
+    // kHandshakeSlots, and it takes no link.
+    bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0", bool incoming = true);
     // Says goodbye to every connection, waiting at most timeoutMs for the notices to leave.
     void Shutdown(int timeoutMs);
     bool IsActive() const { return m_Host != nullptr; }
@@ -255,8 +264,10 @@ public:
     size_t GetQueuedSendBytes() const { return *m_QueuedSendBytes; }
     // Messages of a connection held back until the link can take them; 0 when not connected.
     size_t GetHeldSends(const SystemAddress& address) const;
-    // ENet peers in use: connections, links under way and links still saying goodbye.
+    // ENet peers in use: connections, links under way and links still saying goodbye; and those its
+    // ENet host holds (each walked at every service).
     int GetPeersInUse() const;
+    int GetPeerCount() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
     // The links under way (see kLinksUnderWay): in all, per address, held now.
@@ -327,8 +338,8 @@ private:
     void AddDial(Dial d);
     std::list<Dial>::iterator EraseDial(std::list<Dial>::iterator dial);
     void ServiceDials(uint64_t now);
-    // The ticket of an accepted answer from the address and port, for a time period.
-    uint32_t TicketFor(const SystemAddress& address, uint64_t period) const;
+    // The ticket of an accepted answer from the address and port, given in a step of kTicketSlotMs.
+    uint32_t TicketFor(const SystemAddress& address, uint64_t slot) const;
     // Marks the links under way that ENet still holds, and lets the rest go.
     void ScanLinks(uint64_t now);
     // Ends the link of the address and port that has not been judged yet (ENet's half-open peer, or

@@ -43,6 +43,7 @@
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/StrangerCrowd.h"
 
 namespace
 {
@@ -63,32 +64,7 @@ std::vector<uint8_t> KeyOf(const std::string& password)
     return password.empty() ? std::vector<uint8_t>() : key;
 }
 
-// An ENet connect carrying the ticket, from a socket that will never acknowledge the reply.
-void SendConnect(int fd, const sockaddr_in& to, uint32_t ticket, uint32_t connectID)
-{
-    uint8_t bytes[sizeof(ENetProtocolHeader) + sizeof(ENetProtocolConnect)] = {};
-    ENetProtocolHeader header;
-    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
-    header.sentTime = 0;
-    std::memcpy(bytes, &header, sizeof header);
-    ENetProtocolConnect c = {};
-    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
-    c.header.channelID = 0xFF;
-    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    c.outgoingPeerID = 0;
-    c.incomingSessionID = 0xFF;
-    c.outgoingSessionID = 0xFF;
-    c.mtu = ENET_HOST_TO_NET_32(1392);
-    c.windowSize = ENET_HOST_TO_NET_32(32768);
-    c.channelCount = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleInterval = ENET_HOST_TO_NET_32(5000);
-    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
-    c.connectID = connectID;
-    c.data = ENET_HOST_TO_NET_32(ticket);
-    std::memcpy(bytes + sizeof header, &c, sizeof c);
-    sendto(fd, bytes, sizeof bytes, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-}
+using net_test::SendConnect;
 
 // The crowd: a socket per address (one entry each) or a pool of sockets taking a new port every
 // turn (many each), within a rate of answers in all, each reply answered after delayMs.

@@ -152,6 +152,35 @@ struct Fan
 };
 } // namespace
 
+// A peer that takes no incoming links (a client) makes its ENet host of its slots and the few for
+// goodbyes, not of the links under way a server holds (each of which ENet walks at every service):
+// it joins a server as any client does, and a dialler is told it is full.
+TEST(Peer, AClientHoldsOnlyItsSlots)
+{
+    Pair pair(4);
+    EXPECT_EQ(pair.server.GetPeerCount(), 6 + kHandshakeSlots + kLinksUnderWay);
+    EXPECT_EQ(pair.server.GetLinkLimit(), kLinksUnderWay);
+    Peer client;
+    ASSERT_TRUE(client.Startup(2, 0, "127.0.0.1", false));
+    EXPECT_EQ(client.GetPeerCount(), 2 + kHandshakeSlots);
+    EXPECT_EQ(client.GetLinkLimit(), 0);
+    client.SetMaximumIncomingConnections(4);
+    Seen seen, dialled;
+    ASSERT_TRUE(client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(Pump(pair.server, pair.serverSeen, client, seen,
+                     [&] { return seen.Has(kIDConnectionRequestAccepted); }));
+    Peer dialler;
+    ASSERT_TRUE(dialler.Startup(2, 0, "127.0.0.1", false));
+    ASSERT_TRUE(dialler.Connect("127.0.0.1", client.GetBoundPort(), ""));
+    ASSERT_TRUE(Pump(client, seen, dialler, dialled,
+                     [&] {
+                         return dialled.Has(kIDNoFreeIncomingConnections) ||
+                                dialled.Has(kIDConnectionAttemptFailed);
+                     }));
+    EXPECT_TRUE(dialled.Has(kIDNoFreeIncomingConnections));
+    EXPECT_EQ(client.GetConnectionCount(), 1);
+}
+
 // Ids are random per peer: none is 0 (no id) and peers made in a row differ.
 TEST(Peer, IdsAreNonZeroAndDistinct)
 {
