@@ -13,7 +13,10 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/time.h>
 
 #include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/StrangerTables.h"
@@ -436,15 +439,14 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, boo
         return false;
     address.port = port;
     const int links = incoming ? std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) -
-                                                              slots - kHandshakeSlots)
+                                                              slots - kGoodbyeSlots)
                                : 0;
     if (incoming && links < kMinLinksPerAddress)
         return false;
     m_Links->Clear();
     m_Links->SetLimits(static_cast<size_t>(links),
                        incoming ? static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)) : 0);
-    m_Host =
-        enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + links), kChannels, 0, 0);
+    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kGoodbyeSlots + links), kChannels, 0, 0);
     if (!m_Host)
         return false;
     m_Slots = slots;
@@ -461,6 +463,11 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, boo
     m_Host->maximumWaitingData = m_WaitingBytes;
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
+    // A server learns when each datagram arrived (see WaitedMs): the first ask turns the kernel's
+    // stamps on.
+    timeval stamp = {};
+    if (incoming)
+        ioctl(m_Host->socket, SIOCGSTAMP, &stamp);
     std::lock_guard<std::mutex> hold(HostsLock());
     Hosts()[m_Host] = this;
     return true;
@@ -751,7 +758,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     m_Holding.erase(&c);
     // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
     // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
-    if (sendNotification && (c.outgoing || m_RefusedIncoming < kHandshakeSlots))
+    if (sendNotification && (c.outgoing || m_RefusedIncoming < kGoodbyeSlots))
     {
         SetVerdict(c, false, true);
         enet_peer_disconnect(c.peer, kGoodbye);
@@ -951,6 +958,11 @@ int Peer::GetLinkLimit() const
 int Peer::GetLinksPerAddress() const
 {
     return static_cast<int>(m_Links->GetPerAddress());
+}
+
+int Peer::GetLinkGraceMs(const SystemAddress& address) const
+{
+    return static_cast<int>(m_Links->GraceOf(address));
 }
 
 int Peer::GetLinksUnderWay() const
@@ -1406,9 +1418,12 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     const uint64_t now = PeerTimeMs();
     const uint64_t step = now / kTicketSlotMs;
     const uint64_t slot = step - ((step - (ticket >> 24)) & 0xFF);
-    const uint64_t roundTrip = now - slot * kTicketSlotMs;
-    if (slot > step || roundTrip >= static_cast<uint64_t>(kTicketValidMs) || ticket != TicketFor(from, slot))
+    const uint64_t age = now - slot * kTicketSlotMs;
+    if (slot > step || age >= static_cast<uint64_t>(kTicketValidMs) || ticket != TicketFor(from, slot))
         return true;
+    // The round trip ends when the connect arrived, not when a busy server came to read it: the
+    // time it waited in the socket is not the client's.
+    const uint64_t roundTrip = age - std::min(age, WaitedMs());
     const uint64_t grace =
         std::min<uint64_t>(std::max<uint64_t>(2 * roundTrip, kLinkGraceMinMs), kLinkGraceMaxMs);
     std::vector<SystemAddress> dropped;
@@ -1428,6 +1443,19 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
                  std::to_string(m_Links->GetCapacity()) +
                  " links under way are within their own round trips");
     return outcome == LinksUnderWay::kRefusedAddress || outcome == LinksUnderWay::kRefusedFull;
+}
+
+uint64_t Peer::WaitedMs() const
+{
+    // The kernel's time of the datagram just read; none while a test holds the peers' clock.
+    if (g_PeerClock.load() != nullptr)
+        return 0;
+    timeval stamp = {}, now = {};
+    if (ioctl(m_Host->socket, SIOCGSTAMP, &stamp) != 0 || gettimeofday(&now, nullptr) != 0)
+        return 0;
+    const int64_t waited = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000 +
+                           (static_cast<int64_t>(now.tv_usec) - stamp.tv_usec) / 1000;
+    return waited > 0 ? static_cast<uint64_t>(waited) : 0;
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
@@ -1696,7 +1724,7 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     {
         // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
         // and its client, starting over, hears it by datagram.
-        if (m_RefusedIncoming >= kHandshakeSlots)
+        if (m_RefusedIncoming >= kGoodbyeSlots)
         {
             ENetPeer* peer = c.peer;
             enet_peer_disconnect_now(peer, 0);

@@ -102,23 +102,23 @@ const int kHandshakeTimeoutMs = 10000;
 const int kIncomingHandshakeTimeoutMs = 5000;
 // A ticket names the step of kTicketSlotMs it was given in (its top byte) and is a digest of that
 // step, the address and the port (the rest): it is taken for kTicketValidMs from the step's start,
-// and the time from the step to the connect is the client's round trip, at most one step long.
+// and the time from the step to the connect is the client's round trip, at most a step more.
 const int kTicketSlotMs = 40;
 const int kTicketValidMs = 2 * kIncomingHandshakeTimeoutMs;
 // The longest a link is held under way (a half-open ENet link that never finishes goes sooner when
 // the table is full).
 const int kLinkHeldMs = 10000;
-// Connections beyond the slots asked for, for refused links still saying goodbye.
-const int kHandshakeSlots = 16;
+// Connections beyond the slots asked for: the slots of refused or closed links still saying goodbye.
+const int kGoodbyeSlots = 16;
 // The links under way a server holds at most (its ENet host holds that many peers beyond the slots,
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
-// address. Each link's grace is twice its own round trip as its ticket shows it, within
-// [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives up the link whose grace ended first, and
-// while every link is within its own it gives up none: the newcomer's connect is left unanswered and
-// ENet resends it. A crowd from nearby holds its links for about kLinkGraceMinMs each, so a far player
-// finds one past its grace and keeps its own until it has named itself; a crowd shuts newcomers out
-// only while it opens more than kLinksUnderWay links per grace they hold (about 40 000 a second from
-// nearby, 1 355 a second of links that wait kLinkGraceMaxMs / 2 before connecting; see
+// address. Each link's grace is twice its own round trip as its ticket shows it (to the connect's
+// arrival, not to when a busy server read it), within [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives
+// up the link whose grace ended first, and while every link is within its own it gives up none: the
+// newcomer's connect is left unanswered and ENet resends it. A crowd from nearby holds its links for about
+// kLinkGraceMinMs each, so a far player finds one past its grace and keeps its own until it has named itself;
+// a crowd shuts newcomers out only while it opens more than kLinksUnderWay links per grace they hold (about
+// 40 000 a second from nearby, 1 360 a second of links that wait kLinkGraceMaxMs / 2 before connecting; see
 // docs/architecture.md). A link holds at most about 1 KiB (see docs/architecture.md).
 const int kLinksUnderWay = 4064;
 const int kMinLinksPerAddress = 16;
@@ -178,7 +178,7 @@ public:
 
     // slots: connections the ENet host holds; port 0 picks a free one. Only a peer that takes
     // incoming links (a server) holds the links under way: without, its ENet host holds its slots and
-    // kHandshakeSlots, and it takes no link.
+    // kGoodbyeSlots, and it takes no link.
     bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0", bool incoming = true);
     // Says goodbye to every connection, waiting at most timeoutMs for the notices to leave.
     void Shutdown(int timeoutMs);
@@ -274,6 +274,8 @@ public:
     int GetLinkLimit() const;
     int GetLinksPerAddress() const;
     int GetLinksUnderWay() const;
+    // The grace of the address and port's link under way (see kLinkGraceMinMs); 0 without one.
+    int GetLinkGraceMs(const SystemAddress& address) const;
     // Addresses and networks whose wrong passwords are counted (see PasswordGuard).
     size_t GetPasswordRecordCount() const;
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
@@ -358,6 +360,8 @@ private:
     void NoteFull(const SystemAddress& from);
     // A dial whose ENet link failed before its deadline: the handshake starts again.
     void Redial(const Connection& c);
+    // How long the datagram just read waited in the socket, in ms (0 when unknown).
+    uint64_t WaitedMs() const;
     // True while the address is refused for wrong passwords.
     bool PasswordBlocked(uint32_t address, uint64_t now);
     void CountWrongPassword(const SystemAddress& address, uint64_t now);

@@ -67,6 +67,12 @@ void LinksUnderWay::Remove(std::map<SystemAddress, Link>::iterator it)
     m_Links.erase(it);
 }
 
+uint64_t LinksUnderWay::GraceOf(const SystemAddress& a) const
+{
+    auto found = m_Links.find(a);
+    return found != m_Links.end() ? found->second.graceEnd - found->second.admitted : 0;
+}
+
 void LinksUnderWay::Erase(const SystemAddress& a)
 {
     Remove(m_Links.find(a));

@@ -35,6 +35,8 @@ public:
     size_t Size() const { return m_Links.size(); }
     size_t HeldBy(uint32_t address) const;
     bool Has(const SystemAddress& a) const { return m_Links.count(a) != 0; }
+    // The grace the link was admitted with, in ms; 0 without the link.
+    uint64_t GraceOf(const SystemAddress& a) const;
 
     // A proven connect, held at least graceMs (its own round trip) once admitted; the links that gave
     // way to it (a replaced one of the same address and port, or the one whose grace ended first)

@@ -11,7 +11,8 @@
 // `bound_kB` the tables' documented bound. VELTO_BENCH_BRIEF runs the first cell only.
 // The server's time per answer, timed by its thread's CPU, from a crowd that never fills the table
 // (2 addresses opening links, 100 giving wrong passwords) and from 6 000 addresses that fill it (the
-// links under way, the password records), 3 s each.
+// links under way, the password records), 3 s each. Far players against the fast crowd with two
+// sockets an address (see BM_FarPlayersAgainstCrowd).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -71,17 +72,19 @@ using net_test::SendConnect;
 class Crowd
 {
 public:
+    // With `each` sockets an address (each keeping its port), the addresses are one per /24
+    // (127.A.B.1).
     Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
-          const std::string& password)
+          const std::string& password, int each = 0)
         : m_Server(net_test::To("127.0.0.1", port)), m_Addresses(addresses), m_Many(many),
           m_Rate(answersPerSecond), m_DelayMs(delayMs), m_Key(KeyOf(password))
     {
-        const int sockets = many ? std::min(2000, addresses * 16) : addresses;
+        const int sockets = each > 0 ? addresses * each : many ? std::min(2000, addresses * 16) : addresses;
         for (int i = 0; i < sockets; ++i)
         {
             Stranger s;
             s.address = i % addresses;
-            s.fd = BoundSocket(CrowdAddress(s.address));
+            s.fd = BoundSocket(each > 0 ? net_test::NetworkAddress(s.address) : CrowdAddress(s.address));
             m_Strangers.push_back(s);
         }
         m_Thread = std::thread([this] { Run(); });
@@ -335,6 +338,117 @@ void CrowdCells(benchmark::internal::Benchmark* b)
                             return;
                     }
 }
+// Far players against the fast crowd: 4 000 addresses one per /24 (127.A.B.1), two sockets each
+// (8 000 address:ports, more than the 4 064 links under way), answering 20 000 times a second, each
+// connect at once; 20 players at 100, 300 and 1 000 ms round trips (a relay on 127.0.0.252), each
+// counted within 1 s and four of its round trips (the handshake's two, the link's, the verdict's).
+// `full_lines`: the server's lines that every link under way was within its grace.
+void BM_FarPlayersAgainstCrowd(benchmark::State& state)
+{
+    const int roundTrip = static_cast<int>(state.range(0));
+    const bool brief = std::getenv("VELTO_BENCH_BRIEF") != nullptr;
+    Peer server;
+    if (!server.Startup(10, 0, "127.0.0.1"))
+    {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    server.SetMaximumIncomingConnections(8);
+    std::atomic<int> fullLines{0};
+    server.SetLogHook(
+        [&](const std::string& line)
+        {
+            // A line of its own, or the throttle's count of those it held back.
+            if (line.find("links under way are within") != std::string::npos)
+                ++fullLines;
+            else if (line.find("(links under way full)") != std::string::npos &&
+                     line.find(": ") != std::string::npos)
+                fullLines += std::atoi(line.c_str() + line.find(": ") + 2);
+            if (std::getenv("VELTO_CROWD_LOG") ||
+                (std::getenv("VELTO_FAR_LOG") && line.find("127.0.0.251") != std::string::npos))
+                fprintf(stderr, "%s\n", line.c_str());
+        });
+    // A player that joined is let go after its try: its goodbye, through a relay gone by then, would
+    // not free its slot.
+    std::vector<SystemAddress> players;
+    const auto pump = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (p->local && p->data[0] == kIDNewIncomingConnection)
+                players.push_back(p->sender);
+    };
+    const int tries = brief ? 2 : 20;
+    const double allowed = 1000.0 + 4.0 * roundTrip;
+    int within = 0, joined = 0;
+    double worst = 0, seconds = 0;
+    long answers = 0, connects = 0;
+    for (auto _ : state)
+    {
+        Crowd crowd(server.GetBoundPort(), 4000, false, 20000.0, 0, "", 2);
+        const Clock::time_point settle = Clock::now();
+        while (MsSince(settle) < (brief ? 500 : 2000))
+        {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const Clock::time_point start = Clock::now();
+        const long answersBefore = crowd.Answers(), connectsBefore = crowd.Connects();
+        for (int t = 0; t < tries; ++t)
+        {
+            Relay relay(server.GetBoundPort(), roundTrip / 2, nullptr, "127.0.0.252", "127.0.0.251");
+            Peer far;
+            far.Startup(1, 0, "127.0.0.250", false);
+            far.Connect("127.0.0.252", relay.Port(), "");
+            const Clock::time_point began = Clock::now();
+            bool in = false, failed = false;
+            while (!in && !failed && MsSince(began) < allowed + 5000)
+            {
+                pump();
+                while (std::unique_ptr<PeerPacket> p = far.Receive())
+                {
+                    in |= p->data[0] == kIDConnectionRequestAccepted;
+                    failed |= p->data[0] != kIDConnectionRequestAccepted && p->local;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            const double ms = MsSince(began);
+            if (std::getenv("VELTO_CROWD_LOG"))
+                fprintf(stderr, "try %d: %s after %.0f ms\n", t,
+                        in       ? "joined"
+                        : failed ? "failed"
+                                 : "nothing",
+                        ms);
+            worst = std::max(worst, ms);
+            within += in && ms <= allowed;
+            joined += in;
+            far.Shutdown(100);
+            pump();
+            for (const SystemAddress& player : players)
+                server.CloseConnection(player, false);
+            players.clear();
+        }
+        seconds = MsSince(start) / 1000.0;
+        answers = crowd.Answers() - answersBefore;
+        connects = crowd.Connects() - connectsBefore;
+    }
+    state.counters["within"] = within;
+    state.counters["joined"] = joined;
+    state.counters["tries"] = tries;
+    state.counters["allowed_ms"] = allowed;
+    state.counters["worst_ms"] = worst;
+    state.counters["answers_per_s"] = answers / std::max(seconds, 0.001);
+    state.counters["connects_per_s"] = connects / std::max(seconds, 0.001);
+    state.counters["full_lines"] = fullLines.load();
+}
+BENCHMARK(BM_FarPlayersAgainstCrowd)
+    ->Arg(300)
+    ->Arg(100)
+    ->Arg(1000)
+    ->ArgName("rtt")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 double ThreadCpuMs()
 {
     timespec t;

@@ -116,7 +116,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     // Only the server's peer holds the links under way.
     EXPECT_EQ(server.core.GetPeer().GetLinkLimit(), kLinksUnderWay);
     EXPECT_EQ(first.core.GetPeer().GetLinkLimit(), 0);
-    EXPECT_EQ(first.core.GetPeer().GetPeerCount(), 2 + kHandshakeSlots);
+    EXPECT_EQ(first.core.GetPeer().GetPeerCount(), 2 + kGoodbyeSlots);
     EXPECT_EQ(first.core.GetPlayerIndex(), 1);
     EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 100);
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);

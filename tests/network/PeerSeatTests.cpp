@@ -960,6 +960,60 @@ TEST(PeerSeats, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
     }
 }
 
+// A link's grace is its client's round trip, not the time its connect waited for a busy server to
+// read it: a connect from nearby that waits 400 ms in the socket (the server's frame, a backlog) is
+// held for the least grace, where counting the wait would give it 800 ms, and a crowd whose connects
+// wait so would keep every link within its grace. With the time held, a connect that comes 300 ms
+// after its ticket has the grace of a 300 ms round trip.
+TEST(PeerSeats, AConnectsWaitInTheSocketIsNotItsRoundTrip)
+{
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        std::unique_ptr<HeldPeerClock> clock(held ? new HeldPeerClock : nullptr);
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        const auto serve = [&]
+        {
+            while (server.Receive())
+            {
+            }
+        };
+        LinkHolder link(net_test::NetworkAddress(5), server.GetBoundPort(), 1);
+        ASSERT_NE(link.host, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                link.handshake.Service();
+            },
+            [&] { return link.handshake.accepted > 0; }, 20000));
+        if (held)
+            clock->Advance(300);
+        ENetAddress to;
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = server.GetBoundPort();
+        ASSERT_NE(enet_host_connect(link.host, &to, 2, link.handshake.ticket), nullptr);
+        enet_host_flush(link.host);
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        serve();
+        ENetAddress bound;
+        ASSERT_EQ(enet_socket_get_address(link.host->socket, &bound), 0);
+        SystemAddress from;
+        ASSERT_TRUE(SystemAddress::FromText(net_test::NetworkAddress(5), bound.port, from));
+        if (held)
+        {
+            EXPECT_GE(server.GetLinkGraceMs(from), 600);
+            EXPECT_LE(server.GetLinkGraceMs(from), 2 * (300 + kTicketSlotMs));
+        }
+        else
+            EXPECT_LT(server.GetLinkGraceMs(from), 400);
+        EXPECT_GE(server.GetLinkGraceMs(from), kLinkGraceMinMs);
+    }
+}
+
 // A link whose connect never arrives fails before the attempt's deadline: the client starts the
 // handshake again, and its second link joins.
 TEST(PeerSeats, AFailedLinkStartsTheHandshakeAgain)

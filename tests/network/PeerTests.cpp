@@ -158,11 +158,11 @@ struct Fan
 TEST(Peer, AClientHoldsOnlyItsSlots)
 {
     Pair pair(4);
-    EXPECT_EQ(pair.server.GetPeerCount(), 6 + kHandshakeSlots + kLinksUnderWay);
+    EXPECT_EQ(pair.server.GetPeerCount(), 6 + kGoodbyeSlots + kLinksUnderWay);
     EXPECT_EQ(pair.server.GetLinkLimit(), kLinksUnderWay);
     Peer client;
     ASSERT_TRUE(client.Startup(2, 0, "127.0.0.1", false));
-    EXPECT_EQ(client.GetPeerCount(), 2 + kHandshakeSlots);
+    EXPECT_EQ(client.GetPeerCount(), 2 + kGoodbyeSlots);
     EXPECT_EQ(client.GetLinkLimit(), 0);
     client.SetMaximumIncomingConnections(4);
     Seen seen, dialled;
