@@ -67,17 +67,10 @@ const int kLinkStarts = 3;
 // Pings awaiting their pong, and how long one waits.
 const size_t kPingsAwaited = 64;
 const uint64_t kPongWaitMs = 10000;
-// Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
-// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
-// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
-// before the addresses counted in neither share one record.
-const size_t kPasswordFailureAddresses = 16384;
-const size_t kPasswordFailureNetworks = 32768;
 // Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
-// behind one address joining together send about 400 datagrams; and the addresses whose credit is
-// kept at most.
+// behind one address joining together send about 400 datagrams (the addresses whose credit is kept
+// at most: kReplyAddresses).
 const int kRepliesPerAddress = 1000;
-const size_t kReplyAddresses = 4096;
 // Lines of the peer's own written per period in all, the rest counted.
 const size_t kLogLinesPerPeriod = 20;
 
@@ -958,6 +951,13 @@ int Peer::GetLinkLimit() const
 int Peer::GetLinksPerAddress() const
 {
     return static_cast<int>(m_Links->GetPerAddress());
+}
+
+size_t Peer::ReplyCreditBytesPerEntry()
+{
+    // The credit and its place in the index by refill time, each a tree node with the allocator's.
+    return sizeof(std::pair<const uint32_t, ReplyCredit>) + sizeof(std::pair<uint64_t, uint32_t>) +
+           2 * (32 + 16);
 }
 
 int Peer::GetLinkGraceMs(const SystemAddress& address) const

@@ -157,10 +157,9 @@ const size_t kSlicesHeld = 128 * 1024;
 // the largest size), so one that takes nothing never holds up the others. A burst of about 250
 // messages at the largest size to a lone link fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
-// After this many wrong passwords within the window, an address is refused for the block time.
-const int kPasswordFailuresAllowed = 5;
-const int kPasswordFailureWindowMs = 60000;
-const int kPasswordBlockMs = 30000;
+
+// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in Peer.cpp).
+const size_t kReplyAddresses = 4096;
 
 // The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
 // test holds so that what it checks never depends on how fast the machine runs.
@@ -278,6 +277,8 @@ public:
     int GetLinkGraceMs(const SystemAddress& address) const;
     // Addresses and networks whose wrong passwords are counted (see PasswordGuard).
     size_t GetPasswordRecordCount() const;
+    // The memory one address's reply credit holds, for the docs' bound.
+    static size_t ReplyCreditBytesPerEntry();
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
     bool WaitForTraffic(int timeoutMs);
 

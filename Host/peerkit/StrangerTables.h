@@ -69,6 +69,17 @@ private:
     std::map<uint32_t, size_t> m_ByAddress;
 };
 
+// After this many wrong passwords within the window, an address is refused for the block time.
+const int kPasswordFailuresAllowed = 5;
+const int kPasswordFailureWindowMs = 60000;
+const int kPasswordBlockMs = 30000;
+// Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
+// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
+// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
+// before the addresses counted in neither share one record.
+const size_t kPasswordFailureAddresses = 16384;
+const size_t kPasswordFailureNetworks = 32768;
+
 // Wrong passwords, counted per address while the address table has room, then per network (a /24)
 // for addresses outside it while the network table has room, then together for everyone outside
 // both. Each record allows the same wrong answers in its window, then refuses its addresses for the
@@ -84,7 +95,8 @@ public:
         kNetwork,
         kEveryoneElse,
     };
-    explicit PasswordGuard(size_t addresses = 1024, size_t networks = 1024);
+    explicit PasswordGuard(size_t addresses = kPasswordFailureAddresses,
+                           size_t networks = kPasswordFailureNetworks);
     // True while the record the address is counted in refuses it. addressInNetworkOrder as the
     // peer keeps it.
     bool Blocked(uint32_t addressInNetworkOrder, uint64_t now);

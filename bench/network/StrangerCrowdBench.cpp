@@ -37,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
@@ -310,9 +311,12 @@ void BM_StrangerCrowd(benchmark::State& state)
     const size_t grown = ResidentKB() - std::min(before, ResidentKB());
     // The documented bound: 1 KiB a link under way (its ENet peer included), the password records,
     // the reply credit and the log's memory of senders.
-    const size_t bound = (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
-                          (16384 + 32768) * PasswordGuard::BytesPerEntry() + 2 * 4096 * 160) /
-                         1024;
+    const size_t bound =
+        (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
+         (kPasswordFailureAddresses + kPasswordFailureNetworks) * PasswordGuard::BytesPerEntry() +
+         kReplyAddresses * Peer::ReplyCreditBytesPerEntry() +
+         LogThrottle::kMaxRemembered * LogThrottle::BytesPerEntry()) /
+        1024;
     state.counters["within_1s"] = within;
     state.counters["joined"] = joined;
     state.counters["tries"] = 20;
@@ -341,11 +345,13 @@ void CrowdCells(benchmark::internal::Benchmark* b)
 // Far players against the fast crowd: 4 000 addresses one per /24 (127.A.B.1), two sockets each
 // (8 000 address:ports, more than the 4 064 links under way), answering 20 000 times a second, each
 // connect at once; 20 players at 100, 300 and 1 000 ms round trips (a relay on 127.0.0.252), each
-// counted within 1 s and four of its round trips (the handshake's two, the link's, the verdict's).
+// counted within 1 s and four of its round trips (the handshake's two, the link's, the verdict's);
+// and at 1 000 ms without the crowd (addresses 0), for what the round trip alone takes.
 // `full_lines`: the server's lines that every link under way was within its grace.
 void BM_FarPlayersAgainstCrowd(benchmark::State& state)
 {
     const int roundTrip = static_cast<int>(state.range(0));
+    const int addresses = static_cast<int>(state.range(1));
     const bool brief = std::getenv("VELTO_BENCH_BRIEF") != nullptr;
     Peer server;
     if (!server.Startup(10, 0, "127.0.0.1"))
@@ -384,7 +390,8 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
     long answers = 0, connects = 0;
     for (auto _ : state)
     {
-        Crowd crowd(server.GetBoundPort(), 4000, false, 20000.0, 0, "", 2);
+        std::unique_ptr<Crowd> crowd(
+            addresses > 0 ? new Crowd(server.GetBoundPort(), addresses, false, 20000.0, 0, "", 2) : nullptr);
         const Clock::time_point settle = Clock::now();
         while (MsSince(settle) < (brief ? 500 : 2000))
         {
@@ -392,7 +399,8 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         const Clock::time_point start = Clock::now();
-        const long answersBefore = crowd.Answers(), connectsBefore = crowd.Connects();
+        const long answersBefore = crowd ? crowd->Answers() : 0,
+                   connectsBefore = crowd ? crowd->Connects() : 0;
         for (int t = 0; t < tries; ++t)
         {
             Relay relay(server.GetBoundPort(), roundTrip / 2, nullptr, "127.0.0.252", "127.0.0.251");
@@ -428,8 +436,8 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
             players.clear();
         }
         seconds = MsSince(start) / 1000.0;
-        answers = crowd.Answers() - answersBefore;
-        connects = crowd.Connects() - connectsBefore;
+        answers = crowd ? crowd->Answers() - answersBefore : 0;
+        connects = crowd ? crowd->Connects() - connectsBefore : 0;
     }
     state.counters["within"] = within;
     state.counters["joined"] = joined;
@@ -441,10 +449,11 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
     state.counters["full_lines"] = fullLines.load();
 }
 BENCHMARK(BM_FarPlayersAgainstCrowd)
-    ->Arg(300)
-    ->Arg(100)
-    ->Arg(1000)
-    ->ArgName("rtt")
+    ->Args({300, 4000})
+    ->Args({100, 4000})
+    ->Args({1000, 4000})
+    ->Args({1000, 0})
+    ->ArgNames({"rtt", "addresses"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

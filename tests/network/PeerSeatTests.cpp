@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StrangerTables.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StrangerTables.h"
 
 namespace
 {
