@@ -39,6 +39,12 @@ void LogThrottle::Flush(uint64_t now, const Sink& sink)
             sink(period + std::to_string(count.second) + " " + count.first);
 }
 
+size_t LogThrottle::BytesPerEntry()
+{
+    // The sender and kind, a tree node with the allocator's, and the kind's text (about 60 bytes).
+    return sizeof(std::pair<SystemAddress, std::string>) + 32 + 16 + 80;
+}
+
 void LogThrottle::Forget(const SystemAddress& from)
 {
     auto it = m_Written.lower_bound(std::make_pair(from, std::string()));

@@ -31,10 +31,13 @@ public:
     // The sender's link ended: its next line of a kind is written again.
     void Forget(const SystemAddress& from);
 
-private:
     // Senders and kinds remembered at most: past it they start over, so that strangers from ever new
     // addresses and ports cannot grow the memory (the budget still holds the lines).
     static const size_t kMaxRemembered = 4096;
+    // The memory one remembered sender and kind holds, for the docs' bound.
+    static size_t BytesPerEntry();
+
+private:
     uint64_t m_PeriodMs;
     uint64_t m_LastReport = 0;
     size_t m_Budget = 0;

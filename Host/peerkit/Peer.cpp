@@ -13,7 +13,10 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/random.h>
+#include <sys/time.h>
 
 #include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/StrangerTables.h"
@@ -55,7 +58,7 @@ const size_t kChallengeSize = kDatagramHeader + kNonceSize + 8;
 const size_t kHelloSize = kChallengeSize;
 const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1 + 4;
-// Tickets are nonces of their own kind: the period with this bit set.
+// Tickets are nonces of their own kind: the step with this bit set.
 const uint64_t kTicketKind = 1ull << 63;
 const size_t kChannels = 2;
 const uint64_t kScanEveryMs = 20;
@@ -64,17 +67,10 @@ const int kLinkStarts = 3;
 // Pings awaiting their pong, and how long one waits.
 const size_t kPingsAwaited = 64;
 const uint64_t kPongWaitMs = 10000;
-// Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
-// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
-// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
-// before the addresses counted in neither share one record.
-const size_t kPasswordFailureAddresses = 16384;
-const size_t kPasswordFailureNetworks = 32768;
 // Replies (challenges, verdicts, pongs) one address gets a second, with as many at once: 200 players
-// behind one address joining together send about 400 datagrams; and the addresses whose credit is
-// kept at most.
+// behind one address joining together send about 400 datagrams (the addresses whose credit is kept
+// at most: kReplyAddresses).
 const int kRepliesPerAddress = 1000;
-const size_t kReplyAddresses = 4096;
 // Lines of the peer's own written per period in all, the rest counted.
 const size_t kLogLinesPerPeriod = 20;
 
@@ -427,7 +423,7 @@ void Peer::KeyNonces()
     }
 }
 
-bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
+bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress, bool incoming)
 {
     if (m_Host || !EnetReady() || slots < 1)
         return false;
@@ -435,18 +431,19 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0)
         return false;
     address.port = port;
-    const int links =
-        std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) - slots - kHandshakeSlots);
-    if (links < kMinLinksPerAddress)
+    const int links = incoming ? std::min(kLinksUnderWay, static_cast<int>(ENET_PROTOCOL_MAXIMUM_PEER_ID) -
+                                                              slots - kGoodbyeSlots)
+                               : 0;
+    if (incoming && links < kMinLinksPerAddress)
         return false;
     m_Links->Clear();
     m_Links->SetLimits(static_cast<size_t>(links),
-                       static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)), kLinkGraceMs);
-    m_Host =
-        enet_host_create(&address, static_cast<size_t>(slots + kHandshakeSlots + links), kChannels, 0, 0);
+                       incoming ? static_cast<size_t>(std::max(kMinLinksPerAddress, links / 4)) : 0);
+    m_Host = enet_host_create(&address, static_cast<size_t>(slots + kGoodbyeSlots + links), kChannels, 0, 0);
     if (!m_Host)
         return false;
     m_Slots = slots;
+    m_LastService = PeerTimeMs();
     if (RAND_bytes(m_Secret, sizeof m_Secret) != 1 &&
         getrandom(m_Secret, sizeof m_Secret, 0) != static_cast<ssize_t>(sizeof m_Secret))
     {
@@ -459,6 +456,11 @@ bool Peer::Startup(int slots, uint16_t port, const std::string& bindAddress)
     m_Host->maximumWaitingData = m_WaitingBytes;
     m_Host->intercept = &Peer::Intercept;
     enet_socket_set_option(m_Host->socket, ENET_SOCKOPT_RCVBUF, kReceiveBufferBytes);
+    // A server learns when each datagram arrived (see WaitedMs): the first ask turns the kernel's
+    // stamps on.
+    timeval stamp = {};
+    if (incoming)
+        ioctl(m_Host->socket, SIOCGSTAMP, &stamp);
     std::lock_guard<std::mutex> hold(HostsLock());
     Hosts()[m_Host] = this;
     return true;
@@ -749,7 +751,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     m_Holding.erase(&c);
     // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
     // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
-    if (sendNotification && (c.outgoing || m_RefusedIncoming < kHandshakeSlots))
+    if (sendNotification && (c.outgoing || m_RefusedIncoming < kGoodbyeSlots))
     {
         SetVerdict(c, false, true);
         enet_peer_disconnect(c.peer, kGoodbye);
@@ -911,6 +913,11 @@ size_t Peer::GetSliceGrowthRoom() const
     return m_SliceGrowth->limit - std::min(m_SliceGrowth->limit, m_SliceGrowth->grown);
 }
 
+int Peer::GetPeerCount() const
+{
+    return m_Host ? static_cast<int>(m_Host->peerCount) : 0;
+}
+
 int Peer::GetPeersInUse() const
 {
     int used = 0;
@@ -944,6 +951,18 @@ int Peer::GetLinkLimit() const
 int Peer::GetLinksPerAddress() const
 {
     return static_cast<int>(m_Links->GetPerAddress());
+}
+
+size_t Peer::ReplyCreditBytesPerEntry()
+{
+    // The credit and its place in the index by refill time, each a tree node with the allocator's.
+    return sizeof(std::pair<const uint32_t, ReplyCredit>) + sizeof(std::pair<uint64_t, uint32_t>) +
+           2 * (32 + 16);
+}
+
+int Peer::GetLinkGraceMs(const SystemAddress& address) const
+{
+    return static_cast<int>(m_Links->GraceOf(address));
 }
 
 int Peer::GetLinksUnderWay() const
@@ -1010,6 +1029,14 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
 {
     if (!m_Host || length == 0 || length > m_OutgoingBytes)
         return false;
+    // A long frame of sends keeps its links: the socket is serviced between them (before the links
+    // are looked up, so a link it closes is not sent to).
+    if (PeerTimeMs() - m_LastService >= static_cast<uint64_t>(kKeepAliveMs))
+    {
+        Service(0);
+        if (!m_Host)
+            return false;
+    }
     // A message that goes in slices is copied once, its slices and every link it goes to sharing
     // the copy.
     std::shared_ptr<const std::vector<uint8_t>> copy;
@@ -1261,14 +1288,15 @@ uint8_t Peer::Judge(uint64_t guid) const
 {
     if (m_AcceptedGuids.count(guid))
         return kIDAlreadyConnected;
-    return m_AcceptedIncoming >= m_MaxIncoming ? kIDNoFreeIncomingConnections : kIDConnectionRequestAccepted;
+    return m_AcceptedIncoming >= m_MaxIncoming || m_Links->GetCapacity() == 0 ? kIDNoFreeIncomingConnections
+                                                                              : kIDConnectionRequestAccepted;
 }
 
-uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t period) const
+uint32_t Peer::TicketFor(const SystemAddress& address, uint64_t slot) const
 {
     uint8_t nonce[kNonceSize];
-    NonceFor(address, period | kTicketKind, nonce);
-    return GetU32(nonce);
+    NonceFor(address, slot | kTicketKind, nonce);
+    return static_cast<uint32_t>(slot & 0xFF) << 24 | (GetU32(nonce) & 0xFFFFFFu);
 }
 
 void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
@@ -1312,7 +1340,7 @@ void Peer::JudgeAnswer(const uint8_t* bytes, const SystemAddress& from)
     std::memcpy(reply + kDatagramHeader, nonce, kNonceSize);
     reply[kDatagramHeader + kNonceSize] = verdict;
     if (verdict == kIDConnectionRequestAccepted)
-        PutU32(reply + kDatagramHeader + kNonceSize + 1, TicketFor(from, period));
+        PutU32(reply + kDatagramHeader + kNonceSize + 1, TicketFor(from, now / kTicketSlotMs));
     SendUnconnected(from, reply, sizeof reply);
 }
 
@@ -1378,16 +1406,28 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     if (length < header + sizeof(ENetProtocolConnect) ||
         (bytes[header] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
         return true;
+    // A peer that takes no links (a client) opens none.
+    if (m_Links->GetCapacity() == 0)
+        return true;
     uint32_t connectID = 0, ticket = 0;
     std::memcpy(&connectID, bytes + header + offsetof(ENetProtocolConnect, connectID), sizeof connectID);
     std::memcpy(&ticket, bytes + header + offsetof(ENetProtocolConnect, data), sizeof ticket);
     ticket = ntohl(ticket);
+    // The step the ticket names is the latest with its low byte; the connect came a round trip
+    // after the ticket left.
     const uint64_t now = PeerTimeMs();
-    const uint64_t period = now / kIncomingHandshakeTimeoutMs;
-    if (ticket != TicketFor(from, period) && ticket != TicketFor(from, period - 1))
+    const uint64_t step = now / kTicketSlotMs;
+    const uint64_t slot = step - ((step - (ticket >> 24)) & 0xFF);
+    const uint64_t age = now - slot * kTicketSlotMs;
+    if (slot > step || age >= static_cast<uint64_t>(kTicketValidMs) || ticket != TicketFor(from, slot))
         return true;
+    // The round trip ends when the connect arrived, not when a busy server came to read it: the
+    // time it waited in the socket is not the client's.
+    const uint64_t roundTrip = age - std::min(age, WaitedMs());
+    const uint64_t grace =
+        std::min<uint64_t>(std::max<uint64_t>(2 * roundTrip, kLinkGraceMinMs), kLinkGraceMaxMs);
     std::vector<SystemAddress> dropped;
-    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, dropped);
+    const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, grace, dropped);
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
     SystemAddress whole;
@@ -1400,9 +1440,22 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     else if (outcome == LinksUnderWay::kRefusedFull)
         Note(whole, "connects left unanswered (links under way full)",
              "Left a connect from " + from.ToString() + " unanswered: all " +
-                 std::to_string(m_Links->GetCapacity()) + " links under way are within their first " +
-                 std::to_string(kLinkGraceMs) + " ms");
+                 std::to_string(m_Links->GetCapacity()) +
+                 " links under way are within their own round trips");
     return outcome == LinksUnderWay::kRefusedAddress || outcome == LinksUnderWay::kRefusedFull;
+}
+
+uint64_t Peer::WaitedMs() const
+{
+    // The kernel's time of the datagram just read; none while a test holds the peers' clock.
+    if (g_PeerClock.load() != nullptr)
+        return 0;
+    timeval stamp = {}, now = {};
+    if (ioctl(m_Host->socket, SIOCGSTAMP, &stamp) != 0 || gettimeofday(&now, nullptr) != 0)
+        return 0;
+    const int64_t waited = (static_cast<int64_t>(now.tv_sec) - stamp.tv_sec) * 1000 +
+                           (static_cast<int64_t>(now.tv_usec) - stamp.tv_usec) / 1000;
+    return waited > 0 ? static_cast<uint64_t>(waited) : 0;
 }
 
 bool Peer::PasswordBlocked(uint32_t address, uint64_t now)
@@ -1490,6 +1543,7 @@ void Peer::Service(int timeoutMs)
     if (!m_Host)
         return;
     const uint64_t now = PeerTimeMs();
+    m_LastService = now;
     ServiceDials(now);
     m_Throttle->Flush(now, m_Log);
     // The scans of every link, a few times a second rather than at every datagram.
@@ -1670,7 +1724,7 @@ void Peer::JudgeLink(Connection& c, uint64_t guid)
     {
         // Refused links saying goodbye hold ENet peers: past a few, one goes without its verdict,
         // and its client, starting over, hears it by datagram.
-        if (m_RefusedIncoming >= kHandshakeSlots)
+        if (m_RefusedIncoming >= kGoodbyeSlots)
         {
             ENetPeer* peer = c.peer;
             enet_peer_disconnect_now(peer, 0);

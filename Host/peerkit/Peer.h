@@ -95,33 +95,44 @@ typedef std::function<void(BitStream& payload, const SystemAddress& sender, uint
 
 // A link whose handshake has not finished by then is dropped.
 const int kHandshakeTimeoutMs = 10000;
-// An accepted answer is given a ticket for its address and port, valid for one to two such periods,
-// which its ENet connect carries: the server keeps nothing for an answer, and only a connect with a
-// ticket of ours opens an ENet link. A link then holds its place among the links under way until its
-// client has named itself on it (or this time has passed); the slots are judged then. Nonces are
-// valid as long as tickets.
+// An accepted answer is given a ticket for its address and port, which its ENet connect carries: the
+// server keeps nothing for an answer, and only a connect with a ticket of ours opens an ENet link. A
+// link then holds its place among the links under way until its client has named itself on it (or
+// this time has passed); the slots are judged then. Nonces are valid for one to two such periods.
 const int kIncomingHandshakeTimeoutMs = 5000;
+// A ticket names the step of kTicketSlotMs it was given in (its top byte) and is a digest of that
+// step, the address and the port (the rest): it is taken for kTicketValidMs from the step's start,
+// and the time from the step to the connect is the client's round trip, at most a step more.
+const int kTicketSlotMs = 40;
+const int kTicketValidMs = 2 * kIncomingHandshakeTimeoutMs;
 // The longest a link is held under way (a half-open ENet link that never finishes goes sooner when
 // the table is full).
 const int kLinkHeldMs = 10000;
-// Connections beyond the slots asked for, for refused links still saying goodbye.
-const int kHandshakeSlots = 16;
+// Connections beyond the slots asked for: the slots of refused or closed links still saying goodbye.
+const int kGoodbyeSlots = 16;
 // The links under way a server holds at most (its ENet host holds that many peers beyond the slots,
 // within ENet's 4 095: fewer on a server of more than 15 slots), a quarter of them (at least 16) per
-// address. A full table gives up its oldest link once that link has had kLinkGraceMs, twice the
-// round trip of a slow honest client; while every link is younger (a crowd opening more than about
-// 20 000 proven links a second), a newcomer's connect is left unanswered and ENet resends it. A
-// crowd opening R links a second gives each about kLinksUnderWay / R s, so a client whose round trip
-// is longer loses its link before naming itself (see docs/architecture.md). A link
-// holds at most about 1 KiB (see docs/architecture.md).
+// address. Each link's grace is twice its own round trip as its ticket shows it (to the connect's
+// arrival, not to when a busy server read it), within [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives
+// up the link whose grace ended first, and while every link is within its own it gives up none: the
+// newcomer's connect is left unanswered and ENet resends it. A crowd from nearby holds its links for about
+// kLinkGraceMinMs each, so a far player finds one past its grace and keeps its own until it has named itself;
+// a crowd shuts newcomers out only while it opens more than kLinksUnderWay links per grace they hold (about
+// 40 000 a second from nearby, 1 360 a second of links that wait kLinkGraceMaxMs / 2 before connecting; see
+// docs/architecture.md). A link holds at most about 1 KiB (see docs/architecture.md).
 const int kLinksUnderWay = 4064;
 const int kMinLinksPerAddress = 16;
-const int kLinkGraceMs = 200;
+const int kLinkGraceMinMs = 100;
+const int kLinkGraceMaxMs = 3000;
 // The time one service of the socket may take before it leaves the rest for the next frame: half a
 // 60-per-second frame (16.7 ms), so that a flood slows the frame but never holds it, while a server
 // still answers about 100 000 hellos a second; what waits meanwhile is held by the socket's receive
 // buffer (4 MiB).
 const int kServiceBudgetMs = 8;
+// A frame that sends for longer than this (a burst of large calls packed in one frame on a slow
+// machine) services the socket between its sends, so the other side hears from it and its link
+// stays however long the frame runs: ENet gives a link up after about 5 s without a word.
+const int kKeepAliveMs = 250;
 // The largest message a peer takes from a link, and what a link's messages may hold while they
 // arrive or wait to be read (past it ENet takes no new message until they are read): ENet's own 32 MiB
 // of each would let one joined stranger hold 64 MiB. A call's arguments, a state update or an
@@ -146,10 +157,9 @@ const size_t kSlicesHeld = 128 * 1024;
 // the largest size), so one that takes nothing never holds up the others. A burst of about 250
 // messages at the largest size to a lone link fits.
 const size_t kSendQueueBytes = size_t(256) << 20;
-// After this many wrong passwords within the window, an address is refused for the block time.
-const int kPasswordFailuresAllowed = 5;
-const int kPasswordFailureWindowMs = 60000;
-const int kPasswordBlockMs = 30000;
+
+// The addresses whose reply credit a peer keeps (see kRepliesPerAddress in Peer.cpp).
+const size_t kReplyAddresses = 4096;
 
 // The peers' clock in milliseconds: the steady clock, or the one set here (null restores it), which a
 // test holds so that what it checks never depends on how fast the machine runs.
@@ -165,8 +175,10 @@ public:
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
 
-    // slots: connections the ENet host holds; port 0 picks a free one.
-    bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0");
+    // slots: connections the ENet host holds; port 0 picks a free one. Only a peer that takes
+    // incoming links (a server) holds the links under way: without, its ENet host holds its slots and
+    // kGoodbyeSlots, and it takes no link.
+    bool Startup(int slots, uint16_t port, const std::string& bindAddress = "0.0.0.0", bool incoming = true);
     // Says goodbye to every connection, waiting at most timeoutMs for the notices to leave.
     void Shutdown(int timeoutMs);
     bool IsActive() const { return m_Host != nullptr; }
@@ -251,16 +263,22 @@ public:
     size_t GetQueuedSendBytes() const { return *m_QueuedSendBytes; }
     // Messages of a connection held back until the link can take them; 0 when not connected.
     size_t GetHeldSends(const SystemAddress& address) const;
-    // ENet peers in use: connections, links under way and links still saying goodbye.
+    // ENet peers in use: connections, links under way and links still saying goodbye; and those its
+    // ENet host holds (each walked at every service).
     int GetPeersInUse() const;
+    int GetPeerCount() const;
     // Bytes a connection's messages hold while they arrive or wait to be read; 0 when not connected.
     size_t GetReceivingBytes(const SystemAddress& address) const;
     // The links under way (see kLinksUnderWay): in all, per address, held now.
     int GetLinkLimit() const;
     int GetLinksPerAddress() const;
     int GetLinksUnderWay() const;
+    // The grace of the address and port's link under way (see kLinkGraceMinMs); 0 without one.
+    int GetLinkGraceMs(const SystemAddress& address) const;
     // Addresses and networks whose wrong passwords are counted (see PasswordGuard).
     size_t GetPasswordRecordCount() const;
+    // The memory one address's reply credit holds, for the docs' bound.
+    static size_t ReplyCreditBytesPerEntry();
     // Waits at most timeoutMs for a datagram to arrive; true when one is there.
     bool WaitForTraffic(int timeoutMs);
 
@@ -323,8 +341,8 @@ private:
     void AddDial(Dial d);
     std::list<Dial>::iterator EraseDial(std::list<Dial>::iterator dial);
     void ServiceDials(uint64_t now);
-    // The ticket of an accepted answer from the address and port, for a time period.
-    uint32_t TicketFor(const SystemAddress& address, uint64_t period) const;
+    // The ticket of an accepted answer from the address and port, given in a step of kTicketSlotMs.
+    uint32_t TicketFor(const SystemAddress& address, uint64_t slot) const;
     // Marks the links under way that ENet still holds, and lets the rest go.
     void ScanLinks(uint64_t now);
     // Ends the link of the address and port that has not been judged yet (ENet's half-open peer, or
@@ -343,6 +361,8 @@ private:
     void NoteFull(const SystemAddress& from);
     // A dial whose ENet link failed before its deadline: the handshake starts again.
     void Redial(const Connection& c);
+    // How long the datagram just read waited in the socket, in ms (0 when unknown).
+    uint64_t WaitedMs() const;
     // True while the address is refused for wrong passwords.
     bool PasswordBlocked(uint32_t address, uint64_t now);
     void CountWrongPassword(const SystemAddress& address, uint64_t now);
@@ -413,6 +433,7 @@ private:
     evp_md_ctx_st* m_NonceWork = nullptr;
     void KeyNonces();
     uint64_t m_LastScan = 0;
+    uint64_t m_LastService = 0;
     // Hands a connection's held messages to ENet while the other side can take them; true if any.
     bool HandOver(Connection& c);
     void HandOverAll();

@@ -9,11 +9,10 @@ namespace
 const size_t kTreeNodeBytes = 32 + 16;
 } // namespace
 
-void LinksUnderWay::SetLimits(size_t capacity, size_t perAddress, uint64_t graceMs)
+void LinksUnderWay::SetLimits(size_t capacity, size_t perAddress)
 {
     m_Capacity = capacity;
     m_PerAddress = perAddress;
-    m_GraceMs = graceMs;
 }
 
 size_t LinksUnderWay::HeldBy(uint32_t address) const
@@ -23,15 +22,15 @@ size_t LinksUnderWay::HeldBy(uint32_t address) const
 }
 
 LinksUnderWay::Outcome LinksUnderWay::Admit(const SystemAddress& from, uint32_t connectID, uint64_t now,
-                                            std::vector<SystemAddress>& dropped)
+                                            uint64_t graceMs, std::vector<SystemAddress>& dropped)
 {
     auto held = m_Links.find(from);
     if (held != m_Links.end())
     {
         if (held->second.connectID == connectID)
             return kRepeat;
-        // The client started over: its new link takes the old one's place and keeps its age, so
-        // starting over never buys a longer grace.
+        // The client started over: its new link takes the old one's place and keeps its age and
+        // grace, so starting over never buys a longer one.
         held->second.connectID = connectID;
         held->second.seen = now;
         dropped.push_back(from);
@@ -41,17 +40,18 @@ LinksUnderWay::Outcome LinksUnderWay::Admit(const SystemAddress& from, uint32_t 
         return kRefusedAddress;
     if (m_Links.size() >= m_Capacity)
     {
-        if (m_ByAge.empty() || now - m_ByAge.begin()->first < m_GraceMs)
+        if (m_ByGraceEnd.empty() || now < m_ByGraceEnd.begin()->first)
             return kRefusedFull;
-        const SystemAddress oldest = m_ByAge.begin()->second;
-        dropped.push_back(oldest);
-        Remove(m_Links.find(oldest));
+        const SystemAddress first = m_ByGraceEnd.begin()->second;
+        dropped.push_back(first);
+        Remove(m_Links.find(first));
     }
     Link& link = m_Links[from];
     link.connectID = connectID;
     link.admitted = now;
+    link.graceEnd = now + graceMs;
     link.seen = now;
-    m_ByAge.emplace(now, from);
+    m_ByGraceEnd.emplace(link.graceEnd, from);
     ++m_ByAddress[from.binaryAddress];
     return kAdmitted;
 }
@@ -60,11 +60,17 @@ void LinksUnderWay::Remove(std::map<SystemAddress, Link>::iterator it)
 {
     if (it == m_Links.end())
         return;
-    m_ByAge.erase(std::make_pair(it->second.admitted, it->first));
+    m_ByGraceEnd.erase(std::make_pair(it->second.graceEnd, it->first));
     auto count = m_ByAddress.find(it->first.binaryAddress);
     if (count != m_ByAddress.end() && --count->second == 0)
         m_ByAddress.erase(count);
     m_Links.erase(it);
+}
+
+uint64_t LinksUnderWay::GraceOf(const SystemAddress& a) const
+{
+    auto found = m_Links.find(a);
+    return found != m_Links.end() ? found->second.graceEnd - found->second.admitted : 0;
 }
 
 void LinksUnderWay::Erase(const SystemAddress& a)
@@ -98,13 +104,13 @@ void LinksUnderWay::Sweep(uint64_t now, uint64_t maxAgeMs, std::vector<SystemAdd
 void LinksUnderWay::Clear()
 {
     m_Links.clear();
-    m_ByAge.clear();
+    m_ByGraceEnd.clear();
     m_ByAddress.clear();
 }
 
 size_t LinksUnderWay::BytesPerEntry()
 {
-    // The link, its place in the age index, and at most one count per address.
+    // The link, its place in the grace index, and at most one count per address.
     return sizeof(std::pair<const SystemAddress, Link>) + kTreeNodeBytes +
            sizeof(std::pair<uint64_t, SystemAddress>) + kTreeNodeBytes +
            sizeof(std::pair<const uint32_t, size_t>) + kTreeNodeBytes;

@@ -1,9 +1,9 @@
 #pragma once
 // The tables a stranger's datagrams can fill on a server's peer, each bounded in entries, with an
-// index ordered by what goes first (the oldest link, the soonest to expire), so a full table costs
-// a look-up, never a scan. Neither ever forgets a live entry to make room for a newcomer: a link is
-// given up only once its first round trip has passed, a wrong-password count or block never before
-// it expires.
+// index ordered by what goes first (the link whose grace ended first, the soonest to expire), so a
+// full table costs a look-up, never a scan. Neither ever forgets a live entry to make room for a
+// newcomer: a link is given up only once its own round trip has passed, a wrong-password count or
+// block never before it expires.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,9 +15,10 @@
 
 // ENet links under way on a server: an address and port that proved itself (its connect carried the
 // ticket of an accepted answer) holds one until its link is judged. One link per address and port
-// (a new connect replaces the old), a share per address, and a table of a fixed size: when it is
-// full, the oldest link past its grace gives way; when every link is within its grace, the newcomer
-// is left unanswered and its ENet connect, resent, tries again.
+// (a new connect replaces the old), a share per address, and a table of a fixed size. Each link has
+// its own grace, from its round trip: when the table is full, the link whose grace ended first gives
+// way; when every link is within its grace, nobody is given up and the newcomer is left unanswered
+// (its ENet connect, resent, tries again).
 class LinksUnderWay
 {
 public:
@@ -28,16 +29,19 @@ public:
         kRefusedAddress, // its address holds its share
         kRefusedFull,    // every link is within its grace
     };
-    void SetLimits(size_t capacity, size_t perAddress, uint64_t graceMs);
+    void SetLimits(size_t capacity, size_t perAddress);
     size_t GetCapacity() const { return m_Capacity; }
     size_t GetPerAddress() const { return m_PerAddress; }
     size_t Size() const { return m_Links.size(); }
     size_t HeldBy(uint32_t address) const;
     bool Has(const SystemAddress& a) const { return m_Links.count(a) != 0; }
+    // The grace the link was admitted with, in ms; 0 without the link.
+    uint64_t GraceOf(const SystemAddress& a) const;
 
-    // A proven connect; the links that gave way to it (a replaced one of the same address and port,
-    // or the oldest past its grace) are added to dropped, for the caller to reset.
-    Outcome Admit(const SystemAddress& from, uint32_t connectID, uint64_t now,
+    // A proven connect, held at least graceMs (its own round trip) once admitted; the links that gave
+    // way to it (a replaced one of the same address and port, or the one whose grace ended first)
+    // are added to dropped, for the caller to reset.
+    Outcome Admit(const SystemAddress& from, uint32_t connectID, uint64_t now, uint64_t graceMs,
                   std::vector<SystemAddress>& dropped);
     void Erase(const SystemAddress& a);
     // Marks the link as under way at this scan.
@@ -54,16 +58,27 @@ private:
     {
         uint32_t connectID = 0;
         uint64_t admitted = 0;
+        uint64_t graceEnd = 0;
         uint64_t seen = 0;
     };
     void Remove(std::map<SystemAddress, Link>::iterator it);
     size_t m_Capacity = 0;
     size_t m_PerAddress = 0;
-    uint64_t m_GraceMs = 0;
     std::map<SystemAddress, Link> m_Links;
-    std::set<std::pair<uint64_t, SystemAddress>> m_ByAge; // oldest admitted first
+    std::set<std::pair<uint64_t, SystemAddress>> m_ByGraceEnd; // the first grace to end first
     std::map<uint32_t, size_t> m_ByAddress;
 };
+
+// After this many wrong passwords within the window, an address is refused for the block time.
+const int kPasswordFailuresAllowed = 5;
+const int kPasswordFailureWindowMs = 60000;
+const int kPasswordBlockMs = 30000;
+// Addresses whose wrong passwords are counted alone, and networks (/24) for the addresses beyond.
+// Each record costs a proven round trip from its address. 16 384 addresses and 32 768 networks
+// (about 7 MiB): a crowd must answer from 49 152 addresses in 32 768 networks, each once a minute,
+// before the addresses counted in neither share one record.
+const size_t kPasswordFailureAddresses = 16384;
+const size_t kPasswordFailureNetworks = 32768;
 
 // Wrong passwords, counted per address while the address table has room, then per network (a /24)
 // for addresses outside it while the network table has room, then together for everyone outside
@@ -80,7 +95,8 @@ public:
         kNetwork,
         kEveryoneElse,
     };
-    explicit PasswordGuard(size_t addresses = 1024, size_t networks = 1024);
+    explicit PasswordGuard(size_t addresses = kPasswordFailureAddresses,
+                           size_t networks = kPasswordFailureNetworks);
     // True while the record the address is counted in refuses it. addressInNetworkOrder as the
     // peer keeps it.
     bool Blocked(uint32_t addressInNetworkOrder, uint64_t now);

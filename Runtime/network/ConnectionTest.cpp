@@ -58,7 +58,7 @@ int ConnectionTestClient::Run(bool natTest)
     }
     if (m_State != kIdle)
         return kTestUndetermined;
-    if (!m_Peer.IsActive() && !m_Peer.Startup(2, 0))
+    if (!m_Peer.IsActive() && !m_Peer.Startup(2, 0, "0.0.0.0", false))
     {
         LogMessage("Failed to initialize network connection before NAT test.", 0, "", 0, kErrorMode);
         return kTestError;

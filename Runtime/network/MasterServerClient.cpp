@@ -369,7 +369,7 @@ bool MasterServerClient::ConnectQueryPeer()
         return false;
     // A host list of a full game type (1000 rows of up to 8 KiB) is larger than a session's message.
     m_QueryPeer.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
-    if (!m_QueryPeer.IsActive() && !m_QueryPeer.Startup(1, 0))
+    if (!m_QueryPeer.IsActive() && !m_QueryPeer.Startup(1, 0, "0.0.0.0", false))
     {
         Notify("OnFailedToConnectToMasterServer", kNetworkCreateSocketOrThreadFailure);
         return false;

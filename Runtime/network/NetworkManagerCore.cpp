@@ -142,9 +142,10 @@ bool NetworkManagerCore::Resolve(PeerService service, SystemAddress& address)
     return true;
 }
 
-bool NetworkManagerCore::StartPeer(int slots, int port)
+bool NetworkManagerCore::StartPeer(int slots, int port, bool incoming)
 {
-    return port >= 0 && port <= 65535 && m_Peer.Startup(slots, static_cast<uint16_t>(port), m_BindAddress);
+    return port >= 0 && port <= 65535 &&
+           m_Peer.Startup(slots, static_cast<uint16_t>(port), m_BindAddress, incoming);
 }
 
 void NetworkManagerCore::NetLog(int level, const char* format, ...)
@@ -218,7 +219,7 @@ int NetworkManagerCore::InitializeServer(int connections, int listenPort, bool u
     Disconnect(200, false);
     m_MaxConnections = connections;
     SetUseNat(useNat);
-    if (connections < 0 || !StartPeer(connections + 2, listenPort))
+    if (connections < 0 || !StartPeer(connections + 2, listenPort, true))
     {
         NetErrorAlways("Failed to initialize network interface. Is the listen port already in use?");
         return kNetworkCreateSocketOrThreadFailure;
@@ -262,7 +263,7 @@ int NetworkManagerCore::ConnectToSingleIP(const std::string& address, int remote
                                           const std::string& password)
 {
     Disconnect(200, true);
-    if (!StartPeer(2, localPort))
+    if (!StartPeer(2, localPort, false))
     {
         NetErrorAlways("Failed to initialize network connection before connecting.");
         return kNetworkCreateSocketOrThreadFailure;
@@ -275,7 +276,7 @@ int NetworkManagerCore::ConnectToGuid(uint64_t guid, int systemIndex, int localP
 {
     SetUseNat(true);
     Disconnect(200, true);
-    if (!StartPeer(2, localPort))
+    if (!StartPeer(2, localPort, false))
     {
         NetErrorAlways("Failed to initialize network connection before connecting.");
         return kNetworkCreateSocketOrThreadFailure;
@@ -368,7 +369,7 @@ int NetworkManagerCore::ConnectToIPs(const std::vector<std::string>& addresses, 
     {
         if (address.empty())
             continue;
-        if (!m_Peer.IsActive() && !StartPeer(2, localPort))
+        if (!m_Peer.IsActive() && !StartPeer(2, localPort, false))
         {
             NetErrorAlways("Failed to initialize network connection before connecting.");
             return kNetworkCreateSocketOrThreadFailure;

@@ -231,7 +231,8 @@ public:
 private:
     int Connect(const std::string& host, int port, const std::string& password);
     bool Resolve(PeerService service, SystemAddress& address);
-    bool StartPeer(int slots, int port);
+    // A server's peer takes incoming links; a client's holds only its slots.
+    bool StartPeer(int slots, int port, bool incoming);
     // The message table: who may send which message to this peer type. A refusal is logged.
     bool AcceptsMessage(int id, const PeerPacket& packet);
     int SenderBitsOf(const PeerPacket& packet) const;

@@ -81,7 +81,7 @@ void BM_LoopbackPackets(benchmark::State& state)
     Peer server, client;
     server.Startup(4, 0, "127.0.0.1");
     server.SetMaximumIncomingConnections(2);
-    client.Startup(2, 0, "127.0.0.1");
+    client.Startup(2, 0, "127.0.0.1", false);
     client.Connect("127.0.0.1", server.GetBoundPort(), "");
     bool ready = false;
     // A bound for a link that never comes, many times what a loaded machine takes to link.

@@ -11,7 +11,8 @@
 // `bound_kB` the tables' documented bound. VELTO_BENCH_BRIEF runs the first cell only.
 // The server's time per answer, timed by its thread's CPU, from a crowd that never fills the table
 // (2 addresses opening links, 100 giving wrong passwords) and from 6 000 addresses that fill it (the
-// links under way, the password records), 3 s each.
+// links under way, the password records), 3 s each. Far players against the fast crowd with two
+// sockets an address (see BM_FarPlayersAgainstCrowd).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -36,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/Peer.h"
 #include "Host/peerkit/StrangerTables.h"
 #include "bench/support/BenchClock.h"
@@ -43,6 +45,7 @@
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
+#include "tests/network/StrangerCrowd.h"
 
 namespace
 {
@@ -63,49 +66,26 @@ std::vector<uint8_t> KeyOf(const std::string& password)
     return password.empty() ? std::vector<uint8_t>() : key;
 }
 
-// An ENet connect carrying the ticket, from a socket that will never acknowledge the reply.
-void SendConnect(int fd, const sockaddr_in& to, uint32_t ticket, uint32_t connectID)
-{
-    uint8_t bytes[sizeof(ENetProtocolHeader) + sizeof(ENetProtocolConnect)] = {};
-    ENetProtocolHeader header;
-    header.peerID = ENET_HOST_TO_NET_16(ENET_PROTOCOL_MAXIMUM_PEER_ID | ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
-    header.sentTime = 0;
-    std::memcpy(bytes, &header, sizeof header);
-    ENetProtocolConnect c = {};
-    c.header.command = ENET_PROTOCOL_COMMAND_CONNECT | ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE;
-    c.header.channelID = 0xFF;
-    c.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    c.outgoingPeerID = 0;
-    c.incomingSessionID = 0xFF;
-    c.outgoingSessionID = 0xFF;
-    c.mtu = ENET_HOST_TO_NET_32(1392);
-    c.windowSize = ENET_HOST_TO_NET_32(32768);
-    c.channelCount = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleInterval = ENET_HOST_TO_NET_32(5000);
-    c.packetThrottleAcceleration = ENET_HOST_TO_NET_32(2);
-    c.packetThrottleDeceleration = ENET_HOST_TO_NET_32(2);
-    c.connectID = connectID;
-    c.data = ENET_HOST_TO_NET_32(ticket);
-    std::memcpy(bytes + sizeof header, &c, sizeof c);
-    sendto(fd, bytes, sizeof bytes, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-}
+using net_test::SendConnect;
 
 // The crowd: a socket per address (one entry each) or a pool of sockets taking a new port every
 // turn (many each), within a rate of answers in all, each reply answered after delayMs.
 class Crowd
 {
 public:
+    // With `each` sockets an address (each keeping its port), the addresses are one per /24
+    // (127.A.B.1).
     Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
-          const std::string& password)
+          const std::string& password, int each = 0)
         : m_Server(net_test::To("127.0.0.1", port)), m_Addresses(addresses), m_Many(many),
           m_Rate(answersPerSecond), m_DelayMs(delayMs), m_Key(KeyOf(password))
     {
-        const int sockets = many ? std::min(2000, addresses * 16) : addresses;
+        const int sockets = each > 0 ? addresses * each : many ? std::min(2000, addresses * 16) : addresses;
         for (int i = 0; i < sockets; ++i)
         {
             Stranger s;
             s.address = i % addresses;
-            s.fd = BoundSocket(CrowdAddress(s.address));
+            s.fd = BoundSocket(each > 0 ? net_test::NetworkAddress(s.address) : CrowdAddress(s.address));
             m_Strangers.push_back(s);
         }
         m_Thread = std::thread([this] { Run(); });
@@ -331,9 +311,12 @@ void BM_StrangerCrowd(benchmark::State& state)
     const size_t grown = ResidentKB() - std::min(before, ResidentKB());
     // The documented bound: 1 KiB a link under way (its ENet peer included), the password records,
     // the reply credit and the log's memory of senders.
-    const size_t bound = (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
-                          (16384 + 32768) * PasswordGuard::BytesPerEntry() + 2 * 4096 * 160) /
-                         1024;
+    const size_t bound =
+        (static_cast<size_t>(server.GetLinkLimit()) * 1024 +
+         (kPasswordFailureAddresses + kPasswordFailureNetworks) * PasswordGuard::BytesPerEntry() +
+         kReplyAddresses * Peer::ReplyCreditBytesPerEntry() +
+         LogThrottle::kMaxRemembered * LogThrottle::BytesPerEntry()) /
+        1024;
     state.counters["within_1s"] = within;
     state.counters["joined"] = joined;
     state.counters["tries"] = 20;
@@ -359,6 +342,122 @@ void CrowdCells(benchmark::internal::Benchmark* b)
                             return;
                     }
 }
+// Far players against the fast crowd: 4 000 addresses one per /24 (127.A.B.1), two sockets each
+// (8 000 address:ports, more than the 4 064 links under way), answering 20 000 times a second, each
+// connect at once; 20 players at 100, 300 and 1 000 ms round trips (a relay on 127.0.0.252), each
+// counted within 1 s and four of its round trips (the handshake's two, the link's, the verdict's);
+// and at 1 000 ms without the crowd (addresses 0), for what the round trip alone takes.
+// `full_lines`: the server's lines that every link under way was within its grace.
+void BM_FarPlayersAgainstCrowd(benchmark::State& state)
+{
+    const int roundTrip = static_cast<int>(state.range(0));
+    const int addresses = static_cast<int>(state.range(1));
+    const bool brief = std::getenv("VELTO_BENCH_BRIEF") != nullptr;
+    Peer server;
+    if (!server.Startup(10, 0, "127.0.0.1"))
+    {
+        state.SkipWithError("the server did not start");
+        return;
+    }
+    server.SetMaximumIncomingConnections(8);
+    std::atomic<int> fullLines{0};
+    server.SetLogHook(
+        [&](const std::string& line)
+        {
+            // A line of its own, or the throttle's count of those it held back.
+            if (line.find("links under way are within") != std::string::npos)
+                ++fullLines;
+            else if (line.find("(links under way full)") != std::string::npos &&
+                     line.find(": ") != std::string::npos)
+                fullLines += std::atoi(line.c_str() + line.find(": ") + 2);
+            if (std::getenv("VELTO_CROWD_LOG") ||
+                (std::getenv("VELTO_FAR_LOG") && line.find("127.0.0.251") != std::string::npos))
+                fprintf(stderr, "%s\n", line.c_str());
+        });
+    // A player that joined is let go after its try: its goodbye, through a relay gone by then, would
+    // not free its slot.
+    std::vector<SystemAddress> players;
+    const auto pump = [&]
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (p->local && p->data[0] == kIDNewIncomingConnection)
+                players.push_back(p->sender);
+    };
+    const int tries = brief ? 2 : 20;
+    const double allowed = 1000.0 + 4.0 * roundTrip;
+    int within = 0, joined = 0;
+    double worst = 0, seconds = 0;
+    long answers = 0, connects = 0;
+    for (auto _ : state)
+    {
+        std::unique_ptr<Crowd> crowd(
+            addresses > 0 ? new Crowd(server.GetBoundPort(), addresses, false, 20000.0, 0, "", 2) : nullptr);
+        const Clock::time_point settle = Clock::now();
+        while (MsSince(settle) < (brief ? 500 : 2000))
+        {
+            pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        const Clock::time_point start = Clock::now();
+        const long answersBefore = crowd ? crowd->Answers() : 0,
+                   connectsBefore = crowd ? crowd->Connects() : 0;
+        for (int t = 0; t < tries; ++t)
+        {
+            Relay relay(server.GetBoundPort(), roundTrip / 2, nullptr, "127.0.0.252", "127.0.0.251");
+            Peer far;
+            far.Startup(1, 0, "127.0.0.250", false);
+            far.Connect("127.0.0.252", relay.Port(), "");
+            const Clock::time_point began = Clock::now();
+            bool in = false, failed = false;
+            while (!in && !failed && MsSince(began) < allowed + 5000)
+            {
+                pump();
+                while (std::unique_ptr<PeerPacket> p = far.Receive())
+                {
+                    in |= p->data[0] == kIDConnectionRequestAccepted;
+                    failed |= p->data[0] != kIDConnectionRequestAccepted && p->local;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            const double ms = MsSince(began);
+            if (std::getenv("VELTO_CROWD_LOG"))
+                fprintf(stderr, "try %d: %s after %.0f ms\n", t,
+                        in       ? "joined"
+                        : failed ? "failed"
+                                 : "nothing",
+                        ms);
+            worst = std::max(worst, ms);
+            within += in && ms <= allowed;
+            joined += in;
+            far.Shutdown(100);
+            pump();
+            for (const SystemAddress& player : players)
+                server.CloseConnection(player, false);
+            players.clear();
+        }
+        seconds = MsSince(start) / 1000.0;
+        answers = crowd ? crowd->Answers() - answersBefore : 0;
+        connects = crowd ? crowd->Connects() - connectsBefore : 0;
+    }
+    state.counters["within"] = within;
+    state.counters["joined"] = joined;
+    state.counters["tries"] = tries;
+    state.counters["allowed_ms"] = allowed;
+    state.counters["worst_ms"] = worst;
+    state.counters["answers_per_s"] = answers / std::max(seconds, 0.001);
+    state.counters["connects_per_s"] = connects / std::max(seconds, 0.001);
+    state.counters["full_lines"] = fullLines.load();
+}
+BENCHMARK(BM_FarPlayersAgainstCrowd)
+    ->Args({300, 4000})
+    ->Args({100, 4000})
+    ->Args({1000, 4000})
+    ->Args({1000, 0})
+    ->ArgNames({"rtt", "addresses"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 double ThreadCpuMs()
 {
     timespec t;

@@ -113,6 +113,10 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     EXPECT_TRUE(LoggedContains("Set player ID to 1\n"));
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
     EXPECT_EQ(first.core.GetPeerType(), kClient);
+    // Only the server's peer holds the links under way.
+    EXPECT_EQ(server.core.GetPeer().GetLinkLimit(), kLinksUnderWay);
+    EXPECT_EQ(first.core.GetPeer().GetLinkLimit(), 0);
+    EXPECT_EQ(first.core.GetPeer().GetPeerCount(), 2 + kGoodbyeSlots);
     EXPECT_EQ(first.core.GetPlayerIndex(), 1);
     EXPECT_EQ(first.core.GetAllocator().GetAvailableCount(), 100);
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);

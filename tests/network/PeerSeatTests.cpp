@@ -29,11 +29,13 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StrangerTables.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/ChallengeAnswer.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
+#include "tests/network/StrangerCrowd.h"
 #include "tests/support/ChildRun.h"
 
 namespace
@@ -317,7 +319,9 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
         EXPECT_EQ(server.GetConnectionCount(), kSlots);
         EXPECT_EQ(server.GetLinksUnderWay(), 0);
         if (c.addresses)
+        {
             EXPECT_GE(used, c.addresses);
+        }
         int accepted = 0;
         for (auto& h : holders)
             accepted += h->accepted;
@@ -326,7 +330,7 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
 }
 
 // Links under way that never finish: one from each of 40 000 addresses (past the table's 4 064), at
-// most 8 new ones a pump (below the 20 320 a second that keep every link within its grace), and
+// most 8 new ones a pump (a crowd from nearby, each link past its grace after 100 ms), and
 // 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
 // address's connect is left unanswered with a line naming it, and the table never holds more than
 // its size.
@@ -582,7 +586,7 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
 }
 
 // Only a connect carrying the live ticket of its own address and port opens a link: one answered in
-// the last millisecond of a period still opens one through the next period, not after it; one taken
+// the last millisecond of a step still opens one until its step is kTicketValidMs old, not after; one taken
 // at another port or address, or altered, never does. The peers' clock is held, so each case is at
 // its millisecond; a link opened next, from another address, shows the case's connect was judged.
 TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
@@ -603,9 +607,9 @@ TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
     };
     const Case cases[] = {
         {"at once", kItsSocket, 0, 0, true},
-        {"1 ms later, in the next period", kItsSocket, 1, 0, true},
-        {"at the next period's last ms", kItsSocket, kIncomingHandshakeTimeoutMs, 0, true},
-        {"in the period after that", kItsSocket, kIncomingHandshakeTimeoutMs + 1, 0, false},
+        {"1 ms later, in the next step", kItsSocket, 1, 0, true},
+        {"at its last ms", kItsSocket, kTicketValidMs - kTicketSlotMs, 0, true},
+        {"1 ms after that", kItsSocket, kTicketValidMs - kTicketSlotMs + 1, 0, false},
         {"answered from another port", kAnotherPort, 0, 0, false},
         {"answered from another address", kAnotherAddress, 0, 0, false},
         {"altered", kItsSocket, 0, 1, false},
@@ -614,7 +618,7 @@ TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
     {
         SCOPED_TRACE(c.name);
         HeldPeerClock clock;
-        clock.Set((PeerTimeMs() / kIncomingHandshakeTimeoutMs + 1) * kIncomingHandshakeTimeoutMs - 1);
+        clock.Set((PeerTimeMs() / kTicketSlotMs + 1) * kTicketSlotMs - 1);
         Peer server;
         ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(8);
@@ -766,6 +770,249 @@ TEST(PeerSeats, JoinsThroughALongRoundTrip)
     for (size_t i = 0; i < accepted.size(); ++i)
         EXPECT_TRUE(accepted[i]) << "client " << i;
     EXPECT_EQ(server.GetConnectionCount(), 4);
+}
+
+namespace
+{
+// A relay like Relay whose delay is counted on the peers' clock, so a test that holds the clock sets
+// the round trip in its own milliseconds, however fast the machine runs.
+class HeldRelay
+{
+public:
+    HeldRelay(uint16_t serverPort, uint64_t delayMs)
+        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Front(BoundSocket("127.0.0.252")),
+          m_Back(BoundSocket("127.0.0.251")), m_Thread([this] { Run(); })
+    {
+    }
+    ~HeldRelay()
+    {
+        m_Stop = true;
+        m_Thread.join();
+        close(m_Front);
+        close(m_Back);
+    }
+    uint16_t Port() const
+    {
+        sockaddr_in a = {};
+        socklen_t length = sizeof a;
+        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
+        return ntohs(a.sin_port);
+    }
+
+private:
+    struct Held
+    {
+        uint64_t due;
+        bool toServer;
+        std::vector<uint8_t> bytes;
+    };
+    void Run()
+    {
+        std::deque<Held> held;
+        sockaddr_in client = {};
+        while (!m_Stop)
+        {
+            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
+            poll(fds, 2, 1);
+            uint8_t in[2048];
+            sockaddr_in from = {};
+            socklen_t length = sizeof from;
+            ssize_t got;
+            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
+                   0)
+            {
+                client = from;
+                held.push_back({PeerTimeMs() + m_DelayMs, true, std::vector<uint8_t>(in, in + got)});
+                length = sizeof from;
+            }
+            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
+                held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
+            while (!held.empty() && held.front().due <= PeerTimeMs())
+            {
+                const Held& h = held.front();
+                const sockaddr_in& to = h.toServer ? m_Server : client;
+                sendto(h.toServer ? m_Back : m_Front, h.bytes.data(), h.bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                held.pop_front();
+            }
+        }
+    }
+    sockaddr_in m_Server;
+    uint64_t m_DelayMs;
+    int m_Front, m_Back;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Thread;
+};
+
+// Strangers from 4 000 addresses, one per /24, each opening one link that never finishes: its
+// hello, answer and connect with its ticket all within one millisecond of the peers' clock (a round
+// trip of 0 from nearby), from a new port each time. `serve` services the server in between.
+struct NearCrowd
+{
+    sockaddr_in server;
+    int next = 0;
+    long connects = 0;
+    explicit NearCrowd(uint16_t port) : server(To("127.0.0.1", port)) {}
+    // Waits at most 2 s for a datagram of `size` bytes of the kind at byte 4; false without one.
+    static bool Take(int fd, uint8_t kind, ssize_t size, uint8_t* in)
+    {
+        for (int waited = 0; waited < 2000; ++waited)
+        {
+            const ssize_t got = recv(fd, in, 64, 0);
+            if (got == size && std::memcmp(in, kMagic, 4) == 0 && in[4] == kind)
+                return true;
+            if (got < 0)
+            {
+                pollfd p = {fd, POLLIN, 0};
+                poll(&p, 1, 1);
+            }
+        }
+        return false;
+    }
+    void Open(int count, const std::function<void()>& serve)
+    {
+        std::vector<int> fds;
+        for (int i = 0; i < count; ++i)
+        {
+            const int fd = BoundSocket(net_test::NetworkAddress(next++ % 4000));
+            if (fd < 0)
+                continue;
+            const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
+            sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+            fds.push_back(fd);
+        }
+        serve();
+        uint8_t in[64];
+        for (int fd : fds)
+            if (Take(fd, 4, kHeader + kNonce + 8, in))
+            {
+                uint8_t answer[net_test::kChallengeAnswerSize];
+                net_test::WriteChallengeAnswer(answer, in + kHeader, 1000 + static_cast<uint64_t>(next), {});
+                sendto(fd, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server),
+                       sizeof server);
+            }
+        serve();
+        for (int fd : fds)
+            if (Take(fd, 6, kVerdictSize, in) && in[kHeader + kNonce] == kIDConnectionRequestAccepted)
+            {
+                const uint8_t* t = in + kHeader + kNonce + 1;
+                net_test::SendConnect(
+                    fd, server, uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3],
+                    static_cast<uint32_t>(next) * 2654435761u + 1);
+                ++connects;
+            }
+        serve();
+        for (int fd : fds)
+            close(fd);
+    }
+};
+} // namespace
+
+// A far player, 300 ms or 1 s away, joins while a crowd from nearby keeps every link under way
+// taken, opening new ones faster than the table turns over in the player's round trip (20 and 8 a
+// millisecond: the table's 4 064 links turn over in 203 and 508 ms). Each link's grace is its own
+// round trip: the crowd's links give way to newcomers after theirs, the player's outlasts the
+// thousands of crowd links admitted after it until it has named itself. The peers' clock is held and
+// moved a millisecond a step, the relay's delay counted on it, so the verdict is the same on any
+// machine.
+TEST(PeerSeats, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
+{
+    struct Case
+    {
+        uint64_t roundTripMs;
+        int perMs; // the crowd's new links a millisecond
+    };
+    for (const Case& c : {Case{300, 20}, Case{1000, 8}})
+    {
+        SCOPED_TRACE(c.roundTripMs);
+        HeldPeerClock clock;
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        const auto serve = [&]
+        {
+            while (server.Receive())
+            {
+            }
+        };
+        NearCrowd crowd(server.GetBoundPort());
+        HeldRelay relay(server.GetBoundPort(), c.roundTripMs / 2);
+        Honest far;
+        ASSERT_TRUE(far.peer->Startup(1, 0, "127.0.0.250"));
+        int most = 0;
+        const auto step = [&]
+        {
+            clock.Advance(1);
+            crowd.Open(c.perMs, serve);
+            far.Drain();
+            most = std::max(most, server.GetLinksUnderWay());
+        };
+        // The crowd fills the table first.
+        for (int ms = 0; ms < server.GetLinkLimit() / c.perMs + 50; ++ms)
+            step();
+        ASSERT_EQ(server.GetLinksUnderWay(), server.GetLinkLimit());
+        ASSERT_TRUE(far.peer->Connect("127.0.0.252", relay.Port(), ""));
+        for (uint64_t ms = 0; ms < 8 * c.roundTripMs && !far.Settled(); ++ms)
+            step();
+        EXPECT_TRUE(Has(far.seen, kIDConnectionRequestAccepted));
+        EXPECT_EQ(server.GetConnectionCount(), 1);
+        EXPECT_EQ(most, server.GetLinkLimit());
+        far.peer->Shutdown(0);
+    }
+}
+
+// A link's grace is its client's round trip, not the time its connect waited for a busy server to
+// read it: a connect from nearby that waits 400 ms in the socket (the server's frame, a backlog) is
+// held for the least grace, where counting the wait would give it 800 ms, and a crowd whose connects
+// wait so would keep every link within its grace. With the time held, a connect that comes 300 ms
+// after its ticket has the grace of a 300 ms round trip.
+TEST(PeerSeats, AConnectsWaitInTheSocketIsNotItsRoundTrip)
+{
+    for (const bool held : {false, true})
+    {
+        SCOPED_TRACE(held);
+        std::unique_ptr<HeldPeerClock> clock(held ? new HeldPeerClock : nullptr);
+        Peer server;
+        ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(8);
+        const auto serve = [&]
+        {
+            while (server.Receive())
+            {
+            }
+        };
+        LinkHolder link(net_test::NetworkAddress(5), server.GetBoundPort(), 1);
+        ASSERT_NE(link.host, nullptr);
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                serve();
+                link.handshake.Service();
+            },
+            [&] { return link.handshake.accepted > 0; }, 20000));
+        if (held)
+            clock->Advance(300);
+        ENetAddress to;
+        enet_address_set_host_ip(&to, "127.0.0.1");
+        to.port = server.GetBoundPort();
+        ASSERT_NE(enet_host_connect(link.host, &to, 2, link.handshake.ticket), nullptr);
+        enet_host_flush(link.host);
+        if (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        serve();
+        ENetAddress bound;
+        ASSERT_EQ(enet_socket_get_address(link.host->socket, &bound), 0);
+        SystemAddress from;
+        ASSERT_TRUE(SystemAddress::FromText(net_test::NetworkAddress(5), bound.port, from));
+        if (held)
+        {
+            EXPECT_GE(server.GetLinkGraceMs(from), 600);
+            EXPECT_LE(server.GetLinkGraceMs(from), 2 * (300 + kTicketSlotMs));
+        }
+        else
+            EXPECT_LT(server.GetLinkGraceMs(from), 400);
+        EXPECT_GE(server.GetLinkGraceMs(from), kLinkGraceMinMs);
+    }
 }
 
 // A link whose connect never arrives fails before the attempt's deadline: the client starts the

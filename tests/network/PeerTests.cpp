@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StrangerTables.h"
 
 namespace
 {
@@ -151,6 +152,35 @@ struct Fan
     }
 };
 } // namespace
+
+// A peer that takes no incoming links (a client) makes its ENet host of its slots and the few for
+// goodbyes, not of the links under way a server holds (each of which ENet walks at every service):
+// it joins a server as any client does, and a dialler is told it is full.
+TEST(Peer, AClientHoldsOnlyItsSlots)
+{
+    Pair pair(4);
+    EXPECT_EQ(pair.server.GetPeerCount(), 6 + kGoodbyeSlots + kLinksUnderWay);
+    EXPECT_EQ(pair.server.GetLinkLimit(), kLinksUnderWay);
+    Peer client;
+    ASSERT_TRUE(client.Startup(2, 0, "127.0.0.1", false));
+    EXPECT_EQ(client.GetPeerCount(), 2 + kGoodbyeSlots);
+    EXPECT_EQ(client.GetLinkLimit(), 0);
+    client.SetMaximumIncomingConnections(4);
+    Seen seen, dialled;
+    ASSERT_TRUE(client.Connect("127.0.0.1", pair.port, ""));
+    ASSERT_TRUE(Pump(pair.server, pair.serverSeen, client, seen,
+                     [&] { return seen.Has(kIDConnectionRequestAccepted); }));
+    Peer dialler;
+    ASSERT_TRUE(dialler.Startup(2, 0, "127.0.0.1", false));
+    ASSERT_TRUE(dialler.Connect("127.0.0.1", client.GetBoundPort(), ""));
+    ASSERT_TRUE(Pump(client, seen, dialler, dialled,
+                     [&] {
+                         return dialled.Has(kIDNoFreeIncomingConnections) ||
+                                dialled.Has(kIDConnectionAttemptFailed);
+                     }));
+    EXPECT_TRUE(dialled.Has(kIDNoFreeIncomingConnections));
+    EXPECT_EQ(client.GetConnectionCount(), 1);
+}
 
 // Ids are random per peer: none is 0 (no id) and peers made in a row differ.
 TEST(Peer, IdsAreNonZeroAndDistinct)
@@ -847,6 +877,60 @@ TEST(Peer, ABurstOfLargestMessagesArrivesWholeAndInOrderEachWay)
         pair.PumpUntil([&] { return sender.GetQueuedSendBytes() == 0; });
         EXPECT_EQ(0u, sender.GetQueuedSendBytes()) << way;
         EXPECT_LE(most, kWaitingBytesPerLink + kMessageBytes) << way;
+    }
+}
+
+// A frame that sends for longer than ENet lets a link go silent (about 5 s; a burst of large calls
+// packed in one frame on a slow machine under the sanitizers): 40 messages at the largest size, one
+// every 200 ms with no service of the sender between them, while the other side is serviced. The
+// sender's sends service its socket, so the link stays and every message arrives in order, each way.
+TEST(Peer, ALongFrameOfSendsKeepsTheLinkEachWay)
+{
+    const uint32_t kSends = 40;
+    for (int way = 0; way < 2; ++way)
+    {
+        Pair pair(4);
+        ASSERT_TRUE(pair.client.Connect("127.0.0.1", pair.port, ""));
+        ASSERT_TRUE(pair.PumpUntil(
+            [&]
+            {
+                return pair.serverSeen.Has(kIDNewIncomingConnection) &&
+                       pair.clientSeen.Has(kIDConnectionRequestAccepted);
+            }));
+        Peer& sender = way == 0 ? pair.client : pair.server;
+        Peer& receiver = way == 0 ? pair.server : pair.client;
+        Seen& received = way == 0 ? pair.serverSeen : pair.clientSeen;
+        Seen& sent = way == 0 ? pair.clientSeen : pair.serverSeen;
+        SystemAddress serverAddress;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", pair.port, serverAddress));
+        const SystemAddress to = way == 0 ? serverAddress : pair.serverSeen.packets.back().sender;
+        received.packets.clear();
+        // The frame: the sender is never serviced but by its own sends.
+        for (uint32_t i = 0; i < kSends; ++i)
+        {
+            ASSERT_TRUE(sender.Send(BurstMessage(i, true).data(), kMessageBytes, kReliableOrdered, to, false))
+                << i;
+            ASSERT_TRUE(sender.Send(BurstMessage(i, false).data(), 5, kReliableOrdered, to, false)) << i;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (std::chrono::steady_clock::now() < until)
+            {
+                while (std::unique_ptr<PeerPacket> p = receiver.Receive())
+                    received.packets.push_back(*p);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const bool done = pair.PumpUntil(
+            [&]
+            {
+                return BurstOrder(received, kSends).empty() || sent.Has(kIDConnectionLost) ||
+                       received.Has(kIDConnectionLost);
+            },
+            600000);
+        EXPECT_TRUE(done) << way;
+        EXPECT_EQ("", BurstOrder(received, kSends)) << way;
+        EXPECT_FALSE(sent.Has(kIDConnectionLost)) << way;
+        EXPECT_FALSE(received.Has(kIDConnectionLost)) << way;
+        EXPECT_EQ(1, pair.server.GetConnectionCount()) << way;
     }
 }
 

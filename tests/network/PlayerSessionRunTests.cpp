@@ -107,9 +107,9 @@ TEST_F(PlayerSessionRun, ABurstAtTheLargestSizeArrivesInOrderEachWay)
     RunBurst(150, "frames", 150, 150);
 }
 
-// 150 calls at and just under the largest in one frame: packing them (150 MiB) stays short enough
-// for the link's timeouts on a slow, busy machine (it took 8.6 s on one core beside a busy loop
-// when each byte array was copied a bit at a time, and the link was lost).
+// 150 calls at and just under the largest in one frame: packing them (150 MiB) took 9 to 17 s in a
+// sanitizer build on two busy cores, longer than ENet lets a link go silent; the sender's sends
+// service its socket meanwhile, so the link stays however long the frame runs.
 TEST_F(PlayerSessionRun, ABurstInOneFrameAtTheLargestSizeArrivesInOrderEachWay)
 {
     RunBurst(150, "whole", 150, 150);

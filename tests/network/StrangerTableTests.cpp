@@ -23,40 +23,47 @@ const uint32_t kCrowd = 0x7F010000; // 127.1.0.0 on
 const uint32_t kHonest = 0x7F000002;
 } // namespace
 
-// A crowd of 40 000 addresses, one link each, against a table of 2 048: a link within its grace is
-// never given up (a newcomer is refused instead), one past it gives way oldest first, and a newcomer
-// admitted then outlives the 2 047 links after it until its own grace has passed.
-TEST(LinksUnderWay, ALinkWithinItsGraceIsNeverGivenUp)
+// A crowd of 40 000 addresses, one link each, against a table of 2 048: a link within its own grace
+// is never given up (a newcomer is refused instead), and the link whose grace ended first gives way.
+// A far link (a grace of 550 ms) among near ones (100 ms) outlives the thousands of near ones
+// admitted after it while its grace lasts, and only then gives way.
+TEST(LinksUnderWay, ALinkWithinItsOwnGraceIsNeverGivenUp)
 {
     LinksUnderWay links;
-    links.SetLimits(2048, 512, 250);
+    links.SetLimits(2048, 512);
     std::vector<SystemAddress> dropped;
     uint64_t now = 1000;
     int admitted = 0, refused = 0;
     for (uint32_t i = 0; i < 40000; ++i)
     {
-        const LinksUnderWay::Outcome o = links.Admit(At(kCrowd + i), i + 1, now, dropped);
+        const LinksUnderWay::Outcome o = links.Admit(At(kCrowd + i), i + 1, now, 100, dropped);
         admitted += o == LinksUnderWay::kAdmitted;
         refused += o == LinksUnderWay::kRefusedFull;
     }
     EXPECT_EQ(admitted, 2048);
     EXPECT_EQ(refused, 40000 - 2048);
     EXPECT_TRUE(dropped.empty());
-    EXPECT_EQ(links.Admit(At(kHonest), 7, now + 249, dropped), LinksUnderWay::kRefusedFull);
+    EXPECT_EQ(links.Admit(At(kHonest), 7, now + 99, 550, dropped), LinksUnderWay::kRefusedFull);
 
-    now += 250;
-    ASSERT_EQ(links.Admit(At(kHonest), 7, now, dropped), LinksUnderWay::kAdmitted);
+    now += 100;
+    ASSERT_EQ(links.Admit(At(kHonest), 7, now, 550, dropped), LinksUnderWay::kAdmitted);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0], At(kCrowd));
     dropped.clear();
-    for (uint32_t i = 0; i < 2047; ++i)
-        ASSERT_EQ(links.Admit(At(kCrowd + 50000 + i), 1, now + 300, dropped), LinksUnderWay::kAdmitted);
-    EXPECT_TRUE(links.Has(At(kHonest)));
-    // Now the oldest: within its grace the crowd is refused, past it it gives way.
-    EXPECT_EQ(links.Admit(At(kCrowd + 60000), 1, now + 249, dropped), LinksUnderWay::kRefusedFull);
-    EXPECT_TRUE(links.Has(At(kHonest)));
+    // The near crowd turns the table over five times while the far link's grace lasts.
+    uint32_t next = 50000;
+    for (uint64_t t = now; t < now + 500; t += 100)
+    {
+        for (uint32_t i = 0; i < 2047; ++i)
+            ASSERT_EQ(links.Admit(At(kCrowd + next++), 1, t + 100, 100, dropped), LinksUnderWay::kAdmitted);
+        EXPECT_EQ(links.Admit(At(kCrowd + next), 1, t + 100, 100, dropped), LinksUnderWay::kRefusedFull);
+        ASSERT_TRUE(links.Has(At(kHonest))) << t;
+    }
+    // Within their own graces, the near ones admitted last are never given up for it: once the far
+    // link's has ended too, it is the one that goes.
+    EXPECT_EQ(links.Admit(At(kCrowd + next), 1, now + 549, 100, dropped), LinksUnderWay::kRefusedFull);
     dropped.clear();
-    EXPECT_EQ(links.Admit(At(kCrowd + 60000), 1, now + 250, dropped), LinksUnderWay::kAdmitted);
+    EXPECT_EQ(links.Admit(At(kCrowd + next), 1, now + 550, 100, dropped), LinksUnderWay::kAdmitted);
     ASSERT_EQ(dropped.size(), 1u);
     EXPECT_EQ(dropped[0], At(kHonest));
     EXPECT_EQ(links.Size(), 2048u);
@@ -67,16 +74,16 @@ TEST(LinksUnderWay, ALinkWithinItsGraceIsNeverGivenUp)
 TEST(LinksUnderWay, SharesRepeatsRestartsAndSweeps)
 {
     LinksUnderWay links;
-    links.SetLimits(2048, 512, 250);
+    links.SetLimits(2048, 512);
     std::vector<SystemAddress> dropped;
     for (uint16_t p = 0; p < 5120; ++p)
-        links.Admit(At(kCrowd, static_cast<uint16_t>(1000 + p)), 1, 10, dropped);
+        links.Admit(At(kCrowd, static_cast<uint16_t>(1000 + p)), 1, 10, 100, dropped);
     EXPECT_EQ(links.HeldBy(htonl(kCrowd)), 512u);
-    EXPECT_EQ(links.Admit(At(kCrowd, 9999), 1, 10, dropped), LinksUnderWay::kRefusedAddress);
-    EXPECT_EQ(links.Admit(At(kHonest), 5, 10, dropped), LinksUnderWay::kAdmitted);
-    EXPECT_EQ(links.Admit(At(kHonest), 5, 20, dropped), LinksUnderWay::kRepeat);
+    EXPECT_EQ(links.Admit(At(kCrowd, 9999), 1, 10, 100, dropped), LinksUnderWay::kRefusedAddress);
+    EXPECT_EQ(links.Admit(At(kHonest), 5, 10, 100, dropped), LinksUnderWay::kAdmitted);
+    EXPECT_EQ(links.Admit(At(kHonest), 5, 20, 100, dropped), LinksUnderWay::kRepeat);
     EXPECT_TRUE(dropped.empty());
-    EXPECT_EQ(links.Admit(At(kHonest), 6, 30, dropped), LinksUnderWay::kAdmitted);
+    EXPECT_EQ(links.Admit(At(kHonest), 6, 30, 100, dropped), LinksUnderWay::kAdmitted);
     ASSERT_EQ(dropped.size(), 1u); // the old link of the same address and port
     EXPECT_EQ(links.Size(), 513u);
 
