@@ -713,6 +713,50 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
         SetActive(allGoalsBadge, completed == 3);
         table.Finish();
+        FitMissionBlock();
+    }
+
+    // The missions panel's width in the page's units, and the room kept free at each of its sides.
+    public float missionPanelWidth = 580F;
+    public float missionPanelMargin = 40F;
+
+    // The panel's title and rows as one block centred in the panel, shrunk where a language's longest
+    // row would run past the margins: a longer translation keeps the room the shorter ones have.
+    public void FitMissionBlock()
+    {
+        List<UITextLabel> labels = new List<UITextLabel>();
+        if (missionTitle != null)
+            labels.Add(missionTitle);
+        for (int i = 0; i < missionTable.used && i < missionTable.rows.Count; i++)
+        {
+            ListRow row = missionTable.rows[i];
+            if (row != null && row.nameLabel != null && row.rowObject != null && row.rowObject.activeSelf)
+                labels.Add(row.nameLabel);
+        }
+        float widest = 0F;
+        foreach (UITextLabel label in labels)
+        {
+            label.transform.localScale = Vector3.one;
+            label.Relayout();
+            widest = Mathf.Max(widest, label.printedSize.x);
+        }
+        if (!(widest > 0F))
+            return;
+        float room = missionPanelWidth - 2F * missionPanelMargin;
+        float scale = widest > room ? room / widest : 1F;
+        foreach (UITextLabel label in labels)
+            label.transform.localScale = new Vector3(scale, scale, 1F);
+        float left = Mathf.Round(-widest * scale / 2F);
+        if (missionTitle != null)
+        {
+            Vector3 p = missionTitle.transform.localPosition;
+            missionTitle.transform.localPosition = new Vector3(left, p.y, p.z);
+        }
+        if (missionTable.container != null)
+        {
+            Vector3 p = missionTable.container.localPosition;
+            missionTable.container.localPosition = new Vector3(left, p.y, p.z);
+        }
     }
 
     // Reads a public int property of the profile by name; anything else reads as 0.
