@@ -502,6 +502,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     private void LateUpdate()
     {
+        SettleBetweenPages();
         UpdateScroll();
         LogTitlesWhenChanged();
     }
@@ -630,6 +631,35 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
             return;
         }
     }
+
+    // A press on the row stops its glide, and a press that never became a drag (a second tap on an
+    // arrow's place as the row slides under it) left the row between two pages until the next page
+    // change: once nothing moves the row any more, it goes on to the page nearest it.
+    private void SettleBetweenPages()
+    {
+        if (mainPanel == null || content == null || items.Count == 0 || !(pageWidth > 0F) ||
+            Input.GetMouseButton(0) || !gameObject.activeInHierarchy)
+            return;
+        float step = PageStep();
+        UIPanelSpring glide = mainPanel.GetComponent<UIPanelSpring>();
+        if (glide != null && glide.enabled)
+        {
+            // The page the glide heads for: where a press that stops it leaves the row going.
+            glidePage = Mathf.Clamp(Mathf.RoundToInt((RowOffset() - glide.targetPosition.x) / step), 0, items.Count - 1);
+            return;
+        }
+        UIDragScroller scroller = mainPanel.GetComponent<UIDragScroller>();
+        if (scroller != null && scroller.momentum.lengthSquared > 1e-4F)
+            return;
+        float along = RowOffset() - content.localPosition.x;
+        int page = glidePage >= 0 && glidePage < items.Count ? glidePage
+                                                             : Mathf.Clamp(Mathf.RoundToInt(along / step), 0, items.Count - 1);
+        glidePage = -1;
+        if (Mathf.Abs(along - (float)page * step) > 1F)
+            MoveTo(page);
+    }
+
+    [NonSerialized] private int glidePage = -1;
 
     // Springs the row to item i.
     public void MoveTo(int i)
