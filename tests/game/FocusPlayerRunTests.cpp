@@ -78,7 +78,7 @@ protected:
     void SetUp() override { MakeSandbox("focus"); }
 
     ChildRun Play(const std::string& tag, const std::string& script, int frames, const std::string& fields,
-                  std::vector<std::string> more = {})
+                  std::vector<std::string> more = {}, const std::string& dt = "0.0166667")
     {
         const std::string input = m_Folder + "/" + tag + ".txt";
         std::ofstream(input) << script;
@@ -86,7 +86,7 @@ protected:
         std::vector<std::string> args = game_test::TutorialDoneArgs(m_Folder + "/home-" + tag, error, fields);
         EXPECT_FALSE(args.empty()) << error;
         args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
-                                   "--fixed-dt", "0.0166667", "--input", input});
+                                   "--fixed-dt", dt, "--input", input});
         args.insert(args.end(), more.begin(), more.end());
         return test_support::RunChild(game_test::WithLogScreen(args));
     }
@@ -110,6 +110,7 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
         const char* fields;
         const char* stateWhenAway;
         std::vector<std::string> after; // a prefix of the flow after the return
+        const char* dt = "0.0166667";
     };
     const std::string shopFields = "Currency: 40\n";
     const std::string reviewFields =
@@ -128,6 +129,30 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
         {"in the air",
          Script("input/run-screen.txt", "215 focus lost\n260 focus gained\n280 tap 187 393\n", 300), 460, "",
          "GameState Playing", kCountedIn},
+        // A press held from before the focus went, let go after it came back.
+        {"held press",
+         Script("input/run-screen.txt",
+                "322 down 0 187 200\n340 focus lost\n360 focus gained\n370 up 0 187 200\n390 tap 187 393\n",
+                300),
+         600, "", "GameState Playing", kCountedIn},
+        // The focus lost and gained back three times in quick turn.
+        {"thrice",
+         Script("input/run-screen.txt",
+                "340 focus lost\n341 focus gained\n342 focus lost\n350 focus gained\n351 focus lost\n"
+                "352 focus gained\n380 tap 187 393\n",
+                300),
+         600,
+         "",
+         "GameState Paused",
+         {"GameState Playing", "Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
+          "Sound countdown_go"}},
+        // Just after the play button, as the run starts.
+        {"run start", "105 tap 187 483\n106 focus lost\n130 focus gained\n150 tap 187 393\n", 400, "",
+         "GameState Playing", kCountedIn},
+        // At ten frames a second, during the resume's countdown (run-screen-slow.txt).
+        {"the countdown at 0.1 s",
+         "20 tap 187 483\n50 tap 32 33\n60 tap 187 393\n65 focus lost\n70 focus gained\n80 tap 187 393\n",
+         140, "", "GameState Playing", kCountedIn, "0.1"},
         // Paused at 330, resumed at 380: the countdown runs until near frame 500.
         {"the countdown",
          Script("input/run-screen.txt", "420 focus lost\n440 focus gained\n470 tap 187 393\n", 500), 640, "",
@@ -184,7 +209,7 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const ChildRun run = Play(std::string(c.name).substr(0, 8), c.script, c.frames, c.fields);
+        const ChildRun run = Play(std::to_string(&c - cases), c.script, c.frames, c.fields, {}, c.dt);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
         std::string away;
