@@ -185,6 +185,14 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
          "",
          "GameState Results",
          {"GameState Menu"}},
+        // The results' Game Center question, up from the menu button's tap.
+        {"consent question",
+         Script("replays/first-run.txt",
+                "660 tap 187 623\n670 focus lost\n680 focus gained\n690 tap 187 333\n"),
+         760,
+         "",
+         "GameState Results",
+         {"GameState Menu"}},
         // The shop's page, its question and its note (shop-answers.txt: the question up from 145 to 165 and
         // from 205 to 225, the note from 225 to 245): the magnet is bought after each.
         {"shop",

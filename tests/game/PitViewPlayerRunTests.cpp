@@ -51,6 +51,7 @@ TEST_F(PitViewPlayerRun, ARunEndedOverAPitHoldsTheViewAtItsRim)
     };
     const std::string start = "3.0s tap 187 483\n";
     const Case cases[] = {
+        {"a jump into the pit at 1/60 s", "0.0166667", 60, start + "7.5s tap 187 200\n"},
         {"a jump into the pit at 0.1 s", "0.1", 10, start + "7.5s tap 187 200\n"},
         {"a crash in the air over the pit at 0.1 s", "0.1", 10,
          start + "7.5s down 0 187 200\n9.9s up 0 187 200\n"},
