@@ -467,6 +467,9 @@ void InstallShellEngineServices()
     host.SetTouchReceiver(&DeliverHostTouchEvent);
     host.SetKeyReceiver(&OnHostKey);
     host.SetTextReceiver(&OnHostText);
+    // The script's focus goes the window's way: through the application, between frames.
+    host.SetFocusReceiver([](bool focused)
+                          { PostHostEvent(focused ? kHostEventBecomeActive : kHostEventResignActive); });
     SetGfxDisplayShell(&s_DisplayShell);
     SetPlatformGfxDeviceFactory(&CreateShellGfxDevice);
     InstallDisplayBindingServices();
@@ -562,6 +565,11 @@ void ShellProcessInput()
     KeyboardDelegate::RunDeferred();
     UpdateGyroSamples();
     UpdateTouchesPerFrame();
+}
+
+void ShellAwayFrame()
+{
+    HostInput::Shared().AwayFrame();
 }
 
 int ShellFramesRun()

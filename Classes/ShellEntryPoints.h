@@ -20,6 +20,8 @@ extern "C"
     void ShellLoadApplication();
     // Sensors and touches of this tick; nothing while paused.
     void ShellProcessInput();
+    // A display frame while the application is away: the input script may bring it back.
+    void ShellAwayFrame();
     // One player loop unless paused (the pause state is returned at once). A quit request seen after
     // it runs the player clean-up and ends the process with status 0.
     int ShellPlayerLoop();

@@ -240,7 +240,10 @@ void VeltoAppController::CreateDisplayLink()
 void VeltoAppController::RepaintDisplayLink()
 {
     if (didResignActive)
+    {
+        ShellAwayFrame();
         return;
+    }
     Repaint();
     if (DisplayManager* displays = DisplayManager::Instance())
         displays->presentAllButMain();

@@ -442,7 +442,7 @@ const char* GetHostOptionsUsage()
            "  --window              an SDL2 window when a display exists, scaled down to fit it\n"
            "  --screenshot FILE     the last presented frame as PNG at exit\n"
            "  --capture-frames K[,K...]  trace only frames K; with --screenshot F.png also write F-K.png\n"
-           "  --input FILE          timed touches, keys, wheel scrolls and sensor samples to feed in\n"
+           "  --input FILE          touches, keys, wheel scrolls, sensors and focus changes to feed in\n"
            "  --font-root DIR       the folder holding System/Library/Fonts (default: the bundle)\n"
            "  --audio sdl|null      the audio output (default null)\n"
            "  --audio-out FILE.wav  the null device's mix as a WAV file\n"

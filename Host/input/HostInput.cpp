@@ -39,6 +39,7 @@ enum ScriptArgument
     kArgIndex,  // an integer 0..31
     kArgScroll, // a scroll amount within kMaxScrollValue
     kArgText,   // UTF-8 text without control characters
+    kArgFocus,  // "lost" or "gained"
 };
 
 struct ScriptCommand
@@ -63,6 +64,7 @@ const ScriptCommand kScriptCommands[] = {
     {"pause", 1, {kArgIndex}},
     {"wheel", 2, {kArgScroll, kArgScroll}},
     {"text", 1, {kArgText}},
+    {"focus", 1, {kArgFocus}},
 };
 
 const double kMaxCoordinate = 100000.0;
@@ -177,6 +179,14 @@ bool ParseArgument(ScriptArgument kind, const std::string& text, double& value, 
             return false;
         }
         return true;
+    case kArgFocus:
+        if (text != "lost" && text != "gained")
+        {
+            reason = "the focus is 'lost' or 'gained'";
+            return false;
+        }
+        value = text == "lost" ? 0.0 : 1.0;
+        return true;
     default:
         break;
     }
@@ -236,9 +246,36 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
 {
     uint32_t down = 0;
     size_t controllers = 0;
+    // The line of the focus loss not yet gained back, 0 while the application has the focus.
+    const HostInput::ScriptEvent* away = nullptr;
     for (const HostInput::ScriptEvent& event : events)
     {
         const std::string& c = event.command;
+        if (c == "focus")
+        {
+            const bool lost = event.values[0] == 0.0;
+            if (event.frame == 0)
+            {
+                error = "line " + std::to_string(event.line) +
+                        ": a focus line takes a frame, not a time (the clock stands while the application is "
+                        "away)";
+                return false;
+            }
+            if (lost == (away != nullptr))
+            {
+                error = "line " + std::to_string(event.line) + ": the focus is already " +
+                        (lost ? "lost (line " + std::to_string(away->line) + ")" : std::string("there"));
+                return false;
+            }
+            away = lost ? &event : nullptr;
+            continue;
+        }
+        if (away != nullptr)
+        {
+            error = "line " + std::to_string(event.line) + ": the application is away from line " +
+                    std::to_string(away->line) + " until its focus is gained";
+            return false;
+        }
         const int index = event.values.empty() ? 0 : int(event.values[0]);
         // Only touch lines name a finger (checked when read); another line's first value is none.
         const uint32_t finger = c == "tap" ? 1u : index >= 0 && index <= kMaxFinger ? 1u << index : 0u;
@@ -266,6 +303,11 @@ bool CheckScriptSequence(const std::vector<HostInput::ScriptEvent>& events, std:
             error = "line " + std::to_string(event.line) + ": " + reason;
             return false;
         }
+    }
+    if (away != nullptr)
+    {
+        error = "line " + std::to_string(away->line) + ": the focus lost is never gained";
+        return false;
     }
     return true;
 }
@@ -551,6 +593,15 @@ void HostInput::BeginFrame()
     PollWindow();
 }
 
+void HostInput::AwayFrame()
+{
+    ++m_Frame;
+    // The load's check leaves nothing but the focus coming back due while away.
+    while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame &&
+           m_Script[m_ScriptPosition].command == "focus")
+        PlayScriptEvent(m_Script[m_ScriptPosition++]);
+}
+
 void HostInput::PlayScriptEvent(const ScriptEvent& event)
 {
     const std::string& c = event.command;
@@ -619,6 +670,8 @@ void HostInput::PlayScriptEvent(const ScriptEvent& event)
         PressPause(int(v[0]));
     else if (c == "wheel")
         Wheel(f(0), f(1));
+    else if (c == "focus" && m_FocusReceiver)
+        m_FocusReceiver(v[0] != 0.0);
 }
 
 void HostInput::Wheel(float dx, float dy)

@@ -200,6 +200,15 @@ public:
     // anything. It plays the input script's events of this frame and the SDL2 window's events.
     void BeginFrame();
     int GetFrame() const { return m_Frame; }
+    // A display frame while the application is away (resigned active): no frame of the Player runs,
+    // and the feed plays only its script's focus coming back.
+    void AwayFrame();
+    // The application's focus as the script's "focus lost|gained" lines change it: the shell takes
+    // it through the same path as the window's focus (resign active, become active).
+    void SetFocusReceiver(std::function<void(bool focused)> receiver)
+    {
+        m_FocusReceiver = std::move(receiver);
+    }
     // The time the next BeginFrame plays the script's timed lines up to, in seconds; the shell sets
     // it before each frame (0 until then).
     void SetScriptClock(double seconds) { m_ScriptClock = seconds; }
@@ -211,7 +220,10 @@ public:
     // Commands: "down F X Y", "move F X Y", "up F X Y", "cancel F", "tap X Y" (finger 0 begins and
     // ends in that frame), "key NAME down|up" (NAME may be quoted: "\"left ctrl\" down"),
     // "accel X Y Z", "gyro RX RY RZ", "heading MAGNETIC TRUE ACCURACY", "location LAT LON",
-    // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000). Frames are
+    // "controller VENDOR", "pause INDEX", "wheel DX DY" (scroll amounts within 1000), "focus lost"
+    // and "focus gained" (frame lines only; each loss is gained back, and no other frame line comes
+    // between them: while away the feed's frames are the display's, and no frame of the Player runs;
+    // timed lines wait for the focus, their clock standing while away). Frames are
     // whole numbers 1..10^9, times plain decimals 0..10^6 ("12.5s"), fingers and indices whole
     // numbers 0..31, coordinates decimal points within 100000 of the origin, sensor values within
     // 1000, headings -1..360, latitudes and longitudes within 90 and 180; key names pass the key-name
@@ -250,6 +262,7 @@ private:
     HostTouchReceiver m_TouchReceiver;
     HostKeyReceiver m_KeyReceiver;
     HostTextReceiver m_TextReceiver;
+    std::function<void(bool)> m_FocusReceiver;
     View* m_DefaultView = nullptr;
     std::vector<HostTouch> m_Live;
     double m_Clock = 0.0;

@@ -112,6 +112,8 @@ TEST_F(InputScriptTest, MalformedLinesAreRefusedWithTheirLineAndNothingChanges)
         {"5 text \"\xF4\x90\x80\x80\"", "text is UTF-8"},
         {"5 text \"a\x7F\"", "text is UTF-8"},
         {"5 text \"a\tb\"", "text is UTF-8"},
+        {"5 focus away", "the focus is 'lost' or 'gained'"},
+        {"5 focus", "'focus' takes 1 arguments"},
         // Fingers that never went down, and a pause before any controller.
         {"5 move 0 1 2", "finger 0 is not down"},
         {"5 up 3 1 2", "finger 3 is not down"},
@@ -158,6 +160,16 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
         {"1s down 3 1 1\n1s down 3 1 1\n", "line 2: finger 3 is already down"},
         {"1 down 0 1 1\n2s up 0 1 1\n", "line 2: finger 0 is not down"},
         {"1s controller pad\n2 pause 0\n", "line 2: no controller 0 has connected"},
+        // The focus: lost, then gained back, as frame lines, with nothing between.
+        {"1 focus gained\n", "line 1: the focus is already there"},
+        {"1 focus lost\n2 focus lost\n3 focus gained\n", "line 2: the focus is already lost (line 1)"},
+        {"1 focus lost\n", "line 1: the focus lost is never gained"},
+        {"1 focus lost\n2 tap 1 1\n3 focus gained\n",
+         "line 2: the application is away from line 1 until its focus is gained"},
+        {"3 focus gained\n1 focus lost\n2 key a down\n",
+         "line 3: the application is away from line 2 until its focus is gained"},
+        {"1.5s focus lost\n",
+         "line 1: a focus line takes a frame, not a time (the clock stands while the application is away)"},
     };
     HostInput& input = HostInput::Shared();
     std::string error;
@@ -173,6 +185,35 @@ TEST_F(InputScriptTest, TouchesAndPausesOutOfOrderAreRefusedWithTheirLine)
                                  "5 controller pad\n5 pause 0\n",
                                  error))
         << error;
+}
+
+// A lost focus goes to the receiver in its frame; while away only display frames count, and the
+// focus gained plays in the one that reaches its frame; the lines after it wait for the next frame.
+TEST_F(InputScriptTest, TheFocusIsLostAndGainedBackThroughTheAwayFrames)
+{
+    HostInput& input = HostInput::Shared();
+    std::vector<std::string> played;
+    input.SetFocusReceiver([&](bool focused) { played.push_back(focused ? "gained" : "lost"); });
+    input.SetKeyReceiver([&](const std::string& name, bool, bool) { played.push_back(name); });
+    std::string error;
+    ASSERT_TRUE(input.LoadScript("2 key a down\n2 focus lost\n5 focus gained\n5 key b down\n6 focus lost\n"
+                                 "6 focus gained\n1s key c down\n",
+                                 error))
+        << error;
+    input.BeginFrame();
+    EXPECT_TRUE(played.empty());
+    input.BeginFrame();
+    EXPECT_EQ(std::vector<std::string>({"a", "lost"}), played);
+    played.clear();
+    input.SetScriptClock(2.0);
+    input.AwayFrame();
+    input.AwayFrame();
+    EXPECT_TRUE(played.empty()) << "nothing plays away before the focus comes back";
+    input.AwayFrame();
+    EXPECT_EQ(std::vector<std::string>({"gained"}), played);
+    played.clear();
+    input.BeginFrame();
+    EXPECT_EQ(std::vector<std::string>({"b", "lost", "gained", "c"}), played);
 }
 
 // A timed line plays at the first frame whose script clock has reached its time, after the frame's

@@ -220,15 +220,13 @@ public class GameStateController : SceneSingleton<GameStateController>
             SkipIntro();
     }
 
+    // Back from a call or another app, a run (riding, in the air, or counting in after a pause) comes
+    // back paused, with the paused screen's way on, as the pause button leaves it.
     private void OnApplicationPause(bool paused)
     {
         if (paused || state != GameState.Playing)
             return;
-        if (timeSlot != null)
-            timeSlot.scale = 0F;
-        PlayHud menu = PlayHud.Instance;
-        if (menu != null)
-            menu.Show();
+        SetState(GameState.Paused);
     }
 
     private static bool RunOverBlocked()
@@ -457,7 +455,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         {
             PlayHud menu = PlayHud.Instance;
             if (menu != null)
-                menu.StopCoroutine(PlayHud.CountdownRoutine);
+                menu.StopCountdown();
             if (director != null)
             {
                 director.SetGameplaySoundsHeld(true);

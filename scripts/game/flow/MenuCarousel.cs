@@ -502,6 +502,7 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     private void LateUpdate()
     {
+        SettleBetweenPages();
         UpdateScroll();
         LogTitlesWhenChanged();
     }
@@ -631,6 +632,35 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
     }
 
+    // A press on the row stops its glide, and a press that never became a drag (a second tap on an
+    // arrow's place as the row slides under it) left the row between two pages until the next page
+    // change: once nothing moves the row any more, it goes on to the page nearest it.
+    private void SettleBetweenPages()
+    {
+        if (mainPanel == null || content == null || items.Count == 0 || !(pageWidth > 0F) ||
+            Input.GetMouseButton(0) || !gameObject.activeInHierarchy)
+            return;
+        float step = PageStep();
+        UIPanelSpring glide = mainPanel.GetComponent<UIPanelSpring>();
+        if (glide != null && glide.enabled)
+        {
+            // The page the glide heads for: where a press that stops it leaves the row going.
+            glidePage = Mathf.Clamp(Mathf.RoundToInt((RowOffset() - glide.targetPosition.x) / step), 0, items.Count - 1);
+            return;
+        }
+        UIDragScroller scroller = mainPanel.GetComponent<UIDragScroller>();
+        if (scroller != null && scroller.momentum.lengthSquared > 1e-4F)
+            return;
+        float along = RowOffset() - content.localPosition.x;
+        int page = glidePage >= 0 && glidePage < items.Count ? glidePage
+                                                             : Mathf.Clamp(Mathf.RoundToInt(along / step), 0, items.Count - 1);
+        glidePage = -1;
+        if (Mathf.Abs(along - (float)page * step) > 1F)
+            MoveTo(page);
+    }
+
+    [NonSerialized] private int glidePage = -1;
+
     // Springs the row to item i.
     public void MoveTo(int i)
     {
@@ -713,6 +743,50 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         }
         SetActive(allGoalsBadge, completed == 3);
         table.Finish();
+        FitMissionBlock();
+    }
+
+    // The missions panel's width in the page's units, and the room kept free at each of its sides.
+    public float missionPanelWidth = 580F;
+    public float missionPanelMargin = 40F;
+
+    // The panel's title and rows as one block centred in the panel, shrunk where a language's longest
+    // row would run past the margins: a longer translation keeps the room the shorter ones have.
+    public void FitMissionBlock()
+    {
+        List<UITextLabel> labels = new List<UITextLabel>();
+        if (missionTitle != null)
+            labels.Add(missionTitle);
+        for (int i = 0; i < missionTable.used && i < missionTable.rows.Count; i++)
+        {
+            ListRow row = missionTable.rows[i];
+            if (row != null && row.nameLabel != null && row.rowObject != null && row.rowObject.activeSelf)
+                labels.Add(row.nameLabel);
+        }
+        float widest = 0F;
+        foreach (UITextLabel label in labels)
+        {
+            label.transform.localScale = Vector3.one;
+            label.Relayout();
+            widest = Mathf.Max(widest, label.printedSize.x);
+        }
+        if (!(widest > 0F))
+            return;
+        float room = missionPanelWidth - 2F * missionPanelMargin;
+        float scale = widest > room ? room / widest : 1F;
+        foreach (UITextLabel label in labels)
+            label.transform.localScale = new Vector3(scale, scale, 1F);
+        float left = Mathf.Round(-widest * scale / 2F);
+        if (missionTitle != null)
+        {
+            Vector3 p = missionTitle.transform.localPosition;
+            missionTitle.transform.localPosition = new Vector3(left, p.y, p.z);
+        }
+        if (missionTable.container != null)
+        {
+            Vector3 p = missionTable.container.localPosition;
+            missionTable.container.localPosition = new Vector3(left, p.y, p.z);
+        }
     }
 
     // Reads a public int property of the profile by name; anything else reads as 0.

@@ -32,5 +32,10 @@ public class PageSwitchButton : MonoBehaviour
             hud.FadeScreen(hide, false, -1F, 0F);
         if (show != null)
             hud.FadeScreen(show, true, -1F, 0F);
+        float fade = 0F;
+        foreach (PageHolder holder in new[] {show, hide})
+            if (holder != null && holder.page != null && holder.page.PageDuration() > fade)
+                fade = holder.page.PageDuration();
+        ScreenButtons.HoldMenu(fromState, fade);
     }
 }

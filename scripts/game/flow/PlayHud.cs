@@ -95,11 +95,11 @@ public class PlayHud : SceneSingleton<PlayHud>
         }
     }
 
-    // Shown again when the application comes back during a run.
-    public void Show()
+    // A countdown cut short by a pause leaves no number standing.
+    public void StopCountdown()
     {
-        if (!gameObject.activeSelf)
-            gameObject.SetActive(true);
+        StopCoroutine(CountdownRoutine);
+        SetCountdownText("");
     }
 
     public void ResumeWithCountdown()

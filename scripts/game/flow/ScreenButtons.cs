@@ -1,15 +1,36 @@
+using VeltoEngine;
+
 // What the screen buttons that switch states or pages share.
 public static class ScreenButtons
 {
+    // Until this real time the menu's buttons take no tap: a press that started a page change or a run
+    // holds the others until its transition ends, so that a second finger cannot start another one
+    // under it (the shop and the play button tapped together).
+    private static float menuHeldUntil = -1F;
+
     // Whether a button that works in `fromState` takes a tap now: the game is in that state (a menu
-    // button also in the menu's split and jump variants) and no menu animation runs.
+    // button also in the menu's split and jump variants), no menu animation runs and no transition a
+    // menu button started is still under way.
     public static bool TakesTapIn(int fromState)
     {
         GameStateController states = GameStateController.Instance;
         if (states == null || !InState(states.state, fromState))
             return false;
+        if (fromState == (int)GameState.Menu && ScreenClock.RealTime < menuHeldUntil)
+            return false;
         HudController hud = HudController.Instance;
         return hud == null || !hud.HasBlockers();
+    }
+
+    // A menu button's press started a transition of `seconds` (a page's fade, a state's switch): the
+    // menu's buttons wait for its end. Never less than the frame it started in.
+    public static void HoldMenu(int fromState, float seconds)
+    {
+        if (fromState != (int)GameState.Menu)
+            return;
+        float until = ScreenClock.RealTime + Mathf.Max(seconds, 0.0001F);
+        if (until > menuHeldUntil)
+            menuHeldUntil = until;
     }
 
     public static bool InState(GameState state, int fromState)

@@ -169,6 +169,8 @@ public partial class RideController : MonoBehaviour
         if ((game == GameState.MissionReview || game == GameState.RunOver || game == GameState.Results) &&
             (player.state == 1 || player.state == 2))
             SetState(0);
+        if (game == GameState.MissionReview || game == GameState.RunOver || game == GameState.Results)
+            HoldViewOverPit();
         driveSpeed = ComputeSpeed(driveSpeed, dt);
         player.hoverOffset = UpdateHover(player.hoverOffset, dt);
         if (player.state != 8)

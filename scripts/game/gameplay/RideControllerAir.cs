@@ -314,7 +314,11 @@ public partial class RideController
             }
         }
         if (other.CompareTag(PitTag) && !onRail)
+        {
+            pitSeen = true;
+            pitSeenAt = other.transform.position;
             WatchTheFall(other.transform.position);
+        }
     }
 
     private void HitObstacle(BreakableProp obstacle)
@@ -402,20 +406,53 @@ public partial class RideController
     // or mission review shown over the ride) it holds on the ground's line, centred on the pit's rim
     // nearest the rider: over the pit's middle the hole filled the view. The results may come before
     // the wreck reaches the pit, and the fall is watched every frame it is in the pit.
+    // The view held at once: over the pit's middle, where the view may still stand as the run ends
+    // (a jump into the pit, a crash in the air over it), the hole fills the view.
     private void WatchTheFall(Vector3 at)
     {
         GameCamera camera = GameCamera.Instance;
         if (camera == null)
             return;
         GameState game = GameStateNow;
-        if (game == GameState.RunOver || game == GameState.Results || game == GameState.MissionReview)
+        bool decided = game == GameState.RunOver || game == GameState.Results || game == GameState.MissionReview;
+        if (decided)
             at.x = NearestRim(at.x, cachedTransform.position.x);
         if (camera.anchor != null)
             camera.anchor.position = at + Vector3.up * 30F;
         camera.BeginTransition(false, 3F, camera.DesignToCameraFov(camera.designZoneFov));
+        if (decided && !viewHeldOverPit)
+        {
+            viewHeldOverPit = true;
+            camera.HoldAtAnchor();
+        }
     }
 
-    // The x of the rim of the pit at pitX nearest to x; pitX where the track has no keypoint there.
+    // The pit the rider last met (its trigger's place), and whether the view holds at its rim.
+    [System.NonSerialized] private bool pitSeen;
+    [System.NonSerialized] private Vector3 pitSeenAt;
+    [System.NonSerialized] private bool viewHeldOverPit;
+
+    // Once the run is decided with the rider over or in a pit, however it ended (the pit's trigger, a
+    // crash in the air over it, a jump into it), the view holds at the rim nearest the rider.
+    public void HoldViewOverPit()
+    {
+        if (viewHeldOverPit || player == null || onRail)
+            return;
+        float x = cachedTransform.position.x;
+        int i = GameWorld.FindKeypointIndex(x);
+        if (i < 0 || !GameWorld.track.keypoints[i].isPit)
+            return;
+        Keypoint k = GameWorld.track.keypoints[i];
+        float middle = k.end.x - k.size.x / 2F;
+        if (pitSeen && GameWorld.FindKeypointIndex(pitSeenAt.x) == i)
+            WatchTheFall(pitSeenAt);
+        else
+            WatchTheFall(new Vector3(middle, Mathf.Min(GameWorld.GetGroundHeight(k.end.x - k.size.x - 0.01F),
+                                                       GameWorld.GetGroundHeight(k.end.x + 0.01F)) - 30F, 0F));
+    }
+
+    // The x of the rim of the pit at pitX nearest to x, a little onto its ground so that the ground's
+    // line runs across more than half the view; pitX where the track has no keypoint there.
     private static float NearestRim(float pitX, float x)
     {
         int i = GameWorld.FindKeypointIndex(pitX);
@@ -423,8 +460,10 @@ public partial class RideController
             return pitX;
         Keypoint k = GameWorld.track.keypoints[i];
         float left = k.end.x - k.size.x;
-        return Mathf.Abs(x - left) <= Mathf.Abs(x - k.end.x) ? left : k.end.x;
+        return Mathf.Abs(x - left) <= Mathf.Abs(x - k.end.x) ? left - RimViewShift : k.end.x + RimViewShift;
     }
+
+    private const float RimViewShift = 1.5F;
 
     public void HandleCollision(Collision2D contact)
     {

@@ -20,6 +20,7 @@ public class PauseSlowdown : MonoBehaviour
             if (registry != null)
                 slot = registry.AcquireFor(gameObject);
         }
+        StopCoroutine(FadeInMethod);
         if (paused)
         {
             if (hudObject != null)
@@ -33,9 +34,13 @@ public class PauseSlowdown : MonoBehaviour
             slot.StartTransition(slowTimeScale, 1F, recoveryRate);
     }
 
+    // On the real clock: a game that comes back paused stands at time scale 0, where a wait on game
+    // time would never end and leave the HUD's texts faded away.
     private IEnumerator FadeInAfterDelay()
     {
-        yield return new WaitForSeconds(0.2F);
+        float end = ScreenClock.RealTime + 0.2F;
+        while (ScreenClock.RealTime < end)
+            yield return null;
         if (hudObject != null)
             UIAlphaTween.Begin(hudObject, 1F, 1F);
     }

@@ -225,6 +225,20 @@ public class GameCamera : SceneSingleton<GameCamera>
             tween.SetEase(transitionEase).SetOnDone(EndTransition);
     }
 
+    // Stands at the anchor now, the blend to it done: a view that must show something at once (the
+    // pit's rim as a run ends over the pit).
+    public void HoldAtAnchor()
+    {
+        if (following || anchor == null)
+            return;
+        TweenEngine.Cancel(cameraObject != null ? cameraObject : gameObject);
+        Transform own = CameraTransform();
+        savedCameraPosition = new Vector3(anchor.position.x, anchor.position.y, own.position.z);
+        savedCompanionPosition = anchor.position;
+        transitionBegun = true;
+        transitionProgress = 1F;
+    }
+
     private void EndTransition()
     {
         transitionProgress = 1F;

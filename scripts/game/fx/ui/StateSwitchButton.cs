@@ -19,6 +19,10 @@ public class StateSwitchButton : MonoBehaviour
         if (!ScreenButtons.TakesTapIn(fromState))
             return;
         GameStateController states = GameStateController.Instance;
+        // The switch and the screens' fades it starts hold the menu's other buttons.
+        HudController hud = HudController.Instance;
+        ScreenButtons.HoldMenu(fromState, Mathf.Max(useTransition ? transitionTime : 0F,
+                                                    hud != null ? hud.defaultFadeTime : 0F));
         // A menu variant goes back to the menu first, so that a run started from it is a new run.
         if ((int)states.state != fromState)
             states.SetState((GameState)fromState);

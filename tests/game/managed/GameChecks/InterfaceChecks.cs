@@ -78,12 +78,23 @@ namespace GameChecks
             states.state = GameState.Menu;
             button.OnClick();
             table.Int("a click in the state switches at once", (int)states.state, (int)GameState.Screen3);
+            // The switch holds the menu's buttons for its fade: a second press in it is ignored.
+            float now = 100F;
+            System.Func<float> realTime = ScreenClock.realTime;
+            ScreenClock.realTime = () => now;
             states.state = GameState.Menu;
+            button.OnClick();
+            states.state = GameState.Menu;
+            now += 0.1F;
+            button.OnClick();
+            table.Int("a click within the last one's transition is ignored", (int)states.state, (int)GameState.Menu);
+            now += 1F;
             button.useTransition = true;
             button.transitionTime = 0F;
             button.OnClick();
             table.Bool("with a transition, even of 0 s, the controller's delayed switch runs",
                        states.delayedSwitches == 1, true);
+            ScreenClock.realTime = realTime;
 
             CallbackRelay relay = host.AddComponentOfType<CallbackRelay>();
             int relayed = 0;

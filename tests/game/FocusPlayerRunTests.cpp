@@ -1,0 +1,263 @@
+// The shipped game losing the focus and getting it back (the input script's "focus lost" and "focus
+// gained", through the application's resign and become-active as the window's focus takes them) in
+// every state: a run comes back paused with its paused screen and counts in again from its resume
+// button, with the HUD whole; the menu, the paused screen, the run over screen, the mission review,
+// the results, the shop and its question and note come back as they were and go on from their buttons.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/DrawTrace.h"
+#include "tests/game/GameFlow.h"
+#include "tests/game/GameSandbox.h"
+#include "tests/game/LogFaults.h"
+#include "tests/game/LogScreen.h"
+#include "tests/support/ChildRun.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+using test_support::ChildRun;
+
+namespace
+{
+const char kResigned[] = "-> applicationWillResignActive()";
+const char kBack[] = "-> applicationDidBecomeActive()";
+const int kNoFrame = 1 << 30;
+
+// An input script of the game's folder without the lines of the frames `dropFrom`..`dropTo` (to the end by
+// default), with `extra` lines after it.
+std::string Script(const std::string& file, const std::string& extra, int dropFrom = kNoFrame,
+                   int dropTo = kNoFrame)
+{
+    std::ifstream in(std::string(VELTO_GAME_PROTO_DIR "/") + file);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+    {
+        const int frame = std::atoi(line.c_str());
+        if (frame >= dropFrom && frame <= dropTo)
+            continue;
+        kept += line + "\n";
+    }
+    return kept + extra;
+}
+
+// The states entered and the countdown's and shop's sounds after the last return of the focus; empty
+// when the focus never came back after it went.
+std::vector<std::string> FlowAfterReturn(const std::string& output, std::string* stateWhenAway)
+{
+    const std::vector<std::string> lines = test_support::Lines(output);
+    size_t resigned = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == kResigned)
+            resigned = i;
+    std::vector<std::string> flow;
+    if (resigned == lines.size())
+        return flow;
+    for (size_t i = 0; i < resigned; ++i)
+        if (lines[i].rfind("GameState ", 0) == 0)
+            *stateWhenAway = lines[i];
+    const auto back = std::find(lines.begin() + long(resigned), lines.end(), kBack);
+    if (back == lines.end())
+        return flow;
+    std::string after;
+    for (auto line = back + 1; line != lines.end(); ++line)
+        after += *line + "\n";
+    for (const std::string& step : game_test::StatesAndSounds(after))
+        if (step.rfind("GameState ", 0) == 0 || step == "Sound countdown_tick" ||
+            step == "Sound countdown_go" || step == "Sound Buy")
+            flow.push_back(step);
+    return flow;
+}
+
+class FocusPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
+{
+protected:
+    void SetUp() override { MakeSandbox("focus"); }
+
+    ChildRun Play(const std::string& tag, const std::string& script, int frames, const std::string& fields,
+                  std::vector<std::string> more = {}, const std::string& dt = "0.0166667")
+    {
+        const std::string input = m_Folder + "/" + tag + ".txt";
+        std::ofstream(input) << script;
+        std::string error;
+        std::vector<std::string> args = game_test::TutorialDoneArgs(m_Folder + "/home-" + tag, error, fields);
+        EXPECT_FALSE(args.empty()) << error;
+        args.insert(args.begin(), {VELTO_GAME_APP_DIR "/Player", "--frames", std::to_string(frames),
+                                   "--fixed-dt", dt, "--input", input});
+        args.insert(args.end(), more.begin(), more.end());
+        return test_support::RunChild(game_test::WithLogScreen(args));
+    }
+};
+
+const std::vector<std::string> kCountedIn = {"GameState Paused",     "GameState Playing",
+                                             "Sound countdown_tick", "Sound countdown_tick",
+                                             "Sound countdown_tick", "Sound countdown_go"};
+
+// Each state through a focus lost and gained: what the game was in when it went, and what follows its
+// return (the buttons tapped after it included). A run, in the air or counting in comes back paused;
+// its resume button (187, 393) counts in again. The frames of the script after a loss are the
+// display's, which go on while the Player is away.
+TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        int frames;
+        const char* fields;
+        const char* stateWhenAway;
+        std::vector<std::string> after; // a prefix of the flow after the return
+        const char* dt = "0.0166667";
+    };
+    const std::string shopFields = "Currency: 40\n";
+    const std::string reviewFields =
+        "Stat49: 1\nProgress: 3\nProgressSlot1: -2\nProgressSlot2: -2\nProgressSlot3: -1\n";
+    const Case cases[] = {
+        {"menu",
+         "100 focus lost\n110 focus gained\n120 tap 187 483\n",
+         200,
+         "",
+         "GameState Menu",
+         {"GameState Playing"}},
+        // On the ground after the double jump's landing near frame 308.
+        {"riding", Script("input/run-screen.txt", "340 focus lost\n360 focus gained\n380 tap 187 393\n", 300),
+         560, "", "GameState Playing", kCountedIn},
+        // In the air between the double jump (208) and its landing.
+        {"in the air",
+         Script("input/run-screen.txt", "215 focus lost\n260 focus gained\n280 tap 187 393\n", 300), 460, "",
+         "GameState Playing", kCountedIn},
+        // A press held from before the focus went, let go after it came back.
+        {"held press",
+         Script("input/run-screen.txt",
+                "322 down 0 187 200\n340 focus lost\n360 focus gained\n370 up 0 187 200\n390 tap 187 393\n",
+                300),
+         600, "", "GameState Playing", kCountedIn},
+        // The focus lost and gained back three times in quick turn.
+        {"thrice",
+         Script("input/run-screen.txt",
+                "340 focus lost\n341 focus gained\n342 focus lost\n350 focus gained\n351 focus lost\n"
+                "352 focus gained\n380 tap 187 393\n",
+                300),
+         600,
+         "",
+         "GameState Paused",
+         {"GameState Playing", "Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
+          "Sound countdown_go"}},
+        // Just after the play button, as the run starts.
+        {"run start", "105 tap 187 483\n106 focus lost\n130 focus gained\n150 tap 187 393\n", 400, "",
+         "GameState Playing", kCountedIn},
+        // At ten frames a second, during the resume's countdown (run-screen-slow.txt).
+        {"the countdown at 0.1 s",
+         "20 tap 187 483\n50 tap 32 33\n60 tap 187 393\n65 focus lost\n70 focus gained\n80 tap 187 393\n",
+         140, "", "GameState Playing", kCountedIn, "0.1"},
+        // Paused at 330, resumed at 380: the countdown runs until near frame 500.
+        {"the countdown",
+         Script("input/run-screen.txt", "420 focus lost\n440 focus gained\n470 tap 187 393\n", 500), 640, "",
+         "GameState Playing", kCountedIn},
+        {"paused",
+         Script("input/run-screen.txt", "350 focus lost\n370 focus gained\n390 tap 187 393\n", 380),
+         560,
+         "",
+         "GameState Paused",
+         {"GameState Playing", "Sound countdown_tick", "Sound countdown_tick", "Sound countdown_tick",
+          "Sound countdown_go"}},
+        // The pit ends the run near frame 574; the run over screen's button goes on.
+        {"run over",
+         Script("replays/first-run.txt", "580 focus lost\n600 focus gained\n620 tap 187 583\n", 585, 585),
+         660,
+         "",
+         "GameState RunOver",
+         {"GameState Results"}},
+        {"mission review",
+         Script("input/mission-review.txt", "700 focus lost\n720 focus gained\n800 tap 187 583\n", 800, 800),
+         900,
+         reviewFields.c_str(),
+         "GameState MissionReview",
+         {"GameState Results"}},
+        // The results' menu button reloads the level (its consent question answered).
+        {"results",
+         Script("replays/first-run.txt",
+                "620 focus lost\n640 focus gained\n660 tap 187 623\n690 tap 187 333\n"),
+         760,
+         "",
+         "GameState Results",
+         {"GameState Menu"}},
+        // The results' Game Center question, up from the menu button's tap.
+        {"consent question",
+         Script("replays/first-run.txt",
+                "660 tap 187 623\n670 focus lost\n680 focus gained\n690 tap 187 333\n"),
+         760,
+         "",
+         "GameState Results",
+         {"GameState Menu"}},
+        // The shop's page, its question and its note (shop-answers.txt: the question up from 145 to 165 and
+        // from 205 to 225, the note from 225 to 245): the magnet is bought after each.
+        {"shop",
+         Script("input/shop-answers.txt", "115 focus lost\n120 focus gained\n"),
+         280,
+         shopFields.c_str(),
+         "GameState Menu",
+         {"Sound Buy"}},
+        {"question",
+         Script("input/shop-answers.txt", "170 focus lost\n175 focus gained\n185 tap 187 333\n", 185, 185),
+         280,
+         shopFields.c_str(),
+         "GameState Menu",
+         {"Sound Buy"}},
+        {"note",
+         Script("input/shop-answers.txt", "230 focus lost\n235 focus gained\n245 tap 187 333\n", 245, 245),
+         280,
+         shopFields.c_str(),
+         "GameState Menu",
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = Play(std::to_string(&c - cases), c.script, c.frames, c.fields, {}, c.dt);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        std::string away;
+        const std::vector<std::string> flow = FlowAfterReturn(run.output, &away);
+        EXPECT_EQ(c.stateWhenAway, away) << run.output;
+        if (flow.size() < c.after.size())
+        {
+            ADD_FAILURE() << "after the return: " << ::testing::PrintToString(flow) << "\n" << run.output;
+            continue;
+        }
+        EXPECT_EQ(c.after, std::vector<std::string>(flow.begin(), flow.begin() + long(c.after.size())))
+            << run.output;
+    }
+}
+
+// Back in the air, the run's HUD (coins, score, distance, the clock's time) stands whole again as the
+// countdown's go lets the run on: it faded as the focus went, and its fade back once waited on game
+// time, which stands still while paused, so the texts stayed away into the resumed run.
+TEST_F(FocusPlayerRun, TheHudComesBackWholeAfterAReturnInTheAir)
+{
+    const ChildRun run = Play(
+        "hud", Script("input/run-screen.txt", "215 focus lost\n260 focus gained\n280 tap 187 393\n", 300),
+        341, "", {"--trace", "draws", "--capture-frames", "340"});
+    ASSERT_EQ(0, run.status) << game_test::WithoutDrawTrace(run.output);
+    const std::string log = game_test::WithoutDrawTrace(run.output);
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(log));
+    const size_t go = log.find("Sound countdown_go clip ");
+    ASSERT_NE(std::string::npos, go) << log;
+    const int goFrame = std::atoi(log.c_str() + log.find(" frame ", go) + 7);
+    EXPECT_LT(goFrame, 335) << "the run goes on a little before the frame looked at";
+    size_t texts = 0, faded = 0;
+    for (const game_test::TracedDraw& draw : game_test::LastFrameDraws(run.output))
+        if (draw.camera == "UI Camera" && draw.cell.empty() && draw.shader == "GUI/Text Shader" &&
+            draw.width > 0 && draw.y < 130)
+        {
+            ++texts;
+            faded += (draw.tint & 0xFF) < 0xF0;
+        }
+    EXPECT_GE(texts, 20u) << "the HUD's texts along the top";
+    EXPECT_EQ(0u, faded) << "HUD texts still faded out";
+}
+} // namespace
+#endif
