@@ -438,30 +438,103 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
     }
 }
 
-// A copy whose install file the stamp cannot tell from the original (a file system's snapshot keeps
-// the inode and the change time; here the copy's file is stamped again): both sides save under one
-// id, and the merge that cannot keep the copy's gain says so in the log, naming the copy's version.
-TEST_F(AutoSyncPlayerRun, AMergeThatCannotKeepAGainOfAnIdSpentTwiceSaysSo)
+// A copy whose install file the stamp cannot tell from the original (a disk snapshot put back, a disk
+// image cloned: both keep the file's inode and change time; here the copy's file is stamped again):
+// both sides save under one id, from a short history and from one longer than the line keeps, the
+// copy more often, as often or less often than the original, and their copies meet through the cloud
+// both ways, twice, each side playing on between. Every coin is kept and the merge says that both
+// went on under one id; where no kept version shows what the two shared, the merge says what it
+// cannot keep.
+TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
 {
     ChildRun run;
-    const std::string a = m_Folder + "/a", b = m_Folder + "/b";
-    ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
-    const std::string name = FilesEnding(a + "/Documents", ".dat").at(0);
-    ASSERT_EQ(0, system(("cp -a '" + a + "' '" + b + "'").c_str()));
-    const std::string install = b + "/Library/Caches/" + name + ".install";
-    ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
-    ASSERT_EQ("11", RunIn(b, 5, run)) << run.output;
-    ASSERT_EQ("16", RunIn(b, 5, run)) << run.output;
-    ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
-    ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
-    ASSERT_EQ("25", RunIn(a, 7, run)) << run.output;
-    const std::string cloud = b + "/Library/iCloud/Documents/" + name;
-    fs::copy_file(a + "/Library/iCloud/Documents/" + name, cloud, fs::copy_options::overwrite_existing);
-    fs::last_write_time(cloud, fs::file_time_type::clock::now() + std::chrono::minutes(1));
-    RunIn(b, 0, run);
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "an install id was used by two copies")) << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "ProfileStore: this copy of " + name + " (version "))
-        << run.output;
+    const std::string origin = m_Folder + "/origin", a = m_Folder + "/a", b = m_Folder + "/b";
+    std::string name;
+    auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+    auto meet = [&](const std::string& from, const std::string& to)
+    {
+        fs::copy_file(cloudOf(from), cloudOf(to), fs::copy_options::overwrite_existing);
+        fs::last_write_time(cloudOf(to), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    };
+    auto coins = [&](const std::string& home)
+    {
+        const std::string decoded = Decode(home + "/Documents/" + name).output;
+        const size_t at = decoded.find("Currency: ");
+        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
+    };
+    auto play = [&](const std::string& home, int runs, int gain)
+    {
+        for (int i = 0; i < runs; ++i)
+        {
+            if (RunIn(home, gain, run) == "none")
+                return false;
+            if (test_support::CountOf(run.output, "used by two copies") != 0)
+                return false;
+        }
+        return true;
+    };
+    struct Case
+    {
+        int history, copyRuns, originRuns;
+        bool basesKept;
+    };
+    const Case cases[] = {{0, 3, 2, true},  {0, 2, 2, true},  {0, 2, 3, true}, {40, 3, 2, true},
+                          {40, 2, 2, true}, {40, 2, 3, true}, {0, 2, 3, false}};
+    int built = -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("history " + std::to_string(c.history) + ", copy " + std::to_string(c.copyRuns) +
+                     " runs, original " + std::to_string(c.originRuns) +
+                     (c.basesKept ? "" : ", no kept bases"));
+        if (built != c.history)
+        {
+            ASSERT_EQ(0, system(("rm -rf '" + origin + "'").c_str()));
+            ASSERT_EQ("0", RunIn(origin, 11, run)) << run.output;
+            name = FilesEnding(origin + "/Documents", ".dat").at(0);
+            ASSERT_TRUE(play(origin, c.history, 1)) << run.output;
+            built = c.history;
+        }
+        ASSERT_EQ(0, system(("rm -rf '" + a + "' '" + b + "' && cp -a '" + origin + "' '" + a +
+                             "' && cp -a '" + origin + "' '" + b + "'")
+                                .c_str()));
+        for (const std::string& home : {a, b})
+        {
+            const std::string install = home + "/Library/Caches/" + name + ".install";
+            ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
+        }
+        int expected = 11 + c.history;
+        ASSERT_TRUE(play(b, c.copyRuns, 5)) << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "is not the one this install wrote")) << run.output;
+        ASSERT_TRUE(play(a, c.originRuns, 7)) << run.output;
+        expected += 5 * c.copyRuns + 7 * c.originRuns;
+        if (!c.basesKept)
+        {
+            ASSERT_EQ(0, system(("rm -f '" + b + "/Library/Caches/" + name + "'.*.synced").c_str()));
+        }
+        meet(a, b);
+        RunIn(b, 0, run);
+        if (!c.basesKept)
+        {
+            EXPECT_EQ(1u, test_support::CountOf(run.output, "no kept version shows what they shared"))
+                << run.output;
+            continue;
+        }
+        EXPECT_EQ(1u, test_support::CountOf(run.output, "the gains of both are kept")) << run.output;
+        EXPECT_EQ(expected, coins(b)) << run.output;
+        // Both play on, the original offline, and meet again both ways.
+        ASSERT_TRUE(play(b, 2, 3)) << run.output;
+        ASSERT_TRUE(play(a, 2, 2)) << run.output;
+        expected += 6 + 4;
+        meet(b, a);
+        ASSERT_TRUE(play(a, 1, 0)) << run.output;
+        EXPECT_EQ(expected, coins(a)) << run.output;
+        meet(a, b);
+        ASSERT_TRUE(play(b, 1, 0)) << run.output;
+        meet(b, a);
+        ASSERT_TRUE(play(a, 1, 0)) << run.output;
+        for (const std::string& home : {a, b})
+            EXPECT_EQ(expected, coins(home)) << home;
+    }
 }
 
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored

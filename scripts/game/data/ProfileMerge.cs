@@ -42,21 +42,25 @@ public partial class ProfileStore
         Tally theirsTally = ProfileDescent.ReadTally(theirs);
         bool tallied = mineTally != null && theirsTally != null && mineTally.Matches(mine) &&
                        theirsTally.Matches(theirs) && mineTally.SameRoot(theirsTally);
+        List<uint> forks = new List<uint>();
         if (tallied)
         {
-            bool behind = theirsTally.CountedBy(mineTally);
-            bool ahead = mineTally.CountedBy(theirsTally);
+            // One install id whose parts went on apart is two copies' changes, whatever the counts say.
+            List<uint> unsure = new List<uint>();
+            forks = Tally.Forks(mineTally, mineLine, theirsTally, theirsLine, unsure);
+            bool behind = forks.Count == 0 && theirsTally.CountedBy(mineTally);
+            bool ahead = forks.Count == 0 && mineTally.CountedBy(theirsTally);
             if (behind && !ahead)
             {
-                WarnUnseen(theirsLine, mineLine, true, "the cloud copy", "its");
+                WarnUnseen(theirsLine, mineLine, unsure, true, "the cloud copy", "its");
                 return CloudRelation.Behind;
             }
             if (ahead && !behind)
             {
-                WarnUnseen(mineLine, theirsLine, false, "this copy", "this copy's");
+                WarnUnseen(mineLine, theirsLine, unsure, false, "this copy", "this copy's");
                 return CloudRelation.Ahead;
             }
-            tallied = !behind;
+            tallied = forks.Count > 0 || !behind;
         }
         if (!tallied && (mineLine.Contains(theirsLine[0]) || ReadVersion(theirsLine[0]) != null))
             return CloudRelation.Behind;
@@ -77,7 +81,20 @@ public partial class ProfileStore
             return CloudRelation.Held;
         merged = Merge(mine, theirs, agreed, theirsNewer);
         Tally tally = null;
-        if (tallied)
+        if (tallied && forks.Count > 0)
+        {
+            uint fromVersion;
+            Tally from = ForkBase(mineLine, theirsLine, mineTally, theirsTally, forks, out fromVersion);
+            List<uint> lost = new List<uint>();
+            tally = Tally.Merge(mineTally, theirsTally, forks, from, fromVersion, lost);
+            NoteForks(forks, lost, mineTally, theirsTally);
+            foreach (StatField field in StatProfile.Fields)
+            {
+                if (field.rule == StatReadRule.Sum)
+                    field.setOwn(merged, tally.Value(field.tag));
+            }
+        }
+        else if (tallied)
         {
             // The summed statistics are each install's changes, whatever the two copies last shared.
             tally = Tally.Merge(mineTally, theirsTally);
@@ -100,21 +117,76 @@ public partial class ProfileStore
         return CloudRelation.Merged;
     }
 
-    // A copy the tallies call counted by the other must be in the other's line, unless the line is
-    // longer than is kept, or (a cloud copy) be one this install kept as it came or went. One that is
-    // neither was made under an install id spent twice (a sandbox copied or put back with an install
-    // file that is not its own): its changes are not kept, and the log says so.
-    private void WarnUnseen(List<uint> dropped, List<uint> kept, bool cloud, string which, string whose)
+    // The newest version both lines hold whose kept copy is one every forked part went on from.
+    private Tally ForkBase(List<uint> mineLine, List<uint> theirsLine, Tally mineTally, Tally theirsTally,
+                           List<uint> forks, out uint fromVersion)
     {
-        if (kept.Count >= ProfileDescent.MaxVersions - 1 || kept.Contains(dropped[0]) ||
-            (cloud && ReadVersion(dropped[0]) != null))
+        fromVersion = 0;
+        foreach (uint version in mineLine)
+        {
+            if (!theirsLine.Contains(version))
+                continue;
+            StatProfile kept = ReadVersion(version);
+            Tally tally = kept != null ? ProfileDescent.ReadTally(kept) : null;
+            if (tally == null || !tally.Matches(kept) || !tally.SameRoot(mineTally))
+                continue;
+            bool parted = true;
+            foreach (uint id in forks)
+                parted = parted && tally.Parted(id, mineTally.installs[id], mineLine, theirsTally.installs[id],
+                                                theirsLine);
+            if (parted)
+            {
+                fromVersion = version;
+                return tally;
+            }
+        }
+        return null;
+    }
+
+    // Says which install ids went on apart on two copies, and what could not be kept. This install
+    // goes on under a new id: its old one is spent on both.
+    private void NoteForks(List<uint> forks, List<uint> lost, Tally mineTally, Tally theirsTally)
+    {
+        foreach (uint id in forks)
+        {
+            string digits = id.ToString("x8", CultureInfo.InvariantCulture);
+            Log("Forked install id: " + digits + LineEnd);
+            if (lost.Contains(id))
+            {
+                TallyEntry a = mineTally.installs[id], b = theirsTally.installs[id];
+                bool mineKept = a.count != b.count ? a.count > b.count : a.MadeAt(a.count) > b.MadeAt(b.count);
+                uint version = mineKept ? b.MadeAt(b.count) : a.MadeAt(a.count);
+                Debug.LogWarning("ProfileStore: " + (mineKept ? "the cloud copy" : "this copy") + " of " +
+                                 OwnFileName() + " (version " + version.ToString("x8", CultureInfo.InvariantCulture) +
+                                 ") and the other both went on under install id " + digits + " (a sandbox put " +
+                                 "back or cloned with its caches), and no kept version shows what they shared: " +
+                                 "what " + (mineKept ? "its" : "this copy's") + " version gained there is not kept");
+            }
+            else
+                Debug.Log("ProfileStore: this copy and the cloud copy of " + OwnFileName() + " both went on " +
+                          "under install id " + digits + " (a sandbox put back or cloned with its caches); " +
+                          "the gains of both are kept");
+            if (id == InstallId())
+                NewInstallId();
+        }
+    }
+
+    // A copy the tallies call counted by the other, where some part of it can be told from the other's
+    // by neither (an older game's tally, or a part that counts more versions of its install than are
+    // kept), must be in the other's line or (a cloud copy) be one this install kept as it came or went.
+    // One that is neither may have been made under an install id spent twice (a sandbox copied or put
+    // back with an install file that is not its own): it is not kept, and the log says so.
+    private void WarnUnseen(List<uint> dropped, List<uint> kept, List<uint> unsure, bool cloud, string which,
+                            string whose)
+    {
+        if (unsure.Count == 0 || kept.Contains(dropped[0]) || (cloud && ReadVersion(dropped[0]) != null))
             return;
         string version = dropped[0].ToString("x8", CultureInfo.InvariantCulture);
         Log("Counted but never seen: " + which + " " + version + LineEnd);
-        Debug.LogWarning("ProfileStore: " + which + " of " + OwnFileName() + " (version " + version +
-                         ") counts no version the other lacks, but the other never saw it: an install id " +
-                         "was used by two copies of a sandbox, and what " + whose + " version gained " +
-                         "there is not kept");
+        Debug.Log("ProfileStore: " + which + " of " + OwnFileName() + " (version " + version +
+                  ") counts no version the other lacks, but the versions kept do not show the other made from it: " +
+                  "if an install id was used by two copies of a sandbox, what " + whose + " version gained there " +
+                  "is not kept");
     }
 
     private static string MergeNote(bool guessed)
