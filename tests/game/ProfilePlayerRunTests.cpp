@@ -537,6 +537,65 @@ TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
     }
 }
 
+// A sandbox on a file system that numbers its files again at each mount (exFAT, FAT, FUSE, tmpfs,
+// overlayfs, NFS; the Player told so, and each start seeing the install file under another device and
+// inode, as after a remount): the install keeps its id start after start, and its lineage stays as
+// long. On ext4 the same renumbering is a copy, and each start says so.
+TEST_F(AutoSyncPlayerRun, AnInstallOnADriveThatNumbersItsFilesAtEachMountKeepsItsId)
+{
+    struct Case
+    {
+        const char* system;
+        int starts;
+        bool kept;
+    };
+    const Case cases[] = {{"2011bab0", 100, true}, {"4d44", 5, true},     {"65735546", 5, true},
+                          {"01021994", 5, true},   {"794c7630", 5, true}, {"6969", 5, true},
+                          {"ef53", 3, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("file system ") + c.system);
+        const std::string home = m_Folder + "/fs" + c.system;
+        ChildRun run;
+        std::string install;
+        size_t length = 0;
+        for (int start = 0; start < c.starts; ++start)
+        {
+            const std::vector<std::string> env = {
+                "/usr/bin/env", std::string("VELTO_PROFILE_STAMP_FILE_SYSTEM=") + c.system,
+                "VELTO_PROFILE_STAMP_RENUMBER=" + std::to_string(start * 7)};
+            ASSERT_EQ(std::to_string(start), RunIn(home, 1, run, env)) << run.output;
+            const std::string name = FilesEnding(home + "/Documents", ".dat").at(0);
+            const std::string id =
+                test_support::ReadAll(home + "/Library/Caches/" + name + ".install").substr(0, 8);
+            const size_t descent =
+                test_support::RunChild({"/bin/sh", "-c",
+                                        std::string(kProtoc) +
+                                            " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
+                                            "' stat_profile.proto < '" +
+                                            home + "/Documents/" + name + "' | grep '^Descent: '"})
+                    .output.size();
+            if (start == 0)
+            {
+                install = id;
+                length = descent;
+                continue;
+            }
+            EXPECT_EQ(c.kept ? 0u : 1u,
+                      test_support::CountOf(run.output, "is not the one this install wrote"))
+                << run.output;
+            if (c.kept)
+            {
+                ASSERT_EQ(install, id) << "start " << start;
+                // The install's part names at most its 64 newest versions.
+                EXPECT_LE(descent, length + 9 * 64 + 9 * 31) << "start " << start;
+            }
+            else
+                EXPECT_NE(install, id);
+        }
+    }
+}
+
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored
 // from older copies of themselves with their caches, in place or as a new folder, and some save more
 // often than others: every copy ends with exactly the coins the runs gained and spent. Two schedules
@@ -862,6 +921,41 @@ TEST_F(OtherOwnerPlayerRun, AMergeBaseThatCannotBeWrittenIsNamedAndWarnedOfAtThe
         << next.output;
     EXPECT_EQ("8", RunIn(Home(), 0, next)) << next.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(next.output)) << next.output;
+}
+
+// The install file and its stamp, or their temporary files, whose writes the disk refuses: each
+// failed write names its file and its cause, and the profile keeps every coin.
+TEST_F(OtherOwnerPlayerRun, AnInstallFileOrStampThatCannotBeWrittenIsNamedWithItsCause)
+{
+    const char* const errors[] = {"EIO", "ENOSPC"};
+    for (const std::string which : {".install", ".install.stamp"})
+        for (const std::string error : errors)
+        {
+            SCOPED_TRACE(which + " " + error);
+            ASSERT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+            ChildRun run;
+            ASSERT_EQ("0", RunIn(Home(), 3, run,
+                                 {"/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                                  "VELTO_REFUSE_IO_PATHS=" + which + ".tmp", "VELTO_REFUSE_IO_CALL=write",
+                                  "VELTO_REFUSE_IO_ERRNO=" + error}))
+                << run.output;
+            EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
+            // The cause as the runtime gives it, naming the temporary file whose write failed.
+            const std::string cause = error == "EIO" ? "Invalid handle to path \"" : "Disk full. Path ";
+            const std::vector<std::string> faults = game_test::FaultLines(run.output);
+            ASSERT_FALSE(faults.empty()) << run.output;
+            for (const std::string& fault : faults)
+            {
+                EXPECT_EQ(0u, fault.find("[error] ProfileStore: could not write " + Caches() + "/" + Name() +
+                                         which + ": "))
+                    << fault;
+                EXPECT_NE(std::string::npos,
+                          fault.find(": " + cause + Caches() + "/" + Name() + which + ".tmp"))
+                    << fault;
+            }
+            EXPECT_EQ(std::vector<std::string>(), FilesEnding(Caches(), ".tmp"));
+            EXPECT_EQ("3", RunIn(Home(), 0, run)) << run.output;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, RefusedReadPlayerRun,

@@ -46,7 +46,7 @@ public partial class ProfileStore
                 string stamp = FileStamp(path);
                 string sealPath = path + StampSuffix;
                 string written = File.Exists(sealPath) ? fileEncoding.GetString(ReadNow(sealPath, 256)).Trim() : "";
-                if (stamp != null && stamp == written)
+                if (stamp != null && SameStamp(path, stamp, written))
                 {
                     install = kept;
                     return install;
@@ -62,6 +62,8 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not read " + path + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not read the install file " + path + " or its stamp: " +
+                           error.Message + "; this run goes on under a new install id, kept for this run only");
             installReadable = false;
         }
         return NewInstallId();
@@ -82,6 +84,7 @@ public partial class ProfileStore
         installCount = count;
         if (installPath == null || !installReadable)
             return;
+        string writing = installPath;
         try
         {
             Directory.CreateDirectory(Path.GetDirectoryName(installPath));
@@ -91,6 +94,7 @@ public partial class ProfileStore
                                                 count.ToString(CultureInfo.InvariantCulture));
             ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
             // Killed before the stamp is written, the next start only takes a new id.
+            writing = installPath + StampSuffix;
             string stamp = FileStamp(installPath);
             if (stamp == null)
                 throw new IOException("its stamp cannot be taken");
@@ -101,6 +105,9 @@ public partial class ProfileStore
         catch (Exception error)
         {
             Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not write " + writing + ": " + error.Message + "; the install id " +
+                           install.ToString("x8", CultureInfo.InvariantCulture) + " and its count are not kept, " +
+                           "so the next start may go on under a new one");
             DeleteQuietly(installPath + TemporarySuffix);
             DeleteQuietly(installPath + StampSuffix + TemporarySuffix);
         }
@@ -127,6 +134,61 @@ public partial class ProfileStore
         }
     }
 
+    [DllImport("__Internal", EntryPoint = "statfs", SetLastError = true)]
+    private static extern int NativeStatfs(string path, byte[] buffer);
+
+    // File systems whose device and inode numbers are not the file's own from one mount to the next
+    // (given at each mount, or by a server or a layer below): exFAT, FAT, FUSE, tmpfs and ramfs,
+    // overlayfs, NFS, SMB, 9p, Ceph, AFS.
+    private static readonly long[] MountNumberedFileSystems = {
+        0x2011BAB0, 0x4d44, 0x65735546, 0x01021994, 0x858458f6, 0x794c7630, 0x6969, 0xfe534d42,
+        0xff534d42, 0x517b, 0x01021997, 0x00c36400, 0x5346414f, 0x6b414653,
+    };
+
+    // Tests stand for another file system, and for a mount that numbers the files again, with these.
+    private const string StampFileSystemVariable = "VELTO_PROFILE_STAMP_FILE_SYSTEM";
+    private const string StampRenumberVariable = "VELTO_PROFILE_STAMP_RENUMBER";
+
+    // The file system's type of path (statfs), or 0 when it cannot be taken.
+    private static long FileSystemType(string path)
+    {
+        string given = Environment.GetEnvironmentVariable(StampFileSystemVariable);
+        long type;
+        if (!string.IsNullOrEmpty(given) &&
+            long.TryParse(given, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out type))
+            return type;
+        byte[] buffer = new byte[256];
+        try
+        {
+            return NativeStatfs(path, buffer) == 0 ? BitConverter.ToInt64(buffer, 0) : 0;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return 0;
+        }
+    }
+
+    // Whether the file's stamp is the one written: its device, inode and change time; where the file
+    // system numbers its files at each mount, its change time alone (the last field), to the 2 s the
+    // coarsest of them keeps on the disk (a time read back after a mount is cut to what the disk keeps).
+    // A copy such a stamp cannot tell is told by the saved data when the two copies meet.
+    private static bool SameStamp(string path, string stamp, string written)
+    {
+        if (stamp == written)
+            return true;
+        if (Array.IndexOf(MountNumberedFileSystems, FileSystemType(path)) < 0)
+            return false;
+        string[] mine = stamp.Split(' ');
+        string[] theirs = written.Split(' ');
+        double now, then;
+        return mine.Length == 3 && theirs.Length == 3 &&
+               double.TryParse(mine[2], NumberStyles.AllowDecimalPoint | NumberStyles.AllowLeadingSign,
+                               CultureInfo.InvariantCulture, out now) &&
+               double.TryParse(theirs[2], NumberStyles.AllowDecimalPoint | NumberStyles.AllowLeadingSign,
+                               CultureInfo.InvariantCulture, out then) &&
+               Math.Abs(now - then) <= 2.0;
+    }
+
     // What a copy of the file cannot carry: its device and inode, and its change time, which only the
     // clock sets. Null when it cannot be taken.
     private static string FileStamp(string path)
@@ -134,11 +196,16 @@ public partial class ProfileStore
         byte[] buffer = Stats(CurrentFolder, path, 0, BasicStats);
         if (buffer == null)
             return null;
-        ulong inode = BitConverter.ToUInt64(buffer, 32);
+        ulong renumber;
+        string given = Environment.GetEnvironmentVariable(StampRenumberVariable);
+        if (string.IsNullOrEmpty(given) ||
+            !ulong.TryParse(given, NumberStyles.None, CultureInfo.InvariantCulture, out renumber))
+            renumber = 0;
+        ulong inode = BitConverter.ToUInt64(buffer, 32) + renumber;
         long changedSeconds = BitConverter.ToInt64(buffer, 96);
         uint changedNanoseconds = BitConverter.ToUInt32(buffer, 104);
         uint deviceMajor = BitConverter.ToUInt32(buffer, 136);
-        uint deviceMinor = BitConverter.ToUInt32(buffer, 140);
+        uint deviceMinor = BitConverter.ToUInt32(buffer, 140) + (uint)renumber;
         return string.Format(CultureInfo.InvariantCulture, "{0}:{1} {2} {3}.{4:D9}", deviceMajor, deviceMinor,
                              inode, changedSeconds, changedNanoseconds);
     }
