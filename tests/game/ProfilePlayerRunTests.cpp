@@ -596,6 +596,36 @@ TEST_F(AutoSyncPlayerRun, AnInstallOnADriveThatNumbersItsFilesAtEachMountKeepsIt
     }
 }
 
+// A "Library/Player.lock" that is a folder or a symbolic link that leads nowhere (or to a FIFO) is
+// said to be so, and the run's gains are kept, as the warning says; a sandbox that cannot be written
+// is still said to keep nothing.
+TEST_F(AutoSyncPlayerRun, ALockThatIsNoFileIsSaidToBeSoAndTheGainsAreKept)
+{
+    const char* const ways[] = {"a folder", "a symbolic link", "not a file"};
+    for (const std::string way : ways)
+    {
+        SCOPED_TRACE(way);
+        const std::string home = m_Folder + "/lock-" + way.substr(way.rfind(' ') + 1);
+        const std::string lock = home + "/Library/Player.lock";
+        ASSERT_TRUE(fs::create_directories(home + "/Library"));
+        if (way == ways[0])
+            ASSERT_TRUE(fs::create_directory(lock));
+        else if (way == ways[1])
+            fs::create_symlink(home + "/nowhere", lock);
+        else
+            ASSERT_EQ(0, mkfifo(lock.c_str(), 0644));
+        ChildRun run;
+        ASSERT_EQ("0", RunIn(home, 9, run)) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(run.output,
+                                            "Player: the sandbox lock " + lock + " is " + way +
+                                                ", so its holder is not written down: the game runs and "
+                                                "keeps what it saves"))
+            << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "nothing it saves is kept")) << run.output;
+        EXPECT_EQ("9", RunIn(home, 0, run)) << run.output;
+    }
+}
+
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored
 // from older copies of themselves with their caches, in place or as a new folder, and some save more
 // often than others: every copy ends with exactly the coins the runs gained and spent. Two schedules
