@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "Host/app/AtomicFile.h"
@@ -232,6 +233,9 @@ struct LockRecord
     long beat = 0;
 };
 LockRecord s_Record;
+// Held while the record is written; a clean end stops the heartbeat under it.
+std::mutex s_RecordLock;
+bool s_RecordCleared = false;
 
 void WriteRecord()
 {
@@ -249,6 +253,9 @@ void BeatForever()
     for (;;)
     {
         usleep(kBeatMilliseconds * 1000);
+        std::lock_guard<std::mutex> hold(s_RecordLock);
+        if (s_RecordCleared)
+            return;
         ++s_Record.beat;
         WriteRecord();
     }
@@ -259,6 +266,8 @@ void ClearRecord()
 {
     if (s_Record.fd >= 0 && getpid() == s_Record.pid)
     {
+        std::lock_guard<std::mutex> hold(s_RecordLock);
+        s_RecordCleared = true;
         const int ignored = ftruncate(s_Record.fd, 0);
         (void)ignored;
     }
