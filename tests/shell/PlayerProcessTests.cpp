@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -739,6 +740,55 @@ TEST_F(PlayerProcessTest, AHolderWritesItselfDownWithAHeartbeat)
     EXPECT_GT(after, before.second);
     first.Signal(SIGTERM);
     EXPECT_EQ(0, first.Finish(60.0).status);
+}
+
+// A start whose graphics device cannot be made ends at once with its message and status 1, even with
+// the script warm-up stuck for ever (as one waiting in an allocator that has no memory left); and
+// under address-space limits from 128 MiB to 4 GiB every start ends: with status 0, with a failed
+// start's message and status 1, or of a fatal signal that leaves one crash report.
+TEST_F(PlayerProcessTest, AStartThatFailsEndsAtOnceAndOneThatDiesLeavesACrashReport)
+{
+    const PlayerRun stuck =
+        PlayerProcess("/usr/bin/env", {"VELTO_WARM_UP_STALL=1", "LIBGL_DRIVERS_PATH=/nonexistent",
+                                       VELTO_PLAYER_PATH, "--home", m_Temp + "/stuck", "--frames", "5"})
+            .Finish(120.0);
+    EXPECT_EQ(1, stuck.status) << stuck.output;
+    EXPECT_NE(std::string::npos, stuck.output.find("   gfx device intialization failed\n")) << stuck.output;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limits give";
+#else
+    for (const long mib : {128L, 160L, 192L, 256L, 384L, 512L, 768L, 1024L, 2048L, 4096L})
+    {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        const std::string home = m_Temp + "/limit" + std::to_string(mib);
+        const PlayerRun run =
+            PlayerProcess("/usr/bin/prlimit", {"--as=" + std::to_string(mib * 1024 * 1024), VELTO_PLAYER_PATH,
+                                               "--home", home, "--frames", "5"})
+                .Finish(300.0);
+        size_t reports = 0;
+        if (DIR* folder = opendir((home + "/Library/Caches/CrashReports").c_str()))
+        {
+            while (const dirent* entry = readdir(folder))
+                reports += std::string(entry->d_name).find(".crash") != std::string::npos ? 1 : 0;
+            closedir(folder);
+        }
+        if (run.status < 0)
+        {
+            EXPECT_NE(-SIGKILL, run.status) << "the start did not end\n" << run.output;
+            EXPECT_EQ(1u, reports) << "died of signal " << -run.status << " without a crash report\n"
+                                   << run.output;
+        }
+        else
+        {
+            EXPECT_EQ(0u, reports) << run.output;
+            if (run.status != 0)
+            {
+                EXPECT_EQ(1, run.status) << run.output;
+                EXPECT_NE(std::string::npos, run.output.find("intialization failed\n")) << run.output;
+            }
+        }
+    }
+#endif
 }
 
 // What writers killed in an earlier run left beside their files is gone after the next start-up:
