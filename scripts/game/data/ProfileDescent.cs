@@ -404,18 +404,19 @@ public sealed class Tally
         return forks;
     }
 
-    // Whether this tally's part of `install` is one both forked parts went on from.
+    // Whether this tally's part of `install` is the one both forked parts went on from, the last they
+    // share: both hold it, and the versions each made next differ (what they made in common after an
+    // older part would count twice).
     public bool Parted(uint install, TallyEntry a, List<uint> aLine, TallyEntry b, List<uint> bLine)
     {
         TallyEntry from = Part(install);
-        if (from.count == 0)
-        {
-            // Apart from their first version, or not known to be.
-            uint x = a.MadeAt(1), y = b.MadeAt(1);
-            return x != 0 && y != 0 && x != y;
-        }
-        return from.count <= a.count && from.count <= b.count && Relation(from, a, aLine) == PartRelation.Counted &&
-               Relation(from, b, bLine) == PartRelation.Counted;
+        int at = from.count;
+        if (at > a.count || at > b.count ||
+            (at > 0 && (Relation(from, a, aLine) != PartRelation.Counted ||
+                        Relation(from, b, bLine) != PartRelation.Counted)))
+            return false;
+        uint x = a.MadeAt(at + 1), y = b.MadeAt(at + 1);
+        return x != 0 && y != 0 && x != y;
     }
 
     // As Merge, where the parts of `forks` went on apart from `from` (the tally of version `fromVersion`,
