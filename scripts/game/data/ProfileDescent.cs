@@ -419,9 +419,9 @@ public sealed class Tally
         return x != 0 && y != 0 && x != y;
     }
 
-    // As Merge, where the parts of `forks` went on apart from `from` (the tally of version `fromVersion`,
+    // As Merge, where the parts of `forks` went on apart from `from` (the tally of a kept version
     // which both went on from): the part that counts more keeps the id, and what the other made since
-    // `from` is a part of its own, named by the id and `fromVersion`, so that both sides' changes count
+    // `from` is a part of its own, named by the fork, so that both sides' changes count
     // and a later merge with that side's next copy replaces it. Without `from` the other part's changes
     // cannot be told from what the two shared: its id goes to `lost`.
     public static Tally Merge(Tally mine, Tally theirs, List<uint> forks, Tally from, uint fromVersion,
@@ -450,9 +450,11 @@ public sealed class Tally
                     branch.sums[field.tag] = change;
             }
             branch.made.AddRange(small.made.GetRange(0, Math.Min(small.made.Count, branch.count)));
-            // Made from the two sides now, it replaces what either held under its name (the same side's
-            // older changes, or the other side's where the two have swapped which counts more).
-            uint key = ProfileDescent.NewVersion(fromVersion, id, 1);
+            // Named by the fork (the install and the version of it both went on from, whichever kept
+            // version carries it) and made from the two sides now, it replaces what either held under
+            // its name (the same side's older changes, or the other side's where the two have swapped
+            // which counts more).
+            uint key = ProfileDescent.NewVersion(start.MadeAt(start.count), id, (uint)start.count, 1);
             if (branch.count > 0)
                 merged.installs[key] = branch;
             else
