@@ -1,6 +1,9 @@
 #include "Classes/ShellEntryPoints.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -93,12 +96,11 @@ const char kRuntimeConfigFolder[] = "/etc";
 void FailStartup(const char* message)
 {
     ConsolePrintf("   %s\n", message);
-    // The engine and its statics go now, in order, as on a normal quit: left to the exit handlers
-    // they would go after the static objects they free into, and the class tables would leak.
-    if (HasInitializedEngine())
-        PlayerCleanup(true, true);
-    EngineStaticDestroy();
-    HostExit(1);
+    // Ended at once: a start that failed (short of memory, most often) may have left a thread that
+    // never ends (the script warm-up waiting in the allocator), and the engine's clean-up would wait
+    // for it or need the memory that was missing. Nothing was saved yet; the system takes the rest.
+    fflush(nullptr);
+    _exit(1);
 }
 
 #if VELTO_HAVE_SCRIPTING_RUNTIME

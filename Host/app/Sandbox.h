@@ -10,10 +10,13 @@
 bool SetupSandbox(const std::string& home, std::string* error = nullptr, const std::string& name = "Player");
 
 // Holds the sandbox for the rest of the process's life: an exclusive lock on "<home>/Library",
-// whose "Player.lock" holds the process id of its holder. False with the reason in error when
-// another process holds it ("the sandbox HOME is in use by process PID") or the lock cannot be
-// taken. A sandbox that cannot be written is held all the same, with the reason in warning.
-// After SetupSandbox.
+// whose "Player.lock" holds its holder: the process id on the first line, then its host, boot,
+// process-id namespace, start time and a heartbeat a thread raises while the process runs (cleared at
+// a clean end). False with the reason in error when another process holds the lock ("the sandbox HOME
+// is in use by process PID"), when "Player.lock" names a holder that still runs though the lock is free
+// here (the folder reached through another mount: a process of this machine that runs, or elsewhere a
+// heartbeat that goes up), or when the lock cannot be taken. A sandbox that cannot be written, or whose
+// "Player.lock" is not a file, is held all the same, with the reason in warning. After SetupSandbox.
 bool LockSandbox(std::string* error = nullptr, std::string* warning = nullptr);
 
 // Empty until SetupSandbox succeeded.

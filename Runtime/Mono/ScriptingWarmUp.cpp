@@ -1,5 +1,8 @@
 #include "Runtime/Mono/ScriptingWarmUp.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
@@ -116,6 +119,10 @@ bool WarmReflection(MonoDomain* domain)
 
 int WarmUp(void*)
 {
+    // Tests stand for a warm-up that never ends (one waiting in an allocator that has no memory left).
+    const char* stall = getenv("VELTO_WARM_UP_STALL");
+    while (stall != nullptr && stall[0] == '1')
+        pause();
     MonoDomain* domain = static_cast<MonoDomain*>(GetScriptingRootDomain());
     if (domain == nullptr || ScriptingThreadAttach(domain) == 0)
         return 0;

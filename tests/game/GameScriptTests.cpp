@@ -299,14 +299,18 @@ TEST(GameLoggingTest, TheProfileStoreLogsAFailedCopy)
     EXPECT_EQ(2, capture.CountLog(kLogTypeError, "")) << capture.console();
 }
 
-// A save and a copy whose bytes the disk did not confirm are each an error naming the file.
+// A save and a copy whose bytes the disk did not confirm are each an error naming the file; so is
+// each write of the install file the disk did not take.
 TEST(GameLoggingTest, TheProfileStoreLogsAFlushTheDiskRefused)
 {
     mono_test::MonoLogCapture capture;
     mono_test::ExpectAllChecksPass(RunGroup("ProfileFlushes"));
-    EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not write ")) << capture.console();
+    const int install = capture.CountLog(kLogTypeError, ".install.tmp: Input/output error; the install id ");
+    EXPECT_LE(1, install) << capture.console();
+    EXPECT_EQ(install, capture.CountLog(kLogTypeError, "ProfileStore: could not write ") - 1)
+        << capture.console();
     EXPECT_EQ(1, capture.CountLog(kLogTypeError, "ProfileStore: could not copy ")) << capture.console();
-    EXPECT_EQ(2 + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
+    EXPECT_EQ(2 + install + capture.CountLog(kLogTypeError, "there is no DelayedCallManager"),
               capture.CountLog(kLogTypeError, ""))
         << capture.console();
 }

@@ -421,7 +421,9 @@ TEST_F(ProfileDamagePlayerRun, AProfileThatCannotBeReadIsToldOnTheScreenWithItsC
                 << run.output;
         }
         if (*call)
+        {
             EXPECT_EQ(kept, ReadAll(Local())) << "nothing written over it";
+        }
     }
 }
 #endif

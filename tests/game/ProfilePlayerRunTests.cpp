@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <random>
 #include <cstdlib>
 #include <filesystem>
@@ -438,30 +439,192 @@ TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGa
     }
 }
 
-// A copy whose install file the stamp cannot tell from the original (a file system's snapshot keeps
-// the inode and the change time; here the copy's file is stamped again): both sides save under one
-// id, and the merge that cannot keep the copy's gain says so in the log, naming the copy's version.
-TEST_F(AutoSyncPlayerRun, AMergeThatCannotKeepAGainOfAnIdSpentTwiceSaysSo)
+// A copy whose install file the stamp cannot tell from the original (a disk snapshot put back, a disk
+// image cloned: both keep the file's inode and change time; here the copy's file is stamped again):
+// both sides save under one id, from a short history and from one longer than the line keeps, the
+// copy more often, as often or less often than the original, and their copies meet through the cloud
+// both ways, twice, each side playing on between. Every coin is kept and the merge says that both
+// went on under one id; where no kept version shows what the two shared, the merge says what it
+// cannot keep.
+TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
 {
     ChildRun run;
-    const std::string a = m_Folder + "/a", b = m_Folder + "/b";
-    ASSERT_EQ("0", RunIn(a, 11, run)) << run.output;
-    const std::string name = FilesEnding(a + "/Documents", ".dat").at(0);
-    ASSERT_EQ(0, system(("cp -a '" + a + "' '" + b + "'").c_str()));
-    const std::string install = b + "/Library/Caches/" + name + ".install";
-    ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
-    ASSERT_EQ("11", RunIn(b, 5, run)) << run.output;
-    ASSERT_EQ("16", RunIn(b, 5, run)) << run.output;
-    ASSERT_EQ("11", RunIn(a, 7, run)) << run.output;
-    ASSERT_EQ("18", RunIn(a, 7, run)) << run.output;
-    ASSERT_EQ("25", RunIn(a, 7, run)) << run.output;
-    const std::string cloud = b + "/Library/iCloud/Documents/" + name;
-    fs::copy_file(a + "/Library/iCloud/Documents/" + name, cloud, fs::copy_options::overwrite_existing);
-    fs::last_write_time(cloud, fs::file_time_type::clock::now() + std::chrono::minutes(1));
-    RunIn(b, 0, run);
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "an install id was used by two copies")) << run.output;
-    EXPECT_EQ(1u, test_support::CountOf(run.output, "ProfileStore: this copy of " + name + " (version "))
-        << run.output;
+    const std::string origin = m_Folder + "/origin", a = m_Folder + "/a", b = m_Folder + "/b";
+    std::string name;
+    auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+    auto meet = [&](const std::string& from, const std::string& to)
+    {
+        fs::copy_file(cloudOf(from), cloudOf(to), fs::copy_options::overwrite_existing);
+        fs::last_write_time(cloudOf(to), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    };
+    auto coins = [&](const std::string& home)
+    {
+        const std::string decoded = Decode(home + "/Documents/" + name).output;
+        const size_t at = decoded.find("Currency: ");
+        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
+    };
+    auto play = [&](const std::string& home, int runs, int gain)
+    {
+        for (int i = 0; i < runs; ++i)
+        {
+            if (RunIn(home, gain, run) == "none")
+                return false;
+            if (test_support::CountOf(run.output, "used by two copies") != 0)
+                return false;
+        }
+        return true;
+    };
+    struct Case
+    {
+        int history, copyRuns, originRuns;
+        bool basesKept;
+    };
+    const Case cases[] = {{0, 3, 2, true},  {0, 2, 2, true},  {0, 2, 3, true}, {40, 3, 2, true},
+                          {40, 2, 2, true}, {40, 2, 3, true}, {0, 2, 3, false}};
+    int built = -1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("history " + std::to_string(c.history) + ", copy " + std::to_string(c.copyRuns) +
+                     " runs, original " + std::to_string(c.originRuns) +
+                     (c.basesKept ? "" : ", no kept bases"));
+        if (built != c.history)
+        {
+            ASSERT_EQ(0, system(("rm -rf '" + origin + "'").c_str()));
+            ASSERT_EQ("0", RunIn(origin, 11, run)) << run.output;
+            name = FilesEnding(origin + "/Documents", ".dat").at(0);
+            ASSERT_TRUE(play(origin, c.history, 1)) << run.output;
+            built = c.history;
+        }
+        ASSERT_EQ(0, system(("rm -rf '" + a + "' '" + b + "' && cp -a '" + origin + "' '" + a +
+                             "' && cp -a '" + origin + "' '" + b + "'")
+                                .c_str()));
+        for (const std::string& home : {a, b})
+        {
+            const std::string install = home + "/Library/Caches/" + name + ".install";
+            ASSERT_TRUE(game_test::SeedInstallId(install, test_support::ReadAll(install)));
+        }
+        int expected = 11 + c.history;
+        ASSERT_TRUE(play(b, c.copyRuns, 5)) << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "is not the one this install wrote")) << run.output;
+        ASSERT_TRUE(play(a, c.originRuns, 7)) << run.output;
+        expected += 5 * c.copyRuns + 7 * c.originRuns;
+        if (!c.basesKept)
+        {
+            ASSERT_EQ(0, system(("rm -f '" + b + "/Library/Caches/" + name + "'.*.synced").c_str()));
+        }
+        meet(a, b);
+        RunIn(b, 0, run);
+        if (!c.basesKept)
+        {
+            EXPECT_EQ(1u, test_support::CountOf(run.output, "no kept version shows what they shared"))
+                << run.output;
+            continue;
+        }
+        EXPECT_EQ(1u, test_support::CountOf(run.output, "the gains of both are kept")) << run.output;
+        EXPECT_EQ(expected, coins(b)) << run.output;
+        // Both play on, the original offline, and meet again both ways.
+        ASSERT_TRUE(play(b, 2, 3)) << run.output;
+        ASSERT_TRUE(play(a, 2, 2)) << run.output;
+        expected += 6 + 4;
+        meet(b, a);
+        ASSERT_TRUE(play(a, 1, 0)) << run.output;
+        EXPECT_EQ(expected, coins(a)) << run.output;
+        meet(a, b);
+        ASSERT_TRUE(play(b, 1, 0)) << run.output;
+        meet(b, a);
+        ASSERT_TRUE(play(a, 1, 0)) << run.output;
+        for (const std::string& home : {a, b})
+            EXPECT_EQ(expected, coins(home)) << home;
+    }
+}
+
+// A sandbox on a file system that numbers its files again at each mount (exFAT, FAT, FUSE, tmpfs,
+// overlayfs, NFS; the Player told so, and each start seeing the install file under another device and
+// inode, as after a remount): the install keeps its id start after start, and its lineage stays as
+// long. On ext4 the same renumbering is a copy, and each start says so.
+TEST_F(AutoSyncPlayerRun, AnInstallOnADriveThatNumbersItsFilesAtEachMountKeepsItsId)
+{
+    struct Case
+    {
+        const char* system;
+        int starts;
+        bool kept;
+    };
+    const Case cases[] = {{"2011bab0", 100, true}, {"4d44", 5, true},     {"65735546", 5, true},
+                          {"01021994", 5, true},   {"794c7630", 5, true}, {"6969", 5, true},
+                          {"ef53", 3, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("file system ") + c.system);
+        const std::string home = m_Folder + "/fs" + c.system;
+        ChildRun run;
+        std::string install;
+        size_t length = 0;
+        for (int start = 0; start < c.starts; ++start)
+        {
+            const std::vector<std::string> env = {
+                "/usr/bin/env", std::string("VELTO_PROFILE_STAMP_FILE_SYSTEM=") + c.system,
+                "VELTO_PROFILE_STAMP_RENUMBER=" + std::to_string(start * 7)};
+            ASSERT_EQ(std::to_string(start), RunIn(home, 1, run, env)) << run.output;
+            const std::string name = FilesEnding(home + "/Documents", ".dat").at(0);
+            const std::string id =
+                test_support::ReadAll(home + "/Library/Caches/" + name + ".install").substr(0, 8);
+            const size_t descent =
+                test_support::RunChild({"/bin/sh", "-c",
+                                        std::string(kProtoc) +
+                                            " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR
+                                            "' stat_profile.proto < '" +
+                                            home + "/Documents/" + name + "' | grep '^Descent: '"})
+                    .output.size();
+            if (start == 0)
+            {
+                install = id;
+                length = descent;
+                continue;
+            }
+            EXPECT_EQ(c.kept ? 0u : 1u,
+                      test_support::CountOf(run.output, "is not the one this install wrote"))
+                << run.output;
+            if (c.kept)
+            {
+                ASSERT_EQ(install, id) << "start " << start;
+                // The install's part names at most its 64 newest versions.
+                EXPECT_LE(descent, length + 9 * 64 + 9 * 31) << "start " << start;
+            }
+            else
+                EXPECT_NE(install, id);
+        }
+    }
+}
+
+// A "Library/Player.lock" that is a folder or a symbolic link that leads nowhere (or to a FIFO) is
+// said to be so, and the run's gains are kept, as the warning says; a sandbox that cannot be written
+// is still said to keep nothing.
+TEST_F(AutoSyncPlayerRun, ALockThatIsNoFileIsSaidToBeSoAndTheGainsAreKept)
+{
+    const char* const ways[] = {"a folder", "a symbolic link", "not a file"};
+    for (const std::string way : ways)
+    {
+        SCOPED_TRACE(way);
+        const std::string home = m_Folder + "/lock-" + way.substr(way.rfind(' ') + 1);
+        const std::string lock = home + "/Library/Player.lock";
+        ASSERT_TRUE(fs::create_directories(home + "/Library"));
+        if (way == ways[0])
+            ASSERT_TRUE(fs::create_directory(lock));
+        else if (way == ways[1])
+            fs::create_symlink(home + "/nowhere", lock);
+        else
+            ASSERT_EQ(0, mkfifo(lock.c_str(), 0644));
+        ChildRun run;
+        ASSERT_EQ("0", RunIn(home, 9, run)) << run.output;
+        EXPECT_EQ(1u, test_support::CountOf(run.output,
+                                            "Player: the sandbox lock " + lock + " is " + way +
+                                                ", so its holder is not written down: the game runs and "
+                                                "keeps what it saves"))
+            << run.output;
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "nothing it saves is kept")) << run.output;
+        EXPECT_EQ("9", RunIn(home, 0, run)) << run.output;
+    }
 }
 
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored
@@ -565,6 +728,153 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
     EXPECT_EQ(0u, unkept) << "merges that could not keep a gain";
     std::printf("%u schedules, %u runs, %u sandboxes copied whole, %u restored\n", schedules, runs, copies,
                 restores);
+}
+
+// Random schedules of whole sandboxes snapshotted and put back, cloned as disk images (both keep the
+// install file's stamp: here it is stamped again), copied (some as hard links) and restored from
+// copies, every copy playing, some offline for a while, with syncs through a cloud the test carries
+// and stale cloud copies coming back: every copy ends with exactly the coins of the ledger, and no
+// merge says it could not keep a gain. Two schedules here; VELTO_PROFILE_SNAPSHOT_SCHEDULES runs
+// more, from VELTO_PROFILE_SNAPSHOT_FIRST (docs/testing.md). Not run by default yet: about one
+// schedule in ten, run four processes side by side, ends a few coins off the ledger (over or under)
+// and not the same ones from run to run; run it with --gtest_also_run_disabled_tests.
+TEST_F(AutoSyncPlayerRun, DISABLED_SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGainOfTheLedger)
+{
+    const char* asked = std::getenv("VELTO_PROFILE_SNAPSHOT_SCHEDULES");
+    const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;
+    const char* first = std::getenv("VELTO_PROFILE_SNAPSHOT_FIRST");
+    const unsigned offset = first != nullptr && std::atoi(first) > 0 ? unsigned(std::atoi(first)) - 1 : 0u;
+    std::map<std::string, unsigned> events;
+    unsigned runs = 0, forks = 0, lost = 0, unplaced = 0;
+    for (unsigned seed = 1 + offset; seed <= schedules + offset; ++seed)
+    {
+        SCOPED_TRACE("schedule " + std::to_string(seed));
+        std::mt19937 random(seed * 104729u);
+        const std::string root = m_Folder + "/snapshots" + std::to_string(seed);
+        std::vector<std::string> homes = {root + "/h0", root + "/h1"};
+        std::map<std::string, std::string> snapshots;
+        // The sandboxes whose last push a stale cloud copy has covered since.
+        std::set<std::string> staleSince;
+        const std::string shared = root + "/cloud.dat";
+        std::vector<std::string> seen;
+        std::string name;
+        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+        auto pull = [&](const std::string& home)
+        {
+            if (!fs::exists(shared))
+                return;
+            fs::create_directories(home + "/Library/iCloud/Documents");
+            fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
+            fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+        };
+        auto push = [&](const std::string& home)
+        {
+            fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing);
+            seen.push_back(test_support::ReadAll(shared));
+        };
+        auto play = [&](const std::string& home, int gain)
+        {
+            ChildRun run;
+            const std::string loaded = RunIn(home, gain, run);
+            ++runs;
+            forks += unsigned(test_support::CountOf(run.output, "the gains of both are kept"));
+            lost += unsigned(test_support::CountOf(run.output, "is not kept"));
+            unplaced += unsigned(test_support::CountOf(run.output, "the versions kept do not show"));
+            return loaded != "none" || (ADD_FAILURE() << run.output, false);
+        };
+        // As a disk snapshot or a cloned image keeps it: the install file's device, inode and change
+        // time are the stamp's.
+        auto restamp = [&](const std::string& home)
+        {
+            const std::string install = home + "/Library/Caches/" + name + ".install";
+            return !fs::exists(install) || game_test::SeedInstallId(install, test_support::ReadAll(install));
+        };
+        int earned = 100;
+        ASSERT_TRUE(play(homes[0], 100));
+        name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
+        push(homes[0]);
+        for (int step = 0; step < 14; ++step)
+        {
+            const std::string home = homes[random() % homes.size()];
+            const unsigned event = fs::exists(home) ? unsigned(random() % 6) : 6u;
+            const std::string next = root + "/h" + std::to_string(homes.size());
+            if (event == 0 || (event == 3 && snapshots.count(home) == 0))
+            {
+                const std::string snapshot = home + ".snapshot";
+                ASSERT_EQ(
+                    0,
+                    system(("rm -rf '" + snapshot + "' && cp -a '" + home + "' '" + snapshot + "'").c_str()));
+                snapshots[home] = snapshot;
+                ++events["snapshots taken"];
+            }
+            else if (event == 1 && homes.size() < 5)
+            {
+                ASSERT_EQ(0, system(("cp -a '" + home + "' '" + next + "'").c_str()));
+                ASSERT_TRUE(restamp(next));
+                homes.push_back(next);
+                ++events["images cloned"];
+            }
+            else if (event == 2 && homes.size() < 5)
+            {
+                ASSERT_EQ(
+                    0,
+                    system(
+                        ((random() % 2 == 0 ? "cp -a '" : "cp -al '") + home + "' '" + next + "'").c_str()));
+                homes.push_back(next);
+                ++events["sandboxes copied"];
+            }
+            else if (event == 3 || event == 4)
+            {
+                // A sandbox put back loses what it gained since, unless that reached the cloud and
+                // stayed there: the ledger counts only gains some copy still holds.
+                if (snapshots.count(home) == 0 || staleSince.count(home) != 0)
+                    continue;
+                ASSERT_EQ(
+                    0,
+                    system(
+                        ("rm -rf '" + home + "' && cp -a '" + snapshots[home] + "' '" + home + "'").c_str()));
+                if (event == 3)
+                {
+                    ASSERT_TRUE(restamp(home));
+                }
+                ++events[event == 3 ? "snapshots put back" : "restored from copies"];
+            }
+            const int offline = int(random() % 5);
+            for (int i = 0; i <= offline; ++i)
+            {
+                if (i == offline)
+                    pull(home);
+                const int gain = int(random() % 24) - 4;
+                ASSERT_TRUE(play(home, gain));
+                earned += gain;
+            }
+            push(home);
+            staleSince.erase(home);
+            if (random() % 4 == 0)
+            {
+                for (const std::string& each : homes)
+                    staleSince.insert(each);
+                std::ofstream(shared, std::ios::binary | std::ios::trunc) << seen[random() % seen.size()];
+                ++events["stale cloud copies"];
+            }
+        }
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& home : homes)
+            {
+                pull(home);
+                ASSERT_TRUE(play(home, 0));
+                push(home);
+            }
+        ExpectEveryCopyShows(earned, homes, name, shared);
+        ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
+    }
+    EXPECT_EQ(0u, lost) << "merges that could not keep a gain";
+    std::printf("%u schedules, %u runs, %u merges of copies that went on under one id, %u copies the kept "
+                "versions could not place, %u gains not kept",
+                schedules, runs, forks, unplaced, lost);
+    for (const auto& counted : events)
+        std::printf(", %u %s", counted.second, counted.first.c_str());
+    std::printf("\n");
 }
 
 // Another device's record lands in the cloud folder after the first sync: the bridge's
@@ -789,6 +1099,41 @@ TEST_F(OtherOwnerPlayerRun, AMergeBaseThatCannotBeWrittenIsNamedAndWarnedOfAtThe
         << next.output;
     EXPECT_EQ("8", RunIn(Home(), 0, next)) << next.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(next.output)) << next.output;
+}
+
+// The install file and its stamp, or their temporary files, whose writes the disk refuses: each
+// failed write names its file and its cause, and the profile keeps every coin.
+TEST_F(OtherOwnerPlayerRun, AnInstallFileOrStampThatCannotBeWrittenIsNamedWithItsCause)
+{
+    const char* const errors[] = {"EIO", "ENOSPC"};
+    for (const std::string which : {".install", ".install.stamp"})
+        for (const std::string error : errors)
+        {
+            SCOPED_TRACE(which + " " + error);
+            ASSERT_EQ(0, system(("rm -rf '" + Home() + "'").c_str()));
+            ChildRun run;
+            ASSERT_EQ("0", RunIn(Home(), 3, run,
+                                 {"/usr/bin/env", test_support::PreloadEntry(VELTO_REFUSE_IO_SHIM),
+                                  "VELTO_REFUSE_IO_PATHS=" + which + ".tmp", "VELTO_REFUSE_IO_CALL=write",
+                                  "VELTO_REFUSE_IO_ERRNO=" + error}))
+                << run.output;
+            EXPECT_NE(std::string::npos, run.output.find("RefuseIoShim: refused write of ")) << run.output;
+            // The cause as the runtime gives it, naming the temporary file whose write failed.
+            const std::string cause = error == "EIO" ? "Invalid handle to path \"" : "Disk full. Path ";
+            const std::vector<std::string> faults = game_test::FaultLines(run.output);
+            ASSERT_FALSE(faults.empty()) << run.output;
+            for (const std::string& fault : faults)
+            {
+                EXPECT_EQ(0u, fault.find("[error] ProfileStore: could not write " + Caches() + "/" + Name() +
+                                         which + ": "))
+                    << fault;
+                EXPECT_NE(std::string::npos,
+                          fault.find(": " + cause + Caches() + "/" + Name() + which + ".tmp"))
+                    << fault;
+            }
+            EXPECT_EQ(std::vector<std::string>(), FilesEnding(Caches(), ".tmp"));
+            EXPECT_EQ("3", RunIn(Home(), 0, run)) << run.output;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, RefusedReadPlayerRun,

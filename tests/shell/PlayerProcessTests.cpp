@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -582,6 +586,209 @@ TEST_F(PlayerProcessTest, ASandboxThatCannotBeMadeOrIsInUseFailsTheStartWithStat
     EXPECT_EQ(0, first.Finish(60.0).status);
     const PlayerRun after = Run({"--frames", "1"});
     EXPECT_EQ(0, after.status) << after.output;
+}
+
+namespace
+{
+std::string ReadTrimmed(const char* path)
+{
+    std::ifstream in(path);
+    std::string text;
+    std::getline(in, text);
+    return text;
+}
+
+std::string OwnHost()
+{
+    char name[256] = {};
+    gethostname(name, sizeof(name) - 1);
+    return name;
+}
+
+std::string OwnProcessNamespace()
+{
+    char link[128] = {};
+    const ssize_t length = readlink("/proc/self/ns/pid", link, sizeof(link) - 1);
+    return length > 0 ? std::string(link, size_t(length)) : std::string();
+}
+
+// Field 22 of /proc/PID/stat: the process's start time.
+std::string StartOf(pid_t pid)
+{
+    const std::string stat = ReadTrimmed(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    size_t at = stat.rfind(')') + 2;
+    for (int field = 3; field < 22; ++field)
+        at = stat.find(' ', at) + 1;
+    return stat.substr(at, stat.find(' ', at) - at);
+}
+
+std::string Holder(long pid, const std::string& host, const std::string& boot, const std::string& processes,
+                   const std::string& start, long beat)
+{
+    return std::to_string(pid) + "\nhost " + host + "\nboot " + boot + "\npidns " + processes + "\nstart " +
+           start + "\nbeat " + std::to_string(beat) + "\n";
+}
+} // namespace
+
+// A sandbox whose lock is free on this mount but whose "Player.lock" names a holder that still runs
+// (the sandbox reached through another mount of its folder: a Player on another machine, or here in
+// another process-id namespace, whose heartbeat goes up; or a process of this machine that is
+// running) is refused with status 1, naming the holder. A stale holder (an earlier boot, a process
+// that ended or whose id was taken again, a heartbeat that stands still) and an empty, torn, garbage
+// or older lock never block a start.
+TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockNeverBlocks)
+{
+    const std::string home = m_Temp + "/home";
+    const std::string lock = home + "/Library/Player.lock";
+    ASSERT_EQ(0, system(("mkdir -p '" + home + "/Library'").c_str()));
+    const std::string host = OwnHost(), processes = OwnProcessNamespace();
+    const std::string boot = ReadTrimmed("/proc/sys/kernel/random/boot_id");
+    ASSERT_FALSE(boot.empty());
+    const pid_t self = getpid();
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(ended, waitpid(ended, nullptr, 0));
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool beating;
+        std::string refusal;
+    };
+    const std::string inUse = "Player: the sandbox " + home + " is in use by process ";
+    const Case cases[] = {
+        {"a running process of this machine", Holder(self, host, boot, processes, StartOf(self), 1), false,
+         inUse + std::to_string(self) + " (through another mount of its folder)\n"},
+        {"a Player on another machine", Holder(4242, "far-host", "b0", "pid:[1]", "7", 1), true,
+         inUse + "4242 on far-host (through another mount of its folder)\n"},
+        {"a Player in another process namespace", Holder(4242, host, boot, "pid:[1]", "7", 1), true,
+         inUse + "4242 (through another mount of its folder)\n"},
+        {"a stale heartbeat on another machine", Holder(4242, "far-host", "b0", "pid:[1]", "7", 1), false,
+         ""},
+        {"an earlier boot", Holder(self, host, "earlier-boot", processes, StartOf(self), 1), true, ""},
+        {"a process that ended", Holder(ended, host, boot, processes, "1", 1), false, ""},
+        {"a process id taken again", Holder(self, host, boot, processes, "1", 1), false, ""},
+        {"an empty lock", "", false, ""},
+        {"a torn lock", Holder(4242, "far-host", "b0", "pid:[1]", "7", 1).substr(0, 12), false, ""},
+        {"a garbage lock", "\x01\x02garbage\n\xff", false, ""},
+        {"an older Player's lock", std::to_string(self) + "\n", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(lock, std::ios::trunc) << c.text;
+        volatile bool beating = c.beating;
+        std::thread beat;
+        if (c.beating)
+            beat = std::thread(
+                [&]
+                {
+                    for (long n = 2; beating; ++n)
+                    {
+                        std::string text = c.text;
+                        text.replace(text.rfind("beat "), std::string::npos,
+                                     "beat " + std::to_string(n) + "\n");
+                        std::ofstream(lock, std::ios::trunc) << text;
+                        usleep(100 * 1000);
+                    }
+                });
+        const PlayerRun run = Run({"--frames", "1"});
+        beating = false;
+        if (beat.joinable())
+            beat.join();
+        if (c.refusal.empty())
+        {
+            EXPECT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("is in use by")) << run.output;
+            EXPECT_EQ("", ReadTrimmed(lock.c_str())) << "a clean end leaves no holder";
+        }
+        else
+        {
+            EXPECT_EQ(1, run.status) << run.output;
+            EXPECT_NE(std::string::npos, run.output.find(c.refusal)) << run.output;
+            EXPECT_EQ(std::string::npos, run.output.find("applicationDidFinishLaunching")) << run.output;
+        }
+    }
+}
+
+// A Player that holds the sandbox writes itself down in "Player.lock" with a heartbeat that goes up
+// while it runs, which a Player reaching the folder through another mount reads.
+TEST_F(PlayerProcessTest, AHolderWritesItselfDownWithAHeartbeat)
+{
+    const std::string home = m_Temp + "/home";
+    PlayerProcess first(VELTO_PLAYER_PATH, {"--home", home});
+    ASSERT_TRUE(first.WaitFor("-> applicationDidBecomeActive()\n", 120.0));
+    auto beatOf = [&]
+    {
+        std::ifstream in(home + "/Library/Player.lock");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("\nbeat ");
+        return std::make_pair(text, at == std::string::npos ? -1L : std::atol(text.c_str() + at + 6));
+    };
+    const auto before = beatOf();
+    EXPECT_EQ(0u, before.first.find(std::to_string(first.Pid()) + "\nhost " + OwnHost() + "\n"))
+        << before.first;
+    EXPECT_NE(std::string::npos, before.first.find("\nstart " + StartOf(first.Pid()) + "\n")) << before.first;
+    // Bounded by count, not by a time: the beat goes up within 600 looks 50 ms apart.
+    long after = before.second;
+    for (int look = 0; look < 600 && after == before.second; ++look)
+    {
+        usleep(50 * 1000);
+        after = beatOf().second;
+    }
+    EXPECT_GT(after, before.second);
+    first.Signal(SIGTERM);
+    EXPECT_EQ(0, first.Finish(60.0).status);
+}
+
+// A start whose graphics device cannot be made ends at once with its message and status 1, even with
+// the script warm-up stuck for ever (as one waiting in an allocator that has no memory left); and
+// under address-space limits from 128 MiB to 4 GiB every start ends: with status 0, with a failed
+// start's message and status 1, or of a fatal signal that leaves one crash report.
+TEST_F(PlayerProcessTest, AStartThatFailsEndsAtOnceAndOneThatDiesLeavesACrashReport)
+{
+    const PlayerRun stuck =
+        PlayerProcess("/usr/bin/env", {"VELTO_WARM_UP_STALL=1", "LIBGL_DRIVERS_PATH=/nonexistent",
+                                       VELTO_PLAYER_PATH, "--home", m_Temp + "/stuck", "--frames", "5"})
+            .Finish(120.0);
+    EXPECT_EQ(1, stuck.status) << stuck.output;
+    EXPECT_NE(std::string::npos, stuck.output.find("   gfx device intialization failed\n")) << stuck.output;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limits give";
+#else
+    for (const long mib : {128L, 160L, 192L, 256L, 384L, 512L, 768L, 1024L, 2048L, 4096L})
+    {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        const std::string home = m_Temp + "/limit" + std::to_string(mib);
+        const PlayerRun run =
+            PlayerProcess("/usr/bin/prlimit", {"--as=" + std::to_string(mib * 1024 * 1024), VELTO_PLAYER_PATH,
+                                               "--home", home, "--frames", "5"})
+                .Finish(300.0);
+        size_t reports = 0;
+        if (DIR* folder = opendir((home + "/Library/Caches/CrashReports").c_str()))
+        {
+            while (const dirent* entry = readdir(folder))
+                reports += std::string(entry->d_name).find(".crash") != std::string::npos ? 1 : 0;
+            closedir(folder);
+        }
+        if (run.status < 0)
+        {
+            EXPECT_NE(-SIGKILL, run.status) << "the start did not end\n" << run.output;
+            EXPECT_EQ(1u, reports) << "died of signal " << -run.status << " without a crash report\n"
+                                   << run.output;
+        }
+        else
+        {
+            EXPECT_EQ(0u, reports) << run.output;
+            if (run.status != 0)
+            {
+                EXPECT_EQ(1, run.status) << run.output;
+                EXPECT_NE(std::string::npos, run.output.find("intialization failed\n")) << run.output;
+            }
+        }
+    }
+#endif
 }
 
 // What writers killed in an earlier run left beside their files is gone after the next start-up:

@@ -21,6 +21,11 @@ using System.Text;
 // and still read and merge by the line alone. A tally grown past its longest text (many installs, each
 // cleared cache making a new one) starts again from the values ("r!:"): its values hold changes other
 // copies still count apart, so it is the same root only as a tally that starts from the same values.
+//
+// Each install's part also names the versions it made, newest first (":" then the versions joined by
+// "."; an older game's part has none): two copies whose parts of one install id share a count but not
+// the version made at it went on apart under one id (a sandbox put back from a snapshot, a disk image
+// cloned), however their install files looked, and a merge keeps both sides' changes.
 public static class ProfileDescent
 {
     public const int MaxVersions = 32;
@@ -66,7 +71,8 @@ public static class ProfileDescent
     public static void Settle(StatProfile record)
     {
         Tally tally = ReadTally(record) ?? Tally.StartingFrom(record, Dropped(record));
-        record.Descent = Format(ValuesCrc(record), Lineage(record)) + tally.Text();
+        List<uint> line = Lineage(record);
+        record.Descent = Format(ValuesCrc(record), line) + TallyText(tally, line);
     }
 
     // Before a save: values changed since the text was written make a new version of this install, built
@@ -81,13 +87,16 @@ public static class ProfileDescent
         // A record never written (a first start) counts from nothing, so its first changes are its own.
         if (tally == null)
             tally = record.Descent != null ? Tally.StartingFrom(record, Dropped(record)) : new Tally();
-        tally.Count(record, install);
         if (line != null)
             line.RemoveAt(0);
         else
             line = new List<uint>();
-        Prepend(line, NewVersion(crc, line.Count > 0 ? line[0] : 0, install));
-        record.Descent = Format(crc, line) + tally.Text();
+        // A random part: two copies making the same change under one id still make two versions.
+        uint version = NewVersion(crc, line.Count > 0 ? line[0] : 0, install,
+                                  BitConverter.ToUInt32(Guid.NewGuid().ToByteArray(), 4));
+        tally.Count(record, install, version);
+        Prepend(line, version);
+        record.Descent = Format(crc, line) + TallyText(tally, line);
     }
 
     // The tally of the copy, or null when it has none or a damaged one.
@@ -132,7 +141,28 @@ public static class ProfileDescent
             }
         }
         Prepend(line, version);
-        merged.Descent = Format(crc, line) + (tally != null ? tally.Text() : "");
+        merged.Descent = Format(crc, line) + (tally != null ? TallyText(tally, line) : "");
+    }
+
+    // An install whose newest version has left the line names that one only: a copy where it counts
+    // more of its versions made them since, and names them there. A text still past its longest keeps
+    // only the newest version of each.
+    private static string TallyText(Tally tally, List<uint> line)
+    {
+        foreach (TallyEntry entry in tally.installs.Values)
+        {
+            if (entry.made.Count > 1 && !line.Contains(entry.made[0]))
+                entry.made.RemoveRange(1, entry.made.Count - 1);
+        }
+        string text = tally.Text();
+        if (text.Length <= MaxTallyLength)
+            return text;
+        foreach (TallyEntry entry in tally.installs.Values)
+        {
+            if (entry.made.Count > 1)
+                entry.made.RemoveRange(1, entry.made.Count - 1);
+        }
+        return tally.Text();
     }
 
     private static string LinePart(string text)
@@ -151,11 +181,10 @@ public static class ProfileDescent
             line.RemoveRange(MaxVersions, line.Count - MaxVersions);
     }
 
-    private static uint NewVersion(uint crc, uint parent, uint otherParent)
+    public static uint NewVersion(params uint[] words)
     {
-        byte[] bytes = new byte[12];
-        uint[] words = {crc, parent, otherParent};
-        for (int i = 0; i < 12; i++)
+        byte[] bytes = new byte[4 * words.Length];
+        for (int i = 0; i < bytes.Length; i++)
             bytes[i] = (byte)(words[i / 4] >> (8 * (i % 4)));
         return MySerializer.Crc32(bytes, 0, bytes.Length);
     }
@@ -195,14 +224,35 @@ public static class ProfileDescent
 // (by tag; absent is 0).
 public sealed class TallyEntry
 {
+    // The versions of an install's part kept in it, newest first.
+    public const int MaxMade = 64;
     public int count;
     public SortedDictionary<int, int> sums = new SortedDictionary<int, int>();
+    // made[i] is the version the install wrote at count - i; empty in an older game's tally.
+    public List<uint> made = new List<uint>();
+    // Not 0 for the changes one side of a fork of install `of` made since the two parted (written by no
+    // install: a merge makes it again from the two sides).
+    public uint of;
+
+    // The version written at `at`, or 0 when the part does not name it.
+    public uint MadeAt(int at)
+    {
+        int back = count - at;
+        return back >= 0 && back < made.Count ? made[back] : 0;
+    }
 
     public int Sum(int tag)
     {
         int value;
         return sums.TryGetValue(tag, out value) ? value : 0;
     }
+}
+
+public enum PartRelation
+{
+    Counted,
+    Forked,
+    Unknown,
 }
 
 // What the summed statistics of a copy are made of (ProfileDescent).
@@ -253,7 +303,7 @@ public sealed class Tally
 
     // A new version of the install: what the record's summed statistics changed by since the tally
     // was written is the install's (a change a game without the tally made included).
-    public void Count(StatProfile record, uint install)
+    public void Count(StatProfile record, uint install, uint version)
     {
         TallyEntry entry;
         if (!installs.TryGetValue(install, out entry))
@@ -275,6 +325,9 @@ public sealed class Tally
                 entry.sums[field.tag] = sum;
         }
         entry.count += 1;
+        entry.made.Insert(0, version);
+        if (entry.made.Count > TallyEntry.MaxMade)
+            entry.made.RemoveRange(TallyEntry.MaxMade, entry.made.Count - TallyEntry.MaxMade);
     }
 
     // Whether the two tallies count from the same values; a copy that started from nothing (a first
@@ -307,6 +360,109 @@ public sealed class Tally
         return true;
     }
 
+    // How `small`'s part of an install stands to `big`'s, which counts at least as many of its versions:
+    // counted (big went on from it), forked (big holds another version at small's count), or unknown
+    // (neither big's part nor its line names the versions to tell).
+    public static PartRelation Relation(TallyEntry small, TallyEntry big, List<uint> bigLine)
+    {
+        if (small.count == 0)
+            return PartRelation.Counted;
+        uint theirs = small.MadeAt(small.count);
+        uint ours = big.MadeAt(small.count);
+        if (theirs != 0 && ours != 0)
+            return theirs == ours ? PartRelation.Counted : PartRelation.Forked;
+        if (theirs != 0 && bigLine.Contains(theirs))
+            return PartRelation.Counted;
+        return PartRelation.Unknown;
+    }
+
+    public TallyEntry Part(uint install)
+    {
+        TallyEntry entry;
+        return installs.TryGetValue(install, out entry) ? entry : new TallyEntry();
+    }
+
+    // The installs whose parts in the two tallies went on apart from one count; `unsure`, when given,
+    // takes those whose parts neither the tallies nor the lines can relate.
+    public static List<uint> Forks(Tally a, List<uint> aLine, Tally b, List<uint> bLine, List<uint> unsure)
+    {
+        List<uint> forks = new List<uint>();
+        foreach (KeyValuePair<uint, TallyEntry> pair in a.installs)
+        {
+            TallyEntry other;
+            // A fork's part is made again by the merge of the fork itself.
+            if (!b.installs.TryGetValue(pair.Key, out other) || pair.Value.count == 0 || other.count == 0 ||
+                pair.Value.of != 0 || other.of != 0)
+                continue;
+            PartRelation relation = pair.Value.count <= other.count ? Relation(pair.Value, other, bLine)
+                                                                    : Relation(other, pair.Value, aLine);
+            if (relation == PartRelation.Forked)
+                forks.Add(pair.Key);
+            else if (relation == PartRelation.Unknown && unsure != null)
+                unsure.Add(pair.Key);
+        }
+        return forks;
+    }
+
+    // Whether this tally's part of `install` is the one both forked parts went on from, the last they
+    // share: both hold it, and the versions each made next differ (what they made in common after an
+    // older part would count twice).
+    public bool Parted(uint install, TallyEntry a, List<uint> aLine, TallyEntry b, List<uint> bLine)
+    {
+        TallyEntry from = Part(install);
+        int at = from.count;
+        if (at > a.count || at > b.count ||
+            (at > 0 && (Relation(from, a, aLine) != PartRelation.Counted ||
+                        Relation(from, b, bLine) != PartRelation.Counted)))
+            return false;
+        uint x = a.MadeAt(at + 1), y = b.MadeAt(at + 1);
+        return x != 0 && y != 0 && x != y;
+    }
+
+    // As Merge, where the parts of `forks` went on apart from `from` (the tally of a kept version
+    // which both went on from): the part that counts more keeps the id, and what the other made since
+    // `from` is a part of its own, named by the fork, so that both sides' changes count
+    // and a later merge with that side's next copy replaces it. Without `from` the other part's changes
+    // cannot be told from what the two shared: its id goes to `lost`.
+    public static Tally Merge(Tally mine, Tally theirs, List<uint> forks, Tally from, uint fromVersion,
+                              List<uint> lost)
+    {
+        Tally merged = Merge(mine, theirs);
+        foreach (uint id in forks)
+        {
+            TallyEntry a = mine.installs[id], b = theirs.installs[id];
+            bool aKeeps = a.count != b.count ? a.count > b.count : a.MadeAt(a.count) > b.MadeAt(b.count);
+            TallyEntry small = aKeeps ? b : a;
+            merged.installs[id] = aKeeps ? a : b;
+            if (from == null)
+            {
+                lost.Add(id);
+                continue;
+            }
+            TallyEntry start = from.Part(id);
+            TallyEntry branch = new TallyEntry();
+            branch.of = id;
+            branch.count = small.count - start.count;
+            foreach (StatField field in StatProfile.Fields)
+            {
+                int change = unchecked(small.Sum(field.tag) - start.Sum(field.tag));
+                if (field.rule == StatReadRule.Sum && change != 0)
+                    branch.sums[field.tag] = change;
+            }
+            branch.made.AddRange(small.made.GetRange(0, Math.Min(small.made.Count, branch.count)));
+            // Named by the fork (the install and the version of it both went on from, whichever kept
+            // version carries it) and made from the two sides now, it replaces what either held under
+            // its name (the same side's older changes, or the other side's where the two have swapped
+            // which counts more).
+            uint key = ProfileDescent.NewVersion(start.MadeAt(start.count), id, (uint)start.count, 1);
+            if (branch.count > 0)
+                merged.installs[key] = branch;
+            else
+                merged.installs.Remove(key);
+        }
+        return merged;
+    }
+
     // Each install's part from the copy that counts more of its versions.
     public static Tally Merge(Tally mine, Tally theirs)
     {
@@ -334,6 +490,12 @@ public sealed class Tally
             text.Append(' ').Append(pair.Key.ToString("x8", CultureInfo.InvariantCulture)).Append(':');
             text.Append(pair.Value.count.ToString(CultureInfo.InvariantCulture)).Append(':');
             Pairs(text, pair.Value.sums);
+            if (pair.Value.made.Count > 0 || pair.Value.of != 0)
+                text.Append(':');
+            for (int i = 0; i < pair.Value.made.Count; i++)
+                text.Append(i == 0 ? "" : ".").Append(pair.Value.made[i].ToString("x8", CultureInfo.InvariantCulture));
+            if (pair.Value.of != 0)
+                text.Append(':').Append(pair.Value.of.ToString("x8", CultureInfo.InvariantCulture));
         }
         return text.ToString();
     }
@@ -367,14 +529,33 @@ public sealed class Tally
             string[] parts = tokens[i].Split(':');
             uint id;
             TallyEntry entry = new TallyEntry();
-            if (parts.Length != 3 || parts[0].Length != 8 ||
+            if (parts.Length < 3 || parts.Length > 5 || parts[0].Length != 8 ||
                 !uint.TryParse(parts[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out id) ||
                 !int.TryParse(parts[1], NumberStyles.None, CultureInfo.InvariantCulture, out entry.count) ||
-                tally.installs.ContainsKey(id) || !ParsePairs(parts[2], entry.sums))
+                tally.installs.ContainsKey(id) || !ParsePairs(parts[2], entry.sums) ||
+                (parts.Length >= 4 && (parts[3].Length > 0 || parts.Length == 4) && !ParseVersions(parts[3], entry)) ||
+                (parts.Length == 5 && (parts[4].Length != 8 ||
+                                       !uint.TryParse(parts[4], NumberStyles.AllowHexSpecifier,
+                                                      CultureInfo.InvariantCulture, out entry.of) ||
+                                       entry.of == 0)))
                 return null;
             tally.installs[id] = entry;
         }
         return tally;
+    }
+
+    private static bool ParseVersions(string text, TallyEntry entry)
+    {
+        foreach (string token in text.Split('.'))
+        {
+            uint version;
+            if (token.Length != 8 ||
+                !uint.TryParse(token, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out version))
+                return false;
+            if (entry.made.Count < TallyEntry.MaxMade)
+                entry.made.Add(version);
+        }
+        return entry.made.Count <= entry.count;
     }
 
     private static bool ParsePairs(string text, SortedDictionary<int, int> sums)

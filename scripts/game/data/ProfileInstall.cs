@@ -1,0 +1,229 @@
+using System;
+using System.Collections.Generic;
+using System.Globalization;
+using System.IO;
+using System.Runtime.InteropServices;
+using System.Security.Cryptography;
+using System.Text;
+using System.Xml;
+using System.Xml.Serialization;
+using VeltoEngine;
+using VeltoProtobuf;
+
+// The install's identity: the random id that names its versions of the profile, kept with its count
+// beside the merge bases, and the stamp that tells the install's own file from a copy of it.
+public partial class ProfileStore
+{
+    private uint install;
+    private string installPath;
+    private bool installReadable;
+    private int installCount;
+
+    // This install's id, which names its versions of the profile and its part of their tally: random,
+    // kept beside the merge bases with the number of versions the install has made. An id that cannot
+    // be read or kept is a new one for the run, which only starts a new count. A copy of the sandbox
+    // (or a restore of an older one) carries the file but never its stamp: the device, inode and
+    // change time of the file as this install last wrote it, kept in a second file. An install file
+    // that does not match its stamp has been copied or put back, and its id and count may already be
+    // spent elsewhere: the install goes on under a new id.
+    private uint InstallId()
+    {
+        string folder = BaseFolder();
+        string path = string.IsNullOrEmpty(folder) ? null : Path.Combine(folder, OwnFileName() + InstallSuffix);
+        if (install != 0 && path == installPath)
+            return install;
+        installPath = path;
+        installReadable = true;
+        installCount = 0;
+        try
+        {
+            string[] words = path != null && File.Exists(path) ? fileEncoding.GetString(ReadNow(path, 256)).Trim().Split(' ') : new string[0];
+            uint kept;
+            if (words.Length == 2 &&
+                uint.TryParse(words[0], NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out kept) &&
+                int.TryParse(words[1], NumberStyles.None, CultureInfo.InvariantCulture, out installCount) && kept != 0)
+            {
+                string stamp = FileStamp(path);
+                string sealPath = path + StampSuffix;
+                string written = File.Exists(sealPath) ? fileEncoding.GetString(ReadNow(sealPath, 256)).Trim() : "";
+                if (stamp != null && SameStamp(path, stamp, written))
+                {
+                    install = kept;
+                    return install;
+                }
+                string text = "the install file " + path + " is not the one this install wrote (" +
+                              (written.Length == 0 ? "it has no stamp" : "it was copied or put back") + "): its id " +
+                              kept.ToString("x8", CultureInfo.InvariantCulture) +
+                              " may be in use elsewhere, so this install goes on under a new one";
+                Log(text + LineEnd);
+                Debug.Log("ProfileStore: " + text);
+            }
+        }
+        catch (Exception error)
+        {
+            Log("Could not read " + path + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not read the install file " + path + " or its stamp: " +
+                           error.Message + "; this run goes on under a new install id, kept for this run only");
+            installReadable = false;
+        }
+        return NewInstallId();
+    }
+
+    private uint NewInstallId()
+    {
+        do
+            install = BitConverter.ToUInt32(Guid.NewGuid().ToByteArray(), 0);
+        while (install == 0);
+        installCount = 0;
+        KeepInstall(0);
+        return install;
+    }
+
+    private void KeepInstall(int count)
+    {
+        installCount = count;
+        if (installPath == null || !installReadable)
+            return;
+        string writing = installPath;
+        try
+        {
+            Directory.CreateDirectory(Path.GetDirectoryName(installPath));
+            // Both files are replaced, never written over: a sandbox copied as hard links shares them
+            // with the original until then, and a write in place would hand this id to the other.
+            byte[] text = fileEncoding.GetBytes(install.ToString("x8", CultureInfo.InvariantCulture) + " " +
+                                                count.ToString(CultureInfo.InvariantCulture));
+            ReplaceThroughTemporary(installPath, delegate(FileStream file) { file.Write(text, 0, text.Length); });
+            // Killed before the stamp is written, the next start only takes a new id.
+            writing = installPath + StampSuffix;
+            string stamp = FileStamp(installPath);
+            if (stamp == null)
+                throw new IOException("its stamp cannot be taken");
+            byte[] sealBytes = fileEncoding.GetBytes(stamp);
+            ReplaceThroughTemporary(installPath + StampSuffix,
+                                    delegate(FileStream file) { file.Write(sealBytes, 0, sealBytes.Length); });
+        }
+        catch (Exception error)
+        {
+            Log("Could not keep the install id in " + installPath + ": " + error.Message + LineEnd);
+            Debug.LogError("ProfileStore: could not write " + writing + ": " + error.Message + "; the install id " +
+                           install.ToString("x8", CultureInfo.InvariantCulture) + " and its count are not kept, " +
+                           "so the next start may go on under a new one");
+            DeleteQuietly(installPath + TemporarySuffix);
+            DeleteQuietly(installPath + StampSuffix + TemporarySuffix);
+        }
+    }
+
+    [DllImport("__Internal", EntryPoint = "statx", SetLastError = true)]
+    private static extern int NativeStatx(int folder, string path, int flags, uint mask, byte[] buffer);
+
+    private const int CurrentFolder = -100;
+    private const uint BasicStats = 0x7ff;
+    private const int StatxBytes = 256;
+
+    // The statx record of path in folder (a descriptor, or CurrentFolder); null when it cannot be taken.
+    private static byte[] Stats(int folder, string path, int flags, uint mask)
+    {
+        byte[] buffer = new byte[StatxBytes];
+        try
+        {
+            return NativeStatx(folder, path, flags, mask, buffer) == 0 ? buffer : null;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return null;
+        }
+    }
+
+    [DllImport("__Internal", EntryPoint = "statfs", SetLastError = true)]
+    private static extern int NativeStatfs(string path, byte[] buffer);
+
+    // File systems whose device and inode numbers are not the file's own from one mount to the next
+    // (given at each mount, or by a server or a layer below): exFAT, FAT, FUSE, tmpfs and ramfs,
+    // overlayfs, NFS, SMB, 9p, Ceph, AFS.
+    private static readonly long[] MountNumberedFileSystems = {
+        0x2011BAB0, 0x4d44, 0x65735546, 0x01021994, 0x858458f6, 0x794c7630, 0x6969, 0xfe534d42,
+        0xff534d42, 0x517b, 0x01021997, 0x00c36400, 0x5346414f, 0x6b414653,
+    };
+
+    // Tests stand for another file system, and for a mount that numbers the files again, with these.
+    private const string StampFileSystemVariable = "VELTO_PROFILE_STAMP_FILE_SYSTEM";
+    private const string StampRenumberVariable = "VELTO_PROFILE_STAMP_RENUMBER";
+
+    // The file system's type of path (statfs), or 0 when it cannot be taken.
+    private static long FileSystemType(string path)
+    {
+        string given = Environment.GetEnvironmentVariable(StampFileSystemVariable);
+        long type;
+        if (!string.IsNullOrEmpty(given) &&
+            long.TryParse(given, NumberStyles.AllowHexSpecifier, CultureInfo.InvariantCulture, out type))
+            return type;
+        byte[] buffer = new byte[256];
+        try
+        {
+            return NativeStatfs(path, buffer) == 0 ? BitConverter.ToInt64(buffer, 0) : 0;
+        }
+        catch (EntryPointNotFoundException)
+        {
+            return 0;
+        }
+    }
+
+    // Whether the file's stamp is the one written: its device, inode and change time; where the file
+    // system numbers its files at each mount, its change time alone (the last field), to the 2 s the
+    // coarsest of them keeps on the disk (a time read back after a mount is cut to what the disk keeps).
+    // A copy such a stamp cannot tell is told by the saved data when the two copies meet.
+    private static bool SameStamp(string path, string stamp, string written)
+    {
+        if (stamp == written)
+            return true;
+        if (Array.IndexOf(MountNumberedFileSystems, FileSystemType(path)) < 0)
+            return false;
+        string[] mine = stamp.Split(' ');
+        string[] theirs = written.Split(' ');
+        double now, then;
+        return mine.Length == 3 && theirs.Length == 3 &&
+               double.TryParse(mine[2], NumberStyles.AllowDecimalPoint | NumberStyles.AllowLeadingSign,
+                               CultureInfo.InvariantCulture, out now) &&
+               double.TryParse(theirs[2], NumberStyles.AllowDecimalPoint | NumberStyles.AllowLeadingSign,
+                               CultureInfo.InvariantCulture, out then) &&
+               Math.Abs(now - then) <= 2.0;
+    }
+
+    // What a copy of the file cannot carry: its device and inode, and its change time, which only the
+    // clock sets. Null when it cannot be taken.
+    private static string FileStamp(string path)
+    {
+        byte[] buffer = Stats(CurrentFolder, path, 0, BasicStats);
+        if (buffer == null)
+            return null;
+        ulong renumber;
+        string given = Environment.GetEnvironmentVariable(StampRenumberVariable);
+        if (string.IsNullOrEmpty(given) ||
+            !ulong.TryParse(given, NumberStyles.None, CultureInfo.InvariantCulture, out renumber))
+            renumber = 0;
+        ulong inode = BitConverter.ToUInt64(buffer, 32) + renumber;
+        long changedSeconds = BitConverter.ToInt64(buffer, 96);
+        uint changedNanoseconds = BitConverter.ToUInt32(buffer, 104);
+        uint deviceMajor = BitConverter.ToUInt32(buffer, 136);
+        uint deviceMinor = BitConverter.ToUInt32(buffer, 140) + (uint)renumber;
+        return string.Format(CultureInfo.InvariantCulture, "{0}:{1} {2} {3}.{4:D9}", deviceMajor, deviceMinor,
+                             inode, changedSeconds, changedNanoseconds);
+    }
+
+    // The install's id for the record's next version. A record that holds fewer of this install's versions
+    // than it has made (its file was put back from an older copy) goes on under a new id, or its next
+    // versions would be counted as ones it already made; so does one that holds more (another copy of
+    // the sandbox made them under the same id, a copy whose install file's stamp could not tell).
+    private uint InstallIdFor(StatProfile record)
+    {
+        uint id = InstallId();
+        int versions = ProfileDescent.VersionsOf(record, id);
+        if (versions == installCount)
+            return id;
+        // More than it made: a copy of the sandbox (or the one it was put back from) made them.
+        Log((versions < installCount ? "The profile holds fewer of this install's versions than it made"
+                                     : "The profile holds more of this install's versions than it made") +
+            "; a new install id" + LineEnd);
+        return NewInstallId();
+    }
+}
