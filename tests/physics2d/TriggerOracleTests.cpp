@@ -778,4 +778,176 @@ TEST_F(TriggerOracleTest, ABodyAsleepInsideAZoneStaysInItOverTheZonesChanges)
         SetUp();
     }
 }
+
+// A pair whose collider is made a trigger or solid while the two still touch (either side, both,
+// back again): its listeners hear it end in the kind they heard it begin and begin in the new one,
+// never a stay of one kind after an enter of the other. A pair that parts in the step of the change
+// ends in the old kind only.
+TEST_F(TriggerOracleTest, APairMadeATriggerOrSolidWhileTouchingEndsInOneKindAndBeginsInTheOther)
+{
+    // The zone's layer meets solid pieces; a piece on a body of its own beside the zone's edge.
+    const struct
+    {
+        const char* change;
+        bool zoneTrigger, pieceTrigger;
+        std::function<void(Velto::GameObject*, Velto::GameObject*)> apply;
+        const char* heard; // the step of the change and the one after
+    } cases[] = {
+        {"the zone made solid", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject*) { ColliderOn(zone)->SetIsTrigger(false); },
+         "TX TX CE CE | CS CS"},
+        {"the zone made a trigger", false, false,
+         [](Velto::GameObject* zone, Velto::GameObject*) { ColliderOn(zone)->SetIsTrigger(true); },
+         "CX CX TE TE | TS TS"},
+        {"the piece made a trigger", false, false,
+         [](Velto::GameObject*, Velto::GameObject* piece) { ColliderOn(piece)->SetIsTrigger(true); },
+         "CX CX TE TE | TS TS"},
+        {"both made solid", true, true,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             ColliderOn(piece)->SetIsTrigger(false);
+         },
+         "TX TX CE CE | CS CS"},
+        {"the zone made solid and a trigger again", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             ColliderOn(zone)->SetIsTrigger(true);
+         },
+         "TS TS | TS TS"},
+        {"the zone made a trigger as the piece leaves it", false, false,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(true);
+             piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+         },
+         "CX CX | "},
+        {"the zone made solid and the piece off and on", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             piece->SetActive(false);
+             piece->SetActive(true);
+         },
+         "TX TX CE CE | CS CS"},
+    };
+    const auto letters = [](const std::string& message)
+    {
+        const char kind = message.find("Trigger") != std::string::npos ? 'T' : 'C';
+        const char what = message.find("Enter") != std::string::npos  ? 'E'
+                          : message.find("Stay") != std::string::npos ? 'S'
+                                                                      : 'X';
+        return std::string{kind, what};
+    };
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change.change);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        ColliderOn(zone)->SetIsTrigger(change.zoneTrigger);
+        // At the zone's edge: a solid piece is pushed out along x slowly and goes on touching.
+        Velto::GameObject* piece = Piece(3.6F, true, true, change.pieceTrigger, nullptr);
+        BodyOn(piece)->SetFixedAngle(true);
+        std::string out;
+        const auto heard = [&](int steps)
+        {
+            out.clear();
+            for (int step = 0; step < steps; ++step)
+            {
+                s_Heard.clear();
+                Step(1);
+                out += step == 0 ? "" : " | ";
+                std::string inStep;
+                for (const HeardMessage& entry : s_Heard)
+                    inStep += (inStep.empty() ? "" : " ") + letters(entry.message);
+                out += inStep;
+            }
+            return out;
+        };
+        const std::string kind = change.zoneTrigger || change.pieceTrigger ? "T" : "C";
+        EXPECT_EQ(kind + "E " + kind + "E | " + kind + "S " + kind + "S", heard(2));
+        change.apply(zone, piece);
+        EXPECT_EQ(change.heard, heard(2));
+        TearDown();
+        SetUp();
+    }
+}
+
+// With the setting that stops a pair's messages once a handler changes its objects, a handler that
+// switches the other collider off and on (or makes its object inactive and active again) in its
+// enter leaves the pair's other listeners unsent: they hear it begin in the next step, then stay
+// and end with the others.
+TEST_F(TriggerOracleTest, ListenersAPairsEnterStoppedBeforeReachedHearItBeginInTheNextStep)
+{
+    static std::function<void(const char*, int)> s_OnHeard;
+    const auto hook = [](const char* message, int receiver, int other)
+    {
+        HearContactMessage(message, receiver, other);
+        if (s_OnHeard)
+            s_OnHeard(message, receiver);
+    };
+    for (int change = 0; change < 4; ++change)
+    {
+        SCOPED_TRACE(change);
+        g_OnContactMessage = hook;
+        Settings().SetChangeStopsCallbacks(true);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        Velto::GameObject* holder = MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F));
+        Body(holder);
+        Velto::GameObject* piece = Piece(1.0F, true, false, false, holder);
+        // The first listener told switches the one it heard of, or the zone, off and on.
+        bool done = false;
+        s_OnHeard = [&](const char* message, int)
+        {
+            if (done || std::string(message) != "OnTriggerEnter2D")
+                return;
+            done = true;
+            Velto::GameObject* object = change / 2 == 0 ? piece : zone;
+            if (change % 2 == 0)
+            {
+                object->SetActive(false);
+                object->SetActive(true);
+            }
+            else
+            {
+                ColliderOn(object)->SetEnabled(false);
+                ColliderOn(object)->SetEnabled(true);
+            }
+        };
+        // Per listener (zone, piece, holder): enters, stays and exits in a step.
+        const auto heard = [&]()
+        {
+            s_Heard.clear();
+            Step(1);
+            std::string out;
+            for (Velto::GameObject* listener : {zone, piece, holder})
+            {
+                int counts[3] = {};
+                for (const HeardMessage& entry : s_Heard)
+                    if (entry.receiver == listener->GetInstanceID())
+                        counts[entry.message == "OnTriggerEnter2D"  ? 0
+                               : entry.message == "OnTriggerStay2D" ? 1
+                                                                    : 2]++;
+                out += (out.empty() ? "" : " ") + std::to_string(counts[0]) + std::to_string(counts[1]) +
+                       std::to_string(counts[2]);
+            }
+            return out;
+        };
+        const std::string first = heard();
+        ASSERT_TRUE(done);
+        // Who was reached in the first step stays; who was not begins now.
+        std::string second;
+        for (size_t at = 0; at < first.size(); at += 4)
+            second += std::string(at == 0 ? "" : " ") + (first[at] == '1' ? "010" : "100");
+        EXPECT_NE("100 100 100", first);
+        EXPECT_EQ(second, heard());
+        EXPECT_EQ("010 010 010", heard());
+        holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        EXPECT_EQ("001 001 001", heard());
+        s_OnHeard = nullptr;
+        Settings().SetChangeStopsCallbacks(false);
+        TearDown();
+        SetUp();
+    }
+}
 } // namespace physics2d_test
