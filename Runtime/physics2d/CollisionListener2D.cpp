@@ -1,5 +1,6 @@
 #include "Runtime/physics2d/CollisionListener2D.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/objects/GameObject.h"
@@ -508,8 +509,34 @@ void CollisionListener2D::KeepUntold(const CollisionRecord2D& record, int send)
     const auto found = m_Pairs.find(ColliderPair(record.colliderA, record.colliderB));
     if (found == m_Pairs.end() || found->second.record.colliderA != record.colliderA)
         return;
-    for (; send < 4; ++send)
-        found->second.record.told[send] = record.told[send];
+    int32_t* told = found->second.record.told;
+    for (int first = send < 2 ? 0 : 2; first < 4; first += 2)
+    {
+        // Who on this side heard the pair: those the sends made reached, those a stopped send
+        // was to tell it ended and those it was to tell it goes on; not those it was to tell it
+        // began (a side's listeners are its collider's object and one body's, so two at most).
+        int32_t side[4] = {};
+        int count = 0;
+        const auto add = [&](int32_t object)
+        {
+            if (object != 0 && std::find(side, side + count, object) == side + count)
+                side[count++] = object;
+        };
+        for (int slot = first; slot < first + 2; ++slot)
+        {
+            if (slot < send)
+            {
+                add(record.reached[slot]);
+                continue;
+            }
+            if (record.told[slot] != 0 && !AmongSide(record.reached, slot, record.told[slot]))
+                add(record.told[slot]);
+            if (AmongSide(record.told, slot, record.reached[slot]))
+                add(record.reached[slot]);
+        }
+        told[first] = side[0];
+        told[first + 1] = side[1];
+    }
 }
 
 void CollisionListener2D::OnColliderRebuilt(Collider2D* collider, int state)

@@ -44,9 +44,14 @@ std::vector<HeardMessage> s_Heard;
 // What the oracle heard in all: enters, stays and exits.
 std::map<std::string, long> s_HeardTotals;
 
+// Run inside the handler of every message the oracle hears, while the step's messages are sent.
+std::function<void(const std::string& message)> s_WhileHeard;
+
 void HearContactMessage(const char* message, int receiver, int other)
 {
     s_Heard.push_back({message, receiver, other});
+    if (s_WhileHeard)
+        s_WhileHeard(s_Heard.back().message);
 }
 
 // Seeds of the random oracle: VELTO_TRIGGER_ORACLE_SEEDS, else fewer under the sanitizers.
@@ -97,6 +102,7 @@ protected:
     void TearDown() override
     {
         g_OnContactMessage = nullptr;
+        s_WhileHeard = nullptr;
         s_Heard.clear();
         Physics2DTest::TearDown();
         Step(1);
@@ -231,6 +237,34 @@ protected:
             else
                 object->SetActive(!object->IsSelfActive());
         };
+        // Listeners that switch a piece, a holder or a zone off and on again (the object or its
+        // collider) as they hear a pair begin or end, while the step's other messages wait.
+        const int switching = pick(3);
+        bool switched = false;
+        s_WhileHeard = [&](const std::string& message)
+        {
+            if (switching == 0 || message == "OnTriggerStay2D" || pick(4 * switching) != 0)
+                return;
+            const int which = pick(kOraclePieces + kOracleHolders + kOracleZones);
+            Velto::GameObject* object = which < kOraclePieces ? pieces[which]
+                                        : which < kOraclePieces + kOracleHolders
+                                            ? holders[which - kOraclePieces]
+                                            : zones[which - kOraclePieces - kOracleHolders];
+            Collider2D* collider = ColliderOn(object);
+            if (object == nullptr || !object->IsSelfActive())
+                return;
+            switched = true;
+            if (pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
+            {
+                object->SetActive(false);
+                object->SetActive(true);
+            }
+            else
+            {
+                collider->SetEnabled(false);
+                collider->SetEnabled(true);
+            }
+        };
         for (int batch = 0; batch < batches; ++batch)
         {
             changes.clear();
@@ -239,7 +273,7 @@ protected:
                 const int p = pick(kOraclePieces), h = pick(kOracleHolders), z = pick(kOracleZones);
                 Velto::GameObject* piece = pieces[p];
                 Collider2D* collider = ColliderOn(piece);
-                const int kind = pick(17);
+                const int kind = pick(18);
                 changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                            "/" + std::to_string(z);
                 if (piece == nullptr && kind < 13)
@@ -350,9 +384,16 @@ protected:
                 case 15:
                     zones[z]->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0.0F, 0.0F));
                     break;
-                default: // a body made elsewhere
+                case 16: // a body made elsewhere
                     if (piece == nullptr)
                         make(p);
+                    break;
+                default: // grown or shrunk, its fixture made again
+                    if (collider != nullptr)
+                        static_cast<BoxCollider2D*>(collider)->SetSize(
+                            static_cast<BoxCollider2D*>(collider)->GetSize().x == 0.5F
+                                ? Vector2f(0.8F, 0.8F)
+                                : Vector2f(0.5F, 0.5F));
                     break;
                 }
             }
@@ -371,8 +412,11 @@ protected:
                 it = told.erase(it);
             }
             // Every message, counted as a script would count it.
-            for (int settle = 0; settle < 2; ++settle)
+            // What a listener switched takes effect in the next step (a collider made active again
+            // no longer ignores another): a step after its last switch is waited for.
+            for (int settle = 0; settle < 2 || (switched && settle < 8); ++settle)
             {
+                switched = false;
                 s_Heard.clear();
                 Step(1);
                 for (const HeardMessage& heard : s_Heard)
@@ -448,6 +492,7 @@ protected:
                     return out.str();
                 }
         }
+        s_WhileHeard = nullptr;
         for (Velto::GameObject* piece : pieces)
             if (piece != nullptr)
                 DestroyGameObjectHierarchy(*piece);
@@ -944,6 +989,68 @@ TEST_F(TriggerOracleTest, ListenersAPairsEnterStoppedBeforeReachedHearItBeginInT
         EXPECT_EQ("010 010 010", heard());
         holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
         EXPECT_EQ("001 001 001", heard());
+        s_OnHeard = nullptr;
+        Settings().SetChangeStopsCallbacks(false);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The same setting, a pair whose collider moves onto another body (its holder's listener leaves
+// it) and a handler of the message that tells the holder it left switches a collider of the pair
+// off and on: every listener hears the pair begin once and end once, whichever sends were stopped.
+TEST_F(TriggerOracleTest, ListenersOfAPairWhoseSendsAreStoppedAsItsColliderMovesHearOneEnterAndOneExit)
+{
+    static std::function<void(const char*, int)> s_OnHeard;
+    const auto hook = [](const char* message, int receiver, int other)
+    {
+        HearContactMessage(message, receiver, other);
+        if (s_OnHeard)
+            s_OnHeard(message, receiver);
+    };
+    for (int change = 0; change < 6; ++change)
+    {
+        SCOPED_TRACE(change);
+        g_OnContactMessage = hook;
+        Settings().SetChangeStopsCallbacks(true);
+        // The zone on a body: a piece on a kinematic body of its own goes on meeting it.
+        Velto::GameObject* zone = Zone(0.0F, true);
+        Velto::GameObject* holder = MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F));
+        Body(holder);
+        Velto::GameObject* piece = Piece(1.0F, true, false, false, holder);
+        // Counts of the enters and exits each listener heard, and a fault as soon as one is wrong.
+        std::map<int, int> in;
+        std::string fault;
+        const int switchedOne = change % 2;
+        bool switched = false;
+        s_OnHeard = [&](const char* message, int receiver)
+        {
+            const std::string heard = message;
+            int& open = in[receiver];
+            if (heard == "OnTriggerEnter2D" && open++ != 0 && fault.empty())
+                fault = "a second enter at " + std::to_string(receiver);
+            if (heard == "OnTriggerExit2D" && open-- != 1 && fault.empty())
+                fault = "an exit with no enter at " + std::to_string(receiver);
+            if (heard != "OnTriggerExit2D" || receiver != holder->GetInstanceID() || switched)
+                return;
+            switched = true;
+            Velto::GameObject* object = switchedOne == 0 ? piece : zone;
+            ColliderOn(object)->SetEnabled(false);
+            ColliderOn(object)->SetEnabled(true);
+        };
+        Step(2);
+        // The piece leaves its holder's body: for a body of its own (kinematic or not), or the ground.
+        if (change < 4)
+            Body(piece, change < 2);
+        else
+            DestroyObjectChecked(BodyOn(holder));
+        Step(3);
+        EXPECT_TRUE(switched);
+        piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        Step(2);
+        EXPECT_EQ("", fault);
+        for (const auto& listener : in)
+            EXPECT_EQ(0, listener.second) << "open at " << listener.first;
         s_OnHeard = nullptr;
         Settings().SetChangeStopsCallbacks(false);
         TearDown();
