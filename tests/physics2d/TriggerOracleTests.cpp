@@ -1,7 +1,8 @@
 // Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
 // holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
-// axis, changed every way a script can between steps; trigger pieces meet the zones and every
-// other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change, a listener
+// axis, changed every way a script can between steps (and switched off and on by listeners while
+// the messages are sent); trigger pieces meet the zones and every other piece, so a piece made a
+// trigger or solid changes whom it meets. Whatever the change, a listener
 // hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
 // collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
 // switched off and on again before the step goes on as if nothing happened.
