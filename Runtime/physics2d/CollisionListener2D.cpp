@@ -1,5 +1,6 @@
 #include "Runtime/physics2d/CollisionListener2D.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "Runtime/objects/GameObject.h"
@@ -225,7 +226,12 @@ void CollisionListener2D::Fill(PairEntry& entry, b2Contact* contact, Collider2D*
     record.relativeVelocity = Vector2f(0.0F, 0.0F);
     record.state = state;
     record.sideA = 0;
-    record.isTrigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    const uint8_t trigger = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+    if (state != CollisionRecord2D::kStaying)
+        record.kindChanged = 0;
+    else if (record.enterReported && trigger != record.isTrigger)
+        record.kindChanged = !record.kindChanged;
+    record.isTrigger = trigger;
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -241,6 +247,7 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
     {
         for (const void*& name : entry.names)
             name = nullptr;
+        record.kindChanged = 0;
         Fill(entry, contact, a, b, CollisionRecord2D::kEntered);
         record.enterReported = 0;
         for (int32_t& told : record.told)
@@ -353,8 +360,13 @@ void CollisionListener2D::ReportCollisions()
         const int kind = record.state == CollisionRecord2D::kEntered  ? 0
                          : record.state == CollisionRecord2D::kExited ? 2
                                                                       : 1;
-        if (m_Handled[kind + (record.isTrigger ? 3 : 0)])
-            m_Queue.PushBack(record);
+        // An exit ends the pair in the kind its listeners were told it began.
+        const bool trigger = kind == 2 && record.kindChanged ? !record.isTrigger : record.isTrigger != 0;
+        if (!m_Handled[kind + (trigger ? 3 : 0)])
+            return;
+        m_Queue.PushBack(record);
+        m_Queue.Back().isTrigger = trigger;
+        m_Queue.Back().kindChanged = 0;
     };
     for (auto it = m_Pairs.begin(); it != m_Pairs.end();)
     {
@@ -392,6 +404,22 @@ void CollisionListener2D::ReportCollisions()
         {
             record.enterReported = 1;
             FindReached(record);
+            // Made a trigger or solid: the pair ends in the kind its listeners heard it begin, and
+            // begins in the new one for those it reaches now.
+            if (record.kindChanged)
+            {
+                record.state = CollisionRecord2D::kExited;
+                queue(record);
+                record.kindChanged = 0;
+                record.state = CollisionRecord2D::kEntered;
+                for (int32_t& told : record.told)
+                    told = 0;
+                queue(record);
+                for (int send = 0; send < 4; ++send)
+                    record.told[send] = record.reached[send];
+                record.state = CollisionRecord2D::kStaying;
+                break;
+            }
             // A pair whose collider moved onto another body or off one: who no longer hears it is
             // told it ended, who hears it now that it began.
             if (ListenersMoved(record))
@@ -438,7 +466,10 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
              m_StoppedWhileSending.count(record.colliderB) != 0 ||
              (record.rigidbodyA != nullptr && m_StoppedWhileSending.count(record.rigidbodyA) != 0) ||
              (record.rigidbodyB != nullptr && m_StoppedWhileSending.count(record.rigidbodyB) != 0)))
+        {
+            KeepUntold(record, send);
             return;
+        }
         const bool sideA = send < 2;
         const auto dispatch = [&](int objectID, const EngineMessageId& sent)
         {
@@ -468,6 +499,43 @@ void CollisionListener2D::Send(CollisionRecord2D& record)
             dispatch(record.told[send], ended);
         const bool joined = going && !AmongSide(record.told, send, record.reached[send]);
         dispatch(record.reached[send], joined ? began : message);
+    }
+}
+
+void CollisionListener2D::KeepUntold(const CollisionRecord2D& record, int send)
+{
+    if (record.state == CollisionRecord2D::kExited)
+        return;
+    const auto found = m_Pairs.find(ColliderPair(record.colliderA, record.colliderB));
+    if (found == m_Pairs.end() || found->second.record.colliderA != record.colliderA)
+        return;
+    int32_t* told = found->second.record.told;
+    for (int first = send < 2 ? 0 : 2; first < 4; first += 2)
+    {
+        // Who on this side heard the pair: those the sends made reached, those a stopped send
+        // was to tell it ended and those it was to tell it goes on; not those it was to tell it
+        // began (a side's listeners are its collider's object and one body's, so two at most).
+        int32_t side[4] = {};
+        int count = 0;
+        const auto add = [&](int32_t object)
+        {
+            if (object != 0 && std::find(side, side + count, object) == side + count)
+                side[count++] = object;
+        };
+        for (int slot = first; slot < first + 2; ++slot)
+        {
+            if (slot < send)
+            {
+                add(record.reached[slot]);
+                continue;
+            }
+            if (record.told[slot] != 0 && !AmongSide(record.reached, slot, record.told[slot]))
+                add(record.told[slot]);
+            if (AmongSide(record.told, slot, record.reached[slot]))
+                add(record.reached[slot]);
+        }
+        told[first] = side[0];
+        told[first + 1] = side[1];
     }
 }
 

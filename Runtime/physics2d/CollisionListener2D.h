@@ -58,6 +58,10 @@ struct CollisionRecord2D
     uint8_t sideA; // set while the message goes to side A
     uint8_t isTrigger;
     uint8_t enterReported;
+    // A pair going on whose collider was made a trigger or solid: those told it began heard the
+    // other kind of message (a trigger's when this record is solid) and are told it ended in that
+    // kind before the new kind begins.
+    uint8_t kindChanged;
     // The game objects of the four sends (rigidbody A's, collider A's when another, B's, B's) that
     // were told the pair began, and those the sends reach now; 0 for none. One that is no longer
     // reached (its collider moved onto another body, or off one) is told the pair ended.
@@ -129,6 +133,9 @@ private:
 
     void Fill(PairEntry& entry, b2Contact* contact, Collider2D* a, Collider2D* b, int state);
     void Send(CollisionRecord2D& record);
+    // The sends from `send` on of a queued record were stopped: the pair, when it goes on, has not
+    // told them what the copy told (they hear it begin, or end, in the next report).
+    void KeepUntold(const CollisionRecord2D& record, int send);
     void Link(PairEntry& entry, int slot, const void* name);
     void Unlink(PairEntry& entry, int slot);
     PairMap::iterator Erase(PairMap::iterator it);

@@ -2,7 +2,8 @@
 // body of its own and a piece on a holder's body inside it, switches the piece and the holder off
 // and on again in one fixed step (10), then the zone (20), and moves both pieces out (30). Every
 // listener hears one enter, a stay in each step between, the switching steps among them, and one
-// exit.
+// exit. The piece then goes back in (32) and the zone is made solid (40): the zone and the piece
+// hear the trigger pair end and a collision begin in that step.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -33,23 +34,31 @@ protected:
 TEST_F(TriggerScenePlayerRun, ObjectsSwitchedOffAndOnInOneStepStayInTheirPairs)
 {
     const ChildRun run =
-        RunPlayer({"-batchmode", "--frames", "40", "--fixed-dt", "0.02", "--screen", "160x284@1"});
+        RunPlayer({"-batchmode", "--frames", "50", "--fixed-dt", "0.02", "--screen", "160x284@1"});
     ASSERT_EQ(0, run.status) << run.output;
     EXPECT_EQ(std::string::npos, run.output.find("Exception")) << run.output;
-    for (const char* switched :
-         {"switched the piece and the holder off and on at step 10",
-          "switched the zone off and on at step 20", "moved the pieces out at step 30"})
+    for (const char* switched : {"switched the piece and the holder off and on at step 10",
+                                 "switched the zone off and on at step 20", "moved the pieces out at step 30",
+                                 "moved the piece back in at step 32", "made the zone solid at step 40"})
         EXPECT_NE(std::string::npos, run.output.find(switched)) << switched << "\n" << run.output;
 
     // By listener and the other collider: the steps of its enters, stays and exits.
-    std::map<std::pair<std::string, std::string>, std::map<std::string, std::vector<int>>> heard;
+    std::map<std::pair<std::string, std::string>, std::map<std::string, std::vector<int>>> heard, after;
     for (const std::string& line : test_support::LinesWith(run.output, "trigger "))
     {
         std::istringstream in(line);
         std::string receiver, message, other, word;
         int step = 0;
         in >> receiver >> message >> other >> word >> step;
-        heard[std::make_pair(receiver, other)][message].push_back(step);
+        (step <= 31 ? heard : after)[std::make_pair(receiver, other)][message].push_back(step);
+    }
+    for (const std::string& line : test_support::LinesWith(run.output, "collision "))
+    {
+        std::istringstream in(line);
+        std::string receiver, message, other, word;
+        int step = 0;
+        in >> receiver >> message >> other >> word >> step;
+        after[std::make_pair(receiver, other)][message].push_back(step);
     }
     const std::pair<std::string, std::string> listeners[] = {
         {"Zone", "Piece"}, {"Piece", "Zone"}, {"Zone", "Held"}, {"Held", "Zone"}, {"Holder", "Zone"}};
@@ -67,6 +76,22 @@ TEST_F(TriggerScenePlayerRun, ObjectsSwitchedOffAndOnInOneStepStayInTheirPairs)
         for (int step = entered + 1; step < 30; ++step)
             between.push_back(step);
         EXPECT_EQ(between, steps["OnTriggerStay2D"]);
+    }
+    // Back in and the zone made solid: one trigger pair from step 32 to its exit at 40, then a
+    // collision from 40 on, never a stay of one kind after an enter of the other.
+    EXPECT_EQ(2u, after.size()) << run.output;
+    for (const auto& listener :
+         std::vector<std::pair<std::string, std::string>>{{"Zone", "Piece"}, {"Piece", "Zone"}})
+    {
+        SCOPED_TRACE(listener.first + " of " + listener.second);
+        std::map<std::string, std::vector<int>>& steps = after[listener];
+        EXPECT_EQ(std::vector<int>{32}, steps["OnTriggerEnter2D"]) << run.output;
+        EXPECT_EQ(std::vector<int>{40}, steps["OnTriggerExit2D"]) << run.output;
+        EXPECT_EQ((std::vector<int>{33, 34, 35, 36, 37, 38, 39}), steps["OnTriggerStay2D"]) << run.output;
+        EXPECT_EQ(std::vector<int>{40}, steps["OnCollisionEnter2D"]) << run.output;
+        for (int step : steps["OnCollisionStay2D"])
+            EXPECT_GT(step, 40) << run.output;
+        EXPECT_LE(steps["OnCollisionExit2D"].size(), 1u) << run.output;
     }
 }
 #endif

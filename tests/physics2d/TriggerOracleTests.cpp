@@ -1,7 +1,8 @@
 // Trigger pairs against an oracle of their own: pieces (boxes of side 0.5, some triggers, on
 // holders or on bodies of their own) and two trigger zones (one static, one on a body) on the x
-// axis, changed every way a script can between steps; trigger pieces meet the zones and every
-// other piece, so a piece made a trigger or solid changes whom it meets. Whatever the change, a listener
+// axis, changed every way a script can between steps (and switched off and on by listeners while
+// the messages are sent); trigger pieces meet the zones and every other piece, so a piece made a
+// trigger or solid changes whom it meets. Whatever the change, a listener
 // hears one enter for each pair it joins, stays while in it and one exit when it leaves it; a pair whose
 // collider is disabled, inactive or gone at a step ends without a word, and one whose collider is
 // switched off and on again before the step goes on as if nothing happened.
@@ -44,9 +45,14 @@ std::vector<HeardMessage> s_Heard;
 // What the oracle heard in all: enters, stays and exits.
 std::map<std::string, long> s_HeardTotals;
 
+// Run inside the handler of every message the oracle hears, while the step's messages are sent.
+std::function<void(const std::string& message)> s_WhileHeard;
+
 void HearContactMessage(const char* message, int receiver, int other)
 {
     s_Heard.push_back({message, receiver, other});
+    if (s_WhileHeard)
+        s_WhileHeard(s_Heard.back().message);
 }
 
 // Seeds of the random oracle: VELTO_TRIGGER_ORACLE_SEEDS, else fewer under the sanitizers.
@@ -97,6 +103,7 @@ protected:
     void TearDown() override
     {
         g_OnContactMessage = nullptr;
+        s_WhileHeard = nullptr;
         s_Heard.clear();
         Physics2DTest::TearDown();
         Step(1);
@@ -231,6 +238,34 @@ protected:
             else
                 object->SetActive(!object->IsSelfActive());
         };
+        // Listeners that switch a piece, a holder or a zone off and on again (the object or its
+        // collider) as they hear a pair begin or end, while the step's other messages wait.
+        const int switching = pick(3);
+        bool switched = false;
+        s_WhileHeard = [&](const std::string& message)
+        {
+            if (switching == 0 || message == "OnTriggerStay2D" || pick(4 * switching) != 0)
+                return;
+            const int which = pick(kOraclePieces + kOracleHolders + kOracleZones);
+            Velto::GameObject* object = which < kOraclePieces ? pieces[which]
+                                        : which < kOraclePieces + kOracleHolders
+                                            ? holders[which - kOraclePieces]
+                                            : zones[which - kOraclePieces - kOracleHolders];
+            Collider2D* collider = ColliderOn(object);
+            if (object == nullptr || !object->IsSelfActive())
+                return;
+            switched = true;
+            if (pick(2) == 0 || collider == nullptr || !collider->GetEnabled())
+            {
+                object->SetActive(false);
+                object->SetActive(true);
+            }
+            else
+            {
+                collider->SetEnabled(false);
+                collider->SetEnabled(true);
+            }
+        };
         for (int batch = 0; batch < batches; ++batch)
         {
             changes.clear();
@@ -239,7 +274,7 @@ protected:
                 const int p = pick(kOraclePieces), h = pick(kOracleHolders), z = pick(kOracleZones);
                 Velto::GameObject* piece = pieces[p];
                 Collider2D* collider = ColliderOn(piece);
-                const int kind = pick(17);
+                const int kind = pick(18);
                 changes += " " + std::to_string(kind) + "/" + std::to_string(p) + "/" + std::to_string(h) +
                            "/" + std::to_string(z);
                 if (piece == nullptr && kind < 13)
@@ -350,9 +385,16 @@ protected:
                 case 15:
                     zones[z]->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0.0F, 0.0F));
                     break;
-                default: // a body made elsewhere
+                case 16: // a body made elsewhere
                     if (piece == nullptr)
                         make(p);
+                    break;
+                default: // grown or shrunk, its fixture made again
+                    if (collider != nullptr)
+                        static_cast<BoxCollider2D*>(collider)->SetSize(
+                            static_cast<BoxCollider2D*>(collider)->GetSize().x == 0.5F
+                                ? Vector2f(0.8F, 0.8F)
+                                : Vector2f(0.5F, 0.5F));
                     break;
                 }
             }
@@ -371,8 +413,11 @@ protected:
                 it = told.erase(it);
             }
             // Every message, counted as a script would count it.
-            for (int settle = 0; settle < 2; ++settle)
+            // What a listener switched takes effect in the next step (a collider made active again
+            // no longer ignores another): a step after its last switch is waited for.
+            for (int settle = 0; settle < 2 || (switched && settle < 8); ++settle)
             {
+                switched = false;
                 s_Heard.clear();
                 Step(1);
                 for (const HeardMessage& heard : s_Heard)
@@ -448,6 +493,7 @@ protected:
                     return out.str();
                 }
         }
+        s_WhileHeard = nullptr;
         for (Velto::GameObject* piece : pieces)
             if (piece != nullptr)
                 DestroyGameObjectHierarchy(*piece);
@@ -774,6 +820,240 @@ TEST_F(TriggerOracleTest, ABodyAsleepInsideAZoneStaysInItOverTheZonesChanges)
             EXPECT_EQ("010 010", heard()) << "step " << step;
         piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
         EXPECT_EQ("001 001", heard());
+        TearDown();
+        SetUp();
+    }
+}
+
+// A pair whose collider is made a trigger or solid while the two still touch (either side, both,
+// back again): its listeners hear it end in the kind they heard it begin and begin in the new one,
+// never a stay of one kind after an enter of the other. A pair that parts in the step of the change
+// ends in the old kind only.
+TEST_F(TriggerOracleTest, APairMadeATriggerOrSolidWhileTouchingEndsInOneKindAndBeginsInTheOther)
+{
+    // The zone's layer meets solid pieces; a piece on a body of its own beside the zone's edge.
+    const struct
+    {
+        const char* change;
+        bool zoneTrigger, pieceTrigger;
+        std::function<void(Velto::GameObject*, Velto::GameObject*)> apply;
+        const char* heard; // the step of the change and the one after
+    } cases[] = {
+        {"the zone made solid", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject*) { ColliderOn(zone)->SetIsTrigger(false); },
+         "TX TX CE CE | CS CS"},
+        {"the zone made a trigger", false, false,
+         [](Velto::GameObject* zone, Velto::GameObject*) { ColliderOn(zone)->SetIsTrigger(true); },
+         "CX CX TE TE | TS TS"},
+        {"the piece made a trigger", false, false,
+         [](Velto::GameObject*, Velto::GameObject* piece) { ColliderOn(piece)->SetIsTrigger(true); },
+         "CX CX TE TE | TS TS"},
+        {"both made solid", true, true,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             ColliderOn(piece)->SetIsTrigger(false);
+         },
+         "TX TX CE CE | CS CS"},
+        {"the zone made solid and a trigger again", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject*)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             ColliderOn(zone)->SetIsTrigger(true);
+         },
+         "TS TS | TS TS"},
+        {"the zone made a trigger as the piece leaves it", false, false,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(true);
+             piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+         },
+         "CX CX | "},
+        {"the zone made solid and the piece off and on", true, false,
+         [](Velto::GameObject* zone, Velto::GameObject* piece)
+         {
+             ColliderOn(zone)->SetIsTrigger(false);
+             piece->SetActive(false);
+             piece->SetActive(true);
+         },
+         "TX TX CE CE | CS CS"},
+    };
+    const auto letters = [](const std::string& message)
+    {
+        const char kind = message.find("Trigger") != std::string::npos ? 'T' : 'C';
+        const char what = message.find("Enter") != std::string::npos  ? 'E'
+                          : message.find("Stay") != std::string::npos ? 'S'
+                                                                      : 'X';
+        return std::string{kind, what};
+    };
+    for (const auto& change : cases)
+    {
+        SCOPED_TRACE(change.change);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        ColliderOn(zone)->SetIsTrigger(change.zoneTrigger);
+        // At the zone's edge: a solid piece is pushed out along x slowly and goes on touching.
+        Velto::GameObject* piece = Piece(3.6F, true, true, change.pieceTrigger, nullptr);
+        BodyOn(piece)->SetFixedAngle(true);
+        std::string out;
+        const auto heard = [&](int steps)
+        {
+            out.clear();
+            for (int step = 0; step < steps; ++step)
+            {
+                s_Heard.clear();
+                Step(1);
+                out += step == 0 ? "" : " | ";
+                std::string inStep;
+                for (const HeardMessage& entry : s_Heard)
+                    inStep += (inStep.empty() ? "" : " ") + letters(entry.message);
+                out += inStep;
+            }
+            return out;
+        };
+        const std::string kind = change.zoneTrigger || change.pieceTrigger ? "T" : "C";
+        EXPECT_EQ(kind + "E " + kind + "E | " + kind + "S " + kind + "S", heard(2));
+        change.apply(zone, piece);
+        EXPECT_EQ(change.heard, heard(2));
+        TearDown();
+        SetUp();
+    }
+}
+
+// With the setting that stops a pair's messages once a handler changes its objects, a handler that
+// switches the other collider off and on (or makes its object inactive and active again) in its
+// enter leaves the pair's other listeners unsent: they hear it begin in the next step, then stay
+// and end with the others.
+TEST_F(TriggerOracleTest, ListenersAPairsEnterStoppedBeforeReachedHearItBeginInTheNextStep)
+{
+    static std::function<void(const char*, int)> s_OnHeard;
+    const auto hook = [](const char* message, int receiver, int other)
+    {
+        HearContactMessage(message, receiver, other);
+        if (s_OnHeard)
+            s_OnHeard(message, receiver);
+    };
+    for (int change = 0; change < 4; ++change)
+    {
+        SCOPED_TRACE(change);
+        g_OnContactMessage = hook;
+        Settings().SetChangeStopsCallbacks(true);
+        Velto::GameObject* zone = Zone(0.0F, false);
+        Velto::GameObject* holder = MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F));
+        Body(holder);
+        Velto::GameObject* piece = Piece(1.0F, true, false, false, holder);
+        // The first listener told switches the one it heard of, or the zone, off and on.
+        bool done = false;
+        s_OnHeard = [&](const char* message, int)
+        {
+            if (done || std::string(message) != "OnTriggerEnter2D")
+                return;
+            done = true;
+            Velto::GameObject* object = change / 2 == 0 ? piece : zone;
+            if (change % 2 == 0)
+            {
+                object->SetActive(false);
+                object->SetActive(true);
+            }
+            else
+            {
+                ColliderOn(object)->SetEnabled(false);
+                ColliderOn(object)->SetEnabled(true);
+            }
+        };
+        // Per listener (zone, piece, holder): enters, stays and exits in a step.
+        const auto heard = [&]()
+        {
+            s_Heard.clear();
+            Step(1);
+            std::string out;
+            for (Velto::GameObject* listener : {zone, piece, holder})
+            {
+                int counts[3] = {};
+                for (const HeardMessage& entry : s_Heard)
+                    if (entry.receiver == listener->GetInstanceID())
+                        counts[entry.message == "OnTriggerEnter2D"  ? 0
+                               : entry.message == "OnTriggerStay2D" ? 1
+                                                                    : 2]++;
+                out += (out.empty() ? "" : " ") + std::to_string(counts[0]) + std::to_string(counts[1]) +
+                       std::to_string(counts[2]);
+            }
+            return out;
+        };
+        const std::string first = heard();
+        ASSERT_TRUE(done);
+        // Who was reached in the first step stays; who was not begins now.
+        std::string second;
+        for (size_t at = 0; at < first.size(); at += 4)
+            second += std::string(at == 0 ? "" : " ") + (first[at] == '1' ? "010" : "100");
+        EXPECT_NE("100 100 100", first);
+        EXPECT_EQ(second, heard());
+        EXPECT_EQ("010 010 010", heard());
+        holder->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        EXPECT_EQ("001 001 001", heard());
+        s_OnHeard = nullptr;
+        Settings().SetChangeStopsCallbacks(false);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The same setting, a pair whose collider moves onto another body (its holder's listener leaves
+// it) and a handler of the message that tells the holder it left switches a collider of the pair
+// off and on: every listener hears the pair begin once and end once, whichever sends were stopped.
+TEST_F(TriggerOracleTest, ListenersOfAPairWhoseSendsAreStoppedAsItsColliderMovesHearOneEnterAndOneExit)
+{
+    static std::function<void(const char*, int)> s_OnHeard;
+    const auto hook = [](const char* message, int receiver, int other)
+    {
+        HearContactMessage(message, receiver, other);
+        if (s_OnHeard)
+            s_OnHeard(message, receiver);
+    };
+    for (int change = 0; change < 6; ++change)
+    {
+        SCOPED_TRACE(change);
+        g_OnContactMessage = hook;
+        Settings().SetChangeStopsCallbacks(true);
+        // The zone on a body: a piece on a kinematic body of its own goes on meeting it.
+        Velto::GameObject* zone = Zone(0.0F, true);
+        Velto::GameObject* holder = MakeObject("holder", Vector3f(1.0F, 0.0F, 0.0F));
+        Body(holder);
+        Velto::GameObject* piece = Piece(1.0F, true, false, false, holder);
+        // Counts of the enters and exits each listener heard, and a fault as soon as one is wrong.
+        std::map<int, int> in;
+        std::string fault;
+        const int switchedOne = change % 2;
+        bool switched = false;
+        s_OnHeard = [&](const char* message, int receiver)
+        {
+            const std::string heard = message;
+            int& open = in[receiver];
+            if (heard == "OnTriggerEnter2D" && open++ != 0 && fault.empty())
+                fault = "a second enter at " + std::to_string(receiver);
+            if (heard == "OnTriggerExit2D" && open-- != 1 && fault.empty())
+                fault = "an exit with no enter at " + std::to_string(receiver);
+            if (heard != "OnTriggerExit2D" || receiver != holder->GetInstanceID() || switched)
+                return;
+            switched = true;
+            Velto::GameObject* object = switchedOne == 0 ? piece : zone;
+            ColliderOn(object)->SetEnabled(false);
+            ColliderOn(object)->SetEnabled(true);
+        };
+        Step(2);
+        // The piece leaves its holder's body: for a body of its own (kinematic or not), or the ground.
+        if (change < 4)
+            Body(piece, change < 2);
+        else
+            DestroyObjectChecked(BodyOn(holder));
+        Step(3);
+        EXPECT_TRUE(switched);
+        piece->GetTransform()->SetPosition(Vector3f(20.0F, 0.0F, 0.0F));
+        Step(2);
+        EXPECT_EQ("", fault);
+        for (const auto& listener : in)
+            EXPECT_EQ(0, listener.second) << "open at " << listener.first;
+        s_OnHeard = nullptr;
+        Settings().SetChangeStopsCallbacks(false);
         TearDown();
         SetUp();
     }

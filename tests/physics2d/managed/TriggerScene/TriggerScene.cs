@@ -2,9 +2,31 @@ using VeltoEngine;
 
 namespace TriggerScene
 {
-    // Logs every 2D trigger message its game object hears: "trigger NAME MESSAGE OTHER step N".
+    // Logs every 2D trigger message its game object hears, "trigger NAME MESSAGE OTHER step N", and
+    // every collision message, "collision NAME MESSAGE OTHER step N".
     public class TriggerCounter : MonoBehaviour
     {
+        private void OnCollisionEnter2D(Collision2D contact)
+        {
+            LogCollision("OnCollisionEnter2D", contact);
+        }
+
+        private void OnCollisionStay2D(Collision2D contact)
+        {
+            LogCollision("OnCollisionStay2D", contact);
+        }
+
+        private void OnCollisionExit2D(Collision2D contact)
+        {
+            LogCollision("OnCollisionExit2D", contact);
+        }
+
+        private void LogCollision(string message, Collision2D contact)
+        {
+            Debug.Log("collision " + gameObject.name + " " + message + " " + contact.collider.gameObject.name +
+                      " step " + TriggerSwitcher.Step);
+        }
+
         private void OnTriggerEnter2D(Collider2D other)
         {
             Log("OnTriggerEnter2D", other);
@@ -29,7 +51,8 @@ namespace TriggerScene
 
     // Makes a static trigger zone with two pieces inside: one on a body of its own, one on a holder's
     // body. At step 10 it switches the piece and the holder off and on again, at step 20 the zone, at
-    // step 30 it moves both out; each logs "switched ..." as it does.
+    // step 30 it moves both out; at step 32 it moves the piece back in and at step 40 makes the zone
+    // solid; each logs "switched ..." or "moved ..." or "made ..." as it does.
     public class TriggerSwitcher : MonoBehaviour
     {
         public static int Step;
@@ -90,6 +113,16 @@ namespace TriggerScene
                 m_Piece.transform.position = new Vector3(20, 0, 0);
                 m_Holder.transform.position = new Vector3(-20, 0, 0);
                 Debug.Log("moved the pieces out at step " + Step);
+            }
+            else if (Step == 32)
+            {
+                m_Piece.transform.position = new Vector3(1, 0, 0);
+                Debug.Log("moved the piece back in at step " + Step);
+            }
+            else if (Step == 40)
+            {
+                m_Zone.transform.GetComponent<BoxCollider2D>().isTrigger = false;
+                Debug.Log("made the zone solid at step " + Step);
             }
         }
     }
