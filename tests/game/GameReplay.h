@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -299,6 +300,21 @@ protected:
 inline std::map<std::string, std::string> DecodeProfile(const std::string& path)
 {
     return game_test::DecodeProfile(path, VELTO_GAME_PROTO_DIR);
+}
+
+// A saved profile's fields in order, the eight-digit versions of its descent masked, and so the
+// checksum that covers them. Each version takes a random part, so that two copies of one install that
+// make the same change still tell apart: two runs that play alike save alike but for those.
+inline std::vector<std::string> ProfileWithoutVersions(const std::string& path)
+{
+    std::vector<std::string> lines = game_test::DecodeProfileLines(path, VELTO_GAME_PROTO_DIR);
+    static const std::regex kVersion("\\b[0-9a-f]{8}\\b");
+    for (std::string& line : lines)
+        if (line.compare(0, 9, "Descent: ") == 0)
+            line = std::regex_replace(line, kVersion, "v");
+        else if (line.compare(0, 10, "Checksum: ") == 0)
+            line = "Checksum";
+    return lines;
 }
 
 using game_test::CellsShown;

@@ -397,7 +397,7 @@ TEST_F(GameReplay, TheMenuButtonReloadsIntoTheMenuAskingForGameCenterOnlyWithout
 TEST_F(GameReplay, TheWaitBehindTheRunOverScreenCountsForNothing)
 {
     std::vector<std::string> states[2], runs[2];
-    std::map<std::string, std::string> saved[2];
+    std::vector<std::string> saved[2];
     const int taps[2] = {585, 4200};
     for (int i = 0; i < 2; ++i)
     {
@@ -421,8 +421,11 @@ TEST_F(GameReplay, TheWaitBehindTheRunOverScreenCountsForNothing)
         std::map<std::string, std::string> files;
         ReadTree(home + "/Documents", "", files);
         ASSERT_EQ(1u, files.size());
-        saved[i] = DecodeProfile(home + "/Documents" + files.begin()->first);
-        EXPECT_FALSE(saved[i]["Stat35"].empty()) << "the total time";
+        saved[i] = ProfileWithoutVersions(home + "/Documents" + files.begin()->first);
+        EXPECT_NE(saved[i].end(),
+                  std::find_if(saved[i].begin(), saved[i].end(),
+                               [](const std::string& line) { return StartsWith(line, "Stat35: "); }))
+            << "the total time";
     }
     const std::vector<std::string> expected = {"GameState Intro", "GameState Menu", "GameState Playing",
                                                "GameState RunOver", "GameState Results"};

@@ -211,6 +211,7 @@ std::vector<std::string> OptionsOfChecks(const std::string& name, const std::str
     }
     return options;
 }
+
 } // namespace
 
 TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
@@ -263,7 +264,14 @@ TEST_P(EachReplay, IsFrameExactOnBothApiLevelsAndPrintsItsExpectedLog)
     {
         auto other = second.home.find(file.first);
         ASSERT_NE(second.home.end(), other) << file.first;
-        EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
+        // Each version of a saved profile takes a random part, so that two copies of one install
+        // that make the same change still tell apart: the runs save the same profile but for those.
+        if (file.first.size() > 4 && file.first.compare(file.first.size() - 4, 4, ".dat") == 0)
+            EXPECT_EQ(ProfileWithoutVersions(first.homePath + "/Documents" + file.first),
+                      ProfileWithoutVersions(second.homePath + "/Documents" + file.first))
+                << file.first << " differs between the two runs";
+        else
+            EXPECT_TRUE(file.second == other->second) << file.first << " differs between the two runs";
     }
     EXPECT_EQ(log, GameLog(es2.run.output)) << game_test::WithoutDrawTrace(es2.run.output);
     for (const ReadsTheReplaysRun& reads : kChecksOnReplayRuns)

@@ -159,29 +159,41 @@ inline std::vector<std::string> TutorialDoneArgs(const std::string& home, std::s
 
 // The fields of a saved profile by name, as protoc's text form gives them ("Currency" -> "15");
 // empty when the file cannot be decoded. A field at its default value is absent.
-inline std::map<std::string, std::string> DecodeProfile(const std::string& file,
-                                                        const std::string& protoFolder)
+// The saved profile as protoc prints it against the test's own description, line by line in the
+// file's order; empty when it cannot be decoded.
+inline std::vector<std::string> DecodeProfileLines(const std::string& file, const std::string& protoFolder)
 {
-    std::map<std::string, std::string> fields;
+    std::vector<std::string> lines;
     if (file.find('\'') != std::string::npos || protoFolder.find('\'') != std::string::npos)
-        return fields;
+        return lines;
     FILE* decoded = popen(("/usr/bin/protoc --decode=StatProfile -I '" + protoFolder +
                            "' stat_profile.proto < '" + file + "' 2>/dev/null")
                               .c_str(),
                           "r");
     if (decoded == nullptr)
-        return fields;
+        return lines;
     char line[4096];
     while (fgets(line, sizeof line, decoded) != nullptr)
     {
         std::string text(line);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
             text.pop_back();
+        lines.push_back(text);
+    }
+    pclose(decoded);
+    return lines;
+}
+
+inline std::map<std::string, std::string> DecodeProfile(const std::string& file,
+                                                        const std::string& protoFolder)
+{
+    std::map<std::string, std::string> fields;
+    for (const std::string& text : DecodeProfileLines(file, protoFolder))
+    {
         const size_t colon = text.find(": ");
         if (colon != std::string::npos)
             fields[text.substr(0, colon)] = text.substr(colon + 2);
     }
-    pclose(decoded);
     return fields;
 }
 } // namespace game_test
