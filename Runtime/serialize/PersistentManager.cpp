@@ -403,7 +403,7 @@ SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
     const core::string diskPath = ResolvePathName(path);
     // The name comes from a file's references: it is shown as text, whatever it holds.
     const std::string text = "The referenced file \"" + PrintableFileText(path) + "\" (" +
-                             PrintableFileText(diskPath) +
+                             PrintableFileText(diskPath, kPrintableFilePathLength) +
                              ") can not be opened; the objects it holds are missing";
     LogError(text.c_str());
     return nullptr;

@@ -603,12 +603,12 @@ core::string LastPathComponent(const core::string& path)
 }
 } // namespace
 
-std::string PrintableFileText(const core::string& text)
+std::string PrintableFileText(const core::string& text, size_t limit)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (i == kPrintableFileTextLength)
+        if (i == limit)
         {
             out += FormatString("... (%zu bytes)", text.size());
             break;

@@ -287,6 +287,14 @@ TEST_F(PersistentLoadTest, NamesReadFromAFileAreLoggedAsOneLineOfText)
         << log.messages()[2];
     for (const std::string& message : log.messages())
         EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+
+    // A disk path is shown whole, however deep the data folder lies.
+    const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(300, 'e') + "/far.assets";
+    Manager().SetPathRemap("far.assets", deep.c_str());
+    EXPECT_EQ(Manager().LoadObject(IDOf("far.assets", 1)), nullptr);
+    ASSERT_EQ(log.messages().size(), 4u);
+    EXPECT_EQ(log.messages()[3], "The referenced file \"far.assets\" (" + deep +
+                                     ") can not be opened; the objects it holds are missing");
 }
 
 TEST_F(PersistentLoadTest, DeletingAFileObjectMarksItsEntryDestroyed)
