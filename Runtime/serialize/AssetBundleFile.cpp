@@ -196,6 +196,12 @@ bool IsValidAssetBundleEntryName(const core::string& name)
     if (name.find('/') != core::string::npos || name.find('\\') != core::string::npos ||
         name.find("..") != core::string::npos)
         return false;
+    // The name stands in the log wherever its file is reported: no control character may drive it.
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
     return !IsPlayerDataName(name) && !IsBuiltinResourceFile(name);
 }
 

@@ -49,7 +49,8 @@ bool ParseAssetBundleDirectory(const uint8_t* bytes, size_t size, uint32_t heade
                                BundleFileEntryList& entries);
 
 // A file inside a bundle: a bundle prefix ("BuildPlayer-", "CustomAssetBundle", "CAB"), no "/" and
-// no "..", and not the name of a player data file or a built-in resource file.
+// no "..", no control character, and not the name of a player data file or a built-in resource
+// file.
 bool IsValidAssetBundleEntryName(const core::string& name);
 
 // The header of a whole bundle held in memory, as the memory paths parse it.

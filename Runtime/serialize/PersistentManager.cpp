@@ -367,7 +367,8 @@ bool PersistentManager::AcceptsOpenedFile(SerializedFile& file, const core::stri
     if (SerializedFileNameMatches(file.GetBuiltName(), name))
         return true;
     LogError(FormatString("The file '%s' is refused: it was written as '%s', not as '%s'.",
-                          file.GetPathName().c_str(), file.GetBuiltName().c_str(), name.c_str())
+                          file.GetPathName().c_str(), PrintableFileText(file.GetBuiltName()).c_str(),
+                          PrintableFileText(name).c_str())
                  .c_str());
     return false;
 }
@@ -400,8 +401,10 @@ SerializedFile* PersistentManager::GetReferencedFile(int fileIndex)
     if (path.empty())
         return nullptr;
     const core::string diskPath = ResolvePathName(path);
-    const std::string text = std::string("The referenced file \"") + path.c_str() + "\" (" +
-                             diskPath.c_str() + ") can not be opened; the objects it holds are missing";
+    // The name comes from a file's references: it is shown as text, whatever it holds.
+    const std::string text = "The referenced file \"" + PrintableFileText(path) + "\" (" +
+                             PrintableFileText(diskPath, kPrintableFilePathLength) +
+                             ") can not be opened; the objects it holds are missing";
     LogError(text.c_str());
     return nullptr;
 }

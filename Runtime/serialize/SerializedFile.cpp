@@ -126,7 +126,7 @@ std::string ExternalRefusedMessage(const core::string& pathName, const core::str
     return FormatString(
         "External reference '%s'%s is refused: only names of loaded streams, or relative names "
         "without '..' inside the data folder, can be opened.",
-        pathName.c_str(), where.c_str());
+        PrintableFileText(pathName).c_str(), where.c_str());
 }
 
 bool IsRegisteredStream(const core::string& pathName)
@@ -406,7 +406,7 @@ int SerializedFile::ParseMetadata(const uint8_t* data, size_t size, uint32_t dat
         LogError(FormatString(
             "Invalid serialized file version. File: \"%s\". Expected version: %s. Actual version: "
             "%s.",
-            m_PathName.c_str(), kSerializedFileEngineVersion, m_EngineVersion.c_str()));
+            m_PathName.c_str(), kSerializedFileEngineVersion, PrintableFileText(m_EngineVersion).c_str()));
         return kParseRefused;
     }
 
@@ -602,6 +602,25 @@ core::string LastPathComponent(const core::string& path)
     return separator == core::string::npos ? path : path.substr(separator + 1);
 }
 } // namespace
+
+std::string PrintableFileText(const core::string& text, size_t limit)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (i == limit)
+        {
+            out += FormatString("... (%zu bytes)", text.size());
+            break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            out += FormatString("\\x%02x", c);
+        else
+            out += char(c);
+    }
+    return out;
+}
 
 bool SerializedFileNameMatches(const core::string& builtName, const core::string& pathName)
 {

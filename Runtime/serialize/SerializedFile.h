@@ -6,6 +6,7 @@
 // anything, so a damaged file fails to open instead of allocating or reading out of range.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Runtime/core/containers/DynamicArray.h"
@@ -161,6 +162,13 @@ private:
 // with no ".." component, and is taken inside `dataFolder`; others are refused with an error.
 bool ResolveExternalReferencePath(const core::string& pathName, const core::string& dataFolder,
                                   core::string& diskPath);
+// Text read from a file (a name, a version) as the log shows it: control characters escaped as
+// \xNN, so that a damaged file can neither start a log entry of its own nor drive a terminal, and
+// cut after `limit` bytes with the whole length given (a disk path made of such a name is given the
+// room of any path).
+const size_t kPrintableFileTextLength = 256;
+const size_t kPrintableFilePathLength = 4096;
+std::string PrintableFileText(const core::string& text, size_t limit = kPrintableFileTextLength);
 // True when a file written as `builtName` may stand under `pathName`: the names' last components
 // agree ignoring case, or the file carries no name.
 bool SerializedFileNameMatches(const core::string& builtName, const core::string& pathName);

@@ -61,9 +61,10 @@ void ZeroBytes(const std::string& path, off_t offset, size_t count)
     fclose(file);
 }
 
-// Makes the file one of an older build: the name it was written as (the metadata's closing string,
-// just before the metadata's end) is zeroed.
-void ForgetWrittenName(const std::string& path)
+// Overwrites the name the file was written as (the metadata's closing string, just before the
+// metadata's end) with `name`, of the same length; an empty `name` zeroes it, which makes the file
+// one of an older build.
+void OverwriteWrittenName(const std::string& path, const std::string& name)
 {
     FILE* file = fopen(path.c_str(), "r+b");
     ASSERT_NE(nullptr, file) << path;
@@ -78,9 +79,11 @@ void ForgetWrittenName(const std::string& path)
     while (begin > 0 && metadata[begin - 1] != 0)
         --begin;
     ASSERT_GT(metadata.size() - 1, begin) << "no name in " << path;
+    const std::vector<char> bytes = name.empty() ? std::vector<char>(metadata.size() - 1 - begin, 0)
+                                                 : std::vector<char>(name.begin(), name.end());
+    ASSERT_EQ(metadata.size() - 1 - begin, bytes.size()) << path;
     ASSERT_EQ(0, fseek(file, 20 + long(begin), SEEK_SET));
-    const std::vector<char> zeros(metadata.size() - 1 - begin, 0);
-    ASSERT_EQ(zeros.size(), fwrite(zeros.data(), 1, zeros.size(), file));
+    ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), file));
     fclose(file);
 }
 } // namespace
@@ -142,6 +145,12 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
           "The file '" + In("sounds.assets") +
               "' is refused: it was written as 'images.assets', not as "
               "'sounds.assets'."}},
+        // A damaged name is shown as text: it starts no log entry of its own.
+        {"images' written name damaged",
+         [&] { OverwriteWrittenName(In("images.assets"), "im\n[error]\nX\x1b"); },
+         0,
+         {"The file '" + In("images.assets") +
+          "' is refused: it was written as 'im\\x0a[error]\\x0aX\\x1b', not as 'images.assets'."}},
         {"level0 replaced by level1",
          [&] { copy(In("level1"), In("level0")); },
          1,
@@ -157,7 +166,7 @@ TEST_F(DataFileCheckRun, EachDamagedSwappedOrReplacedFileIsNamedOnceAndHeldAsMis
          [&]
          {
              for (const char* file : {"images.assets", "sounds.assets", "level0", "level1", "mainData"})
-                 ForgetWrittenName(In(file));
+                 OverwriteWrittenName(In(file), std::string());
          },
          0,
          {}},

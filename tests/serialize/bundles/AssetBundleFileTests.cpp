@@ -72,7 +72,8 @@ TEST(AssetBundleFileFormat, EntryNamesNeedAPrefixAndMayNotPoseAsPlayerFiles)
         EXPECT_TRUE(IsValidAssetBundleEntryName(good)) << good;
     for (const char* bad :
          {"mainData", "level0", "sharedassets1.assets", "resources.assets", "CAB/../mainData", "CAB..x",
-          "CAB\\x", "Library/velto default resources", "cab-lowercase", ""})
+          "CAB\\x", "Library/velto default resources", "cab-lowercase", "", "CAB-1\n[error]\nforged",
+          "CAB-\x1b[2J", "BuildPlayer-Level\t", "CustomAssetBundle-\x7f"})
         EXPECT_FALSE(IsValidAssetBundleEntryName(bad)) << bad;
 }
 
@@ -174,6 +175,12 @@ TEST_F(AssetBundleFileTest, RefusedFilesLogTheirReasonAndRegisterNothing)
         {"a later entry with a path",
          [] {
              return BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB/../level0"}));
+         },
+         kNotValid},
+        // A name with a control character could forge entries of the log wherever its file is named.
+        {"a later entry with a control character",
+         [] {
+             return BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB-x\n[error]\nforged"}));
          },
          kNotValid},
         {"a later entry that is no serialized file",
@@ -292,6 +299,7 @@ TEST_F(AssetBundleFileTest, MemoryBundlesOpenAtOnceAndBadBytesAreRefused)
         // Streams accept a second "BuildPlayer-" file, but every name must carry a prefix.
         {BundleOf(RenamedSampleFiles({"Scene", "BuildPlayer-Scene"})), kNotValid},
         {BundleOf(RenamedSampleFiles({"CAB-sample-main", "level3"})), kNotValid},
+        {BundleOf(RenamedSampleFiles({"CAB-sample-main", "CAB-\x1b[2J"})), kNotValid},
     };
     for (const BadBytes& bad : cases)
     {

@@ -178,10 +178,15 @@ TEST_F(SerializedFileReadTest, EngineVersionCheck)
         else
         {
             ASSERT_EQ(log.messages().size(), 1u) << c.version;
+            // The version is shown with its control characters escaped.
+            std::string shown = c.version;
+            const size_t newline = shown.find('\n');
+            if (newline != std::string::npos)
+                shown.replace(newline, 1, "\\x0a");
             EXPECT_EQ(log.messages()[0],
                       std::string("Invalid serialized file version. File: \"memory.assets\". "
                                   "Expected version: 4.6.1f1. Actual version: ") +
-                          c.version + ".");
+                          shown + ".");
         }
     }
 

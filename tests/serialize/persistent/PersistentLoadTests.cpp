@@ -251,6 +251,52 @@ TEST_F(PersistentLoadTest, AFileWrittenUnderAnotherNameIsRefusedOnceNamingBoth)
     EXPECT_EQ(log.messages().size(), 2u);
 }
 
+TEST_F(PersistentLoadTest, NamesReadFromAFileAreLoggedAsOneLineOfText)
+{
+    // A damaged file's closing string, or a reference's name, is whatever bytes it holds: it may
+    // not begin an entry of the log of its own, drive a terminal or fill the log.
+    PersistentProbe* probe = NewProbe("P", 5);
+    const std::string forged = "im\n[error]\nforged\x1b[2J";
+    const std::string longName(10000, 'n');
+    const auto write = [&](const std::string& writtenAs, const std::string& file)
+    {
+        SerializedFileWriter writer;
+        writer.SetFileName(writtenAs.c_str());
+        ASSERT_TRUE(writer.AddObject(*probe, 1));
+        ASSERT_TRUE(writer.WriteToFile(DataPath(file)));
+    };
+    write(forged, "images.assets");
+    write(longName, "sounds.assets");
+    DeleteSources({probe});
+
+    TransferLogCapture log;
+    for (int round = 0; round < 10; ++round)
+    {
+        EXPECT_EQ(Manager().LoadObject(IDOf("images.assets", 1)), nullptr);
+        EXPECT_EQ(Manager().LoadObject(IDOf("sounds.assets", 1)), nullptr);
+        EXPECT_EQ(Manager().LoadObject(IDOf("gone\n[error]\nx.assets", 1)), nullptr);
+    }
+    ASSERT_EQ(log.messages().size(), 3u);
+    EXPECT_EQ(log.messages()[0], "The file '" + std::string(DataPath("images.assets").c_str()) +
+                                     "' is refused: it was written as 'im\\x0a[error]\\x0aforged\\x1b[2J', "
+                                     "not as 'images.assets'.");
+    EXPECT_EQ(log.messages()[1], "The file '" + std::string(DataPath("sounds.assets").c_str()) +
+                                     "' is refused: it was written as '" + std::string(256, 'n') +
+                                     "... (10000 bytes)', not as 'sounds.assets'.");
+    EXPECT_EQ(log.messages()[2].find("The referenced file \"gone\\x0a[error]\\x0ax.assets\" ("), 0u)
+        << log.messages()[2];
+    for (const std::string& message : log.messages())
+        EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+
+    // A disk path is shown whole, however deep the data folder lies.
+    const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(300, 'e') + "/far.assets";
+    Manager().SetPathRemap("far.assets", deep.c_str());
+    EXPECT_EQ(Manager().LoadObject(IDOf("far.assets", 1)), nullptr);
+    ASSERT_EQ(log.messages().size(), 4u);
+    EXPECT_EQ(log.messages()[3], "The referenced file \"far.assets\" (" + deep +
+                                     ") can not be opened; the objects it holds are missing");
+}
+
 TEST_F(PersistentLoadTest, DeletingAFileObjectMarksItsEntryDestroyed)
 {
     PersistentProbe* b = Load<PersistentProbe>("a.assets", 2);
