@@ -1611,10 +1611,10 @@ bool AskedList(masterserver::MasterServer& master, const SystemAddress& from, ui
 } // namespace
 
 // A full master makes room in the order of its rules, whatever order the links came in: first the
-// quietest link without a row; with every link holding a row, the oldest settled link of the network
-// holding most links, a network none of whose links has settled passed over for the next, and of
-// networks holding as many, the one whose oldest link is oldest. Links and rows come by direct calls,
-// on the test's own clock.
+// quietest link without a row; with every link holding a row, the youngest settled link of the
+// networks holding most links, networks none of whose links has settled passed over for the next,
+// and never one of the links that have stood longest; with none, the newcomer is refused with the
+// reason. Links and rows come by direct calls, on the test's own clock.
 TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
 {
     masterserver::MasterServer::Limits limits;
@@ -1687,24 +1687,47 @@ TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
     }
     ASSERT_EQ(master.tables["shooter"].size(), 15u);
     auto gone = [&](const std::string& address) { return master.LinksOf(at(address).binaryAddress) == 0; };
-    // Each newcomer registers a row too, so that no quiet link makes room. At 10 000, C holds most
-    // but has not settled: A's oldest goes, then B's (A now holds two).
+    // Each newcomer registers a row too, so that no quiet link makes room. Of fifteen places, the
+    // nine links that opened first are kept whatever comes. At 10 000, C holds most but has not
+    // settled: of A and B (three each) the youngest settled link goes, B's third, then A's.
     auto newcomer = [&](const std::string& address, uint64_t now)
     {
         open(master, at(address), now);
         row(at(address), now);
     };
     newcomer("127.60.0.1", 10000);
-    EXPECT_TRUE(gone("127.40.0.1"));
+    EXPECT_TRUE(gone("127.41.0.3"));
     EXPECT_EQ(master.LinkCount(), 15u);
     newcomer("127.61.0.1", 10001);
-    EXPECT_TRUE(gone("127.41.0.1"));
-    EXPECT_FALSE(gone("127.42.0.1"));
-    // Once C has settled, its oldest goes.
-    newcomer("127.62.0.1", 12000);
-    EXPECT_TRUE(gone("127.42.0.1"));
-    EXPECT_FALSE(gone("127.40.0.2"));
-    EXPECT_FALSE(gone("127.41.0.2"));
+    EXPECT_TRUE(gone("127.40.0.3"));
+    EXPECT_FALSE(gone("127.42.0.4"));
+    // Once C has settled, its youngest go until it holds as many as A and B, then its next.
+    for (int i = 0; i < 3; ++i)
+    {
+        newcomer("127." + std::to_string(62 + i) + ".0.1", 12000 + i);
+        EXPECT_TRUE(gone("127.42.0." + std::to_string(4 - i))) << i;
+    }
+    // A's and B's links left are among the nine kept: of the networks of one link, the youngest
+    // settled goes, the newcomer of 10 001, then that of 10 000, then C's first.
+    const char* order[] = {"127.61.0.1", "127.60.0.1", "127.42.0.1"};
+    for (int i = 0; i < 3; ++i)
+    {
+        newcomer("127." + std::to_string(65 + i) + ".0.1", 12003 + i);
+        EXPECT_TRUE(gone(order[i])) << order[i];
+    }
+    // Nothing left may go: the newcomer is refused, and says why.
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    newcomer("127.68.0.1", 12006);
+    EXPECT_TRUE(gone("127.68.0.1"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(
+        lines.back().find("refused a link from 127.68.0.1:5000: 15 links are open, and each holds a row"),
+        std::string::npos)
+        << lines.back();
+    for (const char* kept :
+         {"127.40.0.1", "127.40.0.2", "127.41.0.1", "127.41.0.2", "127.50.0.1", "127.54.0.1"})
+        EXPECT_FALSE(gone(kept)) << kept;
     EXPECT_EQ(master.LinkCount(), 15u);
 }
 
@@ -2057,6 +2080,184 @@ TEST_F(MasterServerTest, AHostOnASlowNetworkKeepsItsLinkOnAFullMaster)
     for (const auto& c : cases)
         EXPECT_TRUE(RowThroughRelay(c.delayMs, c.loseFirstRow))
             << c.delayMs << " ms each way" << (c.loseFirstRow ? ", its first row lost once" : "");
+}
+
+namespace
+{
+// A crowd of one-row networks that dials a master without end: addresses Spread(first) on, each
+// with one link that registers a row in "shooter" the moment it opens, and that dials again from a
+// new port 250 ms after its link is closed, refused or not yet open.
+struct DiallingCrowd
+{
+    struct Member
+    {
+        std::unique_ptr<RawHost> host;
+        bool registered = false;
+        uint64_t dialled = 0;
+    };
+    SystemAddress master;
+    int first;
+    std::vector<Member> members;
+    // Rows registered (identifiers heard) in all, the first of each link counted.
+    int registered = 0;
+    DiallingCrowd(const SystemAddress& to, int firstAddress, int addresses)
+        : master(to), first(firstAddress), members(static_cast<size_t>(addresses))
+    {
+    }
+    void Step()
+    {
+        const uint64_t now = PeerTimeMs();
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            Member& m = members[i];
+            if (m.host)
+            {
+                const int before = m.host->Heard(kIDMasterServerIdentifier);
+                m.host->Drain();
+                registered += m.host->Heard(kIDMasterServerIdentifier) - before;
+                m.host->heard.clear();
+            }
+            if (m.host && m.host->Connected())
+            {
+                if (!m.registered)
+                    m.host->Register("shooter", IPField(Spread(first + static_cast<int>(i))));
+                m.registered = true;
+            }
+            else if (!m.host || now >= m.dialled + 250)
+            {
+                m.host.reset(new RawHost(master, Spread(first + static_cast<int>(i))));
+                m.registered = false;
+                m.dialled = now;
+            }
+        }
+    }
+};
+
+// Limits of a small master (60 places, past which a newcomer's link makes room) on which a host's
+// rows make a large list.
+masterserver::MasterServer::Limits CrowdedLimits()
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 64;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 200;
+    limits.requestsPerSecond = 1000;
+    return limits;
+}
+
+// The game's client asks the list of "shooter" (150 rows of about 7 KB, a list of about a megabyte
+// as a full game type's, and the crowd's rows) on its
+// own link, through a relay of delayMs each way (127.0.9.1 to the master) or on loopback running a
+// frame every frameMs; as its link opens, a crowd of 150 one-row networks comes and dials the full
+// master without end: whether the list came before the client's link was closed.
+const size_t kListRows = 150;
+
+bool ListThroughCrowd(int delayMs, int frameMs)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, CrowdedLimits());
+    master.keepSeen = false;
+    RawHost host(master.address, "127.0.8.1");
+    if (!PumpRaw(master, {&host}, [&] { return host.Connected(); }))
+        return false;
+    // In tens: what a peer may have waiting to send is bounded.
+    for (size_t i = 0; i < kListRows; i += 10)
+    {
+        for (size_t k = i; k < i + 10; ++k)
+            host.Register("shooter", IPField("127.0.8.1"), 22,
+                          std::string(7000, static_cast<char>('a' + k % 26)));
+        if (!PumpRaw(master, {&host}, [&] { return master.tables["shooter"].size() == i + 10; }))
+            return false;
+    }
+    std::unique_ptr<net_test::Relay> relay;
+    SystemAddress to = master.address, seen;
+    SystemAddress::FromText(delayMs > 0 ? "127.0.9.1" : "127.0.0.1", 0, seen);
+    if (delayMs > 0)
+    {
+        relay.reset(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1"));
+        SystemAddress::FromText("127.0.0.1", relay->Port(), to);
+    }
+    // The client links and asks; then the crowd comes, filling the master at once.
+    Host reader{to};
+    reader.master.QueryHostList("shooter");
+    std::unique_ptr<DiallingCrowd> crowd;
+    bool opened = false;
+    uint64_t lastFrame = 0;
+    const uint64_t end = PeerTimeMs() + 60000;
+    while (PeerTimeMs() < end)
+    {
+        master.Pump();
+        host.Drain();
+        if (crowd)
+            crowd->Step();
+        if (PeerTimeMs() >= lastFrame + static_cast<uint64_t>(frameMs))
+        {
+            lastFrame = PeerTimeMs();
+            reader.Frame();
+        }
+        if (reader.Has("OnMasterServerEvent 4"))
+            return crowd && reader.master.PollHostList().size() >= kListRows;
+        const bool linked = master.LinksOf(seen.binaryAddress) > 0;
+        if (opened && !linked)
+            return false;
+        if (linked && !crowd)
+            crowd.reset(new DiallingCrowd(master.address, 0, 150));
+        opened = opened || linked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+} // namespace
+
+// The game's client asks host lists on a link that holds no row: while its list is on the way the
+// link is in use, and a crowd dialling a full master without end, each newcomer needing room, never
+// has it closed as quiet, near (a client whose frames come every 100 ms) or 100 to 300 ms away.
+TEST_F(MasterServerTest, AListReadersLinkStaysUntilItsListIsRead)
+{
+    const struct
+    {
+        int delayMs, frameMs;
+    } cases[] = {{0, 100}, {50, 1}, {100, 1}, {150, 1}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(ListThroughCrowd(c.delayMs, c.frameMs))
+            << c.delayMs << " ms each way, a frame every " << c.frameMs << " ms";
+}
+
+// A host registered before a crowd of one-row networks that dials the full master without end keeps
+// its link and its row at every look: every network ties at one link, and what has stood longest
+// stays, while the crowd's newcomers still find room among those that came after.
+TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, CrowdedLimits());
+    master.keepSeen = false;
+    RawHost incumbent(master.address, "127.0.8.1");
+    ASSERT_TRUE(PumpRaw(master, {&incumbent}, [&] { return incumbent.Connected(); }));
+    incumbent.Register("shooter", IPField("127.0.8.1"));
+    ASSERT_TRUE(
+        PumpRaw(master, {&incumbent}, [&] { return incumbent.Heard(kIDMasterServerIdentifier) == 1; }));
+    Settle(master, {&incumbent});
+    DiallingCrowd crowd(master.address, 0, 200);
+    SystemAddress at;
+    SystemAddress::FromText("127.0.8.1", 0, at);
+    int looks = 0, held = 0;
+    uint64_t lastLook = 0;
+    const uint64_t end = PeerTimeMs() + 3 * masterserver::Service::kSettledMs + 3000;
+    while (PeerTimeMs() < end)
+    {
+        master.Pump();
+        incumbent.Drain();
+        crowd.Step();
+        if (PeerTimeMs() >= lastLook + 50)
+        {
+            lastLook = PeerTimeMs();
+            ++looks;
+            held += master.LinksOf(at.binaryAddress) == 1 && RowsOf(master, "shooter", "127.0.8.1") == 1 &&
+                    incumbent.Connected();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(held, looks);
+    // Newcomers still came in: more of the crowd registered than the master has places.
+    EXPECT_GT(crowd.registered, 60);
+    EXPECT_LE(master.LinkCount(), 64u);
 }
 
 // However many links opened within their first round trip are quieter, a full master still finds
