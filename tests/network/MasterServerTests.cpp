@@ -1224,6 +1224,69 @@ TEST_F(MasterServerTest, TheToolSaysWhatAnAddressIs)
     }
 }
 
+namespace
+{
+// A tool's command line through the shell: what it printed on stdout, and on stderr, and its status.
+struct Split
+{
+    int status = -1;
+    std::string out, err;
+};
+
+Split RunSplit(const std::string& tool, const std::vector<std::string>& args)
+{
+    std::string line = "exec '" + tool + "'";
+    for (const std::string& a : args)
+        line += " '" + a + "'";
+    Split split;
+    const test_support::ChildRun out = test_support::RunChild({"/bin/sh", "-c", line + " 2>/dev/null"});
+    const test_support::ChildRun err = test_support::RunChild({"/bin/sh", "-c", line + " 2>&1 >/dev/null"});
+    split.status = out.status == err.status ? out.status : -1;
+    split.out = out.output;
+    split.err = err.output;
+    return split;
+}
+} // namespace
+
+// Every wrong command line of the master server tool says which argument is wrong and why (the
+// option, the value, the range), then the usage, on stderr alone, with status 2; a number is taken
+// only in digits, the whole argument.
+TEST_F(MasterServerTest, TheToolNamesTheWrongArgument)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--port", "70000"}, "bad value for --port: '70000' (a port from 0 to 65535"},
+        {{"--tester-port", "-1"}, "bad value for --tester-port: '-1' (a port from 0 to 65535"},
+        {{"--links", "-5"}, "bad value for --links: '-5' (a whole number from 1 to 4000)"},
+        {{"--links", "4001"}, "bad value for --links: '4001' (a whole number from 1 to 4000)"},
+        {{"--links", " 5"}, "bad value for --links: ' 5' (a whole number from 1 to 4000)"},
+        {{"--list-mib", "abc"}, "bad value for --list-mib: 'abc' (a whole number from 1 to 4096)"},
+        {{"--list-mib", "1000000"}, "bad value for --list-mib: '1000000' (a whole number from 1 to 4096)"},
+        {{"--row-mib", "+3"}, "bad value for --row-mib: '+3' (a whole number from 1 to 4096)"},
+        {{"--row-mib-per-game-type", "0"},
+         "bad value for --row-mib-per-game-type: '0' (a whole number from 1 to 4096)"},
+        {{"--idle-seconds", "1e3"}, "bad value for --idle-seconds: '1e3' (a whole number from 1 to 1000000)"},
+        {{"--game-types", "5 "}, "bad value for --game-types: '5 ' (a whole number from 1 to 1000000)"},
+        {{"--rows-per-link", "1000001"},
+         "bad value for --rows-per-link: '1000001' (a whole number from 1 to 1000000)"},
+        {{"--links"}, "bad value for --links: missing"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"--port", "0", "stray"}, "unexpected argument 'stray'"},
+        {{"--wat", "1"}, "unknown option '--wat'"},
+    };
+    for (const auto& c : cases)
+    {
+        const Split run = RunSplit(VELTO_MASTERSERVER_PATH, c.args);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_EQ(run.out, "") << c.says;
+        EXPECT_EQ(run.err.find(std::string("masterserver: ") + c.says), 0u) << run.err;
+        EXPECT_NE(run.err.find("usage: masterserver"), std::string::npos) << run.err;
+    }
+}
+
 // Port 0 is one the system picks for each server, named on the line the tool prints once it
 // listens, so a caller that needs free ports never frees one for the tool to bind (which another
 // process could take first). Both servers answer on the ports named.
