@@ -886,6 +886,20 @@ void MasterServer::Forget(const std::string& name, size_t at)
     }
 }
 
+namespace
+{
+// The id below which entries are among the kKeptQuarters quarters that have stood longest (ids grow
+// as entries come): those never make room.
+uint32_t KeptBelow(std::vector<uint32_t> ids)
+{
+    const size_t kept = ids.size() / 4 * Service::kKeptQuarters;
+    if (kept == 0)
+        return 0;
+    std::nth_element(ids.begin(), ids.begin() + static_cast<long>(kept - 1), ids.end());
+    return ids[kept - 1] + 1;
+}
+} // namespace
+
 bool MasterServer::RoomForGameType(const SystemAddress& from)
 {
     // Game types whose hosts have all gone make room first.
@@ -897,14 +911,20 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         return false;
     // A settled game type whose every network holds more types than the newcomer's goes, all its
     // rows with it: of those, the one whose networks hold most types, then of fewest rows, then the
-    // oldest. Types of several rows count too, so that networks pairing their rows cannot fill every
-    // type.
+    // youngest (by its first row); never one of the types that have stood longest. Types of several
+    // rows count too, so that networks pairing their rows cannot fill every type.
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].gameTypes;
+    std::vector<uint32_t> firsts;
+    for (const auto& t : tables)
+        firsts.push_back(t.second.front().id);
+    const uint32_t keptBelow = KeptBelow(firsts);
     auto pick = tables.end();
     size_t pickHeld = 0;
     for (auto it = tables.begin(); it != tables.end(); ++it)
     {
         const std::vector<Row>& rows = it->second;
+        if (rows.front().id < keptBelow)
+            continue;
         size_t held = SIZE_MAX;
         for (const Row& row : rows)
             held = Settled(row.since)
@@ -915,7 +935,7 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         if (pick == tables.end() || held > pickHeld ||
             (held == pickHeld &&
              (rows.size() < pick->second.size() ||
-              (rows.size() == pick->second.size() && rows.front().id < pick->second.front().id))))
+              (rows.size() == pick->second.size() && rows.front().id > pick->second.front().id))))
         {
             pick = it;
             pickHeld = held;
@@ -946,18 +966,19 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
         return false;
     auto mine = holders->second.find(NetworkOf(from.binaryAddress));
     const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
-    // Rows go until the newcomer's fits, each the oldest settled row of the network holding most of
-    // the game type, while that network holds more than the newcomer's.
+    // Rows go until the newcomer's fits, each the youngest settled row of the networks holding most
+    // of the game type, while they hold more than the newcomer's; the rows that have stood longest
+    // (the type's rows are in the order they came) never go.
     bool pushed = false;
     std::vector<Row>& rows = found->second;
     while (!rows.empty() &&
            (rows.size() >= limits.rowsPerGameType || m_TypeBytes[table] + bytes > limits.rowBytesPerGameType))
     {
         size_t at = rows.size(), most = newcomer;
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = rows.size() / 4 * kKeptQuarters; i < rows.size(); ++i)
         {
             const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
-            if (held > most && Settled(rows[i].since))
+            if (Settled(rows[i].since) && (held > most || (held == most && at != rows.size())))
             {
                 most = held;
                 at = i;
@@ -988,19 +1009,26 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
     bool pushed = false;
     while (m_RowBytes + bytes > limits.rowBytes)
     {
-        // The oldest settled row of the network holding most rows, of any game type.
+        // The youngest settled row of the networks holding most rows, of any game type; never one of
+        // the rows that have stood longest.
+        std::vector<uint32_t> ids;
+        for (const auto& t : tables)
+            for (const Row& r : t.second)
+                ids.push_back(r.id);
+        const uint32_t keptBelow = KeptBelow(ids);
         std::string type;
         size_t at = 0, most = 0;
-        uint32_t oldest = UINT32_MAX;
+        uint32_t youngest = 0;
         for (const auto& t : tables)
             for (size_t i = 0; i < t.second.size(); ++i)
             {
                 const Row& r = t.second[i];
                 const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
-                if (!Settled(r.since) || held <= newcomer || held < most || (held == most && r.id > oldest))
+                if (!Settled(r.since) || r.id < keptBelow || held <= newcomer || held < most ||
+                    (held == most && r.id < youngest))
                     continue;
                 most = held;
-                oldest = r.id;
+                youngest = r.id;
                 type = t.first;
                 at = i;
             }

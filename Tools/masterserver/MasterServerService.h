@@ -66,9 +66,10 @@ struct Service
     // What is there and in use stays; a newcomer waits or is refused with a reason. Room is made for
     // it only from what is not in use or what came last: an address may push out one entry (a link,
     // a row, a game type) per kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs
-    // is never pushed out, nor is a link among the kKeptQuarters quarters of the places that have
-    // stood longest, nor one whose host lists are still being read; of the links of networks holding
-    // as many, the youngest settled goes.
+    // is never pushed out, nor is an entry among the kKeptQuarters quarters of the places (of links,
+    // of a game type's rows, of all rows, of game types) that have stood longest, nor a link whose
+    // host lists are still being read; of the entries of networks holding as many, the youngest
+    // settled goes.
     // What is remembered of pushes is bounded (kPushRecords each) and never forgotten while it holds:
     // when it is full of live records, no more entries are pushed out until they expire.
     static constexpr uint64_t kPushMs = 30000;

@@ -871,9 +871,36 @@ TEST_F(MasterServerTest, PrivateAddressesGoToTheHostsAddressWhicheverLinkHoldsTh
     }
 }
 
+namespace
+{
+// The ids of a game type's first rows (they stand longest), and the game types whose first rows are
+// the oldest.
+std::vector<uint32_t> FirstRows(const masterserver::MasterServer& master, const std::string& type, size_t n)
+{
+    std::vector<uint32_t> ids;
+    for (const masterserver::MasterServer::Row& r : master.tables.at(type))
+        if (ids.size() < n)
+            ids.push_back(r.id);
+    return ids;
+}
+
+std::vector<std::string> OldestTypes(const masterserver::MasterServer& master, size_t n)
+{
+    std::vector<std::pair<uint32_t, std::string>> types;
+    for (const auto& t : master.tables)
+        types.emplace_back(t.second.front().id, t.first);
+    std::sort(types.begin(), types.end());
+    std::vector<std::string> oldest;
+    for (size_t i = 0; i < std::min(n, types.size()); ++i)
+        oldest.push_back(types[i].second);
+    return oldest;
+}
+} // namespace
+
 // Networks each within every limit of their own fill a game type, then the server's game types: a
-// newcomer's row still goes in, in place of the oldest settled row of a network that holds most, and
-// the flood taking its rows back pushes out no newcomer's row, each address pushing out at most one.
+// newcomer's row still goes in, in place of the youngest settled row of a network that holds most
+// (never one of the three quarters that came first), and the flood taking its rows back pushes out
+// no newcomer's row, each address pushing out at most one.
 TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
 {
     masterserver::MasterServer::Limits limits;
@@ -897,10 +924,11 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     registerAll();
     ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 40; }));
     Settle(master, all);
+    const std::vector<uint32_t> first = FirstRows(master, "shooter", 30);
     honest.Register("shooter", IPField("127.0.0.200"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
-    EXPECT_EQ(RowsOf(master, "shooter", "127.0.2.1"), 3); // the oldest row was the first network's
+    EXPECT_EQ(FirstRows(master, "shooter", 30), first);
     EXPECT_EQ(master.tables["shooter"].size(), 40u);
 
     // The flood asks again for the rows it lost: the newcomers' rows stay.
@@ -914,6 +942,7 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
     EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.201"), 1);
     EXPECT_EQ(master.tables["shooter"].size(), 40u);
+    EXPECT_EQ(FirstRows(master, "shooter", 30), first);
     int pushed = 0;
     for (const std::string& line : lines)
         pushed += line.find("pushed out host") == 0;
@@ -928,6 +957,7 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     ASSERT_TRUE(PumpRaw(master, all, [&] { return six.Connected() && five.Connected(); }));
     for (int i = 0; i < 6; ++i)
         six.Register("type" + std::to_string(i), IPField("127.0.50.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables.size() == 7; }));
     for (int i = 6; i < 11; ++i)
         five.Register("type" + std::to_string(i), IPField("127.0.51.1"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables.size() == 12; }));
@@ -938,7 +968,10 @@ TEST_F(MasterServerTest, AFullGameTypeStillTakesANewcomersRow)
     newcomer.Register("racing", IPField("127.0.52.1"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return newcomer.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(master.tables.size(), 12u);
-    EXPECT_EQ(master.tables.count("type0"), 0u); // the oldest of the network that held most
+    // The nine types that came first stay (all of the network that held most among them): the
+    // youngest of the next network's goes.
+    EXPECT_EQ(master.tables.count("type10"), 0u);
+    EXPECT_EQ(master.tables.count("type0") + master.tables.count("type5") + master.tables.count("type7"), 3u);
     EXPECT_EQ(RowsOf(master, "racing", "127.0.52.1"), 1);
 }
 
@@ -1010,8 +1043,8 @@ TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
 }
 
 // Every game type held by two rows, of networks each within its limits: a newcomer's type still
-// goes in, in place of a settled type whose networks hold more types than the newcomer's, and the
-// flood taking its rows back pushes out no newcomer's type.
+// goes in, in place of a settled type whose networks hold more types than the newcomer's (never one
+// of the types that came first), and the flood taking its rows back pushes out no newcomer's type.
 TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
 {
     masterserver::MasterServer::Limits limits;
@@ -1042,11 +1075,13 @@ TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
                         }));
     ASSERT_EQ(master.tables.size(), 6u);
     Settle(master, all);
+    // The three types that came first are kept; one of the others goes.
+    const std::vector<std::string> oldest = OldestTypes(master, 3);
     honest.Register("racing", IPField("127.0.0.200"));
     ASSERT_TRUE(PumpRaw(master, all, [&] { return honest.Heard(kIDMasterServerIdentifier) == 1; }));
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
     EXPECT_EQ(master.tables.size(), 6u);
-    EXPECT_EQ(master.tables.count("pair0"), 0u); // the oldest of the types of fewest rows
+    EXPECT_EQ(OldestTypes(master, 3), oldest);
 
     registerAll();
     Settle(master, all);
@@ -1057,6 +1092,7 @@ TEST_F(MasterServerTest, GameTypesOfSeveralRowsStillMakeRoom)
     EXPECT_EQ(RowsOf(master, "racing", "127.0.0.200"), 1);
     EXPECT_EQ(RowsOf(master, "sailing", "127.0.1.1"), 1);
     EXPECT_EQ(master.tables.size(), 6u);
+    EXPECT_EQ(OldestTypes(master, 3), oldest);
 }
 
 // 70 idle links from 10 addresses against a tester of 62 links: an address holds only its share,
@@ -1336,16 +1372,18 @@ std::string Spread(int i)
 }
 } // namespace
 
-// A crowd of ten times as many addresses as a game type (or the server's game types) has places,
+// A crowd of five times as many addresses as a game type (or the server's game types) has places,
 // each on a network of its own with one link and one row, and taking its rows back whenever it loses
-// them: every honest host from a network of its own still registers in place of a settled row, no
-// row within its first seconds is pushed out, and a client lists them all.
+// them: every honest host from a network of its own still registers in place of a settled row that
+// came after the three quarters that stood longest, no row within its first seconds is pushed out,
+// and a client lists them all.
 TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
 {
     for (const bool types : {false, true})
     {
         masterserver::MasterServer::Limits limits;
-        (types ? limits.gameTypes : limits.rowsPerGameType) = 20;
+        // Forty places: the thirty that have stood longest are kept, ten make room.
+        (types ? limits.gameTypes : limits.rowsPerGameType) = 40;
         masterserver::MasterServer master("127.0.0.1", 0, limits);
         std::vector<std::unique_ptr<RawHost>> crowd, honest;
         for (int i = 0; i < 200; ++i)
@@ -1366,7 +1404,7 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
             PumpRaw(master, all, [&] { return master.Count(kIDDatabaseUpdateRow) >= asked; });
         };
         crowdRegisters();
-        ASSERT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 20u);
+        ASSERT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 40u);
         Settle(master, all);
         // Each crowd address that lost nothing is refused; each that did pushes out a settled row.
         crowdRegisters();
@@ -1388,10 +1426,10 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
         {
             const std::string type = types ? "honest" + std::to_string(h) : "shooter";
             EXPECT_EQ(RowsOf(master, type, "127.1." + std::to_string(h) + ".1"), 1) << types << " " << h;
-            if (h == 0 || !types)
+            if (h == 0 || types)
                 client.Query(type);
         }
-        const size_t lists = types ? 1 : honest.size();
+        const size_t lists = types ? honest.size() : 1;
         ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == int(lists); }));
         if (!types)
         {
@@ -1402,7 +1440,7 @@ TEST_F(MasterServerTest, ACrowdOfNetworksWithOneRowEachLeavesRoomForHosts)
             for (size_t h = 0; h < honest.size(); ++h)
                 EXPECT_EQ(listed.count("127.1." + std::to_string(h) + ".1"), 1u) << h;
         }
-        EXPECT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 20u);
+        EXPECT_EQ(types ? master.tables.size() : master.tables["shooter"].size(), 40u);
     }
 }
 
@@ -1887,13 +1925,14 @@ TEST_F(MasterServerTest, PushRecordsKeepEveryLiveOneWhenFull)
 {
     const size_t records = masterserver::Service::kPushRecords;
     masterserver::MasterServer::Limits limits;
-    limits.links = 8192;
+    limits.links = 4 * records; // one host link a game type, and the newcomers'
     limits.rowsPerAddress = limits.rowsPerGameType = 16;
     limits.rowBytes = limits.rowBytesPerGameType = size_t(1) << 30;
     limits.gameTypes = records;
     masterserver::MasterServer master("127.0.0.1", 0, limits);
-    // Game type t holds 16 rows of its own host link, settled once the newcomers come.
-    const size_t types = records / 16 + 4;
+    // Game type t holds 16 rows of its own host link, settled once the newcomers come; the last
+    // four of them make room, the twelve that came first are kept.
+    const size_t types = records / 4 + 4;
     auto type = [](size_t t) { return "t" + std::to_string(t); };
     for (size_t t = 0; t < types; ++t)
     {
@@ -1921,9 +1960,9 @@ TEST_F(MasterServerTest, PushRecordsKeepEveryLiveOneWhenFull)
     for (size_t i = 0; i < records; ++i)
     {
         const uint64_t now = i < records / 2 ? 10000 : 20000;
-        ASSERT_TRUE(pushes(newcomer(i), i / 16, now)) << i;
-        if (i % 16 == 15)
-            for (size_t j = i - 15; j <= i; ++j)
+        ASSERT_TRUE(pushes(newcomer(i), i / 4, now)) << i;
+        if (i % 4 == 3)
+            for (size_t j = i - 3; j <= i; ++j)
                 LinkEvent(master, newcomer(j), kIDConnectionLost, now);
     }
     const size_t spare = types - 4;
@@ -2285,42 +2324,57 @@ TEST_F(MasterServerTest, AListReadersLinkStaysUntilItsListIsRead)
 }
 
 // A host registered before a crowd of one-row networks that dials the full master without end keeps
-// its link and its row at every look: every network ties at one link, and what has stood longest
-// stays, while the crowd's newcomers still find room among those that came after.
+// its link and its row at every look, whether the links are full or the game type's rows are: every
+// network ties at one entry, and what has stood longest stays, while the crowd's newcomers still find
+// room among those that came after.
 TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
 {
-    masterserver::MasterServer master("127.0.0.1", 0, CrowdedLimits());
-    master.keepSeen = false;
-    RawHost incumbent(master.address, "127.0.8.1");
-    ASSERT_TRUE(PumpRaw(master, {&incumbent}, [&] { return incumbent.Connected(); }));
-    incumbent.Register("shooter", IPField("127.0.8.1"));
-    ASSERT_TRUE(
-        PumpRaw(master, {&incumbent}, [&] { return incumbent.Heard(kIDMasterServerIdentifier) == 1; }));
-    Settle(master, {&incumbent});
-    DiallingCrowd crowd(master.address, 0, 200);
-    SystemAddress at;
-    SystemAddress::FromText("127.0.8.1", 0, at);
-    int looks = 0, held = 0;
-    uint64_t lastLook = 0;
-    const uint64_t end = PeerTimeMs() + 3 * masterserver::Service::kSettledMs + 3000;
-    while (PeerTimeMs() < end)
+    for (const bool rowsFull : {false, true})
     {
-        master.Pump();
-        incumbent.Drain();
-        crowd.Step();
-        if (PeerTimeMs() >= lastLook + 50)
+        masterserver::MasterServer::Limits limits = CrowdedLimits();
+        if (rowsFull)
         {
-            lastLook = PeerTimeMs();
-            ++looks;
-            held += master.LinksOf(at.binaryAddress) == 1 && RowsOf(master, "shooter", "127.0.8.1") == 1 &&
-                    incumbent.Connected();
+            limits.links = 512;
+            limits.rowsPerGameType = 40;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        master.keepSeen = false;
+        RawHost incumbent(master.address, "127.0.8.1");
+        ASSERT_TRUE(PumpRaw(master, {&incumbent}, [&] { return incumbent.Connected(); }));
+        incumbent.Register("shooter", IPField("127.0.8.1"));
+        ASSERT_TRUE(
+            PumpRaw(master, {&incumbent}, [&] { return incumbent.Heard(kIDMasterServerIdentifier) == 1; }));
+        Settle(master, {&incumbent});
+        DiallingCrowd crowd(master.address, 0, 200);
+        SystemAddress at;
+        SystemAddress::FromText("127.0.8.1", 0, at);
+        int looks = 0, held = 0;
+        uint64_t lastLook = 0;
+        const uint64_t end = PeerTimeMs() + 3 * masterserver::Service::kSettledMs + 3000;
+        while (PeerTimeMs() < end)
+        {
+            master.Pump();
+            incumbent.Drain();
+            crowd.Step();
+            if (PeerTimeMs() >= lastLook + 50)
+            {
+                lastLook = PeerTimeMs();
+                ++looks;
+                held += master.LinksOf(at.binaryAddress) == 1 &&
+                        RowsOf(master, "shooter", "127.0.8.1") == 1 && incumbent.Connected();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(held, looks) << rowsFull;
+        // With the links full, newcomers still came in: more of the crowd registered than the master
+        // has places. With the rows full, the crowd's refused rows met a settled incumbent's.
+        if (!rowsFull)
+        {
+            EXPECT_GT(crowd.registered, 60);
+        }
+        EXPECT_LE(master.LinkCount(), limits.links);
+        EXPECT_LE(master.tables["shooter"].size(), limits.rowsPerGameType);
     }
-    EXPECT_EQ(held, looks);
-    // Newcomers still came in: more of the crowd registered than the master has places.
-    EXPECT_GT(crowd.registered, 60);
-    EXPECT_LE(master.LinkCount(), 64u);
 }
 
 // However many links opened within their first round trip are quieter, a full master still finds
