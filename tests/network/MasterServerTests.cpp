@@ -2350,8 +2350,17 @@ TEST_F(MasterServerTest, AnIncumbentHostKeepsItsLinkAndRowAgainstADiallingCrowd)
         SystemAddress::FromText("127.0.8.1", 0, at);
         int looks = 0, held = 0;
         uint64_t lastLook = 0;
-        const uint64_t end = PeerTimeMs() + 3 * masterserver::Service::kSettledMs + 3000;
-        while (PeerTimeMs() < end)
+        // At least three settling times, and (with the links full) until more of the crowd has
+        // registered than the master has places, however slow the machine: the newcomers still came
+        // in; a bound only for a wait that would otherwise hang.
+        const uint64_t begin = PeerTimeMs();
+        auto done = [&]
+        {
+            const uint64_t now = PeerTimeMs();
+            return now >= begin + 120000 || (now >= begin + 3 * masterserver::Service::kSettledMs + 3000 &&
+                                             (rowsFull || crowd.registered > 60));
+        };
+        while (!done())
         {
             master.Pump();
             incumbent.Drain();
