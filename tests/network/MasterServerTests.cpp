@@ -411,6 +411,8 @@ struct RawHost
     Peer peer;
     SystemAddress master;
     std::vector<PeerPacket> heard;
+    // Whether its dial failed or its link ended.
+    bool ended = false;
     explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
         peer.Startup(1, 0, from);
@@ -420,8 +422,14 @@ struct RawHost
     void Drain()
     {
         while (std::unique_ptr<PeerPacket> p = peer.Receive())
+        {
+            const uint8_t id = p->data.empty() ? 0 : p->data[0];
             if (!p->local)
                 heard.push_back(*p);
+            else if (id == kIDConnectionAttemptFailed || id == kIDNoFreeIncomingConnections ||
+                     id == kIDDisconnectionNotification || id == kIDConnectionLost)
+                ended = true;
+        }
     }
     int Heard(int id) const
     {
@@ -2188,7 +2196,7 @@ namespace
 {
 // A crowd of one-row networks that dials a master without end: addresses Spread(first) on, each
 // with one link that registers a row in "shooter" the moment it opens, and that dials again from a
-// new port 250 ms after its link is closed, refused or not yet open.
+// new port once its link is closed or refused (at most every 250 ms), or its dial is 10 s old.
 struct DiallingCrowd
 {
     struct Member
@@ -2225,7 +2233,7 @@ struct DiallingCrowd
                     m.host->Register("shooter", IPField(Spread(first + static_cast<int>(i))));
                 m.registered = true;
             }
-            else if (!m.host || now >= m.dialled + 250)
+            else if (!m.host || (m.host->ended && now >= m.dialled + 250) || now >= m.dialled + 10000)
             {
                 m.host.reset(new RawHost(master, Spread(first + static_cast<int>(i))));
                 m.registered = false;
