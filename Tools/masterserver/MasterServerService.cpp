@@ -95,6 +95,8 @@ void Service::Pump()
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {
         m_LastIdleCheck = now;
+        m_Now = now;
+        Review(now);
         CloseIdleLinks(now);
     }
     m_Throttle.Flush(now, log);
@@ -148,15 +150,15 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     if (found != m_Links.end())
         return found->second;
     ++m_Sources[from.binaryAddress].links;
-    const uint32_t net = NetworkOf(from.binaryAddress);
-    Network& network = m_Networks[net];
-    Unindex(net, network);
-    ++network.links;
-    network.opened.emplace(m_Now, from);
-    Index(net, network);
+    Network& network = m_Networks[NetworkOf(from.binaryAddress)];
+    Unindex(network);
     Link& link = m_Links[from];
     link.lastHeard = link.opened = m_Now;
     link.lookAgain = m_Now + kFirstRoundTripMs;
+    ++network.links;
+    network.opened.emplace(m_Now, from);
+    Index(network);
+    m_ByAge.insert({m_Now, from});
     Quiet(from, link);
     return link;
 }
@@ -182,18 +184,19 @@ void Service::Unquiet(const SystemAddress& from, const Link& link)
 void Service::Heard(const SystemAddress& from, uint64_t now, bool spoke)
 {
     Link& link = LinkOf(from);
-    if (link.rows == 0)
+    const bool quiet = link.rows == 0 && !link.busy;
+    if (quiet)
         Unquiet(from, link);
     link.lastHeard = now;
     link.spoke = link.spoke || spoke;
-    if (link.rows == 0)
+    if (quiet)
         Quiet(from, link);
 }
 
 void Service::RowTaken(const SystemAddress& owner)
 {
     Link& link = LinkOf(owner);
-    if (link.rows++ == 0)
+    if (link.rows++ == 0 && !link.busy)
         Unquiet(owner, link);
 }
 
@@ -202,20 +205,53 @@ void Service::RowGone(const SystemAddress& owner)
     auto link = m_Links.find(owner);
     if (link == m_Links.end() || link->second.rows == 0)
         return;
-    if (--link->second.rows == 0)
+    if (--link->second.rows == 0 && !link->second.busy)
         Quiet(owner, link->second);
 }
 
-void Service::Unindex(uint32_t net, const Network& network)
+void Service::InUse(const SystemAddress& from, bool busy)
 {
-    if (!network.opened.empty())
-        m_ByLinks.erase(std::make_tuple(network.links, ~network.opened.begin()->first, net));
+    auto found = m_Links.find(from);
+    if (found == m_Links.end() || found->second.busy == busy)
+        return;
+    Link& link = found->second;
+    const size_t held = m_Networks[NetworkOf(from.binaryAddress)].links;
+    if (link.rows == 0 && !link.busy)
+        Unquiet(from, link);
+    if (!link.busy)
+    {
+        auto bucket = m_Pushable.find(held);
+        if (bucket != m_Pushable.end() && bucket->second.erase({link.opened, from}) && bucket->second.empty())
+            m_Pushable.erase(bucket);
+    }
+    link.busy = busy;
+    if (link.rows == 0 && !busy)
+        Quiet(from, link);
+    if (!busy)
+        m_Pushable[held].emplace(link.opened, from);
 }
 
-void Service::Index(uint32_t net, const Network& network)
+void Service::Unindex(const Network& network)
 {
-    if (!network.opened.empty())
-        m_ByLinks.emplace(network.links, ~network.opened.begin()->first, net);
+    auto bucket = m_Pushable.find(network.links);
+    if (bucket == m_Pushable.end())
+        return;
+    for (const auto& opened : network.opened)
+        bucket->second.erase(opened);
+    if (bucket->second.empty())
+        m_Pushable.erase(bucket);
+}
+
+void Service::Index(const Network& network)
+{
+    if (network.opened.empty())
+        return;
+    std::set<std::pair<uint64_t, SystemAddress>>& bucket = m_Pushable[network.links];
+    for (const auto& opened : network.opened)
+        if (!m_Links[opened.second].busy)
+            bucket.insert(opened);
+    if (bucket.empty())
+        m_Pushable.erase(network.links);
 }
 
 void Service::Drop(std::map<SystemAddress, Link>::iterator link)
@@ -224,17 +260,17 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
     auto source = m_Sources.find(from.binaryAddress);
     if (source != m_Sources.end() && source->second.links > 0)
         --source->second.links;
-    const uint32_t net = NetworkOf(from.binaryAddress);
-    auto network = m_Networks.find(net);
+    auto network = m_Networks.find(NetworkOf(from.binaryAddress));
     if (network != m_Networks.end())
     {
-        Unindex(net, network->second);
+        Unindex(network->second);
         if (network->second.links > 0)
             --network->second.links;
         network->second.opened.erase({link->second.opened, from});
-        Index(net, network->second);
+        Index(network->second);
     }
-    if (link->second.rows == 0)
+    m_ByAge.erase({link->second.opened, from});
+    if (link->second.rows == 0 && !link->second.busy)
         Unquiet(from, link->second);
     m_Links.erase(link);
 }
@@ -314,18 +350,17 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     Heard(from, now);
     // Newcomers always find a free place: past the reserve, a link makes room, or the newcomer's is
     // refused, so that the peer never fills and the next newcomer is heard.
-    const size_t reserve = std::max<size_t>(1, limits.links / 16);
-    if (m_Links.size() + reserve <= limits.links || RoomForLink(from))
+    if (m_Links.size() + Reserve() <= limits.links || RoomForLink(from, refusal))
         return true;
     peer.CloseConnection(from, true);
     Note(from, "links refused (links)",
-         "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size()) +
-             " links are open and none may make room yet");
+         "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size() - 1) +
+             " links are open, and " + refusal);
     Drop(m_Links.find(from));
     return false;
 }
 
-bool Service::RoomForLink(const SystemAddress& from)
+bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
 {
     // The quietest link without a row past its first round trip. A link is looked at for that when
     // it may have passed it, and again at least once a kFirstRoundTripMs while it has not (its round
@@ -382,36 +417,52 @@ bool Service::RoomForLink(const SystemAddress& from)
         young(a, link->second, past);
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
-    if (quietest == m_Links.end() && MayPush(from.binaryAddress))
+    const bool mayPush = quietest == m_Links.end() && MayPush(from.binaryAddress);
+    if (mayPush && m_Now >= kSettledMs)
     {
-        // Every link holds a row: the oldest settled link of the network holding most links goes,
-        // when that network holds more than the newcomer's. Of networks holding as many, the one
-        // whose oldest link is oldest comes first: when that link is not settled, neither is any
-        // other of theirs.
+        // Every link holds a row or is in use: of the networks holding most links, more than the
+        // newcomer's, the youngest settled link goes. What has stood longest stays: the links among
+        // the places' first kKeptQuarters quarters by when they opened never go, so that a crowd that
+        // dials without end, always a newcomer, takes only the places of those that came after.
         const size_t mine = m_Networks[NetworkOf(from.binaryAddress)].links - 1;
+        const size_t kept =
+            (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
         size_t most = 0;
-        for (auto it = m_ByLinks.rbegin(); it != m_ByLinks.rend() && std::get<0>(*it) > mine;)
+        for (auto bucket = m_Pushable.rbegin();
+             quietest == m_Links.end() && bucket != m_Pushable.rend() && bucket->first > mine; ++bucket)
         {
-            const size_t held = std::get<0>(*it);
-            const Network& network = m_Networks[std::get<2>(*it)];
-            if (!network.opened.empty() && Settled(network.opened.begin()->first) &&
-                network.opened.begin()->second != from)
+            const auto& links = bucket->second;
+            for (auto it = links.lower_bound({m_Now - kSettledMs + 1, SystemAddress()}); it != links.begin();)
             {
-                quietest = m_Links.find(network.opened.begin()->second);
-                most = held;
+                --it;
+                if (it->second == from)
+                    continue;
+                // It, and every older link of these networks, is kept.
+                if (m_ByAge.order_of_key(*it) < kept)
+                    break;
+                quietest = m_Links.find(it->second);
+                most = bucket->first;
                 break;
             }
-            it = std::make_reverse_iterator(m_ByLinks.lower_bound(std::make_tuple(held, uint64_t(0), 0u)));
         }
         if (quietest != m_Links.end())
         {
             Pushed(from.binaryAddress);
             why = "to make room for " + from.ToString(false) + ": its network holds " + std::to_string(most) +
-                  " links, the newcomer's " + std::to_string(mine);
+                  " links, the newcomer's " + std::to_string(mine) +
+                  ", and it is the youngest settled of them";
         }
     }
     if (quietest == m_Links.end())
+    {
+        refusal =
+            mayPush || m_Now < kSettledMs
+                ? "each holds a row or is reading its host lists, is within its first round trip or its "
+                  "first " +
+                      std::to_string(kSettledMs) + " ms, or is among those that have stood longest"
+                : "its address or network has made room within the last " + std::to_string(kPushMs) + " ms";
         return false;
+    }
     Note(quietest->first, "links closed to make room",
          "closed the link with " + quietest->first.ToString() + " " + why);
     peer.CloseConnection(quietest->first, true);
@@ -511,6 +562,18 @@ size_t MasterServer::HeldPieces(size_t pieces) const
     // link, those and one list that goes whole.
     return std::min(pieces,
                     std::max(Pieces(kSlicesHeld + kSliceBytes), limits.pendingPerLink + Pieces(kSlicedFrom)));
+}
+
+bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
+{
+    const uint64_t trips = 4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(link)));
+    return m_Now >= q.progress + std::max(kSlowReaderMs, trips);
+}
+
+void MasterServer::Review(uint64_t now)
+{
+    if (!m_Queued.empty() && now >= m_LastRefresh + 100)
+        RefreshQueued();
 }
 
 size_t MasterServer::Counted(const Queued& q) const
@@ -823,6 +886,20 @@ void MasterServer::Forget(const std::string& name, size_t at)
     }
 }
 
+namespace
+{
+// The id below which entries are among the kKeptQuarters quarters that have stood longest (ids grow
+// as entries come): those never make room.
+uint32_t KeptBelow(std::vector<uint32_t> ids)
+{
+    const size_t kept = ids.size() / 4 * Service::kKeptQuarters;
+    if (kept == 0)
+        return 0;
+    std::nth_element(ids.begin(), ids.begin() + static_cast<long>(kept - 1), ids.end());
+    return ids[kept - 1] + 1;
+}
+} // namespace
+
 bool MasterServer::RoomForGameType(const SystemAddress& from)
 {
     // Game types whose hosts have all gone make room first.
@@ -834,14 +911,20 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         return false;
     // A settled game type whose every network holds more types than the newcomer's goes, all its
     // rows with it: of those, the one whose networks hold most types, then of fewest rows, then the
-    // oldest. Types of several rows count too, so that networks pairing their rows cannot fill every
-    // type.
+    // youngest (by its first row); never one of the types that have stood longest. Types of several
+    // rows count too, so that networks pairing their rows cannot fill every type.
     const size_t newcomer = m_Networks[NetworkOf(from.binaryAddress)].gameTypes;
+    std::vector<uint32_t> firsts;
+    for (const auto& t : tables)
+        firsts.push_back(t.second.front().id);
+    const uint32_t keptBelow = KeptBelow(firsts);
     auto pick = tables.end();
     size_t pickHeld = 0;
     for (auto it = tables.begin(); it != tables.end(); ++it)
     {
         const std::vector<Row>& rows = it->second;
+        if (rows.front().id < keptBelow)
+            continue;
         size_t held = SIZE_MAX;
         for (const Row& row : rows)
             held = Settled(row.since)
@@ -852,7 +935,7 @@ bool MasterServer::RoomForGameType(const SystemAddress& from)
         if (pick == tables.end() || held > pickHeld ||
             (held == pickHeld &&
              (rows.size() < pick->second.size() ||
-              (rows.size() == pick->second.size() && rows.front().id < pick->second.front().id))))
+              (rows.size() == pick->second.size() && rows.front().id > pick->second.front().id))))
         {
             pick = it;
             pickHeld = held;
@@ -883,18 +966,19 @@ bool MasterServer::RoomForRow(const std::string& table, const SystemAddress& fro
         return false;
     auto mine = holders->second.find(NetworkOf(from.binaryAddress));
     const size_t newcomer = mine == holders->second.end() ? 0 : mine->second;
-    // Rows go until the newcomer's fits, each the oldest settled row of the network holding most of
-    // the game type, while that network holds more than the newcomer's.
+    // Rows go until the newcomer's fits, each the youngest settled row of the networks holding most
+    // of the game type, while they hold more than the newcomer's; the rows that have stood longest
+    // (the type's rows are in the order they came) never go.
     bool pushed = false;
     std::vector<Row>& rows = found->second;
     while (!rows.empty() &&
            (rows.size() >= limits.rowsPerGameType || m_TypeBytes[table] + bytes > limits.rowBytesPerGameType))
     {
         size_t at = rows.size(), most = newcomer;
-        for (size_t i = 0; i < rows.size(); ++i)
+        for (size_t i = rows.size() / 4 * kKeptQuarters; i < rows.size(); ++i)
         {
             const size_t held = holders->second[NetworkOf(rows[i].owner.binaryAddress)];
-            if (held > most && Settled(rows[i].since))
+            if (Settled(rows[i].since) && (held > most || (held == most && at != rows.size())))
             {
                 most = held;
                 at = i;
@@ -925,19 +1009,26 @@ bool MasterServer::RoomForBytes(const SystemAddress& from, size_t bytes)
     bool pushed = false;
     while (m_RowBytes + bytes > limits.rowBytes)
     {
-        // The oldest settled row of the network holding most rows, of any game type.
+        // The youngest settled row of the networks holding most rows, of any game type; never one of
+        // the rows that have stood longest.
+        std::vector<uint32_t> ids;
+        for (const auto& t : tables)
+            for (const Row& r : t.second)
+                ids.push_back(r.id);
+        const uint32_t keptBelow = KeptBelow(ids);
         std::string type;
         size_t at = 0, most = 0;
-        uint32_t oldest = UINT32_MAX;
+        uint32_t youngest = 0;
         for (const auto& t : tables)
             for (size_t i = 0; i < t.second.size(); ++i)
             {
                 const Row& r = t.second[i];
                 const size_t held = m_Networks[NetworkOf(r.owner.binaryAddress)].rows;
-                if (!Settled(r.since) || held <= newcomer || held < most || (held == most && r.id > oldest))
+                if (!Settled(r.since) || r.id < keptBelow || held <= newcomer || held < most ||
+                    (held == most && r.id < youngest))
                     continue;
                 most = held;
-                oldest = r.id;
+                youngest = r.id;
                 type = t.first;
                 at = i;
             }
@@ -981,7 +1072,7 @@ bool MasterServer::AskedNoList(uint32_t address, uint64_t now)
     auto found = m_Asked.find(address);
     if (found != m_Asked.end())
     {
-        const bool newcomer = now >= found->second + kPushMs;
+        const bool newcomer = now >= found->second + kNewcomerMs;
         m_AskedByTime.erase({found->second, address});
         found->second = now;
         m_AskedByTime.emplace(now, address);
@@ -989,7 +1080,7 @@ bool MasterServer::AskedNoList(uint32_t address, uint64_t now)
     }
     // Full: the expired records are the oldest asks.
     while (m_Asked.size() >= kPushRecords && !m_AskedByTime.empty() &&
-           now >= m_AskedByTime.begin()->first + kPushMs)
+           now >= m_AskedByTime.begin()->first + kNewcomerMs)
     {
         m_Asked.erase(m_AskedByTime.begin()->second);
         m_AskedByTime.erase(m_AskedByTime.begin());
@@ -1064,15 +1155,8 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
                                 std::min(m_TypeBytes[table], rows.size() * kRowKeepBytes) +
                                 rows.size() * kListRowBytes;
         // A link that could not take the list is not made room for.
-        const size_t waiting = peer.GetPendingSends(to);
-        if (waiting + Pieces(estimate) > limits.pendingPerLink && waiting > limits.pendingPerLink / 16)
-        {
-            Note(to, "host lists dropped (links not reading)",
-                 "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
-                     " pieces wait for its link, and the list takes about " +
-                     std::to_string(Pieces(estimate)));
+        if (TooManyPieces(to, peer.GetPendingSends(to), Pieces(estimate), "about "))
             return;
-        }
         // The host's private addresses go only to clients on its own address: a reader there is sent
         // a list of its own, every other reader the game type's shared one. The address's own rows
         // are looked up, not searched for among the type's.
@@ -1129,19 +1213,10 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         list = std::make_shared<const std::vector<uint8_t>>(out.GetData(),
                                                             out.GetData() + out.GetNumberOfBytesUsed());
     }
-    // What waits for the link, this list's pieces counted, stays within the limit; a list larger
-    // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
-    // the limit), such as its host's identifier.
     const size_t pending = peer.GetPendingSends(to);
     const size_t bytes = list->size();
-    const size_t pieces = Pieces(bytes);
-    if (pending + pieces > limits.pendingPerLink && pending > limits.pendingPerLink / 16)
-    {
-        Note(to, "host lists dropped (links not reading)",
-             "dropped a host list for " + to.ToString() + ": " + std::to_string(pending) +
-                 " pieces wait for its link, and the list takes " + std::to_string(pieces));
+    if (TooManyPieces(to, pending, Pieces(bytes), ""))
         return;
-    }
     if (!peer.SendShared(list, kReliableOrdered, to))
     {
         Note(to, "host lists dropped (send queue full)",
@@ -1170,13 +1245,28 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     if (q.bytes == 0 || pending == 0)
     {
         q.since = m_Now;
-        q.acknowledged = now.acknowledged;
+        q.acknowledged = q.seen = now.acknowledged;
         Progress(queued, m_Now);
     }
+    // The reader's link is in use until its lists are read or stall.
+    InUse(to, true);
     q.own += own ? bytes : 0;
     Look(q, now);
     Recount(queued, Counted(q));
     LimitGrowth(false);
+}
+
+bool MasterServer::TooManyPieces(const SystemAddress& to, size_t waiting, size_t pieces, const char* about)
+{
+    // What waits for the link, this list's pieces counted, stays within the limit; a list larger
+    // than the limit goes only to a link that has read all but a few small replies (a sixteenth of
+    // the limit), such as its host's identifier.
+    if (waiting + pieces <= limits.pendingPerLink || waiting <= limits.pendingPerLink / 16)
+        return false;
+    Note(to, "host lists dropped (links not reading)",
+         "dropped a host list for " + to.ToString() + ": " + std::to_string(waiting) +
+             " pieces wait for its link, and the list takes " + about + std::to_string(pieces));
+    return true;
 }
 
 void MasterServer::Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes)
@@ -1206,6 +1296,7 @@ std::map<SystemAddress, MasterServer::Queued>::iterator
 MasterServer::Unqueue(std::map<SystemAddress, Queued>::iterator queued)
 {
     m_ByProgress.erase({queued->second.progress, queued->first});
+    InUse(queued->first, false);
     return m_Queued.erase(queued);
 }
 
@@ -1237,8 +1328,11 @@ void MasterServer::RefreshQueued()
         auto found = pending.find(it->first);
         const Peer::PendingSends now = found == pending.end() ? Peer::PendingSends() : found->second;
         Queued& q = it->second;
-        if (now.pieces < q.pieces)
+        // Progress is a piece fewer waiting, or more bytes read: a sliced list hands new pieces as
+        // the old are read.
+        if (now.pieces < q.pieces || now.acknowledged > q.seen)
             Progress(it, m_Now);
+        q.seen = std::max(q.seen, now.acknowledged);
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
         Recount(it, Counted(q));
@@ -1247,6 +1341,7 @@ void MasterServer::RefreshQueued()
             it = Unqueue(it);
             continue;
         }
+        InUse(it->first, !Stalled(q, it->first));
         const uint64_t age = m_Now - std::min(m_Now, q.since);
         const int trip = peer.GetAveragePing(it->first);
         const size_t read = now.acknowledged - std::min(now.acknowledged, q.acknowledged);
@@ -1299,12 +1394,9 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
         for (auto it = m_ByProgress.begin(); slowest == m_Queued.end() && it != m_ByProgress.end(); ++it)
             if (it->second != to)
             {
-                if (m_Now >= it->first + kSlowReaderMs)
-                    slowest = m_Queued.find(it->second);
-                // It is also past four of its round trips, or none may go yet.
-                if (slowest != m_Queued.end() &&
-                    m_Now < slowest->second.progress +
-                                4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(slowest->first))))
+                // The first is the slowest: when it has not stalled, none has.
+                slowest = m_Queued.find(it->second);
+                if (slowest != m_Queued.end() && !Stalled(slowest->second, slowest->first))
                     slowest = m_Queued.end();
                 break;
             }

@@ -14,6 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
 #include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/Peer.h"
 #include "Runtime/network/MasterServerClient.h"
@@ -60,13 +63,19 @@ struct Service
     size_t LinksOf(uint32_t address) const;
     // The network (a /24) of an address in network byte order.
     static uint32_t NetworkOf(uint32_t address);
-    // Room made for newcomers: an address may push out one entry (a link, a row, a game type) per
-    // kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs is never pushed out.
+    // What is there and in use stays; a newcomer waits or is refused with a reason. Room is made for
+    // it only from what is not in use or what came last: an address may push out one entry (a link,
+    // a row, a game type) per kPushMs, a network kPushesPerNetwork; an entry younger than kSettledMs
+    // is never pushed out, nor is an entry among the kKeptQuarters quarters of the places (of links,
+    // of a game type's rows, of all rows, of game types) that have stood longest, nor a link whose
+    // host lists are still being read; of the entries of networks holding as many, the youngest
+    // settled goes.
     // What is remembered of pushes is bounded (kPushRecords each) and never forgotten while it holds:
     // when it is full of live records, no more entries are pushed out until they expire.
     static constexpr uint64_t kPushMs = 30000;
     static constexpr size_t kPushesPerNetwork = 8;
     static constexpr uint64_t kSettledMs = 2000;
+    static constexpr size_t kKeptQuarters = 3;
     // A link without a row is never closed to make room within its first round trip (at least this;
     // see RoomForLink), nor, while it has not spoken, within kSilentLinkMs of five round trips.
     static constexpr uint64_t kFirstRoundTripMs = 100;
@@ -85,6 +94,8 @@ protected:
         bool pastFirstTrip = false;
         // Whether a request of its own has come.
         bool spoke = false;
+        // In use though it holds no row: what it asked is still on its way (see InUse).
+        bool busy = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -122,6 +133,11 @@ protected:
     virtual void Request(const PeerPacket& packet, uint64_t now) = 0;
     // The link ended or was closed: what it held goes.
     virtual void LinkEnded(const SystemAddress&) {}
+    // Looked at a few times a second, before idle links are closed.
+    virtual void Review(uint64_t) {}
+    // Whether what the link asked is still on its way: a busy link is neither quiet nor made room
+    // with, whatever it holds.
+    void InUse(const SystemAddress& link, bool busy);
     // A link opened (either way); false when it was refused and closed.
     bool Admit(const SystemAddress& from, uint64_t now);
     // Forgets a link (closed, or gone).
@@ -147,27 +163,32 @@ protected:
 
 private:
     bool MayPush(PushRecords& records, uint32_t key, size_t most);
-    // Takes the network's place in m_ByLinks out (before its links change) and puts it back.
-    void Unindex(uint32_t net, const Network& network);
-    void Index(uint32_t net, const Network& network);
+    // Takes the network's links out of m_Pushable (before its links change) and puts them back.
+    void Unindex(const Network& network);
+    void Index(const Network& network);
+    // The links kept free so that the peer never fills and a newcomer is always heard.
+    size_t Reserve() const { return std::max<size_t>(1, GetLinkLimits().links / 16); }
     // A link without a row enters the sets of quiet links below, or leaves them.
     void Quiet(const SystemAddress& from, const Link& link);
     void Unquiet(const SystemAddress& from, const Link& link);
-    // A full server makes room for a newcomer's link: the quietest link without a row past its first
-    // round trip, else the
-    // oldest settled link of the network holding most links, if it holds more than the newcomer's.
-    // False without one.
-    bool RoomForLink(const SystemAddress& from);
+    // A full server makes room for a newcomer's link: the quietest link without a row, not busy and
+    // past its first round trip, else the youngest settled link, not busy nor kept, of the networks
+    // holding most links, if they hold more than the newcomer's. False without one, and why.
+    bool RoomForLink(const SystemAddress& from, std::string& refusal);
     LogThrottle m_Throttle;
     PushRecords m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
     // What making room and closing idle links look for, kept in order so that neither scans the
-    // links: links without a row by when they were last heard (all of them, and those past their
-    // first round trip), those not yet past it by when they are looked at again, and networks
-    // holding links by the links they hold, then by when their oldest opened, inverted (~opened):
-    // the last is the network holding most, of those the one whose oldest link is oldest.
+    // links: links without a row and not busy by when they were last heard (all of them, and those
+    // past their first round trip), those not yet past it by when they are looked at again; the
+    // links not busy by the links their network holds, then by when they opened; and every link by
+    // when it opened, counted (a link's place in it is found without a walk).
     std::set<std::pair<uint64_t, SystemAddress>> m_Quiet, m_QuietPast, m_QuietYoung;
-    std::set<std::tuple<size_t, uint64_t, uint32_t>> m_ByLinks;
+    std::map<size_t, std::set<std::pair<uint64_t, SystemAddress>>> m_Pushable;
+    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
+                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>
+        m_ByAge;
 };
 
 struct MasterServer : Service
@@ -200,7 +221,7 @@ struct MasterServer : Service
         // worth, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
         // full. A network's links may hold a
         // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
-        // kPushMs (sent or not).
+        // kNewcomerMs (sent or not).
         size_t queuedListBytes = 12 << 20;
         // Pieces (about a kilobyte each) that may wait for a link, a host list's own counted: a
         // list that would take a link past it is not sent, unless no more than a sixteenth of it
@@ -237,11 +258,15 @@ struct MasterServer : Service
     // A game type's shared list, once its rows have changed, still goes for this long to readers
     // whose own rows it holds as they are, while links hold it.
     static constexpr uint64_t kListReuseMs = 1000;
+    // An address that has asked no host list for this long is a newcomer to the lists' budget.
+    static constexpr uint64_t kNewcomerMs = 30000;
 
 protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
     void Request(const PeerPacket& packet, uint64_t now) override;
     void LinkEnded(const SystemAddress& link) override;
+    // Readers whose lists have stalled are no longer in use; the counts are kept up to date.
+    void Review(uint64_t now) override;
 
 private:
     typedef std::map<std::string, std::vector<Row>>::iterator Table;
@@ -263,8 +288,9 @@ private:
     bool RoomForGameType(const SystemAddress& from);
     bool RoomForRow(const std::string& table, const SystemAddress& from, size_t bytes);
     bool RoomForBytes(const SystemAddress& from, size_t bytes);
-    // Whether the address asked no host list within kPushMs before this ask, which is remembered:
-    // for at least kPushMs, whether its links stay or go, in at most kPushRecords records.
+    // Whether the address asked no host list within kNewcomerMs before this ask, which is
+    // remembered: for at least kNewcomerMs, whether its links stay or go, in at most kPushRecords
+    // records.
     bool AskedNoList(uint32_t address, uint64_t now);
     std::map<uint32_t, uint64_t> m_Asked;
     std::set<std::pair<uint64_t, uint32_t>> m_AskedByTime;
@@ -272,7 +298,7 @@ private:
     // and go: a link that ends, or a reader's address, finds its own rows without a pass over the
     // tables.
     std::map<SystemAddress, std::vector<std::pair<Table, uint32_t>>> m_RowsOf;
-    // A host list for `to`, whose address asked none within kPushMs when `newcomer`.
+    // A host list for `to`, whose address asked none within kNewcomerMs when `newcomer`.
     void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
     // a new shared copy `copyBytes` (a newcomer's may take the budget's last quarter); false when
@@ -306,10 +332,18 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
+        // The bytes it had acknowledged when last looked at.
+        size_t seen = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
     size_t Counted(const Queued& q) const;
+    // Whether the reader's lists have made no progress for kSlowReaderMs and four of its round trips:
+    // it may then be closed for the lists' bytes, and it is no longer in use.
+    bool Stalled(const Queued& q, const SystemAddress& link) const;
+    // A list that would take more pieces than may wait for the link; false (after a note) when it
+    // may go.
+    bool TooManyPieces(const SystemAddress& to, size_t waiting, size_t pieces, const char* about);
     // Takes what the peer holds for the link as the list's waiting pieces.
     void Look(Queued& q, const Peer::PendingSends& pending);
     // What the links' rooms for slices may still grow by: what is left of the budget that every

@@ -46,31 +46,36 @@ int Usage()
     return tool_usage::Wrong(kUsage);
 }
 
-bool ParseCount(const char* text, size_t& count, size_t most = 1000000)
+// A wrong value: the option, the value and what it takes, then the usage.
+int BadValue(const std::string& option, const char* value, const std::string& takes)
 {
-    char* end = nullptr;
-    const unsigned long long value = strtoull(text, &end, 10);
-    if (end == text || *end != 0 || text[0] == '-' || value < 1 || value > most)
-        return false;
-    count = static_cast<size_t>(value);
-    return true;
+    fprintf(stderr, "masterserver: bad value for %s: '%s' (%s)\n", option.c_str(), value, takes.c_str());
+    return Usage();
 }
 
-bool ParsePort(const char* text, uint16_t& port)
+// A whole number in decimal digits only, the whole argument ("5", not " 5", "+5" or "5x"), from low
+// to high.
+bool ParseWhole(const char* text, unsigned long long low, unsigned long long high, unsigned long long& out)
 {
-    // 0 lets the system pick a free port, which the first line names: a caller that needs a free
-    // port takes it from there, where one it freed itself could be taken before the tool binds it.
-    if (strcmp(text, "0") == 0)
-    {
-        port = 0;
-        return true;
-    }
-    ServiceEndpoint endpoint;
-    if (!ParseServiceEndpoint(std::string("x:") + text, endpoint))
+    const size_t length = strlen(text);
+    if (length == 0 || length > 19 || strspn(text, "0123456789") != length)
         return false;
-    port = endpoint.port;
-    return true;
+    out = strtoull(text, nullptr, 10);
+    return out >= low && out <= high;
 }
+
+// The options that take a number: where it goes, its range and the unit it is kept in (a MiB
+// option's value is kept in bytes, seconds in milliseconds).
+struct NumberOption
+{
+    const char* name;
+    unsigned long long low, high, unit;
+    size_t* count;
+    uint64_t* ms;
+};
+
+const unsigned long long kMostCount = 1000000;
+const unsigned long long kMostMiB = 4096;
 
 void Print(const std::string& line)
 {
@@ -87,13 +92,47 @@ int main(int argc, char** argv)
     uint16_t port = kDefaultMasterServerPort;
     uint16_t testerPort = GetServiceEndpoint(kConnectionTesterService).port;
     masterserver::MasterServer::Limits limits;
+    const NumberOption numbers[] = {
+        {"--rows-per-link", 1, kMostCount, 1, &limits.rowsPerLink, nullptr},
+        {"--rows-per-address", 1, kMostCount, 1, &limits.rowsPerAddress, nullptr},
+        {"--rows-per-network", 1, kMostCount, 1, &limits.rowsPerNetwork, nullptr},
+        {"--rows-per-game-type", 1, kMostCount, 1, &limits.rowsPerGameType, nullptr},
+        {"--row-mib-per-game-type", 1, kMostMiB, 1 << 20, &limits.rowBytesPerGameType, nullptr},
+        {"--row-mib", 1, kMostMiB, 1 << 20, &limits.rowBytes, nullptr},
+        {"--game-types", 1, kMostCount, 1, &limits.gameTypes, nullptr},
+        {"--links", 1, kMostLinks, 1, &limits.links, nullptr},
+        {"--links-per-address", 1, kMostCount, 1, &limits.linksPerAddress, nullptr},
+        {"--links-per-network", 1, kMostCount, 1, &limits.linksPerNetwork, nullptr},
+        {"--requests-per-second", 1, kMostCount, 1, &limits.requestsPerSecond, nullptr},
+        {"--pending-per-link", 1, kMostCount, 1, &limits.pendingPerLink, nullptr},
+        {"--list-mib", 1, kMostMiB, 1 << 20, &limits.queuedListBytes, nullptr},
+        {"--idle-seconds", 1, kMostCount, 1000, nullptr, &limits.idleLinkMs},
+    };
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
-        if (i + 1 >= argc)
+        if (!tool_usage::IsOption(argv[i]))
+        {
+            fprintf(stderr,
+                    "masterserver: unexpected argument '%s': every argument is an option and its value\n",
+                    argv[i]);
             return Usage();
+        }
+        const NumberOption* number = nullptr;
+        for (const NumberOption& n : numbers)
+            number = option == n.name ? &n : number;
+        if (!number && option != "--address" && option != "--port" && option != "--tester-port")
+        {
+            fprintf(stderr, "masterserver: unknown option '%s'\n", option.c_str());
+            return Usage();
+        }
+        if (i + 1 >= argc)
+        {
+            fprintf(stderr, "masterserver: bad value for %s: missing\n", option.c_str());
+            return Usage();
+        }
         const char* value = argv[++i];
-        size_t idleSeconds = 0, mib = 0;
+        unsigned long long parsed = 0;
         if (option == "--address")
         {
             // Bound as given: a name would be looked up, and the peer speaks IPv4 only.
@@ -108,27 +147,23 @@ int main(int argc, char** argv)
             }
             address = value;
         }
-        else if (option == "--idle-seconds" && ParseCount(value, idleSeconds))
-            limits.idleLinkMs = idleSeconds * 1000;
-        else if (option == "--row-mib-per-game-type" && ParseCount(value, mib, 4096))
-            limits.rowBytesPerGameType = mib << 20;
-        else if (option == "--row-mib" && ParseCount(value, mib, 4096))
-            limits.rowBytes = mib << 20;
-        else if (option == "--list-mib" && ParseCount(value, mib, 4096))
-            limits.queuedListBytes = mib << 20;
-        else if ((option != "--port" || !ParsePort(value, port)) &&
-                 (option != "--tester-port" || !ParsePort(value, testerPort)) &&
-                 (option != "--rows-per-link" || !ParseCount(value, limits.rowsPerLink)) &&
-                 (option != "--rows-per-address" || !ParseCount(value, limits.rowsPerAddress)) &&
-                 (option != "--links" || !ParseCount(value, limits.links, kMostLinks)) &&
-                 (option != "--links-per-address" || !ParseCount(value, limits.linksPerAddress)) &&
-                 (option != "--links-per-network" || !ParseCount(value, limits.linksPerNetwork)) &&
-                 (option != "--rows-per-network" || !ParseCount(value, limits.rowsPerNetwork)) &&
-                 (option != "--requests-per-second" || !ParseCount(value, limits.requestsPerSecond)) &&
-                 (option != "--pending-per-link" || !ParseCount(value, limits.pendingPerLink)) &&
-                 (option != "--rows-per-game-type" || !ParseCount(value, limits.rowsPerGameType)) &&
-                 (option != "--game-types" || !ParseCount(value, limits.gameTypes)))
-            return Usage();
+        else if (!number)
+        {
+            // 0 lets the system pick a free port, which the first line names: a caller that needs a
+            // free port takes it from there, where one it freed itself could be taken before the
+            // tool binds it.
+            if (!ParseWhole(value, 0, 65535, parsed))
+                return BadValue(option, value, "a port from 0 to 65535, 0 for one the system picks");
+            (option == "--port" ? port : testerPort) = static_cast<uint16_t>(parsed);
+        }
+        else if (!ParseWhole(value, number->low, number->high, parsed))
+            return BadValue(option, value,
+                            "a whole number from " + std::to_string(number->low) + " to " +
+                                std::to_string(number->high));
+        else if (number->count)
+            *number->count = static_cast<size_t>(parsed * number->unit);
+        else
+            *number->ms = parsed * number->unit;
     }
     if (port == testerPort && port != 0)
     {

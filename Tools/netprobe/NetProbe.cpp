@@ -78,74 +78,143 @@ bool ReadFirstLine(const char* path, std::string& out)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-    if (tool_usage::Help(argc, argv, kUsage))
-        return 0;
-    if (argc < 2)
-        return Usage();
-    const std::string mode = argv[1];
-    if (mode != "server" && mode != "client")
-        return Usage();
+struct Options
+{
+    std::string mode, home, password;
     int port = -1, frames = -1, level = 2;
     bool views = false;
-    std::string home, password;
     ServiceEndpoint master;
+};
+
+// A wrong command line: what is wrong, then the usage.
+int Wrong(const std::string& what)
+{
+    std::fprintf(stderr, "netprobe: %s\n", what.c_str());
+    return Usage();
+}
+
+// A whole number in decimal digits only, the whole argument (not " 5", "+5" or "5x"), low to high.
+bool ParseWhole(const char* text, int low, int high, int& out)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 9 || std::strspn(text, "0123456789") != length)
+        return false;
+    const long value = std::strtol(text, nullptr, 10);
+    if (value < low || value > high)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+// The command line into `o`; -1 when it is whole, else the status to end with.
+int ParseOptions(int argc, char** argv, Options& o)
+{
+    if (argc < 2)
+        return Wrong("missing the mode: server or client");
+    o.mode = argv[1];
+    if (o.mode != "server" && o.mode != "client")
+        return Wrong("bad mode '" + o.mode + "' (server or client)");
     for (int i = 2; i < argc; ++i)
     {
         const std::string option = argv[i];
         if (option == "--views")
         {
-            views = true;
+            o.views = true;
             continue;
         }
+        static const char* const kTaking[] = {"--port", "--frames",        "--log-level",
+                                              "--home", "--password-file", "--master-server"};
+        bool known = false;
+        for (const char* name : kTaking)
+            known = known || option == name;
+        if (!known)
+            return Wrong(tool_usage::IsOption(argv[i]) ? "unknown option '" + option + "'"
+                                                       : "unexpected argument '" + option + "'");
         if (i + 1 >= argc)
-            return Usage();
+            return Wrong("bad value for " + option + ": missing");
         const char* value = argv[++i];
-        if (option == "--port"            ? !tool_usage::ParseInt(value, 1, 65535, port)
-            : option == "--frames"        ? !tool_usage::ParseInt(value, 1, 1000000, frames)
-            : option == "--log-level"     ? !tool_usage::ParseInt(value, 0, 2, level)
-            : option == "--home"          ? !tool_usage::IsPath((home = value).c_str())
-            : option == "--password-file" ? !tool_usage::IsPath(value) || !ReadFirstLine(value, password)
-            : option == "--master-server" ? !ParseServiceEndpoint(value, master)
-                                          : true)
-        {
-            std::fprintf(stderr, "netprobe: bad option %s\n", option.c_str());
+        const std::string bad = "bad value for " + option + ": '" + value + "'";
+        if (option == "--port" && !ParseWhole(value, 1, 65535, o.port))
+            return Wrong(bad + " (a port from 1 to 65535)");
+        if (option == "--frames" && !ParseWhole(value, 1, 1000000, o.frames))
+            return Wrong(bad + " (a whole number from 1 to 1000000)");
+        if (option == "--log-level" && !ParseWhole(value, 0, 2, o.level))
+            return Wrong(bad + " (0, 1 or 2)");
+        if ((option == "--home" || option == "--password-file") && !tool_usage::IsPath(value))
+            return Wrong(bad + " (a path)");
+        if (option == "--home")
+            o.home = value;
+        if (option == "--password-file" && !ReadFirstLine(value, o.password))
             return Usage();
-        }
+        if (option == "--master-server" && !ParseServiceEndpoint(value, o.master))
+            return Wrong(bad + " (HOST:PORT)");
     }
-    if (port < 0 || frames < 0 || home.empty())
-        return Usage();
-    struct stat folder;
-    if ((mkdir(home.c_str(), 0700) != 0 && errno != EEXIST) || stat(home.c_str(), &folder) != 0 ||
-        !S_ISDIR(folder.st_mode))
-    {
-        std::fprintf(stderr, "netprobe: the home folder %s can not be made or is no folder\n", home.c_str());
-        return 1;
-    }
+    for (const char* missing :
+         {o.port < 0 ? "--port" : "", o.frames < 0 ? "--frames" : "", o.home.empty() ? "--home" : ""})
+        if (*missing)
+            return Wrong(std::string("missing ") + missing);
+    return -1;
+}
 
-    RegisterNetworkClasses();
-    RegisterInputClasses();
-    RegisterAllClassCallbacks();
-    Object::RegisterAllClasses();
-    Velto::GameObject::InitializeMessageIdentifiers();
-    GetManagerTable().InitializeClassIDs();
-    NetworkManager* manager = dynamic_cast<NetworkManager*>(Object::CreateByClassID(kClassIDNetworkManager));
-    if (!manager)
-        return 1;
-    SetGameManagerByIndex(kNetworkManagerSlot, manager);
-    NetworkManagerCore& session = manager->GetSession();
-    session.SetDebugLevel(level);
-    session.SetBindAddress("127.0.0.1");
+// The scene object "Mover" and the prefab "Ship" of --views; false when they cannot be made.
+bool AddViews(NetworkManager& manager, NetworkView*& mover, Velto::GameObject*& ship)
+{
+    NetworkViewScriptHooks hooks;
+    hooks.invokeRPC = &PrintCall;
+    SetNetworkViewScriptHooks(hooks);
+    manager.GetSession().RegisterRPCName("Hit");
+    mover = AddViewedObject("Mover");
+    NetworkView* shipView = AddViewedObject("Ship");
+    if (!mover || !shipView)
+        return false;
+    mover->SetViewID(NetworkViewID::Scene(0, 1));
+    ship = shipView->GetGameObject();
+    shipView->SetEnabled(false); // the prefab itself takes no part
+    GUID guid;
+    guid.data[0] = 1;
+    guid.data[1] = 2;
+    guid.data[2] = 3;
+    guid.data[3] = 4;
+    manager.RegisterPrefab(guid, *ship);
+    return true;
+}
+
+// The master server interface of --master-server, printing its notifications; null when it cannot
+// be made.
+MasterServerInterface* AddMasterServer(const ServiceEndpoint& master)
+{
+    SetServiceEndpoint(kMasterServerService, master);
+    MasterServerInterface* masterServer =
+        dynamic_cast<MasterServerInterface*>(Object::CreateByClassID(kClassIDMasterServerInterface));
+    if (!masterServer || !masterServer->GetClient())
+        return nullptr;
+    SetGameManagerByIndex(kMasterServerInterfaceSlot, masterServer);
+    SystemAddress address;
+    address.port = master.port;
+    masterServer->GetClient()->SetAddress(address);
+    masterServer->GetClient()->SetNotifyHook(
+        [](const char* message, int argument)
+        {
+            std::printf("master %s %d\n", message, argument);
+            std::fflush(stdout);
+        });
+    return masterServer;
+}
+
+// Prints the session's notifications; a server with views calls "Hit" on each player that connects.
+void PrintNotifications(NetworkManagerCore& session, const Options& o)
+{
     session.SetNotifyHook(
-        [&](const char* message, bool hasArgument, int argument)
+        [&session, &o](const char* message, bool hasArgument, int argument)
         {
             if (hasArgument)
                 std::printf("notify %s %d\n", message, argument);
             else
                 std::printf("notify %s\n", message);
             std::fflush(stdout);
-            if (views && mode == "server" && std::strcmp(message, "OnPlayerConnected") == 0)
+            if (o.views && o.mode == "server" && std::strcmp(message, "OnPlayerConnected") == 0)
             {
                 std::vector<NetworkViewBase*> all = session.GetAllViews();
                 for (NetworkViewBase* view : all)
@@ -158,76 +227,25 @@ int main(int argc, char** argv)
                                     });
             }
         });
+}
 
-    NetworkView* mover = nullptr;
-    Velto::GameObject* ship = nullptr;
-    if (views)
-    {
-        NetworkViewScriptHooks hooks;
-        hooks.invokeRPC = &PrintCall;
-        SetNetworkViewScriptHooks(hooks);
-        session.RegisterRPCName("Hit");
-        mover = AddViewedObject("Mover");
-        NetworkView* shipView = AddViewedObject("Ship");
-        if (!mover || !shipView)
-            return 1;
-        mover->SetViewID(NetworkViewID::Scene(0, 1));
-        ship = shipView->GetGameObject();
-        shipView->SetEnabled(false); // the prefab itself takes no part
-        GUID guid;
-        guid.data[0] = 1;
-        guid.data[1] = 2;
-        guid.data[2] = 3;
-        guid.data[3] = 4;
-        manager->RegisterPrefab(guid, *ship);
-    }
-
-    MasterServerInterface* masterServer = nullptr;
-    MasterServerClient* hosts = nullptr;
-    if (!master.host.empty())
-    {
-        SetServiceEndpoint(kMasterServerService, master);
-        masterServer =
-            dynamic_cast<MasterServerInterface*>(Object::CreateByClassID(kClassIDMasterServerInterface));
-        if (!masterServer || !(hosts = masterServer->GetClient()))
-            return 1;
-        SetGameManagerByIndex(kMasterServerInterfaceSlot, masterServer);
-        SystemAddress address;
-        address.port = master.port;
-        hosts->SetAddress(address);
-        hosts->SetNotifyHook(
-            [](const char* message, int argument)
-            {
-                std::printf("master %s %d\n", message, argument);
-                std::fflush(stdout);
-            });
-    }
-
-    int result = 0;
-    if (hosts && mode == "client")
-        hosts->QueryHostList("netprobe");
-    else if (mode == "server")
-    {
-        session.SetIncomingPassword(password);
-        result = session.InitializeServer(4, port, false);
-    }
-    else
-        result = session.ConnectToSingleIP("127.0.0.1", port, 0, password);
-    std::printf("%s start %d\n", mode.c_str(), result);
-    std::fflush(stdout);
-    if (result != 0)
-        return 1;
-    if (hosts && mode == "server")
-        hosts->RegisterHost("netprobe", "probe game", "from netprobe");
+// The frames of the run: the session pumped, the host list printed once it comes (asked again every
+// 50 frames), the Mover moved and Ships instantiated by a server with views, what a client with views
+// sees printed.
+void RunFrames(NetworkManager& manager, MasterServerInterface* masterServer, const Options& o,
+               NetworkView* mover, Velto::GameObject* ship)
+{
+    NetworkManagerCore& session = manager.GetSession();
+    MasterServerClient* hosts = masterServer ? masterServer->GetClient() : nullptr;
     bool listed = false;
     size_t knownViews = session.GetAllViews().size();
     int instantiated = 0;
-    for (int frame = 0; frame < frames; ++frame)
+    for (int frame = 0; frame < o.frames; ++frame)
     {
-        manager->FrameUpdateHook();
+        manager.FrameUpdateHook();
         if (masterServer)
             masterServer->FrameUpdateHook();
-        if (hosts && mode == "client" && !listed && !hosts->PollHostList().empty())
+        if (hosts && o.mode == "client" && !listed && !hosts->PollHostList().empty())
         {
             listed = true;
             for (const HostData& h : hosts->PollHostList())
@@ -236,20 +254,20 @@ int main(int argc, char** argv)
                             h.passwordProtected ? "password" : "open", h.comment.c_str(), h.ip.size());
             std::fflush(stdout);
         }
-        else if (hosts && mode == "client" && !listed && frame % 50 == 49)
+        else if (hosts && o.mode == "client" && !listed && frame % 50 == 49)
             hosts->QueryHostList("netprobe");
-        if (views && mode == "server")
+        if (o.views && o.mode == "server")
         {
             mover->GetGameObject()->GetTransform()->SetLocalPosition(
                 Vector3f(0.1F * static_cast<float>(frame), 1, 0));
             if (static_cast<int>(session.GetPlayers().size()) > instantiated)
             {
                 ++instantiated;
-                manager->Instantiate(*ship, Vector3f(0, 0, static_cast<float>(instantiated)), Quaternionf(),
-                                     0);
+                manager.Instantiate(*ship, Vector3f(0, 0, static_cast<float>(instantiated)), Quaternionf(),
+                                    0);
             }
         }
-        if (views && mode == "client")
+        if (o.views && o.mode == "client")
         {
             if (frame % 30 == 0 && session.GetPeerType() == kClient)
             {
@@ -266,10 +284,71 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (hosts && mode == "server")
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (tool_usage::Help(argc, argv, kUsage))
+        return 0;
+    Options o;
+    const int wrong = ParseOptions(argc, argv, o);
+    if (wrong >= 0)
+        return wrong;
+    struct stat folder;
+    if ((mkdir(o.home.c_str(), 0700) != 0 && errno != EEXIST) || stat(o.home.c_str(), &folder) != 0 ||
+        !S_ISDIR(folder.st_mode))
+    {
+        std::fprintf(stderr, "netprobe: the home folder %s can not be made or is no folder\n",
+                     o.home.c_str());
+        return 1;
+    }
+
+    RegisterNetworkClasses();
+    RegisterInputClasses();
+    RegisterAllClassCallbacks();
+    Object::RegisterAllClasses();
+    Velto::GameObject::InitializeMessageIdentifiers();
+    GetManagerTable().InitializeClassIDs();
+    NetworkManager* manager = dynamic_cast<NetworkManager*>(Object::CreateByClassID(kClassIDNetworkManager));
+    if (!manager)
+        return 1;
+    SetGameManagerByIndex(kNetworkManagerSlot, manager);
+    NetworkManagerCore& session = manager->GetSession();
+    session.SetDebugLevel(o.level);
+    session.SetBindAddress("127.0.0.1");
+    PrintNotifications(session, o);
+
+    NetworkView* mover = nullptr;
+    Velto::GameObject* ship = nullptr;
+    if (o.views && !AddViews(*manager, mover, ship))
+        return 1;
+    MasterServerInterface* masterServer = nullptr;
+    if (!o.master.host.empty() && !(masterServer = AddMasterServer(o.master)))
+        return 1;
+    MasterServerClient* hosts = masterServer ? masterServer->GetClient() : nullptr;
+
+    int result = 0;
+    if (hosts && o.mode == "client")
+        hosts->QueryHostList("netprobe");
+    else if (o.mode == "server")
+    {
+        session.SetIncomingPassword(o.password);
+        result = session.InitializeServer(4, o.port, false);
+    }
+    else
+        result = session.ConnectToSingleIP("127.0.0.1", o.port, 0, o.password);
+    std::printf("%s start %d\n", o.mode.c_str(), result);
+    std::fflush(stdout);
+    if (result != 0)
+        return 1;
+    if (hosts && o.mode == "server")
+        hosts->RegisterHost("netprobe", "probe game", "from netprobe");
+    RunFrames(*manager, masterServer, o, mover, ship);
+    if (hosts && o.mode == "server")
         hosts->UnregisterHost();
     session.Disconnect(200, true);
-    std::printf("%s end\n", mode.c_str());
+    std::printf("%s end\n", o.mode.c_str());
     if (masterServer)
     {
         SetGameManagerByIndex(kMasterServerInterfaceSlot, nullptr);

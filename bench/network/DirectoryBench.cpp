@@ -13,6 +13,11 @@
 // and writes what each try did and when (the clock is the tool's, so the tries line up with its log).
 // VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
 // the wave of its first asks, each a newcomer's.
+// Two more honest parties against the crowd of one entry each: readers that hold no row and only list
+// (as the game's client does, on a link of their own), on loopback or through a relay of 50 to 150 ms
+// each way, each counted within 1 s and four of its round trips (`DirectoryReaders`); and a host
+// registered before the crowd, keeping its link and heartbeat, whose row a newcomer reader looks for
+// in the list every 5 s for 5 minutes, 45 s in the brief run (`DirectoryIncumbent`).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -45,6 +50,7 @@
 #include "bench/network/MasterToolChild.h"
 #include "bench/support/BenchClock.h"
 #include "tests/network/HostListRows.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 
 namespace
@@ -195,7 +201,9 @@ DatabaseCell Cell(const char* name, int type, double number = 0, const std::stri
     return c;
 }
 
-void SendRow(Peer& peer, const SystemAddress& to, const std::string& type, const std::string& comment)
+// A row of the game type, or (with an id) the update of the host's own row, as its heartbeat.
+void SendRow(Peer& peer, const SystemAddress& to, const std::string& type, const std::string& comment,
+             int64_t id = -1)
 {
     std::vector<uint8_t> address(16, 0);
     std::vector<DatabaseCell> cells = {Cell("NAT", kCellNumeric, 0),
@@ -207,7 +215,7 @@ void SendRow(Peer& peer, const SystemAddress& to, const std::string& type, const
                                        Cell("Port", kCellNumeric, 22),
                                        Cell("Comment", kCellString, 0, comment)};
     BitStream out;
-    WriteUpdateRowRequest(out, type, cells, false, 0);
+    WriteUpdateRowRequest(out, type, cells, id >= 0, id >= 0 ? static_cast<uint32_t>(id) : 0);
     peer.Send(out, kReliableOrdered, to, false);
 }
 
@@ -301,12 +309,172 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
     return listed && tested ? MsSince(start) : -1;
 }
 
+// The crowd of a run: its links dialled at once, then driven on a thread of its own until it is
+// destroyed (see the file's head).
+struct Crowd
+{
+    Relay relay;
+    std::vector<Member> members;
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::thread thread;
+    const bool many;
+
+    Crowd(const Tool& tool, int addresses, bool manyEntries, bool relayed) : many(manyEntries)
+    {
+        auto add = [&](int a, bool registers, bool toTester, bool reads)
+        {
+            Member m;
+            m.peer.reset(new Peer);
+            m.address = a;
+            m.registers = registers;
+            m.toTester = toTester;
+            m.reads = reads;
+            const uint16_t serverPort = toTester ? tool.testerPort : tool.port;
+            std::string bind = Spread(a), to = "127.0.0.1";
+            uint16_t port = serverPort;
+            if (relayed)
+            {
+                port = relay.Add(Spread(a), serverPort);
+                bind = Behind(a);
+                to = Spread(a);
+            }
+            m.peer->SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
+            m.peer->Startup(1, 0, bind);
+            SystemAddress::FromText(to, port, m.server);
+            m.peer->Connect(to, port, "");
+            m.dialled = Clock::now();
+            members.push_back(std::move(m));
+        };
+        for (int a = 0; a < addresses; ++a)
+        {
+            add(a, true, false, true);
+            if (many)
+            {
+                add(a, false, false, false);
+                // A tester link for every fourth address: 4 000 addresses relayed stay within the
+                // descriptors a process may open.
+                if (a % 4 == 0)
+                    add(a, false, true, true);
+            }
+        }
+        if (relayed)
+            relay.Start();
+        // Answers a second in all: 20 000 on loopback, 2 per address through the relay.
+        const double rate = relayed ? 2.0 * addresses : 20000.0;
+        thread = std::thread([this, rate] { Run(rate); });
+    }
+    ~Crowd()
+    {
+        stop = true;
+        thread.join();
+    }
+    int Registered() const
+    {
+        int n = 0;
+        for (const Member& m : members)
+            n += m.heardID;
+        return n;
+    }
+    void Run(double rate)
+    {
+        std::vector<Member>& crowd = members;
+        const Clock::time_point start = Clock::now();
+        const char* slow = getenv("VELTO_DIRECTORY_SLOW_READERS");
+        const double slowReadMs = slow ? atof(slow) : 0;
+        Clock::time_point lastRead = start;
+        size_t next = 0;
+        std::vector<int> round(crowd.size(), 0);
+        // VELTO_DIRECTORY_ASK_EVERY_MS=MS: a reader asks a host list once per MS ms at most.
+        const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
+        const double askEveryMs = askEvery ? atof(askEvery) : 0;
+        // Their asks spread evenly over the period.
+        std::vector<Clock::time_point> asked(crowd.size());
+        for (size_t i = 0; i < crowd.size(); ++i)
+            asked[i] = start - std::chrono::milliseconds(static_cast<long>(
+                                   askEveryMs * static_cast<double>(i) / static_cast<double>(crowd.size())));
+        while (!stop)
+        {
+            const long due = static_cast<long>(SecondsSince(start) * rate);
+            // VELTO_DIRECTORY_SLOW_READERS=MS: the readers read every MS ms only, steadily.
+            const bool readNow = slowReadMs == 0 || MsSince(lastRead) >= slowReadMs;
+            if (readNow)
+                lastRead = Clock::now();
+            for (Member& m : crowd)
+                if ((m.reads && readNow) || round[&m - crowd.data()] == 0)
+                    while (std::unique_ptr<PeerPacket> p = m.peer->Receive())
+                        if (!p->local && !p->data.empty() && p->data[0] == kIDMasterServerIdentifier)
+                            m.heardID = true;
+            for (size_t k = 0; k < crowd.size() && sent < due; ++k, next = (next + 1) % crowd.size())
+            {
+                Member& m = crowd[next];
+                if (!m.peer->IsConnected(m.server))
+                {
+                    // A dial lasts 12 tries of 500 ms: past it, the member dials again.
+                    if (MsSince(m.dialled) > 7000)
+                    {
+                        m.peer->Connect(m.server.ToString(false), m.server.port, "");
+                        m.dialled = Clock::now();
+                    }
+                    continue;
+                }
+                int& r = round[next];
+                if (m.toTester)
+                {
+                    BitStream out;
+                    WriteTesterRequest(out, 9);
+                    m.peer->Send(out, kReliableOrdered, m.server, false);
+                }
+                else if (!m.reads)
+                {
+                    if (r > 0)
+                        continue;
+                    bench_network::SendQuery(*m.peer, m.server, "shooter");
+                    m.peer->Flush();
+                }
+                else if (r == 0 || (r % 64 == 0 && !m.heardID))
+                {
+                    // One row in the honest hosts' game type, and with many, rows of its own types.
+                    SendRow(*m.peer, m.server, "shooter", comment);
+                    if (many)
+                        for (int t = 0; t < 3; ++t)
+                            SendRow(*m.peer, m.server, "crowd" + std::to_string(m.address * 3 + t), comment);
+                }
+                else if (askEveryMs > 0 && MsSince(asked[next]) < askEveryMs)
+                    continue;
+                else
+                {
+                    bench_network::SendQuery(*m.peer, m.server, "shooter");
+                    asked[next] = Clock::now();
+                }
+                ++r;
+                ++sent;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    const std::string comment = std::string(5000, 'w');
+};
+
+// The crowd links, fills what it can and settles before the honest tries.
+void SettleCrowd()
+{
+    const char* settle = getenv("VELTO_DIRECTORY_SETTLE_MS");
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(settle ? atoi(settle) : bench_support::FullOrBrief(8000, 2500)));
+}
+
+// VELTO_DIRECTORY_CROWD=N takes N addresses in place of the row's (one socket each: within the
+// descriptors a process may open).
+int CrowdSize(int row)
+{
+    const char* crowdSize = getenv("VELTO_DIRECTORY_CROWD");
+    return crowdSize ? atoi(crowdSize) : row;
+}
+
 void BM_DirectoryCrowd(benchmark::State& state)
 {
-    // VELTO_DIRECTORY_CROWD=N takes N addresses in place of the row's (one socket each: within the
-    // descriptors a process may open).
-    const char* crowdSize = getenv("VELTO_DIRECTORY_CROWD");
-    const int addresses = crowdSize ? atoi(crowdSize) : static_cast<int>(state.range(0));
+    const int addresses = CrowdSize(static_cast<int>(state.range(0)));
     const bool many = state.range(1) != 0;
     const bool relayed = state.range(2) != 0;
     Tool tool;
@@ -318,134 +486,8 @@ void BM_DirectoryCrowd(benchmark::State& state)
     SystemAddress master, tester;
     SystemAddress::FromText("127.0.0.1", tool.port, master);
     SystemAddress::FromText("127.0.0.1", tool.testerPort, tester);
-    const std::string comment(5000, 'w');
-    Relay relay;
-    std::vector<Member> crowd;
-    auto add = [&](int a, bool registers, bool toTester, bool reads)
-    {
-        Member m;
-        m.peer.reset(new Peer);
-        m.address = a;
-        m.registers = registers;
-        m.toTester = toTester;
-        m.reads = reads;
-        const uint16_t serverPort = toTester ? tool.testerPort : tool.port;
-        std::string bind = Spread(a), to = "127.0.0.1";
-        uint16_t port = serverPort;
-        if (relayed)
-        {
-            port = relay.Add(Spread(a), serverPort);
-            bind = Behind(a);
-            to = Spread(a);
-        }
-        m.peer->SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
-        m.peer->Startup(1, 0, bind);
-        SystemAddress::FromText(to, port, m.server);
-        m.peer->Connect(to, port, "");
-        m.dialled = Clock::now();
-        crowd.push_back(std::move(m));
-    };
-    for (int a = 0; a < addresses; ++a)
-    {
-        add(a, true, false, true);
-        if (many)
-        {
-            add(a, false, false, false);
-            // A tester link for every fourth address: 4 000 addresses relayed stay within the
-            // descriptors a process may open.
-            if (a % 4 == 0)
-                add(a, false, true, true);
-        }
-    }
-    if (relayed)
-        relay.Start();
-    // Answers a second in all: 20 000 on loopback, 2 per address through the relay.
-    const double rate = relayed ? 2.0 * addresses : 20000.0;
-    std::atomic<bool> stop(false);
-    std::atomic<long> sent(0);
-    std::thread crowding(
-        [&]
-        {
-            const Clock::time_point start = Clock::now();
-            const char* slow = getenv("VELTO_DIRECTORY_SLOW_READERS");
-            const double slowReadMs = slow ? atof(slow) : 0;
-            Clock::time_point lastRead = start;
-            size_t next = 0;
-            std::vector<int> round(crowd.size(), 0);
-            // VELTO_DIRECTORY_ASK_EVERY_MS=MS: a reader asks a host list once per MS ms at most.
-            const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
-            const double askEveryMs = askEvery ? atof(askEvery) : 0;
-            // Their asks spread evenly over the period.
-            std::vector<Clock::time_point> asked(crowd.size());
-            for (size_t i = 0; i < crowd.size(); ++i)
-                asked[i] =
-                    start - std::chrono::milliseconds(static_cast<long>(askEveryMs * static_cast<double>(i) /
-                                                                        static_cast<double>(crowd.size())));
-            while (!stop)
-            {
-                const long due = static_cast<long>(SecondsSince(start) * rate);
-                // VELTO_DIRECTORY_SLOW_READERS=MS: the readers read every MS ms only, steadily.
-                const bool readNow = slowReadMs == 0 || MsSince(lastRead) >= slowReadMs;
-                if (readNow)
-                    lastRead = Clock::now();
-                for (Member& m : crowd)
-                    if ((m.reads && readNow) || round[&m - crowd.data()] == 0)
-                        while (std::unique_ptr<PeerPacket> p = m.peer->Receive())
-                            if (!p->local && !p->data.empty() && p->data[0] == kIDMasterServerIdentifier)
-                                m.heardID = true;
-                for (size_t k = 0; k < crowd.size() && sent < due; ++k, next = (next + 1) % crowd.size())
-                {
-                    Member& m = crowd[next];
-                    if (!m.peer->IsConnected(m.server))
-                    {
-                        // A dial lasts 12 tries of 500 ms: past it, the member dials again.
-                        if (MsSince(m.dialled) > 7000)
-                        {
-                            m.peer->Connect(m.server.ToString(false), m.server.port, "");
-                            m.dialled = Clock::now();
-                        }
-                        continue;
-                    }
-                    int& r = round[next];
-                    if (m.toTester)
-                    {
-                        BitStream out;
-                        WriteTesterRequest(out, 9);
-                        m.peer->Send(out, kReliableOrdered, m.server, false);
-                    }
-                    else if (!m.reads)
-                    {
-                        if (r > 0)
-                            continue;
-                        bench_network::SendQuery(*m.peer, m.server, "shooter");
-                        m.peer->Flush();
-                    }
-                    else if (r == 0 || (r % 64 == 0 && !m.heardID))
-                    {
-                        // One row in the honest hosts' game type, and with many, rows of its own types.
-                        SendRow(*m.peer, m.server, "shooter", comment);
-                        if (many)
-                            for (int t = 0; t < 3; ++t)
-                                SendRow(*m.peer, m.server, "crowd" + std::to_string(m.address * 3 + t),
-                                        comment);
-                    }
-                    else if (askEveryMs > 0 && MsSince(asked[next]) < askEveryMs)
-                        continue;
-                    else
-                    {
-                        bench_network::SendQuery(*m.peer, m.server, "shooter");
-                        asked[next] = Clock::now();
-                    }
-                    ++r;
-                    ++sent;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    // The crowd links, fills what it can and settles before the honest tries.
-    const char* settle = getenv("VELTO_DIRECTORY_SETTLE_MS");
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(settle ? atoi(settle) : bench_support::FullOrBrief(8000, 2500)));
+    std::unique_ptr<Crowd> crowd(new Crowd(tool, addresses, many, relayed));
+    SettleCrowd();
     int within = 0, done = 0;
     double worst = 0;
     Missed missed;
@@ -457,12 +499,10 @@ void BM_DirectoryCrowd(benchmark::State& state)
             within += ms >= 0 && ms <= 1000;
             worst = std::max(worst, ms < 0 ? 3000.0 : ms);
         }
-    stop = true;
-    crowding.join();
+    const long sent = crowd->sent;
+    const int crowdLinked = crowd->Registered();
+    crowd.reset();
     const size_t peak = bench_network::StatusKb(tool.pid, "VmHWM:");
-    int crowdLinked = 0;
-    for (const Member& m : crowd)
-        crowdLinked += m.heardID;
     state.counters["tries"] = 20;
     state.counters["within_1s"] = within;
     state.counters["succeeded"] = done;
@@ -475,12 +515,205 @@ void BM_DirectoryCrowd(benchmark::State& state)
     state.counters["missed_list"] = missed.listed;
     state.counters["missed_test"] = missed.tested;
 }
+
+// A reader as the game's client asks lists: a link of its own from a network of its own that holds
+// no row, through a relay of delayMs each way when delayMs > 0 (the master sees it as the relay's
+// back address). Milliseconds until its list of "shooter" came, -1 past `boundMs`, -2 when its link
+// was closed before; whether it listed a row from `row` in *listed, and the list's bytes in *bytes.
+double ReaderTry(const std::string& from, const SystemAddress& master, int delayMs, double boundMs,
+                 const std::string& row = "", bool* listed = nullptr, size_t* bytes = nullptr)
+{
+    const Clock::time_point start = Clock::now();
+    std::unique_ptr<net_test::Relay> relay;
+    SystemAddress to = master;
+    if (delayMs > 0)
+    {
+        relay.reset(new net_test::Relay(master.port, delayMs, nullptr, "127.0.0.1", from));
+        SystemAddress::FromText("127.0.0.1", relay->Port(), to);
+    }
+    Peer reader;
+    reader.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
+    reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from);
+    reader.Connect(to.ToString(false), to.port, "");
+    bool asked = false;
+    while (MsSince(start) < boundMs)
+    {
+        if (!asked && reader.IsConnected(to))
+        {
+            bench_network::SendQuery(reader, to, "shooter");
+            asked = true;
+        }
+        while (std::unique_ptr<PeerPacket> p = reader.Receive())
+            if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryReply)
+            {
+                if (listed)
+                    *listed = net_test::ListsRowFrom(p->data, row);
+                if (bytes)
+                    *bytes = p->data.size();
+                return MsSince(start);
+            }
+        if (asked && !reader.IsConnected(to))
+            return -2;
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return -1;
+}
+
+// Readers that hold no row and only list, near and 100 to 300 ms away, against a crowd of one-row
+// networks (one entry each) dialling without end: 20 tries, each counted within 1 s and four round
+// trips.
+void BM_DirectoryReaders(benchmark::State& state)
+{
+    const int addresses = CrowdSize(static_cast<int>(state.range(0)));
+    const int delayMs = static_cast<int>(state.range(1));
+    Tool tool;
+    if (!tool.Started())
+    {
+        state.SkipWithError("the master server tool did not start");
+        return;
+    }
+    SystemAddress master;
+    SystemAddress::FromText("127.0.0.1", tool.port, master);
+    std::unique_ptr<Crowd> crowd(new Crowd(tool, addresses, false, false));
+    SettleCrowd();
+    // Counted within 1 s and four round trips; given up after 20 s (a list of megabytes takes many
+    // round trips of ENet's window).
+    const double boundMs = 1000.0 + 4 * 2 * delayMs;
+    int within = 0, done = 0, closed = 0;
+    double worst = 0;
+    size_t bytes = 0;
+    for (auto _ : state)
+        for (int t = 0; t < 20; ++t)
+        {
+            const double ms =
+                ReaderTry("127.202." + std::to_string(t) + ".1", master, delayMs, 20000, "", nullptr, &bytes);
+            done += ms >= 0;
+            closed += ms == -2;
+            within += ms >= 0 && ms <= boundMs;
+            worst = std::max(worst, ms < 0 ? 20000 : ms);
+        }
+    crowd.reset();
+    state.counters["tries"] = 20;
+    state.counters["within_bound"] = within;
+    state.counters["bound_ms"] = boundMs;
+    state.counters["succeeded"] = done;
+    state.counters["closed"] = closed;
+    state.counters["worst_ms"] = worst;
+    state.counters["list_kib"] = static_cast<double>(bytes) / 1024.0;
+}
+
+// An incumbent host registered before the crowd (one entry each, or many), keeping its link and
+// its row's heartbeat; every 5 s a newcomer reader from a network of its own asks the list, for
+// 5 minutes (45 s in the brief run): the polls that listed the incumbent, and the incumbent's link
+// closed or not.
+void BM_DirectoryIncumbent(benchmark::State& state)
+{
+    const int addresses = CrowdSize(static_cast<int>(state.range(0)));
+    const bool many = state.range(1) != 0;
+    Tool tool;
+    if (!tool.Started())
+    {
+        state.SkipWithError("the master server tool did not start");
+        return;
+    }
+    SystemAddress master;
+    SystemAddress::FromText("127.0.0.1", tool.port, master);
+    const std::string from = "127.203.0.1";
+    // The incumbent on a thread of its own, serviced every 5 ms however long the crowd takes to
+    // make its links: it registers, then sends its row's heartbeat every 2 s, as a host's client does.
+    std::atomic<bool> registered(false), lostLink(false), stop(false);
+    std::thread host(
+        [&]
+        {
+            Peer incumbent;
+            incumbent.Startup(1, 0, from);
+            incumbent.Connect("127.0.0.1", master.port, "");
+            bool asked = false;
+            uint32_t id = 0;
+            Clock::time_point lastBeat = Clock::now();
+            while (!stop)
+            {
+                while (std::unique_ptr<PeerPacket> p = incumbent.Receive())
+                    if (!p->local && !p->data.empty() && p->data[0] == kIDMasterServerIdentifier)
+                    {
+                        BitStream in(p->data.data(), p->data.size());
+                        in.IgnoreBits(8);
+                        registered = in.ReadU32(id);
+                    }
+                if (!asked && incumbent.IsConnected(master))
+                {
+                    SendRow(incumbent, master, "shooter", "the incumbent");
+                    asked = true;
+                }
+                if (registered && !incumbent.IsConnected(master))
+                    lostLink = true;
+                if (registered && MsSince(lastBeat) >= 2000 && incumbent.IsConnected(master))
+                {
+                    lastBeat = Clock::now();
+                    SendRow(incumbent, master, "shooter", "the incumbent", id);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+    const Clock::time_point start = Clock::now();
+    while (MsSince(start) < 5000 && !registered)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!registered)
+    {
+        stop = true;
+        host.join();
+        state.SkipWithError("the incumbent did not register");
+        return;
+    }
+    std::unique_ptr<Crowd> crowd(new Crowd(tool, addresses, many, false));
+    const double pollSeconds = bench_support::FullOrBrief(300.0, 45.0);
+    int polls = 0, listed = 0, answered = 0;
+    for (auto _ : state)
+    {
+        const Clock::time_point begin = Clock::now();
+        Clock::time_point lastPoll = begin;
+        while (SecondsSince(begin) < pollSeconds)
+        {
+            if (MsSince(lastPoll) >= 5000)
+            {
+                lastPoll = Clock::now();
+                const int t = polls++;
+                const std::string reader =
+                    "127.204." + std::to_string(t / 250) + "." + std::to_string(t % 250 + 1);
+                // Whether the list came at all, and whether it listed the incumbent.
+                bool had = false;
+                answered += ReaderTry(reader, master, 0, 3000, from, &had) >= 0;
+                listed += had;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    stop = true;
+    host.join();
+    crowd.reset();
+    state.counters["polls"] = polls;
+    state.counters["answered"] = answered;
+    state.counters["incumbent_listed"] = listed;
+    state.counters["incumbent_link_lost"] = lostLink ? 1 : 0;
+}
 } // namespace
 
 // addresses, one entry (0) or many (1), loopback (0) or relayed (1): the smallest first, which the
 // brief run takes.
 BENCHMARK(BM_DirectoryCrowd)
     ->ArgsProduct({{1, 4, 300, 1000, 4000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// addresses, the reader's delay each way in ms (0: on loopback).
+BENCHMARK(BM_DirectoryReaders)
+    ->ArgsProduct({{4000, 1000}, {0, 50, 100, 150}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// addresses, one entry (0) or many (1).
+BENCHMARK(BM_DirectoryIncumbent)
+    ->ArgsProduct({{4000}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -189,3 +189,38 @@ TEST(NetProbeRun, ServerRegistersWithTheMasterServerAndClientListsIt)
     RunChild({"/bin/rm", "-rf", home});
 }
 #endif
+
+// Every wrong command line says which argument is wrong and why (the option, the value, the range),
+// then the usage, on stderr alone, with status 2; a number is taken only in digits.
+TEST(NetProbeRun, AWrongCommandLineNamesTheArgument)
+{
+    const struct
+    {
+        const char* line;
+        const char* says;
+    } cases[] = {
+        {"", "missing the mode: server or client"},
+        {"host --port 1", "bad mode 'host' (server or client)"},
+        {"server --port 70000 --home h --frames 1", "bad value for --port: '70000' (a port from 1 to 65535)"},
+        {"server --port ' 5' --home h --frames 1", "bad value for --port: ' 5' (a port from 1 to 65535)"},
+        {"client --frames -1", "bad value for --frames: '-1' (a whole number from 1 to 1000000)"},
+        {"client --log-level 3", "bad value for --log-level: '3' (0, 1 or 2)"},
+        {"client --home ''", "bad value for --home: '' (a path)"},
+        {"client --master-server nowhere", "bad value for --master-server: 'nowhere' (HOST:PORT)"},
+        {"client --frames", "bad value for --frames: missing"},
+        {"client --port 5 --frames 1", "missing --home"},
+        {"client stray", "unexpected argument 'stray'"},
+        {"client --wat 1", "unknown option '--wat'"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string line = std::string("exec '") + VELTO_NETPROBE_PATH + "' " + c.line;
+        const test_support::ChildRun out = test_support::RunChild({"/bin/sh", "-c", line + " 2>/dev/null"});
+        const test_support::ChildRun err =
+            test_support::RunChild({"/bin/sh", "-c", line + " 2>&1 >/dev/null"});
+        EXPECT_EQ(out.status, 2) << c.line;
+        EXPECT_EQ(out.output, "") << c.line;
+        EXPECT_EQ(err.output.find(std::string("netprobe: ") + c.says), 0u) << err.output;
+        EXPECT_NE(err.output.find("usage: netprobe"), std::string::npos) << err.output;
+    }
+}

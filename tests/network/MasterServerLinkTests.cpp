@@ -1,0 +1,652 @@
+// The master server's and tester's link tables against loopback crowds: what an address and a
+// network may hold, newcomers on a full server, silent and slow links, floods and the pump.
+#include <gtest/gtest.h>
+
+#include "tests/network/MasterServerTestSupport.h"
+
+// In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
+namespace master_test
+{
+
+// One link holds a bounded number of rows, a game type too, and the server a bounded number of
+// types; a remove of an unknown type makes no table; a silent link with no row is closed. Each
+// kind of refusal is logged once per link.
+TEST_F(MasterServerTest, FloodsAreCappedAndSilentLinksClosed)
+{
+    masterserver::MasterServer master;
+    master.limits.rowsPerLink = 3;
+    master.limits.rowsPerAddress = 100;
+    master.limits.rowsPerGameType = 4;
+    master.limits.gameTypes = 2;
+    master.limits.idleLinkMs = 300;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    auto logged = [&](const std::string& part)
+    {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.find(part) != std::string::npos;
+        return n;
+    };
+    RawHost flood(master.address), second(master.address), silent(master.address);
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second, &silent},
+                        [&] { return flood.Connected() && second.Connected() && silent.Connected(); }));
+    for (int i = 0; i < 5; ++i)
+        flood.Register("a", IPField("127.0.0.1"));
+    flood.Remove("never-seen", 1);
+    ASSERT_TRUE(PumpRaw(master, {&flood}, [&] { return master.Count(kIDDatabaseRemoveRow) == 1; }));
+    EXPECT_EQ(logged("the most one link may hold"), 1);
+    EXPECT_EQ(master.tables["a"].size(), 3u);
+    EXPECT_EQ(master.tables.count("never-seen"), 0u);
+    for (int i = 0; i < 3; ++i)
+        second.Register("a", IPField("127.0.0.1"));
+    second.Register("b", IPField("127.0.0.1"));
+    second.Register("c", IPField("127.0.0.1"));
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second}, [&] { return master.Count(kIDDatabaseUpdateRow) == 10; }));
+    EXPECT_EQ(logged("the most it may hold"), 1);
+    EXPECT_EQ(master.tables["a"].size(), 4u);
+    EXPECT_EQ(logged("game types are listed"), 1);
+    EXPECT_EQ(master.tables.size(), 2u);
+
+    // The silent link goes; the hosts that hold rows stay.
+    ASSERT_TRUE(PumpRaw(master, {&flood, &second, &silent}, [&] { return !silent.Connected(); }));
+    EXPECT_EQ(logged("with no host row"), 1);
+    EXPECT_TRUE(flood.Connected());
+    EXPECT_TRUE(second.Connected());
+}
+
+// Silent links from more addresses than the server has places: the quietest without a host row
+// make room, so a host still registers and a client lists it; the host's row stays while more come.
+TEST_F(MasterServerTest, NewcomersFindRoomAmongManySilentLinks)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 64;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> silent;
+    std::vector<RawHost*> all;
+    auto addSilent = [&](int first, int count)
+    {
+        for (int i = first; i < first + count; ++i)
+        {
+            silent.emplace_back(new RawHost(master.address, "127.0.0." + std::to_string(i)));
+            all.push_back(silent.back().get());
+            PumpRaw(
+                master, all, [&] { return silent.back()->Connected(); }, 1000);
+        }
+    };
+    addSilent(10, 70);
+    RawHost host(master.address, "127.0.0.200");
+    all.push_back(&host);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected(); }));
+    host.Register("shooter", IPField("127.0.0.200"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    addSilent(100, 30);
+    RawHost client(master.address, "127.0.0.201");
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Connected(); }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_TRUE(host.Connected());
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.200"), 1);
+}
+
+// Requests past an address's rate are dropped, not answered or logged each; a client on another
+// address is answered meanwhile.
+TEST_F(MasterServerTest, RequestsPastTheRateAreDropped)
+{
+    masterserver::MasterServer master;
+    master.limits.requestsPerSecond = 20;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    RawHost flood(master.address, "127.0.0.2"), client(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&flood, &client}, [&] { return flood.Connected() && client.Connected(); }));
+    for (int i = 0; i < 500; ++i)
+        flood.Query("unknown");
+    ASSERT_TRUE(
+        PumpRaw(master, {&flood, &client}, [&] { return master.Count(kIDDatabaseQueryTable) == 500; }));
+    client.Query("unknown");
+    ASSERT_TRUE(
+        PumpRaw(master, {&flood, &client}, [&] { return client.Heard(kIDDatabaseUnknownTable) == 1; }));
+    // The burst of 20, and what the rate gave back while the flood arrived.
+    EXPECT_GE(flood.Heard(kIDDatabaseUnknownTable), 20);
+    EXPECT_LT(flood.Heard(kIDDatabaseUnknownTable), 60);
+    int aboutFlood = 0;
+    for (const std::string& line : lines)
+        aboutFlood += line.find("127.0.0.2") != std::string::npos;
+    EXPECT_EQ(aboutFlood, 2); // the first answer and the first dropped request
+}
+
+// Links from addresses past their share that open and then never acknowledge the master's goodbye:
+// their goodbyes hold no more than a few of the master's ENet peers, and an honest host still links.
+TEST_F(MasterServerTest, GoodbyesNeverAcknowledgedHoldFewPeers)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 40;
+    limits.linksPerAddress = 2;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> flood = Links(master.address, 2, 10, 10);
+    std::set<SystemAddress> opened;
+    std::vector<bool> stalled(flood.size(), false);
+    size_t read = 0, stalledCount = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (stalledCount < 60 && std::chrono::steady_clock::now() < end)
+    {
+        master.Pump();
+        for (; read < master.seen.size(); ++read)
+            if (master.seen[read].local && master.seen[read].data[0] == kIDNewIncomingConnection)
+                opened.insert(master.seen[read].sender);
+        // A link the master has taken is never serviced again: its goodbye goes unacknowledged.
+        for (size_t i = 0; i < flood.size(); ++i)
+            if (!stalled[i] && opened.count(flood[i]->peer.GetInternalID()))
+            {
+                stalled[i] = true;
+                ++stalledCount;
+            }
+            else if (!stalled[i])
+                flood[i]->Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(master.peer.GetPeersInUse(), static_cast<int>(master.LinkCount()) + 16 + 2);
+    RawHost honest(master.address, "127.0.0.200");
+    EXPECT_TRUE(PumpRaw(
+        master, {&honest}, [&] { return honest.Connected(); }, 20000));
+}
+
+// Requests from ever new addresses, each the first of its kind from its address: the servers' logs
+// keep within their budget of lines a period, the rest counted.
+TEST_F(MasterServerTest, ManyAddressesKeepTheLogWithinItsBudget)
+{
+    masterserver::MasterServer master("no socket");
+    masterserver::ConnectionTester tester("no socket");
+    for (masterserver::Service* service : std::initializer_list<masterserver::Service*>{&master, &tester})
+    {
+        std::vector<std::string> lines;
+        service->log = [&](const std::string& line) { lines.push_back(line); };
+        PeerPacket p;
+        p.data = {200};
+        for (int i = 0; i <= 2000; ++i)
+        {
+            ASSERT_TRUE(SystemAddress::FromText(
+                "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1), 40000, p.sender));
+            // The last a period later, which brings the counts.
+            service->Handle(p, i < 2000 ? 1000 : 7000);
+        }
+        int written = 0, counted = 0;
+        for (const std::string& line : lines)
+        {
+            const bool count = line.compare(0, 17, "also in the last ") == 0;
+            written += !count;
+            counted += count && line.find("unknown requests") != std::string::npos;
+        }
+        EXPECT_LE(written, 2 * 100); // two periods
+        EXPECT_EQ(counted, 1);
+    }
+}
+
+// Ten times a network's share of links from 20 addresses of one /24, five links each: the master
+// and the tester each hold every address's first link (a crowd in a newcomer's /24 never shuts it
+// out) and past those only the network's share; the master's rows of it are capped so too,
+// connect-backs to it are few, and a host and a client from another network are served.
+TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.linksPerNetwork = 10;
+    limits.rowsPerNetwork = 6;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    const int kAddresses = 20, kLinksEach = 5;
+    std::vector<std::unique_ptr<RawHost>> toMaster, toTester;
+    for (int i = 1; i <= kAddresses; ++i)
+        for (int k = 0; k < kLinksEach; ++k)
+        {
+            toMaster.emplace_back(new RawHost(master.address, "127.3.0." + std::to_string(i)));
+            toTester.emplace_back(new RawHost(tester.address, "127.3.0." + std::to_string(i)));
+        }
+    // Each address's links; every address holds at least its first.
+    auto networkLinks = [&](const masterserver::Service& service)
+    {
+        size_t n = 0;
+        for (int i = 1; i <= kAddresses; ++i)
+        {
+            SystemAddress a;
+            SystemAddress::FromText("127.3.0." + std::to_string(i), 1, a);
+            EXPECT_GE(service.LinksOf(a.binaryAddress), 1u) << i;
+            n += service.LinksOf(a.binaryAddress);
+        }
+        return n;
+    };
+    std::vector<RawHost*> all = Pointers(toMaster), testers = Pointers(toTester);
+    PumpRaw(
+        master, all, [] { return false; }, 1000);
+    PumpRaw(
+        tester, testers, [] { return false; }, 1000);
+    const size_t most = kAddresses + limits.linksPerNetwork;
+    EXPECT_LE(networkLinks(master), most);
+    EXPECT_LE(networkLinks(tester), most);
+    size_t open = 0;
+    for (const auto& l : toMaster)
+        open += l->Connected();
+    EXPECT_GE(open, static_cast<size_t>(kAddresses));
+    EXPECT_LE(open, most);
+
+    std::vector<int> sockets;
+    for (const auto& l : toMaster)
+        l->Register("shooter", IPField(l->peer.GetInternalID().ToString(false)));
+    for (const auto& l : toTester)
+    {
+        // Each asks a connect-back to a socket of its own that never answers.
+        const int fd = net_test::BoundSocket(l->peer.GetInternalID().ToString(false));
+        sockaddr_in at = {};
+        socklen_t size = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+        sockets.push_back(fd);
+        BitStream out;
+        WriteTesterRequest(out, ntohs(at.sin_port));
+        l->peer.Send(out, kReliableOrdered, tester.address, false);
+    }
+    PumpRaw(
+        master, all, [] { return false; }, 500);
+    PumpRaw(
+        tester, testers, [] { return false; }, 500);
+    EXPECT_GE(master.tables["shooter"].size(), static_cast<size_t>(kAddresses));
+    EXPECT_LE(master.tables["shooter"].size(), kAddresses + limits.rowsPerNetwork);
+    EXPECT_LE(tester.Dialling(), masterserver::ConnectionTester::kDialsPerNetwork);
+    EXPECT_GT(tester.Dialling(), 0u);
+    for (int fd : sockets)
+        close(fd);
+
+    RawHost host(master.address, "127.4.0.1"), client(master.address, "127.4.1.1");
+    all.push_back(&host);
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected() && client.Connected(); }));
+    host.Register("shooter", IPField("127.4.0.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    Host checked{SystemAddress()};
+    checked.core.SetBindAddress("127.4.2.1");
+    checked.core.SetConnectionTesterAddress(tester.address);
+    EXPECT_EQ(checked.core.TestConnection(true, false), -1);
+    ASSERT_TRUE(PumpUntil(tester, {&checked},
+                          [&]
+                          {
+                              for (RawHost* r : testers)
+                                  r->Drain();
+                              return checked.core.GetLastTestResult() != -1;
+                          }));
+    EXPECT_EQ(checked.core.GetLastTestResult(), 2);
+}
+
+// A full master makes room in the order of its rules, whatever order the links came in: first the
+// quietest link without a row; with every link holding a row, the youngest settled link of the
+// networks holding most links, networks none of whose links has settled passed over for the next,
+// and never one of the links that have stood longest; with none, the newcomer is refused with the
+// reason. Links and rows come by direct calls, on the test's own clock.
+TEST_F(MasterServerTest, AFullMasterMakesRoomInTheOrderOfItsRules)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 16; // a reserve of one: past fifteen links, a newcomer's makes room
+    auto at = [](const std::string& address)
+    {
+        SystemAddress a;
+        EXPECT_TRUE(SystemAddress::FromText(address, 5000, a));
+        return a;
+    };
+    auto open = [](masterserver::MasterServer& master, const SystemAddress& from, uint64_t now)
+    { net_test::LinkEvent(master, from, kIDNewIncomingConnection, now); };
+
+    {
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        // Fifteen quiet links opened one after another, each heard again in another order.
+        std::vector<SystemAddress> quiet;
+        for (int i = 0; i < 15; ++i)
+        {
+            quiet.push_back(at("127.30." + std::to_string(i) + ".1"));
+            open(master, quiet[i], 1000 + i);
+        }
+        BitStream nothing;
+        nothing.WriteU8(0);
+        for (int i = 0; i < 15; ++i)
+            master.Handle(Request(quiet[i], nothing), 2000 + (4 * i + 7) % 15);
+        // Heard longest ago: the link heard at 2000 (i = 2), then the one at 2001 (i = 6).
+        for (int i : {2, 6})
+        {
+            const SystemAddress newcomer = at("127.31." + std::to_string(i) + ".1");
+            open(master, newcomer, 6000 + i);
+            EXPECT_EQ(master.LinksOf(newcomer.binaryAddress), 1u);
+            for (int j = 0; j < 15; ++j)
+                EXPECT_EQ(master.LinksOf(quiet[j].binaryAddress), j == 2 || (j == 6 && i == 6) ? 0u : 1u)
+                    << "after the newcomer for " << i << ", link " << j;
+        }
+        EXPECT_EQ(master.LinkCount(), 15u);
+    }
+
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    auto row = [&](const SystemAddress& from, uint64_t now)
+    {
+        std::vector<DatabaseCell> cells = {
+            Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"), Cell(kCellNumeric, 1),
+            Cell(kCellNumeric, 4),  Cell(kCellNumeric, 0),     Cell(kCellBinary, 0, "", IPField("10.0.0.1")),
+            Cell(kCellNumeric, 22), Cell(kCellString, 0, "")};
+        for (DatabaseCell& c : cells)
+            c.name = "cell";
+        BitStream out;
+        WriteUpdateRowRequest(out, "shooter", cells, false, 0);
+        master.Handle(Request(from, out), now);
+    };
+    // Networks of three links (A opened at 0, 10, 20; B at 5, 15, 25), one of four opened at 9 000 (C,
+    // not settled before 11 000) and five of one; every link holds a row.
+    std::vector<std::pair<SystemAddress, uint64_t>> links;
+    for (int i = 0; i < 3; ++i)
+    {
+        links.emplace_back(at("127.40.0." + std::to_string(i + 1)), 10 * i);
+        links.emplace_back(at("127.41.0." + std::to_string(i + 1)), 5 + 10 * i);
+    }
+    for (int i = 0; i < 4; ++i)
+        links.emplace_back(at("127.42.0." + std::to_string(i + 1)), 9000 + i);
+    for (int i = 0; i < 5; ++i)
+        links.emplace_back(at("127." + std::to_string(50 + i) + ".0.1"), 1 + i);
+    std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& l : links)
+    {
+        open(master, l.first, l.second);
+        row(l.first, l.second);
+    }
+    ASSERT_EQ(master.tables["shooter"].size(), 15u);
+    auto gone = [&](const std::string& address) { return master.LinksOf(at(address).binaryAddress) == 0; };
+    // Each newcomer registers a row too, so that no quiet link makes room. Of fifteen places, the
+    // nine links that opened first are kept whatever comes. At 10 000, C holds most but has not
+    // settled: of A and B (three each) the youngest settled link goes, B's third, then A's.
+    auto newcomer = [&](const std::string& address, uint64_t now)
+    {
+        open(master, at(address), now);
+        row(at(address), now);
+    };
+    newcomer("127.60.0.1", 10000);
+    EXPECT_TRUE(gone("127.41.0.3"));
+    EXPECT_EQ(master.LinkCount(), 15u);
+    newcomer("127.61.0.1", 10001);
+    EXPECT_TRUE(gone("127.40.0.3"));
+    EXPECT_FALSE(gone("127.42.0.4"));
+    // Once C has settled, its youngest go until it holds as many as A and B, then its next.
+    for (int i = 0; i < 3; ++i)
+    {
+        newcomer("127." + std::to_string(62 + i) + ".0.1", 12000 + i);
+        EXPECT_TRUE(gone("127.42.0." + std::to_string(4 - i))) << i;
+    }
+    // A's and B's links left are among the nine kept: of the networks of one link, the youngest
+    // settled goes, the newcomer of 10 001, then that of 10 000, then C's first.
+    const char* order[] = {"127.61.0.1", "127.60.0.1", "127.42.0.1"};
+    for (int i = 0; i < 3; ++i)
+    {
+        newcomer("127." + std::to_string(65 + i) + ".0.1", 12003 + i);
+        EXPECT_TRUE(gone(order[i])) << order[i];
+    }
+    // Nothing left may go: the newcomer is refused, and says why.
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    newcomer("127.68.0.1", 12006);
+    EXPECT_TRUE(gone("127.68.0.1"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(
+        lines.back().find("refused a link from 127.68.0.1:5000: 15 links are open, and each holds a row"),
+        std::string::npos)
+        << lines.back();
+    for (const char* kept :
+         {"127.40.0.1", "127.40.0.2", "127.41.0.1", "127.41.0.2", "127.50.0.1", "127.54.0.1"})
+        EXPECT_FALSE(gone(kept)) << kept;
+    EXPECT_EQ(master.LinkCount(), 15u);
+}
+
+// A host on a slow network, registering at once on a full master that a crowd keeps filling, keeps
+// its link until its first row arrives: its round trip is measured as the link opens, not read as
+// ENet's 500 ms placeholder, and a link that has not spoken yet is given five of them, so that one
+// lost datagram of its row is sent again in time.
+TEST_F(MasterServerTest, AHostOnASlowNetworkKeepsItsLinkOnAFullMaster)
+{
+    const struct
+    {
+        int delayMs;
+        bool loseFirstRow;
+    } cases[] = {{500, false}, {250, true}, {500, true}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(RowThroughRelay(c.delayMs, c.loseFirstRow))
+            << c.delayMs << " ms each way" << (c.loseFirstRow ? ", its first row lost once" : "");
+}
+
+// However many links opened within their first round trip are quieter, a full master still finds
+// the quietest link that may make room behind them: a crowd opening links fast never shuts out a
+// newcomer that a link past its first round trip could make room for.
+TEST_F(MasterServerTest, AFullMasterLooksPastItsYoungLinksForOneThatMayGo)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 160; // a reserve of ten: past 150 links, a newcomer's makes room
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    auto at = [](int network, int host)
+    {
+        SystemAddress a;
+        EXPECT_TRUE(SystemAddress::FromText("127." + std::to_string(80 + network / 256) + "." +
+                                                std::to_string(network % 256) + "." + std::to_string(host),
+                                            5000, a));
+        return a;
+    };
+    auto open = [&](const SystemAddress& from, uint64_t now)
+    { net_test::LinkEvent(master, from, kIDNewIncomingConnection, now); };
+    // One link opened at 0 and heard at 1 050; 149 opened at 1 000 and silent since, each of its own
+    // network (none settled, so no network's rule makes room either).
+    const SystemAddress old = at(0, 1);
+    open(old, 0);
+    for (int i = 1; i < 150; ++i)
+        open(at(i, 1), 1000);
+    BitStream nothing;
+    nothing.WriteU8(0);
+    master.Handle(Request(old, nothing), 1050);
+    ASSERT_EQ(master.LinkCount(), 150u);
+    // At 1 060 the young ones are still within their first round trip: the old link goes.
+    open(at(200, 1), 1060);
+    EXPECT_EQ(master.LinksOf(at(200, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinksOf(old.binaryAddress), 0u);
+    // At 1 100 they are past it, and the quietest of them goes (of equal silence, the lowest address).
+    open(at(201, 1), 1100);
+    EXPECT_EQ(master.LinksOf(at(201, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinksOf(at(1, 1).binaryAddress), 0u);
+    EXPECT_EQ(master.LinksOf(at(2, 1).binaryAddress), 1u);
+    EXPECT_EQ(master.LinkCount(), 150u);
+}
+
+// A link whose messages never stop still lets each pump of the master and of the tester return,
+// with what one service of the socket brought handled; the reply to what a pump handled leaves
+// within that pump.
+TEST_F(MasterServerTest, APumpEndsUnderAnEndlessFloodAndItsRepliesLeaveWithIt)
+{
+    masterserver::MasterServer master;
+    masterserver::ConnectionTester tester;
+    struct Case
+    {
+        masterserver::Service* service;
+        uint8_t ask;
+        int answer;
+    };
+    const Case cases[] = {{&master, kIDDatabaseQueryTable, kIDDatabaseUnknownTable},
+                          {&tester, kIDNatTypeDetectionRequest, kIDNatTypeDetectionResult}};
+    for (const Case& c : cases)
+    {
+        masterserver::Service& service = *c.service;
+        RawHost link(service.address, "127.0.0.2");
+        ASSERT_TRUE(PumpRaw(service, {&link}, [&] { return link.Connected(); }));
+        BitStream out;
+        out.WriteU8(c.ask);
+        if (c.ask == kIDDatabaseQueryTable)
+            EncodeString("unknown", 1024, out);
+        link.peer.Send(out, kReliableOrdered, service.address, false);
+        link.peer.Flush();
+        ASSERT_TRUE(PumpUntil(service, {}, [&] { return service.Count(c.ask) == 1; }));
+        EXPECT_TRUE(HearsWithoutPumping(link, c.answer)) << int(c.ask);
+
+        const size_t before = service.seen.size();
+        {
+            HeldClock flood(1, &link.peer, service.address, kEndlessFlood);
+            service.Pump();
+            EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2) << int(c.ask);
+        }
+        EXPECT_GT(service.seen.size(), before) << int(c.ask);
+    }
+}
+
+// One address opening many links from many ports holds only a few links and rows; another
+// address registers beside it.
+TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
+{
+    masterserver::MasterServer master;
+    master.limits.linksPerAddress = 3;
+    master.limits.rowsPerAddress = 4;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> flood;
+    for (int i = 0; i < 8; ++i)
+        flood.emplace_back(new RawHost(master.address, "127.0.0.2"));
+    RawHost honest(master.address, "127.0.0.3");
+    std::vector<RawHost*> all = {&honest};
+    for (auto& f : flood)
+        all.push_back(f.get());
+    auto open = [&]
+    {
+        int n = 0;
+        for (auto& f : flood)
+            n += f->Connected();
+        return n;
+    };
+    // Refused links are closed as soon as they open.
+    PumpRaw(
+        master, all, [&] { return false; }, 600);
+    EXPECT_EQ(open(), 3);
+    ASSERT_TRUE(honest.Connected());
+    for (auto& f : flood)
+        for (int i = 0; i < 3; ++i)
+            f->Register("shooter", IPField("127.0.0.2"));
+    honest.Register("shooter", IPField("127.0.0.3"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return RowsOf(master, "shooter", "127.0.0.3") == 1; }));
+    PumpRaw(
+        master, all, [&] { return false; }, 200);
+    EXPECT_EQ(RowsOf(master, "shooter", "127.0.0.2"), 4);
+    int refusedLinks = 0;
+    for (const std::string& line : lines)
+        refusedLinks += line.find("refused a link from 127.0.0.2:") == 0;
+    EXPECT_EQ(refusedLinks, 1);
+}
+
+// Every link of a full master holds a row, ten times as many addresses as it has links, each on a
+// network of its own: a settled link of the network holding most makes room, so an honest host still
+// links, registers and is listed.
+TEST_F(MasterServerTest, LinksThatAllHoldRowsStillMakeRoom)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 20;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    std::vector<std::unique_ptr<RawHost>> crowd;
+    std::vector<RawHost*> all;
+    for (int i = 0; i < 200; ++i)
+    {
+        crowd.emplace_back(new RawHost(master.address, Spread(i)));
+        all.push_back(crowd.back().get());
+    }
+    std::vector<bool> registered(crowd.size(), false);
+    auto registerOpen = [&]
+    {
+        for (size_t i = 0; i < crowd.size(); ++i)
+            if (!registered[i] && crowd[i]->Connected())
+            {
+                crowd[i]->Register("shooter", IPField(Spread(int(i))));
+                registered[i] = true;
+            }
+    };
+    PumpRaw(
+        master, all,
+        [&]
+        {
+            registerOpen();
+            return false;
+        },
+        1500);
+    Settle(master, all);
+    registerOpen();
+    ASSERT_GE(master.LinkCount(), 19u);
+    EXPECT_GE(master.tables["shooter"].size(), 15u);
+    RawHost host(master.address, "127.1.0.1");
+    all.push_back(&host);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Connected(); }));
+    host.Register("shooter", IPField("127.1.0.1"));
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return host.Heard(kIDMasterServerIdentifier) == 1; }));
+    RawHost client(master.address, "127.1.1.1");
+    all.push_back(&client);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Connected(); }));
+    client.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return client.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_EQ(RowsOf(master, "shooter", "127.1.0.1"), 1);
+    EXPECT_LE(master.LinkCount(), limits.links);
+}
+
+// The game's links to the master server and to the tester: a frame's update returns while either
+// keeps sending, and what a frame's packets made the client send leaves in that frame.
+TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
+{
+    {
+        masterserver::MasterServer master;
+        Host host(master.address);
+        host.master.QueryHostList("shooter");
+        // Until the client has heard its link open, and asked for the list in that same update.
+        ASSERT_TRUE(PumpUntil(master, {},
+                              [&]
+                              {
+                                  host.master.Update();
+                                  return LoggedCount("Connected to master server at") > 0;
+                              }));
+        ASSERT_TRUE(PumpUntil(master, {}, [&] { return master.Count(kIDDatabaseQueryTable) == 1; }));
+        SystemAddress client;
+        for (const PeerPacket& p : master.seen)
+            if (!p.data.empty() && p.data[0] == kIDDatabaseQueryTable)
+                client = p.sender;
+        HeldClock flood(1, &master.peer, client, kEndlessFlood);
+        host.master.Update();
+        EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2);
+    }
+    {
+        // A tester that never answers the test, and floods the link.
+        Peer tester;
+        ASSERT_TRUE(tester.Startup(2, 0, "127.0.0.1"));
+        tester.SetMaximumIncomingConnections(2);
+        SystemAddress testerAddress;
+        SystemAddress::FromText("127.0.0.1", tester.GetBoundPort(), testerAddress);
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(testerAddress);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ConnectionTestClient& test = *host.core.GetConnectionTest();
+        // Until the client has heard its link open and sent the test in that same update; the tester
+        // then hears it without another update.
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (LoggedCount("Starting NAT connection test.") == 0 && std::chrono::steady_clock::now() < end)
+        {
+            while (tester.Receive())
+            {
+            }
+            test.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(LoggedCount("Starting NAT connection test."), 0);
+        SystemAddress client;
+        end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (client.IsUnassigned() && std::chrono::steady_clock::now() < end)
+        {
+            while (std::unique_ptr<PeerPacket> p = tester.Receive())
+                if (!p->local && !p->data.empty() && p->data[0] == kIDNatTypeDetectionRequest)
+                    client = p->sender;
+            tester.WaitForTraffic(5);
+        }
+        ASSERT_FALSE(client.IsUnassigned());
+        HeldClock flood(1, &tester, client, kEndlessFlood);
+        test.Update();
+        EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2);
+        EXPECT_EQ(test.GetState(), 1);
+    }
+}
+} // namespace master_test

@@ -1,0 +1,625 @@
+// The master server's host lists: the bytes that may wait for links, readers slow and far, shared
+// copies, and the newcomers' share of the budget.
+#include <gtest/gtest.h>
+
+#include "tests/network/MasterServerTestSupport.h"
+
+// In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
+namespace master_test
+{
+
+// A link that does not read is sent host lists only while what waits for it, the list's own
+// pieces counted, stays within the limit.
+TEST_F(MasterServerTest, PendingPiecesPerLinkStayWithinTheLimit)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = 100;
+    limits.rowsPerAddress = limits.rowsPerNetwork = 100;
+    limits.requestsPerSecond = 10000;
+    limits.pendingPerLink = 8;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2"), reader(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return host.Connected() && reader.Connected(); }));
+    for (int i = 0; i < 30; ++i)
+        host.Register("shooter", IPField("127.0.0.2"));
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return master.tables["shooter"].size() == 30; }));
+    // The list takes a few pieces: two lists fit within the limit, three do not.
+    reader.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &reader}, [&] { return reader.Heard(kIDDatabaseQueryReply) == 1; }));
+    const PeerPacket& list = reader.heard.back();
+    const size_t pieces = masterserver::MasterServer::Pieces(list.data.size());
+    ASSERT_GE(pieces, 3u);
+    ASSERT_LE(pieces, 4u);
+
+    // The reader sends its queries (its peer serviced once, before the master answers) and never
+    // reads again.
+    for (int i = 0; i < 30; ++i)
+        reader.Query("shooter");
+    reader.Drain();
+    const SystemAddress readerLink = reader.peer.GetInternalID();
+    size_t most = 0;
+    PumpUntil(master, {},
+              [&]
+              {
+                  host.Drain();
+                  most = std::max(most, master.peer.GetPendingSends(readerLink));
+                  return master.Count(kIDDatabaseQueryTable) == 31;
+              });
+    EXPECT_EQ(master.Count(kIDDatabaseQueryTable), 31);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, limits.pendingPerLink);
+}
+
+// A list larger than what may wait for a link still reaches a host that has just registered, its
+// identifier reply not yet acknowledged.
+TEST_F(MasterServerTest, AListLargerThanTheLimitReachesANewHost)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.rowsPerLink = limits.rowsPerAddress = limits.rowsPerNetwork = 400;
+    limits.requestsPerSecond = 10000;
+    limits.pendingPerLink = 16;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost many(master.address, "127.0.0.2"), host(master.address, "127.0.0.3");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return many.Connected() && host.Connected(); }));
+    for (int i = 0; i < 300; ++i)
+        many.Register("shooter", IPField("127.0.0.2"));
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return master.tables["shooter"].size() == 300; }));
+    host.Register("shooter", IPField("127.0.0.3"));
+    host.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&many, &host}, [&] { return host.Heard(kIDDatabaseQueryReply) == 1; }));
+    EXPECT_GT(masterserver::MasterServer::Pieces(host.heard.back().data.size()), limits.pendingPerLink);
+}
+
+// Host lists of rows near the largest, asked by many times more links than the lists' byte budget
+// holds, on links that never read: what waits for all links together (one shared copy of the list,
+// and each link's record of its pieces) stays within the budget, the slowest readers closed past
+// it, and a reader from another network is sent its list.
+TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    limits.queuedListBytes = 1 << 20;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t listBytes = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &listBytes));
+    RawHost& probe = *asker;
+    // A budget of about a sixth of the lists asked for.
+    master.limits.queuedListBytes = listBytes * 6;
+
+    std::vector<std::unique_ptr<RawHost>> stalled;
+    for (int i = 0; i < 60; ++i)
+        stalled.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> stalledLinks = Pointers(stalled);
+    ASSERT_TRUE(PumpRaw(master, stalledLinks, [&] { return AllConnected(stalledLinks); }));
+    // Each asks once and never reads again (its peer serviced once, so that the query goes).
+    size_t most = 0, mostCounted = 0;
+    auto waiting = [&]
+    {
+        size_t pieces = 0;
+        for (const auto& l : stalled)
+            pieces += master.peer.GetPendingSends(l->peer.GetInternalID());
+        return pieces;
+    };
+    for (const auto& l : stalled)
+    {
+        l->Query("shooter");
+        l->Drain();
+        PumpUntil(
+            master, {},
+            [&]
+            {
+                host.Drain();
+                probe.Drain();
+                return false;
+            },
+            20);
+        most = std::max(most, waiting());
+        mostCounted = std::max(mostCounted, master.QueuedListBytes());
+    }
+    PumpUntil(
+        master, {},
+        [&]
+        {
+            host.Drain();
+            probe.Drain();
+            most = std::max(most, waiting());
+            return false;
+        },
+        1000);
+    // The budget's pieces, and a list's worth more for the pings ENet adds to links that never read.
+    const size_t budgetPieces = master.limits.queuedListBytes / masterserver::MasterServer::kPieceKeepBytes +
+                                2 * masterserver::MasterServer::Pieces(listBytes);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, budgetPieces);
+    EXPECT_LE(mostCounted, master.limits.queuedListBytes);
+    probe.Query("shooter");
+    ASSERT_TRUE(PumpRaw(master, {&host, &probe}, [&] { return probe.Heard(kIDDatabaseQueryReply) == 2; }));
+}
+
+// What is remembered of asks for lists is bounded and no live record is forgotten: full of live
+// records, an address never remembered is no newcomer (the lists' last quarter is not its); once the
+// older records expire, a new address is a newcomer again, as is one whose record expired, while one
+// whose record lives is not. Asks come from links of the test's own, each ending once it has asked;
+// the budget holds one list only with its last quarter. Direct calls, on the test's own clock.
+TEST_F(MasterServerTest, AskRecordsKeepEveryLiveOneWhenFull)
+{
+    const size_t records = masterserver::Service::kPushRecords;
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    const SystemAddress host = At("10.0.0.1");
+    LinkEvent(master, host, kIDNewIncomingConnection, 0);
+    RegisterRow(master, host, "shooter", 0);
+    // What a list of the one row counts: its pieces and its copy.
+    const size_t estimate = master.RowBytes() - 512 + 64;
+    master.limits.queuedListBytes =
+        masterserver::MasterServer::Pieces(estimate) * masterserver::MasterServer::kPieceKeepBytes + estimate;
+    auto address = [](size_t i)
+    { return At("11." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".1"); };
+    auto ask = [&](const SystemAddress& from, const std::string& table, uint64_t now)
+    {
+        LinkEvent(master, from, kIDNewIncomingConnection, now);
+        BitStream out;
+        WriteQueryRequest(out, table);
+        master.Handle(Request(from, out), now);
+        LinkEvent(master, from, kIDConnectionLost, now);
+    };
+    // Whether the address's ask found the last quarter: its list is not refused for the lists' bytes.
+    auto newcomer = [&](const SystemAddress& from, uint64_t now)
+    {
+        lines.clear();
+        ask(from, "shooter", now);
+        const std::string mine = "dropped a host list for " + from.ToString() + ": ";
+        for (const std::string& line : lines)
+            if (line.compare(0, mine.size(), mine) == 0 &&
+                line.find("the most the server keeps") != std::string::npos)
+                return false;
+        return true;
+    };
+    const SystemAddress fresh = At("12.0.0.1");
+    ASSERT_TRUE(newcomer(fresh, 1000));
+    ASSERT_FALSE(newcomer(fresh, 1000));
+    // The records fill: half asked at 10 s, half at 20 s (for a type that has no host).
+    for (size_t i = 0; i + 1 < records; ++i)
+        ask(address(i), "none", i < records / 2 ? 10000 : 20000);
+    // Full of live records: an address never remembered is no newcomer, until the fresh address's
+    // record (1 s) expires and makes room for one.
+    EXPECT_FALSE(newcomer(At("12.0.0.2"), 30999));
+    EXPECT_TRUE(newcomer(At("12.0.0.3"), 31000));
+    EXPECT_FALSE(newcomer(At("12.0.0.4"), 31000));
+    EXPECT_FALSE(newcomer(At("12.0.0.5"), 39999));
+    // At 40 s the first half has expired. Each address is asked for once where it may be refused, so
+    // that its refusal is the line written for it.
+    EXPECT_TRUE(newcomer(At("12.0.0.6"), 40000));
+    EXPECT_FALSE(newcomer(address(records / 2), 45000)); // asked at 20 s
+    EXPECT_TRUE(newcomer(address(0), 45000));
+    EXPECT_FALSE(newcomer(address(0), 45001));
+}
+
+// Past the lists' budget the slowest reader goes first: of the links whose lists wait, the one whose
+// lists made progress longest ago, whatever order their addresses are in, and none while that one has
+// waited less than half a second; a reader that has read its list whole is not slow. The master's
+// peer is serviced only to let that reader read; asks on the test's own clock.
+TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
+{
+    masterserver::MasterServer master("127.0.0.1", 0, ListLimits());
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 7; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    all.push_back(&host);
+    all.push_back(asker.get());
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    const uint64_t now = PeerTimeMs() + 1000;
+    auto link = [&](int i) { return links[i]->peer.GetInternalID(); };
+    auto ask = [&](int i, uint64_t at) { return AskedList(master, link(i), at); };
+    // Reader 2 asks and reads its list whole; then readers 0, 3 and 1 ask, in another order than their
+    // addresses', and their lists wait.
+    ASSERT_TRUE(ask(2, now));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end &&
+           (links[2]->Heard(kIDDatabaseQueryReply) == 0 || master.peer.GetPendingSends(link(2)) > 0))
+    {
+        master.peer.ServiceSocket();
+        master.peer.Flush();
+        links[2]->Drain();
+        links[2]->peer.WaitForTraffic(1);
+    }
+    ASSERT_EQ(links[2]->Heard(kIDDatabaseQueryReply), 1);
+    ASSERT_EQ(master.peer.GetPendingSends(link(2)), 0u);
+    ASSERT_TRUE(ask(0, now + 10));
+    ASSERT_TRUE(ask(3, now + 20));
+    const size_t before = master.QueuedListBytes();
+    ASSERT_TRUE(ask(1, now + 30));
+    const size_t one = master.QueuedListBytes() - before;
+    auto open = [&](int i) { return master.peer.IsConnected(link(i)); };
+    // No room: reader 0's lists have had 249 ms, and none may go yet; reader 2 has read its own.
+    master.limits.queuedListBytes = 1024;
+    EXPECT_FALSE(ask(6, now + 259));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(open(i)) << i;
+    // Room for the lists waiting and half of another.
+    master.limits.queuedListBytes = master.QueuedListBytes() + one / 2;
+    // Seconds on, past any round trip of theirs.
+    EXPECT_TRUE(ask(4, now + 5000));
+    EXPECT_FALSE(open(0));
+    EXPECT_TRUE(open(1) && open(2) && open(3));
+    EXPECT_TRUE(ask(5, now + 5001));
+    EXPECT_FALSE(open(3));
+    EXPECT_TRUE(open(1) && open(2));
+}
+
+// The game's client asks host lists on a link that holds no row: while its list is on the way the
+// link is in use, and a crowd dialling a full master without end, each newcomer needing room, never
+// has it closed as quiet, near (a client whose frames come every 100 ms) or 100 to 300 ms away.
+TEST_F(MasterServerTest, AListReadersLinkStaysUntilItsListIsRead)
+{
+    const struct
+    {
+        int delayMs, frameMs;
+    } cases[] = {{0, 100}, {50, 1}, {100, 1}, {150, 1}};
+    for (const auto& c : cases)
+        EXPECT_TRUE(ListThroughCrowd(c.delayMs, c.frameMs))
+            << c.delayMs << " ms each way, a frame every " << c.frameMs << " ms";
+}
+
+// The lists' last quarter is for addresses that have asked no list lately: an address whose ask
+// found the budget full and asks again is no newcomer, while one asking for the first time still
+// finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
+TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    RawHost& probe = *asker;
+
+    // Four crowd links, the asking one and a newcomer, each on a network of its own.
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 6; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(i)));
+    std::vector<RawHost*> all = Pointers(links);
+    all.push_back(&host);
+    all.push_back(&probe);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(links)); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    uint64_t now = PeerTimeMs() + 1000;
+    auto ask = [&](int i) { return AskedList(master, links[i]->peer.GetInternalID(), now); };
+    // The first list counts its shared copy and its link's pieces, each after it its link's pieces:
+    // a budget of the copy and four links and a half, whose first three quarters hold three links.
+    ASSERT_TRUE(ask(0));
+    const size_t first = master.QueuedListBytes();
+    ASSERT_TRUE(ask(1));
+    const size_t link = master.QueuedListBytes() - first;
+    ASSERT_GT(link, 0u);
+    master.limits.queuedListBytes = first + link * 7 / 2;
+    for (int i = 2; i < 4; ++i)
+        ASSERT_TRUE(ask(i)) << i;
+    const int again = 4, newcomer = 5;
+    EXPECT_FALSE(ask(again));
+    // One crowd link goes: its list no longer waits.
+    PeerPacket gone;
+    gone.local = true;
+    gone.sender = links[3]->peer.GetInternalID();
+    gone.data = {kIDConnectionLost};
+    master.Handle(gone, now);
+    ASSERT_LE(master.QueuedListBytes(), first + link * 2 + link / 4);
+    now += 1;
+    EXPECT_FALSE(ask(again));
+    EXPECT_TRUE(ask(newcomer));
+}
+
+// A list larger than ENet is given of it at once waits for a link that does not read as the shared
+// copy: each such link counts only the pieces ENet holds for it, so a budget of the copy and a few
+// such windows takes a reader for each window, however large the list. As they then read, their
+// slices' room grows only within what the budget leaves: what ENet holds for them stays within it
+// all along, and each takes its list whole. Time is the test's own.
+TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(7));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::unique_ptr<RawHost>>& links = readers.links;
+    const uint64_t now = PeerTimeMs() + 1000;
+    ASSERT_TRUE(AskedList(master, links[0]->peer.GetInternalID(), now));
+    const size_t first = master.QueuedListBytes();
+    const size_t pieces = master.peer.GetPendingSends(links[0]->peer.GetInternalID());
+    ASSERT_TRUE(AskedList(master, links[1]->peer.GetInternalID(), now));
+    const size_t window = master.QueuedListBytes() - first;
+    // A reader counts what ENet holds for it, well short of the list's pieces.
+    ASSERT_LT(window, pieces * masterserver::MasterServer::kPieceKeepBytes * 3 / 4);
+    master.limits.queuedListBytes = first + window * 5 + window / 2;
+    for (int i = 2; i < 6; ++i)
+        EXPECT_TRUE(AskedList(master, links[i]->peer.GetInternalID(), now)) << i;
+    EXPECT_FALSE(AskedList(master, links[6]->peer.GetInternalID(), now));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+    // What the links hold, as the master counts a link: its ENet pieces or its slices' room.
+    size_t most = 0, grown = 0;
+    auto held = [&]
+    {
+        size_t bytes = master.SharedListBytes();
+        for (const auto& entry : master.peer.GetPendingSendsOfAll())
+            bytes += std::min(entry.second.pieces,
+                              std::max(entry.second.handed,
+                                       masterserver::MasterServer::Pieces(entry.second.room))) *
+                     masterserver::MasterServer::kPieceKeepBytes;
+        return bytes;
+    };
+    auto whole = [&]
+    {
+        for (int i = 0; i < 6; ++i)
+            if (links[i]->Heard(kIDDatabaseQueryReply) == 0)
+                return false;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end && !whole())
+    {
+        master.peer.ServiceSocket();
+        master.peer.Flush();
+        for (int i = 0; i < 6; ++i)
+            links[i]->Drain();
+        most = std::max(most, held());
+        grown = std::max(grown, master.peer.GetSliceGrowth());
+        links[0]->peer.WaitForTraffic(1);
+    }
+    EXPECT_TRUE(whole());
+    EXPECT_LE(most, master.limits.queuedListBytes);
+    EXPECT_LE(grown, master.limits.queuedListBytes);
+}
+
+// A newcomer's list takes the place of the reader that has read least for the time its list has
+// had, once that is a quarter of a second and two of its round trips, though it read a moment ago:
+// slow readers never hold the budget against newcomers. A reader within that time stays, and an
+// address that asked a list lately closes nobody for its own. Time is the test's own.
+TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(4));
+    masterserver::MasterServer& master = readers.master;
+    auto link = [&](int i) { return readers.Link(i); };
+    auto open = [&](int i) { return readers.Open(i); };
+    const uint64_t now = PeerTimeMs() + 1000;
+    // Reader 0 reads a little of its list, then stops.
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    const size_t sent = master.peer.GetPendingSends(link(0));
+    ASSERT_TRUE(readers.Read(0, [&] { return master.peer.GetPendingSends(link(0)) < sent; }));
+    ASSERT_GT(master.peer.GetPendingSends(link(0)), 0u);
+    // A second on, reader 1 asks: reader 0's progress is seen then. Address 3 asks a list of a type
+    // that has no host, and is no newcomer after.
+    ASSERT_TRUE(AskedList(master, link(1), now + 1000));
+    AskedList(master, link(3), now + 1000, "none");
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_FALSE(AskedList(master, link(3), now + 1005, "shooter"));
+    EXPECT_TRUE(open(0) && open(1));
+    // The newcomer: reader 0, past its time, goes; reader 1, 10 ms into its list, stays.
+    EXPECT_TRUE(AskedList(master, link(2), now + 1010));
+    EXPECT_FALSE(open(0));
+    EXPECT_TRUE(open(1) && open(2) && open(3));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
+// A reader is judged by what it has read since its lists were sent, however the master's looks fall:
+// one that read its whole list and asked again before the master looked is not the slowest, and one
+// whose older copy of a list it alone holds frees that copy as it is closed, so that closing it is
+// room enough. Time is the test's own.
+TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(7));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::unique_ptr<RawHost>>& hosts = readers.hosts;
+    auto link = [&](int i) { return readers.Link(i); };
+    auto open = [&](int i) { return readers.Open(i); };
+    auto read = [&](int i, const std::function<bool()>& done) { return readers.Read(i, done); };
+    // A host takes back a row: the game type's list changes.
+    auto change = [&](uint64_t at)
+    {
+        BitStream remove;
+        remove.WriteU8(kIDDatabaseRemoveRow);
+        EncodeString("shooter", 1024, remove);
+        remove.WriteU32(master.tables["shooter"].back().id);
+        master.Handle(Request(hosts[3]->peer.GetInternalID(), remove), at);
+    };
+    const uint64_t now = PeerTimeMs() + 1000;
+    // Reader 0 reads its list whole and asks again before the master looks, then stops; reader 1
+    // reads a little of its own and stops.
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    ASSERT_TRUE(AskedList(master, link(1), now + 1));
+    ASSERT_TRUE(read(0, [&] { return master.peer.GetPendingSends(link(0)) == 0; }));
+    ASSERT_TRUE(AskedList(master, link(0), now + 90));
+    const size_t sent = master.peer.GetPendingSends(link(1));
+    ASSERT_TRUE(read(1, [&] { return master.peer.GetPendingSends(link(1)) < sent; }));
+    ASSERT_GT(master.peer.GetPendingSends(link(1)), 0u);
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_TRUE(AskedList(master, link(2), now + 300));
+    EXPECT_TRUE(open(0));
+    EXPECT_FALSE(open(1));
+    // Reader 3 alone holds a copy; the list changes and readers 4 and 5 share a newer one, unread.
+    // Readers 0 and 2 read theirs whole.
+    for (int i : {0, 2})
+        ASSERT_TRUE(read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
+    master.limits.queuedListBytes = 12 << 20;
+    change(now + 400);
+    ASSERT_TRUE(AskedList(master, link(3), now + 2000));
+    const size_t one = master.SharedListBytes();
+    change(now + 2100);
+    ASSERT_TRUE(AskedList(master, link(4), now + 3500));
+    ASSERT_TRUE(AskedList(master, link(5), now + 3500));
+    ASSERT_GT(master.SharedListBytes(), one);
+    change(now + 3600);
+    // A newcomer's list needs a copy of its own and its first room: closing reader 3 frees its copy.
+    master.limits.queuedListBytes = master.QueuedListBytes() + 64 * 1024;
+    EXPECT_TRUE(AskedList(master, link(6), now + 5000));
+    EXPECT_FALSE(open(3));
+    EXPECT_TRUE(open(0) && open(2) && open(4) && open(5));
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
+// Readers of one game type on many networks, on links that do not read yet, each asking its list:
+// every one is sent it, one copy of its bytes held and counted for all. With the lists'
+// bytes past half the budget, the copy goes on being shared after a row changes, but a host that
+// has just registered is sent a list that holds its row. Time is the test's own: no reader is slow.
+TEST_F(MasterServerTest, ReadersOfAGameTypeShareOneCopyOfItsList)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    const std::vector<uint8_t> listed = asker->heard.back().data;
+    master.limits.queuedListBytes = list * 60;
+
+    std::vector<std::unique_ptr<RawHost>> readers;
+    for (int i = 0; i < 40; ++i)
+        readers.emplace_back(new RawHost(master.address, Spread(i)));
+    RawHost newcomer(master.address, Spread(40)), later(master.address, Spread(41));
+    std::vector<RawHost*> all = Pointers(readers);
+    all.push_back(&newcomer);
+    all.push_back(&later);
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    const uint64_t now = PeerTimeMs() + 1000;
+    auto ask = [&](RawHost& r) { return AskedList(master, r.peer.GetInternalID(), now); };
+    for (size_t i = 0; i < readers.size(); ++i)
+        ASSERT_TRUE(ask(*readers[i])) << i;
+    EXPECT_EQ(master.SharedListBytes(), list);
+    EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+    EXPECT_GT(master.QueuedListBytes(), master.limits.queuedListBytes / 2);
+
+    // A newcomer registers and asks: its list holds its row. A reader that changed nothing shares
+    // the copy it was made into.
+    std::vector<DatabaseCell> cells = {Cell(kCellNumeric, 0),  Cell(kCellString, 0, "g"),
+                                       Cell(kCellNumeric, 1),  Cell(kCellNumeric, 4),
+                                       Cell(kCellNumeric, 0),  Cell(kCellBinary, 0, "", IPField(Spread(40))),
+                                       Cell(kCellNumeric, 22), Cell(kCellString, 0, "")};
+    BitStream row;
+    WriteUpdateRowRequest(row, "shooter", cells, false, 0);
+    master.Handle(Request(newcomer.peer.GetInternalID(), row), now);
+    ASSERT_EQ(master.tables["shooter"].size(), 41u);
+    const size_t copies = master.SharedListBytes();
+    ASSERT_TRUE(ask(newcomer));
+    EXPECT_GT(master.SharedListBytes(), copies);
+    // Another host's row changes: a later reader is sent the newcomer's copy all the same.
+    master.Handle(Request(host.peer.GetInternalID(), row), now);
+    ASSERT_EQ(master.tables["shooter"].size(), 42u);
+    const size_t both = master.SharedListBytes();
+    ASSERT_TRUE(ask(later));
+    EXPECT_EQ(master.SharedListBytes(), both);
+
+    // Every reader reads its list whole.
+    ASSERT_TRUE(PumpRaw(master, all,
+                        [&]
+                        {
+                            for (RawHost* r : all)
+                                if (r->Heard(kIDDatabaseQueryReply) != 1)
+                                    return false;
+                            return true;
+                        }));
+    for (const auto& r : readers)
+        EXPECT_EQ(r->heard.back().data, listed);
+    EXPECT_TRUE(net_test::ListsRowFrom(newcomer.heard.back().data, Spread(40)));
+    EXPECT_TRUE(net_test::ListsRowFrom(later.heard.back().data, Spread(40)));
+}
+
+// An address whose asks are dropped (here on a link that holds a list it does not read) still asks:
+// 30 s on it is no newcomer, and the budget's last quarter is not its, while an address that has
+// asked nothing is sent its list. Time is the test's own.
+TEST_F(MasterServerTest, AnAddressWhoseAsksAreDroppedIsNoNewcomer)
+{
+    masterserver::MasterServer::Limits limits = ListLimits();
+    // A link holding one list is sent no other.
+    limits.pendingPerLink = 40;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    RawHost host(master.address, "127.0.0.2");
+    std::unique_ptr<RawHost> asker;
+    size_t list = 0;
+    ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+    RawHost full(master.address, Spread(0)), other(master.address, Spread(0)),
+        newcomer(master.address, Spread(1));
+    std::vector<RawHost*> all = {&full, &other, &newcomer};
+    ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(all); }));
+    // From here the master's peer is not serviced: what it sends waits for its links.
+    uint64_t now = PeerTimeMs() + 1000;
+    auto ask = [&](RawHost& r) { return AskedList(master, r.peer.GetInternalID(), now); };
+    ASSERT_TRUE(ask(full));
+    const size_t one = master.QueuedListBytes();
+    // One list and three tenths: three quarters of it do not hold one list.
+    master.limits.queuedListBytes = one * 13 / 10;
+    for (int s = 1; s <= 31; ++s)
+    {
+        now += 1000;
+        EXPECT_FALSE(ask(full)) << s;
+    }
+    // The full link goes: its list's copy is still held (its peer has not let it go), and what the
+    // address counted is gone. Its other link's ask finds room only within the last quarter.
+    PeerPacket gone;
+    gone.local = true;
+    gone.sender = full.peer.GetInternalID();
+    gone.data = {kIDConnectionLost};
+    master.Handle(gone, now);
+    EXPECT_FALSE(ask(other));
+    EXPECT_TRUE(ask(newcomer));
+}
+
+// A reader whose ask closes a slow reader that is the game type's host, to make room, is sent the
+// list as it is once the link is gone: without that host's rows, or word that the type has no hosts
+// when they were its only ones. Time is the test's own.
+TEST_F(MasterServerTest, AListMadeRoomForListsNoHostClosedForIt)
+{
+    for (const bool otherHost : {false, true})
+    {
+        SCOPED_TRACE(otherHost ? "another host stays" : "the only host goes");
+        masterserver::MasterServer::Limits limits = ListLimits();
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        RawHost host(master.address, "127.0.0.2");
+        std::unique_ptr<RawHost> asker;
+        size_t list = 0;
+        ASSERT_NO_FATAL_FAILURE(FortyLargeRows(master, host, &asker, &list));
+        RawHost other(master.address, Spread(1)), reader(master.address, Spread(2));
+        std::vector<RawHost*> all = {&host, asker.get(), &other, &reader};
+        ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected({&other, &reader}); }));
+        if (otherHost)
+        {
+            other.Register("shooter", IPField(Spread(1)));
+            ASSERT_TRUE(PumpRaw(master, all, [&] { return master.tables["shooter"].size() == 41; }));
+        }
+        // From here the master's peer is not serviced: the host's list waits for its link.
+        uint64_t now = PeerTimeMs() + 1000;
+        BitStream query;
+        WriteQueryRequest(query, "shooter");
+        master.Handle(Request(host.peer.GetInternalID(), query), now);
+        ASSERT_GT(master.peer.GetPendingSends(host.peer.GetInternalID()), 1u);
+        // Two seconds on (the host's copy no longer goes once rows change), the reader's list fits
+        // only once the host's link is closed.
+        now += 2000;
+        master.limits.queuedListBytes =
+            master.QueuedListBytes() + (master.QueuedListBytes() - master.SharedListBytes()) / 2;
+        master.Handle(Request(reader.peer.GetInternalID(), query), now);
+        ASSERT_FALSE(master.peer.IsConnected(host.peer.GetInternalID()));
+        ASSERT_EQ(master.tables.count("shooter"), otherHost ? 1u : 0u);
+
+        ASSERT_TRUE(PumpRaw(
+            master, {&other, &reader},
+            [&] { return reader.Heard(kIDDatabaseQueryReply) + reader.Heard(kIDDatabaseUnknownTable) > 0; }));
+        if (!otherHost)
+        {
+            EXPECT_EQ(reader.Heard(kIDDatabaseUnknownTable), 1);
+            EXPECT_EQ(reader.Heard(kIDDatabaseQueryReply), 0);
+            continue;
+        }
+        ASSERT_EQ(reader.Heard(kIDDatabaseQueryReply), 1);
+        const PeerPacket& reply = reader.heard.back();
+        EXPECT_TRUE(net_test::ListsRowFrom(reply.data, Spread(1)));
+        EXPECT_FALSE(net_test::ListsRowFrom(reply.data, "127.0.0.2"));
+    }
+}
+} // namespace master_test

@@ -1,0 +1,174 @@
+// The connection tester: the NAT test, the connect-back test and its limits.
+#include <gtest/gtest.h>
+
+#include "tests/network/MasterServerTestSupport.h"
+
+// In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
+namespace master_test
+{
+
+TEST_F(MasterServerTest, ConnectionTestResultsFromTheTester)
+{
+    struct Case
+    {
+        int natType;
+        int result;
+    };
+    const Case cases[] = {{3, 5}, {0, 2}, {1, 7}, {2, 8}, {4, 6}, {7, -2}};
+    for (const Case& c : cases)
+    {
+        Logged().clear();
+        masterserver::ConnectionTester tester;
+        tester.natType = c.natType;
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(tester.address);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host}, [&] { return host.core.GetLastTestResult() != -1; }))
+            << c.natType;
+        EXPECT_EQ(host.core.GetLastTestResult(), c.result) << c.natType;
+        EXPECT_EQ(LoggedCount("Connection Tester returned invalid NAT type."), c.result == -2 ? 1 : 0);
+
+        // Without force the stored result comes back and the tester is not asked again.
+        EXPECT_EQ(host.core.TestConnection(true, false), c.result);
+        PumpUntil(
+            tester, {&host}, [] { return false; }, 50);
+        EXPECT_EQ(tester.Count(kIDNatTypeDetectionRequest), 1);
+        EXPECT_EQ(tester.Count(kIDConnectionRequestAccepted) + tester.Count(kIDNewIncomingConnection), 1);
+
+        // A new tester port resets the result.
+        SystemAddress other = tester.address;
+        other.port = static_cast<uint16_t>(other.port + 1);
+        host.core.SetConnectionTesterAddress(other);
+        EXPECT_EQ(host.core.GetLastTestResult(), -1);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+    }
+}
+
+TEST_F(MasterServerTest, PublicAddressTestPortBlockedConnectableOrNoServer)
+{
+    for (const bool blocked : {true, false})
+    {
+        masterserver::ConnectionTester tester;
+        tester.portBlocked = blocked;
+        Host host{SystemAddress()};
+        ASSERT_EQ(host.core.InitializeServer(4, 0, false), 0);
+        host.core.SetConnectionTesterAddress(tester.address);
+        host.core.GetConnectionTest()->SetPublicAddressTest([] { return true; });
+        EXPECT_EQ(host.core.TestConnection(false, true), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host}, [&] { return host.core.GetLastTestResult() != -1; }));
+        EXPECT_EQ(host.core.GetLastTestResult(), blocked ? 3 : 2);
+        EXPECT_EQ(tester.Count(kNetMsgTesterRequest), 1);
+    }
+    masterserver::ConnectionTester tester;
+    Host notServing{SystemAddress()};
+    notServing.core.SetConnectionTesterAddress(tester.address);
+    notServing.core.GetConnectionTest()->SetPublicAddressTest([] { return true; });
+    EXPECT_EQ(notServing.core.TestConnection(false, true), 4);
+}
+
+TEST_F(MasterServerTest, ConnectionTestTimesOutAndRetriesOnlyAfterAMinute)
+{
+    double now = 1000;
+    SystemAddress silent;
+    SystemAddress::FromText("127.0.0.1", 9, silent); // nothing answers there
+    Host host{SystemAddress()};
+    host.core.SetConnectionTesterAddress(silent);
+    host.core.GetConnectionTest()->SetClock([&] { return now; });
+    EXPECT_EQ(host.core.TestConnection(true, false), -1);
+    now += 61;
+    host.core.PumpFrame();
+    EXPECT_EQ(LoggedCount("Timeout during connection test"), 1);
+    EXPECT_EQ(host.core.GetLastTestResult(), -2);
+    EXPECT_EQ(host.core.TestConnection(true, false), -2);
+    // A forced call: 61 seconds have passed since the failed test started, so a new one runs.
+    EXPECT_EQ(host.core.TestConnection(true, true), -1);
+    EXPECT_EQ(host.core.GetConnectionTest()->GetState(), 1);
+}
+
+// 70 idle links from 10 addresses against a tester of 62 links: an address holds only its share,
+// the quietest make room, honest clients are served, idle links close, and the flood is logged a
+// line per kind and address.
+TEST_F(MasterServerTest, TheConnectionTesterKeepsRoomForHonestClients)
+{
+    masterserver::Service::LinkLimits limits;
+    limits.links = 62;
+    limits.linksPerAddress = 8;
+    masterserver::ConnectionTester tester("127.0.0.1", 0, limits);
+    std::vector<std::string> lines;
+    tester.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<std::unique_ptr<RawHost>> one = Links(tester.address, 12, 1, 10);
+    std::vector<RawHost*> all = Pointers(one);
+    PumpRaw(
+        tester, all, [] { return false; }, 300);
+    EXPECT_EQ(tester.LinksOf(one[0]->peer.GetInternalID().binaryAddress), 8u);
+    std::vector<std::unique_ptr<RawHost>> idle = Links(tester.address, 2, 10, 7);
+    for (const auto& l : idle)
+        all.push_back(l.get());
+    PumpRaw(
+        tester, all, [] { return false; }, 500);
+    EXPECT_LE(tester.LinkCount(), 62u);
+    for (int c = 0; c < 4; ++c)
+    {
+        Logged().clear();
+        Host host{SystemAddress()};
+        host.core.SetConnectionTesterAddress(tester.address);
+        EXPECT_EQ(host.core.TestConnection(true, false), -1);
+        ASSERT_TRUE(PumpUntil(tester, {&host},
+                              [&]
+                              {
+                                  for (RawHost* r : all)
+                                      r->Drain();
+                                  return host.core.GetLastTestResult() != -1;
+                              }))
+            << c;
+        EXPECT_EQ(host.core.GetLastTestResult(), 2) << c;
+    }
+    // Silent past the limit, the links close.
+    tester.limits.idleLinkMs = 300;
+    ASSERT_TRUE(PumpRaw(tester, all, [&] { return tester.LinkCount() == 0; }));
+    int aboutOne = 0;
+    for (const std::string& line : lines)
+        aboutOne += line.find("127.0.12.1:") != std::string::npos;
+    EXPECT_EQ(aboutOne, 3) << lines.size(); // a link refused, one closed to make room, one silent
+}
+
+// A connect-back is one at a time per address, whatever ports it asks for: of ten sockets that
+// never answer, one hears the tester.
+TEST_F(MasterServerTest, OneConnectBackAtATimePerAddress)
+{
+    masterserver::ConnectionTester tester;
+    RawHost asker(tester.address, "127.0.0.2");
+    ASSERT_TRUE(PumpRaw(tester, {&asker}, [&] { return asker.Connected(); }));
+    std::vector<int> sockets;
+    for (int i = 0; i < 10; ++i)
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.2", &at.sin_addr);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        socklen_t size = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size);
+        sockets.push_back(fd);
+        BitStream out;
+        WriteTesterRequest(out, ntohs(at.sin_port));
+        asker.peer.Send(out, kReliableOrdered, tester.address, false);
+    }
+    std::vector<bool> heard(sockets.size(), false);
+    auto heardCount = [&]
+    {
+        uint8_t bytes[512];
+        for (size_t i = 0; i < sockets.size(); ++i)
+            while (recv(sockets[i], bytes, sizeof bytes, 0) > 0)
+                heard[i] = true;
+        return std::count(heard.begin(), heard.end(), true);
+    };
+    ASSERT_TRUE(PumpRaw(tester, {&asker},
+                        [&] { return tester.Count(kNetMsgTesterRequest) == 10 && heardCount() > 0; }));
+    // A connect-back sends its first datagram as it starts, and loopback delivers it at once.
+    EXPECT_EQ(heardCount(), 1);
+    EXPECT_EQ(tester.Dialling(), 1u);
+    for (int fd : sockets)
+        close(fd);
+}
+} // namespace master_test
