@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The tutorial replay's ride at many frame times: where it ends, and when its events came.
+
+Plays tests/game/replays/tutorial.txt from a fresh sandbox, its input laid out by time (each recorded
+frame at FRAME / 60 s, plus the slack the replay tests give it: three frames at a fixed step, the longest
+frame free-running), once for each frame time asked for, and prints a line a play: the run's end
+(`Run distance D score S pickups P time T`, or what the play reached instead) and the game time of the
+tutorial's steps, its end and the ride's jumps, landings and hits, so two frame times can be compared
+event by event.
+
+  tests/game/tools/tutorial_frame_times.py BUILD_DIR [--dt 1/240,1/120,1/60,1/30,1/15,1/8] [--sleep 5,20,60]
+                                           [--jobs 4] [--events]
+
+`--dt` plays at each fixed step (`--fixed-dt`); `--sleep` plays free-running, each frame sleeping that
+many milliseconds (`--frame-sleep`), so its frames follow the clock. Exits 1 when the plays do not all
+end at one distance and score.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPLAY = os.path.join(HERE, "..", "replays", "tutorial.txt")
+LONGEST_FRAME = 1.0 / 3.0
+# Game seconds a play gets: the recorded ride ends near 35 s.
+GAME_SECONDS = 42.0
+EVENTS = ("ride_jump", "double_jump", "ride_landing", "impact", "Hit", "player_respawn_done")
+
+
+def seconds_of(text):
+    if "/" in text:
+        top, bottom = text.split("/")
+        return float(top) / float(bottom)
+    return float(text)
+
+
+def input_for(slack):
+    lines = []
+    with open(REPLAY) as source:
+        for line in source:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            frame, command = line.split(" ", 1)
+            lines.append("%.6fs %s" % (int(frame) / 60.0 + slack, command))
+    return "\n".join(lines) + "\n"
+
+
+def play(player, kind, value):
+    folder = tempfile.mkdtemp(prefix="tutorial-frame-times-")
+    try:
+        args = [player, "--home", os.path.join(folder, "home"), "--device-id", "replay-device", "--gles", "3",
+                "--screen", "375x667@1", "--no-screen-pixels"]
+        if kind == "dt":
+            dt = seconds_of(value)
+            step = min(dt, LONGEST_FRAME)
+            slack = 3 * step
+            args += ["--fixed-dt", "%.7f" % dt, "--frames", str(int(GAME_SECONDS / step))]
+        else:
+            step = None
+            slack = LONGEST_FRAME
+            args += ["--frame-sleep", value, "--frames", str(int(GAME_SECONDS * 1000 / int(value)))]
+        script = os.path.join(folder, "input.txt")
+        with open(script, "w") as out:
+            out.write(input_for(slack))
+        args += ["--input", script]
+        done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=900, check=False)
+        output = done.stdout.decode("utf-8", "replace")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    end = re.search(r"^Run distance (\d+) score (\d+) pickups (\d+) time (\d+)", output, re.M)
+    events = []
+    for line in output.splitlines():
+        if line.startswith("Tutorial step ") or line == "Tutorial done":
+            events.append(line.replace("Tutorial ", "").replace(" ", ""))
+        sound = re.match(r"^Sound (\S+) clip \S+ frame (\d+)$", line)
+        if sound and sound.group(1) in EVENTS:
+            at = "%.2f" % (int(sound.group(2)) * step) if step else "f" + sound.group(2)
+            events.append("%s@%s" % (sound.group(1), at))
+    label = ("dt %s" % value) if kind == "dt" else ("sleep %s ms" % value)
+    if end:
+        result = tuple(int(v) for v in end.groups()[:2])
+        line = "Run distance %s score %s pickups %s time %s" % end.groups()
+    else:
+        result = None
+        line = "no run end (tutorial done: %s)" % ("Tutorial done" in output)
+    return label, result, line, events
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("build")
+    parser.add_argument("--dt", default="1/240,1/120,1/60,1/30,1/15,1/8")
+    parser.add_argument("--sleep", default="")
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--events", action="store_true", help="print each play's event times")
+    options = parser.parse_args()
+    player = os.path.join(options.build, "app", "Player")
+    plays = [("dt", v) for v in options.dt.split(",") if v] + [("sleep", v) for v in options.sleep.split(",") if v]
+    with ThreadPoolExecutor(max_workers=options.jobs) as pool:
+        outcomes = list(pool.map(lambda p: play(player, *p), plays))
+    for label, _, line, events in outcomes:
+        print("%s: %s" % (label, line))
+        if options.events:
+            print("  " + " ".join(events))
+    ends = set(result for _, result, _, _ in outcomes)
+    print("%d plays, %d distinct ends" % (len(outcomes), len(ends)))
+    return 0 if len(ends) == 1 and None not in ends else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
