@@ -129,7 +129,9 @@ TEST_F(PlayerSessionRun, ABurstInOneFrameAcrossTheLargestSizeArrivesInOrderEachW
 
 // A server Player's script that handles its network log lines by sending: two strangers dial it with
 // a wrong password while a client is joined; the peer's lines about them reach the script's log
-// callback once the socket's service is done, and the calls it makes from there reach the client.
+// callback once the socket's service is done, so the calls it makes from there reach the client and
+// its disconnect after the second ends the session cleanly (from inside the service, the peer was
+// shut down under the datagram it was judging).
 TEST_F(PlayerSessionRun, AScriptSendsFromItsLogCallbackWhatThePeerWrote)
 {
     auto side = [&](const std::string& role, int port)
@@ -163,6 +165,8 @@ TEST_F(PlayerSessionRun, AScriptSendsFromItsLogCallbackWhatThePeerWrote)
     EXPECT_EQ(client.Finish(), 0);
     EXPECT_EQ(server.Finish(), 0);
     EXPECT_EQ(LinesWith(server.output, "session: log relayed").size(), 2u) << server.output;
+    EXPECT_EQ(LinesWith(server.output, "session: disconnected Disconnected").size(), 1u) << server.output;
+    EXPECT_EQ(LinesWith(client.output, "session: disconnected").size(), 1u) << client.output;
     const std::vector<std::string> heard = LinesWith(client.output, "session: heard ");
     ASSERT_EQ(heard.size(), 2u) << client.output;
     EXPECT_NE(heard[0].find("Refused the connection from 127.0.0.2:"), std::string::npos) << heard[0];

@@ -16,7 +16,8 @@ namespace SessionScripts
     // (the largest is a few bytes either side of 1 048 544, with the call's name and view). With
     // "... whole" the calls of the first mode all go in one frame. With "... relaylog" the server
     // takes a password and sends each line of its log about a wrong password to its players by RPC
-    // from inside its log callback; the client says each and leaves after two.
+    // from inside its log callback, and after the second disconnects from there; the client says
+    // each.
     public class SessionDemo : MonoBehaviour
     {
         // About the largest byte array one RPC carries (the call's name and time take a few bytes of
@@ -93,14 +94,18 @@ namespace SessionScripts
                 return;
             networkView.RPC("Heard", RPCMode.Others, condition);
             Say("log relayed");
+            // The second ends the session from inside the callback.
+            if (++m_Heard == 2)
+            {
+                Network.Disconnect();
+                Application.Quit();
+            }
         }
 
         [RPC]
         void Heard(string line)
         {
             Say("heard " + line);
-            if (++m_Heard == 2)
-                Network.Disconnect();
         }
 
         void OnServerInitialized()
