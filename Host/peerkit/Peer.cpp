@@ -472,7 +472,7 @@ void Peer::Shutdown(int timeoutMs)
         return;
     // Messages held back go first, as far as the wait allows: a goodbye takes no more.
     const uint64_t drainEnd = PeerTimeMs() + static_cast<uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
-    while (m_Host && !m_Holding.empty() && PeerTimeMs() < drainEnd)
+    while (m_Host && !m_InService && !m_Holding.empty() && PeerTimeMs() < drainEnd)
         Service(5);
     if (!m_Host)
         return;
@@ -1517,11 +1517,33 @@ void Peer::DropStalledHandshakes()
 
 void Peer::Service(int timeoutMs)
 {
-    if (!m_Host)
+    if (!m_Host || m_InService)
         return;
+    m_InService = true;
+    ServiceOnce(timeoutMs);
+    m_InService = false;
+    // The hook may do anything now, shut the peer down included.
+    std::vector<std::string> lines;
+    lines.swap(m_HeldLines);
+    for (const std::string& line : lines)
+        if (m_Log)
+            m_Log(line);
+}
+
+void Peer::WriteLine(const std::string& line)
+{
+    if (m_InService)
+        m_HeldLines.push_back(line);
+    else if (m_Log)
+        m_Log(line);
+}
+
+void Peer::ServiceOnce(int timeoutMs)
+{
     // One ENet service reads at most 256 datagrams: the socket is read again while it holds more,
     // until the budget is spent.
     const uint64_t start = PeerTimeMs();
+    m_LastService = start;
     int wait = timeoutMs;
     do
     {
@@ -1545,7 +1567,7 @@ void Peer::Service(int timeoutMs)
     const uint64_t now = PeerTimeMs();
     m_LastService = now;
     ServiceDials(now);
-    m_Throttle->Flush(now, m_Log);
+    m_Throttle->Flush(now, [this](const std::string& line) { WriteLine(line); });
     // The scans of every link, a few times a second rather than at every datagram.
     if (now - m_LastScan < kScanEveryMs)
         return;
@@ -1864,7 +1886,7 @@ bool Peer::SpendReply(const SystemAddress& from)
 
 void Peer::Note(const SystemAddress& about, const std::string& kind, const std::string& line)
 {
-    m_Throttle->Write(about, kind, line, PeerTimeMs(), m_Log);
+    m_Throttle->Write(about, kind, line, PeerTimeMs(), [this](const std::string& text) { WriteLine(text); });
 }
 
 void Peer::NoteFull(const SystemAddress& from)

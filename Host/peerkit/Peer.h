@@ -308,7 +308,13 @@ public:
 private:
     bool Send(const uint8_t* bytes, size_t length, PeerReliability reliability, const SystemAddress& address,
               bool broadcast, const std::shared_ptr<const std::vector<uint8_t>>* shared);
+    // The peer's lines written while it serviced go to the log hook once it is done, when no event
+    // is half handled: a hook may send, read, close or shut down. A call made from inside a service
+    // (a send that would keep the links) services nothing.
     void Service(int timeoutMs);
+    void ServiceOnce(int timeoutMs);
+    // The sink of the peer's lines: the hook, or the lines held while it services.
+    void WriteLine(const std::string& line);
     // Connections come and go, and take their verdicts, only through these.
     void Adopt(void* key, std::unique_ptr<Connection> c);
     std::unique_ptr<Connection> Release(std::map<void*, std::unique_ptr<Connection>>::iterator it);
@@ -434,6 +440,8 @@ private:
     void KeyNonces();
     uint64_t m_LastScan = 0;
     uint64_t m_LastService = 0;
+    bool m_InService = false;
+    std::vector<std::string> m_HeldLines;
     // Hands a connection's held messages to ENet while the other side can take them; true if any.
     bool HandOver(Connection& c);
     void HandOverAll();

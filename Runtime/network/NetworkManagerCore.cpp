@@ -63,7 +63,16 @@ std::string KindOf(const char* format)
 
 NetworkManagerCore::NetworkManagerCore()
 {
-    m_Peer.SetLogHook([this](const std::string& line) { NetError("%s", line.c_str()); });
+    // The peer's lines are about its own datagrams (a send while a player's packet is handled may
+    // service the socket): never throttled as that player's.
+    m_Peer.SetLogHook(
+        [this](const std::string& line)
+        {
+            const SystemAddress* handling = m_Handling;
+            m_Handling = nullptr;
+            NetError("%s", line.c_str());
+            m_Handling = handling;
+        });
     RegisterInternalRPCs();
     Disconnect(0, true);
     ResetServiceDefaults();

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -225,6 +226,71 @@ TEST_F(NetworkSession, HostilePacketsAreRefused)
     unknown.data = {70, 1, 2};
     client.core.HandlePacket(unknown);
     EXPECT_TRUE(LoggedContains("Unhandled message 70 from 0.0.0.0:0"));
+}
+
+namespace
+{
+std::atomic<uint64_t> g_HeldAt{0};
+uint64_t HeldClock()
+{
+    return g_HeldAt.load();
+}
+} // namespace
+
+// The peer's own lines (here two wrong passwords from two addresses) written while the session
+// handles a player's packet, by a send that services the socket a frame after the last service,
+// are the peer's: each is written, not counted as one more line of that player's.
+TEST_F(NetworkSession, ThePeersLinesDuringAPlayersPacketAreWrittenAsItsOwn)
+{
+    Session server, client;
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.core.SetIncomingPassword("right");
+    const int port = server.core.GetPeer().GetBoundPort();
+    ASSERT_EQ(client.core.ConnectToSingleIP("127.0.0.1", port, 0, "right"), 0);
+    ASSERT_TRUE(PumpUntil(
+        {&server, &client}, [&] { return client.Noted("OnConnectedToServer"); }, 60000));
+    Peer dialers[2];
+    for (int d = 0; d < 2; ++d)
+    {
+        ASSERT_TRUE(dialers[d].Startup(2, 0, d == 0 ? "127.0.0.2" : "127.0.0.3", false));
+        ASSERT_TRUE(dialers[d].Connect("127.0.0.1", static_cast<uint16_t>(port), "wrong"));
+    }
+    // The hellos are answered; the answers leave while the server handles the player's call, which
+    // sends a frame later.
+    ASSERT_TRUE(server.core.GetPeer().WaitForTraffic(5000));
+    server.core.PumpFrame();
+    bool handled = false;
+    const SystemAddress player = server.core.GetPlayers()[0].address;
+    server.core.GetPeer().RegisterRPC("Probe",
+                                      [&](BitStream&, const SystemAddress&, uint64_t)
+                                      {
+                                          for (Peer& dialer : dialers)
+                                          {
+                                              EXPECT_TRUE(dialer.WaitForTraffic(5000));
+                                              dialer.ServiceSocket();
+                                          }
+                                          EXPECT_TRUE(server.core.GetPeer().WaitForTraffic(5000));
+                                          g_HeldAt += kKeepAliveMs + 50;
+                                          const uint8_t byte = 200;
+                                          server.core.GetPeer().Send(&byte, 1, kReliableOrdered, player,
+                                                                     false);
+                                          handled = true;
+                                      });
+    SystemAddress serverAddress;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(port), serverAddress));
+    ASSERT_TRUE(client.core.GetPeer().RPC("Probe", BitStream(), serverAddress, false, false));
+    client.core.GetPeer().Flush();
+    ASSERT_TRUE(server.core.GetPeer().WaitForTraffic(5000));
+    g_HeldAt = PeerTimeMs();
+    SetPeerClock(HeldClock);
+    for (int i = 0; i < 1000 && !handled; ++i)
+        server.core.PumpFrame();
+    SetPeerClock(nullptr);
+    ASSERT_TRUE(handled);
+    for (int d = 0; d < 2; ++d)
+        EXPECT_TRUE(LoggedContains("Refused the connection from 127.0.0." + std::to_string(d + 2) + ":" +
+                                   std::to_string(dialers[d].GetBoundPort()) + ": wrong password"))
+            << d;
 }
 
 namespace

@@ -586,8 +586,9 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
 }
 
 // Only a connect carrying the live ticket of its own address and port opens a link: one answered in
-// the last millisecond of a step still opens one until its step is kTicketValidMs old, not after; one taken
-// at another port or address, or altered, never does. The peers' clock is held, so each case is at
+// the last millisecond of a step still opens one until its step is kTicketValidMs old, not after (nor
+// when its step's byte comes round again, 256 steps on); one taken at another port or address, or
+// altered, never does. The peers' clock is held, so each case is at
 // its millisecond; a link opened next, from another address, shows the case's connect was judged.
 TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
 {
@@ -610,6 +611,8 @@ TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
         {"1 ms later, in the next step", kItsSocket, 1, 0, true},
         {"at its last ms", kItsSocket, kTicketValidMs - kTicketSlotMs, 0, true},
         {"1 ms after that", kItsSocket, kTicketValidMs - kTicketSlotMs + 1, 0, false},
+        // The step's byte comes round again: the digest is of the step, not of its byte.
+        {"256 steps later", kItsSocket, 256 * kTicketSlotMs, 0, false},
         {"answered from another port", kAnotherPort, 0, 0, false},
         {"answered from another address", kAnotherAddress, 0, 0, false},
         {"altered", kItsSocket, 0, 1, false},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <enet/enet.h>
@@ -931,6 +932,73 @@ TEST(Peer, ALongFrameOfSendsKeepsTheLinkEachWay)
         EXPECT_FALSE(sent.Has(kIDConnectionLost)) << way;
         EXPECT_FALSE(received.Has(kIDConnectionLost)) << way;
         EXPECT_EQ(1, pair.server.GetConnectionCount()) << way;
+    }
+}
+
+namespace
+{
+std::atomic<uint64_t> g_FrameClock{0};
+uint64_t FrameClock()
+{
+    return g_FrameClock.load();
+}
+} // namespace
+
+// The peer writes its lines through a hook, which the game turns into log lines a script may handle
+// by sending, reading or shutting down; and since a long frame's sends service the socket, such a
+// call could service the peer again while it was still handling the datagram the line was about.
+// Two dialers with a wrong password have their answers waiting when the server is serviced, a frame
+// (250 ms) after its last service; the hook sends, reads or shuts down. It is never called from
+// inside a service: both lines come, one after the other, and the server is serviced once.
+TEST(Peer, ItsLogHookMaySendReadOrShutDownWithoutServicingAgain)
+{
+    for (int call = 0; call < 3; ++call)
+    {
+        Peer server;
+        ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(2);
+        server.SetIncomingPassword("right");
+        g_FrameClock = PeerTimeMs();
+        SetPeerClock(FrameClock);
+        Peer dialers[2];
+        for (int d = 0; d < 2; ++d)
+        {
+            ASSERT_TRUE(dialers[d].Startup(2, 0, d == 0 ? "127.0.0.2" : "127.0.0.3", false));
+            ASSERT_TRUE(dialers[d].Connect("127.0.0.1", server.GetBoundPort(), "wrong"));
+        }
+        // The hellos are answered, and the answers wait in the server's socket.
+        ASSERT_TRUE(server.WaitForTraffic(5000));
+        server.ServiceSocket();
+        for (Peer& dialer : dialers)
+        {
+            ASSERT_TRUE(dialer.WaitForTraffic(5000));
+            dialer.ServiceSocket();
+        }
+        ASSERT_TRUE(server.WaitForTraffic(5000));
+        int depth = 0, deepest = 0, lines = 0;
+        server.SetLogHook(
+            [&](const std::string& line)
+            {
+                if (line.find("wrong password") == std::string::npos)
+                    return;
+                ++lines;
+                deepest = std::max(deepest, ++depth);
+                const uint8_t byte = 200;
+                if (call == 0)
+                    server.Send(&byte, 1, kReliableOrdered, SystemAddress(), true);
+                else if (call == 1)
+                    server.Receive();
+                else
+                    server.Shutdown(0);
+                --depth;
+            });
+        g_FrameClock += kKeepAliveMs + 50;
+        server.ServiceSocket();
+        server.SetLogHook(nullptr);
+        SetPeerClock(nullptr);
+        EXPECT_EQ(2, lines) << call;
+        EXPECT_EQ(1, deepest) << call;
+        EXPECT_EQ(call != 2, server.IsActive()) << call;
     }
 }
 

@@ -3,11 +3,15 @@
 // shared scene object reaches the client through its view, and the client leaves.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Host/peerkit/Peer.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/SessionSceneRun.h"
 #include "tests/support/ChildRun.h"
@@ -121,5 +125,51 @@ TEST_F(PlayerSessionRun, ABurstInOneFrameAtTheLargestSizeArrivesInOrderEachWay)
 TEST_F(PlayerSessionRun, ABurstInOneFrameAcrossTheLargestSizeArrivesInOrderEachWay)
 {
     RunBurst(51, "once", 15, 50);
+}
+
+// A server Player's script that handles its network log lines by sending: two strangers dial it with
+// a wrong password while a client is joined; the peer's lines about them reach the script's log
+// callback once the socket's service is done, so the calls it makes from there reach the client and
+// its disconnect after the second ends the session cleanly (from inside the service, the peer was
+// shut down under the datagram it was judging).
+TEST_F(PlayerSessionRun, AScriptSendsFromItsLogCallbackWhatThePeerWrote)
+{
+    auto side = [&](const std::string& role, int port)
+    {
+        std::vector<std::string> args = Side(role, port);
+        std::ofstream(m_Folder + "/" + role + "/Documents/session.txt") << role << " " << port << " relaylog";
+        return args;
+    };
+    int port = 0;
+    std::string failed;
+    const std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return side("server", at); }, "session: server start NoError", port, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
+    net_test::LiveChild client(side("client", port));
+    ASSERT_TRUE(server.WaitFor("session: player 1 connected")) << server.output;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+    {
+        Peer stranger;
+        ASSERT_TRUE(stranger.Startup(1, 0, from, false));
+        ASSERT_TRUE(stranger.Connect("127.0.0.1", static_cast<uint16_t>(port), "wrong"));
+        bool refused = false;
+        for (int i = 0; i < 60000 && !refused; ++i)
+        {
+            while (std::unique_ptr<PeerPacket> p = stranger.Receive())
+                refused |= !p->data.empty() && p->data[0] == kIDInvalidPassword;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(refused) << from;
+    }
+    EXPECT_EQ(client.Finish(), 0);
+    EXPECT_EQ(server.Finish(), 0);
+    EXPECT_EQ(LinesWith(server.output, "session: log relayed").size(), 2u) << server.output;
+    EXPECT_EQ(LinesWith(server.output, "session: disconnected Disconnected").size(), 1u) << server.output;
+    EXPECT_EQ(LinesWith(client.output, "session: disconnected").size(), 1u) << client.output;
+    const std::vector<std::string> heard = LinesWith(client.output, "session: heard ");
+    ASSERT_EQ(heard.size(), 2u) << client.output;
+    EXPECT_NE(heard[0].find("Refused the connection from 127.0.0.2:"), std::string::npos) << heard[0];
+    EXPECT_NE(heard[1].find("Refused the connection from 127.0.0.3:"), std::string::npos) << heard[1];
 }
 #endif

@@ -14,7 +14,10 @@ namespace SessionScripts
     // "... burst N up once" the sender makes all N calls in one frame, of 1 048 530 bytes on, one
     // byte more each, each followed by a small RPC: those past the largest fail, the rest arrive
     // (the largest is a few bytes either side of 1 048 544, with the call's name and view). With
-    // "... whole" the calls of the first mode all go in one frame.
+    // "... whole" the calls of the first mode all go in one frame. With "... relaylog" the server
+    // takes a password and sends each line of its log about a wrong password to its players by RPC
+    // from inside its log callback, and after the second disconnects from there; the client says
+    // each.
     public class SessionDemo : MonoBehaviour
     {
         // About the largest byte array one RPC carries (the call's name and time take a few bytes of
@@ -38,6 +41,8 @@ namespace SessionScripts
         bool m_WantSmall;
         int m_LargeSeen;
         bool m_LargeGone;
+        bool m_RelaysLog;
+        int m_Heard;
 
         static void Say(string text)
         {
@@ -57,6 +62,20 @@ namespace SessionScripts
                 s_Once = mode == "once";
                 s_OneFrame = s_Once || mode == "whole";
             }
+            m_RelaysLog = words.Length >= 3 && words[2].Trim() == "relaylog";
+            if (m_RelaysLog)
+            {
+                if (m_Server)
+                {
+                    Network.incomingPassword = "right";
+                    Application.RegisterLogCallback(RelayLog);
+                }
+                else
+                {
+                    Say("client start " + Network.Connect("127.0.0.1", port, "right"));
+                    return;
+                }
+            }
             if (m_Server)
             {
                 NetworkConnectionError started = Network.InitializeServer(4, port, false);
@@ -67,6 +86,26 @@ namespace SessionScripts
             }
             else
                 Say("client start " + Network.Connect("127.0.0.1", port));
+        }
+
+        void RelayLog(string condition, string stackTrace, LogType type)
+        {
+            if (!condition.Contains("wrong password") || Network.connections.Length == 0)
+                return;
+            networkView.RPC("Heard", RPCMode.Others, condition);
+            Say("log relayed");
+            // The second ends the session from inside the callback.
+            if (++m_Heard == 2)
+            {
+                Network.Disconnect();
+                Application.Quit();
+            }
+        }
+
+        [RPC]
+        void Heard(string line)
+        {
+            Say("heard " + line);
         }
 
         void OnServerInitialized()
@@ -83,6 +122,8 @@ namespace SessionScripts
                     SendBurst(RPCMode.Others);
                 return;
             }
+            if (m_RelaysLog)
+                return;
             networkView.RPC("Greet", RPCMode.Others, "hello", 7);
         }
 
@@ -198,7 +239,7 @@ namespace SessionScripts
         {
             if (m_Sending)
                 SendSome();
-            if (!m_Server && !m_Synchronised && transform.position.x == 3)
+            if (!m_Server && !m_RelaysLog && !m_Synchronised && transform.position.x == 3)
             {
                 m_Synchronised = true;
                 Say("synchronised " + transform.position);
