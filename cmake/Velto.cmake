@@ -58,7 +58,7 @@ set(VELTO_TEST_UNITS_OF_THEIR_OWN
     tests/navigation/NavMeshAgentTests.cpp
     tests/navigation/NavMeshClassTests.cpp
     tests/network/NetworkViewSessionTests.cpp
-    tests/network/PeerSeatTests.cpp
+    tests/network/PeerStrangerTests.cpp
     tests/network/RPCArgumentTests.cpp
     tests/network/ServiceEndpointTests.cpp
     tests/network/StatePackerTests.cpp

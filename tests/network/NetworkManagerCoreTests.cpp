@@ -22,29 +22,10 @@
 #include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/NetworkViewID.h"
 #include "Runtime/network/StatePacker.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void Listen(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof text, format, args);
-    Logged().push_back(text);
-}
-
-bool LoggedContains(const std::string& text)
-{
-    for (const std::string& line : Logged())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 struct Session
 {
@@ -86,12 +67,7 @@ bool PumpUntil(std::vector<Session*> sessions, const std::function<bool()>& done
 class NetworkSession : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Logged().clear();
-        AddLogListener(&Listen);
-    }
-    void TearDown() override { ClearLogListeners(); }
+    LogListenerCapture m_Log;
 };
 } // namespace
 
@@ -101,17 +77,17 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     EXPECT_EQ(server.core.GetPeer().GetSlotCount(), 6);
     EXPECT_EQ(server.core.GetPeer().GetMaximumIncomingConnections(), 4);
-    EXPECT_TRUE(LoggedContains("Running as server. Player ID is 0."));
+    EXPECT_TRUE(m_Log.Contains("Running as server. Player ID is 0."));
     EXPECT_TRUE(server.Noted("OnServerInitialized 0"));
     const int port = server.core.GetPeer().GetBoundPort();
 
     ASSERT_EQ(first.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
-    EXPECT_TRUE(LoggedContains("Running as client. No player ID set yet."));
+    EXPECT_TRUE(m_Log.Contains("Running as client. No player ID set yet."));
     ASSERT_TRUE(PumpUntil(
         {&server, &first}, [&] { return first.Noted("OnConnectedToServer"); }, 60000));
-    EXPECT_TRUE(LoggedContains("Network protocol version 1 connected"));
-    EXPECT_TRUE(LoggedContains("Allocated 2 batches of size 50 for player 1"));
-    EXPECT_TRUE(LoggedContains("Set player ID to 1\n"));
+    EXPECT_TRUE(m_Log.Contains("Network protocol version 1 connected"));
+    EXPECT_TRUE(m_Log.Contains("Allocated 2 batches of size 50 for player 1"));
+    EXPECT_TRUE(m_Log.Has("Set player ID to 1"));
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
     EXPECT_EQ(first.core.GetPeerType(), kClient);
     // Only the server's peer holds the links under way.
@@ -130,7 +106,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     SystemAddress stranger;
     ASSERT_TRUE(SystemAddress::FromText("127.0.0.9", 4000, stranger));
     EXPECT_FALSE(server.core.SendsGroupTo(stranger, 0));
-    EXPECT_TRUE(LoggedContains(
+    EXPECT_TRUE(m_Log.Contains(
         "NetworkPlayer instance not found for address 127.0.0.9:4000, probably not connected"));
 
     // 101 view ids need a third batch.
@@ -138,7 +114,7 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     ASSERT_EQ(second.core.ConnectToSingleIP("127.0.0.1", port, 0, ""), 0);
     ASSERT_TRUE(PumpUntil(
         {&server, &second}, [&] { return second.Noted("OnConnectedToServer"); }, 60000));
-    EXPECT_TRUE(LoggedContains("Allocated 3 batches of size 50 for player 2"));
+    EXPECT_TRUE(m_Log.Contains("Allocated 3 batches of size 50 for player 2"));
     EXPECT_EQ(second.core.GetAllocator().GetAvailableCount(), 150);
 
     // A client leaving frees its init index for the next one.
@@ -146,14 +122,14 @@ TEST_F(NetworkSession, ClientJoinsAndSeesTheServerLeave)
     EXPECT_TRUE(second.Noted("OnDisconnectedFromServer 19"));
     ASSERT_TRUE(PumpUntil(
         {&server}, [&] { return server.Noted("OnPlayerDisconnected 2"); }, 60000));
-    EXPECT_TRUE(LoggedContains("A client has disconnected from this server. Player ID 2, IP 127.0.0.1:"));
+    EXPECT_TRUE(m_Log.Contains("A client has disconnected from this server. Player ID 2, IP 127.0.0.1:"));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     server.core.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil(
         {&first}, [&] { return first.Noted("OnDisconnectedFromServer 19"); }, 60000));
     EXPECT_TRUE(
-        LoggedContains("The server has disconnected from the client. Most likely the server has shut down."));
+        m_Log.Contains("The server has disconnected from the client. Most likely the server has shut down."));
     EXPECT_EQ(first.core.GetPeerType(), kDisconnected);
     EXPECT_TRUE(first.core.GetPlayers().empty());
 
@@ -168,7 +144,7 @@ TEST_F(NetworkSession, SecondServerOnTheSamePortFails)
     Session a, b;
     ASSERT_EQ(a.core.InitializeServer(2, 0, false), 0);
     EXPECT_EQ(b.core.InitializeServer(2, a.core.GetPeer().GetBoundPort(), false), -2);
-    EXPECT_TRUE(LoggedContains("Failed to initialize network interface. Is the listen port already in use?"));
+    EXPECT_TRUE(m_Log.Contains("Failed to initialize network interface. Is the listen port already in use?"));
     EXPECT_EQ(b.core.GetPeerType(), kDisconnected);
 }
 
@@ -188,7 +164,7 @@ TEST_F(NetworkSession, ConnectFailures)
     Session direct, several;
 
     EXPECT_EQ(several.core.ConnectToIPs({}, deadPort, 0, ""), -4);
-    EXPECT_TRUE(LoggedContains("Empty host IP list given in Connect\n"));
+    EXPECT_TRUE(m_Log.Has("Empty host IP list given in Connect"));
 
     ASSERT_EQ(direct.core.ConnectToSingleIP("127.0.0.1", deadPort, 0, ""), 0);
     ASSERT_EQ(several.core.ConnectToIPs({"127.0.0.2", "", "127.0.0.3"}, deadPort, 0, ""), 0);
@@ -196,9 +172,9 @@ TEST_F(NetworkSession, ConnectFailures)
         {&direct, &several},
         [&] { return direct.Noted("OnFailedToConnect 15") && several.Noted("OnFailedToConnect -5"); },
         60000));
-    EXPECT_TRUE(LoggedContains("The connection request to 127.0.0.1:" + std::to_string(deadPort) +
+    EXPECT_TRUE(m_Log.Contains("The connection request to 127.0.0.1:" + std::to_string(deadPort) +
                                " failed. Are you sure the server can be connected to?"));
-    EXPECT_TRUE(LoggedContains("Unable to connect internally to NAT target(s), no response."));
+    EXPECT_TRUE(m_Log.Contains("Unable to connect internally to NAT target(s), no response."));
     close(silent);
 }
 
@@ -220,12 +196,12 @@ TEST_F(NetworkSession, HostilePacketsAreRefused)
     client.core.HandlePacket(init);
     EXPECT_EQ(client.core.GetPeerType(), kDisconnected);
     EXPECT_FALSE(client.Noted("OnConnectedToServer"));
-    EXPECT_TRUE(LoggedContains("Refused message 129 (NetMsgClientInit) from 0.0.0.0:0"));
+    EXPECT_TRUE(m_Log.Contains("Refused message 129 (NetMsgClientInit) from 0.0.0.0:0"));
 
     PeerPacket unknown;
     unknown.data = {70, 1, 2};
     client.core.HandlePacket(unknown);
-    EXPECT_TRUE(LoggedContains("Unhandled message 70 from 0.0.0.0:0"));
+    EXPECT_TRUE(m_Log.Contains("Unhandled message 70 from 0.0.0.0:0"));
 }
 
 namespace
@@ -288,7 +264,7 @@ TEST_F(NetworkSession, ThePeersLinesDuringAPlayersPacketAreWrittenAsItsOwn)
     SetPeerClock(nullptr);
     ASSERT_TRUE(handled);
     for (int d = 0; d < 2; ++d)
-        EXPECT_TRUE(LoggedContains("Refused the connection from 127.0.0." + std::to_string(d + 2) + ":" +
+        EXPECT_TRUE(m_Log.Contains("Refused the connection from 127.0.0." + std::to_string(d + 2) + ":" +
                                    std::to_string(dialers[d].GetBoundPort()) + ": wrong password"))
             << d;
 }
@@ -375,7 +351,7 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -2"); }));
     EXPECT_EQ(server.core.GetRelayPort(), 40000);
     EXPECT_TRUE(
-        LoggedContains("Successfully initialized relay service from proxy server. Using port 40000."));
+        m_Log.Contains("Successfully initialized relay service from proxy server. Using port 40000."));
     proxy.Send({136, 0, 0, 0, 1, 0, 0}, serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnServerInitialized -1"); }));
 
@@ -402,7 +378,7 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     relayed.WriteI32(1); // protocol version
     proxy.Send(Bytes(relayed), serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return proxy.Find(134) != nullptr; }));
-    EXPECT_TRUE(LoggedContains("Registering new proxied client 127.0.0.9:5555"));
+    EXPECT_TRUE(m_Log.Contains("Registering new proxied client 127.0.0.9:5555"));
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
     ASSERT_EQ(server.core.GetPlayers().size(), 1u);
     EXPECT_TRUE(server.core.GetPlayers()[0].relayed);
@@ -434,7 +410,7 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     state.WriteI32(77);
     proxy.Send(Bytes(state), serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return view.value == 77; }));
-    EXPECT_TRUE(LoggedContains("State update from client 127.0.0.9:5555, through proxy"));
+    EXPECT_TRUE(m_Log.Contains("State update from client 127.0.0.9:5555, through proxy"));
     server.core.RemoveView(view);
 
     // The same relayed client asking again is no second player.
@@ -442,7 +418,7 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     ASSERT_TRUE(
         PumpWith(proxy, {&server},
                  [&] {
-                     return LoggedContains(
+                     return m_Log.Contains(
                          "Refused a second client init request from 127.0.0.9:5555, already player 1");
                  }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
@@ -451,7 +427,7 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     server.core.SetIncomingPassword("secret");
     proxy.Send(Bytes(relayed), serverAddress);
     ASSERT_TRUE(
-        PumpWith(proxy, {&server}, [&] { return LoggedContains("Refused proxied client 127.0.0.9:5555"); }));
+        PumpWith(proxy, {&server}, [&] { return m_Log.Contains("Refused proxied client 127.0.0.9:5555"); }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 
     // The proxy reports the client gone.
@@ -462,9 +438,9 @@ TEST_F(NetworkSession, ServerAndClientThroughTheRelayProxy)
     proxy.Send(Bytes(gone), serverAddress);
     ASSERT_TRUE(PumpWith(proxy, {&server}, [&] { return server.Noted("OnPlayerDisconnected 1"); }));
     EXPECT_TRUE(
-        LoggedContains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:5555"));
+        m_Log.Contains("A proxied client has disconnected from this server. Player ID 1, IP 127.0.0.9:5555"));
     EXPECT_TRUE(server.core.GetPlayers().empty());
-    for (const std::string& line : Logged())
+    for (const std::string& line : m_Log.messages())
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
@@ -489,7 +465,7 @@ TEST_F(NetworkSession, RelayedMessagesOnlyFromTheProxy)
         intruder.core.GetPeer().Send(forged, kReliableOrdered, intruder.core.GetPlayers()[0].address, false));
     ASSERT_TRUE(PumpWith(proxy, {&server, &intruder},
                          [&]
-                         { return LoggedContains("Refused message 135 (NetMsgFromClientViaProxy) from"); }));
+                         { return m_Log.Contains("Refused message 135 (NetMsgFromClientViaProxy) from"); }));
     EXPECT_EQ(server.core.GetPlayers().size(), 1u);
 }
 
@@ -503,7 +479,7 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
                          [&]
                          {
                              return facilitator.Find(kIDNewIncomingConnection) &&
-                                    LoggedContains("Connected to facilitator at " +
+                                    m_Log.Contains("Connected to facilitator at " +
                                                    facilitator.address.ToString());
                          }));
     const SystemAddress serverAddress = facilitator.Find(kIDNewIncomingConnection)->sender;
@@ -512,11 +488,10 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     client.core.SetFacilitatorAddress(facilitator.address);
     ASSERT_EQ(client.core.ConnectToGuid(serverGuid, -1, 0, ""), 0);
     EXPECT_TRUE(client.core.GetUseNat());
-    EXPECT_TRUE(
-        LoggedContains("Sent connect request to facilitator at " + facilitator.address.ToString() + "\n"));
+    EXPECT_TRUE(m_Log.Has("Sent connect request to facilitator at " + facilitator.address.ToString()));
     ASSERT_TRUE(PumpWith(facilitator, {&server, &client},
                          [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
-    EXPECT_TRUE(LoggedContains("Doing NAT punch through to " + GuidToString(serverGuid) + " using " +
+    EXPECT_TRUE(m_Log.Contains("Doing NAT punch through to " + GuidToString(serverGuid) + " using " +
                                facilitator.address.ToString()));
     const PeerPacket request = *facilitator.Find(kIDNatPunchthroughRequest);
     ASSERT_EQ(request.data.size(), 9u);
@@ -543,8 +518,8 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     facilitator.Send(connectAt(0, request.sender), serverAddress);
     ASSERT_TRUE(
         PumpWith(facilitator, {&server, &client}, [&] { return client.Noted("OnConnectedToServer"); }));
-    EXPECT_TRUE(LoggedContains("Successfully performed NAT punchthrough to " + serverAddress.ToString()));
-    EXPECT_TRUE(LoggedContains("Successfully accepted NAT punchthrough connection from " +
+    EXPECT_TRUE(m_Log.Contains("Successfully performed NAT punchthrough to " + serverAddress.ToString()));
+    EXPECT_TRUE(m_Log.Contains("Successfully accepted NAT punchthrough connection from " +
                                request.sender.ToString()));
     EXPECT_TRUE(server.Noted("OnPlayerConnected 1"));
 
@@ -555,7 +530,7 @@ TEST_F(NetworkSession, ConnectByGuidThroughTheFacilitator)
     ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return facilitator.Find(kIDNatPunchthroughRequest); }));
     facilitator.Send({kIDNatTargetNotConnected, 0, 0, 0, 0, 0, 0, 0x30, 0x39}, facilitator.Find(68)->sender);
     ASSERT_TRUE(PumpWith(facilitator, {&lost}, [&] { return lost.Noted("OnFailedToConnect 69"); }));
-    EXPECT_TRUE(LoggedContains("NAT target 12345 not connected to NAT facilitator " +
+    EXPECT_TRUE(m_Log.Contains("NAT target 12345 not connected to NAT facilitator " +
                                facilitator.address.ToString()));
 
     // A direct connect turns NAT off again.
@@ -568,10 +543,10 @@ TEST_F(NetworkSession, UnsetServicesAreReportedNotReached)
     Session server, client;
     server.core.SetUseProxy(true);
     EXPECT_EQ(server.core.InitializeServer(2, 0, true), 0);
-    EXPECT_TRUE(LoggedContains("Cannot resolve facilitator address"));
-    EXPECT_TRUE(LoggedContains("Failed to connect to NAT facilitator\n"));
-    EXPECT_TRUE(LoggedContains("Cannot resolve proxy address"));
-    EXPECT_TRUE(LoggedContains("Failed to connect to proxy server at 0.0.0.0:10746."));
+    EXPECT_TRUE(m_Log.Contains("Cannot resolve facilitator address"));
+    EXPECT_TRUE(m_Log.Has("Failed to connect to NAT facilitator"));
+    EXPECT_TRUE(m_Log.Contains("Cannot resolve proxy address"));
+    EXPECT_TRUE(m_Log.Contains("Failed to connect to proxy server at 0.0.0.0:10746."));
     EXPECT_EQ(client.core.ConnectToGuid(1, -1, 0, ""), -2);
-    EXPECT_TRUE(LoggedContains("Failed to connect to NAT facilitator at 0.0.0.0:50005\n"));
+    EXPECT_TRUE(m_Log.Has("Failed to connect to NAT facilitator at 0.0.0.0:50005"));
 }

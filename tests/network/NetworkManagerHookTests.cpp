@@ -24,6 +24,7 @@
 #include "Runtime/objects/GameObject.h"
 #include "Runtime/objects/RegisteredClasses.h"
 #include "tests/serialize/TransferTestUtility.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
@@ -131,27 +132,6 @@ struct TransformCopy : NetworkViewBase
     }
 };
 
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void Listen(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof text, format, args);
-    Logged().push_back(text);
-}
-
-bool LoggedContains(const std::string& text)
-{
-    for (const std::string& line : Logged())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
-
 struct ManagerInSlot
 {
     NetworkManager* manager = nullptr;
@@ -255,12 +235,11 @@ TEST(NetworkViewComponent, StoredFields)
 TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
 {
     ManagerInSlot slot;
-    Logged().clear();
-    AddLogListener(&Listen);
+    LogListenerCapture log;
     Velto::GameObject* prefab = CreateGameObjectWithComponents("Ship", "Transform", "NetworkView", nullptr);
     ASSERT_NE(prefab, nullptr);
     EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr);
-    EXPECT_TRUE(LoggedContains("Failed Network.Instantiate because we are not connected."));
+    EXPECT_TRUE(log.Contains("Failed Network.Instantiate because we are not connected."));
 
     NetworkManagerCore client;
     std::vector<InstantiateMessage> arrived;
@@ -273,7 +252,7 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
         });
     ASSERT_TRUE(Connect(*slot.manager, client));
     EXPECT_EQ(slot.manager->Instantiate(*prefab, Vector3f(), Quaternionf(), 0), nullptr);
-    EXPECT_TRUE(LoggedContains("The object Ship must be a prefab in the project view."));
+    EXPECT_TRUE(log.Contains("The object Ship must be a prefab in the project view."));
 
     GUID guid;
     guid.data[0] = 0xABCD;
@@ -298,7 +277,6 @@ TEST(NetworkViewComponent, InstantiateARegisteredPrefab)
     DestroyGameObjectHierarchy(*ship);
     DestroyGameObjectHierarchy(*prefab);
     slot.manager->GetSession().Disconnect(0, true);
-    ClearLogListeners();
 }
 
 TEST(NetworkViewComponent, ViewsOutlivingTheManagerLeaveNothingBehind)

@@ -19,28 +19,16 @@
 #include "Runtime/network/NetworkManagerCore.h"
 #include "Runtime/network/NetworkMessages.h"
 #include "Runtime/network/StatePacker.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void Listen(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof text, format, args);
-    Logged().push_back(text);
-}
-
 // Lines with the text, and what the count lines report for a kind of line that holds it.
-int LoggedCount(const std::string& text)
+int LoggedCount(const LogListenerCapture& log, const std::string& text)
 {
     static const std::string counted = "also in the last ";
     int n = 0;
-    for (const std::string& line : Logged())
+    for (const std::string& line : log.messages())
     {
         const size_t at = line.find(" s: ");
         if (line.compare(0, counted.size(), counted) == 0 && at != std::string::npos)
@@ -52,17 +40,17 @@ int LoggedCount(const std::string& text)
 }
 
 // Lines written with the text, counts aside.
-int LinesWith(const std::string& text)
+int LinesWith(const LogListenerCapture& log, const std::string& text)
 {
     int n = 0;
-    for (const std::string& line : Logged())
+    for (const std::string& line : log.messages())
         n += line.find(text) != std::string::npos;
     return n;
 }
 
-bool LoggedContains(const std::string& text)
+bool LoggedContains(const LogListenerCapture& log, const std::string& text)
 {
-    return LoggedCount(text) > 0;
+    return LoggedCount(log, text) > 0;
 }
 
 struct Session;
@@ -186,12 +174,7 @@ NetworkManagerCore::PackArguments Int(int32_t value)
 class ViewSession : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Logged().clear();
-        AddLogListener(&Listen);
-    }
-    void TearDown() override { ClearLogListeners(); }
+    LogListenerCapture m_Log;
 
     void Join(Session& client)
     {
@@ -268,7 +251,7 @@ TEST_F(ViewSession, AllocationTopsUpBatchesAhead)
     // A server with minimum 100 holds ids 1 to 49 and tops up with batches 1 and 2 at once.
     ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
     EXPECT_EQ(server.core.AllocateViewID(), NetworkViewID::Allocated(1));
-    EXPECT_TRUE(LoggedContains("Allocating view ID AllocatedID: 1.\n"));
+    EXPECT_TRUE(LoggedContains(m_Log, "Allocating view ID AllocatedID: 1."));
     EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(50)), 0);
     EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(149)), 0);
     EXPECT_EQ(server.core.GetOwner(NetworkViewID::Allocated(150)), -1);
@@ -301,8 +284,8 @@ TEST_F(ViewSession, HostileBatchRequestsStopAtTheCap)
     const SystemAddress serverAddress = first.core.GetPlayers()[0].address;
     for (int i = 0; i < kMaxBatchesPerPlayer + 5; ++i)
         first.core.GetPeer().RPC(kRPCRequestViewIDBatch, empty, serverAddress, false, false);
-    ASSERT_TRUE(PumpUntil({&server, &first},
-                          [&] { return LoggedCount("view id batches; the request was dropped") >= 5; }));
+    ASSERT_TRUE(PumpUntil({&server, &first}, [&]
+                          { return LoggedCount(m_Log, "view id batches; the request was dropped") >= 5; }));
     EXPECT_EQ(server.core.GetAllocator().BatchesOwnedBy(1), kMaxBatchesPerPlayer);
 }
 
@@ -311,7 +294,7 @@ TEST_F(ViewSession, CallsAreRelayedBufferedAndRemoved)
     RecordingView lonely;
     lonely.core = &first.core;
     first.core.RPC(lonely, "Hit", kRPCOthers, Int(1));
-    EXPECT_TRUE(LoggedContains("Can't send RPC function since no connection was started."));
+    EXPECT_TRUE(LoggedContains(m_Log, "Can't send RPC function since no connection was started."));
 
     Start();
     Join(second);
@@ -352,8 +335,8 @@ TEST_F(ViewSession, CallsAreRelayedBufferedAndRemoved)
     ASSERT_EQ(server.core.GetRPCBuffer().size(), 2u);
     second.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
     first.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
-    ASSERT_TRUE(PumpUntil({&server, &first, &second, &third},
-                          [&] { return LoggedContains("1 RPC function were removed with RemoveRPC"); }));
+    ASSERT_TRUE(PumpUntil({&server, &first, &second, &third}, [&]
+                          { return LoggedContains(m_Log, "1 RPC function were removed with RemoveRPC"); }));
     ASSERT_EQ(server.core.GetRPCBuffer().size(), 1u);
     EXPECT_EQ(server.core.GetRPCBuffer()[0].player, 0);
     server.core.RemoveRPCs(-1, NetworkViewID::Unassigned(), 0xFFFFFFFFu);
@@ -362,9 +345,9 @@ TEST_F(ViewSession, CallsAreRelayedBufferedAndRemoved)
     // Groups: a disabled sending group sends nothing.
     server.core.SetSendingGlobal(0, false);
     server.core.RPC(onServer, "Hit", kRPCOthers, Int(9));
-    EXPECT_TRUE(LoggedContains("RPC Hit is ignored since the group of its network view is disabled."));
+    EXPECT_TRUE(LoggedContains(m_Log, "RPC Hit is ignored since the group of its network view is disabled."));
     EXPECT_FALSE(onServer.SetGroup(40));
-    EXPECT_TRUE(LoggedContains("Groups must be between 0 and 31."));
+    EXPECT_TRUE(LoggedContains(m_Log, "Groups must be between 0 and 31."));
     EXPECT_EQ(onServer.GetGroup(), 0u);
 }
 
@@ -386,7 +369,7 @@ TEST_F(ViewSession, BufferedCallsPerClientAreCapped)
     for (int i = 0; i < kMaxBufferedRPCsPerPlayer + 3; ++i)
         server.core.HandlePacket(packet);
     EXPECT_EQ(server.core.GetRPCBuffer().size(), static_cast<size_t>(kMaxBufferedRPCsPerPlayer));
-    EXPECT_EQ(LoggedCount("buffered RPC calls; 'Hit' was not buffered"), 3);
+    EXPECT_EQ(LoggedCount(m_Log, "buffered RPC calls; 'Hit' was not buffered"), 3);
 }
 
 namespace
@@ -451,8 +434,8 @@ TEST_F(ViewSession, BufferedCallsAreCappedInBytes)
     for (const auto& entry : perPlayer)
         EXPECT_LE(entry.second, kMaxBufferedRPCBytesPerPlayer) << "player " << entry.first;
     EXPECT_GE(10 * kCalls - static_cast<int>(server.core.GetRPCBuffer().size()), 10 * (kCalls - 16));
-    EXPECT_GT(LoggedCount("bytes of buffered RPC calls, 1048576 at most; 'Hit' was not buffered"), 0);
-    EXPECT_GT(LoggedCount("The RPC buffer already holds "), 0);
+    EXPECT_GT(LoggedCount(m_Log, "bytes of buffered RPC calls, 1048576 at most; 'Hit' was not buffered"), 0);
+    EXPECT_GT(LoggedCount(m_Log, "The RPC buffer already holds "), 0);
 
     // A client that removes its calls has its share back, and the whole buffer the room they took:
     // buffering again, it holds what it held, and the buffer no more than it did.
@@ -522,7 +505,7 @@ TEST_F(ViewSession, ARejoiningClientCannotTakeTheBufferFromOthers)
         ASSERT_TRUE(PumpUntil({&server, again.get()}, [&] { return server.core.GetPlayers().empty(); }));
     }
     EXPECT_LE(clientsBytes(), kMaxBufferedRPCBytesPerPlayer);
-    EXPECT_GT(LoggedCount("and the players gone from its address already has "), 0);
+    EXPECT_GT(LoggedCount(m_Log, "and the players gone from its address already has "), 0);
 
     // Another address's client buffers what its share holds.
     std::unique_ptr<Session> other = join("127.0.0.31");
@@ -558,11 +541,12 @@ TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
     source.value = 42;
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 42; }));
     EXPECT_TRUE(copy.m_InitialStateReceived);
-    EXPECT_TRUE(
-        LoggedContains("Sending generic initial state update, broadcast on, view ID 'AllocatedID: 1'"));
+    EXPECT_TRUE(LoggedContains(
+        m_Log, "Sending generic initial state update, broadcast on, view ID 'AllocatedID: 1'"));
     source.value = 43;
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return copy.value == 43; }));
-    EXPECT_TRUE(LoggedContains("Sending generic state update, broadcast on, view ID 'AllocatedID: 1'"));
+    EXPECT_TRUE(
+        LoggedContains(m_Log, "Sending generic state update, broadcast on, view ID 'AllocatedID: 1'"));
 
     // Unchanged in the reliable mode: packed, but nothing goes out.
     const int applied = copy.applied;
@@ -582,9 +566,9 @@ TEST_F(ViewSession, StatesGoInitialFirstThenOnlyWhenChanged)
     packet.data.assign(update.GetData(), update.GetData() + update.GetNumberOfBytesUsed());
     packet.sender = first.core.GetPlayers()[0].address;
     first.core.HandlePacket(packet);
-    EXPECT_TRUE(
-        LoggedContains("Received state update for view ID SceneID: 9 Level Prefix: 0 but no initial state "
-                       "has ever been sent. Ignoring message.\n"));
+    EXPECT_TRUE(LoggedContains(
+        m_Log, "Received state update for view ID SceneID: 9 Level Prefix: 0 but no initial state "
+               "has ever been sent. Ignoring message."));
     EXPECT_EQ(fresh.value, 0);
 }
 
@@ -611,7 +595,8 @@ TEST_F(ViewSession, OnlyTheOwnerSetsAViewsState)
     forged.WriteI32(666);
     ASSERT_TRUE(
         second.core.GetPeer().Send(forged, kReliableOrdered, second.core.GetPlayers()[0].address, false));
-    ASSERT_TRUE(PumpUntil({&server, &first, &second}, [&] { return LoggedContains("who does not own it"); }));
+    ASSERT_TRUE(
+        PumpUntil({&server, &first, &second}, [&] { return LoggedContains(m_Log, "who does not own it"); }));
     PumpFor({&server, &first, &second}, 100);
     EXPECT_EQ(onServer.value, 7);
     EXPECT_EQ(onSecond.value, 7);
@@ -638,9 +623,10 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     Start();
     Join(second);
     server.core.Destroy(NetworkViewID::Allocated(77));
+    EXPECT_TRUE(LoggedContains(
+        m_Log, "View ID AllocatedID: 77 not found during lookup. Strange behaviour may occur"));
     EXPECT_TRUE(
-        LoggedContains("View ID AllocatedID: 77 not found during lookup. Strange behaviour may occur"));
-    EXPECT_TRUE(LoggedContains("Couldn't destroy object because the associate network view was not found"));
+        LoggedContains(m_Log, "Couldn't destroy object because the associate network view was not found"));
 
     const NetworkViewID id = first.core.AllocateViewID();
     RecordingView& owned = first.View(id);
@@ -651,7 +637,7 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     second.core.Destroy(id);
     EXPECT_TRUE(onSecond.destroyed);
     ASSERT_TRUE(PumpUntil({&server, &first, &second},
-                          [&] { return LoggedContains("who does not own it, was ignored"); }));
+                          [&] { return LoggedContains(m_Log, "who does not own it, was ignored"); }));
     EXPECT_FALSE(onServer.destroyed);
     EXPECT_FALSE(owned.destroyed);
 
@@ -662,9 +648,10 @@ TEST_F(ViewSession, DestroyEverywhereOnlyByTheOwner)
     EXPECT_TRUE(onServer.destroyed);
 
     first.core.DestroyPlayerObjects(2);
-    EXPECT_TRUE(LoggedContains("A client can only destroy his own player objects, 2 is a remote player"));
+    EXPECT_TRUE(
+        LoggedContains(m_Log, "A client can only destroy his own player objects, 2 is a remote player"));
     first.core.DestroyPlayerObjects(1);
-    EXPECT_TRUE(LoggedContains("No objects for the given player ID were deleted 1"));
+    EXPECT_TRUE(LoggedContains(m_Log, "No objects for the given player ID were deleted 1"));
 }
 
 TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
@@ -677,7 +664,8 @@ TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
     RecordingView& onFirst = first.View(id);
     ASSERT_TRUE(PumpUntil({&server, &first}, [&] { return onFirst.value == 11; }));
     EXPECT_FALSE(server.core.SetScope(source, 9, false));
-    EXPECT_TRUE(LoggedContains("Player index 9 not found when setting scope in network view AllocatedID: 1"));
+    EXPECT_TRUE(
+        LoggedContains(m_Log, "Player index 9 not found when setting scope in network view AllocatedID: 1"));
 
     // The first client leaves; the next one takes its init index 0 and needs a full state first.
     first.core.Disconnect(200, true);
@@ -687,7 +675,7 @@ TEST_F(ViewSession, AReusedInitIndexGetsTheInitialStateAgain)
     RecordingView& onSecond = second.View(id);
     ASSERT_TRUE(PumpUntil({&server, &second}, [&] { return onSecond.value == 11; }));
     EXPECT_TRUE(onSecond.m_InitialStateReceived);
-    EXPECT_FALSE(LoggedContains("but no initial state has ever been sent"));
+    EXPECT_FALSE(LoggedContains(m_Log, "but no initial state has ever been sent"));
 
     // Out of scope for that player: nothing more reaches it.
     ASSERT_TRUE(server.core.SetScope(source, server.core.GetPlayers()[0].playerIndex, false));
@@ -726,10 +714,10 @@ TEST_F(ViewSession, StatesGoAtTheSendRateAndOnlyToPlayers)
 
 namespace
 {
-int LoggedWith(const std::string& a, const std::string& b)
+int LoggedWith(const LogListenerCapture& log, const std::string& a, const std::string& b)
 {
     int n = 0;
-    for (const std::string& line : Logged())
+    for (const std::string& line : log.messages())
         n += line.find(a) != std::string::npos && line.find(b) != std::string::npos ? 1 : 0;
     return n;
 }
@@ -835,15 +823,15 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
                           [&]
                           {
                               intruder.Drain();
-                              return LoggedCount("Refused message ") >= expected;
+                              return LoggedCount(m_Log, "Refused message ") >= expected;
                           }));
     for (const Side& side : sides)
         for (int id : side.ids)
-            EXPECT_EQ(
-                LoggedWith("Refused message " + std::to_string(id) + " (", "from " + side.seenAs.ToString()),
-                1)
+            EXPECT_EQ(LoggedWith(m_Log, "Refused message " + std::to_string(id) + " (",
+                                 "from " + side.seenAs.ToString()),
+                      1)
                 << side.what << " " << id;
-    EXPECT_EQ(LoggedCount("Refused message "), expected);
+    EXPECT_EQ(LoggedCount(m_Log, "Refused message "), expected);
 
     // Nobody took anything over: the server serves, the client is player 1, a newcomer joins.
     EXPECT_EQ(server.core.GetPeerType(), kServer);
@@ -851,7 +839,7 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
     EXPECT_FALSE(server.Noted("OnPlayerDisconnected 1"));
     EXPECT_EQ(first.core.GetPeerType(), kClient);
     EXPECT_EQ(first.core.GetPlayerIndex(), 1);
-    EXPECT_FALSE(LoggedContains("Set player ID to 0"));
+    EXPECT_FALSE(LoggedContains(m_Log, "Set player ID to 0"));
     Join(second);
     EXPECT_TRUE(server.Noted("OnPlayerConnected 2"));
 
@@ -860,7 +848,7 @@ TEST_F(ViewSession, EveryMessageFromTheWrongSideIsRefused)
     Peer::WriteRPCPacket(rpc, "%n%s%x", BitStream(), false, 0);
     first.core.GetPeer().Send(rpc, kReliableOrdered, toServer, false);
     ASSERT_TRUE(PumpUntil({&server, &first, &second},
-                          [&] { return LoggedContains("Unknown remote procedure call %n%s%x"); }));
+                          [&] { return LoggedContains(m_Log, "Unknown remote procedure call %n%s%x"); }));
 }
 
 TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
@@ -874,7 +862,8 @@ TEST_F(ViewSession, RepeatedJoinRequestsMakeNoGhostPlayers)
                           [&]
                           {
                               intruder.Drain();
-                              return LoggedCount("Refused message 131 (NetMsgRequestClientInit)") == 49;
+                              return LoggedCount(m_Log, "Refused message 131 (NetMsgRequestClientInit)") ==
+                                     49;
                           }));
     int connected = 0;
     for (const std::string& note : server.notes)
@@ -915,10 +904,10 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
         InstantiatePayload({NetworkViewID::Allocated(50), NetworkViewID::Allocated(160)}),
         NetworkViewID::Allocated(50), 0));
     ASSERT_TRUE(PumpUntil({&server, &first, &second},
-                          [&] { return LoggedCount("who does not own it, was ignored") == 2; }));
-    EXPECT_TRUE(
-        LoggedContains("Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
-                       "was ignored."));
+                          [&] { return LoggedCount(m_Log, "who does not own it, was ignored") == 2; }));
+    EXPECT_TRUE(LoggedContains(
+        m_Log, "Network.Instantiate with view ID AllocatedID: 1 from player 1, who does not own it, "
+               "was ignored."));
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(server.core.GetRPCBuffer().empty());
 
@@ -931,7 +920,7 @@ TEST_F(ViewSession, ClientInstantiatesOnlyWithItsOwnIdsAndUpToTheCap)
         {&server, &first, &second},
         [&]
         {
-            return LoggedCount("network instantiated objects; the instantiation was refused") == 2 &&
+            return LoggedCount(m_Log, "network instantiated objects; the instantiation was refused") == 2 &&
                    seenBySecond == kMaxInstantiationsPerPlayer;
         }));
     EXPECT_EQ(made, kMaxInstantiationsPerPlayer);
@@ -994,18 +983,18 @@ TEST_F(ViewSession, AWellBehavedClientStillGetsEveryStateUnderAttack)
         {&server, &first, &second},
         [&]
         {
-            return LoggedCount("network instantiated objects; the instantiation was refused") ==
+            return LoggedCount(m_Log, "network instantiated objects; the instantiation was refused") ==
                    10000 - kMaxInstantiationsPerPlayer;
         },
         60000));
     // The flood's refusals reach the log as one line and counts.
-    EXPECT_LT(LinesWith("network instantiated objects; the instantiation was refused") * 20,
-              LoggedCount("network instantiated objects; the instantiation was refused"));
+    EXPECT_LT(LinesWith(m_Log, "network instantiated objects; the instantiation was refused") * 20,
+              LoggedCount(m_Log, "network instantiated objects; the instantiation was refused"));
     EXPECT_EQ(server.core.GetPeerType(), kServer);
     EXPECT_EQ(server.core.GetPlayers().size(), 2u);
-    EXPECT_EQ(LoggedCount("Refused message 129 (NetMsgClientInit)"), 1);
-    EXPECT_EQ(LoggedCount("Refused message 131 (NetMsgRequestClientInit)"), 2);
-    EXPECT_FALSE(LoggedContains("Failed to send state update"));
+    EXPECT_EQ(LoggedCount(m_Log, "Refused message 129 (NetMsgClientInit)"), 1);
+    EXPECT_EQ(LoggedCount(m_Log, "Refused message 131 (NetMsgRequestClientInit)"), 2);
+    EXPECT_FALSE(LoggedContains(m_Log, "Failed to send state update"));
 }
 
 // Clients that leave together: the destroys a leave sets off are not sent to players whose links
@@ -1035,7 +1024,7 @@ TEST_F(ViewSession, DestroysOnLeaveSkipPlayersWhoseLinksAreGone)
     second.core.Disconnect(200, true);
     ASSERT_TRUE(PumpUntil({&server}, [&] { return server.core.GetPlayers().empty(); }));
     EXPECT_TRUE(left.empty());
-    EXPECT_FALSE(LoggedContains("Couldn't send RPC function"));
+    EXPECT_FALSE(LoggedContains(m_Log, "Couldn't send RPC function"));
 }
 
 // A joined client's hostile calls and states for views that do not exist: every line they cause on
@@ -1063,14 +1052,14 @@ TEST_F(ViewSession, AJoinedClientsHostileMessagesStayWithinTheThrottle)
         first.core.GetPeer().Send(state, kReliableOrdered, toServer, false);
     }
     ASSERT_TRUE(PumpUntil(
-        {&server, &first}, [&] { return LoggedCount("not found during lookup") >= 2 * kEach; }, 60000))
-        << LoggedCount("not found during lookup");
-    EXPECT_EQ(LoggedCount("not found during lookup"), 2 * kEach);
-    EXPECT_EQ(LoggedCount("because the networkView '"), kEach);
-    EXPECT_EQ(LoggedCount("but the NetworkView doesn't exist"), kEach);
+        {&server, &first}, [&] { return LoggedCount(m_Log, "not found during lookup") >= 2 * kEach; }, 60000))
+        << LoggedCount(m_Log, "not found during lookup");
+    EXPECT_EQ(LoggedCount(m_Log, "not found during lookup"), 2 * kEach);
+    EXPECT_EQ(LoggedCount(m_Log, "because the networkView '"), kEach);
+    EXPECT_EQ(LoggedCount(m_Log, "but the NetworkView doesn't exist"), kEach);
     // Each kind's first line is written; the rest are counts.
     int written = 0, lookups = 0;
-    for (const std::string& line : Logged())
+    for (const std::string& line : m_Log.messages())
     {
         written += line.compare(0, 17, "also in the last ") != 0;
         lookups += line.compare(0, 8, "View ID ") == 0;

@@ -11,29 +11,10 @@
 #include "Host/peerkit/BitStream.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/RPCArguments.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
-std::vector<std::string>& Logged()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void Listen(int, const char* format, va_list args)
-{
-    char text[4096];
-    vsnprintf(text, sizeof text, format, args);
-    Logged().push_back(text);
-}
-
-bool LoggedContains(const std::string& text)
-{
-    for (const std::string& line : Logged())
-        if (line.find(text) != std::string::npos)
-            return true;
-    return false;
-}
 
 RPCType Type(RPCValueKind kind, const char* name, RPCValueKind element = kRPCValueOther)
 {
@@ -61,12 +42,7 @@ RPCValue Int(int32_t i)
 class RPCArguments : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Logged().clear();
-        AddLogListener(&Listen);
-    }
-    void TearDown() override { ClearLogListeners(); }
+    LogListenerCapture m_Log;
 };
 } // namespace
 
@@ -125,12 +101,12 @@ TEST_F(RPCArguments, ChecksAgainstTheDeclaration)
     };
     for (const Case& c : cases)
     {
-        Logged().clear();
+        m_Log.Clear();
         BitStream stream;
         EXPECT_EQ(CheckRPCArguments("Hit", c.parameters, c.arguments, &stream), c.accepted) << c.error;
         if (c.error)
         {
-            EXPECT_TRUE(LoggedContains(c.error)) << c.error;
+            EXPECT_TRUE(m_Log.Contains(c.error)) << c.error;
         }
     }
 }
@@ -167,7 +143,7 @@ TEST_F(RPCArguments, WireFormsRoundTrip)
     hostile.WriteI32(0);
     EXPECT_FALSE(ReadRPCArguments("Move", "Probe", {kVectors}, hostile, info, values));
     EXPECT_TRUE(values.empty());
-    EXPECT_TRUE(LoggedContains(
+    EXPECT_TRUE(m_Log.Contains(
         "Failed to invoke arriving RPC method because the parameters didn't match the function "
         "declaration. 'Move' of 'Probe'."));
     // A string array never reads wire bytes as references.
@@ -211,12 +187,12 @@ TEST_F(RPCArguments, DispatchOverTheScripts)
     plain.hasAttribute = false;
     BitStream refused;
     EXPECT_FALSE(PackRPCArguments("Player", {plain, second}, "Hit", {Int(5)}, refused));
-    EXPECT_TRUE(LoggedContains(
+    EXPECT_TRUE(m_Log.Contains(
         "RPC call failed because the function 'Hit' in 'Probe' does not have the RPC attribute. "
         "You need to add the RPC attribute in front of the function declaration"));
     EXPECT_FALSE(PackRPCArguments("Player", {other}, "Hit", {Int(5)}, refused));
     EXPECT_TRUE(
-        LoggedContains("RPC call failed because the function 'Hit' does not exist in the any script attached "
+        m_Log.Contains("RPC call failed because the function 'Hit' does not exist in the any script attached "
                        "to'Player'"));
     EXPECT_EQ(refused.GetNumberOfBitsUsed(), 0u);
 }

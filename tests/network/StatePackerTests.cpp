@@ -11,6 +11,7 @@
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/network/StatePacker.h"
+#include "tests/core/log/LogListenerCapture.h"
 
 namespace
 {
@@ -19,20 +20,6 @@ std::vector<uint8_t> Bytes(int32_t value)
     std::vector<uint8_t> bytes(4);
     std::memcpy(bytes.data(), &value, 4);
     return bytes;
-}
-
-std::vector<std::string>& Warnings()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-void ListenForWarnings(int type, const char* format, va_list args)
-{
-    char text[512];
-    vsnprintf(text, sizeof text, format, args);
-    if (type == kLogTypeWarning)
-        Warnings().push_back(text);
 }
 
 std::vector<uint8_t> Bytes(float value)
@@ -209,26 +196,24 @@ TEST(StatePacker, StringsAndViewIDs)
 
 TEST(StatePacker, AStringPastTheWireLimitIsCutWithOneWarning)
 {
-    Warnings().clear();
-    AddLogListener(&ListenForWarnings);
+    LogListenerCapture log;
     std::string fits(kMaxSerializedStringCharacters, 'a');
     std::string tooLong(5000, 'b');
     BitStream plain;
     StatePacker writer(plain, false);
     writer.Serialize(fits);
-    EXPECT_TRUE(Warnings().empty());
+    EXPECT_TRUE(log.OfType(kLogTypeWarning).empty());
     writer.Serialize(tooLong);
     BitStream delta;
     std::vector<uint8_t> state;
     StatePacker deltaWriter(delta, &state, nullptr, 0, false);
     deltaWriter.Serialize(tooLong);
-    ClearLogListeners();
-    ASSERT_EQ(Warnings().size(), 2u);
-    EXPECT_NE(Warnings()[0].find("5000 characters"), std::string::npos) << Warnings()[0];
+    std::vector<std::string> warnings = log.OfType(kLogTypeWarning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("5000 characters"), std::string::npos) << warnings[0];
 
     // A sender that keeps its warnings reports each cut string value once, however often it goes out.
-    Warnings().clear();
-    AddLogListener(&ListenForWarnings);
+    log.Clear();
     uint64_t warned = 0;
     for (int send = 0; send < 3; ++send)
     {
@@ -240,9 +225,9 @@ TEST(StatePacker, AStringPastTheWireLimitIsCutWithOneWarning)
         keeping.Serialize(short_);
         keeping.Serialize(second);
     }
-    ClearLogListeners();
-    ASSERT_EQ(Warnings().size(), 2u);
-    EXPECT_NE(Warnings()[1].find("6000 characters"), std::string::npos) << Warnings()[1];
+    warnings = log.OfType(kLogTypeWarning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[1].find("6000 characters"), std::string::npos) << warnings[1];
 
     // What arrives is the first part.
     StatePacker reader(plain, true);

@@ -13,7 +13,7 @@ class LogListenerCapture
 public:
     LogListenerCapture()
     {
-        Messages().clear();
+        Clear();
         AddLogListener(&Listen);
     }
     ~LogListenerCapture() { ClearLogListeners(); }
@@ -31,6 +31,32 @@ public:
         }
         return false;
     }
+    // An entry whose whole text is `text` (so "player 1" does not stand for "player 10").
+    bool Has(const std::string& text) const
+    {
+        for (const std::string& message : Messages())
+        {
+            if (message == text)
+                return true;
+        }
+        return false;
+    }
+    // The entries of one log type (kLogTypeWarning, ...), in order.
+    std::vector<std::string> OfType(int type) const
+    {
+        std::vector<std::string> of;
+        for (size_t i = 0; i < Messages().size(); ++i)
+        {
+            if (Types()[i] == type)
+                of.push_back(Messages()[i]);
+        }
+        return of;
+    }
+    void Clear()
+    {
+        Messages().clear();
+        Types().clear();
+    }
 
 private:
     static std::vector<std::string>& Messages()
@@ -38,9 +64,14 @@ private:
         static std::vector<std::string> s_Messages;
         return s_Messages;
     }
-    static void Listen(int, const char* format, va_list args)
+    static std::vector<int>& Types()
     {
-        char buffer[2048];
+        static std::vector<int> s_Types;
+        return s_Types;
+    }
+    static void Listen(int type, const char* format, va_list args)
+    {
+        char buffer[4096];
         va_list copy;
         va_copy(copy, args);
         vsnprintf(buffer, sizeof(buffer), format, copy);
@@ -49,5 +80,6 @@ private:
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         Messages().push_back(text);
+        Types().push_back(type);
     }
 };

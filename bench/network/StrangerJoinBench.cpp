@@ -1,4 +1,4 @@
-// What strangers can hold of a Player server's peer, as joins see it. Seats answered and left unused:
+// What strangers can hold of a Player server's peer, as joins see it. Challenges answered and left unused:
 // plain UDP sockets on 1, 4 or 200 loopback addresses (127.0.0.2 on) that answer the challenge every
 // 0.25 s and never open their link, against servers of 8 and 250 slots; 20 honest joins from
 // 127.0.0.250, counted within 1 s. A hello flood of 100 000 datagrams a second from four addresses
@@ -36,7 +36,7 @@ using net_test::BoundSocket;
 using net_test::Loopback;
 
 // Answers the challenge as a client without a password, again every 0.25 s; never opens its link.
-struct SeatHolder
+struct HandshakeSocket
 {
     int fd;
     sockaddr_in server;
@@ -44,11 +44,11 @@ struct SeatHolder
     uint8_t nonce[16] = {};
     bool challenged = false;
     Clock::time_point next = Clock::now();
-    SeatHolder(const std::string& from, uint16_t port, uint64_t id)
+    HandshakeSocket(const std::string& from, uint16_t port, uint64_t id)
         : fd(BoundSocket(from)), server(net_test::To("127.0.0.1", port)), guid(id)
     {
     }
-    ~SeatHolder() { close(fd); }
+    ~HandshakeSocket() { close(fd); }
     void Answer()
     {
         uint8_t answer[net_test::kChallengeAnswerSize];
@@ -121,19 +121,20 @@ void HonestJoins(benchmark::State& state, uint16_t port, const std::function<voi
     state.counters["worst_ms"] = worst;
 }
 
-void BM_JoinWithUnusedSeats(benchmark::State& state)
+void BM_JoinBesideUnusedAnswers(benchmark::State& state)
 {
     const int slots = static_cast<int>(state.range(0));
     const int addresses = static_cast<int>(state.range(1));
     Peer server;
     server.Startup(slots + 2, 0, "127.0.0.1");
     server.SetMaximumIncomingConnections(slots);
-    // As many sockets as filled the seat pool this handshake replaced: answers keep nothing now.
+    // As many sockets as once filled a table of seats held for answers: answers keep nothing now.
     const int perAddress = std::max(72, 1024 / addresses + 2);
-    std::vector<std::unique_ptr<SeatHolder>> holders;
+    std::vector<std::unique_ptr<HandshakeSocket>> holders;
     for (int a = 0; a < addresses; ++a)
         for (int s = 0; s < perAddress && holders.size() < 1500; ++s)
-            holders.emplace_back(new SeatHolder(Loopback(2 + a), server.GetBoundPort(), 1 + holders.size()));
+            holders.emplace_back(
+                new HandshakeSocket(Loopback(2 + a), server.GetBoundPort(), 1 + holders.size()));
     auto pump = [&]
     {
         while (server.Receive())
@@ -149,7 +150,7 @@ void BM_JoinWithUnusedSeats(benchmark::State& state)
     state.counters["holders"] = static_cast<double>(holders.size());
     HonestJoins(state, server.GetBoundPort(), pump);
 }
-BENCHMARK(BM_JoinWithUnusedSeats)
+BENCHMARK(BM_JoinBesideUnusedAnswers)
     ->Args({8, 1})
     ->Args({8, 4})
     ->Args({8, 200})

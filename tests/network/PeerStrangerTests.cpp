@@ -62,7 +62,7 @@ std::vector<uint8_t> KeyOf(const std::string& password)
 // A socket that speaks the datagram handshake as a client with the password would (again every
 // 0.25 s), and never opens its ENet link. With `rebind`, each verdict ends its turn and the socket
 // moves to the address rebind() gives, so a few sockets stand for ever new addresses.
-struct SeatHolder
+struct HandshakeSocket
 {
     int fd = -1;
     sockaddr_in server;
@@ -80,12 +80,12 @@ struct SeatHolder
     uint32_t ticket = 0;
     std::chrono::steady_clock::time_point next = std::chrono::steady_clock::now();
 
-    SeatHolder(const std::string& from, uint16_t port, uint64_t id, const std::string& password = "")
+    HandshakeSocket(const std::string& from, uint16_t port, uint64_t id, const std::string& password = "")
         : server(To("127.0.0.1", port)), guid(id), key(KeyOf(password))
     {
         fd = BoundSocket(from);
     }
-    ~SeatHolder()
+    ~HandshakeSocket()
     {
         if (fd >= 0)
             close(fd);
@@ -165,7 +165,7 @@ struct SeatHolder
 struct LinkHolder
 {
     ENetHost* host = nullptr;
-    SeatHolder handshake;
+    HandshakeSocket handshake;
     bool connected = false;
     LinkHolder(const std::string& from, uint16_t port, uint64_t id) : handshake(from, port, id)
     {
@@ -260,10 +260,10 @@ bool AllSettled(const std::vector<Honest>& players)
 } // namespace
 
 // Answers the server keeps nothing for: one address answering from 100 sockets, and a crowd of
-// 40 000 addresses answering once each while 8 players join (the seat pool this replaced gave up
+// 40 000 addresses answering once each while 8 players join (a table of seats held for answers gave up
 // a player's half-finished handshake to the crowd). Every player gets in, the crowd holds no link,
 // and a player's slot is never held by an answer.
-TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
+TEST(PeerStrangers, UnusedAnswersNeverHoldAPlayersSlot)
 {
     struct Case
     {
@@ -281,11 +281,11 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
         std::vector<std::string> lines;
         server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
         int used = 0, answered = 0;
-        std::vector<std::unique_ptr<SeatHolder>> holders;
+        std::vector<std::unique_ptr<HandshakeSocket>> holders;
         for (int i = 0; i < c.sockets; ++i)
         {
-            holders.emplace_back(new SeatHolder(c.addresses ? Stranger(used++) : Loopback(10),
-                                                server.GetBoundPort(), 1000 + i));
+            holders.emplace_back(new HandshakeSocket(c.addresses ? Stranger(used++) : Loopback(10),
+                                                     server.GetBoundPort(), 1000 + i));
             ASSERT_GE(holders.back()->fd, 0);
             if (c.addresses)
                 holders.back()->rebind = [&] { return Stranger(used++ % c.addresses); };
@@ -334,7 +334,7 @@ TEST(PeerSeats, UnusedSeatsNeverHoldAPlayersSlot)
 // 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
 // address's connect is left unanswered with a line naming it, and the table never holds more than
 // its size.
-TEST(PeerSeats, LinksUnderWayNeverLockANewcomerOut)
+TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
 {
     struct Case
     {
@@ -435,7 +435,7 @@ struct HeldPeerClock
 // password from an address of another network still gets in. The peers' clock stands still from
 // before the block, so however long the crowd takes, the block is judged within its 30 s; it lifts
 // when they have passed.
-TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
+TEST(PeerStrangers, ACrowdCannotLiftAWrongPasswordBlock)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
@@ -443,7 +443,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     server.SetIncomingPassword("secret");
     std::vector<std::string> lines;
     server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
-    auto pumpOne = [&](SeatHolder& h)
+    auto pumpOne = [&](HandshakeSocket& h)
     {
         return PumpUntil(
             [&]
@@ -457,7 +457,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     };
     // Held from before the block starts, so the block's 30 s are counted from a known time.
     HeldPeerClock clock;
-    SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
+    HandshakeSocket guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
     ASSERT_TRUE(PumpUntil(
         [&]
         {
@@ -470,10 +470,11 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
 
     const int kCrowd = 11000;
     int used = 0, done = 0;
-    std::vector<std::unique_ptr<SeatHolder>> crowd;
+    std::vector<std::unique_ptr<HandshakeSocket>> crowd;
     for (int i = 0; i < 400; ++i)
     {
-        crowd.emplace_back(new SeatHolder(Stranger(used++), server.GetBoundPort(), 100 + i, "guess-word"));
+        crowd.emplace_back(
+            new HandshakeSocket(Stranger(used++), server.GetBoundPort(), 100 + i, "guess-word"));
         crowd.back()->verdictsPerTurn = kPasswordFailuresAllowed;
         crowd.back()->rebind = [&] { return Stranger(used++); };
     }
@@ -490,11 +491,11 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
         << done;
     EXPECT_LE(server.GetPasswordRecordCount(), 16384u + 32768u);
 
-    SeatHolder right(Loopback(30), server.GetBoundPort(), 2, "secret");
+    HandshakeSocket right(Loopback(30), server.GetBoundPort(), 2, "secret");
     ASSERT_TRUE(pumpOne(right));
-    SeatHolder newcomer(Loopback(40), server.GetBoundPort(), 3, "secret");
+    HandshakeSocket newcomer(Loopback(40), server.GetBoundPort(), 3, "secret");
     ASSERT_TRUE(pumpOne(newcomer));
-    SeatHolder ofTheCrowd(Stranger(kCrowd - 1), server.GetBoundPort(), 4, "secret");
+    HandshakeSocket ofTheCrowd(Stranger(kCrowd - 1), server.GetBoundPort(), 4, "secret");
     ASSERT_TRUE(pumpOne(ofTheCrowd));
     EXPECT_EQ(right.wrong, 1) << "the block was lifted";
     EXPECT_EQ(newcomer.accepted, 1);
@@ -502,11 +503,11 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
     EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd)); // each counted alone
 
     clock.Advance(kPasswordBlockMs - 1);
-    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 5, "secret");
+    HandshakeSocket stillBlocked(Loopback(30), server.GetBoundPort(), 5, "secret");
     ASSERT_TRUE(pumpOne(stillBlocked));
     EXPECT_EQ(stillBlocked.wrong, 1);
     clock.Advance(1);
-    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
+    HandshakeSocket afterTheBlock(Loopback(30), server.GetBoundPort(), 6, "secret");
     ASSERT_TRUE(pumpOne(afterTheBlock));
     EXPECT_EQ(afterTheBlock.accepted, 1);
 }
@@ -516,7 +517,7 @@ TEST(PeerSeats, ACrowdCannotLiftAWrongPasswordBlock)
 // a fresh /24 gets in, and an address blocked before the crowd stays blocked its 30 s (the tables
 // this replaced were full at about 2 050 such addresses and then refused every newcomer). The peers'
 // clock stands still, so the verdicts do not depend on how long the crowd takes.
-TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
+TEST(PeerStrangers, TwentyThousandGuessingNetworksLeaveANewcomerIn)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
@@ -528,7 +529,7 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
         {
         }
     };
-    auto pumpOne = [&](SeatHolder& h)
+    auto pumpOne = [&](HandshakeSocket& h)
     {
         return PumpUntil(
             [&]
@@ -540,7 +541,7 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
     };
     // Held from before the block starts, so the block's 30 s are counted from a known time.
     HeldPeerClock clock;
-    SeatHolder guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
+    HandshakeSocket guesser(Loopback(30), server.GetBoundPort(), 1, "guess-word");
     ASSERT_TRUE(PumpUntil(
         [&]
         {
@@ -554,10 +555,11 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
     { return "127." + std::to_string(1 + (i >> 8)) + "." + std::to_string(i & 255) + ".1"; };
     const int kCrowd = 20000;
     int used = 0, done = 0;
-    std::vector<std::unique_ptr<SeatHolder>> crowd;
+    std::vector<std::unique_ptr<HandshakeSocket>> crowd;
     for (int i = 0; i < 400; ++i)
     {
-        crowd.emplace_back(new SeatHolder(ownNetwork(used++), server.GetBoundPort(), 100 + i, "guess-word"));
+        crowd.emplace_back(
+            new HandshakeSocket(ownNetwork(used++), server.GetBoundPort(), 100 + i, "guess-word"));
         crowd.back()->rebind = [&] { return ownNetwork(used++); };
     }
     ASSERT_TRUE(PumpUntil(
@@ -572,15 +574,15 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
     crowd.clear();
     EXPECT_GE(server.GetPasswordRecordCount(), static_cast<size_t>(kCrowd));
 
-    SeatHolder newcomer("127.250.7.9", server.GetBoundPort(), 2, "secret");
+    HandshakeSocket newcomer("127.250.7.9", server.GetBoundPort(), 2, "secret");
     ASSERT_TRUE(pumpOne(newcomer));
     EXPECT_EQ(newcomer.accepted, 1);
     clock.Advance(kPasswordBlockMs - 1);
-    SeatHolder stillBlocked(Loopback(30), server.GetBoundPort(), 3, "secret");
+    HandshakeSocket stillBlocked(Loopback(30), server.GetBoundPort(), 3, "secret");
     ASSERT_TRUE(pumpOne(stillBlocked));
     EXPECT_EQ(stillBlocked.wrong, 1) << "the block was lifted";
     clock.Advance(1);
-    SeatHolder afterTheBlock(Loopback(30), server.GetBoundPort(), 4, "secret");
+    HandshakeSocket afterTheBlock(Loopback(30), server.GetBoundPort(), 4, "secret");
     ASSERT_TRUE(pumpOne(afterTheBlock));
     EXPECT_EQ(afterTheBlock.accepted, 1);
 }
@@ -590,7 +592,7 @@ TEST(PeerSeats, TwentyThousandGuessingNetworksLeaveANewcomerIn)
 // when its step's byte comes round again, 256 steps on); one taken at another port or address, or
 // altered, never does. The peers' clock is held, so each case is at
 // its millisecond; a link opened next, from another address, shows the case's connect was judged.
-TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
+TEST(PeerStrangers, OnlyItsOwnLiveTicketOpensALink)
 {
     enum From
     {
@@ -633,9 +635,9 @@ TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
         };
         LinkHolder probe(Loopback(50), server.GetBoundPort(), 1);
         ASSERT_NE(probe.host, nullptr);
-        SeatHolder elsewhere(c.answeredFrom == kAnotherAddress ? Loopback(51) : Loopback(50),
-                             server.GetBoundPort(), 2);
-        SeatHolder& prover = c.answeredFrom == kItsSocket ? probe.handshake : elsewhere;
+        HandshakeSocket elsewhere(c.answeredFrom == kAnotherAddress ? Loopback(51) : Loopback(50),
+                                  server.GetBoundPort(), 2);
+        HandshakeSocket& prover = c.answeredFrom == kItsSocket ? probe.handshake : elsewhere;
         ASSERT_TRUE(PumpUntil(
             [&]
             {
@@ -676,7 +678,7 @@ TEST(PeerSeats, OnlyItsOwnLiveTicketOpensALink)
 }
 
 // A full server's refusal names the address, in the log.
-TEST(PeerSeats, AFullServersRefusalIsLoggedWithTheAddress)
+TEST(PeerStrangers, AFullServersRefusalIsLoggedWithTheAddress)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(3, 0, "127.0.0.1"));
@@ -759,9 +761,9 @@ std::vector<bool> JoinThrough(const std::vector<std::unique_ptr<Relay>>& relays,
 } // namespace
 
 // A 3.2 s round trip: the datagram phase takes longer than a silent server's 6 s, and the ENet link's
-// own handshake ends past the seat's 5 s. The attempt scales with the round trip it measured, and
-// the seat stays while its link is under way.
-TEST(PeerSeats, JoinsThroughALongRoundTrip)
+// own handshake ends past a link under way's 5 s. The attempt scales with the round trip it measured, and
+// the link under way stays while its handshake goes on.
+TEST(PeerStrangers, JoinsThroughALongRoundTrip)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(6, 0, "127.0.0.1"));
@@ -918,7 +920,7 @@ struct NearCrowd
 // thousands of crowd links admitted after it until it has named itself. The peers' clock is held and
 // moved a millisecond a step, the relay's delay counted on it, so the verdict is the same on any
 // machine.
-TEST(PeerSeats, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
+TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
 {
     struct Case
     {
@@ -969,7 +971,7 @@ TEST(PeerSeats, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
 // held for the least grace, where counting the wait would give it 800 ms, and a crowd whose connects
 // wait so would keep every link within its grace. With the time held, a connect that comes 300 ms
 // after its ticket has the grace of a 300 ms round trip.
-TEST(PeerSeats, AConnectsWaitInTheSocketIsNotItsRoundTrip)
+TEST(PeerStrangers, AConnectsWaitInTheSocketIsNotItsRoundTrip)
 {
     for (const bool held : {false, true})
     {
@@ -1020,7 +1022,7 @@ TEST(PeerSeats, AConnectsWaitInTheSocketIsNotItsRoundTrip)
 
 // A link whose connect never arrives fails before the attempt's deadline: the client starts the
 // handshake again, and its second link joins.
-TEST(PeerSeats, AFailedLinkStartsTheHandshakeAgain)
+TEST(PeerStrangers, AFailedLinkStartsTheHandshakeAgain)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(3, 0, "127.0.0.1"));
@@ -1045,7 +1047,7 @@ TEST(PeerSeats, AFailedLinkStartsTheHandshakeAgain)
 
 // A hello flood: one service reads the socket until it is empty (not the 256 datagrams of one ENet
 // service), unless its budget is spent first. Each hello is answered.
-TEST(PeerSeats, AServiceReadsTheSocketUntilEmptyOrItsBudgetIsSpent)
+TEST(PeerStrangers, AServiceReadsTheSocketUntilEmptyOrItsBudgetIsSpent)
 {
     for (int budgetMs : {60000, 0})
     {
@@ -1081,7 +1083,7 @@ TEST(PeerSeats, AServiceReadsTheSocketUntilEmptyOrItsBudgetIsSpent)
 
 // Replies per address: a burst of 3 000 hellos from one address gets about its second's worth of
 // challenges, while a hello from another address behind them is still answered.
-TEST(PeerSeats, RepliesPerAddressAreCapped)
+TEST(PeerStrangers, RepliesPerAddressAreCapped)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
@@ -1127,7 +1129,7 @@ TEST(PeerSeats, RepliesPerAddressAreCapped)
 
 // A pong is taken only from an address pinged lately, once: a stranger's pongs queue nothing (each
 // would be a message, and a line in a session's log).
-TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
+TEST(PeerStrangers, PongsComeOnlyFromAddressesPinged)
 {
     Peer peer, other;
     ASSERT_TRUE(peer.Startup(2, 0, "127.0.0.1"));
@@ -1167,7 +1169,7 @@ TEST(PeerSeats, PongsComeOnlyFromAddressesPinged)
 // A joined link's message past what the peer takes is dropped as it arrives, never reassembled: the
 // server holds no more of it than a link may hold, and its sender, never acknowledged, loses the
 // link. A message at the limit arrives whole; a peer of default limits sends none larger.
-TEST(PeerSeats, AMessagePastTheLimitIsDropped)
+TEST(PeerStrangers, AMessagePastTheLimitIsDropped)
 {
     Peer server;
     ASSERT_TRUE(server.Startup(3, 0, "127.0.0.1"));
@@ -1212,17 +1214,17 @@ TEST(PeerSeats, AMessagePastTheLimitIsDropped)
 #if defined(VELTO_SESSION_SCRIPTS_DLL)
 namespace
 {
-class PlayerSeatRun : public net_test::SessionSceneRun
+class PlayerStrangerRun : public net_test::SessionSceneRun
 {
 protected:
-    void SetUp() override { BuildSessionScene("seat-run"); }
+    void SetUp() override { BuildSessionScene("stranger-run"); }
 };
 } // namespace
 
 // A Player server while 1 200 ports of one address connect with their tickets and never finish: a
 // client Player still joins, and the server's log names the address whose connect it left
 // unanswered past its share of the links under way.
-TEST_F(PlayerSeatRun, AClientJoinsBesideUnusedSeats)
+TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
 {
     int port = 0;
     std::string failed;
