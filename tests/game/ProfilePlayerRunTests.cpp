@@ -792,10 +792,8 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
 // copies, every copy playing, some offline for a while, with syncs through a cloud the test carries
 // and stale cloud copies coming back: every copy ends with exactly the coins of the ledger, and no
 // merge says it could not keep a gain. Two schedules here; VELTO_PROFILE_SNAPSHOT_SCHEDULES runs
-// more, from VELTO_PROFILE_SNAPSHOT_FIRST (docs/testing.md). Not run by default yet: about one
-// schedule in ten, run four processes side by side, ends a few coins off the ledger (over or under)
-// and not the same ones from run to run; run it with --gtest_also_run_disabled_tests.
-TEST_F(AutoSyncPlayerRun, DISABLED_SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGainOfTheLedger)
+// more, from VELTO_PROFILE_SNAPSHOT_FIRST (docs/testing.md).
+TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGainOfTheLedger)
 {
     const char* asked = std::getenv("VELTO_PROFILE_SNAPSHOT_SCHEDULES");
     const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;

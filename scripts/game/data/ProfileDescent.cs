@@ -434,6 +434,9 @@ public sealed class Tally
             bool aKeeps = a.count != b.count ? a.count > b.count : a.MadeAt(a.count) > b.MadeAt(b.count);
             TallyEntry small = aKeeps ? b : a;
             merged.installs[id] = aKeeps ? a : b;
+            // The smaller side as it is now may be a fork's part already (met before): it counts there.
+            if (CountedAsPart(merged, id, small))
+                continue;
             if (from == null)
             {
                 lost.Add(id);
@@ -484,6 +487,20 @@ public sealed class Tally
                 merged.installs.Remove(key);
         }
         return merged;
+    }
+
+    // Whether a fork's part of `id` in `tally` holds the newest version of `side`.
+    private static bool CountedAsPart(Tally tally, uint id, TallyEntry side)
+    {
+        uint newest = side.MadeAt(side.count);
+        if (newest == 0)
+            return false;
+        foreach (TallyEntry part in tally.installs.Values)
+        {
+            if (part.of == id && part.made.Contains(newest))
+                return true;
+        }
+        return false;
     }
 
     // How many copies that went on from one version under one id keep a part each.
