@@ -627,6 +627,63 @@ TEST_F(AutoSyncPlayerRun, ALockThatIsNoFileIsSaidToBeSoAndTheGainsAreKept)
     }
 }
 
+// Three and four copies of one sandbox that went on under one install id from the same version (a
+// clone of a clone: each copy's install file stamped again), meeting through the cloud one after
+// another, the later ones after the first two merged: each copy's gains count once, none replaces
+// another's.
+TEST_F(AutoSyncPlayerRun, ThreeAndFourCopiesUnderOneInstallIdFromOneVersionKeepEveryGain)
+{
+    for (int copies = 3; copies <= 4; ++copies)
+    {
+        SCOPED_TRACE(std::to_string(copies) + " copies");
+        const std::string root = m_Folder + "/clones" + std::to_string(copies);
+        const std::string shared = root + "/cloud.dat";
+        std::string name;
+        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+        ChildRun run;
+        auto play = [&](const std::string& home, int gain, bool sync)
+        {
+            if (sync && fs::exists(shared))
+            {
+                fs::create_directories(home + "/Library/iCloud/Documents");
+                fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
+                fs::last_write_time(cloudOf(home),
+                                    fs::file_time_type::clock::now() + std::chrono::minutes(1));
+            }
+            const std::string loaded = RunIn(home, gain, run);
+            if (sync)
+                fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing);
+            return loaded != "none" || (ADD_FAILURE() << run.output, false);
+        };
+        std::vector<std::string> homes = {root + "/h0"};
+        ASSERT_TRUE(play(homes[0], 100, false));
+        name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
+        ASSERT_TRUE(play(homes[0], 3, true));
+        const std::string install = "/Library/Caches/" + name + ".install";
+        for (int i = 1; i < copies; ++i)
+        {
+            homes.push_back(root + "/h" + std::to_string(i));
+            ASSERT_EQ(0, system(("cp -a '" + homes[0] + "' '" + homes[i] + "'").c_str()));
+            ASSERT_TRUE(
+                game_test::SeedInstallId(homes[i] + install, test_support::ReadAll(homes[i] + install)));
+        }
+        int earned = 103;
+        // Copy i saves i + 1 times offline, then syncs: each later one counts more than all before it.
+        const int gains[] = {7, 5, 11, 13};
+        for (int i = 0; i < copies; ++i)
+            for (int save = 0; save <= i; ++save)
+            {
+                ASSERT_TRUE(play(homes[size_t(i)], gains[i], save == i));
+                earned += gains[i];
+            }
+        for (int round = 0; round < 2; ++round)
+            for (const std::string& home : homes)
+                ASSERT_TRUE(play(home, 0, true));
+        EXPECT_EQ(0u, test_support::CountOf(run.output, "is not kept")) << run.output;
+        ExpectEveryCopyShows(earned, homes, name, shared);
+    }
+}
+
 // Installs in random schedules in which sandboxes are also copied whole to new ones and restored
 // from older copies of themselves with their caches, in place or as a new folder, and some save more
 // often than others: every copy ends with exactly the coins the runs gained and spent. Two schedules
@@ -735,10 +792,8 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
 // copies, every copy playing, some offline for a while, with syncs through a cloud the test carries
 // and stale cloud copies coming back: every copy ends with exactly the coins of the ledger, and no
 // merge says it could not keep a gain. Two schedules here; VELTO_PROFILE_SNAPSHOT_SCHEDULES runs
-// more, from VELTO_PROFILE_SNAPSHOT_FIRST (docs/testing.md). Not run by default yet: about one
-// schedule in ten, run four processes side by side, ends a few coins off the ledger (over or under)
-// and not the same ones from run to run; run it with --gtest_also_run_disabled_tests.
-TEST_F(AutoSyncPlayerRun, DISABLED_SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGainOfTheLedger)
+// more, from VELTO_PROFILE_SNAPSHOT_FIRST (docs/testing.md).
+TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGainOfTheLedger)
 {
     const char* asked = std::getenv("VELTO_PROFILE_SNAPSHOT_SCHEDULES");
     const unsigned schedules = asked != nullptr && std::atoi(asked) > 0 ? unsigned(std::atoi(asked)) : 2u;

@@ -434,6 +434,9 @@ public sealed class Tally
             bool aKeeps = a.count != b.count ? a.count > b.count : a.MadeAt(a.count) > b.MadeAt(b.count);
             TallyEntry small = aKeeps ? b : a;
             merged.installs[id] = aKeeps ? a : b;
+            // The smaller side as it is now may be a fork's part already (met before): it counts there.
+            if (CountedAsPart(merged, id, small))
+                continue;
             if (from == null)
             {
                 lost.Add(id);
@@ -454,13 +457,63 @@ public sealed class Tally
             // version carries it) and made from the two sides now, it replaces what either held under
             // its name (the same side's older changes, or the other side's where the two have swapped
             // which counts more).
-            uint key = ProfileDescent.NewVersion(start.MadeAt(start.count), id, (uint)start.count, 1);
+            // A third copy that went on from the same version (a clone of a clone) has a part of its own
+            // under the next name: only a part that one of the two sides now counts is replaced.
+            uint key = 0;
+            for (uint turn = 1; turn <= MaxForkNames; turn++)
+            {
+                uint name = ProfileDescent.NewVersion(start.MadeAt(start.count), id, (uint)start.count, turn);
+                TallyEntry held;
+                if (!merged.installs.TryGetValue(name, out held))
+                {
+                    if (key == 0)
+                        key = name;
+                    break;
+                }
+                if (held.of != id || Superseded(held, start.count, small, merged.installs[id]))
+                {
+                    key = name;
+                    break;
+                }
+            }
+            if (key == 0)
+            {
+                lost.Add(id);
+                continue;
+            }
             if (branch.count > 0)
                 merged.installs[key] = branch;
             else
                 merged.installs.Remove(key);
         }
         return merged;
+    }
+
+    // Whether a fork's part of `id` in `tally` holds the newest version of `side`.
+    private static bool CountedAsPart(Tally tally, uint id, TallyEntry side)
+    {
+        uint newest = side.MadeAt(side.count);
+        if (newest == 0)
+            return false;
+        foreach (TallyEntry part in tally.installs.Values)
+        {
+            if (part.of == id && part.made.Contains(newest))
+                return true;
+        }
+        return false;
+    }
+
+    // How many copies that went on from one version under one id keep a part each.
+    private const uint MaxForkNames = 16;
+
+    // Whether a fork's part `held`, made from `from` on, is counted by `a` or `b` now (an older state
+    // of one side); a part neither names the version of is taken to be.
+    private static bool Superseded(TallyEntry held, int from, TallyEntry a, TallyEntry b)
+    {
+        if (held.made.Count == 0)
+            return true;
+        uint newest = held.MadeAt(held.count), x = a.MadeAt(from + held.count), y = b.MadeAt(from + held.count);
+        return newest == x || newest == y || (x == 0 && y == 0);
     }
 
     // Each install's part from the copy that counts more of its versions.
