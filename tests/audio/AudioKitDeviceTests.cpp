@@ -110,6 +110,13 @@ protected:
         audiokit::SetClock(nullptr);
         audiokit::SetDeviceConfig(audiokit::DeviceConfig());
     }
+    // The fake device, on the fake clock from 0 s.
+    static void UseTheFakeDevice()
+    {
+        audiokit::SetOutputDevice(&kDevice);
+        audiokit::SetClock(&DeviceClock);
+        s_DeviceSeconds = 0.0;
+    }
     // A system on the device playing the looping tone.
     void Start()
     {
@@ -139,9 +146,7 @@ protected:
 
 TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     Start();
     ASSERT_EQ(s_Opens, 1);
     EXPECT_GT(Pull(), 0.1F);
@@ -200,9 +205,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
 // after 0.5, 1, 2 and then every 4 s, and taken as soon as it is there.
 TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppears)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     s_Present = false;
     ::testing::internal::CaptureStderr();
     Start();
@@ -265,9 +268,7 @@ TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppe
 // (ten times) is told gone and back each time, and tried again after half a second each time.
 TEST_F(AudioDeviceLoss, ADeviceThatKeepsGoingAwayIsToldOnceAndTriedAtGrowingWaits)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     Start();
     ASSERT_EQ(s_Opens, 1);
     // Gone at once after each open, for 70 s: 10 cycles and then a minute more.
