@@ -132,6 +132,15 @@ protected:
                   audiokit::kOK);
         ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
     }
+    // The device plays 5 s, then goes away; the log is captured from the update that finds it gone.
+    void PlayAWhileThenLoseTheDevice()
+    {
+        s_DeviceSeconds += 5.0;
+        system->Update();
+        s_Present = false;
+        ::testing::internal::CaptureStderr();
+        system->Update();
+    }
     float Pull()
     {
         std::vector<float> out(2 * 4800);
@@ -153,12 +162,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE(round);
-        // The device plays a while before it goes away.
-        s_DeviceSeconds += 5.0;
-        system->Update();
-        s_Present = false;
-        ::testing::internal::CaptureStderr();
-        system->Update();
+        PlayAWhileThenLoseTheDevice();
         EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: the output device went away"),
                   std::string::npos);
         EXPECT_EQ(s_Closes, round);
@@ -311,11 +315,7 @@ TEST_F(AudioDeviceLoss, ADeviceThatKeepsGoingAwayIsToldOnceAndTriedAtGrowingWait
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE(round);
-        s_DeviceSeconds += 5.0;
-        system->Update();
-        s_Present = false;
-        ::testing::internal::CaptureStderr();
-        system->Update();
+        PlayAWhileThenLoseTheDevice();
         s_Present = true;
         s_DeviceSeconds += 0.5;
         system->Update();

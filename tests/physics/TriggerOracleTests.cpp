@@ -244,23 +244,16 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
                 break;
             case 1:
-                if (Rigidbody* body = BodyOn(piece))
-                    DestroyObjectChecked(body);
-                else
-                    Body(piece, pick(4) == 0);
+                trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
                 break;
             case 2:
-                if (Rigidbody* body = BodyOn(holders[h]))
-                    DestroyObjectChecked(body);
-                else
-                    Body(holders[h], pick(4) == 0);
+                trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
+                                                [&]() { Body(holders[h], pick(4) == 0); });
                 break;
             case 3: // a kinematic switch: the piece's body, a holder's, a zone's or a post's
             {
-                Rigidbody* body =
-                    pick(3) == 0 ? BodyOn(moved(fixtures[f])) : BodyOn(pick(2) == 0 ? piece : holders[h]);
-                if (body != nullptr)
-                    body->SetIsKinematic(!body->GetIsKinematic());
+                trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(moved(fixtures[f]))
+                                                             : BodyOn(pick(2) == 0 ? piece : holders[h]));
                 break;
             }
             case 4:
@@ -274,13 +267,13 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 piece->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
                 break;
             case 7: // off and on again in one step, moved or not meanwhile
-                if (collider != nullptr && collider->GetEnabled())
-                {
-                    collider->SetEnabled(false);
-                    if (pick(3) == 0)
-                        piece->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
-                    collider->SetEnabled(true);
-                }
+                trigger_oracle::OffAndOnAround(collider,
+                                               [&]()
+                                               {
+                                                   if (pick(3) == 0)
+                                                       piece->GetTransform()->SetPosition(
+                                                           Vector3f(place(), 0, 0));
+                                               });
                 break;
             case 8:
                 if (collider != nullptr)

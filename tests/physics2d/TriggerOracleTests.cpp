@@ -263,23 +263,16 @@ protected:
                     piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
                     break;
                 case 1: // its own rigidbody comes or goes
-                    if (Rigidbody2D* body = BodyOn(piece))
-                        DestroyObjectChecked(body);
-                    else
-                        Body(piece, pick(4) == 0);
+                    trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
                     break;
                 case 2: // a holder's rigidbody comes or goes
-                    if (Rigidbody2D* body = BodyOn(holders[h]))
-                        DestroyObjectChecked(body);
-                    else
-                        Body(holders[h], pick(4) == 0);
+                    trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
+                                                    [&]() { Body(holders[h], pick(4) == 0); });
                     break;
                 case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
                 {
-                    Rigidbody2D* body =
-                        pick(3) == 0 ? BodyOn(zones[1]) : BodyOn(pick(2) == 0 ? piece : holders[h]);
-                    if (body != nullptr)
-                        body->SetIsKinematic(!body->GetIsKinematic());
+                    trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(zones[1])
+                                                                 : BodyOn(pick(2) == 0 ? piece : holders[h]));
                     break;
                 }
                 case 4:
@@ -289,13 +282,13 @@ protected:
                     piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
                     break;
                 case 6: // off and on again in one step, moved or not meanwhile
-                    if (collider != nullptr && collider->GetEnabled())
-                    {
-                        collider->SetEnabled(false);
-                        if (pick(3) == 0)
-                            piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
-                        collider->SetEnabled(true);
-                    }
+                    trigger_oracle::OffAndOnAround(collider,
+                                                   [&]()
+                                                   {
+                                                       if (pick(3) == 0)
+                                                           piece->GetTransform()->SetPosition(
+                                                               Vector3f(place(), 0.0F, 0.0F));
+                                                   });
                     break;
                 case 7:
                     if (collider != nullptr)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/objects/GameObject.h"
+#include "Runtime/objects/GameObjectUtility.h"
 #include "Runtime/objects/Object.h"
 
 namespace trigger_oracle
@@ -71,6 +72,32 @@ template <class C> void ToggleEnabled(C* collider, bool offAndOn)
     }
     else
         collider->SetEnabled(!collider->GetEnabled());
+}
+
+// Off and on again within the step, with meanwhile() done between (when it is there and on).
+template <class C, class Meanwhile> void OffAndOnAround(C* collider, Meanwhile meanwhile)
+{
+    if (collider != nullptr && collider->GetEnabled())
+    {
+        collider->SetEnabled(false);
+        meanwhile();
+        collider->SetEnabled(true);
+    }
+}
+
+// A rigidbody comes or goes: the one there is destroyed, else make() adds one.
+template <class B, class Make> void BodyComesOrGoes(B* body, Make make)
+{
+    if (body != nullptr)
+        DestroyObjectChecked(body);
+    else
+        make();
+}
+
+template <class B> void SwitchKinematic(B* body)
+{
+    if (body != nullptr)
+        body->SetIsKinematic(!body->GetIsKinematic());
 }
 
 // A pair (the ids of its two colliders) whose collider is disabled, inactive or gone ends without a
