@@ -110,6 +110,13 @@ protected:
         audiokit::SetClock(nullptr);
         audiokit::SetDeviceConfig(audiokit::DeviceConfig());
     }
+    // The fake device, on the fake clock from 0 s.
+    static void UseTheFakeDevice()
+    {
+        audiokit::SetOutputDevice(&kDevice);
+        audiokit::SetClock(&DeviceClock);
+        s_DeviceSeconds = 0.0;
+    }
     // A system on the device playing the looping tone.
     void Start()
     {
@@ -125,6 +132,15 @@ protected:
                   audiokit::kOK);
         ASSERT_EQ(system->PlaySound(-1, sound, false, &channel), audiokit::kOK);
     }
+    // The device plays 5 s, then goes away; the log is captured from the update that finds it gone.
+    void PlayAWhileThenLoseTheDevice()
+    {
+        s_DeviceSeconds += 5.0;
+        system->Update();
+        s_Present = false;
+        ::testing::internal::CaptureStderr();
+        system->Update();
+    }
     float Pull()
     {
         std::vector<float> out(2 * 4800);
@@ -139,21 +155,14 @@ protected:
 
 TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     Start();
     ASSERT_EQ(s_Opens, 1);
     EXPECT_GT(Pull(), 0.1F);
     for (int round = 1; round <= 2; ++round)
     {
         SCOPED_TRACE(round);
-        // The device plays a while before it goes away.
-        s_DeviceSeconds += 5.0;
-        system->Update();
-        s_Present = false;
-        ::testing::internal::CaptureStderr();
-        system->Update();
+        PlayAWhileThenLoseTheDevice();
         EXPECT_NE(::testing::internal::GetCapturedStderr().find("audio: the output device went away"),
                   std::string::npos);
         EXPECT_EQ(s_Closes, round);
@@ -200,9 +209,7 @@ TEST_F(AudioDeviceLoss, DeviceTakenAwayTwiceIsOpenedAgainAndTheLoopPlaysOn)
 // after 0.5, 1, 2 and then every 4 s, and taken as soon as it is there.
 TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppears)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     s_Present = false;
     ::testing::internal::CaptureStderr();
     Start();
@@ -265,9 +272,7 @@ TEST_F(AudioDeviceLoss, NoDeviceAtTheStartPlaysSilentlyAndTakesTheDeviceThatAppe
 // (ten times) is told gone and back each time, and tried again after half a second each time.
 TEST_F(AudioDeviceLoss, ADeviceThatKeepsGoingAwayIsToldOnceAndTriedAtGrowingWaits)
 {
-    audiokit::SetOutputDevice(&kDevice);
-    audiokit::SetClock(&DeviceClock);
-    s_DeviceSeconds = 0.0;
+    UseTheFakeDevice();
     Start();
     ASSERT_EQ(s_Opens, 1);
     // Gone at once after each open, for 70 s: 10 cycles and then a minute more.
@@ -310,11 +315,7 @@ TEST_F(AudioDeviceLoss, ADeviceThatKeepsGoingAwayIsToldOnceAndTriedAtGrowingWait
     for (int round = 0; round < 10; ++round)
     {
         SCOPED_TRACE(round);
-        s_DeviceSeconds += 5.0;
-        system->Update();
-        s_Present = false;
-        ::testing::internal::CaptureStderr();
-        system->Update();
+        PlayAWhileThenLoseTheDevice();
         s_Present = true;
         s_DeviceSeconds += 0.5;
         system->Update();

@@ -370,11 +370,7 @@ TEST_F(AudioKitTrackerTest, MutantsOfBusySongsOpenWithinTheCutAndPlayFiniteSampl
 TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSameBudget)
 {
     Image image;
-    SF_INFO format = {};
-    format.samplerate = int(kRate);
-    format.channels = 2;
-    format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &format, &image);
+    SNDFILE* file = audio_test::OpenImageForWriting(image, int(kRate), 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     const unsigned int frames = 12000000;
     std::vector<int> silence(2 * 65536, 0);
@@ -428,11 +424,7 @@ TEST_F(AudioKitTrackerTest, ACompressedFileOfSilenceDecodedWholeIsBoundByTheSame
 std::vector<uint8_t> UnstatedFlacTone()
 {
     Image image;
-    SF_INFO format = {};
-    format.samplerate = int(kRate);
-    format.channels = 2;
-    format.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open_virtual(audio_test::ImageIO(), SFM_WRITE, &format, &image);
+    SNDFILE* file = audio_test::OpenImageForWriting(image, int(kRate), 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     if (file == nullptr)
         return {};
     std::vector<float> tone(2 * kRate);

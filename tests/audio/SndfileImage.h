@@ -58,4 +58,15 @@ inline SF_VIRTUAL_IO* ImageIO()
     static SF_VIRTUAL_IO io = {&ImageLength, &ImageSeek, &ImageRead, &ImageWrite, &ImageTell};
     return &io;
 }
+
+// A sound file of the given format (SF_FORMAT_...) written into image; nullptr where libsndfile
+// refuses it (sf_strerror(nullptr) says why).
+inline SNDFILE* OpenImageForWriting(Image& image, int sampleRate, int channels, int fileFormat)
+{
+    SF_INFO format = {};
+    format.samplerate = sampleRate;
+    format.channels = channels;
+    format.format = fileFormat;
+    return sf_open_virtual(ImageIO(), SFM_WRITE, &format, &image);
+}
 } // namespace audio_test

@@ -12,6 +12,8 @@ import subprocess
 import sys
 import wave
 
+import player_audio
+
 RATE = 48000
 TONE = 440.0
 CLIP_FRAMES = 4800  # 0.1 s: 44 whole periods, so the loop is seamless
@@ -82,21 +84,21 @@ def player_environment():
     return env
 
 
+def check_tone(window, what):
+    """Asserts WINDOW (left samples) peaks at the tone at the source's level; prints what it found."""
+    coarse = max(range(100, 2000, 10), key=lambda f: magnitude(window, f))
+    peak = max(range(coarse - 10, coarse + 11), key=lambda f: magnitude(window, f))
+    amplitude = magnitude(window, peak)
+    print("%speak %d Hz, amplitude %.3f" % (what, peak, amplitude))
+    assert abs(peak - TONE) <= 5, peak
+    # Centre pan in a stereo mix gives each side the source's level.
+    expected = CLIP_AMPLITUDE * SOURCE_VOLUME
+    assert abs(amplitude - expected) <= 0.15 * expected, (amplitude, expected)
+
+
 def main():
     app, builder, content, work = sys.argv[1:5]
-    shutil.rmtree(work, ignore_errors=True)
-    bundle = os.path.join(work, "bundle")
-    shutil.copytree(app, bundle)
-    records = os.path.join(work, "content")
-    os.makedirs(records)
-    for name in os.listdir(content):
-        if name.endswith(".records"):
-            shutil.copy(os.path.join(content, name), records)
-    with open(os.path.join(records, "mainData.records"), "a") as f:
-        f.write(scene_records())
-    fonts = os.path.join(app, "System", "Library", "Fonts")
-    built = subprocess.run([builder, records, os.path.join(bundle, "Data"), fonts], capture_output=True, text=True)
-    assert built.returncode == 0, built.stdout + built.stderr
+    bundle = player_audio.build_bundle(app, builder, content, work, scene_records())
     out = os.path.join(work, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "600", "--home", os.path.join(work, "home"),
                           "--audio-out", out, "--screen", "160x284@1"],  # only the mix is read
@@ -113,14 +115,7 @@ def main():
     # source well under way.
     window = left[len(left) // 2:][:9600]
     assert len(window) >= 2048, "the mix holds %d frames" % len(left)
-    coarse = max(range(100, 2000, 10), key=lambda f: magnitude(window, f))
-    peak = max(range(coarse - 10, coarse + 11), key=lambda f: magnitude(window, f))
-    amplitude = magnitude(window, peak)
-    print("peak %d Hz, amplitude %.3f over %d frames" % (peak, amplitude, len(left)))
-    assert abs(peak - TONE) <= 5, peak
-    # Centre pan in a stereo mix gives each side the source's level.
-    expected = CLIP_AMPLITUDE * SOURCE_VOLUME
-    assert abs(amplitude - expected) <= 0.15 * expected, (amplitude, expected)
+    check_tone(window, "over %d frames: " % len(left))
     # A passing run leaves no bundle copies behind.
     shutil.rmtree(work, ignore_errors=True)
 

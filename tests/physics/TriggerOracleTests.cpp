@@ -25,6 +25,7 @@
 #include "Runtime/physics/Rigidbody.h"
 #include "Runtime/physics/SphereCollider.h"
 #include "tests/physics/PhysicsTestSupport.h"
+#include "tests/support/TriggerOracle.h"
 
 using physics_test::RecordedMessages;
 
@@ -48,34 +49,17 @@ const int kOracleHolders = 3, kOraclePieces = 6;
 // only at its own place, each with a margin.
 const float kPieceRadius = 0.4F;
 
-// Seeds of the random oracle: VELTO_TRIGGER_ORACLE_SEEDS, else fewer under the sanitizers.
-unsigned OracleSeedCount()
-{
-    if (const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_SEEDS"))
-        return unsigned(std::max(1, std::atoi(asked)));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 160;
-#else
-    return 520;
-#endif
-}
+using trigger_oracle::LiveCollider;
+using trigger_oracle::ToggleActive;
 
 Collider* ColliderOn(Velto::GameObject* object)
 {
-    return object != nullptr ? static_cast<Collider*>(object->FindComponentOfClass(kClassIDCollider))
-                             : nullptr;
+    return trigger_oracle::ComponentOn<Collider>(object, kClassIDCollider);
 }
 
 Rigidbody* BodyOn(Velto::GameObject* object)
 {
-    return object != nullptr ? static_cast<Rigidbody*>(object->FindComponentOfClass(kClassIDRigidbody))
-                             : nullptr;
-}
-
-bool LiveCollider(Collider* collider)
-{
-    return collider != nullptr && collider->GetGameObject() != nullptr &&
-           collider->GetGameObject()->IsActiveInHierarchy() && collider->GetEnabled();
+    return trigger_oracle::ComponentOn<Rigidbody>(object, kClassIDRigidbody);
 }
 
 // The game object of the body a collider hangs on: its own, else the nearest one above.
@@ -235,16 +219,6 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
     // Who each pair (trigger collider id, other collider id) told at the last step.
     std::map<std::pair<int, int>, std::vector<ListenerKey>> told;
     std::string changes;
-    const auto toggleActive = [&](Velto::GameObject* object, bool offAndOn)
-    {
-        if (offAndOn && object->IsSelfActive())
-        {
-            object->SetActive(false);
-            object->SetActive(true);
-        }
-        else
-            object->SetActive(!object->IsSelfActive());
-    };
     const auto isHolder = [&](const std::string& name)
     { return name[0] == 'H' || name == "Z1Body" || name == "S1Body"; };
     for (int step = 0; step < steps; ++step)
@@ -270,23 +244,16 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
                 break;
             case 1:
-                if (Rigidbody* body = BodyOn(piece))
-                    DestroyObjectChecked(body);
-                else
-                    Body(piece, pick(4) == 0);
+                trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
                 break;
             case 2:
-                if (Rigidbody* body = BodyOn(holders[h]))
-                    DestroyObjectChecked(body);
-                else
-                    Body(holders[h], pick(4) == 0);
+                trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
+                                                [&]() { Body(holders[h], pick(4) == 0); });
                 break;
             case 3: // a kinematic switch: the piece's body, a holder's, a zone's or a post's
             {
-                Rigidbody* body =
-                    pick(3) == 0 ? BodyOn(moved(fixtures[f])) : BodyOn(pick(2) == 0 ? piece : holders[h]);
-                if (body != nullptr)
-                    body->SetIsKinematic(!body->GetIsKinematic());
+                trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(moved(fixtures[f]))
+                                                             : BodyOn(pick(2) == 0 ? piece : holders[h]));
                 break;
             }
             case 4:
@@ -300,20 +267,20 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 piece->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
                 break;
             case 7: // off and on again in one step, moved or not meanwhile
-                if (collider != nullptr && collider->GetEnabled())
-                {
-                    collider->SetEnabled(false);
-                    if (pick(3) == 0)
-                        piece->GetTransform()->SetPosition(Vector3f(place(), 0, 0));
-                    collider->SetEnabled(true);
-                }
+                trigger_oracle::OffAndOnAround(collider,
+                                               [&]()
+                                               {
+                                                   if (pick(3) == 0)
+                                                       piece->GetTransform()->SetPosition(
+                                                           Vector3f(place(), 0, 0));
+                                               });
                 break;
             case 8:
                 if (collider != nullptr)
                     collider->SetEnabled(!collider->GetEnabled());
                 break;
             case 9: // the piece or its holder inactive and active again in one step, or one of the two
-                toggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
+                ToggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
                 break;
             case 10: // a trigger made solid or a solid one a trigger (and so among the others)
                 if (collider != nullptr)
@@ -347,22 +314,14 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 pieces[p] = nullptr;
                 break;
             case 13: // the piece's body or its holder's switched off and on with the piece
-                toggleActive(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece, true);
+                ToggleActive(BodyObjectOf(piece) != nullptr ? BodyObjectOf(piece) : piece, true);
                 break;
             case 14: // a zone's or post's collider off and on again, or one or the other
                 if (Collider* fixed = ColliderOn(fixtures[f]))
-                {
-                    if (pick(2) == 0 && fixed->GetEnabled())
-                    {
-                        fixed->SetEnabled(false);
-                        fixed->SetEnabled(true);
-                    }
-                    else
-                        fixed->SetEnabled(!fixed->GetEnabled());
-                }
+                    trigger_oracle::ToggleEnabled(fixed, pick(2) == 0);
                 break;
             case 15:
-                toggleActive(pick(2) == 0 ? fixtures[f] : moved(fixtures[f]), pick(2) == 0);
+                ToggleActive(pick(2) == 0 ? fixtures[f] : moved(fixtures[f]), pick(2) == 0);
                 break;
             case 16:
                 moved(fixtures[f])->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0, 0));
@@ -374,19 +333,7 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
             }
         }
         // A pair whose collider is disabled, inactive or gone ends without a word at the step.
-        for (auto it = told.begin(); it != told.end();)
-        {
-            Collider* a = DynamicObjectCast<Collider>(Object::IDToPointer(it->first.first));
-            Collider* b = DynamicObjectCast<Collider>(Object::IDToPointer(it->first.second));
-            if (LiveCollider(a) && LiveCollider(b))
-            {
-                ++it;
-                continue;
-            }
-            for (const ListenerKey& key : it->second)
-                --inside[key];
-            it = told.erase(it);
-        }
+        trigger_oracle::EndPairsOfDeadColliders<Collider>(told, inside);
         RecordedMessages().clear();
         PhysicsFixedStep();
         for (const std::string& line : RecordedMessages())
@@ -399,20 +346,11 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
             const std::string what = line + ", step " + std::to_string(step) + " after" + changes;
             if (message.find("Trigger") == std::string::npos)
                 return "a collision message: " + what;
-            int& in = inside[ListenerKey(receiver, argument)];
-            if (message == "OnTriggerEnter")
-            {
-                if (in != 0 && !isHolder(receiver))
-                    return "a second enter: " + what;
-                ++in;
-            }
-            else
-            {
-                if (in <= 0)
-                    return "no open enter before " + what;
-                if (message == "OnTriggerExit")
-                    --in;
-            }
+            const std::string fault =
+                trigger_oracle::CountMessage(inside[ListenerKey(receiver, argument)], message,
+                                             "OnTriggerEnter", "OnTriggerExit", isHolder(receiver));
+            if (!fault.empty())
+                return fault + what;
         }
         std::map<ListenerKey, int> expected;
         std::vector<Velto::GameObject*> all(fixtures);
@@ -434,16 +372,10 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
                 else
                     told[pair] = now;
             }
-        for (const auto& entry : expected)
-            if (inside[entry.first] != entry.second)
-                return "open count off: " + entry.first.first + " of " + entry.first.second + " heard " +
-                       std::to_string(inside[entry.first]) + " open, " + std::to_string(entry.second) +
-                       " overlap, step " + std::to_string(step) + " after" + changes;
-        for (const auto& entry : inside)
-            if (entry.second != 0 && expected.count(entry.first) == 0)
-                return "open count off: " + entry.first.first + " of " + entry.first.second + " heard " +
-                       std::to_string(entry.second) + " open, none overlap, step " + std::to_string(step) +
-                       " after" + changes;
+        const std::string fault = trigger_oracle::OpenCountFault(
+            expected, inside, "step " + std::to_string(step) + " after" + changes);
+        if (!fault.empty())
+            return fault;
     }
     for (Velto::GameObject* piece : pieces)
         if (piece != nullptr)
@@ -459,32 +391,14 @@ std::string TriggerOracle3DTest::RunSeed(unsigned seed, int steps)
 
 TEST_F(TriggerOracle3DTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerPair)
 {
-    const unsigned seeds = OracleSeedCount();
-    const char* firstAsked = std::getenv("VELTO_TRIGGER_ORACLE_FIRST");
-    const unsigned firstSeed = firstAsked != nullptr ? unsigned(std::max(1, std::atoi(firstAsked))) : 1;
-    int failed = 0;
-    std::string first;
-    std::map<std::string, int> kinds;
-    for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed)
-    {
-        const std::string fault = RunSeed(seed, 300);
-        if (fault.empty())
-            continue;
-        ++kinds[fault.substr(0, fault.find(':'))];
-        if (failed++ == 0)
-            first = "seed " + std::to_string(seed) + ": " + fault;
-        TearDown();
-        SetUp();
-    }
-    std::printf("%u seeds of 300 steps:", seeds);
-    for (const auto& total : m_Totals)
-        std::printf(" %ld %s", total.second, total.first.c_str());
-    std::printf("\n");
-    std::string byKind;
-    for (const auto& kind : kinds)
-        byKind += "\n  " + std::to_string(kind.second) + " " + kind.first;
-    EXPECT_EQ(0, failed) << "of " << seeds << " seeds; the first: " << first
-                         << "\nfirst faults by kind:" << byKind;
+    trigger_oracle::PlaySeeds(
+        "300 steps", [this](unsigned seed) { return RunSeed(seed, 300); },
+        [this]()
+        {
+            TearDown();
+            SetUp();
+        },
+        m_Totals);
 }
 
 // A trigger and a solid collider on a holder's body overlap; in one step the trigger is made solid

@@ -25,6 +25,7 @@
 #include "Runtime/physics2d/Physics2DModule.h"
 #include "Runtime/physics2d/Rigidbody2D.h"
 #include "tests/physics2d/Physics2DTestSupport.h"
+#include "tests/support/TriggerOracle.h"
 
 namespace physics2d_test
 {
@@ -55,34 +56,17 @@ void HearContactMessage(const char* message, int receiver, int other)
         s_WhileHeard(s_Heard.back().message);
 }
 
-// Seeds of the random oracle: VELTO_TRIGGER_ORACLE_SEEDS, else fewer under the sanitizers.
-unsigned OracleSeedCount()
-{
-    if (const char* asked = std::getenv("VELTO_TRIGGER_ORACLE_SEEDS"))
-        return unsigned(std::max(1, std::atoi(asked)));
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return 160;
-#else
-    return 520;
-#endif
-}
+using trigger_oracle::LiveCollider;
+using trigger_oracle::ToggleActive;
 
 Collider2D* ColliderOn(Velto::GameObject* object)
 {
-    return object != nullptr ? static_cast<Collider2D*>(object->FindComponentOfClass(kClassIDCollider2D))
-                             : nullptr;
+    return trigger_oracle::ComponentOn<Collider2D>(object, kClassIDCollider2D);
 }
 
 Rigidbody2D* BodyOn(Velto::GameObject* object)
 {
-    return object != nullptr ? static_cast<Rigidbody2D*>(object->FindComponentOfClass(kClassIDRigidbody2D))
-                             : nullptr;
-}
-
-bool LiveCollider(Collider2D* collider)
-{
-    return collider != nullptr && collider->GetGameObject() != nullptr &&
-           collider->GetGameObject()->IsActiveInHierarchy() && collider->GetEnabled();
+    return trigger_oracle::ComponentOn<Rigidbody2D>(object, kClassIDRigidbody2D);
 }
 
 typedef std::pair<int, int> ListenerKey; // receiving game object, the other collider
@@ -228,16 +212,6 @@ protected:
                     return true;
             return false;
         };
-        const auto toggleActive = [&](Velto::GameObject* object, bool offAndOn)
-        {
-            if (offAndOn && object->IsSelfActive())
-            {
-                object->SetActive(false);
-                object->SetActive(true);
-            }
-            else
-                object->SetActive(!object->IsSelfActive());
-        };
         // Listeners that switch a piece, a holder or a zone off and on again (the object or its
         // collider) as they hear a pair begin or end, while the step's other messages wait.
         const int switching = pick(3);
@@ -289,23 +263,16 @@ protected:
                     piece->GetTransform()->SetParent(pick(4) == 0 ? nullptr : holders[h]->GetTransform());
                     break;
                 case 1: // its own rigidbody comes or goes
-                    if (Rigidbody2D* body = BodyOn(piece))
-                        DestroyObjectChecked(body);
-                    else
-                        Body(piece, pick(4) == 0);
+                    trigger_oracle::BodyComesOrGoes(BodyOn(piece), [&]() { Body(piece, pick(4) == 0); });
                     break;
                 case 2: // a holder's rigidbody comes or goes
-                    if (Rigidbody2D* body = BodyOn(holders[h]))
-                        DestroyObjectChecked(body);
-                    else
-                        Body(holders[h], pick(4) == 0);
+                    trigger_oracle::BodyComesOrGoes(BodyOn(holders[h]),
+                                                    [&]() { Body(holders[h], pick(4) == 0); });
                     break;
                 case 3: // a kinematic switch: the piece's body, a holder's or the moving zone's
                 {
-                    Rigidbody2D* body =
-                        pick(3) == 0 ? BodyOn(zones[1]) : BodyOn(pick(2) == 0 ? piece : holders[h]);
-                    if (body != nullptr)
-                        body->SetIsKinematic(!body->GetIsKinematic());
+                    trigger_oracle::SwitchKinematic(pick(3) == 0 ? BodyOn(zones[1])
+                                                                 : BodyOn(pick(2) == 0 ? piece : holders[h]));
                     break;
                 }
                 case 4:
@@ -315,13 +282,13 @@ protected:
                     piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
                     break;
                 case 6: // off and on again in one step, moved or not meanwhile
-                    if (collider != nullptr && collider->GetEnabled())
-                    {
-                        collider->SetEnabled(false);
-                        if (pick(3) == 0)
-                            piece->GetTransform()->SetPosition(Vector3f(place(), 0.0F, 0.0F));
-                        collider->SetEnabled(true);
-                    }
+                    trigger_oracle::OffAndOnAround(collider,
+                                                   [&]()
+                                                   {
+                                                       if (pick(3) == 0)
+                                                           piece->GetTransform()->SetPosition(
+                                                               Vector3f(place(), 0.0F, 0.0F));
+                                                   });
                     break;
                 case 7:
                     if (collider != nullptr)
@@ -329,7 +296,7 @@ protected:
                     break;
                 case 8: // inactive and active again in one step, or one or the other: the piece or
                         // its holder
-                    toggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
+                    ToggleActive(pick(3) == 0 ? holders[h] : piece, pick(2) == 0);
                     break;
                 case 9: // a trigger made solid or a solid one a trigger (and so among the others)
                     if (collider != nullptr)
@@ -369,18 +336,10 @@ protected:
                     break;
                 case 13: // a zone off and on again, or one or the other
                     if (Collider2D* zoneCollider = ColliderOn(zones[z]))
-                    {
-                        if (pick(2) == 0 && zoneCollider->GetEnabled())
-                        {
-                            zoneCollider->SetEnabled(false);
-                            zoneCollider->SetEnabled(true);
-                        }
-                        else
-                            zoneCollider->SetEnabled(!zoneCollider->GetEnabled());
-                    }
+                        trigger_oracle::ToggleEnabled(zoneCollider, pick(2) == 0);
                     break;
                 case 14:
-                    toggleActive(zones[z], pick(2) == 0);
+                    ToggleActive(zones[z], pick(2) == 0);
                     break;
                 case 15:
                     zones[z]->GetTransform()->SetPosition(Vector3f(float(pick(5) - 2), 0.0F, 0.0F));
@@ -399,19 +358,7 @@ protected:
                 }
             }
             // A pair whose collider is disabled, inactive or gone ends without a word at the step.
-            for (auto it = told.begin(); it != told.end();)
-            {
-                Collider2D* a = DynamicObjectCast<Collider2D>(Object::IDToPointer(it->first.first));
-                Collider2D* b = DynamicObjectCast<Collider2D>(Object::IDToPointer(it->first.second));
-                if (LiveCollider(a) && LiveCollider(b))
-                {
-                    ++it;
-                    continue;
-                }
-                for (const ListenerKey& key : it->second)
-                    --inside[key];
-                it = told.erase(it);
-            }
+            trigger_oracle::EndPairsOfDeadColliders<Collider2D>(told, inside);
             // Every message, counted as a script would count it.
             // What a listener switched takes effect in the next step (a collider made active again
             // no longer ignores another): a step after its last switch is waited for.
@@ -437,20 +384,11 @@ protected:
                         return "a destroyed collider passed: " + what.str();
                     if (heard.message.find("Trigger") == std::string::npos)
                         return "a collision message: " + what.str();
-                    int& in = inside[ListenerKey(heard.receiver, heard.other)];
-                    if (heard.message == "OnTriggerEnter2D")
-                    {
-                        if (in != 0 && !isHolder(heard.receiver))
-                            return "a second enter: " + what.str();
-                        ++in;
-                    }
-                    else
-                    {
-                        if (in <= 0)
-                            return "no open enter before " + what.str();
-                        if (heard.message == "OnTriggerExit2D")
-                            --in;
-                    }
+                    const std::string fault = trigger_oracle::CountMessage(
+                        inside[ListenerKey(heard.receiver, heard.other)], heard.message, "OnTriggerEnter2D",
+                        "OnTriggerExit2D", isHolder(heard.receiver));
+                    if (!fault.empty())
+                        return fault + what.str();
                 }
             }
             std::map<ListenerKey, int> expected;
@@ -474,24 +412,10 @@ protected:
                     else
                         told[pair] = now;
                 }
-            for (const auto& entry : expected)
-                if (inside[entry.first] != entry.second)
-                {
-                    std::ostringstream out;
-                    out << "open count off: listener " << entry.first.first << " of " << entry.first.second
-                        << " heard " << inside[entry.first] << " open, " << entry.second << " overlap, batch "
-                        << batch << " after" << changes;
-                    return out.str();
-                }
-            for (auto& entry : inside)
-                if (entry.second != 0 && expected.count(entry.first) == 0)
-                {
-                    std::ostringstream out;
-                    out << "open count off: listener " << entry.first.first << " of " << entry.first.second
-                        << " heard " << entry.second << " open, none overlap, batch " << batch << " after"
-                        << changes;
-                    return out.str();
-                }
+            const std::string fault = trigger_oracle::OpenCountFault(
+                expected, inside, "batch " + std::to_string(batch) + " after" + changes);
+            if (!fault.empty())
+                return fault;
         }
         s_WhileHeard = nullptr;
         for (Velto::GameObject* piece : pieces)
@@ -509,33 +433,15 @@ protected:
 
 TEST_F(TriggerOracleTest, RandomChangesGiveEveryListenerOneEnterAndOneExitPerPair)
 {
-    const unsigned seeds = OracleSeedCount();
-    int failed = 0;
-    std::string first;
-    std::map<std::string, int> kinds;
-    const char* firstAsked = std::getenv("VELTO_TRIGGER_ORACLE_FIRST");
-    const unsigned firstSeed = firstAsked != nullptr ? unsigned(std::max(1, std::atoi(firstAsked))) : 1;
-    for (unsigned seed = firstSeed; seed < firstSeed + seeds; ++seed)
-    {
-        const std::string fault = RunSeed(seed, 150);
-        if (fault.empty())
-            continue;
-        ++kinds[fault.substr(0, fault.find(':'))];
-        if (failed++ == 0)
-            first = "seed " + std::to_string(seed) + ": " + fault;
-        // The scene of a failed seed is left to the teardown; the next seed starts clean.
-        TearDown();
-        SetUp();
-    }
-    std::printf("%u seeds of 150 rounds of changes and 300 steps:", seeds);
-    for (const auto& total : s_HeardTotals)
-        std::printf(" %ld %s", total.second, total.first.c_str());
-    std::printf("\n");
-    std::string byKind;
-    for (const auto& kind : kinds)
-        byKind += "\n  " + std::to_string(kind.second) + " " + kind.first;
-    EXPECT_EQ(0, failed) << "of " << seeds << " seeds; the first: " << first
-                         << "\nfirst faults by kind:" << byKind;
+    // The scene of a failed seed is left to the teardown; the next seed starts clean.
+    trigger_oracle::PlaySeeds(
+        "150 rounds of changes and 300 steps", [this](unsigned seed) { return RunSeed(seed, 150); },
+        [this]()
+        {
+            TearDown();
+            SetUp();
+        },
+        s_HeardTotals);
 }
 
 // The cases of the random oracle's faults, each alone. A piece (a box of side 0.5) sits inside a
