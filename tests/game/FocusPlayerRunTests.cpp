@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,6 +72,41 @@ std::vector<std::string> FlowAfterReturn(const std::string& output, std::string*
             step == "Sound countdown_go" || step == "Sound Buy")
             flow.push_back(step);
     return flow;
+}
+
+// The root mean square of the first channel of a 16-bit WAV file over [from, to) seconds; -1 when the
+// file is not one or is shorter.
+double Loudness(const std::string& file, double from, double to)
+{
+    uint16_t channels = 0, bits = 0;
+    uint32_t rate = 0;
+    for (size_t at = 12; file.size() >= 12 && file.compare(0, 4, "RIFF") == 0 && at + 8 <= file.size();)
+    {
+        uint32_t size = 0;
+        memcpy(&size, &file[at + 4], 4);
+        if (file.compare(at, 4, "fmt ") == 0 && at + 24 <= file.size())
+        {
+            memcpy(&channels, &file[at + 10], 2);
+            memcpy(&rate, &file[at + 12], 4);
+            memcpy(&bits, &file[at + 22], 2);
+        }
+        if (file.compare(at, 4, "data") == 0)
+        {
+            const size_t begin = size_t(from * rate), end = size_t(to * rate);
+            if (bits != 16 || channels == 0 || end <= begin || at + 8 + end * 2u * channels > file.size())
+                return -1;
+            double sum = 0;
+            for (size_t i = begin; i < end; ++i)
+            {
+                int16_t sample = 0;
+                memcpy(&sample, &file[at + 8 + i * 2u * channels], 2);
+                sum += double(sample) * sample;
+            }
+            return std::sqrt(sum / double(end - begin));
+        }
+        at += 8 + size + (size & 1);
+    }
+    return -1;
 }
 
 class FocusPlayerRun : public ::testing::Test, protected test_support::PlayerBundle
@@ -157,6 +194,11 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
         {"the countdown",
          Script("input/run-screen.txt", "420 focus lost\n440 focus gained\n470 tap 187 393\n", 500), 640, "",
          "GameState Playing", kCountedIn},
+        // The focus lost a frame after the resume button, as its countdown shows its 3: the next one
+        // counts 3, 2, 1 again, each with its tick.
+        {"the countdown's 3",
+         Script("input/run-screen.txt", "381 focus lost\n390 focus gained\n410 tap 187 393\n", 381), 560, "",
+         "GameState Playing", kCountedIn},
         {"paused",
          Script("input/run-screen.txt", "350 focus lost\n370 focus gained\n390 tap 187 393\n", 380),
          560,
@@ -230,6 +272,40 @@ TEST_F(FocusPlayerRun, EveryStateComesBackWithAWayOn)
         }
         EXPECT_EQ(c.after, std::vector<std::string>(flow.begin(), flow.begin() + long(c.after.size())))
             << run.output;
+    }
+}
+
+// The game's sound plays on after a return: the music through the menu, a ride and its paused screen,
+// as loud in the last second as in the first. The kit's sounds once took the application's pause, in
+// the frame it is taken, for their end and were let go, and the game stayed silent to its end.
+TEST_F(FocusPlayerRun, TheSoundPlaysOnAfterAReturn)
+{
+    struct Case
+    {
+        const char* name;
+        std::string script;
+        int frames;
+    };
+    const Case cases[] = {
+        {"the menu", "150 focus lost\n151 focus gained\n", 400},
+        {"the intro", "30 focus lost\n60 focus gained\n", 400},
+        {"a ride", Script("input/run-screen.txt", "340 focus lost\n360 focus gained\n380 tap 187 393\n", 300),
+         640},
+        {"paused", Script("input/run-screen.txt", "350 focus lost\n370 focus gained\n", 380), 520},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string wav = m_Folder + "/sound" + std::to_string(&c - cases) + ".wav";
+        const ChildRun run = Play("sound" + std::to_string(&c - cases), c.script, c.frames, "",
+                                  {"--screen", "160x284@1", "--audio-out", wav});
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
+        const std::string mix = test_support::ReadAll(wav);
+        const double seconds = c.frames / 60.0;
+        const double first = Loudness(mix, 0.5, 1.5), last = Loudness(mix, seconds - 1.5, seconds - 0.5);
+        EXPECT_GT(first, 300.0) << "the intro's music";
+        EXPECT_GT(last, first / 3) << "the game's sound in its last second";
     }
 }
 

@@ -117,6 +117,8 @@ public class PlayHud : SceneSingleton<PlayHud>
 
     public IEnumerator Countdown(float d)
     {
+        // A countdown cut short at its 3 counts in again from a 3 of its own, with its tick.
+        shownNumber = 0F;
         countdownEnd = ScreenClock.RealTime + d * 1.333F;
         while (ScreenClock.RealTime < countdownEnd - d * 0.333F)
         {

@@ -638,7 +638,8 @@ public class AudioObject : RegisteredBehaviour
         }
         if (m_ScheduledDspTime > 0.0 && localScheduledStart < m_LocalTime)
             m_ScheduledDspTime = -1.0;
-        if (!held && !m_EndCheckSuspended)
+        // The application's pause holds every source: one that stands still meanwhile has not ended.
+        if (!held && !m_EndCheckSuspended && !AudioListener.pause)
         {
             bool secondaryPlaying = m_SecondarySource != null && m_SecondarySource.isPlaying;
             bool primaryPlaying = m_PrimarySource != null && m_PrimarySource.isPlaying;
