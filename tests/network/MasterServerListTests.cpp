@@ -474,6 +474,54 @@ TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 
+// A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while
+// the lists' bytes are full and newcomers, each on a network of its own, ask one a quarter second and
+// never read: it keeps its link and takes its list whole, and the newcomers' lists are refused until
+// a reader has stalled.
+TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreFull)
+{
+    for (int delayMs : {50, 150})
+    {
+        LargeListReaders readers;
+        ASSERT_NO_FATAL_FAILURE(readers.Make(24));
+        masterserver::MasterServer& master = readers.master;
+        net_test::Relay relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1");
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+        RawHost far(to, "127.0.0.1");
+        std::vector<RawHost*> hosts;
+        for (const auto& h : readers.hosts)
+            hosts.push_back(h.get());
+        hosts.push_back(&far);
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); })) << delayMs;
+        far.Query("shooter");
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > 0; })) << delayMs;
+        master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.9.1", 0, seen));
+        size_t asked = 0;
+        uint64_t next = PeerTimeMs();
+        bool closed = false;
+        ASSERT_TRUE(PumpRaw(
+            master, hosts,
+            [&]
+            {
+                if (asked < readers.links.size() && PeerTimeMs() >= next)
+                {
+                    readers.links[asked]->Query("shooter");
+                    readers.links[asked++]->peer.Flush();
+                    next = PeerTimeMs() + 250;
+                }
+                closed = closed || master.LinksOf(seen.binaryAddress) == 0;
+                return closed || far.Heard(kIDDatabaseQueryReply) > 0;
+            },
+            120000))
+            << delayMs;
+        EXPECT_FALSE(closed) << delayMs << " ms each way";
+        EXPECT_EQ(far.Heard(kIDDatabaseQueryReply), 1) << delayMs;
+    }
+}
+
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
 // bytes past half the budget, the copy goes on being shared after a row changes, but a host that
