@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
-#include <tuple>
 
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/ConnectionTest.h"
@@ -35,11 +35,10 @@ const size_t kReplyBytes = 32 << 20;
 const size_t kRowKeepBytes = 512;
 // The most a link's waiting piece carries (the link's fragments of a message).
 const size_t kPieceBytes = 1400;
-// A reader is slow once its lists have waited this long without being read, and four round trips.
+// A reader has stalled once its lists have made no progress for this long and this many of its link's
+// mean round trips: a far reader reading at its link's pace makes some about once a round trip.
 const uint64_t kSlowReaderMs = 500;
-// A newcomer's list may take the place of the reader that has read least for the time since its
-// lists were sent, once they have had this long and two of its round trips.
-const uint64_t kFirstReadMs = 250;
+const uint64_t kStalledTrips = 8;
 // What a row of a host list carries besides its request's cells (the master's cells and the owner).
 const size_t kListRowBytes = 64;
 // How often the lists' counts are brought up to date while they are full.
@@ -566,7 +565,7 @@ size_t MasterServer::HeldPieces(size_t pieces) const
 
 bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
 {
-    const uint64_t trips = 4 * static_cast<uint64_t>(std::max(0, peer.GetLastPing(link)));
+    const uint64_t trips = kStalledTrips * static_cast<uint64_t>(std::max(0, peer.GetAveragePing(link)));
     return m_Now >= q.progress + std::max(kSlowReaderMs, trips);
 }
 
@@ -1318,11 +1317,9 @@ void MasterServer::RefreshQueued()
     m_LastRefresh = m_Now;
     // One pass over the peer's links, not a search of them for each list waiting.
     const std::map<SystemAddress, Peer::PendingSends> pending = peer.GetPendingSendsOfAll();
-    // With them, the readers a newcomer's list may close: those whose lists have had kFirstReadMs and
-    // two of their round trips, by the bytes they read a millisecond since, the slowest last (of as
-    // slow, the longest waiting). Looked at here, not at each ask, so that a flood of newcomers
-    // costs no more.
-    m_Unread.clear();
+    // With them, the readers a list may close: those that have stalled, the longest stalled last.
+    // Looked at here, not at each ask, so that a flood of asks costs no more.
+    m_Stalled.clear();
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1341,19 +1338,15 @@ void MasterServer::RefreshQueued()
             it = Unqueue(it);
             continue;
         }
-        InUse(it->first, !Stalled(q, it->first));
-        const uint64_t age = m_Now - std::min(m_Now, q.since);
-        const int trip = peer.GetAveragePing(it->first);
-        const size_t read = now.acknowledged - std::min(now.acknowledged, q.acknowledged);
-        if (trip >= 0 && age >= std::max(kFirstReadMs, 2 * static_cast<uint64_t>(trip)))
-            m_Unread.push_back({static_cast<double>(read) / static_cast<double>(age), q.since, it->first});
+        const bool stalled = Stalled(q, it->first);
+        InUse(it->first, !stalled);
+        if (stalled)
+            m_Stalled.emplace_back(q.progress, it->first);
         ++it;
     }
     PruneCopies();
     LimitGrowth(true);
-    std::sort(m_Unread.begin(), m_Unread.end(),
-              [](const Unread& a, const Unread& b)
-              { return std::tie(b.pace, b.since, b.link) < std::tie(a.pace, a.since, a.link); });
+    std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
 }
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
@@ -1372,29 +1365,30 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
         refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
     else if (ofNetwork > 0 && ofNetwork + linkBytes > limits.queuedListBytes / 4)
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
-    // Past the budget, the slowest readers go: those whose lists have waited longest unread. The last
-    // quarter is kept for addresses that asked no list lately, however many the others are.
+    // Past the budget, only readers that have stalled go, the longest stalled first: a reader
+    // reading at its link's pace, however slow, is in use and stays, and the list is refused. The
+    // last quarter is kept for addresses that asked no list lately, however many the others are.
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
     while (refusal.empty() && QueuedListBytes() + bytes > budget)
     {
-        // For a newcomer, first the readers that have read least for their time (see RefreshQueued),
-        // each still waiting on the lists it was looked at with.
+        // First those found stalled at the last look (see RefreshQueued), each still as it was.
         auto slowest = m_Queued.end();
-        for (size_t i = m_Unread.size(); newcomer && slowest == m_Queued.end() && i-- > 0;)
+        while (slowest == m_Queued.end() && !m_Stalled.empty())
         {
-            const Unread& u = m_Unread[i];
-            if (u.link == to)
+            const std::pair<uint64_t, SystemAddress> s = m_Stalled.back();
+            m_Stalled.pop_back();
+            if (s.second == to)
                 continue;
-            slowest = m_Queued.find(u.link);
-            if (slowest != m_Queued.end() && slowest->second.since != u.since)
+            slowest = m_Queued.find(s.second);
+            if (slowest != m_Queued.end() &&
+                (slowest->second.progress != s.first || !Stalled(slowest->second, slowest->first)))
                 slowest = m_Queued.end();
-            m_Unread.erase(m_Unread.begin() + static_cast<long>(i));
         }
-        // Else the links by when their lists last made progress: the first other than `to`'s.
+        // Else the link whose lists made progress longest ago, other than `to`'s, if it has stalled
+        // since (one that stalled sooner on a shorter round trip waits for the next look).
         for (auto it = m_ByProgress.begin(); slowest == m_Queued.end() && it != m_ByProgress.end(); ++it)
             if (it->second != to)
             {
-                // The first is the slowest: when it has not stalled, none has.
                 slowest = m_Queued.find(it->second);
                 if (slowest != m_Queued.end() && !Stalled(slowest->second, slowest->first))
                     slowest = m_Queued.end();

@@ -338,8 +338,8 @@ private:
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
     size_t Counted(const Queued& q) const;
-    // Whether the reader's lists have made no progress for kSlowReaderMs and four of its round trips:
-    // it may then be closed for the lists' bytes, and it is no longer in use.
+    // Whether the reader's lists have made no progress for kSlowReaderMs and kStalledTrips of its
+    // link's mean round trips: it may then be closed for the lists' bytes, and is no longer in use.
     bool Stalled(const Queued& q, const SystemAddress& link) const;
     // A list that would take more pieces than may wait for the link; false (after a note) when it
     // may go.
@@ -356,15 +356,9 @@ private:
     std::map<SystemAddress, Queued> m_Queued;
     // The links with lists waiting by when they last made progress: the slowest reader is the first.
     std::set<std::pair<uint64_t, SystemAddress>> m_ByProgress;
-    // The readers a newcomer's list may close, as last looked at: the bytes each read a millisecond
-    // since its lists were sent, and when they were; the slowest last.
-    struct Unread
-    {
-        double pace = 0;
-        uint64_t since = 0;
-        SystemAddress link;
-    };
-    std::vector<Unread> m_Unread;
+    // The readers a list may close, as last looked at: those that had stalled, by when their lists
+    // last made progress, the longest stalled last.
+    std::vector<std::pair<uint64_t, SystemAddress>> m_Stalled;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
     std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;

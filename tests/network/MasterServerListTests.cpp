@@ -117,6 +117,11 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
         most = std::max(most, waiting());
         mostCounted = std::max(mostCounted, master.QueuedListBytes());
     }
+    // Long enough for each of them to have stalled: half a second and eight of its mean round trips
+    // (a link that reads in bursts has a long one), and the master's next look.
+    int trip = 0;
+    for (const auto& l : stalled)
+        trip = std::max(trip, master.peer.GetAveragePing(l->peer.GetInternalID()));
     PumpUntil(
         master, {},
         [&]
@@ -126,7 +131,7 @@ TEST_F(MasterServerTest, HostListsWaitingForLinksShareOneByteBudget)
             most = std::max(most, waiting());
             return false;
         },
-        1000);
+        std::max(500, 8 * trip) + 200);
     // The budget's pieces, and a list's worth more for the pings ENet adds to links that never read.
     const size_t budgetPieces = master.limits.queuedListBytes / masterserver::MasterServer::kPieceKeepBytes +
                                 2 * masterserver::MasterServer::Pieces(listBytes);
@@ -375,14 +380,14 @@ TEST_F(MasterServerTest, ReadersOfALargeListCountOnlyWhatENetHoldsForThem)
     EXPECT_LE(grown, master.limits.queuedListBytes);
 }
 
-// A newcomer's list takes the place of the reader that has read least for the time its list has
-// had, once that is a quarter of a second and two of its round trips, though it read a moment ago:
-// slow readers never hold the budget against newcomers. A reader within that time stays, and an
-// address that asked a list lately closes nobody for its own. Time is the test's own.
-TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime)
+// A reader that read a moment ago stays however little it has read, and the newcomer's list is
+// refused; once it has stalled (no progress for half a second and eight of its link's mean round
+// trips) a newcomer's list takes its place. An address that asked a list lately closes nobody for its
+// own. Time is the test's own.
+TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfAStalledReaderOnly)
 {
     LargeListReaders readers;
-    ASSERT_NO_FATAL_FAILURE(readers.Make(4));
+    ASSERT_NO_FATAL_FAILURE(readers.Make(5));
     masterserver::MasterServer& master = readers.master;
     auto link = [&](int i) { return readers.Link(i); };
     auto open = [&](int i) { return readers.Open(i); };
@@ -399,21 +404,26 @@ TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfTheSlowestReaderForItsTime
     master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
     EXPECT_FALSE(AskedList(master, link(3), now + 1005, "shooter"));
     EXPECT_TRUE(open(0) && open(1));
-    // The newcomer: reader 0, past its time, goes; reader 1, 10 ms into its list, stays.
-    EXPECT_TRUE(AskedList(master, link(2), now + 1010));
-    EXPECT_FALSE(open(0));
-    EXPECT_TRUE(open(1) && open(2) && open(3));
+    // The newcomer: reader 0 read 10 ms ago and reader 1 is 10 ms into its list: both stay.
+    EXPECT_FALSE(AskedList(master, link(2), now + 1010));
+    EXPECT_TRUE(open(0) && open(1));
+    // Once they have stalled, one goes for a newcomer's list (address 2 has asked lately).
+    const uint64_t stalled = now + 1000 + StallMs(master, {link(0), link(1)});
+    EXPECT_FALSE(AskedList(master, link(2), stalled - 2));
+    EXPECT_TRUE(open(0) && open(1));
+    EXPECT_TRUE(AskedList(master, link(4), stalled));
+    EXPECT_FALSE(open(0) && open(1));
+    EXPECT_TRUE(open(2) && open(3) && open(4));
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 
-// A reader is judged by what it has read since its lists were sent, however the master's looks fall:
-// one that read its whole list and asked again before the master looked is not the slowest, and one
-// whose older copy of a list it alone holds frees that copy as it is closed, so that closing it is
-// room enough. Time is the test's own.
-TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong)
+// Readers that read lately stay for a newcomer, whose list is refused; a stalled reader whose older
+// copy of a list it alone holds frees that copy as it is closed, so that closing it
+// is room enough. Time is the test's own.
+TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
 {
     LargeListReaders readers;
-    ASSERT_NO_FATAL_FAILURE(readers.Make(7));
+    ASSERT_NO_FATAL_FAILURE(readers.Make(8));
     masterserver::MasterServer& master = readers.master;
     std::vector<std::unique_ptr<RawHost>>& hosts = readers.hosts;
     auto link = [&](int i) { return readers.Link(i); };
@@ -439,13 +449,14 @@ TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong
     ASSERT_TRUE(read(1, [&] { return master.peer.GetPendingSends(link(1)) < sent; }));
     ASSERT_GT(master.peer.GetPendingSends(link(1)), 0u);
     master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
-    EXPECT_TRUE(AskedList(master, link(2), now + 300));
-    EXPECT_TRUE(open(0));
-    EXPECT_FALSE(open(1));
-    // Reader 3 alone holds a copy; the list changes and readers 4 and 5 share a newer one, unread.
-    // Readers 0 and 2 read theirs whole.
-    for (int i : {0, 2})
+    EXPECT_FALSE(AskedList(master, link(2), now + 300));
+    EXPECT_TRUE(open(0) && open(1));
+    // Readers 0 and 1 read theirs whole; then a newcomer finds room and reads its own whole.
+    for (int i : {0, 1})
         ASSERT_TRUE(read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
+    EXPECT_TRUE(AskedList(master, link(7), now + 350));
+    ASSERT_TRUE(read(7, [&] { return master.peer.GetPendingSends(link(7)) == 0; }));
+    // Reader 3 alone holds a copy; the list changes and readers 4 and 5 share a newer one, unread.
     master.limits.queuedListBytes = 12 << 20;
     change(now + 400);
     ASSERT_TRUE(AskedList(master, link(3), now + 2000));
@@ -459,8 +470,56 @@ TEST_F(MasterServerTest, AClosedReaderIsTheSlowestForItsTimeAndTakesItsCopyAlong
     master.limits.queuedListBytes = master.QueuedListBytes() + 64 * 1024;
     EXPECT_TRUE(AskedList(master, link(6), now + 5000));
     EXPECT_FALSE(open(3));
-    EXPECT_TRUE(open(0) && open(2) && open(4) && open(5));
+    EXPECT_TRUE(open(0) && open(1) && open(7) && open(4) && open(5));
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
+// A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while
+// the lists' bytes are full and newcomers, each on a network of its own, ask one a quarter second and
+// never read: it keeps its link and takes its list whole, and the newcomers' lists are refused until
+// a reader has stalled.
+TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreFull)
+{
+    for (int delayMs : {50, 150})
+    {
+        LargeListReaders readers;
+        ASSERT_NO_FATAL_FAILURE(readers.Make(24));
+        masterserver::MasterServer& master = readers.master;
+        net_test::Relay relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1");
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+        RawHost far(to, "127.0.0.1");
+        std::vector<RawHost*> hosts;
+        for (const auto& h : readers.hosts)
+            hosts.push_back(h.get());
+        hosts.push_back(&far);
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); })) << delayMs;
+        far.Query("shooter");
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > 0; })) << delayMs;
+        master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.9.1", 0, seen));
+        size_t asked = 0;
+        uint64_t next = PeerTimeMs();
+        bool closed = false;
+        ASSERT_TRUE(PumpRaw(
+            master, hosts,
+            [&]
+            {
+                if (asked < readers.links.size() && PeerTimeMs() >= next)
+                {
+                    readers.links[asked]->Query("shooter");
+                    readers.links[asked++]->peer.Flush();
+                    next = PeerTimeMs() + 250;
+                }
+                closed = closed || master.LinksOf(seen.binaryAddress) == 0;
+                return closed || far.Heard(kIDDatabaseQueryReply) > 0;
+            },
+            120000))
+            << delayMs;
+        EXPECT_FALSE(closed) << delayMs << " ms each way";
+        EXPECT_EQ(far.Heard(kIDDatabaseQueryReply), 1) << delayMs;
+    }
 }
 
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:

@@ -399,6 +399,16 @@ inline bool AskedList(masterserver::MasterServer& master, const SystemAddress& f
     return master.peer.GetPendingSends(from) > before + 1;
 }
 
+// How long a reader's lists may make no progress before it has stalled, for the longest of the
+// links' mean round trips: half a second and eight of them.
+inline uint64_t StallMs(const masterserver::MasterServer& master, const std::vector<SystemAddress>& links)
+{
+    int trip = 0;
+    for (const SystemAddress& l : links)
+        trip = std::max(trip, master.peer.GetAveragePing(l));
+    return std::max<uint64_t>(500, 8 * static_cast<uint64_t>(trip));
+}
+
 inline SystemAddress At(const std::string& address, uint16_t port = 5000)
 {
     SystemAddress a;
