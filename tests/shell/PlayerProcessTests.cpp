@@ -701,7 +701,12 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
         {
             EXPECT_EQ(0, run.status) << run.output;
             EXPECT_EQ(std::string::npos, run.output.find("is in use by")) << run.output;
-            EXPECT_EQ("", ReadTrimmed(lock.c_str())) << "a clean end leaves no holder";
+            // A record the test beats on may be written again after the Player's clean end took its
+            // own away, so the clean end is read where nothing else writes the lock.
+            if (!c.beating)
+            {
+                EXPECT_EQ("", ReadTrimmed(lock.c_str())) << "a clean end leaves no holder";
+            }
         }
         else
         {
