@@ -109,6 +109,18 @@ inline bool ParseInt(const char* text, long low, long high, int& out)
     return true;
 }
 
+// A whole number in decimal digits only, the whole argument ("5", not " 5", "+5" or "5x"), from low
+// to high.
+inline bool ParseDigits(const char* text, unsigned long long low, unsigned long long high,
+                        unsigned long long& out)
+{
+    const size_t length = std::strlen(text);
+    if (length == 0 || length > 19 || std::strspn(text, "0123456789") != length)
+        return false;
+    out = std::strtoull(text, nullptr, 10);
+    return out >= low && out <= high;
+}
+
 // A finite number from low to high, the whole argument.
 inline bool ParseFloat(const char* text, float low, float high, float& out)
 {

@@ -49,19 +49,7 @@ int Usage()
 // A wrong value: the option, the value and what it takes, then the usage.
 int BadValue(const std::string& option, const char* value, const std::string& takes)
 {
-    fprintf(stderr, "masterserver: bad value for %s: '%s' (%s)\n", option.c_str(), value, takes.c_str());
-    return Usage();
-}
-
-// A whole number in decimal digits only, the whole argument ("5", not " 5", "+5" or "5x"), from low
-// to high.
-bool ParseWhole(const char* text, unsigned long long low, unsigned long long high, unsigned long long& out)
-{
-    const size_t length = strlen(text);
-    if (length == 0 || length > 19 || strspn(text, "0123456789") != length)
-        return false;
-    out = strtoull(text, nullptr, 10);
-    return out >= low && out <= high;
+    return tool_usage::Wrong(kUsage, tool_usage::BadValue(option, value, takes));
 }
 
 // The options that take a number: where it goes, its range and the unit it is kept in (a MiB
@@ -113,23 +101,19 @@ int main(int argc, char** argv)
         const std::string option = argv[i];
         if (!tool_usage::IsOption(argv[i]))
         {
-            fprintf(stderr,
-                    "masterserver: unexpected argument '%s': every argument is an option and its value\n",
-                    argv[i]);
-            return Usage();
+            return tool_usage::Wrong(kUsage, tool_usage::Unexpected(argv[i]) +
+                                                 ": every argument is an option and its value");
         }
         const NumberOption* number = nullptr;
         for (const NumberOption& n : numbers)
             number = option == n.name ? &n : number;
         if (!number && option != "--address" && option != "--port" && option != "--tester-port")
         {
-            fprintf(stderr, "masterserver: unknown option '%s'\n", option.c_str());
-            return Usage();
+            return tool_usage::Wrong(kUsage, tool_usage::Unexpected(argv[i]));
         }
         if (i + 1 >= argc)
         {
-            fprintf(stderr, "masterserver: bad value for %s: missing\n", option.c_str());
-            return Usage();
+            return tool_usage::Wrong(kUsage, "bad value for " + option + ": missing");
         }
         const char* value = argv[++i];
         unsigned long long parsed = 0;
@@ -152,11 +136,11 @@ int main(int argc, char** argv)
             // 0 lets the system pick a free port, which the first line names: a caller that needs a
             // free port takes it from there, where one it freed itself could be taken before the
             // tool binds it.
-            if (!ParseWhole(value, 0, 65535, parsed))
+            if (!tool_usage::ParseDigits(value, 0, 65535, parsed))
                 return BadValue(option, value, "a port from 0 to 65535, 0 for one the system picks");
             (option == "--port" ? port : testerPort) = static_cast<uint16_t>(parsed);
         }
-        else if (!ParseWhole(value, number->low, number->high, parsed))
+        else if (!tool_usage::ParseDigits(value, number->low, number->high, parsed))
             return BadValue(option, value,
                             "a whole number from " + std::to_string(number->low) + " to " +
                                 std::to_string(number->high));

@@ -91,18 +91,15 @@ struct Options
 // A wrong command line: what is wrong, then the usage.
 int Wrong(const std::string& what)
 {
-    std::fprintf(stderr, "netprobe: %s\n", what.c_str());
-    return Usage();
+    return tool_usage::Wrong(kUsage, what);
 }
 
 // A whole number in decimal digits only, the whole argument (not " 5", "+5" or "5x"), low to high.
 bool ParseWhole(const char* text, int low, int high, int& out)
 {
-    const size_t length = std::strlen(text);
-    if (length == 0 || length > 9 || std::strspn(text, "0123456789") != length)
-        return false;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value < low || value > high)
+    unsigned long long value = 0;
+    if (!tool_usage::ParseDigits(text, static_cast<unsigned long long>(low),
+                                 static_cast<unsigned long long>(high), value))
         return false;
     out = static_cast<int>(value);
     return true;
