@@ -33,6 +33,29 @@ namespace
 {
 const char kProtoc[] = "/usr/bin/protoc";
 
+// The cloud folder a schedule's sandboxes share: one file, copied in and out as the sync would.
+struct SharedCloud
+{
+    std::string file;
+    std::string name;
+
+    std::string In(const std::string& home) const { return home + "/Library/iCloud/Documents/" + name; }
+
+    void Pull(const std::string& home) const
+    {
+        if (!fs::exists(file))
+            return;
+        fs::create_directories(home + "/Library/iCloud/Documents");
+        fs::copy_file(file, In(home), fs::copy_options::overwrite_existing);
+        fs::last_write_time(In(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
+    }
+
+    void Push(const std::string& home) const
+    {
+        fs::copy_file(In(home), file, fs::copy_options::overwrite_existing);
+    }
+};
+
 class ProfilePlayerRun : public ::testing::Test, protected test_support::PlayerBundle
 {
 protected:
@@ -92,6 +115,14 @@ protected:
              "d=$(" + std::string(kProtoc) +
                  " --decode=StatProfile -I '" VELTO_GAME_PROTO_DIR "' stat_profile.proto < '" + record +
                  "') || exit $?; printf '%s\\n' \"$d\" | grep -v -e '^Checksum: ' -e '^Descent: '; exit 0"});
+    }
+
+    // The coins a home's saved record holds, or -1.
+    static int CoinsIn(const std::string& home, const std::string& name)
+    {
+        const std::string decoded = Decode(home + "/Documents/" + name).output;
+        const size_t at = decoded.find("Currency: ");
+        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
     }
 
     // The lineage line's number of versions (after the values' CRC); 0 without one.
@@ -305,23 +336,14 @@ TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGa
         std::mt19937 random(seed);
         const std::string root = m_Folder + "/schedule" + std::to_string(seed);
         const std::string homes[] = {root + "/a", root + "/b", root + "/c"};
-        const std::string shared = root + "/cloud.dat";
-        std::string name;
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        const std::string& shared = cloud.file;
+        std::string& name = cloud.name;
         std::vector<std::string> seen;
-        // The shared cloud file into a home's cloud folder, newer than what the home holds.
-        auto pull = [&](const std::string& home)
-        {
-            if (!fs::exists(shared))
-                return;
-            fs::create_directories(home + "/Library/iCloud/Documents");
-            const std::string copy = home + "/Library/iCloud/Documents/" + name;
-            fs::copy_file(shared, copy, fs::copy_options::overwrite_existing);
-            fs::last_write_time(copy, fs::file_time_type::clock::now() + std::chrono::minutes(1));
-        };
+        auto pull = [&](const std::string& home) { cloud.Pull(home); };
         auto push = [&](const std::string& home)
         {
-            fs::copy_file(home + "/Library/iCloud/Documents/" + name, shared,
-                          fs::copy_options::overwrite_existing);
+            cloud.Push(home);
             seen.push_back(test_support::ReadAll(shared));
         };
         int earned = 0;
@@ -367,22 +389,12 @@ TEST_F(AutoSyncPlayerRun, ThreeInstallsInRandomSchedulesKeepEveryCoinTheirRunsGa
 TEST_F(AutoSyncPlayerRun, ASandboxCopiedOrRestoredWholeWithItsCachesKeepsEveryGain)
 {
     ChildRun run;
-    std::string name;
-    const std::string shared = m_Folder + "/cloud.dat";
-    auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
-    auto push = [&](const std::string& home)
-    { fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing); };
-    auto pull = [&](const std::string& home)
-    {
-        fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
-        fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
-    };
-    auto coins = [&](const std::string& home)
-    {
-        const std::string decoded = Decode(home + "/Documents/" + name).output;
-        const size_t at = decoded.find("Currency: ");
-        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
-    };
+    SharedCloud cloud{m_Folder + "/cloud.dat", {}};
+    std::string& name = cloud.name;
+    const std::string& shared = cloud.file;
+    auto push = [&](const std::string& home) { cloud.Push(home); };
+    auto pull = [&](const std::string& home) { cloud.Pull(home); };
+    auto coins = [&](const std::string& home) { return CoinsIn(home, name); };
     const char* const ways[] = {"copied to a second sandbox", "restored as a new folder", "restored in place",
                                 "copied to a second sandbox as hard links"};
     for (const std::string way : ways)
@@ -457,12 +469,7 @@ TEST_F(AutoSyncPlayerRun, CopiesThatWentOnUnderOneInstallIdKeepBothSidesGains)
         fs::copy_file(cloudOf(from), cloudOf(to), fs::copy_options::overwrite_existing);
         fs::last_write_time(cloudOf(to), fs::file_time_type::clock::now() + std::chrono::minutes(1));
     };
-    auto coins = [&](const std::string& home)
-    {
-        const std::string decoded = Decode(home + "/Documents/" + name).output;
-        const size_t at = decoded.find("Currency: ");
-        return at == std::string::npos ? -1 : std::atoi(decoded.c_str() + at + 10);
-    };
+    auto coins = [&](const std::string& home) { return CoinsIn(home, name); };
     auto play = [&](const std::string& home, int runs, int gain)
     {
         for (int i = 0; i < runs; ++i)
@@ -637,22 +644,17 @@ TEST_F(AutoSyncPlayerRun, ThreeAndFourCopiesUnderOneInstallIdFromOneVersionKeepE
     {
         SCOPED_TRACE(std::to_string(copies) + " copies");
         const std::string root = m_Folder + "/clones" + std::to_string(copies);
-        const std::string shared = root + "/cloud.dat";
-        std::string name;
-        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        const std::string& shared = cloud.file;
+        std::string& name = cloud.name;
         ChildRun run;
         auto play = [&](const std::string& home, int gain, bool sync)
         {
-            if (sync && fs::exists(shared))
-            {
-                fs::create_directories(home + "/Library/iCloud/Documents");
-                fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
-                fs::last_write_time(cloudOf(home),
-                                    fs::file_time_type::clock::now() + std::chrono::minutes(1));
-            }
+            if (sync)
+                cloud.Pull(home);
             const std::string loaded = RunIn(home, gain, run);
             if (sync)
-                fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing);
+                cloud.Push(home);
             return loaded != "none" || (ADD_FAILURE() << run.output, false);
         };
         std::vector<std::string> homes = {root + "/h0"};
@@ -703,19 +705,9 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
         const std::string root = m_Folder + "/copies" + std::to_string(seed);
         std::vector<std::string> homes = {root + "/h0", root + "/h1", root + "/h2"};
         std::map<std::string, std::string> backups;
-        const std::string shared = root + "/cloud.dat";
-        std::string name;
-        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
-        auto pull = [&](const std::string& home)
-        {
-            if (!fs::exists(shared))
-                return;
-            fs::create_directories(home + "/Library/iCloud/Documents");
-            fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
-            fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
-        };
-        auto push = [&](const std::string& home)
-        { fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing); };
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        const std::string& shared = cloud.file;
+        std::string& name = cloud.name;
         auto play = [&](const std::string& home, int gain)
         {
             ChildRun run;
@@ -727,7 +719,7 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
         int earned = 100;
         ASSERT_TRUE(play(homes[0], 100));
         name = FilesEnding(homes[0] + "/Documents", ".dat").at(0);
-        push(homes[0]);
+        cloud.Push(homes[0]);
         for (int step = 0; step < 12; ++step)
         {
             // The first sandbox plays most.
@@ -765,19 +757,19 @@ TEST_F(AutoSyncPlayerRun, SandboxesCopiedAndRestoredWholeInRandomSchedulesKeepEv
             for (int i = 0; i <= offline; ++i)
             {
                 if (i == offline)
-                    pull(home);
+                    cloud.Pull(home);
                 const int gain = int(random() % 24) - 4;
                 ASSERT_TRUE(play(home, gain));
                 earned += gain;
             }
-            push(home);
+            cloud.Push(home);
         }
         for (int round = 0; round < 2; ++round)
             for (const std::string& home : homes)
             {
-                pull(home);
+                cloud.Pull(home);
                 ASSERT_TRUE(play(home, 0));
-                push(home);
+                cloud.Push(home);
             }
         ExpectEveryCopyShows(earned, homes, name, shared);
         ASSERT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
@@ -810,21 +802,13 @@ TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGain
         std::map<std::string, std::string> snapshots;
         // The sandboxes whose last push a stale cloud copy has covered since.
         std::set<std::string> staleSince;
-        const std::string shared = root + "/cloud.dat";
+        SharedCloud cloud{root + "/cloud.dat", {}};
+        const std::string& shared = cloud.file;
         std::vector<std::string> seen;
-        std::string name;
-        auto cloudOf = [&](const std::string& home) { return home + "/Library/iCloud/Documents/" + name; };
-        auto pull = [&](const std::string& home)
-        {
-            if (!fs::exists(shared))
-                return;
-            fs::create_directories(home + "/Library/iCloud/Documents");
-            fs::copy_file(shared, cloudOf(home), fs::copy_options::overwrite_existing);
-            fs::last_write_time(cloudOf(home), fs::file_time_type::clock::now() + std::chrono::minutes(1));
-        };
+        std::string& name = cloud.name;
         auto push = [&](const std::string& home)
         {
-            fs::copy_file(cloudOf(home), shared, fs::copy_options::overwrite_existing);
+            cloud.Push(home);
             seen.push_back(test_support::ReadAll(shared));
         };
         auto play = [&](const std::string& home, int gain)
@@ -898,7 +882,7 @@ TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGain
             for (int i = 0; i <= offline; ++i)
             {
                 if (i == offline)
-                    pull(home);
+                    cloud.Pull(home);
                 const int gain = int(random() % 24) - 4;
                 ASSERT_TRUE(play(home, gain));
                 earned += gain;
@@ -916,7 +900,7 @@ TEST_F(AutoSyncPlayerRun, SnapshotsClonesAndCopiesInRandomSchedulesKeepEveryGain
         for (int round = 0; round < 2; ++round)
             for (const std::string& home : homes)
             {
-                pull(home);
+                cloud.Pull(home);
                 ASSERT_TRUE(play(home, 0));
                 push(home);
             }
