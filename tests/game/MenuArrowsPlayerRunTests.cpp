@@ -145,18 +145,12 @@ Rest RunOnMenu(const std::string& folder, const std::string& tag, const std::str
 // phone and both tablets.
 class MenuPageTapsPlayerRun : public MenuArrowsPlayerRun, public ::testing::WithParamInterface<const char*>
 {
-};
-
-// A tap on one of the menu's page controls while the page change another started is under way (the
-// same arrow again, the other arrow, a title of the strip) is refused: the row goes on to the first
-// tap's page and comes to rest centred on it, at any gap, never turned back to the menu by the arrow
-// or title the moving row brought under the finger. Once the row rests, the next tap is taken. A
-// swipe over the sliding row takes it along and the row rests centred on the page it sends it to.
-TEST_P(MenuPageTapsPlayerRun, TapsDuringAPageChangeEndCentredOnTheFirstTapsPage)
-{
-    const std::string screen = GetParam();
-    // The arrows either side of the shop button, and the strip's title right of the menu's.
+protected:
+    // The arrows either side of the shop button, and the strip's title right of the menu's. The
+    // characters page's arrow back to the menu stands where the menu's left arrow does; the settings
+    // page's where the menu's right arrow does.
     const std::string right = " tap 327 583\n", left = " tap 47 583\n", title = " tap 310 30\n";
+
     struct Pair
     {
         const char* name;
@@ -164,36 +158,60 @@ TEST_P(MenuPageTapsPlayerRun, TapsDuringAPageChangeEndCentredOnTheFirstTapsPage)
         int page;      // where the row rests when the second tap is refused
         int takenPage; // and where once it is taken, the row at rest
     };
-    // The characters page's arrow back to the menu stands where the menu's left arrow does; the
-    // settings page's where the menu's right arrow does. The strip's title right of the centre is the
-    // next page's.
-    const Pair pairs[] = {{"right arrow twice", right, right, kCharacters, kCharacters},
-                          {"left arrow twice", left, left, kSettings, kSettings},
-                          {"right arrow, then left", right, left, kCharacters, kMenu},
-                          {"left arrow, then right", left, right, kSettings, kMenu},
-                          {"right arrow, then the next title", right, title, kCharacters, kScores},
-                          {"the next title, then the right arrow", title, right, kCharacters, kCharacters}};
-    int n = 0;
-    for (const Pair& pair : pairs)
+
+    // Each pair of taps 1 to 15 frames apart (refused) and 45 apart (taken, the row at rest).
+    void TapInTurn(const std::vector<Pair>& pairs)
     {
+        const std::string screen = GetParam();
+        int n = 0;
         std::vector<int> gaps;
         for (int gap = 1; gap <= 15; ++gap)
             gaps.push_back(gap);
         gaps.push_back(45);
-        for (int gap : gaps)
-        {
-            const bool taken = gap >= 45;
-            SCOPED_TRACE(screen + ", " + pair.name + ", " + std::to_string(gap) + " frames apart");
-            const std::string script = "105" + pair.first + std::to_string(105 + gap) + pair.second;
-            const Rest rest = RunOnMenu(m_Folder, std::to_string(n++), screen, script, 300);
-            EXPECT_EQ(taken ? pair.takenPage : pair.page, rest.page) << rest.pages;
-            EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
-        }
+        for (const Pair& pair : pairs)
+            for (int gap : gaps)
+            {
+                const bool taken = gap == 45;
+                SCOPED_TRACE(screen + ", " + pair.name + ", " + std::to_string(gap) + " frames apart");
+                const std::string script = "105" + pair.first + std::to_string(105 + gap) + pair.second;
+                const Rest rest = RunOnMenu(m_Folder, std::to_string(n++), screen, script, 300);
+                EXPECT_EQ(taken ? pair.takenPage : pair.page, rest.page) << rest.pages;
+                EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
+            }
     }
-    // A flick across the titles (as the menu's swipes are made) a few frames into an arrow's page
-    // change: along its way the row goes on to the arrow's page or past it, never short of it; back
-    // against it the row goes where the flick takes it from where it caught it. Either way it rests
-    // centred on a page.
+};
+
+// A tap on one of the menu's page controls while the page change another started is under way is
+// refused: the row goes on to the first tap's page and comes to rest centred on it, at any gap, never
+// turned back to the menu by the arrow the moving row brought under the finger. Once the row rests,
+// the next tap is taken.
+TEST_P(MenuPageTapsPlayerRun, TheSameArrowTappedAgainDuringItsPageChangeEndsCentredOnItsPage)
+{
+    TapInTurn({{"right arrow twice", right, right, kCharacters, kCharacters},
+               {"left arrow twice", left, left, kSettings, kSettings}});
+}
+
+TEST_P(MenuPageTapsPlayerRun, TheOtherArrowTappedDuringAPageChangeEndsCentredOnTheFirstsPage)
+{
+    TapInTurn({{"right arrow, then left", right, left, kCharacters, kMenu},
+               {"left arrow, then right", left, right, kSettings, kMenu}});
+}
+
+// The strip's titles slide with the row: a title tapped during an arrow's page change, or an arrow
+// during a title's, waits as the arrows do.
+TEST_P(MenuPageTapsPlayerRun, AnArrowAndATitleTappedInTurnEndCentredOnTheFirstsPage)
+{
+    TapInTurn({{"right arrow, then the next title", right, title, kCharacters, kScores},
+               {"the next title, then the right arrow", title, right, kCharacters, kCharacters}});
+}
+
+// A flick across the titles (as the menu's swipes are made) a few frames into an arrow's page change:
+// along its way the row goes on to the arrow's page or past it, never short of it; back against it
+// the row goes where the flick takes it from where it caught it. Either way it rests centred on a
+// page.
+TEST_P(MenuPageTapsPlayerRun, AFlickDuringAnArrowsPageChangeTakesTheRowAlongAndItEndsCentred)
+{
+    const std::string screen = GetParam();
     struct Flick
     {
         const char* name;
@@ -206,6 +224,7 @@ TEST_P(MenuPageTapsPlayerRun, TapsDuringAPageChangeEndCentredOnTheFirstTapsPage)
         {"right arrow, then a flick to the right", right, 80, 280, {kCharacters, kMenu, kSettings}},
         {"left arrow, then a flick to the right", left, 80, 280, {kSettings}},
         {"left arrow, then a flick to the left", left, 300, 100, {kSettings, kMenu, kCharacters}}};
+    int n = 0;
     for (const Flick& flick : flicks)
         for (int gap : {1, 3, 5, 8, 12, 15})
         {
