@@ -193,6 +193,9 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     private new void OnEnable()
     {
         base.OnEnable();
+        // A press the menu saw go down before it was last hidden is no longer its own.
+        pressing = false;
+        pressPage = -1;
         if (initialised)
             Refresh();
     }
@@ -619,6 +622,10 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     private void OnItemClicked(GameObject clicked)
     {
+        // A title tapped while the row changes pages may be one the sliding strip brought under the
+        // finger: it waits, as the menu's buttons do, for the page change to end.
+        if (ScreenButtons.MenuHeld())
+            return;
         for (int i = 0; i < items.Count; i++)
         {
             MenuPage item = items[i];
@@ -634,12 +641,18 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
 
     // A press on the row stops its glide, and a press that never became a drag (a second tap on an
     // arrow's place as the row slides under it) left the row between two pages until the next page
-    // change: once nothing moves the row any more, it goes on to the page nearest it.
+    // change: once nothing moves the row any more, it goes on to the page it was going to, or the
+    // page nearest it, until it stands within half a pixel of it.
     private void SettleBetweenPages()
     {
         if (mainPanel == null || content == null || items.Count == 0 || !(pageWidth > 0F) ||
             Input.GetMouseButton(0) || !gameObject.activeInHierarchy)
             return;
+        if (pressing)
+        {
+            pressing = false;
+            EndPress();
+        }
         float step = PageStep();
         UIPanelSpring glide = mainPanel.GetComponent<UIPanelSpring>();
         if (glide != null && glide.enabled)
@@ -655,17 +668,108 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
         int page = glidePage >= 0 && glidePage < items.Count ? glidePage
                                                              : Mathf.Clamp(Mathf.RoundToInt(along / step), 0, items.Count - 1);
         glidePage = -1;
-        if (Mathf.Abs(along - (float)page * step) > 1F)
+        if (Mathf.Abs(along - (float)page * step) >= HalfPixel())
             MoveTo(page);
     }
 
     [NonSerialized] private int glidePage = -1;
+
+    // A press that ended while the row was changing pages (it caught the row on its way, or a control
+    // started a change under it). Without a drag it was a tap on the page the row brought under the
+    // finger or on a control that refused it: the row goes on to the page it was going to, where the
+    // row's snapping would take it to the page nearest the place the press stopped it. A drag takes
+    // the row its own way, but one along the change's way takes it no shorter than that page.
+    private void EndPress()
+    {
+        int heading = moves != movesAtPress ? movedTo : pressPage;
+        if (heading < 0 || heading >= items.Count)
+            return;
+        if (pressTravel <= DragDistance())
+        {
+            // A control that took the tap has already set the row going.
+            if (moves == movesAtPress)
+            {
+                glidePage = heading;
+                MoveTo(heading);
+            }
+            return;
+        }
+        int snapped = GlidingTo();
+        if (snapped < 0)
+            return;
+        // A drag to the left brings in the pages after.
+        int way = releasePosition.x < pressPosition.x ? 1 : -1;
+        bool along = ((float)heading * PageStep() - pressAlong) * (float)way > 0F;
+        if (along && (snapped - heading) * way < 0)
+        {
+            glidePage = heading;
+            MoveTo(heading);
+        }
+    }
+
+    // The page a glide was taking the row to when the current press began (-1: none), and how far in
+    // pixels the pointer has gone from where it was pressed.
+    [NonSerialized] private int pressPage = -1;
+    [NonSerialized] private float pressTravel;
+    [NonSerialized] private bool pressing;
+    // Where along the row it stood when the press began, and where the pointer left it.
+    [NonSerialized] private float pressAlong;
+    [NonSerialized] private Vector3 releasePosition;
+    // Moves begun by the carousel's controls, their count when the current press began and the page
+    // of the last.
+    [NonSerialized] private int moves;
+    [NonSerialized] private int movesAtPress;
+    [NonSerialized] private int movedTo = -1;
+
+    // How far in pixels a pointer goes before the interface takes its press for a drag.
+    private static float DragDistance()
+    {
+        UICamera kit = UICamera.firstActiveUICamera;
+        if (kit == null)
+            return 40F;
+        return UICamera.inputScheme == UIInputScheme.Mouse ? kit.mouseDragDistance : kit.touchDragDistance;
+    }
+
+    // Whether the row is changing pages: a glide or a coast moves it, or it stands half a screen pixel
+    // or more from the page it rests on (a press on it stopped it on its way). The change ends once the
+    // row stands within half a pixel of the page it comes to, when nothing on screen moves any more.
+    public bool ChangingPage()
+    {
+        if (mainPanel == null || content == null || items.Count == 0 || !(pageWidth > 0F) ||
+            !gameObject.activeInHierarchy)
+            return false;
+        float step = PageStep();
+        float along = RowOffset() - content.localPosition.x;
+        float rest;
+        UIPanelSpring glide = mainPanel.GetComponent<UIPanelSpring>();
+        if (glide != null && glide.enabled)
+        {
+            rest = RowOffset() - glide.targetPosition.x;
+        }
+        else
+        {
+            UIDragScroller scroller = mainPanel.GetComponent<UIDragScroller>();
+            if (scroller != null && scroller.momentum.lengthSquared > 1e-4F)
+                return true;
+            rest = (float)Mathf.Clamp(Mathf.RoundToInt(along / step), 0, items.Count - 1) * step;
+        }
+        return Mathf.Abs(along - rest) >= HalfPixel();
+    }
+
+    // Half a pixel of the screen in interface units.
+    private static float HalfPixel()
+    {
+        Vector2 ui = UISize;
+        return Screen.height > 0 && ui.y > 0F ? 0.5F * ui.y / (float)Screen.height : 0.5F;
+    }
 
     // Springs the row to item i.
     public void MoveTo(int i)
     {
         if (mainPanel == null || i < 0 || i >= items.Count)
             return;
+        moves++;
+        movedTo = i;
         UIPanelSpring.Begin(mainPanel.gameObject, new Vector3(RowOffset() - (float)i * PageStep(), 0F, 0F),
                             springStrength);
     }
@@ -673,7 +777,20 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     private void Update()
     {
         if (Input.GetMouseButtonDown(0))
+        {
             pressPosition = Input.mousePosition;
+            pressTravel = 0F;
+            // The page the row was on its way to when the press came, if it was changing pages.
+            pressPage = ChangingPage() ? glidePage : -1;
+            movesAtPress = moves;
+            pressing = true;
+            pressAlong = content != null ? RowOffset() - content.localPosition.x : 0F;
+        }
+        if (Input.GetMouseButton(0) || Input.GetMouseButtonUp(0))
+        {
+            releasePosition = Input.mousePosition;
+            pressTravel = Mathf.Max(pressTravel, (releasePosition - pressPosition).length);
+        }
         if (Input.GetMouseButton(0) && !dragDecided)
         {
             Vector3 d = Input.mousePosition - pressPosition;

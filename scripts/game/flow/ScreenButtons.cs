@@ -16,10 +16,20 @@ public static class ScreenButtons
         GameStateController states = GameStateController.Instance;
         if (states == null || !InState(states.state, fromState))
             return false;
-        if (fromState == (int)GameState.Menu && ScreenClock.RealTime < menuHeldUntil)
+        if (fromState == (int)GameState.Menu && MenuHeld())
             return false;
         HudController hud = HudController.Instance;
         return hud == null || !hud.HasBlockers();
+    }
+
+    // Whether the menu takes no tap now: a transition a menu button started is under way, or the menu's
+    // row is changing pages (the arrow or title under a finger may be one the row brought there).
+    public static bool MenuHeld()
+    {
+        if (ScreenClock.RealTime < menuHeldUntil)
+            return true;
+        MenuCarousel carousel = MenuCarousel.Instance;
+        return carousel != null && carousel.ChangingPage();
     }
 
     // A menu button's press started a transition of `seconds` (a page's fade, a state's switch): the
