@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -456,6 +457,53 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
             << output;
         EXPECT_NE(-1, FrameOfFirst(output, "Sound run_over ")) << output;
         ExpectTheClockFollowed(output, tapSeconds, after, sleeps[i]);
+    }
+}
+
+// Two taps in one frame's span are two taps: at 1/15 and 1/8 s a frame, the tutorial's rider, launched
+// by the play button's tap, is tapped twice 0.1 s apart in the air, so that the first tap's end comes in
+// the frame the second begins in (the mouse holds that as one press); its release arms the double
+// jump and the second's makes it, as at 1/60 s, where the taps fall frames apart. The taps come by
+// time, each frame time's menu three of its frames later than at 1/60 s, the taps as much later.
+TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
+{
+    for (const char* dt : {"0.0166667", "0.0666667", "0.125"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const double step = std::atof(dt);
+        const double slack = 3 * step;
+        const std::string home = m_Folder + "/two-taps-" + dt;
+        ASSERT_TRUE(FreshHome("tutorial", home));
+        const std::string input = home + "-input.txt";
+        {
+            std::ofstream out(input);
+            char lines[160];
+            snprintf(lines, sizeof(lines), "%.4fs tap 187 483\n%.4fs tap 187 200\n%.4fs tap 187 200\n",
+                     1.75 + slack, 3.95 + slack, 4.05 + slack);
+            out << lines;
+            ASSERT_TRUE(out.good()) << input;
+        }
+        const std::vector<std::string> args = {m_Player,
+                                               "--frames",
+                                               std::to_string(int(std::lround(5.5 / step))),
+                                               "--gles",
+                                               "3",
+                                               "--input",
+                                               input,
+                                               "--screen",
+                                               "375x667@1",
+                                               "--no-screen-pixels",
+                                               "--home",
+                                               home,
+                                               "--device-id",
+                                               "replay-device",
+                                               "--fixed-dt",
+                                               dt};
+        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                         { return StartsWith(line, "Sound double_jump "); });
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
     }
 }
 } // namespace game_replay
