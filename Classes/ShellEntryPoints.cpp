@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -551,10 +552,11 @@ void ShellProcessInput()
     if (PlayerGetPauseState() != kPlayerRunning)
         return;
     // The host's touches and keys of this tick arrive first, as the system delivers them between ticks,
-    // stamped with the real time since start-up (the stepped clock of a frame-exact run).
+    // stamped on the frame clock before its scale (the script's clock, `Time.unscaledTime`'s), so a
+    // script reads how long ago a touch happened against its own frame's time.
     if (const TimeManager* time = GetTimeManagerOrNull())
     {
-        HostInput::Shared().SetClock(time->GetRealtimeSinceStartup());
+        HostInput::Shared().SetClock(time->GetUnscaledFrameTime());
         // The script's timed lines follow the frame clock before its scale, as of the updates before
         // this frame (the start-up's first update included, so frame F of a 1/60 s run reads F / 60):
         // a line written for a moment of a 1/60 s run lands at that moment of the game however long
@@ -626,6 +628,22 @@ void StopFrameWatchAtTheEnd()
 }
 } // namespace
 
+// The sleep of frame `frame`: --frame-sleep's milliseconds, or for a range one drawn from it by the
+// frame's number, so two runs sleep the same sequence.
+static int FrameSleepMs(int frame)
+{
+    const HostOptions& options = GetHostOptions();
+    const int low = options.frameSleepMs;
+    const int high = std::max(low, options.frameSleepMaxMs);
+    if (high == low)
+        return low;
+    uint32_t x = uint32_t(frame) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return low + int(x % uint32_t(high - low + 1));
+}
+
 int ShellPlayerLoop()
 {
     const int pauseState = PlayerGetPauseState();
@@ -636,7 +654,7 @@ int ShellPlayerLoop()
     WatchedPlayerLoop();
     WriteCaptureScreenshot(s_FramesRun);
     if (GetHostOptions().frameSleepMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(GetHostOptions().frameSleepMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(FrameSleepMs(s_FramesRun)));
     const int frames = GetHostOptions().frames;
     if (frames > 0 && s_FramesRun >= frames)
         GetPlayerStartupServices().SetQuitRequested(true);

@@ -215,6 +215,7 @@ class ShellPlatformInput : public IPlatformInput
 public:
     int GetTouchCount() override { return ::GetTouchCount(); }
     bool GetTouch(int index, TouchRecord& touch) override { return ::GetTouch(index, touch); }
+    bool GetTouchTime(int index, float& seconds) override { return ::GetTouchTime(index, seconds); }
     int GetAccelerationEventCount() override { return ::GetAccelerationEventCount(); }
     bool GetAccelerationEvent(int index, AccelerationRecord& event) override
     {
@@ -427,6 +428,24 @@ bool GetTouch(int index, TouchRecord& touch)
             if (seen == index)
             {
                 touch = slot.record;
+                return true;
+            }
+            ++seen;
+        }
+    }
+    return false;
+}
+
+bool GetTouchTime(int index, float& seconds)
+{
+    int seen = 0;
+    for (const TouchSlot& slot : s_Slots)
+    {
+        if (slot.handle != 0 && slot.frame + 1 == s_TouchFrame)
+        {
+            if (seen == index)
+            {
+                seconds = slot.timestamp;
                 return true;
             }
             ++seen;

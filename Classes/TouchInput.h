@@ -44,6 +44,8 @@ void UpdateTouchesPerFrame();
 int GetTouchCount();
 // The index-th touch written in the frame the last step closed; false when there is none.
 bool GetTouch(int index, TouchRecord& touch);
+// The same touch's last event time (its slot's timestamp).
+bool GetTouchTime(int index, float& seconds);
 int GetActiveTouchCount();
 uint32_t GetTouchFrame();
 const TouchSlot& GetTouchSlot(int index);

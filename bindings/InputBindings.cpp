@@ -306,6 +306,17 @@ TouchRecord Input_GetTouch(int index)
     return touch;
 }
 
+float Input_GetTouchTime(int index)
+{
+    IPlatformInput& platform = GetPlatformInput();
+    if (index < 0 || index >= platform.GetTouchCount())
+        RaiseVeltoException("Index out of bounds.");
+    float seconds = 0.0f;
+    if (!platform.GetTouchTime(index, seconds))
+        RaiseVeltoException("Internal error.");
+    return seconds;
+}
+
 MonoBoolean Input_get_multiTouchEnabled()
 {
     return GetPlatformInput().GetMultiTouchEnabled() ? 1 : 0;

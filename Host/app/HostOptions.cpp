@@ -215,9 +215,25 @@ bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& pars
     }
     else if (MatchOption(argc, argv, i, "--frame-sleep", value))
     {
-        bad = !ParseWholeNumber(value, 1, 10000, number);
+        // MS, or MIN-MAX for frames of jittered lengths.
+        const char* dash = value != nullptr ? strchr(value, '-') : nullptr;
+        long high = 0;
+        if (dash == nullptr)
+        {
+            bad = !ParseWholeNumber(value, 1, 10000, number);
+            high = number;
+        }
+        else
+        {
+            const std::string low(value, dash);
+            bad = !ParseWholeNumber(low.c_str(), 1, 10000, number) ||
+                  !ParseWholeNumber(dash + 1, 1, 10000, high) || high < number;
+        }
         if (!bad)
+        {
             parsed.frameSleepMs = int(number);
+            parsed.frameSleepMaxMs = int(high);
+        }
     }
     else if (MatchOption(argc, argv, i, "--frame-watch", value))
     {
@@ -436,7 +452,8 @@ const char* GetHostOptionsUsage()
            "  --frames N            quit after N frames, run back to back\n"
            "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10),\n"
            "                        game time by at most the maximum delta time (1/3 s), as free-running\n"
-           "  --frame-sleep MS      every frame also sleeps MS milliseconds (a slow machine; 1..10000)\n"
+           "  --frame-sleep MS|MIN-MAX  every frame also sleeps MS milliseconds (a slow machine; 1..10000),\n"
+           "                        or from MIN to MAX, each frame's length drawn from a fixed sequence\n"
            "  --frame-watch S       end a frame stuck S seconds without any work (default 30; 0 off)\n"
            "  --gles 2|3            the OpenGL ES level (default 3, falling back to 2)\n"
            "  --window              an SDL2 window when a display exists, scaled down to fit it\n"

@@ -9,7 +9,9 @@
 //                         too up to the maximum delta time (1/3 s), as free-running frames do; a
 //                         load completes at the first frame after it was asked for
 //   --frame-sleep MS      every frame also sleeps MS milliseconds (0 < MS <= 10000): a slow
-//                         machine, for the tests of what scripts do when frames are long
+//                         machine, for the tests of what scripts do when frames are long;
+//                         MIN-MAX sleeps each frame a whole number of milliseconds from MIN to MAX,
+//                         the same sequence every run: frames of jittered lengths
 //   --gles 2|3            the OpenGL ES level asked for (3 falls back to 2)
 //   --window              an SDL2 window when a display exists
 //   --screenshot FILE     the last presented frame as PNG at exit
@@ -59,6 +61,7 @@ struct HostOptions
     int frames = 0;       // 0: run until quit
     double fixedDt = 0.0; // 0: frames follow the clock
     int frameSleepMs = 0;
+    int frameSleepMaxMs = 0; // above frameSleepMs: each frame's sleep drawn from the range
     // The frames' watch period in seconds (0: unwatched): a frame that lasts a whole period in which
     // the process does no work ends the process. Generous, as slowness alone never trips it.
     int frameWatchSeconds = 30;

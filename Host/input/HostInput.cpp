@@ -587,9 +587,17 @@ void HostInput::BeginFrame()
     m_WheelDelta[0] = m_WheelDelta[1] = 0.0f;
     while (m_ScriptPosition < m_Script.size() && m_Script[m_ScriptPosition].frame <= m_Frame)
         PlayScriptEvent(m_Script[m_ScriptPosition++]);
+    // A timed line's touch is stamped with its own time on the feed's clock, as a device stamps a touch
+    // with the moment it happened: a line due earlier in the last frame's span is seen only now.
+    const double frameClock = m_Clock;
     while (m_TimedPosition < m_TimedScript.size() &&
            m_TimedScript[m_TimedPosition].time <= m_ScriptClock + kScriptClockSlack)
-        PlayScriptEvent(m_TimedScript[m_TimedPosition++]);
+    {
+        const ScriptEvent& event = m_TimedScript[m_TimedPosition++];
+        m_Clock = frameClock - std::max(0.0, m_ScriptClock - event.time);
+        PlayScriptEvent(event);
+        m_Clock = frameClock;
+    }
     PollWindow();
 }
 

@@ -72,6 +72,9 @@ public:
     virtual int GetTouchCount() { return 0; }
     // False when there is no such touch.
     virtual bool GetTouch(int /*index*/, TouchRecord& /*touch*/) { return false; }
+    // The time of the index-th touch's last event, on the platform's touch clock; false when
+    // there is no such touch.
+    virtual bool GetTouchTime(int /*index*/, float& /*seconds*/) { return false; }
     virtual int GetAccelerationEventCount() { return 0; }
     virtual bool GetAccelerationEvent(int /*index*/, AccelerationRecord& /*event*/) { return false; }
     virtual void GetAcceleration(float acceleration[3])

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
@@ -456,6 +457,111 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
             << output;
         EXPECT_NE(-1, FrameOfFirst(output, "Sound run_over ")) << output;
         ExpectTheClockFollowed(output, tapSeconds, after, sleeps[i]);
+    }
+}
+
+// The tutorial's ride ends where the recorded one does at 1/30 s a frame as well: its run's
+// distance and score are the recorded run's. The run's launch came after two waits of the intro, the
+// second counted from the frame that ended the first, so a longer frame launched it up to two frames
+// late, and at 1/30 the ride ended with 20 points less.
+TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
+    for (const char* dt : {"0.0333333"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const double step = std::atof(dt);
+        const std::string home = m_Folder + "/tutorial-ends-" + dt;
+        ASSERT_TRUE(FreshHome("tutorial", home));
+        // Each recorded frame's event at its time, FRAME / 60 s, and the three frames later the menu
+        // comes at this step.
+        const std::string input = home + "-input.txt";
+        {
+            std::ifstream in(std::string(kReplays) + "/tutorial.txt");
+            std::ofstream out(input);
+            std::string line;
+            while (std::getline(in, line))
+            {
+                if (line.empty() || line[0] == '#')
+                    continue;
+                const size_t space = line.find(' ');
+                char at[32];
+                snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + 3 * step);
+                out << at << line.substr(space) << "\n";
+            }
+            ASSERT_TRUE(out.good()) << input;
+        }
+        const std::vector<std::string> args = {m_Player,
+                                               "--frames",
+                                               std::to_string(int(std::lround(42 / step))),
+                                               "--gles",
+                                               "3",
+                                               "--input",
+                                               input,
+                                               "--screen",
+                                               "375x667@1",
+                                               "--no-screen-pixels",
+                                               "--home",
+                                               home,
+                                               "--device-id",
+                                               "replay-device",
+                                               "--fixed-dt",
+                                               dt};
+        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                         { return StartsWith(line, "Run distance "); });
+        ASSERT_EQ(0, run.status) << run.output;
+        int playedDistance = 0, playedScore = 0;
+        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+        EXPECT_EQ(distance, playedDistance) << run.output;
+        EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// Two taps in one frame's span are two taps: at 1/15 and 1/8 s a frame, the tutorial's rider, launched
+// by the play button's tap, is tapped twice 0.1 s apart in the air, so that the first tap's end comes in
+// the frame the second begins in (the mouse holds that as one press); its release arms the double
+// jump and the second's makes it, as at 1/60 s, where the taps fall frames apart. The taps come by
+// time, each frame time's menu three of its frames later than at 1/60 s, the taps as much later.
+TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
+{
+    for (const char* dt : {"0.0166667", "0.0666667", "0.125"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const double step = std::atof(dt);
+        const double slack = 3 * step;
+        const std::string home = m_Folder + "/two-taps-" + dt;
+        ASSERT_TRUE(FreshHome("tutorial", home));
+        const std::string input = home + "-input.txt";
+        {
+            std::ofstream out(input);
+            char lines[160];
+            snprintf(lines, sizeof(lines), "%.4fs tap 187 483\n%.4fs tap 187 200\n%.4fs tap 187 200\n",
+                     1.75 + slack, 3.95 + slack, 4.05 + slack);
+            out << lines;
+            ASSERT_TRUE(out.good()) << input;
+        }
+        const std::vector<std::string> args = {m_Player,
+                                               "--frames",
+                                               std::to_string(int(std::lround(5.5 / step))),
+                                               "--gles",
+                                               "3",
+                                               "--input",
+                                               input,
+                                               "--screen",
+                                               "375x667@1",
+                                               "--no-screen-pixels",
+                                               "--home",
+                                               home,
+                                               "--device-id",
+                                               "replay-device",
+                                               "--fixed-dt",
+                                               dt};
+        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                         { return StartsWith(line, "Sound double_jump "); });
+        EXPECT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
     }
 }
 } // namespace game_replay

@@ -634,6 +634,24 @@ TEST(HostOptionsTest, FrameSleepTakesWholeMillisecondsWithinTenSeconds)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--frame-sleep MS"));
 }
 
+TEST(HostOptionsTest, FrameSleepTakesARangeForJitteredFrames)
+{
+    const char* argv[] = {"Player", "--frame-sleep", "5-60"};
+    HostOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+    EXPECT_EQ(5, options.frameSleepMs);
+    EXPECT_EQ(60, options.frameSleepMaxMs);
+    for (const char* bad : {"60-5", "0-5", "5-10001", "5-", "-5", "5-6-7", "5--6", "a-6"})
+    {
+        const char* badArgv[] = {"Player", "--frame-sleep", bad};
+        HostOptions refused;
+        EXPECT_FALSE(ParseHostOptions(3, badArgv, refused, error)) << bad;
+        EXPECT_EQ(0, refused.frameSleepMs) << bad;
+    }
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--frame-sleep MS|MIN-MAX"));
+}
+
 TEST(HostOptionsTest, CaptureFramesTakeAListOfFrameNumbersKeptSorted)
 {
     const char* argv[] = {"Player", "--capture-frames", "300,12,300", "--capture-frames=40"};

@@ -580,10 +580,10 @@ public class GameStateController : SceneSingleton<GameStateController>
         RideController ride = player != null ? player.primaryController : null;
         if (ride != null)
             ride.startLocked = true;
-        float end = Time.time + 1.2F;
-        while (Time.time < end)
-            yield return null;
-        end = Time.time + 0.3F;
+        // One wait of 1.2 and 0.3 s: the frame that ends the first wait is past it, and a second wait
+        // from that frame put the launch up to two frames late, the taps that came for the ride finding
+        // the rider still standing.
+        float end = Time.time + 1.2F + 0.3F;
         while (Time.time < end)
             yield return null;
         if (ride != null)

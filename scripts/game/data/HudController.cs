@@ -147,8 +147,7 @@ public class HudController : SceneSingleton<HudController>
         {
             if (touchBlocker != null)
                 touchBlocker.enabled = blockers.Count == 0;
-            RouteTouch(Input.GetMouseButton(0), Input.GetMouseButtonDown(0), Input.GetMouseButtonUp(0),
-                       UICamera.pointerOverUI);
+            RouteFrameTouches(UICamera.pointerOverUI);
             ProfileStore store = ProfileStore.Instance;
             UpdateBusyScreen(store != null && store.syncPending);
         }
@@ -167,6 +166,49 @@ public class HudController : SceneSingleton<HudController>
         {
             busyShown = false;
             FadeScreen(busyScreen, false, -1F, 0F);
+        }
+    }
+
+    // The frame's touch events, earliest first: whether each began (else ended), and how long before
+    // the frame's clock it happened. A touch is seen at the frame after it, and two taps in one frame's
+    // span (one ending as the next begins, which the mouse holds as one press) are two taps.
+    private readonly List<bool> m_EventDown = new List<bool>();
+    private readonly List<float> m_EventAge = new List<float>();
+
+    private void ReadTouchEvents()
+    {
+        m_EventDown.Clear();
+        m_EventAge.Clear();
+        int count = Input.touchCount;
+        for (int i = 0; i < count; i++)
+        {
+            TouchPhase phase = Input.GetTouch(i).phase;
+            if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
+                continue;
+            float age = Time.unscaledTime - Input.GetTouchTime(i);
+            int at = 0;
+            while (at < m_EventAge.Count && m_EventAge[at] >= age)
+                at++;
+            m_EventDown.Insert(at, phase == TouchPhase.Began);
+            m_EventAge.Insert(at, age);
+        }
+    }
+
+    // The frame's touch through RouteTouch: with one touch event or none as the mouse saw it, with
+    // several each in its order.
+    private void RouteFrameTouches(bool overWidget)
+    {
+        ReadTouchEvents();
+        bool held = Input.GetMouseButton(0);
+        if (m_EventAge.Count <= 1)
+        {
+            RouteTouch(held, Input.GetMouseButtonDown(0), Input.GetMouseButtonUp(0), overWidget);
+            return;
+        }
+        for (int i = 0; i < m_EventAge.Count; i++)
+        {
+            bool down = m_EventDown[i];
+            RouteTouch(i == m_EventAge.Count - 1 ? held : down, down, !down, overWidget);
         }
     }
 

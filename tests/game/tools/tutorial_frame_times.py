@@ -9,11 +9,12 @@ tutorial's steps, its end and the ride's jumps, landings and hits, so two frame 
 event by event.
 
   tests/game/tools/tutorial_frame_times.py BUILD_DIR [--dt 1/240,1/120,1/60,1/30,1/15,1/8] [--sleep 5,20,60]
-                                           [--jobs 4] [--events]
+                                           [--jitter 5-60] [--jobs 4] [--events]
 
 `--dt` plays at each fixed step (`--fixed-dt`); `--sleep` plays free-running, each frame sleeping that
-many milliseconds (`--frame-sleep`), so its frames follow the clock. Exits 1 when the plays do not all
-end at one distance and score.
+many milliseconds (`--frame-sleep`), so its frames follow the clock; `--jitter MIN-MAX` plays
+free-running with each frame sleeping from MIN to MAX milliseconds (`--frame-sleep MIN-MAX`), frames of
+jittered lengths. Exits 1 when the plays do not all end at one distance and score.
 """
 import argparse
 import os
@@ -64,7 +65,9 @@ def play(player, kind, value):
         else:
             step = None
             slack = LONGEST_FRAME
-            args += ["--frame-sleep", value, "--frames", str(int(GAME_SECONDS * 1000 / int(value)))]
+            # A jittered play's frames sleep their range's mean on the whole.
+            mean = sum(int(v) for v in value.split("-")) / len(value.split("-"))
+            args += ["--frame-sleep", value, "--frames", str(int(GAME_SECONDS * 1000 / mean))]
         script = os.path.join(folder, "input.txt")
         with open(script, "w") as out:
             out.write(input_for(slack))
@@ -83,6 +86,8 @@ def play(player, kind, value):
             at = "%.2f" % (int(sound.group(2)) * step) if step else "f" + sound.group(2)
             events.append("%s@%s" % (sound.group(1), at))
     label = ("dt %s" % value) if kind == "dt" else ("sleep %s ms" % value)
+    if kind == "jitter":
+        label = "jitter %s ms" % value
     if end:
         result = tuple(int(v) for v in end.groups()[:2])
         line = "Run distance %s score %s pickups %s time %s" % end.groups()
@@ -97,11 +102,13 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--dt", default="1/240,1/120,1/60,1/30,1/15,1/8")
     parser.add_argument("--sleep", default="")
+    parser.add_argument("--jitter", default="", help="MIN-MAX: frames sleeping from MIN to MAX ms")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--events", action="store_true", help="print each play's event times")
     options = parser.parse_args()
     player = os.path.join(options.build, "app", "Player")
     plays = [("dt", v) for v in options.dt.split(",") if v] + [("sleep", v) for v in options.sleep.split(",") if v]
+    plays += [("jitter", v) for v in options.jitter.split(",") if v]
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:
         outcomes = list(pool.map(lambda p: play(player, *p), plays))
     for label, _, line, events in outcomes:

@@ -82,6 +82,12 @@ namespace VeltoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Touch GetTouch(int index);
 
+        // When touch `index` had its last event, in seconds on the platform's touch clock (the Player's
+        // feed stamps it on the frame clock of `Time.unscaledTime`): a touch seen at a frame's start
+        // happened during the frame before. "Index out of bounds." as GetTouch.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float GetTouchTime(int index);
+
         // A new array on every read; empty without touches.
         public static Touch[] touches
         {
