@@ -680,6 +680,11 @@ void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
             d.overall = std::max(d.overall, now + 4 * roundTrip + d.limit);
             d.deadline = std::max(d.deadline, d.overall);
         }
+        if (d.answered && CRYPTO_memcmp(d.nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+        {
+            std::memcpy(d.earlier, d.nonce, kNonceSize);
+            d.hasEarlier = true;
+        }
         std::memcpy(d.nonce, bytes + kDatagramHeader, kNonceSize);
         d.guid = GetU64(bytes + kDatagramHeader + kNonceSize);
         d.answered = true;
@@ -699,7 +704,9 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
     {
         // Only the server that sent the nonce knows it: a verdict without it is not taken.
         const auto it = i->second;
-        if (!it->answered || CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+        if (!it->answered ||
+            (CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0 &&
+             (!it->hasEarlier || CRYPTO_memcmp(it->earlier, bytes + kDatagramHeader, kNonceSize) != 0)))
             continue;
         const Dial d = *it;
         EraseDial(it);

@@ -380,7 +380,12 @@ private:
         SystemAddress target;
         std::vector<uint8_t> key;
         bool answered = false; // a challenge came and is being answered
+        // The nonce answered last, and the one before it: a later challenge (to a hello resent, or
+        // in the server's next period) brings a new nonce while the verdict on the old one is still on
+        // its way, and that verdict is taken.
         uint8_t nonce[16] = {};
+        uint8_t earlier[16] = {};
+        bool hasEarlier = false;
         uint32_t ticket = 0;
         uint64_t guid = 0;
         uint64_t nextSend = 0;

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -780,13 +782,16 @@ TEST(PeerStrangers, JoinsThroughALongRoundTrip)
 namespace
 {
 // A relay like Relay whose delay is counted on the peers' clock, so a test that holds the clock sets
-// the round trip in its own milliseconds, however fast the machine runs.
+// the round trip in its own milliseconds, however fast the machine runs. A filter may drop the
+// server's datagrams; Settle() waits until what is due by the peers' clock has gone.
 class HeldRelay
 {
 public:
-    HeldRelay(uint16_t serverPort, uint64_t delayMs)
-        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Front(BoundSocket("127.0.0.252")),
-          m_Back(BoundSocket("127.0.0.251")), m_Thread([this] { Run(); })
+    typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
+    HeldRelay(uint16_t serverPort, uint64_t delayMs, const std::string& front = "127.0.0.252",
+              const std::string& back = "127.0.0.251", Filter dropFromServer = nullptr)
+        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Drop(std::move(dropFromServer)),
+          m_Front(BoundSocket(front)), m_Back(BoundSocket(back)), m_Thread([this] { Run(); })
     {
     }
     ~HeldRelay()
@@ -802,6 +807,14 @@ public:
         socklen_t length = sizeof a;
         getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
         return ntohs(a.sin_port);
+    }
+    // Two whole passes of the relay: what came before the call was read and, when due, sent on.
+    void Settle() const
+    {
+        const uint64_t from = m_Passes.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Passes.load() < from + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
     }
 
 private:
@@ -831,7 +844,8 @@ private:
                 length = sizeof from;
             }
             while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
+                if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
+                    held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
             while (!held.empty() && held.front().due <= PeerTimeMs())
             {
                 const Held& h = held.front();
@@ -840,12 +854,15 @@ private:
                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
                 held.pop_front();
             }
+            ++m_Passes;
         }
     }
     sockaddr_in m_Server;
     uint64_t m_DelayMs;
+    Filter m_Drop;
     int m_Front, m_Back;
     std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Passes{0};
     std::thread m_Thread;
 };
 
@@ -1018,6 +1035,77 @@ TEST(PeerStrangers, AConnectsWaitInTheSocketIsNotItsRoundTrip)
             EXPECT_LT(server.GetLinkGraceMs(from), 400);
         EXPECT_GE(server.GetLinkGraceMs(from), kLinkGraceMinMs);
     }
+}
+
+// A far player's hellos, resent every 0.5 s while the first is on its way, reach the server on both
+// sides of the end of its nonce period: the challenges bring two nonces, and the verdict on the
+// first, which comes back before the second's, is taken (the client kept only the last nonce it heard
+// and waited for the second verdict: 5 s of a 1 s player's 4). Here the verdicts on the second nonce
+// never arrive, so only the first lets a player in. Three players 1 s away, each from an address and
+// through a relay of its own; the peers' clock is held and moved 20 ms a step, every relay settled at
+// each, so the verdict is the same on any machine.
+TEST(PeerStrangers, AVerdictOnAnEarlierNonceIsTakenAfterALaterChallenge)
+{
+    HeldPeerClock clock;
+    // Each hello reaches the server 0.5 s after it leaves, the second 0.5 s after the first: the
+    // period ends between the two.
+    const uint64_t period = static_cast<uint64_t>(kIncomingHandshakeTimeoutMs);
+    clock.Set((PeerTimeMs() / period + 2) * period - 750);
+    Peer server;
+    ASSERT_TRUE(server.Startup(6, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    struct Nonces
+    {
+        std::mutex lock;
+        std::vector<std::array<uint8_t, kNonce>> seen;
+    };
+    const int kPlayers = 3;
+    std::vector<std::shared_ptr<Nonces>> nonces;
+    std::vector<std::unique_ptr<HeldRelay>> relays;
+    std::vector<Honest> players(kPlayers);
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        std::shared_ptr<Nonces> n = std::make_shared<Nonces>();
+        nonces.push_back(n);
+        // Challenges pass and their nonces are noted; a verdict passes only on the first nonce.
+        const auto drop = [n](const uint8_t* bytes, size_t length)
+        {
+            if (length < kHeader + kNonce || std::memcmp(bytes, kMagic, 4) != 0)
+                return false;
+            std::array<uint8_t, kNonce> nonce;
+            std::memcpy(nonce.data(), bytes + kHeader, kNonce);
+            std::lock_guard<std::mutex> hold(n->lock);
+            if (bytes[4] == 4 && length == kHeader + kNonce + 8 &&
+                std::find(n->seen.begin(), n->seen.end(), nonce) == n->seen.end())
+                n->seen.push_back(nonce);
+            return bytes[4] == 6 && length == kVerdictSize && (n->seen.empty() || nonce != n->seen[0]);
+        };
+        relays.emplace_back(
+            new HeldRelay(server.GetBoundPort(), 500, Loopback(20 + i), Loopback(30 + i), drop));
+        ASSERT_TRUE(players[i].peer->Startup(1, 0, Loopback(10 + i), false));
+        ASSERT_TRUE(players[i].peer->Connect(Loopback(20 + i), relays[i]->Port(), ""));
+    }
+    for (int ms = 0; ms < 30000 && !AllSettled(players); ms += 20)
+    {
+        for (const auto& relay : relays)
+            relay->Settle();
+        clock.Advance(20);
+        for (const auto& relay : relays)
+            relay->Settle();
+        while (server.Receive())
+        {
+        }
+        for (Honest& p : players)
+            p.Drain();
+    }
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        SCOPED_TRACE(i);
+        std::lock_guard<std::mutex> hold(nonces[i]->lock);
+        EXPECT_GE(nonces[i]->seen.size(), 2u);
+        EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted));
+    }
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
 }
 
 // A link whose connect never arrives fails before the attempt's deadline: the client starts the
