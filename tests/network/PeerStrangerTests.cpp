@@ -334,7 +334,7 @@ TEST(PeerStrangers, UnusedAnswersNeverHoldAPlayersSlot)
 // Links under way that never finish: one from each of 40 000 addresses (past the table's 4 064), at
 // most 8 new ones a pump (a crowd from nearby, each link past its grace after 100 ms), and
 // 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
-// address's connect is left unanswered with a line naming it, and the table never holds more than
+// address's connect is turned away with a line naming it, and the table never holds more than
 // its size.
 TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
 {
@@ -401,7 +401,7 @@ TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
         {
             bool named = false;
             for (const std::string& line : lines)
-                named |= line.compare(0, 20, "Left a connect from ") == 0 &&
+                named |= line.compare(0, 27, "Turned away a connect from ") == 0 &&
                          line.find("its address holds " + std::to_string(server.GetLinksPerAddress()) +
                                    " links under way") != std::string::npos;
             EXPECT_TRUE(named);
@@ -930,6 +930,178 @@ struct NearCrowd
 };
 } // namespace
 
+namespace
+{
+// Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
+// later sends each one's connect with its ticket from that address and port again: links under way
+// that never finish, whose round trip (and so grace) is the time the crowd waited.
+struct SlowCrowd
+{
+    struct Proven
+    {
+        std::string address;
+        uint16_t port;
+        uint32_t ticket;
+    };
+    sockaddr_in server;
+    std::vector<Proven> proven;
+    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port)) {}
+    static int Bind(const std::string& address, uint16_t port)
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a = To(address, port);
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void Prove(int count, const std::function<void()>& serve)
+    {
+        for (int first = 0; first < count; first += 256)
+        {
+            std::vector<std::pair<int, std::string>> fds;
+            for (int i = first; i < std::min(count, first + 256); ++i)
+            {
+                const std::string address = net_test::NetworkAddress(i);
+                const int fd = Bind(address, 0);
+                if (fd < 0)
+                    continue;
+                const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
+                sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+                fds.emplace_back(fd, address);
+            }
+            serve();
+            uint8_t in[64];
+            for (const auto& f : fds)
+                if (NearCrowd::Take(f.first, 4, kHeader + kNonce + 8, in))
+                {
+                    uint8_t answer[net_test::kChallengeAnswerSize];
+                    net_test::WriteChallengeAnswer(answer, in + kHeader, 5000 + proven.size(), {});
+                    sendto(f.first, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server),
+                           sizeof server);
+                }
+            serve();
+            for (const auto& f : fds)
+            {
+                if (NearCrowd::Take(f.first, 6, kVerdictSize, in) &&
+                    in[kHeader + kNonce] == kIDConnectionRequestAccepted)
+                {
+                    const uint8_t* t = in + kHeader + kNonce + 1;
+                    sockaddr_in bound = {};
+                    socklen_t length = sizeof bound;
+                    getsockname(f.first, reinterpret_cast<sockaddr*>(&bound), &length);
+                    proven.push_back(
+                        {f.second, ntohs(bound.sin_port),
+                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3]});
+                }
+                close(f.first);
+            }
+        }
+    }
+    void Connect()
+    {
+        uint32_t id = 1;
+        for (const Proven& p : proven)
+        {
+            const int fd = Bind(p.address, p.port);
+            if (fd < 0)
+                continue;
+            net_test::SendConnect(fd, server, p.ticket, id++ * 2654435761u);
+            close(fd);
+        }
+    }
+};
+} // namespace
+
+// A crowd that waits 1.5 s between its tickets and its connects (or is that far away) holds every
+// link under way for 3 s each. A newcomer is then turned away for now, and hears why: its attempt
+// ends "not accepting new connections" (18), which its game prints, where it ended as a connection
+// attempt that failed (15) as if nobody were there. What is in use stays meanwhile: every link
+// within its grace, and the player that joined before the crowd. Once the crowd's graces have passed,
+// the next newcomer joins. The peers' clock is held, so the graces last however long the machine takes.
+TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
+{
+    HeldPeerClock clock;
+    Peer server;
+    ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(8);
+    std::vector<std::string> lines;
+    server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    const auto serve = [&]
+    {
+        while (server.Receive())
+        {
+        }
+    };
+    Honest incumbent;
+    ASSERT_TRUE(incumbent.peer->Startup(1, 0, Loopback(200), false));
+    ASSERT_TRUE(incumbent.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+        },
+        [&] { return incumbent.Settled(); }, 20000));
+    ASSERT_TRUE(Has(incumbent.seen, kIDConnectionRequestAccepted));
+
+    SlowCrowd crowd(server.GetBoundPort());
+    crowd.Prove(server.GetLinkLimit(), serve);
+    ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
+    clock.Advance(kLinkGraceMaxMs / 2);
+    crowd.Connect();
+    ASSERT_TRUE(PumpUntil(
+        serve, [&] { return server.GetLinksUnderWay() == server.GetLinkLimit(); }, 20000));
+    for (const SlowCrowd::Proven& p : {crowd.proven.front(), crowd.proven.back()})
+    {
+        SystemAddress a;
+        ASSERT_TRUE(SystemAddress::FromText(p.address, p.port, a));
+        EXPECT_EQ(server.GetLinkGraceMs(a), kLinkGraceMaxMs);
+    }
+
+    // An attempt of 1 s without a word, started again twice, each connect turned away.
+    Honest newcomer;
+    ASSERT_TRUE(newcomer.peer->Startup(1, 0, Loopback(201), false));
+    ASSERT_TRUE(newcomer.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+            newcomer.Drain();
+        },
+        [&] { return newcomer.Settled(); }, 60000);
+    EXPECT_TRUE(Has(newcomer.seen, kIDNoFreeIncomingConnections));
+    EXPECT_FALSE(Has(newcomer.seen, kIDConnectionAttemptFailed));
+    EXPECT_FALSE(Has(newcomer.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetLinksUnderWay(), server.GetLinkLimit());
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_FALSE(Has(incumbent.seen, kIDConnectionLost));
+    bool named = false;
+    for (const std::string& line : lines)
+        named |= line.find("Turned away a connect from 127.0.0.201:") == 0 &&
+                 line.find("links under way are within their own round trips") != std::string::npos;
+    EXPECT_TRUE(named);
+
+    clock.Advance(kLinkGraceMaxMs);
+    Honest later;
+    ASSERT_TRUE(later.peer->Startup(1, 0, Loopback(202), false));
+    ASSERT_TRUE(later.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+            later.Drain();
+        },
+        [&] { return later.Settled(); }, 60000);
+    EXPECT_TRUE(Has(later.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetConnectionCount(), 2);
+    EXPECT_FALSE(Has(incumbent.seen, kIDConnectionLost));
+}
+
 // A far player, 300 ms or 1 s away, joins while a crowd from nearby keeps every link under way
 // taken, opening new ones faster than the table turns over in the player's round trip (20 and 8 a
 // millisecond: the table's 4 064 links turn over in 203 and 508 ms). Each link's grace is its own
@@ -1310,8 +1482,8 @@ protected:
 } // namespace
 
 // A Player server while 1 200 ports of one address connect with their tickets and never finish: a
-// client Player still joins, and the server's log names the address whose connect it left
-// unanswered past its share of the links under way.
+// client Player still joins, and the server's log names the address whose connect it turned away
+// past its share of the links under way.
 TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
 {
     int port = 0;
@@ -1348,7 +1520,8 @@ TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
     EXPECT_EQ(client.status, 0) << client.output;
     EXPECT_EQ(test_support::LinesWith(client.output, "session: connected as player 1").size(), 1u)
         << client.output;
-    EXPECT_NE(server.output.find("Left a connect from 127.0.0.10:"), std::string::npos) << server.output;
+    EXPECT_NE(server.output.find("Turned away a connect from 127.0.0.10:"), std::string::npos)
+        << server.output;
     EXPECT_NE(server.output.find(" links under way, the most one address may hold"), std::string::npos);
 }
 #endif
