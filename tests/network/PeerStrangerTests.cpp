@@ -1481,6 +1481,77 @@ protected:
 };
 } // namespace
 
+// A client Player whose connect the server turns away for now (every link under way within its
+// grace), each time it tries: its attempt ends with the server's reason, which it prints, and its
+// game hears TooManyConnectedPlayers, not that the connection failed as if nobody were there. The
+// server here is a socket on 127.0.0.1 that speaks the handshake and turns every connect away.
+TEST_F(PlayerStrangerRun, AClientTurnedAwayPrintsWhy)
+{
+    const int fd = BoundSocket("127.0.0.1");
+    ASSERT_GE(fd, 0);
+    sockaddr_in bound = {};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    std::atomic<bool> stop(false);
+    std::atomic<int> turnedAway(0);
+    std::thread server(
+        [&]
+        {
+            const uint8_t ticket[4] = {1, 2, 3, 4};
+            while (!stop)
+            {
+                pollfd p = {fd, POLLIN, 0};
+                poll(&p, 1, 5);
+                uint8_t in[2048];
+                sockaddr_in from = {};
+                socklen_t size = sizeof from;
+                const ssize_t got = recvfrom(fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &size);
+                if (got <= 0)
+                    continue;
+                std::vector<uint8_t> reply(kMagic, kMagic + 4);
+                if (std::memcmp(in, kMagic, 4) == 0 && in[4] == 3 && got == kHeader + kNonce + 8)
+                {
+                    reply.push_back(4);
+                    reply.insert(reply.end(), kNonce + 8, 0x5A);
+                }
+                else if (std::memcmp(in, kMagic, 4) == 0 && in[4] == 5 &&
+                         got == static_cast<ssize_t>(net_test::kChallengeAnswerSize))
+                {
+                    reply.push_back(6);
+                    reply.insert(reply.end(), in + kHeader, in + kHeader + kNonce);
+                    reply.push_back(kIDConnectionRequestAccepted);
+                    reply.insert(reply.end(), ticket, ticket + 4);
+                }
+                else if (const uint32_t id = ConnectIDOf(in, static_cast<size_t>(got)))
+                {
+                    reply.push_back(7);
+                    reply.insert(reply.end(), ticket, ticket + 4);
+                    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&id);
+                    reply.insert(reply.end(), raw, raw + 4);
+                    reply.push_back(kIDNoFreeIncomingConnections);
+                    ++turnedAway;
+                }
+                else
+                    continue;
+                sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), size);
+            }
+        });
+    const test_support::ChildRun client = test_support::RunChild(Side("client", ntohs(bound.sin_port)));
+    stop = true;
+    server.join();
+    close(fd);
+    EXPECT_EQ(client.status, 0) << client.output;
+    EXPECT_GT(turnedAway, 0);
+    EXPECT_NE(client.output.find("The system we attempted to connect to is not accepting new connections."),
+              std::string::npos)
+        << client.output;
+    EXPECT_EQ(
+        test_support::LinesWith(client.output, "session: failed to connect TooManyConnectedPlayers").size(),
+        1u)
+        << client.output;
+    EXPECT_EQ(client.output.find("The connection request to"), std::string::npos) << client.output;
+}
+
 // A Player server while 1 200 ports of one address connect with their tickets and never finish: a
 // client Player still joins, and the server's log names the address whose connect it turned away
 // past its share of the links under way.
