@@ -196,7 +196,8 @@ public:
     bool InitializeSecurity() { return false; }
     void DisableSecurity() {}
 
-    // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer.
+    // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer, or
+    // with message 18 when the server turned its connect away and it never got in.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);
