@@ -1048,7 +1048,14 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
     ASSERT_TRUE(Has(incumbent.seen, kIDConnectionRequestAccepted));
 
     SlowCrowd crowd(server.GetBoundPort());
-    crowd.Prove(server.GetLinkLimit(), serve);
+    // Each batch's datagrams are all read, however slowly the machine reads them.
+    crowd.Prove(server.GetLinkLimit(),
+                [&]
+                {
+                    do
+                        serve();
+                    while (server.WaitForTraffic(20));
+                });
     ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
     clock.Advance(kLinkGraceMaxMs / 2);
     crowd.Connect();
