@@ -41,7 +41,9 @@ const enet_uint32 kGoodbye = 1;
 const uint8_t kUnconnectedMagic[4] = {'V', 'P', 'K', 'P'};
 // Datagrams beside ENet: the magic, a type, then per type
 //   ping, pong: u64 time;  hello: zeros;  challenge: nonce, u64 server guid;
-//   answer: nonce, u64 client guid, mac;  verdict: nonce, u8 id, u32 ticket (0 unless accepted).
+//   answer: nonce, u64 client guid, mac;  verdict: nonce, u8 id, u32 ticket (0 unless accepted);
+//   turned away: u32 ticket, u32 connect id (as the connect carried them), u8 id: a connect with a live
+//   ticket the links under way had no room for.
 enum
 {
     kUnconnectedPing = 1,
@@ -50,6 +52,7 @@ enum
     kChallenge = 4,
     kAnswer = 5,
     kAnswerVerdict = 6,
+    kTurnedAway = 7,
 };
 const size_t kDatagramHeader = 5;
 const size_t kPingSize = kDatagramHeader + 8;
@@ -58,6 +61,7 @@ const size_t kChallengeSize = kDatagramHeader + kNonceSize + 8;
 const size_t kHelloSize = kChallengeSize;
 const size_t kAnswerSize = kDatagramHeader + kNonceSize + 8 + kMacSize;
 const size_t kAnswerVerdictSize = kDatagramHeader + kNonceSize + 1 + 4;
+const size_t kTurnedAwaySize = kDatagramHeader + 4 + 4 + 1;
 // Tickets are nonces of their own kind: the step with this bit set.
 const uint64_t kTicketKind = 1ull << 63;
 const size_t kChannels = 2;
@@ -289,6 +293,10 @@ struct Peer::Connection
     std::vector<uint8_t> key;
     uint64_t started = 0, interval = 0, limit = 0;
     int restarts = 0;
+    // The ticket its connect carries, and whether the server turned the connect away for now (the
+    // attempt then ends with the server's reason, not as unanswered).
+    uint32_t ticket = 0;
+    bool turnedAway = false;
     // Messages held back until the link can take them, in order, the first sliced up to
     // `sliced` (its bytes, shared by its slices, in `slicing` from its announcement on); and those
     // on their way.
@@ -652,8 +660,9 @@ void Peer::ServiceDials(uint64_t now)
         {
             const SystemAddress target = d.target;
             const uint64_t guid = d.guid;
+            const bool turnedAway = d.turnedAway;
             it = EraseDial(it);
-            Deliver(kIDConnectionAttemptFailed, target, guid);
+            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, target, guid);
             continue;
         }
         if (now >= d.nextSend)
@@ -680,6 +689,11 @@ void Peer::HearChallenge(const uint8_t* bytes, const SystemAddress& from)
             d.overall = std::max(d.overall, now + 4 * roundTrip + d.limit);
             d.deadline = std::max(d.deadline, d.overall);
         }
+        if (d.answered && CRYPTO_memcmp(d.nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+        {
+            std::memcpy(d.earlier, d.nonce, kNonceSize);
+            d.hasEarlier = true;
+        }
         std::memcpy(d.nonce, bytes + kDatagramHeader, kNonceSize);
         d.guid = GetU64(bytes + kDatagramHeader + kNonceSize);
         d.answered = true;
@@ -699,7 +713,9 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
     {
         // Only the server that sent the nonce knows it: a verdict without it is not taken.
         const auto it = i->second;
-        if (!it->answered || CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0)
+        if (!it->answered ||
+            (CRYPTO_memcmp(it->nonce, bytes + kDatagramHeader, kNonceSize) != 0 &&
+             (!it->hasEarlier || CRYPTO_memcmp(it->earlier, bytes + kDatagramHeader, kNonceSize) != 0)))
             continue;
         const Dial d = *it;
         EraseDial(it);
@@ -731,6 +747,8 @@ void Peer::HearVerdict(const uint8_t* bytes, const SystemAddress& from)
         c->interval = d.interval;
         c->limit = d.limit;
         c->restarts = d.restarts;
+        c->ticket = ticket;
+        c->turnedAway = d.turnedAway;
         Adopt(peer, std::move(c));
         return;
     }
@@ -1430,19 +1448,51 @@ bool Peer::RefuseUnproven(const uint8_t* bytes, size_t length, const SystemAddre
     const LinksUnderWay::Outcome outcome = m_Links->Admit(from, connectID, now, grace, dropped);
     for (const SystemAddress& address : dropped)
         DropUnderWay(address);
+    if (outcome != LinksUnderWay::kRefusedAddress && outcome != LinksUnderWay::kRefusedFull)
+        return false;
     SystemAddress whole;
     whole.binaryAddress = from.binaryAddress;
     if (outcome == LinksUnderWay::kRefusedAddress)
-        Note(whole, "connects left unanswered (links per address)",
-             "Left a connect from " + from.ToString() + " unanswered: its address holds " +
+        Note(whole, "connects turned away (links per address)",
+             "Turned away a connect from " + from.ToString() + " for now: its address holds " +
                  std::to_string(m_Links->GetPerAddress()) +
                  " links under way, the most one address may hold");
-    else if (outcome == LinksUnderWay::kRefusedFull)
-        Note(whole, "connects left unanswered (links under way full)",
-             "Left a connect from " + from.ToString() + " unanswered: all " +
+    else
+        Note(whole, "connects turned away (links under way full)",
+             "Turned away a connect from " + from.ToString() + " for now: all " +
                  std::to_string(m_Links->GetCapacity()) +
                  " links under way are within their own round trips");
-    return outcome == LinksUnderWay::kRefusedAddress || outcome == LinksUnderWay::kRefusedFull;
+    // The client hears why, within its address's replies (a datagram shorter than the connect): its
+    // ENet resends the connect meanwhile, and should its attempt end so, it ends with this reason.
+    if (SpendReply(from))
+    {
+        uint8_t reply[kTurnedAwaySize];
+        std::memcpy(reply, kUnconnectedMagic, 4);
+        reply[4] = kTurnedAway;
+        PutU32(reply + kDatagramHeader, ticket);
+        std::memcpy(reply + kDatagramHeader + 4, &connectID, sizeof connectID);
+        reply[kDatagramHeader + 8] = kIDNoFreeIncomingConnections;
+        SendUnconnected(from, reply, sizeof reply);
+    }
+    return true;
+}
+
+void Peer::HearTurnedAway(const uint8_t* bytes, const SystemAddress& from)
+{
+    if (bytes[kDatagramHeader + 8] != kIDNoFreeIncomingConnections)
+        return;
+    const uint32_t ticket = GetU32(bytes + kDatagramHeader);
+    uint32_t connectID = 0;
+    std::memcpy(&connectID, bytes + kDatagramHeader + 4, sizeof connectID);
+    // Only the server our connect reached knows its ticket and connect id.
+    auto range = m_ByAddress.equal_range(from);
+    for (auto i = range.first; i != range.second; ++i)
+    {
+        Connection& c = *i->second;
+        if (c.outgoing && !c.accepted && !c.rejected && c.peer && c.ticket == ticket &&
+            c.peer->connectID == connectID && c.peer->state == ENET_PEER_STATE_CONNECTING)
+            c.turnedAway = true;
+    }
 }
 
 uint64_t Peer::WaitedMs() const
@@ -1506,12 +1556,13 @@ void Peer::DropStalledHandshakes()
              "Dropped the link with " + c.address.ToString() + ": its handshake did not finish within " +
                  std::to_string(c.outgoing ? m_HandshakeTimeoutMs : kIncomingHandshakeTimeoutMs) + " ms");
         const bool outgoing = c.outgoing;
+        const bool turnedAway = c.turnedAway;
         const SystemAddress address = c.address;
         const uint64_t guid = c.guid;
         enet_peer_disconnect_now(c.peer, 0);
         Release(it++);
         if (outgoing)
-            Deliver(kIDConnectionAttemptFailed, address, guid);
+            Deliver(turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, address, guid);
     }
 }
 
@@ -1625,7 +1676,8 @@ void Peer::HandleEvent(void* raw)
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)
-            Deliver(kIDConnectionAttemptFailed, c->address, c->guid);
+            Deliver(c->turnedAway ? kIDNoFreeIncomingConnections : kIDConnectionAttemptFailed, c->address,
+                    c->guid);
         break;
     }
     case ENET_EVENT_TYPE_RECEIVE:
@@ -1814,6 +1866,8 @@ void Peer::DeliverUnconnected(const uint8_t* bytes, size_t length, const SystemA
         JudgeAnswer(bytes, sender);
     else if (type == kAnswerVerdict && length == kAnswerVerdictSize)
         HearVerdict(bytes, sender);
+    else if (type == kTurnedAway && length == kTurnedAwaySize)
+        HearTurnedAway(bytes, sender);
 }
 
 std::unique_ptr<PeerPacket> Peer::Receive()
@@ -1910,6 +1964,7 @@ void Peer::Redial(const Connection& c)
     d.deadline = c.deadline;
     d.helloSince = PeerTimeMs();
     d.restarts = c.restarts + 1;
+    d.turnedAway = c.turnedAway;
     d.nextSend = d.helloSince + d.interval;
     AddDial(std::move(d));
 }

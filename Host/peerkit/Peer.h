@@ -115,7 +115,8 @@ const int kGoodbyeSlots = 16;
 // address. Each link's grace is twice its own round trip as its ticket shows it (to the connect's
 // arrival, not to when a busy server read it), within [kLinkGraceMinMs, kLinkGraceMaxMs]: a full table gives
 // up the link whose grace ended first, and while every link is within its own it gives up none: the
-// newcomer's connect is left unanswered and ENet resends it. A crowd from nearby holds its links for about
+// newcomer's connect is turned away for now with the reason (which its attempt ends with, should it end
+// so: "not accepting new connections") and ENet resends it. A crowd from nearby holds its links for about
 // kLinkGraceMinMs each, so a far player finds one past its grace and keeps its own until it has named itself;
 // a crowd shuts newcomers out only while it opens more than kLinksUnderWay links per grace they hold (about
 // 40 000 a second from nearby, 1 360 a second of links that wait kLinkGraceMaxMs / 2 before connecting; see
@@ -195,7 +196,8 @@ public:
     bool InitializeSecurity() { return false; }
     void DisableSecurity() {}
 
-    // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer.
+    // Starts a connection; it fails (message 15) after attempts × intervalMs without an answer, or
+    // with message 18 when the server turned its connect away and it never got in.
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);
@@ -341,6 +343,8 @@ private:
     uint8_t Judge(uint64_t guid) const;
     void HearChallenge(const uint8_t* bytes, const SystemAddress& from);
     void HearVerdict(const uint8_t* bytes, const SystemAddress& from);
+    // The server turned our connect away for now (its links under way had no room).
+    void HearTurnedAway(const uint8_t* bytes, const SystemAddress& from);
     struct Dial;
     void SendDial(const Dial& d);
     // Dials come and go only through these, which keep them by their target.
@@ -380,7 +384,12 @@ private:
         SystemAddress target;
         std::vector<uint8_t> key;
         bool answered = false; // a challenge came and is being answered
+        // The nonce answered last, and the one before it: a later challenge (to a hello resent, or
+        // in the server's next period) brings a new nonce while the verdict on the old one is still on
+        // its way, and that verdict is taken.
         uint8_t nonce[16] = {};
+        uint8_t earlier[16] = {};
+        bool hasEarlier = false;
         uint32_t ticket = 0;
         uint64_t guid = 0;
         uint64_t nextSend = 0;
@@ -391,6 +400,7 @@ private:
         uint64_t overall = 0;    // the whole attempt's end once the server has answered
         uint64_t helloSince = 0; // the first hello of this try
         int restarts = 0;
+        bool turnedAway = false; // an earlier try's connect was turned away
     };
     struct _ENetHost* m_Host = nullptr;
     uint64_t m_Guid = 0;

@@ -17,8 +17,8 @@
 // ticket of an accepted answer) holds one until its link is judged. One link per address and port
 // (a new connect replaces the old), a share per address, and a table of a fixed size. Each link has
 // its own grace, from its round trip: when the table is full, the link whose grace ended first gives
-// way; when every link is within its grace, nobody is given up and the newcomer is left unanswered
-// (its ENet connect, resent, tries again).
+// way; when every link is within its grace, nobody is given up and the newcomer is turned away for
+// now with the reason (its ENet connect, resent, tries again).
 class LinksUnderWay
 {
 public:

@@ -455,6 +455,19 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         if (onQueryPeer)
             m_QueryPending = false;
         break;
+    case kIDNoFreeIncomingConnections:
+        // The master turned the connection away (its slots or the links under way full): the attempt
+        // ends as a failed one does, with the reason.
+        LogMessage(
+            ("Failed to connect to master server at " + sender + ": it is not accepting new connections")
+                .c_str(),
+            0, "", 0, kErrorMode);
+        Notify("OnFailedToConnectToMasterServer", id);
+        m_Connecting = false;
+        m_Registered = false;
+        if (onQueryPeer)
+            m_QueryPending = false;
+        break;
     case kIDAlreadyConnected:
         NetError(
             "Already connected to the master server, the server probably hasn't cleaned up because of an "

@@ -74,11 +74,13 @@ class Crowd
 {
 public:
     // With `each` sockets an address (each keeping its port), the addresses are one per /24
-    // (127.A.B.1).
+    // (127.A.B.1). With connectDelayMs, each connect leaves that long after its ticket came (its round
+    // trip, as the server reads it, that much longer than it is).
     Crowd(uint16_t port, int addresses, bool many, double answersPerSecond, int delayMs,
-          const std::string& password, int each = 0)
+          const std::string& password, int each = 0, int connectDelayMs = 0)
         : m_Server(net_test::To("127.0.0.1", port)), m_Addresses(addresses), m_Many(many),
-          m_Rate(answersPerSecond), m_DelayMs(delayMs), m_Key(KeyOf(password))
+          m_Rate(answersPerSecond), m_DelayMs(delayMs), m_ConnectDelayMs(connectDelayMs),
+          m_Key(KeyOf(password))
     {
         const int sockets = each > 0 ? addresses * each : many ? std::min(2000, addresses * 16) : addresses;
         for (int i = 0; i < sockets; ++i)
@@ -109,6 +111,8 @@ private:
         bool challenged = false;
         uint8_t nonce[16] = {};
         Clock::time_point due = Clock::now(); // its next send
+        bool connecting = false;              // a connect waits for `due`
+        uint32_t ticket = 0;
     };
     void Run()
     {
@@ -137,6 +141,15 @@ private:
                     }
                     else if (got == 26 && in[4] == 6)
                     {
+                        if (in[21] == kIDConnectionRequestAccepted && m_ConnectDelayMs > 0)
+                        {
+                            s.ticket = uint32_t(in[22]) << 24 | uint32_t(in[23]) << 16 |
+                                       uint32_t(in[24]) << 8 | in[25];
+                            s.connecting = true;
+                            s.challenged = false;
+                            s.due = now + std::chrono::milliseconds(m_ConnectDelayMs);
+                            continue;
+                        }
                         if (in[21] == kIDConnectionRequestAccepted)
                         {
                             const uint32_t ticket = uint32_t(in[22]) << 24 | uint32_t(in[23]) << 16 |
@@ -162,6 +175,14 @@ private:
                 Stranger& s = m_Strangers[(next + n) % m_Strangers.size()];
                 if (s.fd < 0 || now < s.due)
                     continue;
+                if (s.connecting)
+                {
+                    SendConnect(s.fd, m_Server, s.ticket, static_cast<uint32_t>(random()));
+                    ++m_Connects;
+                    s.connecting = false;
+                    s.due = now + std::chrono::milliseconds(m_DelayMs);
+                    continue;
+                }
                 if (s.challenged)
                 {
                     uint8_t answer[net_test::kChallengeAnswerSize];
@@ -190,6 +211,7 @@ private:
     bool m_Many;
     double m_Rate;
     int m_DelayMs;
+    int m_ConnectDelayMs;
     std::vector<uint8_t> m_Key;
     std::vector<Stranger> m_Strangers;
     std::atomic<bool> m_Stop{false};
@@ -346,12 +368,17 @@ void CrowdCells(benchmark::internal::Benchmark* b)
 // (8 000 address:ports, more than the 4 064 links under way), answering 20 000 times a second, each
 // connect at once; 20 players at 100, 300 and 1 000 ms round trips (a relay on 127.0.0.252), each
 // counted within 1 s and four of its round trips (the handshake's two, the link's, the verdict's);
-// and at 1 000 ms without the crowd (addresses 0), for what the round trip alone takes.
-// `full_lines`: the server's lines that every link under way was within its grace.
+// and at 1 000 ms without the crowd (addresses 0), for what the round trip alone takes; ten times
+// beyond: 2 and 3 s players, 8 000 addresses, and crowds whose round trip lies (`lie`: 1 connects
+// 1.5 s after each ticket, so every link's grace is the longest, 3 s, though it answers at once; 2
+// answers each reply 1.5 s late and connects at once, its links holding the least grace).
+// `full_lines`: the server's lines that every link under way was within its grace; `turned_away`:
+// tries that ended "not accepting new connections" (each waited its whole attempt, 5 tries then).
 void BM_FarPlayersAgainstCrowd(benchmark::State& state)
 {
     const int roundTrip = static_cast<int>(state.range(0));
     const int addresses = static_cast<int>(state.range(1));
+    const int lie = static_cast<int>(state.range(2));
     const bool brief = std::getenv("VELTO_BENCH_BRIEF") != nullptr;
     Peer server;
     if (!server.Startup(10, 0, "127.0.0.1"))
@@ -383,15 +410,17 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
             if (p->local && p->data[0] == kIDNewIncomingConnection)
                 players.push_back(p->sender);
     };
-    const int tries = brief ? 2 : 20;
+    const int tries = brief ? 2 : lie == 1 ? 5 : 20;
     const double allowed = 1000.0 + 4.0 * roundTrip;
-    int within = 0, joined = 0;
+    int within = 0, joined = 0, turnedAway = 0;
     double worst = 0, seconds = 0;
     long answers = 0, connects = 0;
     for (auto _ : state)
     {
-        std::unique_ptr<Crowd> crowd(
-            addresses > 0 ? new Crowd(server.GetBoundPort(), addresses, false, 20000.0, 0, "", 2) : nullptr);
+        std::unique_ptr<Crowd> crowd(addresses > 0 ? new Crowd(server.GetBoundPort(), addresses, false,
+                                                               20000.0, lie == 2 ? 1500 : 0, "", 2,
+                                                               lie == 1 ? kLinkGraceMaxMs / 2 : 0)
+                                                   : nullptr);
         const Clock::time_point settle = Clock::now();
         while (MsSince(settle) < (brief ? 500 : 2000))
         {
@@ -409,13 +438,14 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
             far.Connect("127.0.0.252", relay.Port(), "");
             const Clock::time_point began = Clock::now();
             bool in = false, failed = false;
-            while (!in && !failed && MsSince(began) < allowed + 5000)
+            while (!in && !failed && MsSince(began) < allowed + (lie == 1 ? 30000 : 5000))
             {
                 pump();
                 while (std::unique_ptr<PeerPacket> p = far.Receive())
                 {
                     in |= p->data[0] == kIDConnectionRequestAccepted;
                     failed |= p->data[0] != kIDConnectionRequestAccepted && p->local;
+                    turnedAway += p->data[0] == kIDNoFreeIncomingConnections;
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -447,13 +477,19 @@ void BM_FarPlayersAgainstCrowd(benchmark::State& state)
     state.counters["answers_per_s"] = answers / std::max(seconds, 0.001);
     state.counters["connects_per_s"] = connects / std::max(seconds, 0.001);
     state.counters["full_lines"] = fullLines.load();
+    state.counters["turned_away"] = turnedAway;
 }
 BENCHMARK(BM_FarPlayersAgainstCrowd)
-    ->Args({300, 4000})
-    ->Args({100, 4000})
-    ->Args({1000, 4000})
-    ->Args({1000, 0})
-    ->ArgNames({"rtt", "addresses"})
+    ->Args({300, 4000, 0})
+    ->Args({100, 4000, 0})
+    ->Args({1000, 4000, 0})
+    ->Args({1000, 0, 0})
+    ->Args({2000, 4000, 0})
+    ->Args({3000, 4000, 0})
+    ->Args({300, 8000, 0})
+    ->Args({300, 4000, 1})
+    ->Args({300, 4000, 2})
+    ->ArgNames({"rtt", "addresses", "lie"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

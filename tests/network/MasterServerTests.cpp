@@ -260,4 +260,33 @@ TEST_F(MasterServerTest, TheToolNamesTheWrongArgument)
         EXPECT_NE(run.err.find("usage: masterserver"), std::string::npos) << run.err;
     }
 }
+
+// A master that turns the client's connection away (no free slot here; a full table of links under
+// way says the same) ends the attempt as a failed one does, with the reason, on the query peer and on
+// the game's: the client no longer waits for ever as if still connecting.
+TEST_F(MasterServerTest, AMasterThatTurnsTheClientAwayEndsTheAttemptWithTheReason)
+{
+    struct Full
+    {
+        Peer peer;
+        void Pump()
+        {
+            while (peer.Receive())
+            {
+            }
+        }
+    } full;
+    ASSERT_TRUE(full.peer.Startup(2, 0, "127.0.0.1"));
+    full.peer.SetMaximumIncomingConnections(0);
+    SystemAddress address;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", full.peer.GetBoundPort(), address));
+    Host client{address};
+    client.master.QueryHostList("shooter");
+    EXPECT_TRUE(PumpUntil(full, {&client}, [&] { return client.Has("OnFailedToConnectToMasterServer 18"); }));
+    Host server{address};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    EXPECT_TRUE(PumpUntil(full, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 18"); }));
+    EXPECT_EQ(LoggedCount(": it is not accepting new connections"), 2);
+}
 } // namespace master_test

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -332,7 +334,7 @@ TEST(PeerStrangers, UnusedAnswersNeverHoldAPlayersSlot)
 // Links under way that never finish: one from each of 40 000 addresses (past the table's 4 064), at
 // most 8 new ones a pump (a crowd from nearby, each link past its grace after 100 ms), and
 // 2 000 from one address (past its share of 1 016). A newcomer joins while they come, a full
-// address's connect is left unanswered with a line naming it, and the table never holds more than
+// address's connect is turned away with a line naming it, and the table never holds more than
 // its size.
 TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
 {
@@ -399,7 +401,7 @@ TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
         {
             bool named = false;
             for (const std::string& line : lines)
-                named |= line.compare(0, 20, "Left a connect from ") == 0 &&
+                named |= line.compare(0, 27, "Turned away a connect from ") == 0 &&
                          line.find("its address holds " + std::to_string(server.GetLinksPerAddress()) +
                                    " links under way") != std::string::npos;
             EXPECT_TRUE(named);
@@ -780,13 +782,16 @@ TEST(PeerStrangers, JoinsThroughALongRoundTrip)
 namespace
 {
 // A relay like Relay whose delay is counted on the peers' clock, so a test that holds the clock sets
-// the round trip in its own milliseconds, however fast the machine runs.
+// the round trip in its own milliseconds, however fast the machine runs. A filter may drop the
+// server's datagrams; Settle() waits until what is due by the peers' clock has gone.
 class HeldRelay
 {
 public:
-    HeldRelay(uint16_t serverPort, uint64_t delayMs)
-        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Front(BoundSocket("127.0.0.252")),
-          m_Back(BoundSocket("127.0.0.251")), m_Thread([this] { Run(); })
+    typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
+    HeldRelay(uint16_t serverPort, uint64_t delayMs, const std::string& front = "127.0.0.252",
+              const std::string& back = "127.0.0.251", Filter dropFromServer = nullptr)
+        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Drop(std::move(dropFromServer)),
+          m_Front(BoundSocket(front)), m_Back(BoundSocket(back)), m_Thread([this] { Run(); })
     {
     }
     ~HeldRelay()
@@ -802,6 +807,14 @@ public:
         socklen_t length = sizeof a;
         getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
         return ntohs(a.sin_port);
+    }
+    // Two whole passes of the relay: what came before the call was read and, when due, sent on.
+    void Settle() const
+    {
+        const uint64_t from = m_Passes.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Passes.load() < from + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
     }
 
 private:
@@ -831,7 +844,8 @@ private:
                 length = sizeof from;
             }
             while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
+                if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
+                    held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
             while (!held.empty() && held.front().due <= PeerTimeMs())
             {
                 const Held& h = held.front();
@@ -840,12 +854,15 @@ private:
                        reinterpret_cast<const sockaddr*>(&to), sizeof to);
                 held.pop_front();
             }
+            ++m_Passes;
         }
     }
     sockaddr_in m_Server;
     uint64_t m_DelayMs;
+    Filter m_Drop;
     int m_Front, m_Back;
     std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Passes{0};
     std::thread m_Thread;
 };
 
@@ -912,6 +929,185 @@ struct NearCrowd
     }
 };
 } // namespace
+
+namespace
+{
+// Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
+// later sends each one's connect with its ticket from that address and port again: links under way
+// that never finish, whose round trip (and so grace) is the time the crowd waited.
+struct SlowCrowd
+{
+    struct Proven
+    {
+        std::string address;
+        uint16_t port;
+        uint32_t ticket;
+    };
+    sockaddr_in server;
+    std::vector<Proven> proven;
+    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port)) {}
+    static int Bind(const std::string& address, uint16_t port)
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a = To(address, port);
+        if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    void Prove(int count, const std::function<void()>& serve)
+    {
+        for (int first = 0; first < count; first += 256)
+        {
+            std::vector<std::pair<int, std::string>> fds;
+            for (int i = first; i < std::min(count, first + 256); ++i)
+            {
+                const std::string address = net_test::NetworkAddress(i);
+                const int fd = Bind(address, 0);
+                if (fd < 0)
+                    continue;
+                const uint8_t hello[kHeader + kNonce + 8] = {'V', 'P', 'K', 'P', 3};
+                sendto(fd, hello, sizeof hello, 0, reinterpret_cast<const sockaddr*>(&server), sizeof server);
+                fds.emplace_back(fd, address);
+            }
+            serve();
+            uint8_t in[64];
+            for (const auto& f : fds)
+                if (NearCrowd::Take(f.first, 4, kHeader + kNonce + 8, in))
+                {
+                    uint8_t answer[net_test::kChallengeAnswerSize];
+                    net_test::WriteChallengeAnswer(answer, in + kHeader, 5000 + proven.size(), {});
+                    sendto(f.first, answer, sizeof answer, 0, reinterpret_cast<const sockaddr*>(&server),
+                           sizeof server);
+                }
+            serve();
+            for (const auto& f : fds)
+            {
+                if (NearCrowd::Take(f.first, 6, kVerdictSize, in) &&
+                    in[kHeader + kNonce] == kIDConnectionRequestAccepted)
+                {
+                    const uint8_t* t = in + kHeader + kNonce + 1;
+                    sockaddr_in bound = {};
+                    socklen_t length = sizeof bound;
+                    getsockname(f.first, reinterpret_cast<sockaddr*>(&bound), &length);
+                    proven.push_back(
+                        {f.second, ntohs(bound.sin_port),
+                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3]});
+                }
+                close(f.first);
+            }
+        }
+    }
+    void Connect()
+    {
+        uint32_t id = 1;
+        for (const Proven& p : proven)
+        {
+            const int fd = Bind(p.address, p.port);
+            if (fd < 0)
+                continue;
+            net_test::SendConnect(fd, server, p.ticket, id++ * 2654435761u);
+            close(fd);
+        }
+    }
+};
+} // namespace
+
+// A crowd that waits 1.5 s between its tickets and its connects (or is that far away) holds every
+// link under way for 3 s each. A newcomer is then turned away for now, and hears why: its attempt
+// ends "not accepting new connections" (18), which its game prints, where it ended as a connection
+// attempt that failed (15) as if nobody were there. What is in use stays meanwhile: every link
+// within its grace, and the player that joined before the crowd. Once the crowd's graces have passed,
+// the next newcomer joins. The peers' clock is held, so the graces last however long the machine takes.
+TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
+{
+    HeldPeerClock clock;
+    Peer server;
+    ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(8);
+    std::vector<std::string> lines;
+    server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    const auto serve = [&]
+    {
+        while (server.Receive())
+        {
+        }
+    };
+    Honest incumbent;
+    ASSERT_TRUE(incumbent.peer->Startup(1, 0, Loopback(200), false));
+    ASSERT_TRUE(incumbent.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+        },
+        [&] { return incumbent.Settled(); }, 20000));
+    ASSERT_TRUE(Has(incumbent.seen, kIDConnectionRequestAccepted));
+
+    SlowCrowd crowd(server.GetBoundPort());
+    // Each batch's datagrams are all read, however slowly the machine reads them.
+    crowd.Prove(server.GetLinkLimit(),
+                [&]
+                {
+                    do
+                        serve();
+                    while (server.WaitForTraffic(20));
+                });
+    ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
+    clock.Advance(kLinkGraceMaxMs / 2);
+    crowd.Connect();
+    ASSERT_TRUE(PumpUntil(
+        serve, [&] { return server.GetLinksUnderWay() == server.GetLinkLimit(); }, 20000));
+    for (const SlowCrowd::Proven& p : {crowd.proven.front(), crowd.proven.back()})
+    {
+        SystemAddress a;
+        ASSERT_TRUE(SystemAddress::FromText(p.address, p.port, a));
+        EXPECT_EQ(server.GetLinkGraceMs(a), kLinkGraceMaxMs);
+    }
+
+    // An attempt of 1 s without a word, started again twice, each connect turned away.
+    Honest newcomer;
+    ASSERT_TRUE(newcomer.peer->Startup(1, 0, Loopback(201), false));
+    ASSERT_TRUE(newcomer.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+            newcomer.Drain();
+        },
+        [&] { return newcomer.Settled(); }, 60000);
+    EXPECT_TRUE(Has(newcomer.seen, kIDNoFreeIncomingConnections));
+    EXPECT_FALSE(Has(newcomer.seen, kIDConnectionAttemptFailed));
+    EXPECT_FALSE(Has(newcomer.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetLinksUnderWay(), server.GetLinkLimit());
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_FALSE(Has(incumbent.seen, kIDConnectionLost));
+    bool named = false;
+    for (const std::string& line : lines)
+        named |= line.find("Turned away a connect from 127.0.0.201:") == 0 &&
+                 line.find("links under way are within their own round trips") != std::string::npos;
+    EXPECT_TRUE(named);
+
+    clock.Advance(kLinkGraceMaxMs);
+    Honest later;
+    ASSERT_TRUE(later.peer->Startup(1, 0, Loopback(202), false));
+    ASSERT_TRUE(later.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    PumpUntil(
+        [&]
+        {
+            serve();
+            incumbent.Drain();
+            later.Drain();
+        },
+        [&] { return later.Settled(); }, 60000);
+    EXPECT_TRUE(Has(later.seen, kIDConnectionRequestAccepted));
+    EXPECT_EQ(server.GetConnectionCount(), 2);
+    EXPECT_FALSE(Has(incumbent.seen, kIDConnectionLost));
+}
 
 // A far player, 300 ms or 1 s away, joins while a crowd from nearby keeps every link under way
 // taken, opening new ones faster than the table turns over in the player's round trip (20 and 8 a
@@ -1018,6 +1214,77 @@ TEST(PeerStrangers, AConnectsWaitInTheSocketIsNotItsRoundTrip)
             EXPECT_LT(server.GetLinkGraceMs(from), 400);
         EXPECT_GE(server.GetLinkGraceMs(from), kLinkGraceMinMs);
     }
+}
+
+// A far player's hellos, resent every 0.5 s while the first is on its way, reach the server on both
+// sides of the end of its nonce period: the challenges bring two nonces, and the verdict on the
+// first, which comes back before the second's, is taken (the client kept only the last nonce it heard
+// and waited for the second verdict: 5 s of a 1 s player's 4). Here the verdicts on the second nonce
+// never arrive, so only the first lets a player in. Three players 1 s away, each from an address and
+// through a relay of its own; the peers' clock is held and moved 20 ms a step, every relay settled at
+// each, so the verdict is the same on any machine.
+TEST(PeerStrangers, AVerdictOnAnEarlierNonceIsTakenAfterALaterChallenge)
+{
+    HeldPeerClock clock;
+    // Each hello reaches the server 0.5 s after it leaves, the second 0.5 s after the first: the
+    // period ends between the two.
+    const uint64_t period = static_cast<uint64_t>(kIncomingHandshakeTimeoutMs);
+    clock.Set((PeerTimeMs() / period + 2) * period - 750);
+    Peer server;
+    ASSERT_TRUE(server.Startup(6, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    struct Nonces
+    {
+        std::mutex lock;
+        std::vector<std::array<uint8_t, kNonce>> seen;
+    };
+    const int kPlayers = 3;
+    std::vector<std::shared_ptr<Nonces>> nonces;
+    std::vector<std::unique_ptr<HeldRelay>> relays;
+    std::vector<Honest> players(kPlayers);
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        std::shared_ptr<Nonces> n = std::make_shared<Nonces>();
+        nonces.push_back(n);
+        // Challenges pass and their nonces are noted; a verdict passes only on the first nonce.
+        const auto drop = [n](const uint8_t* bytes, size_t length)
+        {
+            if (length < kHeader + kNonce || std::memcmp(bytes, kMagic, 4) != 0)
+                return false;
+            std::array<uint8_t, kNonce> nonce;
+            std::memcpy(nonce.data(), bytes + kHeader, kNonce);
+            std::lock_guard<std::mutex> hold(n->lock);
+            if (bytes[4] == 4 && length == kHeader + kNonce + 8 &&
+                std::find(n->seen.begin(), n->seen.end(), nonce) == n->seen.end())
+                n->seen.push_back(nonce);
+            return bytes[4] == 6 && length == kVerdictSize && (n->seen.empty() || nonce != n->seen[0]);
+        };
+        relays.emplace_back(
+            new HeldRelay(server.GetBoundPort(), 500, Loopback(20 + i), Loopback(30 + i), drop));
+        ASSERT_TRUE(players[i].peer->Startup(1, 0, Loopback(10 + i), false));
+        ASSERT_TRUE(players[i].peer->Connect(Loopback(20 + i), relays[i]->Port(), ""));
+    }
+    for (int ms = 0; ms < 30000 && !AllSettled(players); ms += 20)
+    {
+        for (const auto& relay : relays)
+            relay->Settle();
+        clock.Advance(20);
+        for (const auto& relay : relays)
+            relay->Settle();
+        while (server.Receive())
+        {
+        }
+        for (Honest& p : players)
+            p.Drain();
+    }
+    for (int i = 0; i < kPlayers; ++i)
+    {
+        SCOPED_TRACE(i);
+        std::lock_guard<std::mutex> hold(nonces[i]->lock);
+        EXPECT_GE(nonces[i]->seen.size(), 2u);
+        EXPECT_TRUE(Has(players[i].seen, kIDConnectionRequestAccepted));
+    }
+    EXPECT_EQ(server.GetConnectionCount(), kPlayers);
 }
 
 // A link whose connect never arrives fails before the attempt's deadline: the client starts the
@@ -1221,9 +1488,80 @@ protected:
 };
 } // namespace
 
+// A client Player whose connect the server turns away for now (every link under way within its
+// grace), each time it tries: its attempt ends with the server's reason, which it prints, and its
+// game hears TooManyConnectedPlayers, not that the connection failed as if nobody were there. The
+// server here is a socket on 127.0.0.1 that speaks the handshake and turns every connect away.
+TEST_F(PlayerStrangerRun, AClientTurnedAwayPrintsWhy)
+{
+    const int fd = BoundSocket("127.0.0.1");
+    ASSERT_GE(fd, 0);
+    sockaddr_in bound = {};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    std::atomic<bool> stop(false);
+    std::atomic<int> turnedAway(0);
+    std::thread server(
+        [&]
+        {
+            const uint8_t ticket[4] = {1, 2, 3, 4};
+            while (!stop)
+            {
+                pollfd p = {fd, POLLIN, 0};
+                poll(&p, 1, 5);
+                uint8_t in[2048];
+                sockaddr_in from = {};
+                socklen_t size = sizeof from;
+                const ssize_t got = recvfrom(fd, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &size);
+                if (got <= 0)
+                    continue;
+                std::vector<uint8_t> reply(kMagic, kMagic + 4);
+                if (std::memcmp(in, kMagic, 4) == 0 && in[4] == 3 && got == kHeader + kNonce + 8)
+                {
+                    reply.push_back(4);
+                    reply.insert(reply.end(), kNonce + 8, 0x5A);
+                }
+                else if (std::memcmp(in, kMagic, 4) == 0 && in[4] == 5 &&
+                         got == static_cast<ssize_t>(net_test::kChallengeAnswerSize))
+                {
+                    reply.push_back(6);
+                    reply.insert(reply.end(), in + kHeader, in + kHeader + kNonce);
+                    reply.push_back(kIDConnectionRequestAccepted);
+                    reply.insert(reply.end(), ticket, ticket + 4);
+                }
+                else if (const uint32_t id = ConnectIDOf(in, static_cast<size_t>(got)))
+                {
+                    reply.push_back(7);
+                    reply.insert(reply.end(), ticket, ticket + 4);
+                    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&id);
+                    reply.insert(reply.end(), raw, raw + 4);
+                    reply.push_back(kIDNoFreeIncomingConnections);
+                    ++turnedAway;
+                }
+                else
+                    continue;
+                sendto(fd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), size);
+            }
+        });
+    const test_support::ChildRun client = test_support::RunChild(Side("client", ntohs(bound.sin_port)));
+    stop = true;
+    server.join();
+    close(fd);
+    EXPECT_EQ(client.status, 0) << client.output;
+    EXPECT_GT(turnedAway, 0);
+    EXPECT_NE(client.output.find("The system we attempted to connect to is not accepting new connections."),
+              std::string::npos)
+        << client.output;
+    EXPECT_EQ(
+        test_support::LinesWith(client.output, "session: failed to connect TooManyConnectedPlayers").size(),
+        1u)
+        << client.output;
+    EXPECT_EQ(client.output.find("The connection request to"), std::string::npos) << client.output;
+}
+
 // A Player server while 1 200 ports of one address connect with their tickets and never finish: a
-// client Player still joins, and the server's log names the address whose connect it left
-// unanswered past its share of the links under way.
+// client Player still joins, and the server's log names the address whose connect it turned away
+// past its share of the links under way.
 TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
 {
     int port = 0;
@@ -1260,7 +1598,8 @@ TEST_F(PlayerStrangerRun, AClientJoinsBesideUnusedAnswers)
     EXPECT_EQ(client.status, 0) << client.output;
     EXPECT_EQ(test_support::LinesWith(client.output, "session: connected as player 1").size(), 1u)
         << client.output;
-    EXPECT_NE(server.output.find("Left a connect from 127.0.0.10:"), std::string::npos) << server.output;
+    EXPECT_NE(server.output.find("Turned away a connect from 127.0.0.10:"), std::string::npos)
+        << server.output;
     EXPECT_NE(server.output.find(" links under way, the most one address may hold"), std::string::npos);
 }
 #endif

@@ -260,6 +260,12 @@ namespace SessionScripts
             Application.Quit();
         }
 
+        void OnFailedToConnect(NetworkConnectionError error)
+        {
+            Say("failed to connect " + error);
+            Application.Quit();
+        }
+
         void OnDisconnectedFromServer(NetworkDisconnection info)
         {
             Say("disconnected " + info);
