@@ -1427,9 +1427,13 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
 
 bool MasterServer::WaitsWithoutRow(const SystemAddress& link) const
 {
-    // A link that holds a row is kept or made room with by its rows' rules, whatever it asked.
+    // A newcomer's ask: an address that asks again and again (a crowd after its first ask) holds
+    // no link by its waiting asks. A link that holds a row is kept or made room with by its rows'
+    // rules, whatever it asked.
+    auto waiting = m_WaitingOf.find(link);
     auto found = m_Links.find(link);
-    return m_WaitingOf.count(link) > 0 && found != m_Links.end() && found->second.rows == 0;
+    return waiting != m_WaitingOf.end() && waiting->second.newcomer && found != m_Links.end() &&
+           found->second.rows == 0;
 }
 
 bool MasterServer::StillReading(const SystemAddress& link) const
@@ -1454,24 +1458,12 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
         waiting->second.newcomer = waiting->second.newcomer || newcomer;
         return;
     }
-    // Behind the asks of its kind that wait (newcomers' before all): they are served first.
-    for (auto& places : m_WaitingOrder)
-        while (!places.empty())
-        {
-            auto w = m_WaitingOf.find(places.front().second);
-            if (w != m_WaitingOf.end() && w->second.place == places.front().first)
-                break;
-            places.pop_front();
-        }
-    std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[newcomer ? 0 : 1];
-    const bool ahead = !m_WaitingOrder[0].empty() || (!newcomer && !order.empty());
-    std::string why;
-    if (ahead)
-        why = std::to_string(m_WaitingOf.size()) + " asks wait for the lists' bytes before it";
-    else if (Reply(table, from, newcomer))
+    // Judged at once against the lists' bytes as they are (a newcomer's may take their last
+    // quarter); only an ask that finds no room waits, behind those waiting of its kind.
+    if (Reply(table, from, newcomer))
         return;
-    else
-        why = m_ListRefusal;
+    const std::string why = m_ListRefusal;
+    std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[newcomer ? 0 : 1];
     // A link holds one place; the entries left behind by places given up are dropped as the order
     // grows past twice the links.
     if (order.size() >= 2 * limits.links + 16)

@@ -265,7 +265,8 @@ struct MasterServer : Service
     static constexpr uint64_t kNewcomerMs = 30000;
     // An ask that finds the lists' bytes full waits, one per link, newcomers' asks first, each kind
     // served in the order they came as the bytes free (looked at every kRefreshWhenFullMs of pumps),
-    // for at most this long; its link is in use while it waits.
+    // for at most this long; a newcomer's link that holds no row (a reader's) is in use while it
+    // waits.
     static constexpr uint64_t kListWaitMs = 10000;
     size_t WaitingAsks() const { return m_WaitingOf.size(); }
     // Serves the asks waiting that the lists' bytes now have room for, and drops those past their
@@ -320,8 +321,8 @@ private:
     // while its lists are still read.
     void EndWait(const SystemAddress& link);
     bool StillReading(const SystemAddress& link) const;
-    // Whether an ask of the link waits and the link holds no row: a reader's link, in use while it
-    // waits (one holding a row is judged by its rows, so that a crowd's waiting asks hold no link).
+    // Whether a newcomer's ask of the link waits and the link holds no row: a reader's link, in use
+    // while it waits.
     bool WaitsWithoutRow(const SystemAddress& link) const;
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
     // a new shared copy `copyBytes` (a newcomer's may take the budget's last quarter); false when

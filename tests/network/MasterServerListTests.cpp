@@ -277,6 +277,16 @@ TEST_F(MasterServerTest, AListReadersLinkStaysUntilItsListIsRead)
             << c.delayMs << " ms each way, a frame every " << c.frameMs << " ms";
 }
 
+// A list ask that finds the lists' bytes full waits, and the reader's link (the game's client's own,
+// holding no row) is in use while it does: a crowd of one-row networks dialling the full master
+// without end never has it closed as quiet, near or 150 ms away, and once the bytes free (3 s after
+// it began to wait, within its bound) the list comes.
+TEST_F(MasterServerTest, AReaderWhoseAskWaitsKeepsItsLinkThroughACrowd)
+{
+    for (int delayMs : {0, 150})
+        EXPECT_TRUE(ListThroughCrowd(delayMs, delayMs > 0 ? 1 : 100, 3000)) << delayMs << " ms each way";
+}
+
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
 // found the budget full and waited, then asks again on a new link, is no newcomer, while one asking
 // for the first time still finds the quarter. Time is the test's own: no list waits long enough for
