@@ -86,6 +86,7 @@ void Service::Pump()
         Handle(*p, now);
         handled = true;
     }
+    Served(now);
     // The replies leave in this pump, not at the next one's service; a flush looks at every link,
     // so an idle pump makes none.
     if (handled)
@@ -615,7 +616,7 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
         auto bytes = m_TypeBytes.find(table);
         const double kib = bytes == m_TypeBytes.end() ? 0 : static_cast<double>(bytes->second) / 1024;
         if (Spend(p.sender, 1 + std::max(rows / 20, kib / 16), now))
-            Reply(table, p.sender, newcomer);
+            Ask(table, p.sender, newcomer);
         return;
     }
     if (!Spend(p.sender, 1, now))
@@ -642,6 +643,8 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
 
 void MasterServer::LinkEnded(const SystemAddress& owner)
 {
+    // Its place among the waiting asks is skipped when reached.
+    m_WaitingOf.erase(owner);
     auto queued = m_Queued.find(owner);
     if (queued != m_Queued.end())
     {
@@ -1127,7 +1130,7 @@ std::shared_ptr<const std::vector<uint8_t>> MasterServer::SharedList(const std::
     return nullptr;
 }
 
-void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool newcomer)
+bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool newcomer)
 {
     // Links closed to make room take their rows with them: the list is then judged again on the rows
     // left, so that it lists no host that has gone.
@@ -1145,7 +1148,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
             BitStream out;
             out.WriteU8(kIDDatabaseUnknownTable);
             Send(out, to);
-            return;
+            return true;
         }
         // Whether the list may go is judged before it is written, on what its rows' requests took (a
         // list takes no more): a flood of lists that cannot go costs no encoding.
@@ -1155,7 +1158,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
                                 rows.size() * kListRowBytes;
         // A link that could not take the list is not made room for.
         if (TooManyPieces(to, peer.GetPendingSends(to), Pieces(estimate), "about "))
-            return;
+            return true;
         // The host's private addresses go only to clients on its own address: a reader there is sent
         // a list of its own, every other reader the game type's shared one. The address's own rows
         // are looked up, not searched for among the type's.
@@ -1181,7 +1184,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         const size_t linkBytes = HeldPieces(firstPieces) * kPieceKeepBytes + (own ? estimate : 0);
         const uint64_t changes = m_Changes;
         if (!RoomForList(to, linkBytes, list == nullptr && !own ? estimate : 0, newcomer))
-            return;
+            return false;
         if (m_Changes == changes)
             break;
     }
@@ -1215,12 +1218,12 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     const size_t pending = peer.GetPendingSends(to);
     const size_t bytes = list->size();
     if (TooManyPieces(to, pending, Pieces(bytes), ""))
-        return;
+        return true;
     if (!peer.SendShared(list, kReliableOrdered, to))
     {
         Note(to, "host lists dropped (send queue full)",
              "dropped a host list for " + to.ToString() + ": its link's messages fill what it may hold");
-        return;
+        return true;
     }
     if (made && !own)
     {
@@ -1253,6 +1256,7 @@ void MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
     Look(q, now);
     Recount(queued, Counted(q));
     LimitGrowth(false);
+    return true;
 }
 
 bool MasterServer::TooManyPieces(const SystemAddress& to, size_t waiting, size_t pieces, const char* about)
@@ -1295,8 +1299,10 @@ std::map<SystemAddress, MasterServer::Queued>::iterator
 MasterServer::Unqueue(std::map<SystemAddress, Queued>::iterator queued)
 {
     m_ByProgress.erase({queued->second.progress, queued->first});
-    InUse(queued->first, false);
-    return m_Queued.erase(queued);
+    const SystemAddress link = queued->first;
+    auto next = m_Queued.erase(queued);
+    InUse(link, WaitsWithoutRow(link));
+    return next;
 }
 
 void MasterServer::PruneCopies()
@@ -1339,7 +1345,7 @@ void MasterServer::RefreshQueued()
             continue;
         }
         const bool stalled = Stalled(q, it->first);
-        InUse(it->first, !stalled);
+        InUse(it->first, !stalled || WaitsWithoutRow(it->first));
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
         ++it;
@@ -1361,10 +1367,12 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     const size_t ofAddress = address == m_QueuedOfAddress.end() ? 0 : address->second;
     const size_t ofNetwork = network == m_QueuedOfNetwork.end() ? 0 : network->second;
     std::string refusal;
+    m_ShareRefusal = false;
     if (ofAddress > 0 && ofAddress + linkBytes > limits.queuedListBytes / 8)
         refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
     else if (ofNetwork > 0 && ofNetwork + linkBytes > limits.queuedListBytes / 4)
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
+    m_ShareRefusal = !refusal.empty();
     // Past the budget, only readers that have stalled go, the longest stalled first: a reader
     // reading at its link's pace, however slow, is in use and stays, and the list is refused. The
     // last quarter is kept for addresses that asked no list lately, however many the others are.
@@ -1413,11 +1421,128 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
         // The copies only it held go with it.
         PruneCopies();
     }
-    if (refusal.empty())
-        return true;
-    Note(to, "host lists dropped (lists' bytes)",
-         "dropped a host list for " + to.ToString() + ": " + refusal);
-    return false;
+    m_ListRefusal = refusal;
+    return refusal.empty();
+}
+
+bool MasterServer::WaitsWithoutRow(const SystemAddress& link) const
+{
+    // A newcomer's ask: an address that asks again and again (a crowd after its first ask) holds
+    // no link by its waiting asks. A link that holds a row is kept or made room with by its rows'
+    // rules, whatever it asked.
+    auto waiting = m_WaitingOf.find(link);
+    auto found = m_Links.find(link);
+    return waiting != m_WaitingOf.end() && waiting->second.newcomer && found != m_Links.end() &&
+           found->second.rows == 0;
+}
+
+bool MasterServer::StillReading(const SystemAddress& link) const
+{
+    auto queued = m_Queued.find(link);
+    return WaitsWithoutRow(link) || (queued != m_Queued.end() && !Stalled(queued->second, link));
+}
+
+void MasterServer::EndWait(const SystemAddress& link)
+{
+    m_WaitingOf.erase(link);
+    InUse(link, StillReading(link));
+}
+
+void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool newcomer)
+{
+    // A link whose ask waits keeps its place, asking for the game type it names last.
+    auto waiting = m_WaitingOf.find(from);
+    if (waiting != m_WaitingOf.end())
+    {
+        waiting->second.table = table;
+        waiting->second.newcomer = waiting->second.newcomer || newcomer;
+        return;
+    }
+    // Judged at once against the lists' bytes as they are (a newcomer's may take their last
+    // quarter); only an ask that finds no room waits, behind those waiting of its kind.
+    if (Reply(table, from, newcomer))
+        return;
+    const std::string why = m_ListRefusal;
+    std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[newcomer ? 0 : 1];
+    // A link holds one place; the entries left behind by places given up are dropped as the order
+    // grows past twice the links.
+    if (order.size() >= 2 * limits.links + 16)
+        order.erase(std::remove_if(order.begin(), order.end(),
+                                   [this](const std::pair<uint64_t, SystemAddress>& e)
+                                   {
+                                       auto w = m_WaitingOf.find(e.second);
+                                       return w == m_WaitingOf.end() || w->second.place != e.first;
+                                   }),
+                    order.end());
+    const uint64_t place = m_NextPlace++;
+    m_WaitingOf[from] = Waiting{table, place, m_Now, newcomer};
+    order.emplace_back(place, from);
+    InUse(from, StillReading(from));
+    Note(from, "host lists waiting (lists' bytes)", "host list for " + from.ToString() + " waits: " + why);
+}
+
+void MasterServer::Served(uint64_t now)
+{
+    if (!m_WaitingOf.empty() && (now >= m_LastServed + kRefreshWhenFullMs || now < m_LastServed))
+        ServeWaiting(now);
+}
+
+void MasterServer::ServeWaiting(uint64_t now)
+{
+    m_Now = now;
+    m_LastServed = now;
+    bool sent = false;
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[kind];
+        for (size_t at = 0; at < order.size();)
+        {
+            const std::pair<uint64_t, SystemAddress> entry = order[at];
+            auto waiting = m_WaitingOf.find(entry.second);
+            if (waiting == m_WaitingOf.end() || waiting->second.place != entry.first)
+            {
+                order.erase(order.begin() + static_cast<long>(at));
+                continue;
+            }
+            const Waiting w = waiting->second;
+            if (now >= w.since + kListWaitMs)
+            {
+                Note(entry.second, "host lists dropped (waited too long)",
+                     "dropped a host list for " + entry.second.ToString() + ": it waited " +
+                         std::to_string(now - w.since) + " ms for the lists' bytes, the most an ask waits");
+                order.erase(order.begin() + static_cast<long>(at));
+                EndWait(entry.second);
+                continue;
+            }
+            // Judged as though it no longer waited; put back in its place when there is still no room.
+            m_WaitingOf.erase(waiting);
+            if (Reply(w.table, entry.second, w.newcomer))
+            {
+                sent = true;
+                order.erase(order.begin() + static_cast<long>(at));
+                InUse(entry.second, StillReading(entry.second));
+                continue;
+            }
+            // Its link may have been closed meanwhile for room (a stalled reader's list).
+            if (!m_Links.count(entry.second))
+            {
+                order.erase(order.begin() + static_cast<long>(at));
+                continue;
+            }
+            m_WaitingOf[entry.second] = w;
+            InUse(entry.second, StillReading(entry.second));
+            // Another's share is full: those behind it may still go. The budget is full: none may.
+            if (!m_ShareRefusal)
+            {
+                if (sent)
+                    peer.Flush();
+                return;
+            }
+            ++at;
+        }
+    }
+    if (sent)
+        peer.Flush();
 }
 
 ConnectionTester::ConnectionTester(const std::string& bindAddress, uint16_t port,

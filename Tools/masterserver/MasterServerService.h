@@ -6,6 +6,7 @@
 // and bytes, with room kept for newcomers.
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -135,6 +136,8 @@ protected:
     virtual void LinkEnded(const SystemAddress&) {}
     // Looked at a few times a second, before idle links are closed.
     virtual void Review(uint64_t) {}
+    // Looked at after each pump's packets are handled.
+    virtual void Served(uint64_t) {}
     // Whether what the link asked is still on its way: a busy link is neither quiet nor made room
     // with, whatever it holds.
     void InUse(const SystemAddress& link, bool busy);
@@ -260,6 +263,15 @@ struct MasterServer : Service
     static constexpr uint64_t kListReuseMs = 1000;
     // An address that has asked no host list for this long is a newcomer to the lists' budget.
     static constexpr uint64_t kNewcomerMs = 30000;
+    // An ask that finds the lists' bytes full waits, one per link, newcomers' asks first, each kind
+    // served in the order they came as the bytes free (looked at every kRefreshWhenFullMs of pumps),
+    // for at most this long; a newcomer's link that holds no row (a reader's) is in use while it
+    // waits.
+    static constexpr uint64_t kListWaitMs = 10000;
+    size_t WaitingAsks() const { return m_WaitingOf.size(); }
+    // Serves the asks waiting that the lists' bytes now have room for, and drops those past their
+    // bound (each pump does, at most every kRefreshWhenFullMs).
+    void ServeWaiting(uint64_t now);
 
 protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
@@ -267,6 +279,7 @@ protected:
     void LinkEnded(const SystemAddress& link) override;
     // Readers whose lists have stalled are no longer in use; the counts are kept up to date.
     void Review(uint64_t now) override;
+    void Served(uint64_t now) override;
 
 private:
     typedef std::map<std::string, std::vector<Row>>::iterator Table;
@@ -298,12 +311,40 @@ private:
     // and go: a link that ends, or a reader's address, finds its own rows without a pass over the
     // tables.
     std::map<SystemAddress, std::vector<std::pair<Table, uint32_t>>> m_RowsOf;
-    // A host list for `to`, whose address asked none within kNewcomerMs when `newcomer`.
-    void Reply(const std::string& table, const SystemAddress& to, bool newcomer);
+    // A host list for `to`, whose address asked none within kNewcomerMs when `newcomer`; false when
+    // the lists' bytes have no room for it (m_ListRefusal says why), true when it went or was
+    // refused for another reason.
+    bool Reply(const std::string& table, const SystemAddress& to, bool newcomer);
+    // An ask for a list: answered, or waiting behind those of its kind that wait.
+    void Ask(const std::string& table, const SystemAddress& from, bool newcomer);
+    // A waiting ask of the link goes (served, past its bound, or its link gone); the link is in use
+    // while its lists are still read.
+    void EndWait(const SystemAddress& link);
+    bool StillReading(const SystemAddress& link) const;
+    // Whether a newcomer's ask of the link waits and the link holds no row: a reader's link, in use
+    // while it waits.
+    bool WaitsWithoutRow(const SystemAddress& link) const;
     // Makes room for a list to `to` among the lists waiting, of which the link counts `linkBytes` and
     // a new shared copy `copyBytes` (a newcomer's may take the budget's last quarter); false when
-    // there is none.
+    // there is none, with the reason in m_ListRefusal, and m_ShareRefusal when it is the share of the
+    // link's address or network (others may still have room).
     bool RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer);
+    std::string m_ListRefusal;
+    bool m_ShareRefusal = false;
+    // Asks waiting for the lists' bytes: by link, the game type asked and its place; in the order they
+    // came, newcomers' [0] and the others' [1] (an entry whose place is no longer its link's is left
+    // behind and skipped).
+    struct Waiting
+    {
+        std::string table;
+        uint64_t place = 0;
+        uint64_t since = 0;
+        bool newcomer = false;
+    };
+    std::map<SystemAddress, Waiting> m_WaitingOf;
+    std::deque<std::pair<uint64_t, SystemAddress>> m_WaitingOrder[2];
+    uint64_t m_NextPlace = 1;
+    uint64_t m_LastServed = 0;
     // Brings the waiting lists' counts up to date with what their links have acknowledged.
     void RefreshQueued();
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.

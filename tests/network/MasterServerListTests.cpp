@@ -170,12 +170,12 @@ TEST_F(MasterServerTest, AskRecordsKeepEveryLiveOneWhenFull)
         master.Handle(Request(from, out), now);
         LinkEvent(master, from, kIDConnectionLost, now);
     };
-    // Whether the address's ask found the last quarter: its list is not refused for the lists' bytes.
+    // Whether the address's ask found the last quarter: its list does not wait for the lists' bytes.
     auto newcomer = [&](const SystemAddress& from, uint64_t now)
     {
         lines.clear();
         ask(from, "shooter", now);
-        const std::string mine = "dropped a host list for " + from.ToString() + ": ";
+        const std::string mine = "host list for " + from.ToString() + " waits: ";
         for (const std::string& line : lines)
             if (line.compare(0, mine.size(), mine) == 0 &&
                 line.find("the most the server keeps") != std::string::npos)
@@ -248,6 +248,10 @@ TEST_F(MasterServerTest, AFullListBudgetClosesTheSlowestReaderFirst)
     EXPECT_FALSE(ask(6, now + 259));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(open(i)) << i;
+    // Its ask waits; its link then gives up.
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    LinkEvent(master, link(6), kIDConnectionLost, now + 259);
+    EXPECT_EQ(master.WaitingAsks(), 0u);
     // Room for the lists waiting and half of another.
     master.limits.queuedListBytes = master.QueuedListBytes() + one / 2;
     // Seconds on, past any round trip of theirs.
@@ -273,9 +277,20 @@ TEST_F(MasterServerTest, AListReadersLinkStaysUntilItsListIsRead)
             << c.delayMs << " ms each way, a frame every " << c.frameMs << " ms";
 }
 
+// A list ask that finds the lists' bytes full waits, and the reader's link (the game's client's own,
+// holding no row) is in use while it does: a crowd of one-row networks dialling the full master
+// without end never has it closed as quiet, near or 150 ms away, and once the bytes free (3 s after
+// it began to wait, within its bound) the list comes.
+TEST_F(MasterServerTest, AReaderWhoseAskWaitsKeepsItsLinkThroughACrowd)
+{
+    for (int delayMs : {0, 150})
+        EXPECT_TRUE(ListThroughCrowd(delayMs, delayMs > 0 ? 1 : 100, 3000)) << delayMs << " ms each way";
+}
+
 // The lists' last quarter is for addresses that have asked no list lately: an address whose ask
-// found the budget full and asks again is no newcomer, while one asking for the first time still
-// finds the quarter. Time is the test's own: no list waits long enough for its reader to be slow.
+// found the budget full and waited, then asks again on a new link, is no newcomer, while one asking
+// for the first time still finds the quarter. Time is the test's own: no list waits long enough for
+// its reader to be slow.
 TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
 {
     masterserver::MasterServer::Limits limits = ListLimits();
@@ -290,6 +305,8 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     std::vector<std::unique_ptr<RawHost>> links;
     for (int i = 0; i < 6; ++i)
         links.emplace_back(new RawHost(master.address, Spread(i)));
+    // A second link of the asking address.
+    links.emplace_back(new RawHost(master.address, Spread(4)));
     std::vector<RawHost*> all = Pointers(links);
     all.push_back(&host);
     all.push_back(&probe);
@@ -307,8 +324,11 @@ TEST_F(MasterServerTest, AskingAgainForAListIsNoNewcomersAsk)
     master.limits.queuedListBytes = first + link * 7 / 2;
     for (int i = 2; i < 4; ++i)
         ASSERT_TRUE(ask(i)) << i;
-    const int again = 4, newcomer = 5;
-    EXPECT_FALSE(ask(again));
+    const int asked = 4, again = 6, newcomer = 5;
+    EXPECT_FALSE(ask(asked));
+    // It waits; its link gives up.
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    LinkEvent(master, links[asked]->peer.GetInternalID(), kIDConnectionLost, now);
     // One crowd link goes: its list no longer waits.
     PeerPacket gone;
     gone.local = true;
@@ -404,16 +424,23 @@ TEST_F(MasterServerTest, ANewcomersListTakesThePlaceOfAStalledReaderOnly)
     master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
     EXPECT_FALSE(AskedList(master, link(3), now + 1005, "shooter"));
     EXPECT_TRUE(open(0) && open(1));
-    // The newcomer: reader 0 read 10 ms ago and reader 1 is 10 ms into its list: both stay.
+    // The newcomer: reader 0 read 10 ms ago and reader 1 is 10 ms into its list: both stay, and its
+    // ask waits, with address 3's.
     EXPECT_FALSE(AskedList(master, link(2), now + 1010));
     EXPECT_TRUE(open(0) && open(1));
-    // Once they have stalled, one goes for a newcomer's list (address 2 has asked lately).
+    EXPECT_EQ(master.WaitingAsks(), 2u);
+    // Once they have stalled, one goes for the newcomer's list, served first.
     const uint64_t stalled = now + 1000 + StallMs(master, {link(0), link(1)});
     EXPECT_FALSE(AskedList(master, link(2), stalled - 2));
+    master.ServeWaiting(stalled - 2);
     EXPECT_TRUE(open(0) && open(1));
-    EXPECT_TRUE(AskedList(master, link(4), stalled));
+    EXPECT_EQ(master.WaitingAsks(), 2u);
+    const size_t waiting = master.peer.GetPendingSends(link(2));
+    master.ServeWaiting(stalled);
+    EXPECT_GT(master.peer.GetPendingSends(link(2)), waiting + 1);
     EXPECT_FALSE(open(0) && open(1));
     EXPECT_TRUE(open(2) && open(3) && open(4));
+    EXPECT_EQ(master.WaitingAsks(), 1u);
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 
@@ -451,6 +478,8 @@ TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
     master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
     EXPECT_FALSE(AskedList(master, link(2), now + 300));
     EXPECT_TRUE(open(0) && open(1));
+    // Its ask waits; its link gives up.
+    LinkEvent(master, link(2), kIDConnectionLost, now + 300);
     // Readers 0 and 1 read theirs whole; then a newcomer finds room and reads its own whole.
     for (int i : {0, 1})
         ASSERT_TRUE(read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
@@ -472,6 +501,67 @@ TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
     EXPECT_FALSE(open(3));
     EXPECT_TRUE(open(0) && open(1) && open(7) && open(4) && open(5));
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
+}
+
+// An ask that finds the lists' bytes full waits and is not refused: readers 0 and 1 hold the budget
+// with lists they have not read yet; address 4, which asked a list lately, then newcomers 2 and 3,
+// each on a network of its own, ask. Each waits, its link kept. As reader 0 and then reader 1 read
+// theirs, the waiting asks are served in the order they came, newcomers' first (2, then 3, though 4
+// asked before them), and each reads its list whole; the ask still waiting past its bound is dropped
+// with its line. Asks on the test's clock, the lists read over real links.
+TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(5));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    auto link = [&](int i) { return readers.Link(i); };
+    auto open = [&](int i) { return readers.Open(i); };
+    auto whole = [&](int i) { return master.peer.GetPendingSends(link(i)) == 0; };
+    const uint64_t now = PeerTimeMs() + 1000;
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    ASSERT_TRUE(AskedList(master, link(1), now));
+    AskedList(master, link(4), now, "none");
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    for (int i : {4, 2, 3})
+        EXPECT_FALSE(AskedList(master, link(i), now + 10 + i)) << i;
+    EXPECT_EQ(master.WaitingAsks(), 3u);
+    // Nothing has freed: nothing goes, and nobody is closed.
+    master.ServeWaiting(now + 50);
+    EXPECT_EQ(master.WaitingAsks(), 3u);
+    const size_t before4 = master.peer.GetPendingSends(link(4));
+    auto sent = [&](int i) { return master.peer.GetPendingSends(link(i)) > (i == 4 ? before4 : 0) + 1; };
+    EXPECT_FALSE(sent(2) || sent(3) || sent(4));
+    ASSERT_TRUE(readers.Read(0, [&] { return whole(0); }));
+    master.ServeWaiting(now + 200);
+    EXPECT_TRUE(sent(2));
+    EXPECT_FALSE(sent(3) || sent(4));
+    EXPECT_EQ(master.WaitingAsks(), 2u);
+    ASSERT_TRUE(readers.Read(1, [&] { return whole(1); }));
+    master.ServeWaiting(now + 300);
+    EXPECT_TRUE(sent(3));
+    EXPECT_FALSE(sent(4));
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    for (int i : {2, 3})
+    {
+        EXPECT_TRUE(readers.Read(i, [&] { return readers.links[i]->Heard(kIDDatabaseQueryReply) > 0; })) << i;
+        EXPECT_EQ(readers.links[i]->Heard(kIDDatabaseQueryReply), 1) << i;
+    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(open(i)) << i;
+    // Address 4's ask, still without room, is dropped once it has waited its bound.
+    lines.clear();
+    master.limits.queuedListBytes = 1024;
+    master.ServeWaiting(now + 14 + masterserver::MasterServer::kListWaitMs - 1);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    master.ServeWaiting(now + 14 + masterserver::MasterServer::kListWaitMs);
+    EXPECT_EQ(master.WaitingAsks(), 0u);
+    const std::string dropped = "dropped a host list for " + link(4).ToString() + ": it waited";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string& l)
+                            { return l.compare(0, dropped.size(), dropped) == 0; }));
+    EXPECT_TRUE(open(4));
 }
 
 // A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while

@@ -581,7 +581,7 @@ inline masterserver::MasterServer::Limits CrowdedLimits()
 // master without end: whether the list came before the client's link was closed.
 const size_t kListRows = 150;
 
-inline bool ListThroughCrowd(int delayMs, int frameMs)
+inline bool ListThroughCrowd(int delayMs, int frameMs, int holdMs = 0)
 {
     masterserver::MasterServer master("127.0.0.1", 0, CrowdedLimits());
     master.keepSeen = false;
@@ -605,7 +605,13 @@ inline bool ListThroughCrowd(int delayMs, int frameMs)
         relay.reset(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1"));
         SystemAddress::FromText("127.0.0.1", relay->Port(), to);
     }
-    // The client links and asks; then the crowd comes, filling the master at once.
+    // The client links and asks; then the crowd comes, filling the master at once. With holdMs, the
+    // lists' bytes are full until holdMs after the ask is seen waiting.
+    const size_t budget = master.limits.queuedListBytes;
+    if (holdMs > 0)
+        master.limits.queuedListBytes = 1;
+    uint64_t held = 0;
+    bool waited = false;
     Host reader{to};
     reader.master.QueryHostList("shooter");
     std::unique_ptr<DiallingCrowd> crowd;
@@ -623,8 +629,13 @@ inline bool ListThroughCrowd(int delayMs, int frameMs)
             lastFrame = PeerTimeMs();
             reader.Frame();
         }
+        waited = waited || master.WaitingAsks() > 0;
+        if (waited && held == 0)
+            held = PeerTimeMs();
+        if (holdMs > 0 && held > 0 && PeerTimeMs() >= held + static_cast<uint64_t>(holdMs))
+            master.limits.queuedListBytes = budget;
         if (reader.Has("OnMasterServerEvent 4"))
-            return crowd && reader.master.PollHostList().size() >= kListRows;
+            return crowd && reader.master.PollHostList().size() >= kListRows && (holdMs == 0 || waited);
         const bool linked = master.LinksOf(seen.binaryAddress) > 0;
         if (opened && !linked)
             return false;
