@@ -340,7 +340,9 @@ struct Crowd
                 to = Spread(a);
             }
             m.peer->SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
-            m.peer->Startup(1, 0, bind);
+            // Only a member the tester connects back to takes incoming links: a peer that does
+            // holds ENet peers for every link under way, about 1.9 MB.
+            m.peer->Startup(1, 0, bind, toTester);
             SystemAddress::FromText(to, port, m.server);
             m.peer->Connect(to, port, "");
             m.dialled = Clock::now();
@@ -533,7 +535,7 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
     }
     Peer reader;
     reader.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
-    reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from);
+    reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from, false);
     reader.Connect(to.ToString(false), to.port, "");
     bool asked = false;
     while (MsSince(start) < boundMs)
