@@ -1000,16 +1000,22 @@ struct SlowCrowd
             }
         }
     }
-    void Connect()
+    // In batches, each read by the server before the next, so that no connect is lost to a full
+    // socket buffer on a slow machine.
+    void Connect(const std::function<void()>& serve)
     {
         uint32_t id = 1;
-        for (const Proven& p : proven)
+        for (size_t first = 0; first < proven.size(); first += 256)
         {
-            const int fd = Bind(p.address, p.port);
-            if (fd < 0)
-                continue;
-            net_test::SendConnect(fd, server, p.ticket, id++ * 2654435761u);
-            close(fd);
+            for (size_t i = first; i < std::min(proven.size(), first + 256); ++i)
+            {
+                const int fd = Bind(proven[i].address, proven[i].port);
+                if (fd < 0)
+                    continue;
+                net_test::SendConnect(fd, server, proven[i].ticket, id++ * 2654435761u);
+                close(fd);
+            }
+            serve();
         }
     }
 };
@@ -1049,16 +1055,16 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
 
     SlowCrowd crowd(server.GetBoundPort());
     // Each batch's datagrams are all read, however slowly the machine reads them.
-    crowd.Prove(server.GetLinkLimit(),
-                [&]
-                {
-                    do
-                        serve();
-                    while (server.WaitForTraffic(20));
-                });
+    const auto serveBatch = [&]
+    {
+        do
+            serve();
+        while (server.WaitForTraffic(20));
+    };
+    crowd.Prove(server.GetLinkLimit(), serveBatch);
     ASSERT_EQ(static_cast<int>(crowd.proven.size()), server.GetLinkLimit());
     clock.Advance(kLinkGraceMaxMs / 2);
-    crowd.Connect();
+    crowd.Connect(serveBatch);
     ASSERT_TRUE(PumpUntil(
         serve, [&] { return server.GetLinksUnderWay() == server.GetLinkLimit(); }, 20000));
     for (const SlowCrowd::Proven& p : {crowd.proven.front(), crowd.proven.back()})
