@@ -556,14 +556,16 @@ void ShellProcessInput()
     // script reads how long ago a touch happened against its own frame's time.
     if (const TimeManager* time = GetTimeManagerOrNull())
     {
-        HostInput::Shared().SetClock(time->GetUnscaledFrameTime());
-        // The script's timed lines follow the frame clock before its scale, as of the updates before
-        // this frame (the start-up's first update included, so frame F of a 1/60 s run reads F / 60):
-        // a line written for a moment of a 1/60 s run lands at that moment of the game however long
-        // the frames are. Real time would
-        // run ahead of the game over loads and frames past the maximum step; game time stops and
-        // slows with the time scale where the recorded frames went on.
-        HostInput::Shared().SetScriptClock(time->GetUnscaledFrameTime());
+        // The script's timed lines and the touches' stamps follow the frame clock before its scale at
+        // the end of the frame about to run (the start-up's first update included, so frame F of a
+        // 1/60 s run reads (F + 1) / 60): what happens in a frame's span is seen by that frame, as a
+        // device delivers at a frame's start the touches up to that moment, and a line written for a moment
+        // of a 1/60 s run lands at that moment of the game however long the frames are. Real time would run
+        // ahead of the game over loads and frames past the maximum step; game time stops and slows
+        // with the time scale where the recorded frames went on.
+        const double frameEnd = time->GetUnscaledFrameTime() + time->GetPendingUnscaledAdvance();
+        HostInput::Shared().SetClock(frameEnd);
+        HostInput::Shared().SetScriptClock(frameEnd);
     }
     HostInput::Shared().BeginFrame();
     KeyboardDelegate::RunDeferred();

@@ -261,6 +261,30 @@ VELTO_FRAME_CODE void TimeManager::Update()
     }
 }
 
+double TimeManager::GetPendingUnscaledAdvance() const
+{
+    // The branches of Update, in its order and its arithmetic.
+    if (m_FrameStep > 0.0)
+    {
+        if (m_CaptureFrameRate >= 1)
+            return 1.0f / float(m_CaptureFrameRate);
+        return m_FrameStep > double(m_MaximumAllowedTimestep) ? double(m_MaximumAllowedTimestep)
+                                                              : m_FrameStep;
+    }
+    if (m_CaptureFrameRate >= 1)
+        return 1.0f / float(m_CaptureFrameRate);
+    if (m_HoldNextFrame)
+        return 0.0;
+    if (m_NominalNextFrame)
+        return kNominalStep;
+    const double elapsed = (ReadClock() - m_ClockOrigin) - m_FrameTrack.time;
+    if (elapsed > double(m_MaximumAllowedTimestep))
+        return m_MaximumAllowedTimestep;
+    if (elapsed < double(kMinimumFrameAdvance))
+        return kMinimumFrameAdvance;
+    return elapsed;
+}
+
 VELTO_FRAME_CODE bool TimeManager::NextFixedStep()
 {
     const double next = m_FixedTrack.time + double(m_FixedTrack.deltaTime);

@@ -96,6 +96,10 @@ public:
     // nominal, clamped and stepped frames as the frame clock takes them), so neither a pause nor a
     // scale stops it and neither a load nor a frame past the maximum runs it ahead of the game.
     double GetUnscaledFrameTime() const { return m_UnscaledFrameTime; }
+    // What the next Update adds to the unscaled frame time, were it to run now: the step of a
+    // frame-exact or capture run, nothing for a held frame, the nominal step, else the real time since
+    // the last frame within the maximum allowed timestep.
+    double GetPendingUnscaledAdvance() const;
     int GetFrameCount() const { return m_FrameCounter; }
     int GetRenderedFrameCount() const { return m_RenderedFrameCounter; }
     int GetCaptureFramerate() const { return m_CaptureFrameRate; }

@@ -220,17 +220,18 @@ TEST_F(PlayerProbeRun, TouchesFromTheInputScriptMoveATransformAndTheApplicationA
     EXPECT_EQ(2, header[25]);
 }
 
-// A touch carries its own time: a timed line due during a frame's span is seen at the next frame's
-// start, stamped with the line's time on the frame clock (Time.unscaledTime's), so a script can answer
-// it at that time. At a quarter of a second a frame, a tap due at 0.3 s is seen in the frame of 0.75 s.
+// A touch carries its own time: a timed line due during a frame's span is seen by that frame, as a
+// device delivers a touch at the frame after it, stamped with the line's time on the frame clock
+// (Time.unscaledTime's), so a script can answer it at that time. At a quarter of a second a frame, a tap
+// due at 0.3 s is seen in the frame of 0.5 s, where a feed a frame behind showed it at 0.75 s.
 TEST_F(PlayerProbeRun, ATimedTouchCarriesItsOwnTimeOnTheFrameClock)
 {
     MakeBundle("ApplicationScene");
     const std::string script = WriteInput("0.3s tap 100 200\n0.55s down 0 100 200\n1.2s up 0 100 200\n");
     const ChildRun run = RunPlayer({"-batchmode", "--frames", "8", "--fixed-dt", "0.25", "--input", script});
     ASSERT_EQ(0, run.status) << run.output;
-    EXPECT_NE(run.output.find("touch 0 began at 0.300 seen at 0.750"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("began at 0.550 seen at 1.000"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("touch 0 began at 0.300 seen at 0.500"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("began at 0.550 seen at 0.750"), std::string::npos) << run.output;
 }
 
 // A mesh built from script arrays on a MeshFilter and MeshRenderer (left, red) and a copy queued

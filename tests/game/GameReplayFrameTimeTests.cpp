@@ -460,6 +460,50 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
     }
 }
 
+// The tutorial's replay from a fresh sandbox at --fixed-dt `dt` for 42 s: each recorded frame's event at
+// its time, FRAME / 60 s, and the three frames later the menu comes at this step.
+ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
+                               bool (*freshHome)(const std::string&, const std::string&))
+{
+    const double step = std::atof(dt);
+    const std::string home = folder + "/tutorial-by-time-" + dt;
+    EXPECT_TRUE(freshHome("tutorial", home));
+    const std::string input = home + "-input.txt";
+    {
+        std::ifstream in(std::string(kReplays) + "/tutorial.txt");
+        std::ofstream out(input);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t space = line.find(' ');
+            char at[32];
+            snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + 3 * step);
+            out << at << line.substr(space) << "\n";
+        }
+        EXPECT_TRUE(out.good()) << input;
+    }
+    const std::vector<std::string> args = {player,
+                                           "--frames",
+                                           std::to_string(int(std::lround(42 / step))),
+                                           "--gles",
+                                           "3",
+                                           "--input",
+                                           input,
+                                           "--screen",
+                                           "375x667@1",
+                                           "--no-screen-pixels",
+                                           "--home",
+                                           home,
+                                           "--device-id",
+                                           "replay-device",
+                                           "--fixed-dt",
+                                           dt};
+    return test_support::RunChildUntil(args, [](const std::string& line)
+                                       { return StartsWith(line, "Run distance "); });
+}
+
 // The tutorial's ride ends where the recorded one does at 1/30 s a frame as well: its run's
 // distance and score are the recorded run's. The run's launch came after two waits of the intro, the
 // second counted from the frame that ended the first, so a longer frame launched it up to two frames
@@ -471,50 +515,34 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
     for (const char* dt : {"0.0333333"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const double step = std::atof(dt);
-        const std::string home = m_Folder + "/tutorial-ends-" + dt;
-        ASSERT_TRUE(FreshHome("tutorial", home));
-        // Each recorded frame's event at its time, FRAME / 60 s, and the three frames later the menu
-        // comes at this step.
-        const std::string input = home + "-input.txt";
-        {
-            std::ifstream in(std::string(kReplays) + "/tutorial.txt");
-            std::ofstream out(input);
-            std::string line;
-            while (std::getline(in, line))
-            {
-                if (line.empty() || line[0] == '#')
-                    continue;
-                const size_t space = line.find(' ');
-                char at[32];
-                snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + 3 * step);
-                out << at << line.substr(space) << "\n";
-            }
-            ASSERT_TRUE(out.good()) << input;
-        }
-        const std::vector<std::string> args = {m_Player,
-                                               "--frames",
-                                               std::to_string(int(std::lround(42 / step))),
-                                               "--gles",
-                                               "3",
-                                               "--input",
-                                               input,
-                                               "--screen",
-                                               "375x667@1",
-                                               "--no-screen-pixels",
-                                               "--home",
-                                               home,
-                                               "--device-id",
-                                               "replay-device",
-                                               "--fixed-dt",
-                                               dt};
-        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
-                                                         { return StartsWith(line, "Run distance "); });
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
         ASSERT_EQ(0, run.status) << run.output;
         int playedDistance = 0, playedScore = 0;
         ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
         EXPECT_EQ(distance, playedDistance) << run.output;
         EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// A tap is seen by the frame whose span holds it, as a device delivers it: at 1/15 and 1/10 s a frame
+// the tutorial's rider takes each of its taps a frame sooner than when the input was a frame behind, so
+// its jumps clear the tutorial's crates, the tutorial ends, and the run ends after it. A frame behind, a
+// crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s.
+TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
+{
+    for (const char* dt : {"0.0666667", "0.1"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        const size_t done = run.output.find("\nTutorial done\n");
+        const size_t runOver = run.output.find("\nGameState RunOver\n");
+        ASSERT_NE(std::string::npos, done) << run.output;
+        ASSERT_NE(std::string::npos, runOver) << run.output;
+        EXPECT_LT(done, runOver) << run.output;
+        int playedDistance = 0, playedScore = 0, pickups = 0, time = 0;
+        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+        EXPECT_GT(playedDistance, 0) << run.output;
     }
 }
 

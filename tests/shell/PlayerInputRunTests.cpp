@@ -158,13 +158,14 @@ TEST_F(PlayerInputRun, WheelLinesReachTheScriptsScrollDeltaForTheirFrame)
     EXPECT_NE(std::string::npos, lines[6].find(" scroll 0 0")) << lines[6];
 }
 
-// A timed line plays at the first input frame whose clock, the game's frame time so far, has reached
-// its time: at 1/32 s a frame, input frame 5 comes after five updates (the start-up's first is one),
-// at 0.15625 s, and plays the line with frame 5's own.
+// A timed line plays at the first input frame whose clock, the game's frame time at the end of the
+// update it is read for, has reached its time: at 1/32 s a frame, input frame 5 comes after five
+// updates (the start-up's first is one) and is read for the sixth, to 0.1875 s, and plays the line
+// with frame 5's own, as a device delivers at a frame's start what happened up to it.
 TEST_F(PlayerInputRun, TimedLinesPlayAtTheFrameTheGamesClockReachesThem)
 {
     const ChildRun run = RunPlayer({"--frames", "10", "--fixed-dt", "0.03125", "--input",
-                                    WriteInput("0.15625s wheel 0 -2.5\n5 wheel 0 -1\n0.1875s wheel 1 0\n")});
+                                    WriteInput("0.1875s wheel 0 -2.5\n5 wheel 0 -1\n0.21875s wheel 1 0\n")});
     ASSERT_EQ(0, run.status) << run.output;
     const std::vector<std::string> lines = ProbeLines(run.output);
     ASSERT_GE(lines.size(), 8u) << run.output;

@@ -470,6 +470,50 @@ TEST_F(TimeManagerTest, UnscaledFrameTimeIsTheFrameClockBeforeItsScale)
     EXPECT_EQ(0.0, m_Manager->GetUnscaledFrameTime());
 }
 
+// What the next frame adds to the unscaled frame time is known before it runs (the input of a frame is
+// read up to the end of its span): held, nominal, real, clamped, scaled, level-load, stepped, clamped
+// stepped and capture frames each add exactly what was read before them.
+TEST_F(TimeManagerTest, ThePendingAdvanceIsWhatTheNextFrameAdds)
+{
+    struct Case
+    {
+        const char* name;
+        float timeScale;
+        double seconds;
+        double step;
+        int capture;
+        bool levelLoad;
+    };
+    const Case cases[] = {
+        {"held after the restart", 1.0f, 3.0, 0.0, 0, false},
+        {"nominal after the restart", 1.0f, 3.0, 0.0, 0, false},
+        {"real time", 1.0f, 0.25, 0.0, 0, false},
+        {"clamped", 1.0f, 2.0, 0.0, 0, false},
+        {"stopped by the scale", 0.0f, 0.125, 0.0, 0, false},
+        {"slowed and clamped", 0.25f, 1.0, 0.0, 0, false},
+        {"held by a level load", 1.0f, 5.0, 0.0, 0, true},
+        {"nominal after the load", 1.0f, 5.0, 0.0, 0, false},
+        {"stepped", 1.0f, 5.0, 1.0 / 32.0, 0, false},
+        {"stepped past the maximum", 1.0f, 0.0, 0.5, 0, false},
+        {"stepped at a capture rate", 1.0f, 0.0, 1.0 / 32.0, 4, false},
+        {"a capture rate", 1.0f, 1.0, 0.0, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Manager->SetTimeScale(c.timeScale);
+        m_Manager->SetFrameStep(c.step);
+        m_Manager->SetCaptureFramerate(c.capture);
+        if (c.levelLoad)
+            m_Manager->OnLevelLoaded();
+        m_Clock.now += c.seconds;
+        const double before = m_Manager->GetUnscaledFrameTime();
+        const double pending = m_Manager->GetPendingUnscaledAdvance();
+        Frame(0.0);
+        EXPECT_EQ(before + pending, m_Manager->GetUnscaledFrameTime());
+    }
+}
+
 TEST_F(TimeManagerTest, LevelLoadHoldsOneFrameThenTakesTheNominalStep)
 {
     PassStartFrames();
