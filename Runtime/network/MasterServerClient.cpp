@@ -480,8 +480,7 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
             "Already connected to the master server, the server probably hasn't cleaned up because of an "
             "abrupt disconnection.");
         Notify("OnFailedToConnectToMasterServer", id);
-        if (onQueryPeer)
-            m_QueryPending = false;
+        EndAttempt(onQueryPeer);
         break;
     case kIDDisconnectionNotification:
         Info(1, "Disconnected from master server");

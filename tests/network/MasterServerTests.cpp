@@ -361,4 +361,30 @@ TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryTo
         master, {&server}, [&] { return master.queries == 1; }, 8000))
         << master.queries;
 }
+
+// The master still holds the host's link it lost (it has not yet noticed the host is gone): the host's
+// new connect ends "already connected", and that attempt is over, so the next registration, once the
+// master has let the old link go, connects again and sends the row.
+TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsGone)
+{
+    OneMaster master(2);
+    ASSERT_TRUE(master.peer.IsActive());
+    Host server{master.Address()};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
+    const SystemAddress old = master.host;
+    server.core.GetPeer().CloseConnection(master.Address(), false);
+    // A registration comes no sooner than 2 s after the last.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(
+        PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 16"); }));
+    master.peer.CloseConnection(old, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    EXPECT_TRUE(PumpUntil(
+        master, {&server}, [&] { return master.rows == 2; }, 8000))
+        << master.rows;
+}
 } // namespace master_test
