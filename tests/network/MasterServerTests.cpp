@@ -339,9 +339,7 @@ TEST_F(MasterServerTest, AQueryTurnedAwayLeavesTheHostRegisteredOnItsOwnLink)
         PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 18"); }));
     // The row changes (a password now): the host's update goes on its link within its update rate.
     server.core.SetIncomingPassword("s3cret-pass");
-    EXPECT_TRUE(PumpUntil(
-        master, {&server}, [&] { return master.rows == 2; }, 8000))
-        << master.rows;
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
 }
 
 TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryToBeSent)
@@ -357,9 +355,7 @@ TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryTo
     master.peer.CloseConnection(master.host, true);
     ASSERT_TRUE(
         PumpUntil(master, {&server}, [&] { return server.Has("OnDisconnectedFromMasterServer 19"); }));
-    EXPECT_TRUE(PumpUntil(
-        master, {&server}, [&] { return master.queries == 1; }, 8000))
-        << master.queries;
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.queries == 1; })) << master.queries;
 }
 
 // The master still holds the host's link it lost (it has not yet noticed the host is gone): the host's
@@ -383,8 +379,6 @@ TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsG
     master.peer.CloseConnection(old, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
     server.master.RegisterHost("shooter", "Arena", "come in");
-    EXPECT_TRUE(PumpUntil(
-        master, {&server}, [&] { return master.rows == 2; }, 8000))
-        << master.rows;
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
 }
 } // namespace master_test

@@ -8,7 +8,7 @@ namespace SessionScripts
     // "session.txt" in the documents folder says "server PORT" or "client". The server registers
     // itself; the client lists the hosts, joins the one it finds on 127.0.0.1 and leaves.
     // "server-lists PORT" also asks a host list 1 s after registering, its row updated each second;
-    // "direct PORT" joins 127.0.0.1:PORT without the master server and leaves 3 s later.
+    // "direct PORT" joins 127.0.0.1:PORT without the master server and leaves 5 s later.
     public class MasterServerDemo : MonoBehaviour
     {
         bool m_Server;
@@ -112,7 +112,7 @@ namespace SessionScripts
             Say("connected as player " + Network.player);
             if (m_Direct)
             {
-                m_LeaveAt = Time.realtimeSinceStartup + 3;
+                m_LeaveAt = Time.realtimeSinceStartup + 5;
                 return;
             }
             Network.Disconnect();
