@@ -422,6 +422,19 @@ bool MasterServerClient::OnSessionPacket(const PeerPacket& packet)
     return true;
 }
 
+void MasterServerClient::EndAttempt(bool onQueryPeer)
+{
+    // The list's link and the host's are two: a query that fails leaves the host's registration, and
+    // its link's connect under way, as they are.
+    if (onQueryPeer)
+        m_QueryPending = false;
+    else
+    {
+        m_Connecting = false;
+        m_Registered = false;
+    }
+}
+
 void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPeer)
 {
     if (packet.data.empty())
@@ -450,35 +463,30 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
     case kIDConnectionAttemptFailed:
         LogMessage(("Failed to connect to master server at " + sender).c_str(), 0, "", 0, kErrorMode);
         Notify("OnFailedToConnectToMasterServer", id);
-        m_Connecting = false;
-        m_Registered = false;
-        if (onQueryPeer)
-            m_QueryPending = false;
+        EndAttempt(onQueryPeer);
         break;
     case kIDNoFreeIncomingConnections:
         // The master turned the connection away (its slots or the links under way full): the attempt
-        // ends as a failed one does, with the reason.
+        // ends as a failed one does, with the reason, on that link only.
         LogMessage(
             ("Failed to connect to master server at " + sender + ": it is not accepting new connections")
                 .c_str(),
             0, "", 0, kErrorMode);
         Notify("OnFailedToConnectToMasterServer", id);
-        m_Connecting = false;
-        m_Registered = false;
-        if (onQueryPeer)
-            m_QueryPending = false;
+        EndAttempt(onQueryPeer);
         break;
     case kIDAlreadyConnected:
         NetError(
             "Already connected to the master server, the server probably hasn't cleaned up because of an "
             "abrupt disconnection.");
         Notify("OnFailedToConnectToMasterServer", id);
-        m_QueryPending = false;
+        EndAttempt(onQueryPeer);
         break;
     case kIDDisconnectionNotification:
         Info(1, "Disconnected from master server");
         Notify("OnDisconnectedFromMasterServer", id);
-        m_QueryPending = false;
+        if (onQueryPeer)
+            m_QueryPending = false;
         break;
     case kIDConnectionLost:
         if (m_Session.GetPeerType() == kServer && !onQueryPeer)
@@ -492,7 +500,8 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         {
             LogError("Connection with master server lost");
             Notify("OnDisconnectedFromMasterServer", id);
-            m_QueryPending = false;
+            if (onQueryPeer)
+                m_QueryPending = false;
         }
         break;
     case 22:

@@ -133,6 +133,8 @@ private:
     bool ResolveAddress();
     bool ConnectGamePeer();
     bool ConnectQueryPeer();
+    // The attempt on the query's link or on the host's ended: that link's state only.
+    void EndAttempt(bool onQueryPeer);
     bool BuildHostCells();
     void SendHostUpdate();
     void SendRow(bool withIdentifier);

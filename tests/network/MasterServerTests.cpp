@@ -289,4 +289,96 @@ TEST_F(MasterServerTest, AMasterThatTurnsTheClientAwayEndsTheAttemptWithTheReaso
     EXPECT_TRUE(PumpUntil(full, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 18"); }));
     EXPECT_EQ(LoggedCount(": it is not accepting new connections"), 2);
 }
+
+// The list's link and the host's are two, and what ends one leaves the other as it is: a list query
+// the master turns away (its one slot held by the host's link) leaves the host registered, so a
+// change of its row still reaches the master; the host's link closed by the master while the
+// query's link connects leaves the query to be sent once that link is up.
+struct OneMaster
+{
+    Peer peer;
+    int rows = 0, queries = 0;
+    SystemAddress host; // the link the rows came on
+    explicit OneMaster(int slots)
+    {
+        peer.Startup(slots, 0, "127.0.0.1");
+        peer.SetMaximumIncomingConnections(slots);
+    }
+    void Pump()
+    {
+        while (std::unique_ptr<PeerPacket> p = peer.Receive())
+            if (!p->local && !p->data.empty())
+            {
+                if (p->data[0] == kIDDatabaseUpdateRow)
+                {
+                    ++rows;
+                    host = p->sender;
+                }
+                queries += p->data[0] == kIDDatabaseQueryTable;
+            }
+    }
+    SystemAddress Address() const
+    {
+        SystemAddress address;
+        SystemAddress::FromText("127.0.0.1", peer.GetBoundPort(), address);
+        return address;
+    }
+};
+
+TEST_F(MasterServerTest, AQueryTurnedAwayLeavesTheHostRegisteredOnItsOwnLink)
+{
+    OneMaster master(1);
+    ASSERT_TRUE(master.peer.IsActive());
+    Host server{master.Address()};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.master.SetUpdateRate(1);
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
+    server.master.QueryHostList("shooter");
+    ASSERT_TRUE(
+        PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 18"); }));
+    // The row changes (a password now): the host's update goes on its link within its update rate.
+    server.core.SetIncomingPassword("s3cret-pass");
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
+}
+
+TEST_F(MasterServerTest, TheHostsLinkClosedWhileTheQueryConnectsLeavesTheQueryToBeSent)
+{
+    OneMaster master(2);
+    ASSERT_TRUE(master.peer.IsActive());
+    Host server{master.Address()};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
+    // The query's link takes a handshake of round trips; the goodbye on the host's link, one way.
+    server.master.QueryHostList("shooter");
+    master.peer.CloseConnection(master.host, true);
+    ASSERT_TRUE(
+        PumpUntil(master, {&server}, [&] { return server.Has("OnDisconnectedFromMasterServer 19"); }));
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.queries == 1; })) << master.queries;
+}
+
+// The master still holds the host's link it lost (it has not yet noticed the host is gone): the host's
+// new connect ends "already connected", and that attempt is over, so the next registration, once the
+// master has let the old link go, connects again and sends the row.
+TEST_F(MasterServerTest, AHostToldItIsAlreadyConnectedRegistersOnceTheOldLinkIsGone)
+{
+    OneMaster master(2);
+    ASSERT_TRUE(master.peer.IsActive());
+    Host server{master.Address()};
+    ASSERT_EQ(server.core.InitializeServer(4, 0, false), 0);
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 1; }));
+    const SystemAddress old = master.host;
+    server.core.GetPeer().CloseConnection(master.Address(), false);
+    // A registration comes no sooner than 2 s after the last.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    ASSERT_TRUE(
+        PumpUntil(master, {&server}, [&] { return server.Has("OnFailedToConnectToMasterServer 16"); }));
+    master.peer.CloseConnection(old, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    server.master.RegisterHost("shooter", "Arena", "come in");
+    EXPECT_TRUE(PumpUntil(master, {&server}, [&] { return master.rows == 2; })) << master.rows;
+}
 } // namespace master_test

@@ -1,14 +1,21 @@
 // The masterserver program and two built Players on 127.0.0.1, each Player told where the master
 // server and the connection tester are by its host options alone: the server registers, the
-// client lists the hosts, joins the one it found and leaves.
+// client lists the hosts, joins the one it found and leaves. And a host Player whose own list query
+// a master of one slot turns away.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Host/peerkit/Peer.h"
+#include "Runtime/network/MasterServerClient.h"
 #include "tests/network/LiveChild.h"
 #include "tests/support/ChildRun.h"
 
@@ -89,5 +96,54 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
         LinesWith(master.output, "masterserver: host list of \"velto-test\" (1 hosts) sent to 127.0.0.1:")
             .empty())
         << master.output;
+}
+// A master server of one slot (a peer of the test's): the host's registration takes it, and the host's
+// own list query is turned away ("not accepting new connections"). The host stays registered on its
+// link: when a player joins it directly, its row's update (each second here) reaches the master.
+TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
+{
+    Peer master;
+    ASSERT_TRUE(master.Startup(1, 0, "127.0.0.1"));
+    master.SetMaximumIncomingConnections(1);
+    std::atomic<int> rows{0};
+    std::atomic<bool> stop{false};
+    std::thread pump(
+        [&]
+        {
+            while (!stop)
+            {
+                while (std::unique_ptr<PeerPacket> p = master.Receive())
+                    rows += !p->local && !p->data.empty() && p->data[0] == kIDDatabaseUpdateRow;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    std::string failed;
+    const std::vector<std::string> services = {"--master-server",
+                                               "127.0.0.1:" + std::to_string(master.GetBoundPort())};
+    int gamePort = 0;
+    std::unique_ptr<net_test::LiveChild> started = net_test::StartOnFreePort(
+        [&](int at) { return Side("server-lists " + std::to_string(at), services); },
+        "master: failed to reach the master server", gamePort, failed);
+    if (!started)
+    {
+        stop = true;
+        pump.join();
+        FAIL() << failed;
+    }
+    net_test::LiveChild& server = *started;
+    const int registered = rows.load();
+    const ChildRun client = test_support::RunChild(Side("direct " + std::to_string(gamePort), services));
+    EXPECT_EQ(server.Finish(), 0);
+    stop = true;
+    pump.join();
+    EXPECT_EQ(client.status, 0) << client.output;
+    EXPECT_EQ(registered, 1) << server.output;
+    net_test::ExpectInOrder(server.output,
+                            {"master: server start NoError", "master: asks the host list",
+                             "master: failed to reach the master server TooManyConnectedPlayers",
+                             "master: player 1 connected", "master: player 1 disconnected"});
+    net_test::ExpectInOrder(client.output, {"master: client start NoError", "master: connected as player 1"});
+    // The row's update for the player that joined.
+    EXPECT_GE(rows.load(), 2) << server.output;
 }
 #endif
