@@ -245,27 +245,38 @@ TEST_P(MenuPageTapsPlayerRun, AFlickDuringAnArrowsPageChangeTakesTheRowAlongAndI
 }
 
 // The controls on the pages slide with the row too: the settings page's sound switch (262, 258 at
-// rest) is brought under a finger left of it as the page comes in. Tapped there 2 to 14 frames
-// after the arrow, it is not switched, and the row rests centred on the settings; once the row
-// rests, a tap on the switch switches it.
+// rest) and the boost warning's label (a release on it works its switch, 160, 408 at rest) are
+// brought under a finger left of them as the page comes in. Tapped there 2 to 14 frames after the
+// arrow, neither is switched, and the row rests centred on the settings; once the row rests, a tap
+// on either switches it.
 TEST_P(MenuPageTapsPlayerRun, ASwitchTheSlidingRowBringsUnderAFingerIsNotSwitched)
 {
     const std::string screen = GetParam();
+    struct Control
+    {
+        const char* switched;
+        int y;
+        std::vector<int> xs; // where the sliding page brings it
+        int x;               // where it stands at rest
+    };
+    const Control controls[] = {{"Settings: sound off", 258, {120, 160, 200, 240}, 262},
+                                {"Settings: boost warning on", 408, {40, 80, 120, 160}, 160}};
     int n = 0;
-    for (int gap : {2, 4, 6, 8, 10, 12, 14, 45})
-        for (int x : {120, 160, 200, 240, 262})
+    for (const Control& control : controls)
+        for (int gap : {2, 4, 6, 8, 10, 12, 14, 45})
         {
             const bool taken = gap == 45;
-            if (taken != (x == 262))
-                continue;
-            SCOPED_TRACE(screen + ", the left arrow, then (" + std::to_string(x) + ", 258) " +
-                         std::to_string(gap) + " frames later");
-            const std::string script =
-                "105" + left + std::to_string(105 + gap) + " tap " + std::to_string(x) + " 258\n";
-            const Rest rest = RunOnMenu(m_Folder, std::to_string(n++), screen, script, 300);
-            EXPECT_EQ(kSettings, rest.page) << rest.pages;
-            EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
-            EXPECT_EQ(taken, rest.log.find("Settings: sound off") != std::string::npos) << rest.log;
+            for (int x : taken ? std::vector<int>{control.x} : control.xs)
+            {
+                SCOPED_TRACE(screen + ", the left arrow, then (" + std::to_string(x) + ", " +
+                             std::to_string(control.y) + ") " + std::to_string(gap) + " frames later");
+                const std::string script = "105" + left + std::to_string(105 + gap) + " tap " +
+                                           std::to_string(x) + " " + std::to_string(control.y) + "\n";
+                const Rest rest = RunOnMenu(m_Folder, std::to_string(n++), screen, script, 300);
+                EXPECT_EQ(kSettings, rest.page) << rest.pages;
+                EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
+                EXPECT_EQ(taken, rest.log.find(control.switched) != std::string::npos) << rest.log;
+            }
         }
 }
 
