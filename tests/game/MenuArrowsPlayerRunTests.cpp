@@ -98,6 +98,7 @@ struct Rest
     int page = -1;
     float offCentre = 0;
     std::string pages;
+    std::string log;
 };
 
 // A Player run from the menu on `screen` with the input `script` (9:16 points, moved to the shape),
@@ -121,9 +122,9 @@ Rest RunOnMenu(const std::string& folder, const std::string& tag, const std::str
                 {VELTO_GAME_APP_DIR "/Player", "--frames", last, "--fixed-dt", "0.0166667", "--screen",
                  screen, "--input", input, "--trace", "draws", "--capture-frames", last});
     const ChildRun run = test_support::RunChild(args);
-    const std::string log = game_test::WithoutDrawTrace(run.output);
-    EXPECT_EQ(0, run.status) << log;
-    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(log));
+    rest.log = game_test::WithoutDrawTrace(run.output);
+    EXPECT_EQ(0, run.status) << rest.log;
+    EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(rest.log));
     for (const game_test::TracedDraw& draw : game_test::LastFrameDraws(run.output, shape.height))
         for (int page = 0; page < int(std::size(kPagePanels)); ++page)
         {
@@ -240,6 +241,42 @@ TEST_P(MenuPageTapsPlayerRun, AFlickDuringAnArrowsPageChangeTakesTheRowAlongAndI
             EXPECT_NE(flick.pages.end(), std::find(flick.pages.begin(), flick.pages.end(), rest.page))
                 << rest.pages;
             EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
+        }
+}
+
+// The controls on the pages slide with the row too: the settings page's sound switch (262, 258 at
+// rest) and the boost warning's label (a release on it works its switch, 160, 408 at rest) are
+// brought under a finger left of them as the page comes in. Tapped there 2 to 14 frames after the
+// arrow, neither is switched, and the row rests centred on the settings; once the row rests, a tap
+// on either switches it.
+TEST_P(MenuPageTapsPlayerRun, ASwitchTheSlidingRowBringsUnderAFingerIsNotSwitched)
+{
+    const std::string screen = GetParam();
+    struct Control
+    {
+        const char* switched;
+        int y;
+        std::vector<int> xs; // where the sliding page brings it
+        int x;               // where it stands at rest
+    };
+    const Control controls[] = {{"Settings: sound off", 258, {120, 160, 200, 240}, 262},
+                                {"Settings: boost warning on", 408, {40, 80, 120, 160}, 160}};
+    int n = 0;
+    for (const Control& control : controls)
+        for (int gap : {2, 4, 6, 8, 10, 12, 14, 45})
+        {
+            const bool taken = gap == 45;
+            for (int x : taken ? std::vector<int>{control.x} : control.xs)
+            {
+                SCOPED_TRACE(screen + ", the left arrow, then (" + std::to_string(x) + ", " +
+                             std::to_string(control.y) + ") " + std::to_string(gap) + " frames later");
+                const std::string script = "105" + left + std::to_string(105 + gap) + " tap " +
+                                           std::to_string(x) + " " + std::to_string(control.y) + "\n";
+                const Rest rest = RunOnMenu(m_Folder, std::to_string(n++), screen, script, 300);
+                EXPECT_EQ(kSettings, rest.page) << rest.pages;
+                EXPECT_LE(std::fabs(rest.offCentre), 1.0F) << "the page off centre";
+                EXPECT_EQ(taken, rest.log.find(control.switched) != std::string::npos) << rest.log;
+            }
         }
 }
 

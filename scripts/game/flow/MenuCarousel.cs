@@ -193,11 +193,31 @@ public class MenuCarousel : SceneSingleton<MenuCarousel>
     private new void OnEnable()
     {
         base.OnEnable();
+        UICamera.clickFilter = TakesClick;
         // A press the menu saw go down before it was last hidden is no longer its own.
         pressing = false;
         pressPage = -1;
         if (initialised)
             Refresh();
+    }
+
+    private void OnDisable()
+    {
+        if (UICamera.clickFilter == (UICamera.ObjectFilter)TakesClick)
+            UICamera.clickFilter = null;
+    }
+
+    // While the menu is held (the row changing pages, a transition under way) no control on the row
+    // or its strip takes a tap: a switch, a character or a link may be one the sliding row brought
+    // under the finger.
+    private bool TakesClick(GameObject target)
+    {
+        if (target == null || !gameObject.activeInHierarchy || !ScreenButtons.MenuHeld())
+            return true;
+        foreach (UIPanel panel in new[] {mainPanel, stripPanel})
+            if (panel != null && target.transform.IsChildOf(panel.transform))
+                return false;
+        return true;
     }
 
     public void Rebuild()

@@ -38,7 +38,13 @@ public class UIEventMessenger : MonoBehaviour
 
     public void OnPressChange(bool down)
     {
-        if (enabled && ((down && fireOn == FireOn.PressedDown) || (!down && fireOn == FireOn.Released)))
+        if (!enabled)
+            return;
+        // A release that works a control is a tap on it: it passes the camera's click filter as one.
+        if (!down && fireOn == FireOn.Released &&
+            (UICamera.clickFilter == null || UICamera.clickFilter(gameObject)))
+            Send();
+        else if (down && fireOn == FireOn.PressedDown)
             Send();
     }
 

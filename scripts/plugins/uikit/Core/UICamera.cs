@@ -30,6 +30,7 @@ public enum UIClickMode
 public class UICamera : MonoBehaviour
 {
     public delegate void ObjectHook(GameObject go);
+    public delegate bool ObjectFilter(GameObject go);
     public delegate void FlagHook(GameObject go, bool state);
     public delegate void FloatHook(GameObject go, float value);
     public delegate void VectorHook(GameObject go, Vector2 delta);
@@ -144,6 +145,8 @@ public class UICamera : MonoBehaviour
     public static Plane planeFor2D = new Plane(new Vector3(0F, 0F, -1F), 0F);
 
     public static ObjectHook clickHook;
+    // Whether a finished tap on an object is a click; without a filter every one is.
+    public static ObjectFilter clickFilter;
     public static ObjectHook doubleClickHook;
     public static FlagHook hoverHook;
     public static FlagHook pressHook;
@@ -1009,7 +1012,8 @@ public class UICamera : MonoBehaviour
                     {
                         pendingSelection = null;
                     }
-                    if (p.clickMode != UIClickMode.NoClick && p.pressedTarget == p.target)
+                    if (p.clickMode != UIClickMode.NoClick && p.pressedTarget == p.target &&
+                        (clickFilter == null || clickFilter(p.pressedTarget)))
                     {
                         float t = UIUnscaledClock.now;
                         if (clickHook != null)
