@@ -460,6 +460,28 @@ TEST_F(GameReplayFollowingTheClock, ARideIntoTheFirstPitEndsTheRunAtAnyFrameLeng
     }
 }
 
+// The Player's arguments for `frames` of `dt` from a replay's sandbox and input, at the phone's shape.
+std::vector<std::string> FixedStepArgs(const std::string& player, double frames, const std::string& input,
+                                       const std::string& home, const char* dt)
+{
+    return {player,
+            "--frames",
+            std::to_string(int(std::lround(frames))),
+            "--gles",
+            "3",
+            "--input",
+            input,
+            "--screen",
+            "375x667@1",
+            "--no-screen-pixels",
+            "--home",
+            home,
+            "--device-id",
+            "replay-device",
+            "--fixed-dt",
+            dt};
+}
+
 // The tutorial's replay from a fresh sandbox at --fixed-dt `dt` for 42 s: each recorded frame's event at
 // its time, FRAME / 60 s, and the three frames later the menu comes at this step.
 ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
@@ -484,23 +506,8 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
         }
         EXPECT_TRUE(out.good()) << input;
     }
-    const std::vector<std::string> args = {player,
-                                           "--frames",
-                                           std::to_string(int(std::lround(42 / step))),
-                                           "--gles",
-                                           "3",
-                                           "--input",
-                                           input,
-                                           "--screen",
-                                           "375x667@1",
-                                           "--no-screen-pixels",
-                                           "--home",
-                                           home,
-                                           "--device-id",
-                                           "replay-device",
-                                           "--fixed-dt",
-                                           dt};
-    return test_support::RunChildUntil(args, [](const std::string& line)
+    return test_support::RunChildUntil(FixedStepArgs(player, 42 / step, input, home, dt),
+                                       [](const std::string& line)
                                        { return StartsWith(line, "Run distance "); });
 }
 
@@ -569,23 +576,8 @@ TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
             out << lines;
             ASSERT_TRUE(out.good()) << input;
         }
-        const std::vector<std::string> args = {m_Player,
-                                               "--frames",
-                                               std::to_string(int(std::lround(5.5 / step))),
-                                               "--gles",
-                                               "3",
-                                               "--input",
-                                               input,
-                                               "--screen",
-                                               "375x667@1",
-                                               "--no-screen-pixels",
-                                               "--home",
-                                               home,
-                                               "--device-id",
-                                               "replay-device",
-                                               "--fixed-dt",
-                                               dt};
-        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+        const ChildRun run = test_support::RunChildUntil(FixedStepArgs(m_Player, 5.5 / step, input, home, dt),
+                                                         [](const std::string& line)
                                                          { return StartsWith(line, "Sound double_jump "); });
         EXPECT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
