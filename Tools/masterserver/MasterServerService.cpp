@@ -586,13 +586,6 @@ MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
 MasterServer::MasterServer(const std::string& bindAddress, uint16_t port, const Limits& startLimits)
     : Service(bindAddress, port, startLimits.links), limits(startLimits)
 {
-    // The peer counts a shared list in full for every link it goes to, though its readers hold one
-    // copy: what the lists' budget lets wait (each reader counting at least its first pieces, each
-    // list at most a game type's rows) is counted besides the peer's own bound, so that lists the
-    // budget has room for, and the replies beside them, are never refused for copies counted again.
-    const size_t firstBytes = HeldPieces(Pieces(kSlicesFirstHeld + kSliceBytes)) * kPieceKeepBytes;
-    const size_t largestList = limits.rowBytesPerGameType + limits.rowsPerGameType * kListRowBytes;
-    peer.SetSendQueueLimit(kSendQueueBytes + limits.queuedListBytes / firstBytes * largestList);
 }
 
 size_t MasterServer::Pieces(size_t bytes)
