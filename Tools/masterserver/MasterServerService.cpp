@@ -91,6 +91,8 @@ void Service::Pump()
     // so an idle pump makes none.
     if (handled)
         peer.Flush();
+    if (!m_Refusing.empty())
+        CloseRefused(now);
     // Every link is looked at a few times a second, not at every wake of a flood.
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {
@@ -343,8 +345,8 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     }
     if (!refusal.empty())
     {
-        peer.CloseConnection(from, true);
-        Note(from, "links refused (" + kind + ")", "refused a link from " + from.ToString() + ": " + refusal);
+        Refuse(from, "links refused (" + kind + ")",
+               "refused a link from " + from.ToString() + ": " + refusal);
         return false;
     }
     Heard(from, now);
@@ -352,12 +354,48 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     // refused, so that the peer never fills and the next newcomer is heard.
     if (m_Links.size() + Reserve() <= limits.links || RoomForLink(from, refusal))
         return true;
-    peer.CloseConnection(from, true);
-    Note(from, "links refused (links)",
-         "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size() - 1) +
-             " links are open, and " + refusal);
+    Refuse(from, "links refused (links)",
+           "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size() - 1) +
+               " links are open, and " + refusal);
     Drop(m_Links.find(from));
     return false;
+}
+
+void Service::Refuse(const SystemAddress& from, const std::string& kind, const std::string& line)
+{
+    Note(from, kind, line);
+    // The client opened its link before it was judged: it is told why before the goodbye, which
+    // drops what is still queued for the link, so the reason leaves first.
+    BitStream why;
+    why.WriteU8(kIDNoFreeIncomingConnections);
+    EncodeString(line, kRefusalCharacters, why);
+    Send(why, from);
+    // A goodbye that reaches the client before it has taken the reason drops it there: the link goes
+    // once the reason is acknowledged, or after kRefusalMs. Past a reserve's worth of them waiting,
+    // the link goes at once, the reason sent ahead of its goodbye.
+    if (m_Refusing.size() < Reserve())
+    {
+        m_Refusing.emplace_back(from, m_Now + kRefusalMs);
+        return;
+    }
+    peer.Flush();
+    peer.CloseConnection(from, true);
+}
+
+void Service::CloseRefused(uint64_t now)
+{
+    for (auto it = m_Refusing.begin(); it != m_Refusing.end();)
+    {
+        const bool open = peer.IsConnected(it->first);
+        if (open && peer.GetPendingSends(it->first) > 0 && now < it->second)
+        {
+            ++it;
+            continue;
+        }
+        if (open)
+            peer.CloseConnection(it->first, true);
+        it = m_Refusing.erase(it);
+    }
 }
 
 bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
@@ -1221,9 +1259,12 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         return true;
     if (!peer.SendShared(list, kReliableOrdered, to))
     {
-        Note(to, "host lists dropped (send queue full)",
-             "dropped a host list for " + to.ToString() + ": its link's messages fill what it may hold");
-        return true;
+        // What the peer may hold for its links is full (it counts a shared copy once a link): the
+        // ask waits as it does for the lists' bytes, its reader's link in use meanwhile.
+        m_ListRefusal = "the links' messages fill what the server may send meanwhile";
+        m_ShareRefusal = kNoShare;
+        m_SendQueueFull = true;
+        return false;
     }
     if (made && !own)
     {
@@ -1367,12 +1408,18 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     const size_t ofAddress = address == m_QueuedOfAddress.end() ? 0 : address->second;
     const size_t ofNetwork = network == m_QueuedOfNetwork.end() ? 0 : network->second;
     std::string refusal;
-    m_ShareRefusal = false;
+    m_ShareRefusal = kNoShare;
+    m_SendQueueFull = false;
     if (ofAddress > 0 && ofAddress + linkBytes > limits.queuedListBytes / 8)
+    {
         refusal = "its address's links have " + std::to_string(ofAddress) + " bytes of lists waiting";
+        m_ShareRefusal = kAddressShare;
+    }
     else if (ofNetwork > 0 && ofNetwork + linkBytes > limits.queuedListBytes / 4)
+    {
         refusal = "its network's links have " + std::to_string(ofNetwork) + " bytes of lists waiting";
-    m_ShareRefusal = !refusal.empty();
+        m_ShareRefusal = kNetworkShare;
+    }
     // Past the budget, only readers that have stalled go, the longest stalled first: a reader
     // reading at its link's pace, however slow, is in use and stays, and the list is refused. The
     // last quarter is kept for addresses that asked no list lately, however many the others are.
@@ -1476,9 +1523,16 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
                     order.end());
     const uint64_t place = m_NextPlace++;
     m_WaitingOf[from] = Waiting{table, place, m_Now, newcomer};
-    order.emplace_back(place, from);
+    // Newcomers' asks are served the newest first: a crowd's wave of first asks is never ahead of a
+    // newcomer that came after it, and a crowd takes a new place ahead only with an address that
+    // asked no list within kNewcomerMs. The others' asks go in the order they came.
+    if (newcomer)
+        order.emplace_front(place, from);
+    else
+        order.emplace_back(place, from);
     InUse(from, StillReading(from));
-    Note(from, "host lists waiting (lists' bytes)", "host list for " + from.ToString() + " waits: " + why);
+    Note(from, m_SendQueueFull ? "host lists waiting (send queue)" : "host lists waiting (lists' bytes)",
+         "host list for " + from.ToString() + " waits: " + why);
 }
 
 void MasterServer::Served(uint64_t now)
@@ -1492,6 +1546,9 @@ void MasterServer::ServeWaiting(uint64_t now)
     m_Now = now;
     m_LastServed = now;
     bool sent = false;
+    // The addresses and networks whose share was found full in this pass: their other asks are not
+    // judged again until the next, so a pass costs a look-up for each of them, not a reply's work.
+    std::set<uint32_t> fullAddresses, fullNetworks;
     for (int kind = 0; kind < 2; ++kind)
     {
         std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[kind];
@@ -1505,6 +1562,12 @@ void MasterServer::ServeWaiting(uint64_t now)
                 continue;
             }
             const Waiting w = waiting->second;
+            if (now < w.since + kListWaitMs && (fullAddresses.count(entry.second.binaryAddress) ||
+                                                fullNetworks.count(NetworkOf(entry.second.binaryAddress))))
+            {
+                ++at;
+                continue;
+            }
             if (now >= w.since + kListWaitMs)
             {
                 Note(entry.second, "host lists dropped (waited too long)",
@@ -1532,12 +1595,16 @@ void MasterServer::ServeWaiting(uint64_t now)
             m_WaitingOf[entry.second] = w;
             InUse(entry.second, StillReading(entry.second));
             // Another's share is full: those behind it may still go. The budget is full: none may.
-            if (!m_ShareRefusal)
+            if (m_ShareRefusal == kNoShare)
             {
                 if (sent)
                     peer.Flush();
                 return;
             }
+            if (m_ShareRefusal == kAddressShare)
+                fullAddresses.insert(entry.second.binaryAddress);
+            else
+                fullNetworks.insert(NetworkOf(entry.second.binaryAddress));
             ++at;
         }
     }

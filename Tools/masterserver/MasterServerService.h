@@ -143,6 +143,14 @@ protected:
     void InUse(const SystemAddress& link, bool busy);
     // A link opened (either way); false when it was refused and closed.
     bool Admit(const SystemAddress& from, uint64_t now);
+    // Closes a link the server will not keep, with the line, after telling its client why: message
+    // 18 ("not accepting new connections", which the game's client logs) and the line as a string.
+    // The link, no longer the server's, goes once the reason is acknowledged or kRefusalMs has passed
+    // (see CloseRefused, at each pump).
+    void Refuse(const SystemAddress& from, const std::string& kind, const std::string& line);
+    void CloseRefused(uint64_t now);
+    static constexpr size_t kRefusalCharacters = 512;
+    static constexpr uint64_t kRefusalMs = 1000;
     // Forgets a link (closed, or gone).
     void Drop(std::map<SystemAddress, Link>::iterator link);
     // Takes the cost of a request from the address's credit; false (the request is dropped) without.
@@ -179,6 +187,8 @@ private:
     // holding most links, if they hold more than the newcomer's. False without one, and why.
     bool RoomForLink(const SystemAddress& from, std::string& refusal);
     LogThrottle m_Throttle;
+    // Refused links whose reason is on its way, and when they go whatever.
+    std::deque<std::pair<SystemAddress, uint64_t>> m_Refusing;
     PushRecords m_AddressPushes, m_NetworkPushes;
     uint64_t m_LastIdleCheck = 0;
     // What making room and closing idle links look for, kept in order so that neither scans the
@@ -263,10 +273,10 @@ struct MasterServer : Service
     static constexpr uint64_t kListReuseMs = 1000;
     // An address that has asked no host list for this long is a newcomer to the lists' budget.
     static constexpr uint64_t kNewcomerMs = 30000;
-    // An ask that finds the lists' bytes full waits, one per link, newcomers' asks first, each kind
-    // served in the order they came as the bytes free (looked at every kRefreshWhenFullMs of pumps),
-    // for at most this long; a newcomer's link that holds no row (a reader's) is in use while it
-    // waits.
+    // An ask that finds the lists' bytes full (or the peer's send queue) waits, one per link,
+    // newcomers' asks first and the newest of them first, the others in the order they came, served
+    // as the bytes free (looked at every kRefreshWhenFullMs of pumps), for at most this long; a
+    // newcomer's link that holds no row (a reader's) is in use while it waits.
     static constexpr uint64_t kListWaitMs = 10000;
     size_t WaitingAsks() const { return m_WaitingOf.size(); }
     // Serves the asks waiting that the lists' bytes now have room for, and drops those past their
@@ -330,10 +340,18 @@ private:
     // link's address or network (others may still have room).
     bool RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer);
     std::string m_ListRefusal;
-    bool m_ShareRefusal = false;
-    // Asks waiting for the lists' bytes: by link, the game type asked and its place; in the order they
-    // came, newcomers' [0] and the others' [1] (an entry whose place is no longer its link's is left
-    // behind and skipped).
+    enum ShareRefusal
+    {
+        kNoShare,
+        kAddressShare,
+        kNetworkShare
+    };
+    ShareRefusal m_ShareRefusal = kNoShare;
+    // Whether the list found no room in what the peer may hold for its links, not in the lists' bytes.
+    bool m_SendQueueFull = false;
+    // Asks waiting for the lists' bytes: by link, the game type asked and its place; in the order
+    // they are served, newcomers' [0] (the newest first) and the others' [1] (the oldest first); an
+    // entry whose place is no longer its link's is left behind and skipped.
     struct Waiting
     {
         std::string table;

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/ConnectionTest.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "Runtime/network/NetworkMessages.h"
@@ -521,9 +522,11 @@ void BM_DirectoryCrowd(benchmark::State& state)
 // A reader as the game's client asks lists: a link of its own from a network of its own that holds
 // no row, through a relay of delayMs each way when delayMs > 0 (the master sees it as the relay's
 // back address). Milliseconds until its list of "shooter" came, -1 past `boundMs`, -2 when its link
-// was closed before; whether it listed a row from `row` in *listed, and the list's bytes in *bytes.
+// was closed before without a reason, -3 when the master refused it with one (its line kept in
+// *refusal); whether it listed a row from `row` in *listed, and the list's bytes in *bytes.
 double ReaderTry(const std::string& from, const SystemAddress& master, int delayMs, double boundMs,
-                 const std::string& row = "", bool* listed = nullptr, size_t* bytes = nullptr)
+                 const std::string& row = "", bool* listed = nullptr, size_t* bytes = nullptr,
+                 std::string* refusal = nullptr)
 {
     const Clock::time_point start = Clock::now();
     std::unique_ptr<net_test::Relay> relay;
@@ -537,7 +540,7 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
     reader.SetMessageLimits(kHostListBytes, kHostListBytes, kMessageBytes);
     reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from, false);
     reader.Connect(to.ToString(false), to.port, "");
-    bool asked = false;
+    bool asked = false, refused = false;
     while (MsSince(start) < boundMs)
     {
         if (!asked && reader.IsConnected(to))
@@ -546,6 +549,16 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
             asked = true;
         }
         while (std::unique_ptr<PeerPacket> p = reader.Receive())
+        {
+            if (!p->local && !p->data.empty() && p->data[0] == kIDNoFreeIncomingConnections)
+            {
+                refused = true;
+                BitStream in(p->data.data(), p->data.size());
+                in.IgnoreBits(8);
+                std::string line;
+                if (refusal && DecodeString(line, 1024, in))
+                    *refusal = line;
+            }
             if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryReply)
             {
                 if (listed)
@@ -554,8 +567,9 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
                     *bytes = p->data.size();
                 return MsSince(start);
             }
+        }
         if (asked && !reader.IsConnected(to))
-            return -2;
+            return refused ? -3 : -2;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return -1;
@@ -581,16 +595,20 @@ void BM_DirectoryReaders(benchmark::State& state)
     // Counted within 1 s and four round trips; given up after 20 s (a list of megabytes takes many
     // round trips of ENet's window).
     const double boundMs = 1000.0 + 4 * 2 * delayMs;
-    int within = 0, done = 0, closed = 0;
+    int within = 0, done = 0, closed = 0, refused = 0;
     double worst = 0;
     size_t bytes = 0;
     for (auto _ : state)
         for (int t = 0; t < 20; ++t)
         {
-            const double ms =
-                ReaderTry("127.202." + std::to_string(t) + ".1", master, delayMs, 20000, "", nullptr, &bytes);
+            std::string why;
+            const double ms = ReaderTry("127.202." + std::to_string(t) + ".1", master, delayMs, 20000, "",
+                                        nullptr, &bytes, &why);
+            if (ms == -3 && getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                fprintf(stderr, "reader %d refused: %s\n", t, why.c_str());
             done += ms >= 0;
             closed += ms == -2;
+            refused += ms == -3;
             within += ms >= 0 && ms <= boundMs;
             worst = std::max(worst, ms < 0 ? 20000 : ms);
         }
@@ -600,6 +618,7 @@ void BM_DirectoryReaders(benchmark::State& state)
     state.counters["bound_ms"] = boundMs;
     state.counters["succeeded"] = done;
     state.counters["closed"] = closed;
+    state.counters["refused"] = refused;
     state.counters["worst_ms"] = worst;
     state.counters["list_kib"] = static_cast<double>(bytes) / 1024.0;
 }

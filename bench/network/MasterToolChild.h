@@ -3,7 +3,8 @@
 // in a file; the ports are read from the line it prints once it listens, so no other process can
 // take them between a pick and the bind (as a port freed for the tool could be). Stopped on
 // destruction; both ports 0 when the tool did not start. Benches that use it define
-// VELTO_MASTERSERVER_TOOL as the tool's path.
+// VELTO_MASTERSERVER_TOOL as the tool's path; VELTO_MASTERSERVER_TOOL_PATH, when set, runs another
+// build's tool in its place (a baseline taken in the same run).
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -59,8 +60,9 @@ struct MasterToolChild
         if (pid == 0)
         {
             dup2(logFile, 1);
-            execl(VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port", "0",
-                  static_cast<char*>(nullptr));
+            const char* other = getenv("VELTO_MASTERSERVER_TOOL_PATH");
+            execl(other ? other : VELTO_MASTERSERVER_TOOL, "masterserver", "--port", "0", "--tester-port",
+                  "0", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(logFile);

@@ -535,6 +535,55 @@ TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
     EXPECT_EQ(refusedLinks, 1);
 }
 
+// A link the master will not keep is told why before its goodbye: message 18 ("not accepting new
+// connections") and the line the master logs, for an address past its links and a network past its
+// own; and the game's client whose list link is refused logs the reason.
+TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
+{
+    const struct
+    {
+        size_t perAddress, perNetwork;
+        const char* reason;
+    } cases[] = {{1, 64, "its address holds 1 links"}, {8, 1, "its network holds 1 links"}};
+    for (const auto& c : cases)
+    {
+        masterserver::MasterServer master;
+        master.limits.linksPerAddress = c.perAddress;
+        master.limits.linksPerNetwork = c.perNetwork;
+        RawHost first(master.address, "127.0.3.1");
+        ASSERT_TRUE(PumpRaw(master, {&first}, [&] { return first.Connected(); }));
+        RawHost second(master.address, "127.0.3.1");
+        ASSERT_TRUE(PumpRaw(master, {&first, &second},
+                            [&] { return second.Heard(kIDNoFreeIncomingConnections) > 0 && second.ended; }))
+            << c.reason;
+        std::string line;
+        for (const PeerPacket& p : second.heard)
+            if (p.data[0] == kIDNoFreeIncomingConnections)
+            {
+                BitStream in(p.data.data(), p.data.size());
+                in.IgnoreBits(8);
+                EXPECT_TRUE(DecodeString(line, 1024, in));
+            }
+        EXPECT_NE(line.find("refused a link from 127.0.3.1:"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_TRUE(first.Connected()) << c.reason;
+    }
+    masterserver::MasterServer master;
+    master.limits.linksPerAddress = 1;
+    RawHost holder(master.address, "127.0.0.1");
+    ASSERT_TRUE(PumpRaw(master, {&holder}, [&] { return holder.Connected(); }));
+    Host reader{master.address};
+    reader.master.QueryHostList("shooter");
+    EXPECT_TRUE(PumpUntil(master, {&reader},
+                          [&]
+                          {
+                              holder.Drain();
+                              return reader.Has("OnFailedToConnectToMasterServer 18");
+                          }));
+    EXPECT_GE(LoggedCount("it is not accepting new connections"), 1);
+    EXPECT_TRUE(holder.Connected());
+}
+
 // Every link of a full master holds a row, ten times as many addresses as it has links, each on a
 // network of its own: a settled link of the network holding most makes room, so an honest host still
 // links, registers and is listed.

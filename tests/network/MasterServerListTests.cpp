@@ -506,9 +506,10 @@ TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
 // An ask that finds the lists' bytes full waits and is not refused: readers 0 and 1 hold the budget
 // with lists they have not read yet; address 4, which asked a list lately, then newcomers 2 and 3,
 // each on a network of its own, ask. Each waits, its link kept. As reader 0 and then reader 1 read
-// theirs, the waiting asks are served in the order they came, newcomers' first (2, then 3, though 4
-// asked before them), and each reads its list whole; the ask still waiting past its bound is dropped
-// with its line. Asks on the test's clock, the lists read over real links.
+// theirs, the waiting asks are served newcomers' first and the newest of them first (3, then 2,
+// though 4 asked before them: a crowd's wave of first asks is never ahead of a newcomer that came
+// after it), and each reads its list whole; the ask still waiting past its bound is dropped with its
+// line. Asks on the test's clock, the lists read over real links.
 TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
 {
     LargeListReaders readers;
@@ -535,12 +536,12 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
     EXPECT_FALSE(sent(2) || sent(3) || sent(4));
     ASSERT_TRUE(readers.Read(0, [&] { return whole(0); }));
     master.ServeWaiting(now + 200);
-    EXPECT_TRUE(sent(2));
-    EXPECT_FALSE(sent(3) || sent(4));
+    EXPECT_TRUE(sent(3));
+    EXPECT_FALSE(sent(2) || sent(4));
     EXPECT_EQ(master.WaitingAsks(), 2u);
     ASSERT_TRUE(readers.Read(1, [&] { return whole(1); }));
     master.ServeWaiting(now + 300);
-    EXPECT_TRUE(sent(3));
+    EXPECT_TRUE(sent(2));
     EXPECT_FALSE(sent(4));
     EXPECT_EQ(master.WaitingAsks(), 1u);
     for (int i : {2, 3})
@@ -562,6 +563,29 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
                             [&](const std::string& l)
                             { return l.compare(0, dropped.size(), dropped) == 0; }));
     EXPECT_TRUE(open(4));
+}
+
+// A list the peer cannot take yet (what it may hold for all its links is full) waits as one that
+// finds the lists' bytes full does, and is not dropped: the reader's link stays in use, and once the
+// peer has room the list goes and is read whole. Asks on the test's clock.
+TEST_F(MasterServerTest, AListThePeerCannotTakeYetWaits)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(2));
+    masterserver::MasterServer& master = readers.master;
+    const uint64_t now = PeerTimeMs() + 1000;
+    master.peer.SetSendQueueLimit(1024);
+    EXPECT_FALSE(AskedList(master, readers.Link(0), now));
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    master.ServeWaiting(now + 50);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    EXPECT_TRUE(readers.Open(0));
+    master.peer.SetSendQueueLimit(0);
+    master.ServeWaiting(now + 100);
+    EXPECT_EQ(master.WaitingAsks(), 0u);
+    EXPECT_TRUE(readers.Read(0, [&] { return readers.links[0]->Heard(kIDDatabaseQueryReply) > 0; }));
+    EXPECT_EQ(readers.links[0]->Heard(kIDDatabaseQueryReply), 1);
+    EXPECT_TRUE(readers.Open(0) && readers.Open(1));
 }
 
 // A far reader (50 to 150 ms each way through a relay) reads a large list at its link's pace while

@@ -97,6 +97,7 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
             .empty())
         << master.output;
 }
+
 // A master server of one slot (a peer of the test's): the host's registration takes it, and the host's
 // own list query is turned away ("not accepting new connections"). The host stays registered on its
 // link: when a player joins it directly, its row's update (each second here) reaches the master.
@@ -145,5 +146,48 @@ TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
     net_test::ExpectInOrder(client.output, {"master: client start NoError", "master: connected as player 1"});
     // The row's update for the player that joined.
     EXPECT_GE(rows.load(), 2) << server.output;
+}
+
+// A master that takes one link an address holds the server Player's link from 127.0.0.1: the client
+// Player's list link from the same address is refused with the reason, which its log prints, and it
+// is told it could not reach the master server; the server keeps its link and row.
+TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
+{
+    net_test::LiveChild master(
+        {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0", "--links-per-address", "1"});
+    unsigned masterAt = 0, testerAt = 0;
+    ASSERT_TRUE(master.WaitFor("\n")) << master.output;
+    ASSERT_EQ(2, sscanf(master.output.c_str(),
+                        "masterserver: master server on 127.0.0.1:%u, connection tester on 127.0.0.1:%u",
+                        &masterAt, &testerAt))
+        << master.output;
+    std::string failed;
+    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + std::to_string(masterAt),
+                                               "--connection-tester",
+                                               "127.0.0.1:" + std::to_string(testerAt)};
+    int gamePort = 0;
+    const std::unique_ptr<net_test::LiveChild> started =
+        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
+                                  "master: event RegistrationSucceeded", gamePort, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
+    const ChildRun client = test_support::RunChild(Side("client", services));
+    kill(server.pid, SIGTERM);
+    server.Finish();
+    kill(master.pid, SIGTERM);
+    EXPECT_EQ(master.Finish(), 0);
+    const std::string at = "Failed to connect to master server at 127.0.0.1:" + std::to_string(masterAt);
+    const std::vector<std::string> refused = LinesWith(client.output, at);
+    ASSERT_FALSE(refused.empty()) << client.output;
+    EXPECT_EQ(refused[0], ": it is not accepting new connections");
+    EXPECT_FALSE(LinesWith(client.output, "master: failed to reach the master server").empty())
+        << client.output;
+    EXPECT_TRUE(LinesWith(client.output, "master: event HostListReceived").empty()) << client.output;
+    const std::vector<std::string> lines =
+        LinesWith(master.output, "masterserver: refused a link from 127.0.0.1:");
+    ASSERT_FALSE(lines.empty()) << master.output;
+    EXPECT_NE(lines[0].find(": its address holds 1 links, the most one address may hold"), std::string::npos)
+        << lines[0];
+    EXPECT_TRUE(LinesWith(server.output, "master: failed").empty()) << server.output;
 }
 #endif
