@@ -177,8 +177,13 @@ private:
     // Takes the network's links out of m_Pushable (before its links change) and puts them back.
     void Unindex(const Network& network);
     void Index(const Network& network);
-    // The links kept free so that the peer never fills and a newcomer is always heard.
-    size_t Reserve() const { return std::max<size_t>(1, GetLinkLimits().links / 16); }
+    // The links kept free so that the peer never fills and a newcomer is always heard; a master of
+    // one link keeps none (the peer's own two spare places hear the newcomer).
+    size_t Reserve() const
+    {
+        const size_t links = GetLinkLimits().links;
+        return links > 1 ? std::max<size_t>(1, links / 16) : 0;
+    }
     // A link without a row enters the sets of quiet links below, or leaves them.
     void Quiet(const SystemAddress& from, const Link& link);
     void Unquiet(const SystemAddress& from, const Link& link);

@@ -277,6 +277,24 @@ TEST_F(MasterServerTest, ANetworkHoldsItsShareWhateverItsAddresses)
     EXPECT_EQ(checked.core.GetLastTestResult(), 2);
 }
 
+// A master of one link takes one; a newcomer's takes the place of a quiet link that holds nothing,
+// as in a bigger master.
+TEST_F(MasterServerTest, AMasterOfOneLinkHoldsOne)
+{
+    masterserver::MasterServer::Limits limits;
+    limits.links = 1;
+    masterserver::MasterServer master("127.0.0.1", 0, limits);
+    SystemAddress first, second;
+    ASSERT_TRUE(SystemAddress::FromText("127.32.0.1", 5000, first));
+    ASSERT_TRUE(SystemAddress::FromText("127.32.1.1", 5000, second));
+    net_test::LinkEvent(master, first, kIDNewIncomingConnection, 1000);
+    EXPECT_EQ(master.LinksOf(first.binaryAddress), 1u);
+    net_test::LinkEvent(master, second, kIDNewIncomingConnection, 5000);
+    EXPECT_EQ(master.LinksOf(first.binaryAddress), 0u);
+    EXPECT_EQ(master.LinksOf(second.binaryAddress), 1u);
+    EXPECT_EQ(master.LinkCount(), 1u);
+}
+
 // A full master makes room in the order of its rules, whatever order the links came in: first the
 // quietest link without a row; with every link holding a row, the youngest settled link of the
 // networks holding most links, networks none of whose links has settled passed over for the next,
