@@ -689,7 +689,16 @@ TEST_F(PlayerProcessTest, ASandboxHeldThroughAnotherMountIsRefusedAndAStaleLockN
                         std::string text = c.text;
                         text.replace(text.rfind("beat "), std::string::npos,
                                      "beat " + std::to_string(n) + "\n");
-                        std::ofstream(lock, std::ios::trunc) << text;
+                        // In place, as a holder beats: a reader never finds the record empty.
+                        const int fd = open(lock.c_str(), O_WRONLY | O_CLOEXEC);
+                        if (fd >= 0)
+                        {
+                            if (pwrite(fd, text.data(), text.size(), 0) == ssize_t(text.size()))
+                            {
+                                EXPECT_EQ(0, ftruncate(fd, off_t(text.size())));
+                            }
+                            close(fd);
+                        }
                         usleep(100 * 1000);
                     }
                 });
