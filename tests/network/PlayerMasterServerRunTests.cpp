@@ -44,6 +44,20 @@ protected:
         args.insert(args.end(), services.begin(), services.end());
         return args;
     }
+
+    // The Player's options for the master tool's two servers, read from its first line, with their
+    // ports; empty when the tool printed no such line.
+    static std::vector<std::string> ServicesOf(net_test::LiveChild& master, unsigned& masterAt,
+                                               unsigned& testerAt)
+    {
+        if (!master.WaitFor("\n") ||
+            sscanf(master.output.c_str(),
+                   "masterserver: master server on 127.0.0.1:%u, connection tester on 127.0.0.1:%u",
+                   &masterAt, &testerAt) != 2)
+            return {};
+        return {"--master-server", "127.0.0.1:" + std::to_string(masterAt), "--connection-tester",
+                "127.0.0.1:" + std::to_string(testerAt)};
+    }
 };
 } // namespace
 
@@ -53,15 +67,10 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
     // names them on its first line.
     net_test::LiveChild master({VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0"});
     unsigned masterAt = 0, testerAt = 0;
-    ASSERT_TRUE(master.WaitFor("\n")) << master.output;
-    ASSERT_EQ(2, sscanf(master.output.c_str(),
-                        "masterserver: master server on 127.0.0.1:%u, connection tester on 127.0.0.1:%u",
-                        &masterAt, &testerAt))
-        << master.output;
+    const std::vector<std::string> services = ServicesOf(master, masterAt, testerAt);
+    ASSERT_FALSE(services.empty()) << master.output;
     const std::string masterPort = std::to_string(masterAt), testerPort = std::to_string(testerAt);
     std::string failed;
-    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + masterPort,
-                                               "--connection-tester", "127.0.0.1:" + testerPort};
 
     int gamePort = 0;
     const std::unique_ptr<net_test::LiveChild> started =
@@ -156,15 +165,9 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
     net_test::LiveChild master(
         {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0", "--links-per-address", "1"});
     unsigned masterAt = 0, testerAt = 0;
-    ASSERT_TRUE(master.WaitFor("\n")) << master.output;
-    ASSERT_EQ(2, sscanf(master.output.c_str(),
-                        "masterserver: master server on 127.0.0.1:%u, connection tester on 127.0.0.1:%u",
-                        &masterAt, &testerAt))
-        << master.output;
+    const std::vector<std::string> services = ServicesOf(master, masterAt, testerAt);
+    ASSERT_FALSE(services.empty()) << master.output;
     std::string failed;
-    const std::vector<std::string> services = {"--master-server", "127.0.0.1:" + std::to_string(masterAt),
-                                               "--connection-tester",
-                                               "127.0.0.1:" + std::to_string(testerAt)};
     int gamePort = 0;
     const std::unique_ptr<net_test::LiveChild> started =
         net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
