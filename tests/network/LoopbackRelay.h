@@ -1,7 +1,7 @@
 #pragma once
 // A user-space UDP relay on loopback: what a client sends to its front port goes to the server from
-// a back socket of its own, and back, each datagram after a delay (a 2 × delayMs round trip); a
-// filter may drop the client's.
+// a back socket of its own, and back, each datagram after a delay (a 2 × delayMs round trip) on its
+// clock (the steady clock unless given one); filters may drop the client's and the server's.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,10 +24,13 @@ class Relay
 {
 public:
     typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
+    // Milliseconds on the clock the delays are counted on.
+    typedef std::function<uint64_t()> Clock;
     // The front socket binds frontHost, the back one backHost, each on a port the system picks.
     Relay(uint16_t serverPort, int delayMs, Filter drop = nullptr, const std::string& frontHost = "127.0.0.1",
-          const std::string& backHost = "127.0.0.1")
-        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Drop(std::move(drop))
+          const std::string& backHost = "127.0.0.1", Clock now = nullptr, Filter dropFromServer = nullptr)
+        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(uint64_t(delayMs)), m_Drop(std::move(drop)),
+          m_DropFromServer(std::move(dropFromServer)), m_Now(now ? std::move(now) : SteadyMs)
     {
         m_Front = BoundSocket(frontHost);
         m_Back = BoundSocket(backHost);
@@ -49,11 +52,25 @@ public:
         getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
         return ntohs(a.sin_port);
     }
+    // Two whole passes of the relay: what came before the call was read and, when due, sent on.
+    void Settle() const
+    {
+        const uint64_t from = m_Passes.load();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_Passes.load() < from + 2 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    }
 
 private:
+    static uint64_t SteadyMs()
+    {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+    }
     struct Held
     {
-        std::chrono::steady_clock::time_point due;
+        uint64_t due;
         bool toServer;
         std::vector<uint8_t> bytes;
     };
@@ -76,15 +93,14 @@ private:
                 client = from;
                 haveClient = true;
                 if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
-                    held.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_DelayMs),
-                                    true, std::vector<uint8_t>(in, in + got)});
+                    held.push_back({m_Now() + m_DelayMs, true, std::vector<uint8_t>(in, in + got)});
                 length = sizeof from;
             }
             while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                held.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(m_DelayMs),
-                                false, std::vector<uint8_t>(in, in + got)});
+                if (!m_DropFromServer || !m_DropFromServer(in, static_cast<size_t>(got)))
+                    held.push_back({m_Now() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
             // Delays are equal, so the queue is in the order of the times due.
-            while (!held.empty() && held.front().due <= std::chrono::steady_clock::now())
+            while (!held.empty() && held.front().due <= m_Now())
             {
                 const Held& h = held.front();
                 if (h.toServer)
@@ -95,13 +111,16 @@ private:
                            reinterpret_cast<const sockaddr*>(&client), sizeof client);
                 held.pop_front();
             }
+            ++m_Passes;
         }
     }
     sockaddr_in m_Server;
-    int m_DelayMs;
-    Filter m_Drop;
+    uint64_t m_DelayMs;
+    Filter m_Drop, m_DropFromServer;
+    Clock m_Now;
     int m_Front = -1, m_Back = -1;
     std::atomic<bool> m_Stop{false};
+    std::atomic<uint64_t> m_Passes{0};
     std::thread m_Thread;
 };
 } // namespace net_test

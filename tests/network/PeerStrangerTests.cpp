@@ -781,89 +781,19 @@ TEST(PeerStrangers, JoinsThroughALongRoundTrip)
 
 namespace
 {
-// A relay like Relay whose delay is counted on the peers' clock, so a test that holds the clock sets
-// the round trip in its own milliseconds, however fast the machine runs. A filter may drop the
-// server's datagrams; Settle() waits until what is due by the peers' clock has gone.
-class HeldRelay
+// A relay whose delay is counted on the peers' clock, so a test that holds the clock sets the round
+// trip in its own milliseconds, however fast the machine runs. A filter may drop the server's
+// datagrams; Settle() waits until what is due by the peers' clock has gone.
+class HeldRelay : public net_test::Relay
 {
 public:
-    typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
     HeldRelay(uint16_t serverPort, uint64_t delayMs, const std::string& front = "127.0.0.252",
               const std::string& back = "127.0.0.251", Filter dropFromServer = nullptr)
-        : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(delayMs), m_Drop(std::move(dropFromServer)),
-          m_Front(BoundSocket(front)), m_Back(BoundSocket(back)), m_Thread([this] { Run(); })
+        : Relay(
+              serverPort, int(delayMs), nullptr, front, back, [] { return PeerTimeMs(); },
+              std::move(dropFromServer))
     {
     }
-    ~HeldRelay()
-    {
-        m_Stop = true;
-        m_Thread.join();
-        close(m_Front);
-        close(m_Back);
-    }
-    uint16_t Port() const
-    {
-        sockaddr_in a = {};
-        socklen_t length = sizeof a;
-        getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
-        return ntohs(a.sin_port);
-    }
-    // Two whole passes of the relay: what came before the call was read and, when due, sent on.
-    void Settle() const
-    {
-        const uint64_t from = m_Passes.load();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_Passes.load() < from + 2 && std::chrono::steady_clock::now() < end)
-            std::this_thread::yield();
-    }
-
-private:
-    struct Held
-    {
-        uint64_t due;
-        bool toServer;
-        std::vector<uint8_t> bytes;
-    };
-    void Run()
-    {
-        std::deque<Held> held;
-        sockaddr_in client = {};
-        while (!m_Stop)
-        {
-            pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
-            poll(fds, 2, 1);
-            uint8_t in[2048];
-            sockaddr_in from = {};
-            socklen_t length = sizeof from;
-            ssize_t got;
-            while ((got = recvfrom(m_Front, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &length)) >
-                   0)
-            {
-                client = from;
-                held.push_back({PeerTimeMs() + m_DelayMs, true, std::vector<uint8_t>(in, in + got)});
-                length = sizeof from;
-            }
-            while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
-                if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
-                    held.push_back({PeerTimeMs() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
-            while (!held.empty() && held.front().due <= PeerTimeMs())
-            {
-                const Held& h = held.front();
-                const sockaddr_in& to = h.toServer ? m_Server : client;
-                sendto(h.toServer ? m_Back : m_Front, h.bytes.data(), h.bytes.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to);
-                held.pop_front();
-            }
-            ++m_Passes;
-        }
-    }
-    sockaddr_in m_Server;
-    uint64_t m_DelayMs;
-    Filter m_Drop;
-    int m_Front, m_Back;
-    std::atomic<bool> m_Stop{false};
-    std::atomic<uint64_t> m_Passes{0};
-    std::thread m_Thread;
 };
 
 // Strangers from 4 000 addresses, one per /24, each opening one link that never finishes: its
