@@ -12,7 +12,9 @@
 // tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it,
 // and writes what each try did and when (the clock is the tool's, so the tries line up with its log).
 // VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
-// the wave of its first asks, each a newcomer's.
+// the wave of its first asks, each a newcomer's. A crowd link dialled again registers its row again;
+// VELTO_DIRECTORY_LIST_FIRST=1 has each link ask a host list before it registers (so that it looks
+// like a reader first).
 // Two more honest parties against the crowd of one entry each: readers that hold no row and only list
 // (as the game's client does, on a link of their own), on loopback or through a relay of 50 to 150 ms
 // each way, each counted within 1 s and four of its round trips (`DirectoryReaders`); and a host
@@ -390,6 +392,8 @@ struct Crowd
         std::vector<int> round(crowd.size(), 0);
         // VELTO_DIRECTORY_ASK_EVERY_MS=MS: a reader asks a host list once per MS ms at most.
         const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
+        // VELTO_DIRECTORY_LIST_FIRST=1: each link asks a host list before it registers its row.
+        const bool listFirst = getenv("VELTO_DIRECTORY_LIST_FIRST") != nullptr;
         const double askEveryMs = askEvery ? atof(askEvery) : 0;
         // Their asks spread evenly over the period.
         std::vector<Clock::time_point> asked(crowd.size());
@@ -418,6 +422,9 @@ struct Crowd
                     {
                         m.peer->Connect(m.server.ToString(false), m.server.port, "");
                         m.dialled = Clock::now();
+                        // A new link starts over: it registers its row again.
+                        round[next] = 0;
+                        m.heardID = false;
                     }
                     continue;
                 }
@@ -435,7 +442,12 @@ struct Crowd
                     bench_network::SendQuery(*m.peer, m.server, "shooter");
                     m.peer->Flush();
                 }
-                else if (r == 0 || (r % 64 == 0 && !m.heardID))
+                else if (listFirst && r == 0)
+                {
+                    bench_network::SendQuery(*m.peer, m.server, "shooter");
+                    asked[next] = Clock::now();
+                }
+                else if (r == (listFirst ? 1 : 0) || (r % 64 == 0 && !m.heardID))
                 {
                     // One row in the honest hosts' game type, and with many, rows of its own types.
                     SendRow(*m.peer, m.server, "shooter", comment);
