@@ -716,28 +716,30 @@ TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
         EXPECT_EQ(test.GetState(), 1);
     }
 }
-// A master of 32 links (30 places of links, and 2 each for readers and for newcomers being judged)
-// whose every place of the links holds a row, each of a network of its own.
+// A master of 32 links (30 places of links, and 2 each for readers and for newcomers being judged),
+// or of 64 (60, and 4 each), whose every place of the links holds a row, each of a network of its own.
 struct FullOfRows
 {
     masterserver::MasterServer master;
     std::vector<std::unique_ptr<RawHost>> hosts;
     std::vector<std::string> lines;
-    FullOfRows() : master("127.0.0.1", 0, Limits())
+    const size_t places;
+    explicit FullOfRows(size_t links = 32) : master("127.0.0.1", 0, Limits(links)), places(links / 16 * 15)
     {
         master.keepSeen = false;
         master.log = [this](const std::string& line) { lines.push_back(line); };
-        for (int i = 0; i < 30; ++i)
-            hosts.emplace_back(new RawHost(master.address, Spread(i)));
+        for (size_t i = 0; i < places; ++i)
+            hosts.emplace_back(new RawHost(master.address, Spread(int(i))));
         EXPECT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return AllConnected(Pointers(hosts)); }));
-        for (int i = 0; i < 30; ++i)
-            hosts[i]->Register("shooter", IPField(Spread(i)));
-        EXPECT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == 30; }));
+        for (size_t i = 0; i < places; ++i)
+            hosts[i]->Register("shooter", IPField(Spread(int(i))));
+        EXPECT_TRUE(
+            PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == places; }));
     }
-    static masterserver::MasterServer::Limits Limits()
+    static masterserver::MasterServer::Limits Limits(size_t links)
     {
         masterserver::MasterServer::Limits limits = ListLimits();
-        limits.links = 32;
+        limits.links = links;
         return limits;
     }
     // Pumps with the hosts and these until done.
@@ -750,11 +752,13 @@ struct FullOfRows
     // Every host still holds its link and its row.
     void ExpectHostsKept()
     {
-        EXPECT_EQ(master.tables["shooter"].size(), 30u);
+        EXPECT_EQ(master.tables["shooter"].size(), places);
         for (size_t i = 0; i < hosts.size(); ++i)
             EXPECT_TRUE(hosts[i]->Connected() && !hosts[i]->ended) << Spread(int(i));
         for (const std::string& l : lines)
-            EXPECT_EQ(l.find("to make room"), std::string::npos) << l;
+            EXPECT_TRUE(l.find("to make room") == std::string::npos ||
+                        l.find("for a reader") != std::string::npos)
+                << l;
     }
 };
 
@@ -902,4 +906,127 @@ TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
     full.ExpectHostsKept();
 }
 
+// Readers that ask again and again hold no place for good: on a master of 64 links (4 places for
+// readers), once every place is taken, a reader that has read the list it came for and asks again
+// goes with the reason, and a newcomer reader takes the place of one that has read; an address that
+// was refused a link lately (as a crowd dialling again is) takes at most three of the four places,
+// the last one left for a newcomer, while the others read. No row holder is closed for any of them.
+TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
+{
+    FullOfRows full(64);
+    ASSERT_EQ(full.places, 60u);
+    std::vector<std::unique_ptr<RawHost>> readers;
+    auto ask = [&](RawHost& reader, int replies)
+    {
+        bool asked = false;
+        return full.Pump(Pointers(readers),
+                         [&]
+                         {
+                             if (!asked && reader.Connected())
+                             {
+                                 reader.Query("shooter");
+                                 asked = true;
+                             }
+                             return reader.Heard(kIDDatabaseQueryReply) == replies || reader.ended;
+                         });
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
+        ASSERT_TRUE(ask(*readers.back(), 1));
+        ASSERT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    }
+    EXPECT_EQ(full.master.Readers(), 4u);
+    // Once its list is read (acknowledged), reader 0 asks again while every place is taken: it goes.
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.QueuedListBytes() == 0; }));
+    readers[0]->Query("shooter");
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return readers[0]->ended; }));
+    EXPECT_NE(RefusalOf(*readers[0]).find("it has read the host list it took a reader's place for"),
+              std::string::npos)
+        << RefusalOf(*readers[0]);
+    // A newcomer reader takes the place of one that has read.
+    readers.emplace_back(new RawHost(full.master.address, Spread(204)));
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.Readers() == 3; }));
+    ASSERT_TRUE(ask(*readers.back(), 1));
+    EXPECT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.ExpectHostsKept();
+
+    // With the lists' bytes full, every ask waits, and a newcomer's waiting reader reads.
+    readers.clear();
+    ASSERT_TRUE(full.Pump({}, [&] { return full.master.Readers() == 0; }));
+    full.master.limits.queuedListBytes = 1;
+    // An address refused a link (a row newcomer that no place may be made for).
+    RawHost refused(full.master.address, "127.16.0.2");
+    bool registered = false;
+    ASSERT_TRUE(full.Pump({&refused},
+                          [&]
+                          {
+                              if (!registered && refused.Connected())
+                              {
+                                  refused.Register("shooter", IPField("127.16.0.2"));
+                                  registered = true;
+                              }
+                              return refused.ended;
+                          }));
+    for (int i = 0; i < 3; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(210 + i)));
+        RawHost& reader = *readers.back();
+        bool asked = false;
+        ASSERT_TRUE(full.Pump(Pointers(readers),
+                              [&]
+                              {
+                                  if (!asked && reader.Connected())
+                                  {
+                                      reader.Query("shooter");
+                                      asked = true;
+                                  }
+                                  return full.master.WaitingAsks() == size_t(i + 1) || reader.ended;
+                              }));
+        ASSERT_FALSE(reader.ended) << RefusalOf(reader);
+    }
+    // From the refused address, a reader is refused: three places are all it may take.
+    RawHost again(full.master.address, "127.16.0.2");
+    bool askedAgain = false;
+    ASSERT_TRUE(full.Pump({&again},
+                          [&]
+                          {
+                              if (!askedAgain && again.Connected())
+                              {
+                                  again.Query("shooter");
+                                  askedAgain = true;
+                              }
+                              return again.ended;
+                          }));
+    EXPECT_NE(RefusalOf(again).find("places kept for readers are taken (3 of them for addresses that"),
+              std::string::npos)
+        << RefusalOf(again);
+    // The last place is a newcomer's.
+    readers.emplace_back(new RawHost(full.master.address, Spread(213)));
+    RawHost& last = *readers.back();
+    bool askedLast = false;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              if (!askedLast && last.Connected())
+                              {
+                                  last.Query("shooter");
+                                  askedLast = true;
+                              }
+                              return full.master.WaitingAsks() == 4 || last.ended;
+                          }));
+    EXPECT_FALSE(last.ended) << RefusalOf(last);
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.master.limits.queuedListBytes = 12 << 20;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              for (const auto& r : readers)
+                                  if (r->Heard(kIDDatabaseQueryReply) != 1)
+                                      return false;
+                              return true;
+                          }));
+    full.ExpectHostsKept();
+}
 } // namespace master_test
