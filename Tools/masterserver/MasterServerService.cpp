@@ -505,7 +505,8 @@ bool Service::RoomForReader(const SystemAddress& from, bool firstTime, std::stri
         refusal = "and the " + std::to_string(m_ReaderPlaces) + " places kept for readers are " +
                   (firstTime ? std::string("all reading or within their first round trip")
                              : "taken (" + std::to_string(most) +
-                                   " of them for addresses that asked a list within the last 30000 ms)");
+                                   " of them for addresses that asked a list or were refused a link within "
+                                   "the last 30000 ms)");
         return false;
     }
     const SystemAddress gone = quietest->first;

@@ -14,7 +14,7 @@
 // VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
 // the wave of its first asks, each a newcomer's. A crowd link dialled again registers its row again;
 // VELTO_DIRECTORY_LIST_FIRST=1 has each link ask a host list before it registers (so that it looks
-// like a reader first), VELTO_DIRECTORY_READERS_ONLY=1 has each only ask lists. The readers'
+// like a reader first), VELTO_DIRECTORY_READERS_ONLY=1 has every second address only ask lists. The readers'
 // cells take VELTO_DIRECTORY_DELAY_MS=MS each way in place of the row's, and with
 // VELTO_DIRECTORY_AT_ONCE=1 their 20 tries come at once.
 // Two more honest parties against the crowd of one entry each: readers that hold no row and only list
@@ -396,7 +396,8 @@ struct Crowd
         const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
         // VELTO_DIRECTORY_LIST_FIRST=1: each link asks a host list before it registers its row.
         const bool listFirst = getenv("VELTO_DIRECTORY_LIST_FIRST") != nullptr;
-        // VELTO_DIRECTORY_READERS_ONLY=1: each link only asks host lists, and never registers.
+        // VELTO_DIRECTORY_READERS_ONLY=1: every second address only asks host lists, and never
+        // registers (the others' rows make the lists).
         const bool readersOnly = getenv("VELTO_DIRECTORY_READERS_ONLY") != nullptr;
         const double askEveryMs = askEvery ? atof(askEvery) : 0;
         // Their asks spread evenly over the period.
@@ -446,7 +447,7 @@ struct Crowd
                     bench_network::SendQuery(*m.peer, m.server, "shooter");
                     m.peer->Flush();
                 }
-                else if ((listFirst && r == 0) || readersOnly)
+                else if ((listFirst && r == 0) || (readersOnly && m.address % 2 == 1))
                 {
                     bench_network::SendQuery(*m.peer, m.server, "shooter");
                     asked[next] = Clock::now();
