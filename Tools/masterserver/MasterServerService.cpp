@@ -26,8 +26,9 @@ const size_t kMaxRowRequestBytes = 8192;
 // A connect-back gives up after this many tries of this spacing.
 const int kDialAttempts = 12;
 const int kDialIntervalMs = 500;
-// What a link may send (a row's request is the largest) and hold meanwhile: 2000 links hold at most
-// 64 MiB. A host list sent may be as large as its game type's rows make it.
+// What a link may send (a row's request is the largest) and hold meanwhile: 2000 links and the 250
+// places for readers and newcomers hold at most 72 MiB. A host list sent may be as large as its game
+// type's rows make it.
 const size_t kRequestBytes = 16 << 10;
 const size_t kWaitingRequestBytes = 16 << 10;
 const size_t kReplyBytes = 32 << 20;
