@@ -716,4 +716,317 @@ TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
         EXPECT_EQ(test.GetState(), 1);
     }
 }
+// A master of 32 links (30 places of links, and 2 each for readers and for newcomers being judged),
+// or of 64 (60, and 4 each), whose every place of the links holds a row, each of a network of its own.
+struct FullOfRows
+{
+    masterserver::MasterServer master;
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    std::vector<std::string> lines;
+    const size_t places;
+    explicit FullOfRows(size_t links = 32) : master("127.0.0.1", 0, Limits(links)), places(links / 16 * 15)
+    {
+        master.keepSeen = false;
+        master.log = [this](const std::string& line) { lines.push_back(line); };
+        for (size_t i = 0; i < places; ++i)
+            hosts.emplace_back(new RawHost(master.address, Spread(int(i))));
+        EXPECT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return AllConnected(Pointers(hosts)); }));
+        for (size_t i = 0; i < places; ++i)
+            hosts[i]->Register("shooter", IPField(Spread(int(i))));
+        EXPECT_TRUE(
+            PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == places; }));
+    }
+    static masterserver::MasterServer::Limits Limits(size_t links)
+    {
+        masterserver::MasterServer::Limits limits = ListLimits();
+        limits.links = links;
+        return limits;
+    }
+    // Pumps with the hosts and these until done.
+    template <class Done> bool Pump(std::vector<RawHost*> others, Done done)
+    {
+        std::vector<RawHost*> all = Pointers(hosts);
+        all.insert(all.end(), others.begin(), others.end());
+        return PumpRaw(master, all, done);
+    }
+    // Every host still holds its link and its row.
+    void ExpectHostsKept()
+    {
+        EXPECT_EQ(master.tables["shooter"].size(), places);
+        for (size_t i = 0; i < hosts.size(); ++i)
+            EXPECT_TRUE(hosts[i]->Connected() && !hosts[i]->ended) << Spread(int(i));
+        for (const std::string& l : lines)
+            EXPECT_TRUE(l.find("to make room") == std::string::npos ||
+                        l.find("for a reader") != std::string::npos)
+                << l;
+    }
+};
+
+// The reason a link was refused with (message 18), or empty.
+std::string RefusalOf(const RawHost& link)
+{
+    for (const PeerPacket& p : link.heard)
+        if (!p.data.empty() && p.data[0] == kIDNoFreeIncomingConnections)
+        {
+            BitStream in(p.data.data(), p.data.size());
+            in.IgnoreBits(8);
+            std::string line;
+            DecodeString(line, 1024, in);
+            return line;
+        }
+    return "";
+}
+
+// Readers that hold no row and only list (as the game's client does, on a link of its own) are
+// served while every place of the links holds a row, from the places kept for them: near, as many
+// at once as there are places, and 150 ms away, after newcomers that asked nothing have gone within
+// their first round trip. No row holder is closed for any of them.
+TEST_F(MasterServerTest, AReaderIsServedWhileEveryRowPlaceIsHeld)
+{
+    const struct
+    {
+        int readers;
+        int delayMs;
+        int silent;
+    } cases[] = {{1, 0, 0}, {2, 0, 0}, {1, 150, 0}, {2, 0, 6}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.readers) + " readers " + std::to_string(c.delayMs) +
+                     " ms away, after " + std::to_string(c.silent) + " silent newcomers");
+        FullOfRows full;
+        // Newcomers that ask nothing, a few at a time (two wait to be judged at once): each goes.
+        for (int i = 0; i < c.silent; i += 2)
+        {
+            std::vector<std::unique_ptr<RawHost>> silent;
+            for (int k = i; k < i + 2; ++k)
+                silent.emplace_back(new RawHost(full.master.address, Spread(100 + k)));
+            ASSERT_TRUE(full.Pump(Pointers(silent), [&] { return silent[0]->ended && silent[1]->ended; }));
+            EXPECT_NE(RefusalOf(*silent[0]).find("it asked nothing within"), std::string::npos)
+                << RefusalOf(*silent[0]);
+        }
+        std::vector<std::unique_ptr<net_test::Relay>> relays;
+        std::vector<std::unique_ptr<RawHost>> readers;
+        for (int i = 0; i < c.readers; ++i)
+        {
+            SystemAddress to = full.master.address;
+            if (c.delayMs > 0)
+            {
+                relays.emplace_back(new net_test::Relay(full.master.address.port, c.delayMs, nullptr,
+                                                        "127.0.0.1", Spread(200 + i)));
+                SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to);
+            }
+            readers.emplace_back(new RawHost(to, c.delayMs > 0 ? "127.0.0.1" : Spread(200 + i)));
+        }
+        std::vector<bool> asked(readers.size(), false);
+        ASSERT_TRUE(full.Pump(Pointers(readers),
+                              [&]
+                              {
+                                  bool all = true;
+                                  for (size_t i = 0; i < readers.size(); ++i)
+                                  {
+                                      if (!asked[i] && readers[i]->Connected())
+                                      {
+                                          readers[i]->Query("shooter");
+                                          asked[i] = true;
+                                      }
+                                      all = all && (readers[i]->Heard(kIDDatabaseQueryReply) == 1 ||
+                                                    readers[i]->ended);
+                                  }
+                                  return all;
+                              }));
+        for (const auto& r : readers)
+        {
+            EXPECT_EQ(r->Heard(kIDDatabaseQueryReply), 1) << RefusalOf(*r);
+            EXPECT_FALSE(r->ended);
+        }
+        full.ExpectHostsKept();
+    }
+}
+
+// Past the places kept for readers, while each of them reads (its ask waiting for the lists'
+// bytes), a newcomer reader is refused with a reason it can log, and so is a row newcomer that no
+// place of the links may be made for; the readers that were there are served once the bytes free,
+// and no row holder is closed for anyone.
+TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
+{
+    FullOfRows full;
+    const size_t budget = full.master.limits.queuedListBytes;
+    full.master.limits.queuedListBytes = 1;
+    std::vector<std::unique_ptr<RawHost>> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
+    std::vector<bool> asked(2, false);
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              for (size_t i = 0; i < readers.size(); ++i)
+                                  if (!asked[i] && readers[i]->Connected())
+                                  {
+                                      readers[i]->Query("shooter");
+                                      asked[i] = true;
+                                  }
+                              return full.master.WaitingAsks() == 2;
+                          }));
+    EXPECT_EQ(full.master.Readers(), 2u);
+    // A third reader, and a row newcomer from the network of the first host (whose networks hold as
+    // many links as its own: none may make room for it).
+    RawHost third(full.master.address, Spread(202)), row(full.master.address, "127.16.0.2");
+    bool askedThird = false, registered = false;
+    ASSERT_TRUE(full.Pump({readers[0].get(), readers[1].get(), &third, &row},
+                          [&]
+                          {
+                              if (!askedThird && third.Connected())
+                              {
+                                  third.Query("shooter");
+                                  askedThird = true;
+                              }
+                              if (!registered && row.Connected())
+                              {
+                                  row.Register("shooter", IPField("127.16.0.2"));
+                                  registered = true;
+                              }
+                              return third.ended && row.ended;
+                          }));
+    EXPECT_NE(
+        RefusalOf(third).find(": it asks a host list, and the 2 places kept for readers are all reading"),
+        std::string::npos)
+        << RefusalOf(third);
+    EXPECT_NE(RefusalOf(row).find(": 30 links are open, and each holds a row"), std::string::npos)
+        << RefusalOf(row);
+    EXPECT_EQ(third.Heard(kIDDatabaseQueryReply), 0);
+    EXPECT_EQ(row.Heard(kIDMasterServerIdentifier), 0);
+    full.master.limits.queuedListBytes = budget;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&] {
+                              return readers[0]->Heard(kIDDatabaseQueryReply) == 1 &&
+                                     readers[1]->Heard(kIDDatabaseQueryReply) == 1;
+                          }));
+    for (const auto& r : readers)
+        EXPECT_FALSE(r->ended);
+    full.ExpectHostsKept();
+}
+
+// Readers that ask again and again hold no place for good: on a master of 64 links (4 places for
+// readers), once every place is taken, a reader that has read the list it came for and asks again
+// goes with the reason, and a newcomer reader takes the place of one that has read; an address that
+// was refused a link lately (as a crowd dialling again is) takes at most three of the four places,
+// the last one left for a newcomer, while the others read. No row holder is closed for any of them.
+TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
+{
+    FullOfRows full(64);
+    ASSERT_EQ(full.places, 60u);
+    std::vector<std::unique_ptr<RawHost>> readers;
+    auto ask = [&](RawHost& reader, int replies)
+    {
+        bool asked = false;
+        return full.Pump(Pointers(readers),
+                         [&]
+                         {
+                             if (!asked && reader.Connected())
+                             {
+                                 reader.Query("shooter");
+                                 asked = true;
+                             }
+                             return reader.Heard(kIDDatabaseQueryReply) == replies || reader.ended;
+                         });
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
+        ASSERT_TRUE(ask(*readers.back(), 1));
+        ASSERT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    }
+    EXPECT_EQ(full.master.Readers(), 4u);
+    // Once its list is read (acknowledged), reader 0 asks again while every place is taken: it goes.
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.QueuedListBytes() == 0; }));
+    readers[0]->Query("shooter");
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return readers[0]->ended; }));
+    EXPECT_NE(RefusalOf(*readers[0]).find("it has read the host list it took a reader's place for"),
+              std::string::npos)
+        << RefusalOf(*readers[0]);
+    // A newcomer reader takes the place of one that has read.
+    readers.emplace_back(new RawHost(full.master.address, Spread(204)));
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.Readers() == 3; }));
+    ASSERT_TRUE(ask(*readers.back(), 1));
+    EXPECT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.ExpectHostsKept();
+
+    // With the lists' bytes full, every ask waits, and a newcomer's waiting reader reads.
+    readers.clear();
+    ASSERT_TRUE(full.Pump({}, [&] { return full.master.Readers() == 0; }));
+    full.master.limits.queuedListBytes = 1;
+    // An address refused a link (a row newcomer that no place may be made for).
+    RawHost refused(full.master.address, "127.16.0.2");
+    bool registered = false;
+    ASSERT_TRUE(full.Pump({&refused},
+                          [&]
+                          {
+                              if (!registered && refused.Connected())
+                              {
+                                  refused.Register("shooter", IPField("127.16.0.2"));
+                                  registered = true;
+                              }
+                              return refused.ended;
+                          }));
+    for (int i = 0; i < 3; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(210 + i)));
+        RawHost& reader = *readers.back();
+        bool asked = false;
+        ASSERT_TRUE(full.Pump(Pointers(readers),
+                              [&]
+                              {
+                                  if (!asked && reader.Connected())
+                                  {
+                                      reader.Query("shooter");
+                                      asked = true;
+                                  }
+                                  return full.master.WaitingAsks() == size_t(i + 1) || reader.ended;
+                              }));
+        ASSERT_FALSE(reader.ended) << RefusalOf(reader);
+    }
+    // From the refused address, a reader is refused: three places are all it may take.
+    RawHost again(full.master.address, "127.16.0.2");
+    bool askedAgain = false;
+    ASSERT_TRUE(full.Pump({&again},
+                          [&]
+                          {
+                              if (!askedAgain && again.Connected())
+                              {
+                                  again.Query("shooter");
+                                  askedAgain = true;
+                              }
+                              return again.ended;
+                          }));
+    EXPECT_NE(RefusalOf(again).find("places kept for readers are taken (3 of them for addresses that"),
+              std::string::npos)
+        << RefusalOf(again);
+    // The last place is a newcomer's.
+    readers.emplace_back(new RawHost(full.master.address, Spread(213)));
+    RawHost& last = *readers.back();
+    bool askedLast = false;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              if (!askedLast && last.Connected())
+                              {
+                                  last.Query("shooter");
+                                  askedLast = true;
+                              }
+                              return full.master.WaitingAsks() == 4 || last.ended;
+                          }));
+    EXPECT_FALSE(last.ended) << RefusalOf(last);
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.master.limits.queuedListBytes = 12 << 20;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              for (const auto& r : readers)
+                                  if (r->Heard(kIDDatabaseQueryReply) != 1)
+                                      return false;
+                              return true;
+                          }));
+    full.ExpectHostsKept();
+}
 } // namespace master_test
