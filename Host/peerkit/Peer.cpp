@@ -243,6 +243,9 @@ struct SendFlow
         acknowledged += bytes;
         if (!slicing)
             return;
+        // What the other side took may be sent again at once, whatever the clock (one held by a test
+        // included): the pace adds to it over the round trip.
+        credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
         Grow(lost ? std::max<size_t>(1, bytes * kSliceBytes / room) : bytes * kSlicesGrowth);
     }
     // A message starts slicing: the room of a far link that has lost nothing starts larger, by its
