@@ -140,16 +140,28 @@ const int kKeepAliveMs = 250;
 // instantiation stay far below it; a peer sends no larger message than it takes unless told so.
 const size_t kMessageBytes = 1 << 20;
 const size_t kWaitingBytesPerLink = 1 << 20;
-// A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most kSlicesHeld bytes of
-// a link's slices (twice its window): the rest waits with the message, not in ENet's queue, which
-// ENet walks at every service. So what a link that does not read costs ENet stays the same however
-// large the message. A link's room for slices starts at kSlicesFirstHeld and grows by each byte the
-// other side acknowledges, to kSlicesHeld (see SetSliceGrowthRoom): a link that reads slowly, or not
-// at all, holds only its first room.
+// A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most a link's room of its
+// slices: the rest waits with the message, not in ENet's queue, which ENet walks at every service. So
+// what a link that does not read costs ENet stays the same however large the message. A link always
+// has kSlicesFirstHeld; a message that starts slicing takes its room to kSlicesStartPerMs a millisecond
+// of the link's round trip (what a megabyte a second would carry), at most kSlicesStartHeld, and each
+// byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as large each
+// round trip), to what kSlicesPerMs a millisecond of its round trip carries and at least
+// kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
+// larger room would help), all past the first taken from the peer's room for growth (see
+// SetSliceGrowthRoom). A link whose datagrams ENet had to send again (lost on the way) halves its room
+// and from then on grows it by a slice each round trip. The slices go paced: at most twice the room
+// each round trip, kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a
+// burst that the routers on the way (and a loopback socket's 208 KiB) would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
-const size_t kSlicesHeld = 128 * 1024;
+const size_t kSlicesStartPerMs = 1024;
+const size_t kSlicesPerMs = 4 * 1024;
+const size_t kSlicesNearHeld = 128 * 1024;
+const size_t kSlicesStartHeld = 256 * 1024;
+const size_t kSlicesGrowth = 3;
+const size_t kSlicesHeld = 1 << 20;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
 // link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A

@@ -296,7 +296,7 @@ struct MasterServer : Service
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
         // A game type's list is one copy that its readers share, counted once while any link holds
         // it; each link counts kPieceKeepBytes for each piece ENet holds for it (at most its slices'
-        // worth, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
+        // room, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
         // full. A network's links may hold a
         // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
         // kNewcomerMs (sent or not).

@@ -558,12 +558,15 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
     reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from, false);
     reader.Connect(to.ToString(false), to.port, "");
     bool asked = false, refused = false;
+    double firstByteMs = -1;
     while (MsSince(start) < boundMs)
     {
         if (!asked && reader.IsConnected(to))
         {
             bench_network::SendQuery(reader, to, "shooter");
             asked = true;
+            if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                fprintf(stderr, "reader from %s connected at %.0f ms\n", from.c_str(), MsSince(start));
         }
         while (std::unique_ptr<PeerPacket> p = reader.Receive())
         {
@@ -582,11 +585,20 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
                     *listed = net_test::ListsRowFrom(p->data, row);
                 if (bytes)
                     *bytes = p->data.size();
+                if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                    fprintf(stderr, "reader from %s listed at %.0f ms\n", from.c_str(), MsSince(start));
                 return MsSince(start);
             }
         }
         if (asked && !reader.IsConnected(to))
             return refused ? -3 : -2;
+        if (asked && firstByteMs < 0 && reader.GetReceivingBytes(to) > 0)
+        {
+            firstByteMs = MsSince(start);
+            if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                fprintf(stderr, "reader from %s has its list's first bytes at %.0f ms\n", from.c_str(),
+                        firstByteMs);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return -1;

@@ -1,12 +1,16 @@
 #pragma once
 // A user-space UDP relay on loopback: what a client sends to its front port goes to the server from
 // a back socket of its own, and back, each datagram after a delay (a 2 × delayMs round trip) on its
-// clock (the steady clock unless given one); filters may drop the client's and the server's.
+// clock (the steady clock unless given one); filters may drop the client's and the server's. It counts
+// the round trips of the link as it carries them, whatever the clock: a datagram from the server is of
+// one round more than the last one the server was given, and one from the client of the round of the
+// last one the client was given.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +56,12 @@ public:
         getsockname(m_Front, reinterpret_cast<sockaddr*>(&a), &length);
         return ntohs(a.sin_port);
     }
+    // The round of the last datagram from the server the client was given (0 before any): what the
+    // client has of the server is at most so many round trips of the link old.
+    uint64_t Round() const { return m_ClientHas.load(); }
+    // Datagrams from the server given to the client, and those a filter dropped.
+    uint64_t ToClient() const { return m_ToClient.load(); }
+    uint64_t Dropped() const { return m_Dropped.load(); }
     // Two whole passes of the relay: what came before the call was read and, when due, sent on.
     void Settle() const
     {
@@ -72,6 +82,7 @@ private:
     {
         uint64_t due;
         bool toServer;
+        uint64_t round;
         std::vector<uint8_t> bytes;
     };
     void Run()
@@ -79,6 +90,7 @@ private:
         std::deque<Held> held;
         sockaddr_in client = {};
         bool haveClient = false;
+        uint64_t serverHas = 0;
         while (!m_Stop)
         {
             pollfd fds[2] = {{m_Front, POLLIN, 0}, {m_Back, POLLIN, 0}};
@@ -93,22 +105,33 @@ private:
                 client = from;
                 haveClient = true;
                 if (!m_Drop || !m_Drop(in, static_cast<size_t>(got)))
-                    held.push_back({m_Now() + m_DelayMs, true, std::vector<uint8_t>(in, in + got)});
+                    held.push_back(
+                        {m_Now() + m_DelayMs, true, m_ClientHas.load(), std::vector<uint8_t>(in, in + got)});
                 length = sizeof from;
             }
             while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
                 if (!m_DropFromServer || !m_DropFromServer(in, static_cast<size_t>(got)))
-                    held.push_back({m_Now() + m_DelayMs, false, std::vector<uint8_t>(in, in + got)});
+                    held.push_back(
+                        {m_Now() + m_DelayMs, false, serverHas + 1, std::vector<uint8_t>(in, in + got)});
+                else
+                    ++m_Dropped;
             // Delays are equal, so the queue is in the order of the times due.
             while (!held.empty() && held.front().due <= m_Now())
             {
                 const Held& h = held.front();
                 if (h.toServer)
+                {
                     sendto(m_Back, h.bytes.data(), h.bytes.size(), 0,
                            reinterpret_cast<const sockaddr*>(&m_Server), sizeof m_Server);
+                    serverHas = std::max(serverHas, h.round);
+                }
                 else if (haveClient)
+                {
                     sendto(m_Front, h.bytes.data(), h.bytes.size(), 0,
                            reinterpret_cast<const sockaddr*>(&client), sizeof client);
+                    m_ClientHas = std::max(m_ClientHas.load(), h.round);
+                    ++m_ToClient;
+                }
                 held.pop_front();
             }
             ++m_Passes;
@@ -121,6 +144,7 @@ private:
     int m_Front = -1, m_Back = -1;
     std::atomic<bool> m_Stop{false};
     std::atomic<uint64_t> m_Passes{0};
+    std::atomic<uint64_t> m_ClientHas{0}, m_ToClient{0}, m_Dropped{0};
     std::thread m_Thread;
 };
 } // namespace net_test
