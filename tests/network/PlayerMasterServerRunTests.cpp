@@ -45,6 +45,16 @@ protected:
         return args;
     }
 
+    // The server Player on a free game port, once it has registered at the master server; null, with
+    // why in `failed`, when no port took.
+    std::unique_ptr<net_test::LiveChild> StartRegistered(const std::vector<std::string>& services,
+                                                         int& gamePort, std::string& failed) const
+    {
+        return net_test::StartOnFreePort([&](int at)
+                                         { return Side("server " + std::to_string(at), services); },
+                                         "master: event RegistrationSucceeded", gamePort, failed);
+    }
+
     // The Player's options for the master tool's two servers, read from its first line, with their
     // ports; empty when the tool printed no such line.
     static std::vector<std::string> ServicesOf(net_test::LiveChild& master, unsigned& masterAt,
@@ -73,9 +83,7 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
     std::string failed;
 
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started =
-        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
-                                  "master: event RegistrationSucceeded", gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
@@ -169,9 +177,7 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
     ASSERT_FALSE(services.empty()) << master.output;
     std::string failed;
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started =
-        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
-                                  "master: event RegistrationSucceeded", gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
@@ -206,9 +212,7 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsWhileEveryRowPlaceIsHeld)
     ASSERT_FALSE(services.empty()) << master.output;
     std::string failed;
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started =
-        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
-                                  "master: event RegistrationSucceeded", gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     // The hosts, serviced on a thread of their own until the client is done.
