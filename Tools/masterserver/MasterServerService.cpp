@@ -585,14 +585,16 @@ void Service::Refuse(const SystemAddress& from, const std::string& kind, const s
     Send(why, from);
     // A goodbye that reaches the client before it has taken the reason drops it there: the link goes
     // once the reason is acknowledged, or after kRefusalMs. Past a reserve's worth of them waiting,
-    // the link goes at once, the reason sent ahead of its goodbye.
+    // the reason leaves now and the link is forgotten without a goodbye, so nothing follows it: the
+    // client reads why and ends its link (one that does not, times out on its own), and the master
+    // holds nothing for it.
     if (m_Refusing.size() < Reserve())
     {
         m_Refusing.emplace_back(from, m_Now + kRefusalMs);
         return;
     }
     peer.Flush();
-    peer.CloseConnection(from, true);
+    peer.CloseConnection(from, false);
 }
 
 void Service::CloseRefused(uint64_t now)

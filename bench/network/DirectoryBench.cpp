@@ -590,8 +590,11 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
                 return MsSince(start);
             }
         }
+        // A refused link may be forgotten without a goodbye: the reason ends the try.
+        if (refused)
+            return -3;
         if (asked && !reader.IsConnected(to))
-            return refused ? -3 : -2;
+            return -2;
         if (asked && firstByteMs < 0 && reader.GetReceivingBytes(to) > 0)
         {
             firstByteMs = MsSince(start);

@@ -602,6 +602,129 @@ TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
     EXPECT_TRUE(holder.Connected());
 }
 
+// A master past the refusals it holds tells a link why and forgets it without a goodbye: the game's
+// client ends that link on the reason, so its next ask dials again rather than going on a link
+// nobody reads.
+TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    SystemAddress at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    Host reader{at};
+    int links = 0, asks = 0;
+    auto serve = [&]
+    {
+        reader.Frame();
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+        {
+            if (p->data.empty())
+                continue;
+            if (p->local && p->data[0] == kIDNewIncomingConnection)
+                ++links;
+            if (!p->local && p->data[0] == kIDDatabaseQueryTable && ++asks == 1)
+            {
+                BitStream why;
+                why.WriteU8(kIDNoFreeIncomingConnections);
+                EncodeString("refused a link from " + p->sender.ToString() + ": a test", 512, why);
+                server.Send(why, kReliableOrdered, p->sender, false);
+                server.Flush();
+                server.CloseConnection(p->sender, false);
+            }
+        }
+    };
+    auto until = [&](const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end)
+        {
+            serve();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    reader.master.QueryHostList("shooter");
+    ASSERT_TRUE(until([&] { return reader.Has("OnFailedToConnectToMasterServer 18"); }));
+    reader.master.QueryHostList("shooter");
+    EXPECT_TRUE(until([&] { return links == 2 && asks == 2; })) << links << " links, " << asks << " asks";
+}
+
+// Many more links refused at once than the master holds refusals for: each is told why all the same
+// (the reason is never dropped by a goodbye close behind it), every address keeps the link it had,
+// and what the refusals hold of the master's peer stays bounded.
+TEST_F(MasterServerTest, EveryLinkOfABurstOfRefusalsIsToldWhy)
+{
+    const struct
+    {
+        size_t links, perAddress, perNetwork;
+        int addresses, each;
+        const char* reason;
+    } cases[] = {{16, 1, 64, 10, 3, "its address holds 1 links"},
+                 {64, 1, 64, 40, 4, "its address holds 1 links"},
+                 {64, 8, 1, 40, 4, "its network holds 1 links"}};
+    for (const auto& c : cases)
+    {
+        masterserver::MasterServer::Limits limits;
+        limits.links = c.links;
+        limits.linksPerAddress = c.perAddress;
+        limits.linksPerNetwork = c.perNetwork;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        // Each address's first link, then the burst of the others.
+        std::vector<std::unique_ptr<RawHost>> holders = Links(master.address, 2, c.addresses, 1);
+        ASSERT_TRUE(PumpRaw(master, Pointers(holders), [&] { return AllConnected(Pointers(holders)); }));
+        std::vector<std::unique_ptr<RawHost>> crowd = Links(master.address, 2, c.addresses, c.each - 1);
+        std::vector<RawHost*> all = Pointers(crowd);
+        const size_t refused = crowd.size();
+        for (const auto& h : holders)
+            all.push_back(h.get());
+        // Told with the master's line, or turned away before its link was made (the peer's places
+        // full while the burst is judged).
+        auto toldWhy = [&](const RawHost& h)
+        {
+            if (h.turnedAway)
+                return true;
+            for (const PeerPacket& p : h.heard)
+                if (p.data[0] == kIDNoFreeIncomingConnections)
+                {
+                    std::string line;
+                    BitStream in(p.data.data(), p.data.size());
+                    in.IgnoreBits(8);
+                    return DecodeString(line, 1024, in) && line.find(c.reason) != std::string::npos;
+                }
+            return false;
+        };
+        auto told = [&]
+        {
+            size_t n = 0;
+            for (RawHost* h : all)
+                n += toldWhy(*h);
+            return n;
+        };
+        EXPECT_TRUE(PumpRaw(
+            master, all,
+            [&] { return told() == refused && master.LinkCount() == static_cast<size_t>(c.addresses); },
+            20000))
+            << c.reason << ": " << told() << " of " << refused << " told why, " << master.LinkCount()
+            << " links";
+        // None refused went without a word.
+        size_t ended = 0;
+        for (RawHost* h : all)
+            ended += h->ended && !toldWhy(*h);
+        EXPECT_EQ(ended, 0u) << c.reason << ": links closed without their reason";
+        for (int a = 2; a < 2 + c.addresses; ++a)
+        {
+            SystemAddress s;
+            ASSERT_TRUE(SystemAddress::FromText("127.0." + std::to_string(a) + ".1", 1, s));
+            EXPECT_EQ(master.LinksOf(s.binaryAddress), 1u) << c.reason << " at 127.0." << a << ".1";
+        }
+        // Once the burst is over the refusals hold nothing of the master's peer.
+        EXPECT_TRUE(PumpRaw(
+            master, all, [&] { return master.peer.GetPeersInUse() <= c.addresses; }, 5000))
+            << c.reason << ": " << master.peer.GetPeersInUse() << " peers in use";
+    }
+}
+
 // Every link of a full master holds a row, ten times as many addresses as it has links, each on a
 // network of its own: a settled link of the network holding most makes room, so an honest host still
 // links, registers and is listed.

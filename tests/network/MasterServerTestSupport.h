@@ -175,8 +175,8 @@ struct RawHost
     Peer peer;
     SystemAddress master;
     std::vector<PeerPacket> heard;
-    // Whether its dial failed or its link ended.
-    bool ended = false;
+    // Whether its dial failed or its link ended, and whether the master turned its dial away.
+    bool ended = false, turnedAway = false;
     explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
         peer.Startup(1, 0, from);
@@ -192,7 +192,10 @@ struct RawHost
                 heard.push_back(*p);
             else if (id == kIDConnectionAttemptFailed || id == kIDNoFreeIncomingConnections ||
                      id == kIDDisconnectionNotification || id == kIDConnectionLost)
+            {
                 ended = true;
+                turnedAway |= id == kIDNoFreeIncomingConnections;
+            }
         }
     }
     int Heard(int id) const
