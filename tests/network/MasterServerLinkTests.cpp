@@ -940,18 +940,13 @@ TEST_F(MasterServerTest, AReaderIsServedWhileEveryRowPlaceIsHeld)
             }
             readers.emplace_back(new RawHost(to, c.delayMs > 0 ? "127.0.0.1" : Spread(200 + i)));
         }
-        std::vector<bool> asked(readers.size(), false);
         ASSERT_TRUE(full.Pump(Pointers(readers),
                               [&]
                               {
                                   bool all = true;
                                   for (size_t i = 0; i < readers.size(); ++i)
                                   {
-                                      if (!asked[i] && readers[i]->Connected())
-                                      {
-                                          readers[i]->Query("shooter");
-                                          asked[i] = true;
-                                      }
+                                      readers[i]->QueryOnceConnected("shooter");
                                       all = all && (readers[i]->Heard(kIDDatabaseQueryReply) == 1 ||
                                                     readers[i]->ended);
                                   }
@@ -978,31 +973,22 @@ TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
     std::vector<std::unique_ptr<RawHost>> readers;
     for (int i = 0; i < 2; ++i)
         readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
-    std::vector<bool> asked(2, false);
     ASSERT_TRUE(full.Pump(Pointers(readers),
                           [&]
                           {
                               for (size_t i = 0; i < readers.size(); ++i)
-                                  if (!asked[i] && readers[i]->Connected())
-                                  {
-                                      readers[i]->Query("shooter");
-                                      asked[i] = true;
-                                  }
+                                  readers[i]->QueryOnceConnected("shooter");
                               return full.master.WaitingAsks() == 2;
                           }));
     EXPECT_EQ(full.master.Readers(), 2u);
     // A third reader, and a row newcomer from the network of the first host (whose networks hold as
     // many links as its own: none may make room for it).
     RawHost third(full.master.address, Spread(202)), row(full.master.address, "127.16.0.2");
-    bool askedThird = false, registered = false;
+    bool registered = false;
     ASSERT_TRUE(full.Pump({readers[0].get(), readers[1].get(), &third, &row},
                           [&]
                           {
-                              if (!askedThird && third.Connected())
-                              {
-                                  third.Query("shooter");
-                                  askedThird = true;
-                              }
+                              third.QueryOnceConnected("shooter");
                               if (!registered && row.Connected())
                               {
                                   row.Register("shooter", IPField("127.16.0.2"));
@@ -1041,15 +1027,10 @@ TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
     std::vector<std::unique_ptr<RawHost>> readers;
     auto ask = [&](RawHost& reader, int replies)
     {
-        bool asked = false;
         return full.Pump(Pointers(readers),
                          [&]
                          {
-                             if (!asked && reader.Connected())
-                             {
-                                 reader.Query("shooter");
-                                 asked = true;
-                             }
+                             reader.QueryOnceConnected("shooter");
                              return reader.Heard(kIDDatabaseQueryReply) == replies || reader.ended;
                          });
     };
@@ -1096,30 +1077,20 @@ TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
     {
         readers.emplace_back(new RawHost(full.master.address, Spread(210 + i)));
         RawHost& reader = *readers.back();
-        bool asked = false;
         ASSERT_TRUE(full.Pump(Pointers(readers),
                               [&]
                               {
-                                  if (!asked && reader.Connected())
-                                  {
-                                      reader.Query("shooter");
-                                      asked = true;
-                                  }
+                                  reader.QueryOnceConnected("shooter");
                                   return full.master.WaitingAsks() == size_t(i + 1) || reader.ended;
                               }));
         ASSERT_FALSE(reader.ended) << RefusalOf(reader);
     }
     // From the refused address, a reader is refused: three places are all it may take.
     RawHost again(full.master.address, "127.16.0.2");
-    bool askedAgain = false;
     ASSERT_TRUE(full.Pump({&again},
                           [&]
                           {
-                              if (!askedAgain && again.Connected())
-                              {
-                                  again.Query("shooter");
-                                  askedAgain = true;
-                              }
+                              again.QueryOnceConnected("shooter");
                               return again.ended;
                           }));
     EXPECT_NE(RefusalOf(again).find("places kept for readers are taken (3 of them for addresses that"),
@@ -1128,15 +1099,10 @@ TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
     // The last place is a newcomer's.
     readers.emplace_back(new RawHost(full.master.address, Spread(213)));
     RawHost& last = *readers.back();
-    bool askedLast = false;
     ASSERT_TRUE(full.Pump(Pointers(readers),
                           [&]
                           {
-                              if (!askedLast && last.Connected())
-                              {
-                                  last.Query("shooter");
-                                  askedLast = true;
-                              }
+                              last.QueryOnceConnected("shooter");
                               return full.master.WaitingAsks() == 4 || last.ended;
                           }));
     EXPECT_FALSE(last.ended) << RefusalOf(last);

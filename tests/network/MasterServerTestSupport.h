@@ -177,6 +177,8 @@ struct RawHost
     std::vector<PeerPacket> heard;
     // Whether its dial failed or its link ended, and whether the master turned its dial away.
     bool ended = false, turnedAway = false;
+    // Whether QueryOnceConnected has asked.
+    bool queried = false;
     explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
         peer.Startup(1, 0, from);
@@ -210,6 +212,14 @@ struct RawHost
         BitStream out;
         WriteQueryRequest(out, table);
         peer.Send(out, kReliableOrdered, master, false);
+    }
+    // Asks for the table's list once its link is up, and only once.
+    void QueryOnceConnected(const std::string& table)
+    {
+        if (queried || !Connected())
+            return;
+        Query(table);
+        queried = true;
     }
     void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22,
                   const std::string& comment = "")
