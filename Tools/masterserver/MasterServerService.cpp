@@ -1624,6 +1624,8 @@ void MasterServer::RefreshQueued()
         // the old are read.
         if (now.pieces < q.pieces || now.acknowledged > q.seen)
             Progress(it, m_Now);
+        if (now.acknowledged > q.seen)
+            q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
@@ -1637,8 +1639,10 @@ void MasterServer::RefreshQueued()
         InUse(it->first, !stalled || WaitsWithoutRow(it->first));
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
-        // One that read some within its last round trip (at least the last look's period) grows.
-        else if (m_Now < q.progress + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
+        // One that has read bytes within its last round trip (at least the last look's period) is
+        // reading: its room grows as it reads.
+        else if (q.read > 0 &&
+                 m_Now < q.read + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
             m_Wanted += now.wants;
         ++it;
     }

@@ -467,8 +467,9 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
-        // The bytes it had acknowledged when last looked at.
+        // The bytes it had acknowledged when last looked at, and when it last read some.
         size_t seen = 0;
+        uint64_t read = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.

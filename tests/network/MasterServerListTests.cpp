@@ -636,16 +636,11 @@ TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreF
     }
 }
 
-// The lists of 24 readers that never read fill the budget that asks may take, and have stalled; a
-// far reader (100 ms each way through a relay) then asks the same list, of about 2 MB. It reads at
-// its link's pace, so its room for slices grows at the expense of the stalled lists: the longest
-// stalled is closed first, with its line, only as many as the room needs, the lists' bytes stay
-// within the budget throughout, and the list crosses in a few of the relay's round trips (with the
-// room held at its first 32 KiB it took about 64).
-TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
+// `stalled` readers' lists stall and fill the budget; a reader `delayMs` each way then reads the list.
+void FarReaderPastStalledLists(int stalled, int delayMs)
 {
     LargeListReaders readers;
-    ASSERT_NO_FATAL_FAILURE(readers.Make(24));
+    ASSERT_NO_FATAL_FAILURE(readers.Make(stalled));
     masterserver::MasterServer& master = readers.master;
     std::vector<std::string> lines;
     master.log = [&](const std::string& line) { lines.push_back(line); };
@@ -683,7 +678,7 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
     for (size_t i = 0; i < readers.links.size(); ++i)
         ASSERT_TRUE(readers.Open(i)) << i;
 
-    net_test::Relay relay(master.address.port, 100, nullptr, "127.0.0.1", "127.0.9.1");
+    net_test::Relay relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1");
     SystemAddress to;
     ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
     RawHost far(to, "127.0.0.1");
@@ -713,6 +708,9 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
     ASSERT_GT(closed, 0u);
     for (size_t i = closed; i < readers.links.size(); ++i)
         EXPECT_TRUE(readers.Open(i)) << i << " of " << closed << " closed";
+    // Each with its line, where the log's 100 lines a period are not spent on the lists sent.
+    if (stalled > 24)
+        return;
     std::vector<std::string> closings;
     for (const std::string& line : lines)
         if (line.find("closed the link with ") != std::string::npos)
@@ -722,6 +720,22 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
         EXPECT_NE(closings[i].find("closed the link with " + readers.Link(i).ToString() + ": "),
                   std::string::npos)
             << closings[i];
+}
+
+// The lists of readers that never read (24, and 96) fill the budget that asks may take, and have
+// stalled; a far reader (100 and 150 ms each way through a relay) then asks the same list, of about
+// 320 KB. It reads at its link's pace, so its room for slices grows at the expense of the stalled
+// lists: the longest stalled are closed first (each with its line), only as many as the room needs,
+// the lists' bytes stay within the budget throughout, and the list crosses within 4 of the relay's
+// round trips (with the room held at its first 32 KiB it took 7 at 100 ms).
+TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
+{
+    const std::pair<int, int> cases[] = {{24, 100}, {96, 150}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " stalled, " + std::to_string(c.second) + " ms each way");
+        FarReaderPastStalledLists(c.first, c.second);
+    }
 }
 
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
