@@ -251,13 +251,24 @@ struct SendFlow
     // A message starts slicing: the room of a far link that has lost nothing starts larger, by its
     // round trip (nearby, the first room's acknowledgements come back long before a larger one
     // would help).
+    size_t start = 0;
     void Start(uint32_t roundTripMs)
     {
         most =
             std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
-        const size_t start = std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
-        if (!lost && room < start)
+        start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
+        if (room < start)
             Grow(start - room);
+    }
+    // What the room would grow by within a round trip: to its start, then four times as large (a
+    // slice a round trip once it has lost), at most its most.
+    size_t Wants() const
+    {
+        if (!slicing || closing || room >= most)
+            return 0;
+        const size_t grows =
+            lost ? kSliceBytes : std::max(start - std::min(start, room), room * kSlicesGrowth);
+        return std::min(grows, most - room);
     }
     // Datagrams lost within a round trip of the last loss are of the same burst: the room halves once.
     uint64_t lostAt = 0;
@@ -955,6 +966,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.pieces = pending.handed + held;
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
     pending.acknowledged = flow ? flow->acknowledged : 0;
+    pending.wants = flow ? flow->Wants() : 0;
     return pending;
 }
 } // namespace

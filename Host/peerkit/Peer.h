@@ -243,6 +243,9 @@ public:
         size_t room = 0;
         // Bytes of the link's messages the other side has acknowledged since it opened.
         size_t acknowledged = 0;
+        // While a message is being sliced, what its room would grow by within the link's next round
+        // trip, were the peer's room for growth to allow it.
+        size_t wants = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;

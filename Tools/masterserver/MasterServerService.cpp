@@ -850,6 +850,7 @@ void MasterServer::Review(uint64_t now)
 {
     if (!m_Queued.empty() && now >= m_LastRefresh + 100)
         RefreshQueued();
+    RoomForGrowth();
 }
 
 size_t MasterServer::Counted(const Queued& q) const
@@ -1614,6 +1615,8 @@ void MasterServer::RefreshQueued()
     // With them, the readers a list may close: those that have stalled, the longest stalled last.
     // Looked at here, not at each ask, so that a flood of asks costs no more.
     m_Stalled.clear();
+    // And what the readers reading would grow their rooms for slices by within a round trip.
+    m_Wanted = 0;
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1623,6 +1626,8 @@ void MasterServer::RefreshQueued()
         // the old are read.
         if (now.pieces < q.pieces || now.acknowledged > q.seen)
             Progress(it, m_Now);
+        if (now.acknowledged > q.seen)
+            q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
@@ -1636,11 +1641,53 @@ void MasterServer::RefreshQueued()
         InUse(it->first, !stalled || WaitsWithoutRow(it->first));
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
+        // One that has read bytes within its last round trip (at least the last look's period) is
+        // reading: its room grows as it reads.
+        else if (q.read > 0 &&
+                 m_Now < q.read + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
+            m_Wanted += now.wants;
         ++it;
     }
     PruneCopies();
-    LimitGrowth(true);
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
+    LimitGrowth(true);
+}
+
+void MasterServer::RoomForGrowth()
+{
+    // A reader reading at its link's pace is in use: its room grows at the expense of the lists that
+    // have stalled, the longest stalled first, within the budget that every ask may take.
+    const size_t budget = limits.queuedListBytes / 4 * 3;
+    bool closed = false;
+    while (!m_Stalled.empty() && QueuedListBytes() + m_Wanted > budget)
+    {
+        const std::pair<uint64_t, SystemAddress> s = m_Stalled.back();
+        m_Stalled.pop_back();
+        auto slowest = m_Queued.find(s.second);
+        if (slowest == m_Queued.end() || slowest->second.progress != s.first ||
+            !Stalled(slowest->second, slowest->first))
+            continue;
+        CloseUnread(slowest, "and readers reading need the room for their lists");
+        closed = true;
+    }
+    if (closed)
+        LimitGrowth(true);
+}
+
+void MasterServer::CloseUnread(std::map<SystemAddress, Queued>::iterator slowest, const char* why)
+{
+    const SystemAddress gone = slowest->first;
+    Note(gone, "links closed (host lists not read)",
+         "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
+             " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) + " ms, " +
+             why);
+    peer.CloseConnection(gone, true);
+    LinkEnded(gone);
+    auto link = m_Links.find(gone);
+    if (link != m_Links.end())
+        Drop(link);
+    // The copies only it held go with it.
+    PruneCopies();
 }
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
@@ -1702,18 +1749,7 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
                       " bytes of lists wait for links, the most the server keeps";
             break;
         }
-        const SystemAddress gone = slowest->first;
-        Note(gone, "links closed (host lists not read)",
-             "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
-                 " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) +
-                 " ms, and the lists' bytes are full");
-        peer.CloseConnection(gone, true);
-        LinkEnded(gone);
-        auto link = m_Links.find(gone);
-        if (link != m_Links.end())
-            Drop(link);
-        // The copies only it held go with it.
-        PruneCopies();
+        CloseUnread(slowest, "and the lists' bytes are full");
     }
     m_ListRefusal = refusal;
     return refusal.empty();

@@ -434,8 +434,13 @@ private:
     std::deque<std::pair<uint64_t, SystemAddress>> m_WaitingOrder[2];
     uint64_t m_NextPlace = 1;
     uint64_t m_LastServed = 0;
-    // Brings the waiting lists' counts up to date with what their links have acknowledged.
+    // Brings the waiting lists' counts up to date with what their links have acknowledged, and finds
+    // which have stalled and what those reading would grow by.
     void RefreshQueued();
+    // The readers reading at their pace grow at the expense of those that have stalled, closed for
+    // it (at each look, never while an ask is being judged).
+    void RoomForGrowth();
+    size_t m_Wanted = 0;
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
     std::shared_ptr<const std::vector<uint8_t>> SharedList(const std::string& table, const SystemAddress& to,
                                                            size_t bytes);
@@ -462,8 +467,9 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
-        // The bytes it had acknowledged when last looked at.
+        // The bytes it had acknowledged when last looked at, and when it last read some.
         size_t seen = 0;
+        uint64_t read = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
@@ -480,6 +486,8 @@ private:
     // ask may take. On an ask, only less than it was.
     void LimitGrowth(bool refreshed);
     void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
+    // Closes a reader whose lists have stalled, with its line (`why` ends it).
+    void CloseUnread(std::map<SystemAddress, Queued>::iterator slowest, const char* why);
     // Changes what a link's lists last made progress at, and forgets a link's lists, in both orders.
     void Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress);
     std::map<SystemAddress, Queued>::iterator Unqueue(std::map<SystemAddress, Queued>::iterator queued);
