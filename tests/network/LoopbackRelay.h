@@ -59,6 +59,9 @@ public:
     // The round of the last datagram from the server the client was given (0 before any): what the
     // client has of the server is at most so many round trips of the link old.
     uint64_t Round() const { return m_ClientHas.load(); }
+    // The delay each way from now on (what the relay holds goes when it was due, so nothing passes
+    // what came before it).
+    void SetDelay(int delayMs) { m_DelayMs = uint64_t(delayMs); }
     // Datagrams from the server given to the client, and those a filter dropped.
     uint64_t ToClient() const { return m_ToClient.load(); }
     uint64_t Dropped() const { return m_Dropped.load(); }
@@ -115,7 +118,7 @@ private:
                         {m_Now() + m_DelayMs, false, serverHas + 1, std::vector<uint8_t>(in, in + got)});
                 else
                     ++m_Dropped;
-            // Delays are equal, so the queue is in the order of the times due.
+            // In the order they came: a delay made shorter holds what came after until what came before goes.
             while (!held.empty() && held.front().due <= m_Now())
             {
                 const Held& h = held.front();
@@ -138,7 +141,7 @@ private:
         }
     }
     sockaddr_in m_Server;
-    uint64_t m_DelayMs;
+    std::atomic<uint64_t> m_DelayMs;
     Filter m_Drop, m_DropFromServer;
     Clock m_Now;
     int m_Front = -1, m_Back = -1;

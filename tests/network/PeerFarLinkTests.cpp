@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,41 +21,67 @@ struct Crossing
     bool whole = false;
     bool linkKept = false;
     uint64_t rounds = 0;
+    // The small messages sent behind the large one that came, and whether in their order after it.
+    int behind = 0;
+    bool inOrder = true;
+    // ENet's window for the link before the send, the most while the slices went, and once they
+    // were all acknowledged.
+    size_t windowBefore = 0, windowMost = 0, windowAfter = 0;
+    // The link's room for slices (and the slice that may pass it): the most, and the last seen
+    // while the message was being sliced.
+    size_t roomMost = 0, roomLast = 0;
+};
+
+struct CrossOptions
+{
+    // The server's datagrams the relay drops.
+    net_test::Relay::Filter drop;
+    // Small reliable messages sent right behind the large one.
+    int behind = 0;
+    // Called at every pass with the rounds since the send.
+    std::function<void(net_test::Relay&, uint64_t)> during;
 };
 
 // A server sends one message of `size` bytes to a client that joined through a relay of `delayMs`
 // each way, as soon as the client has named itself; the relay drops the server's datagrams that
 // `drop` picks. The rounds are those between the send and the message's arrival: the message went
 // within that many round trips of the link.
-Crossing Cross(int delayMs, size_t size, const net_test::Relay::Filter& drop = nullptr)
+Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
 {
     Crossing result;
     Peer server, client;
     for (Peer* p : {&server, &client})
-        p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        p->SetMessageLimits(16 << 20, 16 << 20, 16 << 20);
     if (!server.Startup(4, 0, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1", false))
         return result;
     server.SetMaximumIncomingConnections(2);
-    net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.71.1", nullptr, drop);
+    net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.71.1", nullptr,
+                          options.drop);
     if (!client.Connect("127.0.0.1", relay.Port(), ""))
         return result;
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
-    bool sent = false;
-    uint64_t sentAt = 0;
+    bool sent = false, settled = false;
+    uint64_t sentAt = 0, cameAt = 0;
     SystemAddress to;
     // Bounded in time only so that a fault ends the test: a join and a few megabytes take a few
     // seconds at these delays.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < end && !result.came)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (std::chrono::steady_clock::now() < end && !settled)
     {
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection && !sent)
             {
                 sentAt = relay.Round();
                 to = p->sender;
+                result.windowBefore = server.GetPendingSendsOf(to).window;
                 sent = server.Send(bytes.data(), bytes.size(), kReliableOrdered, to, false);
+                for (int i = 0; i < options.behind; ++i)
+                {
+                    const uint8_t small[3] = {0xC5, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
+                    sent = sent && server.Send(small, sizeof small, kReliableOrdered, to, false);
+                }
             }
         while (std::unique_ptr<PeerPacket> p = client.Receive())
             if (!p->local && p->data.size() == size)
@@ -62,13 +89,42 @@ Crossing Cross(int delayMs, size_t size, const net_test::Relay::Filter& drop = n
                 result.came = true;
                 result.whole = p->data == bytes;
                 result.rounds = relay.Round() - sentAt;
+                cameAt = relay.Round();
             }
+            else if (!p->local && p->data.size() == 3 && p->data[0] == 0xC5)
+            {
+                result.inOrder =
+                    result.inOrder && result.came && p->data[1] + 256 * p->data[2] == result.behind;
+                ++result.behind;
+            }
+        if (sent)
+        {
+            const Peer::PendingSends pending = server.GetPendingSendsOf(to);
+            result.windowMost = std::max(result.windowMost, pending.window);
+            result.roomMost = std::max(result.roomMost, pending.room);
+            if (pending.room > 0)
+                result.roomLast = pending.room;
+            if (options.during)
+                options.during(relay, relay.Round() - sentAt);
+        }
+        // Once it came, a few round trips for the last acknowledgements and the small ones.
+        if (result.came && (relay.Round() > cameAt + 4 ||
+                            (result.behind == options.behind && server.GetPendingSendsOf(to).handed == 0)))
+            settled = true;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
+    result.windowAfter = sent ? server.GetPendingSendsOf(to).window : 0;
     result.linkKept = sent && server.IsConnected(to);
     client.Shutdown(0);
     server.Shutdown(0);
     return result;
+}
+
+Crossing Cross(int delayMs, size_t size, const net_test::Relay::Filter& drop = nullptr)
+{
+    CrossOptions options;
+    options.drop = drop;
+    return Cross(delayMs, size, options);
 }
 } // namespace
 
@@ -107,4 +163,67 @@ TEST(PeerFarLink, AMegabyteCrossesAFarLinkThatLosesOneDatagramInAHundred)
     EXPECT_TRUE(crossing.whole);
     EXPECT_TRUE(crossing.linkKept);
     EXPECT_LE(crossing.rounds, 8u);
+}
+
+// Once the slices are all acknowledged the link has ENet's window back as it was agreed (it was
+// left at the room's width until the link next sent), and small reliable messages sent behind the
+// large one come after it, in their order: at 300 ms and at 1 s, a megabyte and sixteen.
+TEST(PeerFarLink, ALinksWindowComesBackOnceItsSlicesAreThroughAndMessagesBehindKeepTheirOrder)
+{
+    struct Case
+    {
+        int delayMs;
+        size_t size;
+    };
+    for (const Case& c : {Case{150, 1 << 20}, Case{500, 1 << 20}, Case{500, 16 << 20}})
+    {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.size) + " bytes");
+        CrossOptions options;
+        options.behind = 200;
+        const Crossing crossing = Cross(c.delayMs, c.size, options);
+        ASSERT_TRUE(crossing.came);
+        EXPECT_TRUE(crossing.whole);
+        EXPECT_TRUE(crossing.linkKept);
+        EXPECT_EQ(crossing.behind, options.behind);
+        EXPECT_TRUE(crossing.inOrder);
+        EXPECT_GT(crossing.windowMost, crossing.windowBefore);
+        EXPECT_EQ(crossing.windowAfter, crossing.windowBefore);
+        // Sixteen megabytes at a megabyte a round trip, a few more for the first.
+        EXPECT_LE(crossing.rounds, c.size / (1 << 20) + 6);
+    }
+}
+
+// A link whose round trip changes mid-message: one that goes far after two round trips nearby grows
+// its room on past a near link's most (it was held there, 128 KiB, and the datagrams ENet sends
+// again as its round trip grows keep it from growing fast); one that comes near after three gives
+// back what its room holds past a near link's most.
+TEST(PeerFarLink, ALinkWhoseRoundTripChangesMidMessageTakesTheRoomOfItsRoundTripNow)
+{
+    struct Case
+    {
+        int fromMs, toMs;
+        uint64_t after;
+    };
+    for (const Case& c : {Case{5, 150, 2}, Case{150, 5, 3}})
+    {
+        SCOPED_TRACE(std::to_string(c.fromMs) + " ms each way, then " + std::to_string(c.toMs));
+        CrossOptions options;
+        options.during = [&](net_test::Relay& relay, uint64_t rounds)
+        {
+            if (rounds >= c.after)
+                relay.SetDelay(c.toMs);
+        };
+        const Crossing crossing = Cross(c.fromMs, 4 << 20, options);
+        ASSERT_TRUE(crossing.came);
+        EXPECT_TRUE(crossing.whole);
+        EXPECT_TRUE(crossing.linkKept);
+        EXPECT_EQ(crossing.windowAfter, crossing.windowBefore);
+        if (c.toMs > c.fromMs)
+            EXPECT_GT(crossing.roomMost, kSlicesNearHeld + kSliceBytes);
+        else
+        {
+            EXPECT_GT(crossing.roomMost, kSlicesNearHeld + kSliceBytes);
+            EXPECT_LE(crossing.roomLast, kSlicesNearHeld + kSliceBytes);
+        }
+    }
 }
