@@ -1,5 +1,6 @@
 // How a large message crosses a far link: counted in round trips of the link as the relay carries
 // them (a causal count, the same however fast the machine runs), never in milliseconds.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -34,8 +35,9 @@ struct Crossing
 
 struct CrossOptions
 {
-    // The server's datagrams the relay drops.
+    // The server's datagrams the relay drops, and holds past those after them.
     net_test::Relay::Filter drop;
+    net_test::Relay::Hold hold;
     // Small reliable messages sent right behind the large one.
     int behind = 0;
     // Called at every pass with the rounds since the send.
@@ -56,7 +58,7 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
         return result;
     server.SetMaximumIncomingConnections(2);
     net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.71.1", nullptr,
-                          options.drop);
+                          options.drop, options.hold);
     if (!client.Connect("127.0.0.1", relay.Port(), ""))
         return result;
     std::vector<uint8_t> bytes(size);
@@ -193,6 +195,36 @@ TEST(PeerFarLink, ALinksWindowComesBackOnceItsSlicesAreThroughAndMessagesBehindK
     }
 }
 
+// Five in a hundred of the server's datagrams dropped and five in a hundred held half a delay past
+// those after them: ENet sends the lost again and puts the rest in order, the room halves once a
+// burst, and the message comes whole, the link kept and its window back, at 300 ms and at 1 s.
+TEST(PeerFarLink, AMessageCrossesAFarLinkThatLosesAndReordersFiveDatagramsInAHundred)
+{
+    struct Case
+    {
+        int delayMs;
+        size_t size;
+    };
+    for (const Case& c : {Case{150, 2 << 20}, Case{500, 1 << 20}})
+    {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.size) + " bytes");
+        uint32_t seed = 12345;
+        auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+        CrossOptions options;
+        options.behind = 50;
+        options.drop = [&](const uint8_t*, size_t) { return next() % 100 < 5; };
+        options.hold = [&](const uint8_t*, size_t) -> uint64_t
+        { return next() % 100 < 5 ? static_cast<uint64_t>(c.delayMs / 2) : 0; };
+        const Crossing crossing = Cross(c.delayMs, c.size, options);
+        ASSERT_TRUE(crossing.came);
+        EXPECT_TRUE(crossing.whole);
+        EXPECT_TRUE(crossing.linkKept);
+        EXPECT_EQ(crossing.behind, options.behind);
+        EXPECT_TRUE(crossing.inOrder);
+        EXPECT_EQ(crossing.windowAfter, crossing.windowBefore);
+    }
+}
+
 // A link whose round trip changes mid-message: one that goes far after two round trips nearby grows
 // its room on past a near link's most (it was held there, 128 KiB, and the datagrams ENet sends
 // again as its round trip grows keep it from growing fast); one that comes near after three gives
@@ -226,4 +258,88 @@ TEST(PeerFarLink, ALinkWhoseRoundTripChangesMidMessageTakesTheRoomOfItsRoundTrip
             EXPECT_LE(crossing.roomLast, kSlicesNearHeld + kSliceBytes);
         }
     }
+}
+
+// Sixty-four far links at once from one server (500 ms each way), one message of a megabyte to
+// all: the half that read take it whole within a few round trips; the half that stopped reading
+// once it was sent hold no more than a far link's start room each, and ENet's window for them no
+// wider, whatever the rooms of those that read grew to; they end as lost, as a link that does not
+// read always has, and the peer is left with no growth and nothing held.
+TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
+{
+    const int kLinks = 64;
+    Peer server;
+    server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+    ASSERT_TRUE(server.Startup(kLinks + 2, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(kLinks + 2);
+    std::vector<std::unique_ptr<Peer>> clients;
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    for (int i = 0; i < kLinks; ++i)
+    {
+        clients.emplace_back(new Peer);
+        clients.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(clients.back()->Startup(1, 0, "127.0.0.1", false));
+        // Each link's back address ends in i + 1: those that stop reading end in an even number.
+        relays.emplace_back(new net_test::Relay(server.GetBoundPort(), 500, nullptr, "127.0.0.1",
+                                                "127.0.72." + std::to_string(1 + i)));
+        ASSERT_TRUE(clients.back()->Connect("127.0.0.1", relays.back()->Port(), ""));
+    }
+    std::vector<uint8_t> bytes(1 << 20);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 1013);
+    int joined = 0, whole = 0, lost = 0;
+    std::vector<bool> came(kLinks, false);
+    bool sent = false;
+    size_t quietRoomMost = 0, quietWindowMost = 0;
+    uint64_t sentAt = 0, rounds = 0;
+    // Bounded in time only so that a fault ends the test: ENet gives up on a link that acknowledges
+    // nothing within its 30 s.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (std::chrono::steady_clock::now() < end && (whole < kLinks / 2 || lost < kLinks / 2))
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                ++joined;
+            else if (p->local && !p->data.empty() && p->data[0] == kIDConnectionLost)
+                ++lost;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            if (sent && i % 2 == 1)
+                continue;
+            while (std::unique_ptr<PeerPacket> p = clients[i]->Receive())
+                if (!p->local && p->data.size() == bytes.size() && !came[i])
+                {
+                    came[i] = true;
+                    whole += p->data == bytes ? 1 : 0;
+                    rounds = std::max(rounds, relays[i]->Round() - sentAt);
+                }
+        }
+        if (!sent && joined == kLinks)
+        {
+            sentAt = relays[0]->Round();
+            sent = server.Send(bytes.data(), bytes.size(), kReliableOrdered, SystemAddress(), true);
+            ASSERT_TRUE(sent);
+        }
+        if (sent)
+            for (const auto& entry : server.GetPendingSendsOfAll())
+                if ((ntohl(entry.first.binaryAddress) & 0xff) % 2 == 0)
+                {
+                    quietRoomMost = std::max(quietRoomMost, entry.second.room);
+                    quietWindowMost = std::max(quietWindowMost, entry.second.window);
+                }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_EQ(joined, kLinks);
+    EXPECT_EQ(whole, kLinks / 2);
+    EXPECT_LE(rounds, 4u);
+    EXPECT_EQ(lost, kLinks / 2);
+    EXPECT_GT(quietRoomMost, kSlicesFirstHeld + kSliceBytes);
+    EXPECT_LE(quietRoomMost, kSlicesStartHeld + kSliceBytes);
+    EXPECT_LE(quietWindowMost, kSlicesStartHeld + 2 * kSliceBytes);
+    for (int i = 0; i < 200 && server.GetSliceGrowth() > 0; ++i)
+        server.Receive();
+    EXPECT_EQ(server.GetSliceGrowth(), 0u);
+    EXPECT_EQ(server.GetPendingSendsOfAll().size(), static_cast<size_t>(kLinks / 2));
+    for (const auto& entry : server.GetPendingSendsOfAll())
+        EXPECT_EQ(entry.second.pieces, entry.second.handed);
 }
