@@ -343,3 +343,62 @@ TEST(PeerFarLink, SixtyFourFarLinksAtOnceHoldTheirRoomsWhetherOrNotTheyRead)
     for (const auto& entry : server.GetPendingSendsOfAll())
         EXPECT_EQ(entry.second.pieces, entry.second.handed);
 }
+
+// A far link that stops reading mid-message, its room grown: what ENet holds of it stays within the
+// most a room may be, the room halves as ENet sends its slices again, and the link ends as lost when
+// ENet gives up on it, as one that does not read always has, leaving the peer no growth.
+TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
+{
+    Peer server, client;
+    for (Peer* p : {&server, &client})
+        p->SetMessageLimits(16 << 20, 16 << 20, 16 << 20);
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+    server.SetMaximumIncomingConnections(2);
+    net_test::Relay relay(server.GetBoundPort(), 500, nullptr, "127.0.0.1", "127.0.71.1");
+    ASSERT_TRUE(client.Connect("127.0.0.1", relay.Port(), ""));
+    std::vector<uint8_t> bytes(16 << 20, 0x5A);
+    bool sent = false, lost = false;
+    uint64_t sentAt = 0;
+    size_t roomMost = 0, windowMost = 0, roomStopped = 0, roomLast = 0;
+    SystemAddress to;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    while (std::chrono::steady_clock::now() < end && !lost)
+    {
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection && !sent)
+            {
+                to = p->sender;
+                sentAt = relay.Round();
+                sent = server.Send(bytes.data(), bytes.size(), kReliableOrdered, to, false);
+                ASSERT_TRUE(sent);
+            }
+            else if (p->local && !p->data.empty() && p->data[0] == kIDConnectionLost)
+                lost = true;
+        // Three round trips read, then nothing.
+        const bool reading = !sent || relay.Round() < sentAt + 3;
+        if (reading)
+            while (client.Receive())
+            {
+            }
+        if (sent && !lost)
+        {
+            const Peer::PendingSends pending = server.GetPendingSendsOf(to);
+            roomMost = std::max(roomMost, pending.room);
+            windowMost = std::max(windowMost, pending.window);
+            if (reading)
+                roomStopped = pending.room;
+            if (pending.room > 0)
+                roomLast = pending.room;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_TRUE(lost);
+    EXPECT_GT(roomStopped, kSlicesStartHeld + kSliceBytes);
+    EXPECT_LE(roomMost, kSlicesHeld + kSliceBytes);
+    EXPECT_LE(windowMost, kSlicesHeld + 2 * kSliceBytes);
+    EXPECT_LT(roomLast, roomStopped);
+    EXPECT_EQ(server.GetSliceGrowth(), 0u);
+    client.Shutdown(0);
+    server.Shutdown(0);
+}
