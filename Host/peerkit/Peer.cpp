@@ -254,8 +254,7 @@ struct SendFlow
     size_t start = 0;
     void Start(uint32_t roundTripMs)
     {
-        most =
-            std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
+        Reach(roundTripMs);
         start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
         if (room < start)
             Grow(start - room);
@@ -269,6 +268,17 @@ struct SendFlow
         const size_t grows =
             lost ? kSliceBytes : std::max(start - std::min(start, room), room * kSlicesGrowth);
         return std::min(grows, most - room);
+    }
+    // The most the room may be by the link's round trip as it is now: a link that comes nearer
+    // mid-message gives back what its room holds past it, one that goes further may grow on.
+    void Reach(uint32_t roundTripMs)
+    {
+        most =
+            std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
+        if (room <= most)
+            return;
+        growth->grown -= std::min(growth->grown, room - most);
+        room = most;
     }
     // Datagrams lost within a round trip of the last loss are of the same burst: the room halves once.
     uint64_t lostAt = 0;
@@ -608,6 +618,7 @@ void Peer::Shutdown(int timeoutMs)
     m_Connections.clear();
     m_ByAddress.clear();
     m_Holding.clear();
+    m_Widened.clear();
     m_AcceptedGuids.clear();
     m_Accepted = m_AcceptedIncoming = m_RefusedIncoming = 0;
     m_Queue.clear();
@@ -844,6 +855,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     // links included), and what ENet frees of it is no reading.
     c.DropHeld();
     m_Holding.erase(&c);
+    m_Widened.erase(&c);
     // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
     // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
     if (sendNotification && (c.outgoing || m_RefusedIncoming < kGoodbyeSlots))
@@ -904,6 +916,7 @@ std::unique_ptr<Peer::Connection> Peer::Release(std::map<void*, std::unique_ptr<
             break;
         }
     m_Holding.erase(c.get());
+    m_Widened.erase(c.get());
     return c;
 }
 
@@ -967,6 +980,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
     pending.acknowledged = flow ? flow->acknowledged : 0;
     pending.wants = flow ? flow->Wants() : 0;
+    pending.window = p->windowSize;
     return pending;
 }
 } // namespace
@@ -1253,12 +1267,7 @@ bool Peer::HandOver(Connection& c)
         handed = true;
     }
     m_Host->maximumPacketSize = m_IncomingBytes;
-    // ENet's own window (its 64 KiB) would hold a larger room back, the last slices of a message
-    // included: ours bounds what it is given while the room is grown, which lasts until its slices
-    // are all acknowledged.
-    c.peer->windowSize = c.slicing || flow.room > kSlicesFirstHeld
-                             ? std::max(flow.window, static_cast<uint32_t>(flow.room + 2 * kSliceBytes))
-                             : flow.window;
+    Widen(c);
     if (c.held.empty())
         m_Holding.erase(&c);
     return handed;
@@ -1291,6 +1300,7 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
         handed = true;
         flow.slicing = true;
     }
+    flow.Reach(c.peer->roundTripTime);
     flow.Pace(PeerTimeMs(), c.peer->roundTripTime);
     // A link with nothing on its way always takes a slice, whatever the pace (its clock held). A
     // slice lost and sent again holds up no more than its own room: those behind it go on while
@@ -1338,9 +1348,35 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     return true;
 }
 
+void Peer::Widen(Connection& c)
+{
+    // ENet's own window (its 64 KiB) would hold a larger room back, the last slices of a message
+    // included: ours bounds what it is given while the room is grown, which lasts until its slices
+    // are all acknowledged; then the link has ENet's window back as it was agreed.
+    const SendFlow& flow = *c.flow;
+    if (c.slicing || flow.room > kSlicesFirstHeld)
+    {
+        c.peer->windowSize = std::max(flow.window, static_cast<uint32_t>(flow.room + 2 * kSliceBytes));
+        m_Widened.insert(&c);
+        return;
+    }
+    c.peer->windowSize = flow.window;
+    m_Widened.erase(&c);
+}
+
 void Peer::HandOverAll()
 {
-    if (!m_Host || *m_QueuedSendBytes == 0)
+    if (!m_Host)
+        return;
+    // A link whose slices were all acknowledged since it last sent holds nothing back: its window
+    // goes back here.
+    for (auto it = m_Widened.begin(); it != m_Widened.end();)
+    {
+        Connection* c = *it++;
+        if (c->held.empty())
+            Widen(*c);
+    }
+    if (*m_QueuedSendBytes == 0)
         return;
     bool handed = false;
     // A link whose messages all go leaves the set as it is handed over.

@@ -146,7 +146,7 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // has kSlicesFirstHeld; a message that starts slicing takes its room to kSlicesStartPerMs a millisecond
 // of the link's round trip (what a megabyte a second would carry), at most kSlicesStartHeld, and each
 // byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as large each
-// round trip), to what kSlicesPerMs a millisecond of its round trip carries and at least
+// round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at least
 // kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
 // SetSliceGrowthRoom). A link whose datagrams ENet had to send again (lost on the way) halves its room
@@ -246,6 +246,8 @@ public:
         // While a message is being sliced, what its room would grow by within the link's next round
         // trip, were the peer's room for growth to allow it.
         size_t wants = 0;
+        // ENet's window for the link: as it was agreed, but while its room for slices is grown.
+        size_t window = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;
@@ -428,6 +430,8 @@ private:
     // and the counts of accepted links and of incoming links refused.
     std::multimap<SystemAddress, Connection*> m_ByAddress;
     std::set<Connection*> m_Holding;
+    // Those whose ENet window is widened for their slices' room.
+    std::set<Connection*> m_Widened;
     std::map<uint64_t, int> m_AcceptedGuids;
     int m_Accepted = 0, m_AcceptedIncoming = 0, m_RefusedIncoming = 0;
     std::deque<std::unique_ptr<PeerPacket>> m_Queue;
@@ -469,6 +473,7 @@ private:
     std::vector<std::string> m_HeldLines;
     // Hands a connection's held messages to ENet while the other side can take them; true if any.
     bool HandOver(Connection& c);
+    void Widen(Connection& c);
     void HandOverAll();
     size_t m_SendQueueLimit = kSendQueueBytes;
     // Shared with the links' flows, which ENet's packets outlive the connections in.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,11 +31,15 @@ public:
     typedef std::function<bool(const uint8_t* bytes, size_t length)> Filter;
     // Milliseconds on the clock the delays are counted on.
     typedef std::function<uint64_t()> Clock;
+    // Milliseconds a datagram from the server is held past the delay: those after it pass it.
+    typedef std::function<uint64_t(const uint8_t* bytes, size_t length)> Hold;
     // The front socket binds frontHost, the back one backHost, each on a port the system picks.
     Relay(uint16_t serverPort, int delayMs, Filter drop = nullptr, const std::string& frontHost = "127.0.0.1",
-          const std::string& backHost = "127.0.0.1", Clock now = nullptr, Filter dropFromServer = nullptr)
+          const std::string& backHost = "127.0.0.1", Clock now = nullptr, Filter dropFromServer = nullptr,
+          Hold holdFromServer = nullptr)
         : m_Server(To("127.0.0.1", serverPort)), m_DelayMs(uint64_t(delayMs)), m_Drop(std::move(drop)),
-          m_DropFromServer(std::move(dropFromServer)), m_Now(now ? std::move(now) : SteadyMs)
+          m_DropFromServer(std::move(dropFromServer)), m_HoldFromServer(std::move(holdFromServer)),
+          m_Now(now ? std::move(now) : SteadyMs)
     {
         m_Front = BoundSocket(frontHost);
         m_Back = BoundSocket(backHost);
@@ -59,6 +64,9 @@ public:
     // The round of the last datagram from the server the client was given (0 before any): what the
     // client has of the server is at most so many round trips of the link old.
     uint64_t Round() const { return m_ClientHas.load(); }
+    // The delay each way from now on (what the relay holds goes when it was due, so nothing passes
+    // what came before it).
+    void SetDelay(int delayMs) { m_DelayMs = uint64_t(delayMs); }
     // Datagrams from the server given to the client, and those a filter dropped.
     uint64_t ToClient() const { return m_ToClient.load(); }
     uint64_t Dropped() const { return m_Dropped.load(); }
@@ -111,11 +119,20 @@ private:
             }
             while ((got = recv(m_Back, in, sizeof in, 0)) > 0)
                 if (!m_DropFromServer || !m_DropFromServer(in, static_cast<size_t>(got)))
-                    held.push_back(
-                        {m_Now() + m_DelayMs, false, serverHas + 1, std::vector<uint8_t>(in, in + got)});
+                {
+                    const uint64_t more =
+                        m_HoldFromServer ? m_HoldFromServer(in, static_cast<size_t>(got)) : 0;
+                    Held h = {m_Now() + m_DelayMs + more, false, serverHas + 1,
+                              std::vector<uint8_t>(in, in + got)};
+                    auto at = held.end();
+                    while (more > 0 && at != held.begin() && std::prev(at)->due > h.due)
+                        --at;
+                    held.insert(at, std::move(h));
+                }
                 else
                     ++m_Dropped;
-            // Delays are equal, so the queue is in the order of the times due.
+            // In the order they came, but those held longer: a delay made shorter holds what came after
+            // until what came before goes.
             while (!held.empty() && held.front().due <= m_Now())
             {
                 const Held& h = held.front();
@@ -138,8 +155,9 @@ private:
         }
     }
     sockaddr_in m_Server;
-    uint64_t m_DelayMs;
+    std::atomic<uint64_t> m_DelayMs;
     Filter m_Drop, m_DropFromServer;
+    Hold m_HoldFromServer;
     Clock m_Now;
     int m_Front = -1, m_Back = -1;
     std::atomic<bool> m_Stop{false};
