@@ -33,6 +33,16 @@ struct Crossing
     size_t roomMost = 0, roomLast = 0;
 };
 
+// The message came whole on a link kept, and the small messages sent behind it all came after it,
+// in their order.
+void ExpectWholeAndInOrder(const Crossing& crossing, int behind)
+{
+    EXPECT_TRUE(crossing.whole);
+    EXPECT_TRUE(crossing.linkKept);
+    EXPECT_EQ(crossing.behind, behind);
+    EXPECT_TRUE(crossing.inOrder);
+}
+
 struct CrossOptions
 {
     // The server's datagrams the relay drops, and holds past those after them.
@@ -184,10 +194,7 @@ TEST(PeerFarLink, ALinksWindowComesBackOnceItsSlicesAreThroughAndMessagesBehindK
         options.behind = 200;
         const Crossing crossing = Cross(c.delayMs, c.size, options);
         ASSERT_TRUE(crossing.came);
-        EXPECT_TRUE(crossing.whole);
-        EXPECT_TRUE(crossing.linkKept);
-        EXPECT_EQ(crossing.behind, options.behind);
-        EXPECT_TRUE(crossing.inOrder);
+        ExpectWholeAndInOrder(crossing, options.behind);
         EXPECT_GT(crossing.windowMost, crossing.windowBefore);
         EXPECT_EQ(crossing.windowAfter, crossing.windowBefore);
         // Sixteen megabytes at a megabyte a round trip, a few more for the first.
@@ -217,10 +224,7 @@ TEST(PeerFarLink, AMessageCrossesAFarLinkThatLosesAndReordersFiveDatagramsInAHun
         { return next() % 100 < 5 ? static_cast<uint64_t>(c.delayMs / 2) : 0; };
         const Crossing crossing = Cross(c.delayMs, c.size, options);
         ASSERT_TRUE(crossing.came);
-        EXPECT_TRUE(crossing.whole);
-        EXPECT_TRUE(crossing.linkKept);
-        EXPECT_EQ(crossing.behind, options.behind);
-        EXPECT_TRUE(crossing.inOrder);
+        ExpectWholeAndInOrder(crossing, options.behind);
         EXPECT_EQ(crossing.windowAfter, crossing.windowBefore);
     }
 }
