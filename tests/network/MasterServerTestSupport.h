@@ -181,7 +181,8 @@ struct RawHost
     bool queried = false;
     explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
-        peer.Startup(1, 0, from);
+        // A client: it takes no incoming links, so its peer holds no table for links under way.
+        peer.Startup(1, 0, from, false);
         peer.Connect(to.ToString(false), to.port, "");
     }
     bool Connected() const { return peer.IsConnected(master); }
