@@ -183,6 +183,7 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     network.opened.emplace(m_Now, from);
     Index(network);
     m_ByAge.insert({m_Now, from});
+    m_Free.insert({m_Now, from});
     ++m_Placed[kLinkPlace];
     Quiet(from, link);
     return link;
@@ -194,7 +195,10 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
         return;
     --m_Placed[link.place];
     if (link.place == kLinkPlace)
+    {
         m_ByAge.erase({link.opened, from});
+        m_Free.erase({link.opened, from});
+    }
     else if (link.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -202,7 +206,11 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
     link.place = place;
     ++m_Placed[place];
     if (place == kLinkPlace)
+    {
         m_ByAge.insert({link.opened, from});
+        if (!link.busy)
+            m_Free.insert({link.opened, from});
+    }
     else if (place == kReaderPlace)
         m_Readers.insert(from);
     else
@@ -276,6 +284,13 @@ void Service::InUse(const SystemAddress& from, bool busy)
             m_Pushable.erase(bucket);
     }
     link.busy = busy;
+    if (link.place == kLinkPlace)
+    {
+        if (busy)
+            m_Free.erase({link.opened, from});
+        else
+            m_Free.insert({link.opened, from});
+    }
     if (link.rows == 0 && !busy)
         Quiet(from, link);
     if (!busy)
@@ -321,7 +336,10 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
         Index(network->second);
     }
     if (link->second.place == kLinkPlace)
+    {
         m_ByAge.erase({link->second.opened, from});
+        m_Free.erase({link->second.opened, from});
+    }
     else if (link->second.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -733,8 +751,11 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     bool keptForFirstTime = false;
     if (mayPush && m_Now >= kSettledMs && forFirstTime > 0 && !m_Links.find(from)->second.firstTime)
     {
-        const size_t settled = m_ByAge.order_of_key({m_Now - kSettledMs + 1, SystemAddress()});
-        keptForFirstTime = settled <= kept + forFirstTime;
+        // The settled links past the kept ones that are not in use.
+        const auto first = m_ByAge.find_by_order(kept);
+        const size_t settled = m_Free.order_of_key({m_Now - kSettledMs + 1, SystemAddress()});
+        const size_t older = first == m_ByAge.end() ? settled : m_Free.order_of_key(*first);
+        keptForFirstTime = settled <= older + forFirstTime;
     }
     if (mayPush && m_Now >= kSettledMs && !keptForFirstTime)
     {

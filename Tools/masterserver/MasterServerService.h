@@ -280,6 +280,11 @@ private:
                      std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
                      __gnu_pbds::tree_order_statistics_node_update>
         m_ByAge;
+    // The links of the links' places not busy, by when they opened, counted.
+    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
+                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>
+        m_Free;
 };
 
 struct MasterServer : Service

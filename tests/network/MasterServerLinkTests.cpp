@@ -1208,20 +1208,18 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
         std::vector<std::unique_ptr<RawHost>> readers;
         for (size_t j = 0; j < kept; ++j)
             readers.emplace_back(new RawHost(full.master.address, BesideHost(int(places + j))));
-        std::vector<RawHost*> all = Pointers(readers);
-        for (const auto& l : wave.links)
-            all.push_back(l.get());
-        ASSERT_TRUE(full.Pump(all,
-                              [&]
-                              {
-                                  for (const auto& r : readers)
-                                  {
-                                      r->QueryOnceConnected("shooter");
-                                      if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
-                                          return false;
-                                  }
-                                  return true;
-                              }));
+        // Only the readers are serviced beside the master: a reader asks as soon as its link is up.
+        ASSERT_TRUE(PumpRaw(full.master, Pointers(readers),
+                            [&]
+                            {
+                                for (const auto& r : readers)
+                                {
+                                    r->QueryOnceConnected("shooter");
+                                    if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
+                                        return false;
+                                }
+                                return true;
+                            }));
         for (const auto& r : readers)
             if (c.redials)
             {
@@ -1274,23 +1272,26 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
             for (size_t i = k; i < std::min(redials, k + newcomers); ++i)
                 wave.emplace_back(new RawHost(full.master.address, Spread(int(1000 + i))));
             std::vector<bool> registered(wave.size(), false);
-            ASSERT_TRUE(full.Pump(Pointers(wave),
-                                  [&]
-                                  {
-                                      bool all = true;
-                                      for (size_t i = from; i < wave.size(); ++i)
-                                      {
-                                          RawHost& r = *wave[i];
-                                          if (!registered[i] && r.Connected())
-                                          {
-                                              r.Register("shooter", IPField(Spread(int(1000 + i))));
-                                              registered[i] = true;
-                                          }
-                                          all = all && (r.ended || !RefusalOf(r).empty() ||
-                                                        r.Heard(kIDMasterServerIdentifier) == 1);
-                                      }
-                                      return all;
-                                  }));
+            std::vector<RawHost*> batch;
+            for (size_t i = from; i < wave.size(); ++i)
+                batch.push_back(wave[i].get());
+            ASSERT_TRUE(PumpRaw(full.master, batch,
+                                [&]
+                                {
+                                    bool all = true;
+                                    for (size_t i = from; i < wave.size(); ++i)
+                                    {
+                                        RawHost& r = *wave[i];
+                                        if (!registered[i] && r.Connected())
+                                        {
+                                            r.Register("shooter", IPField(Spread(int(1000 + i))));
+                                            registered[i] = true;
+                                        }
+                                        all = all && (r.ended || !RefusalOf(r).empty() ||
+                                                      r.Heard(kIDMasterServerIdentifier) == 1);
+                                    }
+                                    return all;
+                                }));
         }
         size_t refused = 0;
         for (const auto& r : wave)
@@ -1302,25 +1303,23 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
         // The host, first-time, takes the place of one of the last settled.
         const std::string from = Spread(int(2000));
         RawHost host(full.master.address, from);
-        std::vector<RawHost*> all = Pointers(wave);
-        all.push_back(&host);
         bool sent = false;
-        ASSERT_TRUE(full.Pump(all,
-                              [&]
-                              {
-                                  if (!sent && host.Connected())
-                                  {
-                                      host.Register("shooter", IPField(from));
-                                      sent = true;
-                                  }
-                                  return host.ended || host.Heard(kIDMasterServerIdentifier) == 1;
-                              }));
+        ASSERT_TRUE(PumpRaw(full.master, {&host},
+                            [&]
+                            {
+                                if (!sent && host.Connected())
+                                {
+                                    host.Register("shooter", IPField(from));
+                                    sent = true;
+                                }
+                                return host.ended || host.Heard(kIDMasterServerIdentifier) == 1;
+                            }));
         EXPECT_FALSE(host.ended) << RefusalOf(host);
         EXPECT_EQ(RowsOf(full.master, "shooter", from), 1);
         // The redials left the first-timers' share; none of the hosts that have stood longest went.
         size_t lost = 0;
-        for (const auto& h : full.hosts)
-            lost += h->ended;
+        for (size_t i = 0; i < full.hosts.size(); ++i)
+            lost += RowsOf(full.master, "shooter", Spread(int(i))) == 0;
         EXPECT_LE(lost, pushable - forFirstTime + 1);
     }
 }
