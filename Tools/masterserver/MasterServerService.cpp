@@ -745,8 +745,8 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     const bool mayPush = push && quietest == m_Links.end() && MayPush(from.binaryAddress);
     const size_t kept =
         (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
-    // The last settled links past the kept ones (as many as a quarter of the newcomers' places) are
-    // kept for first-timers: a wave of redials pushing out the youngest settled links leaves them.
+    // The oldest settled links not in use past the kept ones (as many as a quarter of the newcomers'
+    // places) are kept for first-timers: a wave of redials pushing out the youngest leaves them.
     const size_t forFirstTime = m_NewcomerPlaces / 4;
     bool keptForFirstTime = false;
     if (mayPush && m_Now >= kSettledMs && forFirstTime > 0 && !m_Links.find(from)->second.firstTime)

@@ -89,10 +89,11 @@ struct Service
     // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
     // free one, else the place of a reader that is no longer reading. Anything else needs a place
     // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
-    // A quarter of the newcomers' places, and the last quarter of the settled links the links' rule
-    // may push out, are kept for addresses the server refused or closed no link within kRedialMs
-    // (remembered for kPushRecords addresses): a crowd dialling again as soon as it is refused or
-    // closed never takes them all. Past the records, an address not remembered is no first-timer.
+    // A quarter of the newcomers' places, and as many of the settled links not in use that the
+    // links' rule may push out (the oldest past the kept ones), are kept for addresses the server
+    // refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a crowd
+    // dialling again as soon as it is refused or closed never takes them all. Past the records, an
+    // address not remembered is no first-timer.
     static constexpr uint64_t kRedialMs = 30000;
     static size_t ReaderPlaces(size_t links);
     size_t Readers() const { return m_Placed[kReaderPlace]; }
