@@ -174,13 +174,16 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     ++m_Sources[from.binaryAddress].links;
     Network& network = m_Networks[NetworkOf(from.binaryAddress)];
     Unindex(network);
+    const bool firstTime = FirstTime(from.binaryAddress);
     Link& link = m_Links[from];
+    link.firstTime = firstTime;
     link.lastHeard = link.opened = m_Now;
     link.lookAgain = m_Now + kFirstRoundTripMs;
     ++network.links;
     network.opened.emplace(m_Now, from);
     Index(network);
     m_ByAge.insert({m_Now, from});
+    m_Free.insert({m_Now, from});
     ++m_Placed[kLinkPlace];
     Quiet(from, link);
     return link;
@@ -192,7 +195,10 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
         return;
     --m_Placed[link.place];
     if (link.place == kLinkPlace)
+    {
         m_ByAge.erase({link.opened, from});
+        m_Free.erase({link.opened, from});
+    }
     else if (link.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -200,7 +206,11 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
     link.place = place;
     ++m_Placed[place];
     if (place == kLinkPlace)
+    {
         m_ByAge.insert({link.opened, from});
+        if (!link.busy)
+            m_Free.insert({link.opened, from});
+    }
     else if (place == kReaderPlace)
         m_Readers.insert(from);
     else
@@ -274,6 +284,13 @@ void Service::InUse(const SystemAddress& from, bool busy)
             m_Pushable.erase(bucket);
     }
     link.busy = busy;
+    if (link.place == kLinkPlace)
+    {
+        if (busy)
+            m_Free.erase({link.opened, from});
+        else
+            m_Free.insert({link.opened, from});
+    }
     if (link.rows == 0 && !busy)
         Quiet(from, link);
     if (!busy)
@@ -319,7 +336,10 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
         Index(network->second);
     }
     if (link->second.place == kLinkPlace)
+    {
         m_ByAge.erase({link->second.opened, from});
+        m_Free.erase({link->second.opened, from});
+    }
     else if (link->second.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -373,6 +393,43 @@ void Service::Pushed(uint32_t address)
     }
 }
 
+bool Service::FirstTime(uint32_t address)
+{
+    auto found = m_TurnedAt.find(address);
+    if (found != m_TurnedAt.end())
+        return m_Now >= found->second + kRedialMs;
+    // Full: the expired records are the oldest; full of live ones, an address not among them may
+    // be a crowd's that was forgotten, and is no first-timer.
+    while (m_TurnedAt.size() >= kPushRecords && m_Now >= m_TurnedByTime.begin()->first + kRedialMs)
+    {
+        m_TurnedAt.erase(m_TurnedByTime.begin()->second);
+        m_TurnedByTime.erase(m_TurnedByTime.begin());
+    }
+    return m_TurnedAt.size() < kPushRecords;
+}
+
+void Service::Redialled(uint32_t address)
+{
+    auto found = m_TurnedAt.find(address);
+    if (found != m_TurnedAt.end())
+    {
+        m_TurnedByTime.erase({found->second, address});
+        found->second = m_Now;
+        m_TurnedByTime.emplace(m_Now, address);
+        return;
+    }
+    // Full: only expired records make room, never a live one.
+    while (m_TurnedAt.size() >= kPushRecords && m_Now >= m_TurnedByTime.begin()->first + kRedialMs)
+    {
+        m_TurnedAt.erase(m_TurnedByTime.begin()->second);
+        m_TurnedByTime.erase(m_TurnedByTime.begin());
+    }
+    if (m_TurnedAt.size() >= kPushRecords)
+        return;
+    m_TurnedAt[address] = m_Now;
+    m_TurnedByTime.emplace(m_Now, address);
+}
+
 bool Service::Admit(const SystemAddress& from, uint64_t now)
 {
     m_Now = now;
@@ -410,7 +467,11 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     if (m_Placed[kLinkPlace] + Reserve() <= limits.links)
         return true;
     CloseSilentNewcomers(now);
-    const bool mayWait = m_Placed[kNewcomerPlace] < m_NewcomerPlaces;
+    // A quarter of the newcomers' places is kept for first-timers: a wave of redials never takes
+    // them all.
+    const bool firstTime = m_Links.find(from)->second.firstTime;
+    const size_t mayHold = firstTime ? m_NewcomerPlaces : m_NewcomerPlaces - m_NewcomerPlaces / 4;
+    const bool mayWait = m_Placed[kNewcomerPlace] < mayHold;
     if (RoomForLink(from, refusal, !mayWait))
         return true;
     if (mayWait)
@@ -511,6 +572,7 @@ bool Service::RoomForReader(const SystemAddress& from, bool firstTime, std::stri
         return false;
     }
     const SystemAddress gone = quietest->first;
+    Redialled(gone.binaryAddress);
     Note(gone, "links closed to make room",
          "closed the link with " + gone.ToString() +
              " to make room for a reader: it has read its host lists");
@@ -577,6 +639,7 @@ void Service::Refuse(const SystemAddress& from, const std::string& kind, const s
 {
     Note(from, kind, line);
     Turned(from.binaryAddress);
+    Redialled(from.binaryAddress);
     // The client opened its link before it was judged: it is told why before the goodbye, which
     // drops what is still queued for the link, so the reason leaves first.
     BitStream why;
@@ -680,15 +743,27 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     const bool mayPush = push && quietest == m_Links.end() && MayPush(from.binaryAddress);
-    if (mayPush && m_Now >= kSettledMs)
+    const size_t kept =
+        (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
+    // The oldest settled links not in use past the kept ones (as many as a quarter of the newcomers'
+    // places) are kept for first-timers: a wave of redials pushing out the youngest leaves them.
+    const size_t forFirstTime = m_NewcomerPlaces / 4;
+    bool keptForFirstTime = false;
+    if (mayPush && m_Now >= kSettledMs && forFirstTime > 0 && !m_Links.find(from)->second.firstTime)
+    {
+        // The settled links past the kept ones that are not in use.
+        const auto first = m_ByAge.find_by_order(kept);
+        const size_t settled = m_Free.order_of_key({m_Now - kSettledMs + 1, SystemAddress()});
+        const size_t older = first == m_ByAge.end() ? settled : m_Free.order_of_key(*first);
+        keptForFirstTime = settled <= older + forFirstTime;
+    }
+    if (mayPush && m_Now >= kSettledMs && !keptForFirstTime)
     {
         // Every link holds a row or is in use: of the networks holding most links, more than the
         // newcomer's, the youngest settled link goes. What has stood longest stays: the links among
         // the places' first kKeptQuarters quarters by when they opened never go, so that a crowd that
         // dials without end, always a newcomer, takes only the places of those that came after.
         const size_t mine = m_Networks[NetworkOf(from.binaryAddress)].links - 1;
-        const size_t kept =
-            (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
         size_t most = 0;
         for (auto bucket = m_Pushable.rbegin();
              quietest == m_Links.end() && bucket != m_Pushable.rend() && bucket->first > mine; ++bucket)
@@ -719,6 +794,14 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     {
         refusal =
             !push ? "each holds a row or is reading its host lists, or is within its first round trip"
+            : keptForFirstTime
+                ? "each holds a row or is reading its host lists, is within its first round trip or its "
+                  "first " +
+                      std::to_string(kSettledMs) + " ms, or is among those that have stood longest or the " +
+                      std::to_string(forFirstTime) +
+                      " settled links after them kept for addresses refused or "
+                      "closed no link within the last " +
+                      std::to_string(kRedialMs) + " ms (its address was)"
             : mayPush || m_Now < kSettledMs
                 ? "each holds a row or is reading its host lists, is within its first round trip or its "
                   "first " +
@@ -730,6 +813,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
          "closed the link with " + quietest->first.ToString() + " " + why);
     peer.CloseConnection(quietest->first, true);
     const SystemAddress gone = quietest->first;
+    Redialled(gone.binaryAddress);
     // What the link held goes first, while its counts are still there.
     LinkEnded(gone);
     auto link = m_Links.find(gone);

@@ -89,6 +89,12 @@ struct Service
     // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
     // free one, else the place of a reader that is no longer reading. Anything else needs a place
     // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
+    // A quarter of the newcomers' places, and as many of the settled links not in use that the
+    // links' rule may push out (the oldest past the kept ones), are kept for addresses the server
+    // refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a crowd
+    // dialling again as soon as it is refused or closed never takes them all. Past the records, an
+    // address not remembered is no first-timer.
+    static constexpr uint64_t kRedialMs = 30000;
     static size_t ReaderPlaces(size_t links);
     size_t Readers() const { return m_Placed[kReaderPlace]; }
     size_t Newcomers() const { return m_Placed[kNewcomerPlace]; }
@@ -128,6 +134,8 @@ protected:
         uint64_t judgeBy = 0;
         // A reader's: whether the ask it took its place for is still to be handled.
         bool firstAsk = false;
+        // Whether its address had been refused or closed no link within kRedialMs as it opened.
+        bool firstTime = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -209,6 +217,9 @@ protected:
     bool MayPush(uint32_t address);
     void Pushed(uint32_t address);
     bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
+    // Whether the address was refused or closed no link within kRedialMs; that it was, now.
+    bool FirstTime(uint32_t address);
+    void Redialled(uint32_t address);
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;
@@ -255,6 +266,9 @@ private:
     // Refused links whose reason is on its way, and when they go whatever.
     std::deque<std::pair<SystemAddress, uint64_t>> m_Refusing;
     PushRecords m_AddressPushes, m_NetworkPushes;
+    // When each address was last refused or closed a link, and the addresses by it.
+    std::map<uint32_t, uint64_t> m_TurnedAt;
+    std::set<std::pair<uint64_t, uint32_t>> m_TurnedByTime;
     uint64_t m_LastIdleCheck = 0;
     // What making room and closing idle links look for, kept in order so that neither scans the
     // links: links without a row and not busy by when they were last heard (all of them, and those
@@ -267,6 +281,11 @@ private:
                      std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
                      __gnu_pbds::tree_order_statistics_node_update>
         m_ByAge;
+    // The links of the links' places not busy, by when they opened, counted.
+    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
+                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
+                     __gnu_pbds::tree_order_statistics_node_update>
+        m_Free;
 };
 
 struct MasterServer : Service

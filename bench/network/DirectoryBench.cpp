@@ -281,6 +281,14 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
         {
             if (p->local || p->data.empty())
                 continue;
+            if (p->data[0] == kIDNoFreeIncomingConnections)
+            {
+                BitStream in(p->data.data(), p->data.size());
+                in.IgnoreBits(8);
+                std::string line;
+                DecodeString(line, 1024, in);
+                replies += " refused: " + line;
+            }
             if (p->data[0] == kIDMasterServerIdentifier && !registered)
             {
                 registered = true;
