@@ -232,15 +232,15 @@ struct SendFlow
     // most kSlicesHeld.
     size_t most = kSlicesHeld;
     uint32_t roundTrip = 0;
-    // The most the room may be now: its most, and within the peer's pace its round trip's worth past
-    // the first (every link alike, so a near one holds little and a far one what its trip needs).
+    // The most the room may be now: its most, and what its round trip takes at the peer's pace
+    // (every link alike, so a near one holds little and a far one what its trip needs), never less
+    // than the first.
     size_t Cap() const
     {
         const size_t pace = growth->pace;
         const size_t trip = std::max<uint32_t>(roundTrip, 1);
-        const size_t paced =
-            pace > (SIZE_MAX - kSlicesFirstHeld) / trip ? SIZE_MAX : kSlicesFirstHeld + pace * trip;
-        return std::min(most, paced);
+        const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
+        return std::max(kSlicesFirstHeld, std::min(most, paced));
     }
     void Grow(size_t bytes)
     {
@@ -262,7 +262,7 @@ struct SendFlow
         credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
         // A room past its cap (the pace went down as other links came) gives back what is read,
         // never what is on its way.
-        const size_t cap = std::max(kSlicesFirstHeld, Cap());
+        const size_t cap = Cap();
         if (room > cap)
         {
             const size_t back = std::min(bytes, room - cap);

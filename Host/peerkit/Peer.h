@@ -258,8 +258,8 @@ public:
     // (each link always has kSlicesFirstHeld): unbounded until set. A link's room goes back to the
     // first once its slices are all acknowledged.
     void SetSliceGrowthRoom(size_t bytes);
-    // What a link's room may hold past its first for each millisecond of its round trip, every link
-    // alike (unbounded until set): the room for growth shared by pace, not by who reads first. A
+    // What a link's room may hold for each millisecond of its round trip, every link alike, never
+    // less than its first (unbounded until set): the room shared by pace, not by who reads first. A
     // room past it when it is lowered gives back what the other side acknowledges.
     void SetSlicePace(size_t bytesPerMs);
     // Bytes the links' rooms for slices have grown by in all, past each one's first, and may still.

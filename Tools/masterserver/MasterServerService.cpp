@@ -1660,10 +1660,12 @@ void MasterServer::RefreshQueued()
     PruneCopies();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
-    // The rooms' growth shared by pace: each reader's room may hold past its first what its round
-    // trip takes at the pace, the same for all, so a near reader holds little and a far one what
-    // its trip needs, whoever came first.
-    const size_t room = peer.GetSliceGrowth() + peer.GetSliceGrowthRoom();
+    // The rooms shared by pace: each reader's room may hold what its round trip takes at the pace,
+    // the same for all (the budget that asks may take, less the shared copies, over the sum of the
+    // reading links' round trips), so a near reader holds little and a far one what its trip needs,
+    // whoever came first; within the room left for growth.
+    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t room = budget - std::min(budget, m_CopyBytes);
     peer.SetSlicePace(trips == 0 ? SIZE_MAX : std::max<size_t>(1, room / trips));
 }
 
