@@ -1699,8 +1699,11 @@ void MasterServer::RefreshQueued()
     // With them, the readers a list may close: those that have stalled, the longest stalled last.
     // Looked at here, not at each ask, so that a flood of asks costs no more.
     m_Stalled.clear();
-    // And what the readers reading would grow their rooms for slices by within a round trip.
+    // And what the readers reading would grow their rooms for slices by to the most their round
+    // trips take.
     m_Wanted = 0;
+    // And the sum of their round trips.
+    uint64_t trips = 0;
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1726,15 +1729,28 @@ void MasterServer::RefreshQueued()
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
         // One that has read bytes within its last round trip (at least the last look's period) is
-        // reading: its room grows as it reads.
-        else if (q.read > 0 &&
-                 m_Now < q.read + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
-            m_Wanted += now.wants;
+        // reading: its room grows as it reads, at the pace all readers share, which counts one sent
+        // its lists within its round trip too (a list just sent and not yet read wants nothing).
+        else
+        {
+            const uint64_t trip = std::max<uint64_t>(100, now.roundTrip);
+            const bool reading = q.read > 0 && m_Now < q.read + trip;
+            m_Wanted += reading ? now.wants : 0;
+            if (reading || m_Now < q.since + trip)
+                trips += std::max<uint32_t>(1, now.roundTrip);
+        }
         ++it;
     }
     PruneCopies();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
+    // The rooms shared by pace: each reader's room may hold what its round trip takes at the pace,
+    // the same for all (the budget that asks may take, less the shared copies, over the sum of the
+    // reading links' round trips), so a near reader holds little and a far one what its trip needs,
+    // whoever came first; within the room left for growth.
+    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t room = budget - std::min(budget, m_CopyBytes);
+    peer.SetSlicePace(trips == 0 ? SIZE_MAX : std::max<size_t>(1, room / trips));
 }
 
 void MasterServer::RoomForGrowth()
@@ -1801,8 +1817,11 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     // Past the budget, only readers that have stalled go, the longest stalled first: a reader
     // reading at its link's pace, however slow, is in use and stays, and the list is refused. The
     // last quarter is kept for addresses that asked no list lately, however many the others are.
+    // The growth the readers reading want (to the most their round trips take) is theirs: they
+    // are in use, and an ask (but a newcomer's, in the last quarter) waits for it.
     const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
-    while (refusal.empty() && QueuedListBytes() + bytes > budget)
+    const size_t wanted = newcomer ? 0 : m_Wanted;
+    while (refusal.empty() && QueuedListBytes() + wanted + bytes > budget)
     {
         // First those found stalled at the last look (see RefreshQueued), each still as it was.
         auto slowest = m_Queued.end();
@@ -1829,8 +1848,9 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
             }
         if (slowest == m_Queued.end())
         {
-            refusal = std::to_string(QueuedListBytes()) +
-                      " bytes of lists wait for links, the most the server keeps";
+            refusal = std::to_string(QueuedListBytes()) + " bytes of lists wait for links" +
+                      (wanted > 0 ? " and their readers' rooms grow by " + std::to_string(wanted) : "") +
+                      ", the most the server keeps";
             break;
         }
         CloseUnread(slowest, "and the lists' bytes are full");
