@@ -70,6 +70,54 @@ protected:
                 "127.0.0.1:" + std::to_string(testerAt)};
     }
 };
+
+// Hosts from networks of their own (127.61.N.1) that each register one row at the master and keep
+// their links: `registered` counts the rows the master confirmed, `lost` the links that ended after.
+struct FillerHosts
+{
+    FillerHosts(int count, const SystemAddress& master)
+        : to(master), asked(count, false), heard(count, false), gone(count, false)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            peers.emplace_back(new Peer);
+            peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
+            peers.back()->Connect("127.0.0.1", to.port, "");
+        }
+    }
+
+    void Step(std::atomic<int>& registered, std::atomic<int>& lost)
+    {
+        for (size_t i = 0; i < peers.size(); ++i)
+        {
+            Peer& p = *peers[i];
+            while (std::unique_ptr<PeerPacket> packet = p.Receive())
+                if (!packet->local && !packet->data.empty() && packet->data[0] == kIDMasterServerIdentifier &&
+                    !heard[i])
+                {
+                    heard[i] = true;
+                    ++registered;
+                }
+            if (!asked[i] && p.IsConnected(to))
+            {
+                BitStream out;
+                WriteUpdateRowRequest(out, "filler", {NumericCell("NAT", 0), TextCell("Game name", "filler")},
+                                      false, 0);
+                p.Send(out, kReliableOrdered, to, false);
+                asked[i] = true;
+            }
+            if (heard[i] && !gone[i] && !p.IsConnected(to))
+            {
+                gone[i] = true;
+                ++lost;
+            }
+        }
+    }
+
+    SystemAddress to;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<bool> asked, heard, gone;
+};
 } // namespace
 
 TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
@@ -223,43 +271,12 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsWhileEveryRowPlaceIsHeld)
     std::thread hosts(
         [&]
         {
-            std::vector<std::unique_ptr<Peer>> peers;
             SystemAddress to;
             SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterAt), to);
-            std::vector<bool> asked(kHosts, false), heard(kHosts, false), gone(kHosts, false);
-            for (int i = 0; i < kHosts; ++i)
-            {
-                peers.emplace_back(new Peer);
-                peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
-                peers.back()->Connect("127.0.0.1", to.port, "");
-            }
+            FillerHosts fillers(kHosts, to);
             while (!stop)
             {
-                for (int i = 0; i < kHosts; ++i)
-                {
-                    Peer& p = *peers[i];
-                    while (std::unique_ptr<PeerPacket> packet = p.Receive())
-                        if (!packet->local && !packet->data.empty() &&
-                            packet->data[0] == kIDMasterServerIdentifier && !heard[i])
-                        {
-                            heard[i] = true;
-                            ++registered;
-                        }
-                    if (!asked[i] && p.IsConnected(to))
-                    {
-                        BitStream out;
-                        WriteUpdateRowRequest(out, "filler",
-                                              {NumericCell("NAT", 0), TextCell("Game name", "filler")}, false,
-                                              0);
-                        p.Send(out, kReliableOrdered, to, false);
-                        asked[i] = true;
-                    }
-                    if (heard[i] && !gone[i] && !p.IsConnected(to))
-                    {
-                        gone[i] = true;
-                        ++lost;
-                    }
-                }
+                fillers.Step(registered, lost);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -314,14 +331,7 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsInAWaveOfRedials)
         {
             SystemAddress to;
             SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterAt), to);
-            std::vector<std::unique_ptr<Peer>> peers;
-            std::vector<bool> asked(kHosts, false), heard(kHosts, false), gone(kHosts, false);
-            for (int i = 0; i < kHosts; ++i)
-            {
-                peers.emplace_back(new Peer);
-                peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
-                peers.back()->Connect("127.0.0.1", to.port, "");
-            }
+            FillerHosts fillers(kHosts, to);
             // The crowd: once every host holds its row, each dials straight, then through its relay,
             // again as soon as each link ends.
             std::vector<std::unique_ptr<net_test::Relay>> relays(kCrowd);
@@ -347,31 +357,7 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsInAWaveOfRedials)
             bool crowdStarted = false;
             while (!stop)
             {
-                for (int i = 0; i < kHosts; ++i)
-                {
-                    Peer& p = *peers[i];
-                    while (std::unique_ptr<PeerPacket> packet = p.Receive())
-                        if (!packet->local && !packet->data.empty() &&
-                            packet->data[0] == kIDMasterServerIdentifier && !heard[i])
-                        {
-                            heard[i] = true;
-                            ++registered;
-                        }
-                    if (!asked[i] && p.IsConnected(to))
-                    {
-                        BitStream out;
-                        WriteUpdateRowRequest(out, "filler",
-                                              {NumericCell("NAT", 0), TextCell("Game name", "filler")}, false,
-                                              0);
-                        p.Send(out, kReliableOrdered, to, false);
-                        asked[i] = true;
-                    }
-                    if (heard[i] && !gone[i] && !p.IsConnected(to))
-                    {
-                        gone[i] = true;
-                        ++lost;
-                    }
-                }
+                fillers.Step(registered, lost);
                 if (!crowdStarted && registered == kHosts)
                 {
                     crowdStarted = true;
