@@ -470,7 +470,7 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     // A quarter of the newcomers' places is kept for first-timers: a wave of redials never takes
     // them all.
     const bool firstTime = m_Links.find(from)->second.firstTime;
-    const size_t mayHold = firstTime ? m_NewcomerPlaces : m_NewcomerPlaces - m_NewcomerPlaces / 4;
+    const size_t mayHold = firstTime ? m_NewcomerPlaces : m_NewcomerPlaces - KeptForFirstTime();
     const bool mayWait = m_Placed[kNewcomerPlace] < mayHold;
     if (RoomForLink(from, refusal, !mayWait))
         return true;
@@ -747,7 +747,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
         (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
     // The oldest settled links not in use past the kept ones (as many as a quarter of the newcomers'
     // places) are kept for first-timers: a wave of redials pushing out the youngest leaves them.
-    const size_t forFirstTime = m_NewcomerPlaces / 4;
+    const size_t forFirstTime = KeptForFirstTime();
     bool keptForFirstTime = false;
     if (mayPush && m_Now >= kSettledMs && forFirstTime > 0 && !m_Links.find(from)->second.firstTime)
     {

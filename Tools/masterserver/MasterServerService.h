@@ -89,11 +89,11 @@ struct Service
     // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
     // free one, else the place of a reader that is no longer reading. Anything else needs a place
     // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
-    // A quarter of the newcomers' places, and as many of the settled links not in use that the
-    // links' rule may push out (the oldest past the kept ones), are kept for addresses the server
-    // refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a crowd
-    // dialling again as soon as it is refused or closed never takes them all. Past the records, an
-    // address not remembered is no first-timer.
+    // A quarter of the newcomers' places (at least one), and as many of the settled links not in use
+    // that the links' rule may push out (the oldest past the kept ones), are kept for addresses the
+    // server refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a
+    // crowd dialling again as soon as it is refused or closed never takes them all. Past the records,
+    // an address not remembered is no first-timer.
     static constexpr uint64_t kRedialMs = 30000;
     static size_t ReaderPlaces(size_t links);
     size_t Readers() const { return m_Placed[kReaderPlace]; }
@@ -220,6 +220,11 @@ protected:
     // Whether the address was refused or closed no link within kRedialMs; that it was, now.
     bool FirstTime(uint32_t address);
     void Redialled(uint32_t address);
+    // A quarter of the newcomers' places, at least one: a master of under 64 links keeps one too.
+    size_t KeptForFirstTime() const
+    {
+        return m_NewcomerPlaces == 0 ? 0 : std::max<size_t>(1, m_NewcomerPlaces / 4);
+    }
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;

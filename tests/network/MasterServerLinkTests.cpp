@@ -2,6 +2,9 @@
 // network may hold, newcomers on a full server, silent and slow links, floods and the pump.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/network/MasterServerTestSupport.h"
 
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
@@ -1162,19 +1165,20 @@ struct SilentWave
 // at once, as a crowd does, and ask nothing again. A quarter of the newcomers' places is kept for
 // addresses refused or closed no link lately, so the readers wait there and are served from the
 // readers' places; a crowd that is always new takes every place, and the readers are refused with
-// the reason. No host is closed for anyone. On 128 and 640 links (8 and 40 newcomers' places).
+// the reason. No host is closed for anyone. On 128 and 640 links (8 and 40 newcomers' places), and
+// on small masters whose quarter is held at one place (16 and 48 links: 1 and 3 places).
 TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
 {
     const struct
     {
         size_t links;
         bool redials;
-    } cases[] = {{128, true}, {640, true}, {128, false}};
+    } cases[] = {{128, true}, {640, true}, {128, false}, {16, true}, {48, true}, {16, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.links) + " links, " + (c.redials ? "redials" : "a crowd always new"));
         FullOfRows full(c.links);
-        const size_t places = c.links / 16, kept = places / 4;
+        const size_t places = c.links / 16, kept = std::max<size_t>(1, places / 4);
         std::vector<std::string> crowd;
         for (size_t k = 0; k < places; ++k)
             crowd.push_back(BesideHost(int(k)));
@@ -1208,18 +1212,35 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
         std::vector<std::unique_ptr<RawHost>> readers;
         for (size_t j = 0; j < kept; ++j)
             readers.emplace_back(new RawHost(full.master.address, BesideHost(int(places + j))));
-        // Only the readers are serviced beside the master: a reader asks as soon as its link is up.
-        ASSERT_TRUE(PumpRaw(full.master, Pointers(readers),
-                            [&]
-                            {
-                                for (const auto& r : readers)
-                                {
-                                    r->QueryOnceConnected("shooter");
-                                    if (r->Heard(kIDDatabaseQueryReply) == 0 && !r->ended)
-                                        return false;
-                                }
-                                return true;
-                            }));
+        // Only the readers are serviced beside the master, on a thread of their own as a client
+        // is: a reader asks as soon as its link is up, however long the master's turns take on a
+        // busy machine.
+        std::atomic<bool> answered{false}, stop{false};
+        std::thread serviced(
+            [&]
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!stop && std::chrono::steady_clock::now() < end)
+                {
+                    bool all = true;
+                    for (const auto& r : readers)
+                    {
+                        r->Drain();
+                        r->QueryOnceConnected("shooter");
+                        all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
+                    }
+                    if (all)
+                    {
+                        answered = true;
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        const bool served = PumpUntil(full.master, {}, [&] { return answered.load(); });
+        stop = true;
+        serviced.join();
+        ASSERT_TRUE(served);
         for (const auto& r : readers)
             if (c.redials)
             {
@@ -1237,14 +1258,15 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
 // push out the youngest settled row holders, one each, as the links' rule lets them: the last
 // settled ones past those kept (as many as a quarter of the newcomers' places) are left for
 // addresses refused or closed no link lately, so the redials past them are refused with the reason
-// and the host takes one. The hosts that have stood longest all stay. On 64 and 640 links.
+// and the host takes one. The hosts that have stood longest all stay. On 64 and 640 links, and on
+// small masters whose quarter is held at one (16 and 32 links: 1 and 2 newcomers' places).
 TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest)
 {
-    for (size_t links : {64, 640})
+    for (size_t links : {64, 640, 16, 32})
     {
         SCOPED_TRACE(std::to_string(links) + " links");
         FullOfRows full(links);
-        const size_t newcomers = links / 16, forFirstTime = newcomers / 4;
+        const size_t newcomers = links / 16, forFirstTime = std::max<size_t>(1, newcomers / 4);
         const size_t keptForGood = (links - newcomers) / 4 * masterserver::Service::kKeptQuarters;
         const size_t pushable = full.places - keptForGood;
         Settle(full.master, Pointers(full.hosts));
