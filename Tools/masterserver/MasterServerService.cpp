@@ -945,6 +945,10 @@ size_t MasterServer::Counted(const Queued& q) const
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 {
+    // What the link's room has grown by as it is now is in its count, not past it.
+    const size_t grown = pending.room - std::min(pending.room, kSlicesFirstHeld);
+    const size_t was = q.room - std::min(q.room, kSlicesFirstHeld);
+    m_LookedGrowth = m_LookedGrowth + grown - std::min(m_LookedGrowth + grown, was);
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
@@ -1742,6 +1746,7 @@ void MasterServer::RefreshQueued()
         ++it;
     }
     PruneCopies();
+    m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
     // The rooms shared by pace: each reader's room may hold what its round trip takes at the pace,

@@ -342,9 +342,10 @@ struct MasterServer : Service
     // The pieces a message of so many bytes takes on a link, counted high.
     static size_t Pieces(size_t bytes);
 
-    // Bytes of host lists counted as waiting for links (the copies shared among them included), of
-    // those the shared copies, and rows' bytes in all.
-    size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes; }
+    // Bytes of host lists counted as waiting for links (the copies shared among them included, and
+    // what the links' rooms for slices have grown by since they were looked at), of those the shared
+    // copies, and rows' bytes in all.
+    size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes + UnlookedGrowth(); }
     size_t SharedListBytes() const { return m_CopyBytes; }
     size_t RowBytes() const { return m_RowBytes; }
 
@@ -523,6 +524,14 @@ private:
     std::vector<std::pair<uint64_t, SystemAddress>> m_Stalled;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
+    // The peer's growth of its links' rooms for slices that their counts hold: what it grew by
+    // past it is counted until the next look.
+    size_t m_LookedGrowth = 0;
+    size_t UnlookedGrowth() const
+    {
+        const size_t grown = peer.GetSliceGrowth();
+        return grown - std::min(grown, m_LookedGrowth);
+    }
     std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;
     uint64_t m_LastRefresh = 0;
     // The latest list of each game type as its readers share it: held by the links it was sent to

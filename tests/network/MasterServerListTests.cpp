@@ -775,10 +775,18 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
                               return sent == readers.links.size();
                           }));
     master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
-    // From here each near reader reads, and asks again once its list has come.
-    size_t served = 0;
+    // From here each near reader reads, and asks again once its list has come. What the lists hold,
+    // counted from the peer's links as they are now, stays within the budget.
+    size_t served = 0, peak = 0;
     auto crowd = [&]
     {
+        size_t held = master.SharedListBytes();
+        for (const auto& l : master.peer.GetPendingSendsOfAll())
+            held += master.HeldPieces(std::min(
+                        l.second.pieces,
+                        std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
+                    masterserver::MasterServer::kPieceKeepBytes;
+        peak = std::max(peak, held);
         for (size_t i = 0; i < readers.links.size(); ++i)
             if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
             {
@@ -818,6 +826,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         farHosts[f]->peer.Flush();
     }
     served = 0;
+    peak = 0;
     // Given up past 40 round trips: the rooms held at their first take far more.
     ASSERT_TRUE(PumpRaw(
         master, hosts,
@@ -851,6 +860,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     for (size_t i = 0; i < readers.links.size(); ++i)
         EXPECT_TRUE(readers.Open(static_cast<int>(i))) << "near reader " << i;
     EXPECT_TRUE(closings.empty()) << closings.front();
+    EXPECT_LE(peak, master.limits.queuedListBytes) << "the lists held " << peak << " bytes";
 }
 
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
@@ -858,7 +868,8 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 // share, not after the near ones, so each far list crosses within 4 of its round trips (2 here; 6 to
 // 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
 // 500 ms, four at once, and one beside 400 near readers. None is closed, and the near readers keep
-// reading.
+// reading. What the lists hold stays within the budget, the rooms grown since the master's last look
+// at its links counted with them.
 TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
 {
     struct Case
