@@ -1166,6 +1166,18 @@ struct SilentWave
 // addresses refused or closed no link lately, so the readers wait there and are served from the
 // readers' places; a crowd that is always new takes every place, and the readers are refused with
 // the reason. No host is closed for anyone. On 128 and 640 links (8 and 40 newcomers' places), and
+
+namespace
+{
+bool AllEnded(const std::vector<std::unique_ptr<RawHost>>& links)
+{
+    for (const auto& l : links)
+        if (!l->ended)
+            return false;
+    return true;
+}
+} // namespace
+
 // on small masters whose quarter is held at one place (16 and 48 links: 1 and 3 places).
 TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
 {
@@ -1188,14 +1200,7 @@ TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
             std::vector<std::unique_ptr<RawHost>> first;
             for (const std::string& a : crowd)
                 first.emplace_back(new RawHost(full.master.address, a));
-            ASSERT_TRUE(full.Pump(Pointers(first),
-                                  [&]
-                                  {
-                                      for (const auto& l : first)
-                                          if (!l->ended)
-                                              return false;
-                                      return true;
-                                  }));
+            ASSERT_TRUE(full.Pump(Pointers(first), [&] { return AllEnded(first); }));
             for (const auto& l : first)
                 EXPECT_NE(RefusalOf(*l).find("it asked nothing within"), std::string::npos) << RefusalOf(*l);
         }
@@ -1277,14 +1282,7 @@ TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest
             std::vector<std::unique_ptr<RawHost>> first;
             for (size_t i = k; i < std::min(redials, k + newcomers); ++i)
                 first.emplace_back(new RawHost(full.master.address, Spread(int(1000 + i))));
-            ASSERT_TRUE(full.Pump(Pointers(first),
-                                  [&]
-                                  {
-                                      for (const auto& l : first)
-                                          if (!l->ended)
-                                              return false;
-                                      return true;
-                                  }));
+            ASSERT_TRUE(full.Pump(Pointers(first), [&] { return AllEnded(first); }));
         }
         // They dial again, a newcomers' place's worth at once, and register a row each.
         std::vector<std::unique_ptr<RawHost>> wave;
