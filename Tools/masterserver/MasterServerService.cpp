@@ -398,8 +398,14 @@ bool Service::FirstTime(uint32_t address)
     auto found = m_TurnedAt.find(address);
     if (found != m_TurnedAt.end())
         return m_Now >= found->second + kRedialMs;
-    // Full: the expired records are the oldest; full of live ones, an address not among them may
-    // be a crowd's that was forgotten, and is no first-timer.
+    // Full of live records, an address not among them may be a crowd's that was forgotten, and is
+    // no first-timer.
+    return RoomForTurned();
+}
+
+bool Service::RoomForTurned()
+{
+    // Full: the expired records are the oldest and make room, never a live one.
     while (m_TurnedAt.size() >= kPushRecords && m_Now >= m_TurnedByTime.begin()->first + kRedialMs)
     {
         m_TurnedAt.erase(m_TurnedByTime.begin()->second);
@@ -418,13 +424,7 @@ void Service::Redialled(uint32_t address)
         m_TurnedByTime.emplace(m_Now, address);
         return;
     }
-    // Full: only expired records make room, never a live one.
-    while (m_TurnedAt.size() >= kPushRecords && m_Now >= m_TurnedByTime.begin()->first + kRedialMs)
-    {
-        m_TurnedAt.erase(m_TurnedByTime.begin()->second);
-        m_TurnedByTime.erase(m_TurnedByTime.begin());
-    }
-    if (m_TurnedAt.size() >= kPushRecords)
+    if (!RoomForTurned())
         return;
     m_TurnedAt[address] = m_Now;
     m_TurnedByTime.emplace(m_Now, address);
@@ -956,7 +956,7 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 
 void MasterServer::LimitGrowth(bool refreshed)
 {
-    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t budget = AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1753,7 +1753,7 @@ void MasterServer::RefreshQueued()
     // the same for all (the budget that asks may take, less the shared copies, over the sum of the
     // reading links' round trips), so a near reader holds little and a far one what its trip needs,
     // whoever came first; within the room left for growth.
-    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t budget = AskBudget();
     const size_t room = budget - std::min(budget, m_CopyBytes);
     peer.SetSlicePace(trips == 0 ? SIZE_MAX : std::max<size_t>(1, room / trips));
 }
@@ -1762,7 +1762,7 @@ void MasterServer::RoomForGrowth()
 {
     // A reader reading at its link's pace is in use: its room grows at the expense of the lists that
     // have stalled, the longest stalled first, within the budget that every ask may take.
-    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t budget = AskBudget();
     bool closed = false;
     while (!m_Stalled.empty() && QueuedListBytes() + m_Wanted > budget)
     {
@@ -1824,7 +1824,7 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     // last quarter is kept for addresses that asked no list lately, however many the others are.
     // The growth the readers reading want (to the most their round trips take) is theirs: they
     // are in use, and an ask (but a newcomer's, in the last quarter) waits for it.
-    const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
+    const size_t budget = newcomer ? limits.queuedListBytes : AskBudget();
     const size_t wanted = newcomer ? 0 : m_Wanted;
     while (refusal.empty() && QueuedListBytes() + wanted + bytes > budget)
     {

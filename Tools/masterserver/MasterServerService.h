@@ -220,6 +220,8 @@ protected:
     // Whether the address was refused or closed no link within kRedialMs; that it was, now.
     bool FirstTime(uint32_t address);
     void Redialled(uint32_t address);
+    // Whether a record of a turned address may be kept, the expired ones forgotten to make room.
+    bool RoomForTurned();
     // A quarter of the newcomers' places, at least one: a master of under 64 links keeps one too.
     size_t KeptForFirstTime() const
     {
@@ -275,6 +277,11 @@ private:
     std::map<uint32_t, uint64_t> m_TurnedAt;
     std::set<std::pair<uint64_t, uint32_t>> m_TurnedByTime;
     uint64_t m_LastIdleCheck = 0;
+    // Links by a time of theirs, counted: a link's place among them is found without a walk.
+    using LinksByTime =
+        __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
+                         std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
+                         __gnu_pbds::tree_order_statistics_node_update>;
     // What making room and closing idle links look for, kept in order so that neither scans the
     // links: links without a row and not busy by when they were last heard (all of them, and those
     // past their first round trip), those not yet past it by when they are looked at again; the
@@ -282,15 +289,9 @@ private:
     // the links' places by when it opened, counted (a link's place in it is found without a walk).
     std::set<std::pair<uint64_t, SystemAddress>> m_Quiet, m_QuietPast, m_QuietYoung;
     std::map<size_t, std::set<std::pair<uint64_t, SystemAddress>>> m_Pushable;
-    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
-                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
-                     __gnu_pbds::tree_order_statistics_node_update>
-        m_ByAge;
+    LinksByTime m_ByAge;
     // The links of the links' places not busy, by when they opened, counted.
-    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
-                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
-                     __gnu_pbds::tree_order_statistics_node_update>
-        m_Free;
+    LinksByTime m_Free;
 };
 
 struct MasterServer : Service
@@ -347,6 +348,8 @@ struct MasterServer : Service
     // copies, and rows' bytes in all.
     size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes + UnlookedGrowth(); }
     size_t SharedListBytes() const { return m_CopyBytes; }
+    // What every ask may take of the lists' bytes: the last quarter is kept for newcomers.
+    size_t AskBudget() const { return limits.queuedListBytes / 4 * 3; }
     size_t RowBytes() const { return m_RowBytes; }
 
     // The address cell a row keeps: the address the host's link comes from, then those the host
