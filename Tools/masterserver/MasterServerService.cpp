@@ -1758,8 +1758,8 @@ void MasterServer::CloseUnread(std::map<SystemAddress, Queued>::iterator slowest
     const std::string line = "closed the link with " + gone.ToString() + ": " +
                              std::to_string(slowest->second.bytes) + " bytes of host lists unread for " +
                              std::to_string(m_Now - slowest->second.progress) + " ms, " + why;
-    // It is told why, as every link the server closes for room is, and its address is one that
-    // was closed a link: its redial is no first-timer's.
+    // It is told why, as a refused link is, ahead of the lists it did not read; and its address is
+    // one the server closed a link of, so its redial is no first-timer's.
     Refuse(gone, "links closed (host lists not read)", line);
     LinkEnded(gone);
     auto link = m_Links.find(gone);
