@@ -422,6 +422,11 @@ struct Peer::Connection
     std::shared_ptr<const std::vector<uint8_t>> slicing;
     std::shared_ptr<SendFlow> flow;
     std::shared_ptr<size_t> peerBytes;
+    // Told why it is closed: the reasons sent and not yet acknowledged (shared with their packets,
+    // which ENet frees as they are), and when its goodbye goes whatever.
+    bool closing = false;
+    std::shared_ptr<int> reasons;
+    uint64_t goodbyeAt = 0;
     // A sliced message coming in: its length, and what has come of it.
     size_t assembling = 0;
     std::vector<uint8_t> assembled;
@@ -648,6 +653,7 @@ void Peer::Shutdown(int timeoutMs)
     m_ByAddress.clear();
     m_Holding.clear();
     m_Widened.clear();
+    m_Closing.clear();
     m_AcceptedGuids.clear();
     m_Accepted = m_AcceptedIncoming = m_RefusedIncoming = 0;
     m_Queue.clear();
@@ -877,9 +883,98 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
          range = m_DialsByTarget.equal_range(address))
         EraseDial(range.first->second);
     Connection* found = Find(address);
-    if (!found)
+    if (found)
+        Close(*found, sendNotification);
+}
+
+namespace
+{
+// The packets ENet holds for a link that point into a copy shared with other links (a list) take
+// bytes of their own: the copy goes with the links that still read it, not with one that waits to go.
+void OwnBytes(ENetPeer* peer)
+{
+    std::set<ENetPacket*> done;
+    for (ENetList* list :
+         {&peer->outgoingCommands, &peer->sentReliableCommands, &peer->sentUnreliableCommands})
+        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it))
+        {
+            ENetPacket* packet = reinterpret_cast<ENetOutgoingCommand*>(it)->packet;
+            if (!packet || packet->freeCallback != &SentPacketFreed || !packet->userData ||
+                !done.insert(packet).second)
+                continue;
+            FlowToken* token = static_cast<FlowToken*>(packet->userData);
+            if (!token->shared)
+                continue;
+            auto own =
+                std::make_shared<const std::vector<uint8_t>>(packet->data, packet->data + packet->dataLength);
+            packet->data = const_cast<uint8_t*>(own->data());
+            token->shared = std::move(own);
+        }
+}
+
+// A reason's packet is freed once the other side has acknowledged it (or the link is reset).
+void ReasonFreed(ENetPacket* packet)
+{
+    std::shared_ptr<int>* reasons = static_cast<std::shared_ptr<int>*>(packet->userData);
+    packet->userData = nullptr;
+    if (!reasons)
         return;
+    --**reasons;
+    delete reasons;
+}
+} // namespace
+
+bool Peer::CloseConnection(const SystemAddress& address, const BitStream& reason, int waitMs)
+{
+    Connection* found = Find(address);
+    if (!m_Host || !found || !found->accepted || found->closing || !found->peer)
+        return false;
     Connection& c = *found;
+    // What it holds back would only go after the reason: it goes now, and the reason is next. On
+    // channel 1 it waits for nothing sent before it on channel 0, and the other side never takes it
+    // as a slice of a message it has half taken.
+    c.DropHeld();
+    m_Holding.erase(&c);
+    OwnBytes(c.peer);
+    c.closing = true;
+    if (!c.reasons)
+        c.reasons = std::make_shared<int>(0);
+    ENetPacket* packet =
+        enet_packet_create(reason.GetData(), reason.GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet)
+    {
+        ++*c.reasons;
+        packet->userData = new std::shared_ptr<int>(c.reasons);
+        packet->freeCallback = &ReasonFreed;
+        if (enet_peer_send(c.peer, 1, packet) != 0)
+            enet_packet_destroy(packet);
+    }
+    if (waitMs <= 0)
+    {
+        enet_host_flush(m_Host);
+        Close(c, false);
+        return true;
+    }
+    c.goodbyeAt = PeerTimeMs() + static_cast<uint64_t>(waitMs);
+    m_Closing.insert(&c);
+    return true;
+}
+
+void Peer::SayGoodbyes(uint64_t now)
+{
+    for (auto it = m_Closing.begin(); it != m_Closing.end();)
+    {
+        Connection* c = *it++;
+        if (*c->reasons > 0 && now < c->goodbyeAt)
+            continue;
+        m_Closing.erase(c);
+        Close(*c, true);
+    }
+}
+
+void Peer::Close(Connection& c, bool sendNotification)
+{
+    m_Closing.erase(&c);
     // Nothing more goes on a closing link: what it held back goes now (a message shared with other
     // links included), and what ENet frees of it is no reading.
     c.DropHeld();
@@ -907,7 +1002,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
 bool Peer::IsConnected(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted;
+    return c && c->accepted && !c->closing;
 }
 
 int Peer::GetLastPing(const SystemAddress& address) const
@@ -946,6 +1041,7 @@ std::unique_ptr<Peer::Connection> Peer::Release(std::map<void*, std::unique_ptr<
         }
     m_Holding.erase(c.get());
     m_Widened.erase(c.get());
+    m_Closing.erase(c.get());
     return c;
 }
 
@@ -1023,15 +1119,16 @@ size_t Peer::GetPendingSends(const SystemAddress& address) const
 Peer::PendingSends Peer::GetPendingSendsOf(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? PendingPieces(c->peer, c->held, c->sliced, c->flow.get())
-                                       : PendingSends();
+    return c && c->accepted && !c->closing && c->peer
+               ? PendingPieces(c->peer, c->held, c->sliced, c->flow.get())
+               : PendingSends();
 }
 
 std::map<SystemAddress, Peer::PendingSends> Peer::GetPendingSendsOfAll() const
 {
     std::map<SystemAddress, PendingSends> pending;
     for (const auto& entry : m_Connections)
-        if (entry.second->accepted && entry.second->peer)
+        if (entry.second->accepted && !entry.second->closing && entry.second->peer)
             pending.emplace(entry.second->address,
                             PendingPieces(entry.second->peer, entry.second->held, entry.second->sliced,
                                           entry.second->flow.get()));
@@ -1235,13 +1332,13 @@ bool Peer::Send(const uint8_t* bytes, size_t length, PeerReliability reliability
     if (broadcast)
     {
         for (auto& entry : m_Connections)
-            if (entry.second->accepted && entry.second->address != address)
+            if (entry.second->accepted && !entry.second->closing && entry.second->address != address)
                 sendTo(*entry.second);
     }
     else
     {
         for (auto range = m_ByAddress.equal_range(address); range.first != range.second; ++range.first)
-            if (range.first->second->accepted)
+            if (range.first->second->accepted && !range.first->second->closing)
                 sendTo(*range.first->second);
     }
     // A broadcast with nobody to reach has nothing left undone.
@@ -1791,6 +1888,8 @@ void Peer::ServiceOnce(int timeoutMs)
     const uint64_t now = PeerTimeMs();
     m_LastService = now;
     ServiceDials(now);
+    if (!m_Closing.empty())
+        SayGoodbyes(now);
     m_Throttle->Flush(now, [this](const std::string& line) { WriteLine(line); });
     // The scans of every link, a few times a second rather than at every datagram.
     if (now - m_LastScan < kScanEveryMs)
@@ -1860,7 +1959,8 @@ void Peer::HandleEvent(void* raw)
         if (found != m_Connections.end())
         {
             Connection& c = *found->second;
-            if (c.assembling > 0)
+            // Slices come on channel 0; a reason a closing link is told comes on channel 1.
+            if (c.assembling > 0 && event.channelID == 0)
                 Assemble(c, bytes, length);
             else if (length > 0 && bytes[0] == kInternal)
                 HandleInternal(c, bytes, length);

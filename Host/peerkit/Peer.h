@@ -214,6 +214,18 @@ public:
     bool Connect(const std::string& host, uint16_t port, const std::string& password, int attempts = 12,
                  int intervalMs = 500);
     void CloseConnection(const SystemAddress& address, bool sendNotification);
+    // Closes a link after telling it why (the reason, a message): what the link still holds back goes
+    // (it will not be read now), and the reason leaves ahead of everything else on the link, on a
+    // channel of its own, which nothing sent before it holds up on the other side and which no sliced
+    // message it has half taken takes in. The goodbye follows once the other side has acknowledged the
+    // reason, or waitMs after this call whatever (a goodbye drops what is not acknowledged yet). With
+    // waitMs 0 the reason leaves now and the link is let go without a goodbye, so that nothing follows
+    // the reason to drop it: its client ends its link on reading it, or times out. The link is no
+    // longer connected from this call on, and takes no message; it holds its slot until it goes.
+    // False when the address is not connected.
+    bool CloseConnection(const SystemAddress& address, const BitStream& reason, int waitMs);
+    // Links told why they are closed (see above) whose goodbye has not gone yet.
+    size_t GetLinksClosing() const { return m_Closing.size(); }
     bool IsConnected(const SystemAddress& address) const;
     int GetConnectionCount() const;
     // The last round-trip time to a connection in milliseconds; -1 when it is not connected.
@@ -353,6 +365,11 @@ private:
     // A large message: handed to ENet a slice at a time (true once all of it is), and taken in.
     bool HandOverSlices(Connection& c, struct _ENetPacket* packet, bool& handed);
     void Assemble(Connection& c, const uint8_t* bytes, size_t length);
+    // Says goodbye to a link: what it holds back goes; see CloseConnection.
+    void Close(Connection& c, bool sendNotification);
+    // The goodbyes of the links told why they are closed, once their reason is acknowledged or their
+    // wait is over.
+    void SayGoodbyes(uint64_t now);
     // Ends a link that broke what a link must keep to, as lost.
     void LoseLink(Connection& c, const std::string& why);
     void Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid);
@@ -437,6 +454,8 @@ private:
     // and the counts of accepted links and of incoming links refused.
     std::multimap<SystemAddress, Connection*> m_ByAddress;
     std::set<Connection*> m_Holding;
+    // Those told why they are closed, their goodbye still to go.
+    std::set<Connection*> m_Closing;
     // Those whose ENet window is widened for their slices' room.
     std::set<Connection*> m_Widened;
     std::map<uint64_t, int> m_AcceptedGuids;

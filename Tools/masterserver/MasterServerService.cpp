@@ -106,8 +106,6 @@ void Service::Pump()
     // so an idle pump makes none.
     if (handled)
         peer.Flush();
-    if (!m_Refusing.empty())
-        CloseRefused(now);
     // Every link is looked at a few times a second, not at every wake of a flood.
     if (now - m_LastIdleCheck >= 100 || now < m_LastIdleCheck)
     {
@@ -640,40 +638,15 @@ void Service::Refuse(const SystemAddress& from, const std::string& kind, const s
     Note(from, kind, line);
     Turned(from.binaryAddress);
     Redialled(from.binaryAddress);
-    // The client opened its link before it was judged: it is told why before the goodbye, which
-    // drops what is still queued for the link, so the reason leaves first.
+    // The client opened its link before it was judged: it is told why, ahead of all the link still
+    // holds (which goes), and the goodbye follows once the reason is acknowledged, or after
+    // kRefusalMs. Past a reserve's worth of them waiting, the reason leaves now and the link is
+    // forgotten without a goodbye, so nothing follows it: the client reads why and ends its link (one
+    // that does not, times out on its own), and the master holds nothing for it.
     BitStream why;
     why.WriteU8(kIDNoFreeIncomingConnections);
     EncodeString(line, kRefusalCharacters, why);
-    Send(why, from);
-    // A goodbye that reaches the client before it has taken the reason drops it there: the link goes
-    // once the reason is acknowledged, or after kRefusalMs. Past a reserve's worth of them waiting,
-    // the reason leaves now and the link is forgotten without a goodbye, so nothing follows it: the
-    // client reads why and ends its link (one that does not, times out on its own), and the master
-    // holds nothing for it.
-    if (m_Refusing.size() < Reserve())
-    {
-        m_Refusing.emplace_back(from, m_Now + kRefusalMs);
-        return;
-    }
-    peer.Flush();
-    peer.CloseConnection(from, false);
-}
-
-void Service::CloseRefused(uint64_t now)
-{
-    for (auto it = m_Refusing.begin(); it != m_Refusing.end();)
-    {
-        const bool open = peer.IsConnected(it->first);
-        if (open && peer.GetPendingSends(it->first) > 0 && now < it->second)
-        {
-            ++it;
-            continue;
-        }
-        if (open)
-            peer.CloseConnection(it->first, true);
-        it = m_Refusing.erase(it);
-    }
+    peer.CloseConnection(from, why, peer.GetLinksClosing() < Reserve() ? static_cast<int>(kRefusalMs) : 0);
 }
 
 uint64_t Service::RoundTrip(const SystemAddress& a) const
@@ -1782,11 +1755,12 @@ void MasterServer::RoomForGrowth()
 void MasterServer::CloseUnread(std::map<SystemAddress, Queued>::iterator slowest, const char* why)
 {
     const SystemAddress gone = slowest->first;
-    Note(gone, "links closed (host lists not read)",
-         "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
-             " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) + " ms, " +
-             why);
-    peer.CloseConnection(gone, true);
+    const std::string line = "closed the link with " + gone.ToString() + ": " +
+                             std::to_string(slowest->second.bytes) + " bytes of host lists unread for " +
+                             std::to_string(m_Now - slowest->second.progress) + " ms, " + why;
+    // It is told why, as a refused link is, ahead of the lists it did not read; and its address is
+    // one the server closed a link of, so its redial is no first-timer's.
+    Refuse(gone, "links closed (host lists not read)", line);
     LinkEnded(gone);
     auto link = m_Links.find(gone);
     if (link != m_Links.end())

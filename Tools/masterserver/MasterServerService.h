@@ -195,10 +195,10 @@ protected:
     bool Admit(const SystemAddress& from, uint64_t now);
     // Closes a link the server will not keep, with the line, after telling its client why: message
     // 18 ("not accepting new connections", which the game's client logs) and the line as a string.
-    // The link, no longer the server's, goes once the reason is acknowledged or kRefusalMs has passed
-    // (see CloseRefused, at each pump).
+    // The reason goes ahead of all the link still holds, which goes; the link, no longer the
+    // server's, goes once the reason is acknowledged or kRefusalMs has passed (see
+    // Peer::CloseConnection).
     void Refuse(const SystemAddress& from, const std::string& kind, const std::string& line);
-    void CloseRefused(uint64_t now);
     static constexpr size_t kRefusalCharacters = 512;
     static constexpr uint64_t kRefusalMs = 1000;
     // Forgets a link (closed, or gone).
@@ -270,8 +270,6 @@ private:
     std::set<SystemAddress> m_Readers;
     std::set<std::pair<uint64_t, SystemAddress>> m_JudgeBy;
     LogThrottle m_Throttle;
-    // Refused links whose reason is on its way, and when they go whatever.
-    std::deque<std::pair<SystemAddress, uint64_t>> m_Refusing;
     PushRecords m_AddressPushes, m_NetworkPushes;
     // When each address was last refused or closed a link, and the addresses by it.
     std::map<uint32_t, uint64_t> m_TurnedAt;

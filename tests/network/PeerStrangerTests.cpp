@@ -784,15 +784,16 @@ namespace
 {
 // A relay whose delay is counted on the peers' clock, so a test that holds the clock sets the round
 // trip in its own milliseconds, however fast the machine runs. A filter may drop the server's
-// datagrams; Settle() waits until what is due by the peers' clock has gone.
+// datagrams; Settle() waits until what is due by the peers' clock has gone. Pumped, it carries its
+// datagrams only at the test's Pump(), never late by the held clock.
 class HeldRelay : public net_test::Relay
 {
 public:
     HeldRelay(uint16_t serverPort, uint64_t delayMs, const std::string& front = "127.0.0.252",
-              const std::string& back = "127.0.0.251", Filter dropFromServer = nullptr)
+              const std::string& back = "127.0.0.251", Filter dropFromServer = nullptr, bool pumped = false)
         : Relay(
               serverPort, int(delayMs), nullptr, front, back, [] { return PeerTimeMs(); },
-              std::move(dropFromServer))
+              std::move(dropFromServer), nullptr, pumped)
     {
     }
 };
@@ -1071,8 +1072,10 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
 // millisecond: the table's 4 064 links turn over in 203 and 508 ms). Each link's grace is its own
 // round trip: the crowd's links give way to newcomers after theirs, the player's outlasts the
 // thousands of crowd links admitted after it until it has named itself. The peers' clock is held and
-// moved a millisecond a step, the relay's delay counted on it, so the verdict is the same on any
-// machine.
+// moved a millisecond a step; the relay's delay is counted on it and the relay is pumped at every
+// step beside the server and the player, so it is never late by the held clock; the attempt gives
+// ENet's wall-clock timer 2 minutes, so a busy machine's slow steps never end the link. The verdict is
+// the same on any machine.
 TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
 {
     struct Case
@@ -1087,21 +1090,27 @@ TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
         Peer server;
         ASSERT_TRUE(server.Startup(10, 0, "127.0.0.1"));
         server.SetMaximumIncomingConnections(8);
+        HeldRelay relay(server.GetBoundPort(), c.roundTripMs / 2, "127.0.0.252", "127.0.0.251", nullptr,
+                        true);
+        Honest far;
+        ASSERT_TRUE(far.peer->Startup(1, 0, "127.0.0.250"));
+        // The server, the relay and the player, all at every pump.
         const auto serve = [&]
         {
             while (server.Receive())
             {
             }
+            relay.Pump();
+            if (far.peer->IsActive())
+                far.Drain();
         };
         NearCrowd crowd(server.GetBoundPort());
-        HeldRelay relay(server.GetBoundPort(), c.roundTripMs / 2);
-        Honest far;
-        ASSERT_TRUE(far.peer->Startup(1, 0, "127.0.0.250"));
         int most = 0;
         const auto step = [&]
         {
             clock.Advance(1);
             crowd.Open(c.perMs, serve);
+            relay.Pump();
             far.Drain();
             most = std::max(most, server.GetLinksUnderWay());
         };
@@ -1109,12 +1118,15 @@ TEST(PeerStrangers, AFarPlayerJoinsAgainstACrowdFillingTheLinksUnderWay)
         for (int ms = 0; ms < server.GetLinkLimit() / c.perMs + 50; ++ms)
             step();
         ASSERT_EQ(server.GetLinksUnderWay(), server.GetLinkLimit());
-        ASSERT_TRUE(far.peer->Connect("127.0.0.252", relay.Port(), ""));
+        // Its hello is sent once (the relay loses nothing): 4 × 30 s of the held clock, and of ENet's.
+        ASSERT_TRUE(far.peer->Connect("127.0.0.252", relay.Port(), "", 4, 30000));
         for (uint64_t ms = 0; ms < 8 * c.roundTripMs && !far.Settled(); ++ms)
             step();
         EXPECT_TRUE(Has(far.seen, kIDConnectionRequestAccepted));
         EXPECT_EQ(server.GetConnectionCount(), 1);
         EXPECT_EQ(most, server.GetLinkLimit());
+        // Four round trips at most: hello, answer, connect, and the name on the link.
+        EXPECT_LE(relay.Round(), 4u);
         far.peer->Shutdown(0);
     }
 }
