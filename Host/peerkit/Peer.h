@@ -145,11 +145,11 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // what a link that does not read costs ENet stays the same however large the message. A link always
 // has kSlicesFirstHeld; a message that starts slicing takes its room to kSlicesStartPerMs a millisecond
 // of the link's round trip (what two megabytes a second would carry), at most kSlicesStartHeld: a far
-// link's first burst, so that a list of a megabyte or two crosses in about two of its round trips
-// (from 256 KiB it took two more than a reader's bound of four leaves), and each
-// byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as large each
-// round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at least
-// kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
+// link's first burst, so that a host list of 1.4 MiB 300 ms away crosses in about two of its round
+// trips from its first bytes (from 256 KiB it took past the 1 s and four round trips a reader is
+// given), and each byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as
+// large each round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at
+// least kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
 // SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace). A link whose datagrams ENet had to
 // send again (lost on the way) halves its room and from then on grows it by a slice each round trip. The
