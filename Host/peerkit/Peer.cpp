@@ -289,13 +289,15 @@ struct SendFlow
         if (!lost && room < start)
             Grow(start - room);
     }
-    // What the room would grow by to its most, what its round trip takes at kSlicesPerMs (a slice a
-    // round trip once it has lost), whatever the pace lets it grow by now.
+    // What the room would grow by to the most it may be now (its most, within what its round trip
+    // takes at the pace; a slice a round trip once it has lost), whatever the peer's room for growth
+    // lets it grow by.
     size_t Wants() const
     {
-        if (!slicing || closing || room >= most)
+        const size_t cap = Cap();
+        if (!slicing || closing || room >= cap)
             return 0;
-        return lost ? std::min(kSliceBytes, most - room) : most - room;
+        return lost ? std::min(kSliceBytes, cap - room) : cap - room;
     }
     // The most the room may be by the link's round trip as it is now: a link that comes nearer
     // mid-message gives back what its room holds past it, one that goes further may grow on.

@@ -144,10 +144,12 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // slices: the rest waits with the message, not in ENet's queue, which ENet walks at every service. So
 // what a link that does not read costs ENet stays the same however large the message. A link always
 // has kSlicesFirstHeld; a message that starts slicing takes its room to kSlicesStartPerMs a millisecond
-// of the link's round trip (what a megabyte a second would carry), at most kSlicesStartHeld, and each
-// byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as large each
-// round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at least
-// kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
+// of the link's round trip (what two megabytes a second would carry), at most kSlicesStartHeld: a far
+// link's first burst, so that a host list of 1.4 MiB 300 ms away crosses in about two of its round
+// trips from its first bytes (from 256 KiB it took past the 1 s and four round trips a reader is
+// given), and each byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as
+// large each round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at
+// least kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
 // SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace). A link whose datagrams ENet had to
 // send again (lost on the way) halves its room and from then on grows it by a slice each round trip. The
@@ -157,10 +159,10 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
-const size_t kSlicesStartPerMs = 1024;
+const size_t kSlicesStartPerMs = 2 * 1024;
 const size_t kSlicesPerMs = 4 * 1024;
 const size_t kSlicesNearHeld = 128 * 1024;
-const size_t kSlicesStartHeld = 256 * 1024;
+const size_t kSlicesStartHeld = 512 * 1024;
 const size_t kSlicesGrowth = 3;
 const size_t kSlicesHeld = 1 << 20;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
@@ -257,7 +259,7 @@ public:
         // Bytes of the link's messages the other side has acknowledged since it opened.
         size_t acknowledged = 0;
         // While a message is being sliced, what its room would grow by to the most its round trip
-        // takes, were the peer's room for growth and its pace (see SetSlicePace) to allow it.
+        // takes at the peer's pace (see SetSlicePace), were the peer's room for growth to allow it.
         size_t wants = 0;
         // ENet's window for the link: as it was agreed, but while its room for slices is grown.
         size_t window = 0;

@@ -912,7 +912,10 @@ void MasterServer::Review(uint64_t now)
 
 size_t MasterServer::Counted(const Queued& q) const
 {
-    const size_t held = std::min(q.pieces, std::max(q.handed, Pieces(q.room)));
+    // A list held back behind what is still on its way (one past what the other side lets a link's
+    // messages hold) counts the first room it takes once its slicing starts, as its ask was judged.
+    const size_t first = Pieces(kSlicesFirstHeld + kSliceBytes);
+    const size_t held = std::min(q.pieces, std::max({q.handed, Pieces(q.room), first}));
     return HeldPieces(held) * kPieceKeepBytes + std::min(q.own, q.pieces * kPieceBytes);
 }
 
@@ -1599,6 +1602,9 @@ bool MasterServer::Reply(const std::string& table, const SystemAddress& to, bool
         q.since = m_Now;
         q.acknowledged = q.seen = now.acknowledged;
         Progress(queued, m_Now);
+        // Its room's first burst is wanted at once: asks between looks wait for it as for the
+        // others' growth.
+        m_Wanted += FirstBurstWanted(now);
     }
     // The reader's link is in use until its lists are read or stall.
     InUse(to, true);
@@ -1676,11 +1682,9 @@ void MasterServer::RefreshQueued()
     // With them, the readers a list may close: those that have stalled, the longest stalled last.
     // Looked at here, not at each ask, so that a flood of asks costs no more.
     m_Stalled.clear();
-    // And what the readers reading would grow their rooms for slices by to the most their round
-    // trips take.
-    m_Wanted = 0;
-    // And the sum of their round trips.
-    uint64_t trips = 0;
+    // And the readers reading (or sent their lists within their round trip): their round trips, to
+    // share the rooms by.
+    m_Reading.clear();
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1706,15 +1710,14 @@ void MasterServer::RefreshQueued()
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
         // One that has read bytes within its last round trip (at least the last look's period) is
-        // reading: its room grows as it reads, at the pace all readers share, which counts one sent
-        // its lists within its round trip too (a list just sent and not yet read wants nothing).
+        // reading: its room grows as it reads, at the pace all readers share; so is one sent its
+        // lists within its round trip, whose room takes its first burst at once.
         else
         {
             const uint64_t trip = std::max<uint64_t>(100, now.roundTrip);
             const bool reading = q.read > 0 && m_Now < q.read + trip;
-            m_Wanted += reading ? now.wants : 0;
             if (reading || m_Now < q.since + trip)
-                trips += std::max<uint32_t>(1, now.roundTrip);
+                m_Reading.push_back({it->first, std::max<uint32_t>(1, now.roundTrip), reading});
         }
         ++it;
     }
@@ -1722,13 +1725,67 @@ void MasterServer::RefreshQueued()
     m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
-    // The rooms shared by pace: each reader's room may hold what its round trip takes at the pace,
-    // the same for all (the budget that asks may take, less the shared copies, over the sum of the
-    // reading links' round trips), so a near reader holds little and a far one what its trip needs,
-    // whoever came first; within the room left for growth.
+    peer.SetSlicePace(SharedPace());
+    // What the readers reading would grow their rooms by to what their round trips take at it, and
+    // those sent their lists and not reading yet their first burst: an ask that is not a newcomer's
+    // waits for that, the growth theirs.
+    m_Wanted = 0;
+    for (const Reading& r : m_Reading)
+    {
+        const Peer::PendingSends now = peer.GetPendingSendsOf(r.link);
+        m_Wanted += r.reading ? now.wants : FirstBurstWanted(now);
+    }
+}
+
+size_t MasterServer::FirstBurstWanted(const Peer::PendingSends& pending)
+{
+    // A far room takes its first burst at once, by its round trip; a near one needs none past its
+    // first.
+    const size_t room = pending.room - std::min(pending.room, kSliceBytes);
+    const size_t start =
+        std::min(kSlicesStartHeld, static_cast<size_t>(pending.roundTrip) * kSlicesStartPerMs);
+    return std::min(pending.wants, start - std::min(start, room));
+}
+
+size_t MasterServer::SharedPace() const
+{
+    // The rooms shared by pace, max-min: each reader's room may hold what its round trip takes at the
+    // pace, the same for all, so a near reader holds little and a far one what its trip needs,
+    // whoever came first. A room is never below its first nor past its most, so a reader whose first
+    // room holds more than the pace gives it counts at its first, and the rest of the budget that
+    // asks may take (less the shared copies and the slice each room may pass by) is shared among the
+    // others. The pace is never below what lets a far room take its first burst
+    // (kSlicesStartPerMs): while the readers reading would take it lower, asks that are not
+    // newcomers' wait (see m_Wanted), nothing read being closed for it.
+    if (m_Reading.empty())
+        return SIZE_MAX;
     const size_t budget = AskBudget();
-    const size_t room = budget - std::min(budget, m_CopyBytes);
-    peer.SetSlicePace(trips == 0 ? SIZE_MAX : std::max<size_t>(1, room / trips));
+    const size_t held = m_Reading.size() * kSliceBytes + m_CopyBytes;
+    const size_t room = budget - std::min(budget, held);
+    auto rooms = [&](size_t pace)
+    {
+        size_t sum = 0;
+        for (const Reading& r : m_Reading)
+        {
+            const size_t most =
+                std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(r.trip) * kSlicesPerMs));
+            sum += std::max(kSlicesFirstHeld, std::min(most, pace * r.trip));
+        }
+        return sum;
+    };
+    // The rooms grow with the pace: the most whose rooms fit, found by halves.
+    size_t low = kSlicesStartPerMs, high = kSlicesHeld;
+    if (rooms(high) <= room)
+        return SIZE_MAX;
+    while (low + 1 < high)
+    {
+        const size_t mid = low + (high - low) / 2;
+        if (rooms(mid) <= room)
+            low = mid;
+        else
+            high = mid;
+    }
+    return low;
 }
 
 void MasterServer::RoomForGrowth()

@@ -467,6 +467,18 @@ private:
     // it (at each look, never while an ask is being judged).
     void RoomForGrowth();
     size_t m_Wanted = 0;
+    // The links found reading at the last look (or sent their lists within their round trip), with
+    // their round trips, and the pace their rooms for slices share.
+    struct Reading
+    {
+        SystemAddress link;
+        uint32_t trip = 0;
+        bool reading = false;
+    };
+    std::vector<Reading> m_Reading;
+    size_t SharedPace() const;
+    // What a link's room still wants of its first burst (a far one's start, see kSlicesStartPerMs).
+    static size_t FirstBurstWanted(const Peer::PendingSends& pending);
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
     std::shared_ptr<const std::vector<uint8_t>> SharedList(const std::string& table, const SystemAddress& to,
                                                            size_t bytes);

@@ -742,10 +742,10 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed.
-void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips)
+void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4)
 {
     LargeListReaders readers;
-    ASSERT_NO_FATAL_FAILURE(readers.Make(near));
+    ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
     masterserver::MasterServer& master = readers.master;
     // The lines of links the master closes.
     std::vector<std::string> closings;
@@ -809,7 +809,7 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
         relays.emplace_back(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back));
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
-        farHosts.emplace_back(new RawHost(to, "127.0.0.1"));
+        farHosts.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
         hosts.push_back(farHosts.back().get());
     }
     ASSERT_TRUE(PumpRaw(master, hosts,
@@ -864,25 +864,96 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 }
 
 // Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
-// may take, all in use; far readers then ask it. Their rooms grow by the pace that all readers
-// share, not after the near ones, so each far list crosses within 4 of its round trips (2 here; 6 to
+// may take at their first rooms, all in use; far readers then ask it. Their rooms grow by the pace
+// that all readers share, not after the near ones, and take their first burst while the near
+// readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here; 6 to
 // 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
-// 500 ms, four at once, and one beside 400 near readers. None is closed, and the near readers keep
-// reading. What the lists hold stays within the budget, the rooms grown since the master's last look
-// at its links counted with them.
+// 500 ms, four at once, and one beside 400 near readers. Four far readers at once beside 400 near
+// ones, 150 and 500 ms each way, take a list of 1.2 MiB within 8 (2 here, 4 to 6 pinned to two cores
+// beside CPU hogs, where the slices' pace is the sender's clock). None is closed, and the near readers
+// keep reading. What the lists hold stays within the budget, the rooms grown since the master's last
+// look at its links counted with them.
 TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
 {
     struct Case
     {
-        int near, delayMs, far;
+        int near, delayMs, far, hosts;
+        uint64_t trips;
     };
-    const Case cases[] = {{400, 150, 1}, {24, 150, 1}, {24, 500, 1}, {24, 150, 4}};
+    const Case cases[] = {{400, 150, 1, 4, 4}, {24, 150, 1, 4, 4},   {24, 500, 1, 4, 4},
+                          {24, 150, 4, 4, 4},  {400, 150, 4, 16, 8}, {400, 500, 4, 16, 8}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
-                     std::to_string(c.delayMs) + " ms each way");
-        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 4);
+                     std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.hosts * 100) + " rows");
+        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, c.trips, c.hosts);
     }
+}
+
+// 400 readers at once, each with a small reply still on its way (the master's answer to a game type
+// it does not have), ask a list past a megabyte: each list waits behind the reply (the other side
+// takes no message past what it lets a link's messages hold) and starts slicing only once the reply
+// is acknowledged. Each counts the first room it will take from its ask on, so the lists sent are
+// no more than the budget that asks may take holds at their first rooms (40 here), the rest wait,
+// and once every link is read what the lists held stayed within the budget. Counted from its slicing
+// only, each held a piece or two until then, and every one of the 400 went.
+TEST_F(MasterServerTest, ListsHeldBackBehindAReplyCountTheirFirstRoomsFromTheirAsks)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(0, 16));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::unique_ptr<RawHost>> links;
+    for (int i = 0; i < 400; ++i)
+        links.emplace_back(new RawHost(master.address, Spread(1000 + i), size_t(16) << 20));
+    std::vector<RawHost*> hosts = Pointers(links);
+    for (const auto& h : readers.hosts)
+        hosts.push_back(h.get());
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return AllConnected(Pointers(links)); }));
+    // From here neither the master's peer nor the readers are serviced until every ask is judged:
+    // time is the test's own.
+    const uint64_t now = PeerTimeMs() + 1000;
+    BitStream none;
+    WriteQueryRequest(none, "none");
+    for (size_t i = 0; i < links.size(); ++i)
+    {
+        master.Handle(Request(links[i]->peer.GetInternalID(), none), now);
+        ASSERT_GT(master.peer.GetPendingSends(links[i]->peer.GetInternalID()), 0u) << i;
+    }
+    const size_t first =
+        master.HeldPieces(masterserver::MasterServer::Pieces(kSlicesFirstHeld + kSliceBytes)) *
+        masterserver::MasterServer::kPieceKeepBytes;
+    // The first list's copy, and forty first rooms: the budget that asks may take.
+    ASSERT_TRUE(AskedList(master, links[0]->peer.GetInternalID(), now));
+    ASSERT_GT(master.SharedListBytes(), size_t(1) << 20);
+    master.limits.queuedListBytes = (master.SharedListBytes() + 40 * first) / 3 * 4 + 4;
+    const size_t budget = master.AskBudget();
+    size_t sent = 1;
+    for (size_t i = 1; i < links.size(); ++i)
+        sent += AskedList(master, links[i]->peer.GetInternalID(), now) ? 1 : 0;
+    EXPECT_LE(master.SharedListBytes() + sent * first, budget) << sent << " lists sent";
+    EXPECT_GE(master.QueuedListBytes(), master.SharedListBytes() + sent * first);
+    EXPECT_GT(sent, 0u);
+    // Every reader reads from here: what the lists hold, counted from the peer's links, stays within
+    // the budget.
+    size_t peak = 0;
+    ASSERT_TRUE(PumpRaw(
+        master, hosts,
+        [&]
+        {
+            size_t held = master.SharedListBytes();
+            for (const auto& l : master.peer.GetPendingSendsOfAll())
+                held += master.HeldPieces(std::min(
+                            l.second.pieces,
+                            std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
+                        masterserver::MasterServer::kPieceKeepBytes;
+            peak = std::max(peak, held);
+            size_t heard = 0;
+            for (const auto& l : links)
+                heard += l->Heard(kIDDatabaseQueryReply) > 0;
+            return heard >= sent;
+        },
+        120000));
+    EXPECT_LE(peak, master.limits.queuedListBytes) << "the lists held " << peak << " bytes";
 }
 
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:

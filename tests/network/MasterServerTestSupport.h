@@ -179,8 +179,13 @@ struct RawHost
     bool ended = false, turnedAway = false;
     // Whether QueryOnceConnected has asked.
     bool queried = false;
-    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
+    // incomingBytes: the largest message it takes (0: the peer's own), as the game's client takes
+    // host lists of up to 16 MiB.
+    explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1", size_t incomingBytes = 0)
+        : master(to)
     {
+        if (incomingBytes != 0)
+            peer.SetMessageLimits(incomingBytes, incomingBytes, kMessageBytes);
         // A client: it takes no incoming links, so its peer holds no table for links under way.
         peer.Startup(1, 0, from, false);
         peer.Connect(to.ToString(false), to.port, "");
@@ -669,12 +674,13 @@ struct LargeListReaders
     masterserver::MasterServer master{"127.0.0.1", 0, ListLimits()};
     std::vector<std::unique_ptr<RawHost>> hosts, links;
 
-    void Make(int readers)
+    // `hostCount` hosts of 100 rows each (4 make a list of about 320 KB, 16 one past a megabyte).
+    void Make(int readers, int hostCount = 4)
     {
         std::string comment;
         for (int i = 0; i < 5000; ++i)
             comment += static_cast<char>('a' + (i * 7) % 26);
-        for (int h = 0; h < 4; ++h)
+        for (int h = 0; h < hostCount; ++h)
         {
             hosts.emplace_back(new RawHost(master.address, Spread(10 + h)));
             RawHost& host = *hosts.back();
@@ -689,7 +695,7 @@ struct LargeListReaders
             }
         }
         for (int i = 0; i < readers; ++i)
-            links.emplace_back(new RawHost(master.address, Spread(i)));
+            links.emplace_back(new RawHost(master.address, Spread(i), size_t(16) << 20));
         std::vector<RawHost*> all = Pointers(links);
         for (const auto& h : hosts)
             all.push_back(h.get());

@@ -31,6 +31,10 @@ struct Crossing
     // The link's room for slices (and the slice that may pass it): the most, and the last seen
     // while the message was being sliced.
     size_t roomMost = 0, roomLast = 0;
+    // The most the room would grow to by what the link says it wants, and the longest round trip
+    // the link had meanwhile.
+    size_t wantedMost = 0;
+    uint32_t tripMost = 0;
 };
 
 // The message came whole on a link kept, and the small messages sent behind it all came after it,
@@ -52,6 +56,8 @@ struct CrossOptions
     int behind = 0;
     // Called at every pass with the rounds since the send.
     std::function<void(net_test::Relay&, uint64_t)> during;
+    // The server's pace for its rooms (see Peer::SetSlicePace); 0 leaves it unset.
+    size_t pace = 0;
 };
 
 // A server sends one message of `size` bytes to a client that joined through a relay of `delayMs`
@@ -67,6 +73,8 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
     if (!server.Startup(4, 0, "127.0.0.1") || !client.Startup(1, 0, "127.0.0.1", false))
         return result;
     server.SetMaximumIncomingConnections(2);
+    if (options.pace != 0)
+        server.SetSlicePace(options.pace);
     net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.71.1", nullptr,
                           options.drop, options.hold);
     if (!client.Connect("127.0.0.1", relay.Port(), ""))
@@ -115,7 +123,11 @@ Crossing Cross(int delayMs, size_t size, const CrossOptions& options)
             result.windowMost = std::max(result.windowMost, pending.window);
             result.roomMost = std::max(result.roomMost, pending.room);
             if (pending.room > 0)
+            {
                 result.roomLast = pending.room;
+                result.wantedMost = std::max(result.wantedMost, pending.room - kSliceBytes + pending.wants);
+            }
+            result.tripMost = std::max(result.tripMost, pending.roundTrip);
             if (options.during)
                 options.during(relay, relay.Round() - sentAt);
         }
@@ -175,6 +187,27 @@ TEST(PeerFarLink, AMegabyteCrossesAFarLinkThatLosesOneDatagramInAHundred)
     EXPECT_TRUE(crossing.whole);
     EXPECT_TRUE(crossing.linkKept);
     EXPECT_LE(crossing.rounds, 8u);
+}
+
+// A far link's room held by the pace (a kilobyte a millisecond of its round trip at 300 ms, half a
+// kilobyte at 1 s, where its most would be a megabyte): it never wants to grow past what its round
+// trip takes at that pace, so a master holding the growth wanted for it keeps no more from other
+// asks than the room may take; and the megabyte still crosses whole, the link kept.
+TEST(PeerFarLink, AFarLinkHeldByThePaceWantsNoMoreThanThePaceLetsItHold)
+{
+    const std::pair<int, size_t> cases[] = {{150, 1024}, {500, 512}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " ms each way, " + std::to_string(c.second) + " bytes a ms");
+        CrossOptions options;
+        options.pace = c.second;
+        const Crossing crossing = Cross(c.first, 1 << 20, options);
+        ASSERT_TRUE(crossing.came);
+        ExpectWholeAndInOrder(crossing, 0);
+        EXPECT_GT(crossing.wantedMost, kSlicesFirstHeld);
+        EXPECT_LE(crossing.wantedMost, std::max(kSlicesFirstHeld, c.second * crossing.tripMost))
+            << "round trips up to " << crossing.tripMost << " ms";
+    }
 }
 
 // Once the slices are all acknowledged the link has ENet's window back as it was agreed (it was
