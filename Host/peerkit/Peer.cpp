@@ -930,13 +930,17 @@ bool Peer::CloseConnection(const SystemAddress& address, const BitStream& reason
     if (!m_Host || !found || !found->accepted || found->closing || !found->peer)
         return false;
     Connection& c = *found;
+    // It no longer speaks for its address: its client may dial again from it (its guid is free),
+    // and what it still sends, or its end, is not heard.
+    CountConnection(c, -1);
+    c.closing = true;
+    CountConnection(c, 1);
     // What it holds back would only go after the reason: it goes now, and the reason is next. On
     // channel 1 it waits for nothing sent before it on channel 0, and the other side never takes it
     // as a slice of a message it has half taken.
     c.DropHeld();
     m_Holding.erase(&c);
     OwnBytes(c.peer);
-    c.closing = true;
     if (!c.reasons)
         c.reasons = std::make_shared<int>(0);
     ENetPacket* packet =
@@ -1059,6 +1063,9 @@ void Peer::CountConnection(const Connection& c, int sign)
     {
         m_Accepted += sign;
         m_AcceptedIncoming += c.outgoing ? 0 : sign;
+    }
+    if (c.accepted && !c.closing)
+    {
         int& held = m_AcceptedGuids[c.guid];
         held += sign;
         if (held <= 0)
@@ -1070,14 +1077,17 @@ void Peer::CountConnection(const Connection& c, int sign)
 
 Peer::Connection* Peer::Find(const SystemAddress& address) const
 {
+    // An open link first, then one under way, then one on its way out (closing or refused): a
+    // client dialling again from the address of a closing link is the one the address means.
     Connection* best = nullptr;
+    auto going = [](const Connection* c) { return c->rejected || c->closing; };
     auto range = m_ByAddress.equal_range(address);
     for (auto i = range.first; i != range.second; ++i)
     {
         Connection* c = i->second;
-        if (c->accepted)
+        if (c->accepted && !c->closing)
             return c;
-        if (!best || (best->rejected && !c->rejected))
+        if (!best || (going(best) && !going(c)))
             best = c;
     }
     return best;
@@ -1942,7 +1952,7 @@ void Peer::HandleEvent(void* raw)
         std::unique_ptr<Connection> c = Release(found);
         if (!c->outgoing && !c->accepted && !c->rejected)
             m_Links->Erase(c->address);
-        if (c->accepted)
+        if (c->accepted && !c->closing)
             Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
                     c->guid);
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
@@ -1956,7 +1966,8 @@ void Peer::HandleEvent(void* raw)
     {
         const uint8_t* bytes = event.packet->data;
         const size_t length = event.packet->dataLength;
-        if (found != m_Connections.end())
+        // What a closing link still sends is not taken: its address may be another link's by now.
+        if (found != m_Connections.end() && !found->second->closing)
         {
             Connection& c = *found->second;
             // Slices come on channel 0; a reason a closing link is told comes on channel 1.
@@ -2013,7 +2024,7 @@ void Peer::LoseLink(Connection& c, const std::string& why)
 {
     Note(c.address, "links dropped (broken messages)",
          "Dropped the link with " + c.address.ToString() + ": " + why);
-    const bool accepted = c.accepted;
+    const bool accepted = c.accepted && !c.closing;
     const SystemAddress address = c.address;
     const uint64_t guid = c.guid;
     ENetPeer* peer = c.peer;

@@ -184,6 +184,79 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
     }
 }
 
+// A client whose link the server is closing with a reason drops its end of the link unread (it
+// crashed, or was killed) and dials again at once from the same address and port, while the old
+// link still waits for its reason's acknowledgement. The address is the new link's: its dial is
+// accepted (not "already connected" by the closing link's guid), it is the connected link the
+// address names, and what the old link still sends, and its end when ENet gives it up as lost, are
+// not heard as the address's: a server that keeps its links by address would drop the new one.
+TEST(ClosedLinks, AClientDiallingAgainFromAClosingLinksAddressIsTheAddresssLink)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    Peer client;
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+    Heard atServer, atClient;
+    auto pumpBoth = [&]
+    {
+        atServer.Take(server);
+        atClient.Take(client);
+    };
+    ASSERT_TRUE(PumpPeers(pumpBoth,
+                          [&]
+                          {
+                              return atServer.Count(kIDNewIncomingConnection, true) == 1 &&
+                                     atClient.Count(kIDConnectionRequestAccepted, true) == 1;
+                          }));
+    const SystemAddress link = atServer.packets[atServer.IndexOf(kIDNewIncomingConnection, true)].sender;
+    const SystemAddress toServer =
+        atClient.packets[atClient.IndexOf(kIDConnectionRequestAccepted, true)].sender;
+    StillPeerClock clock;
+    BitStream why;
+    why.WriteU8(kIDNoFreeIncomingConnections);
+    EncodeString("closed the link: a test's reason", 512, why);
+    ASSERT_TRUE(server.CloseConnection(link, why, 1000));
+    // The old link's last words cross the close; then its client forgets it without a word.
+    const uint8_t late[] = {201, 1, 2, 3};
+    ASSERT_TRUE(client.Send(late, sizeof late, kReliableOrdered, toServer, false));
+    client.Flush();
+    for (int i = 0; i < 20; ++i)
+    {
+        atServer.Take(server);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    client.CloseConnection(toServer, false);
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+    ASSERT_TRUE(PumpPeers(pumpBoth,
+                          [&]
+                          {
+                              return atServer.Count(kIDNewIncomingConnection, true) == 2 ||
+                                     atClient.Count(kIDAlreadyConnected, true) > 0 ||
+                                     atClient.Count(kIDNoFreeIncomingConnections, true) > 0 ||
+                                     atClient.Count(kIDConnectionAttemptFailed, true) > 0;
+                          }));
+    ASSERT_EQ(atClient.Count(kIDAlreadyConnected, true), 0);
+    ASSERT_EQ(atClient.Count(kIDConnectionRequestAccepted, true), 2);
+    EXPECT_EQ(atServer.packets[atServer.IndexOf(kIDNewIncomingConnection, true)].sender, link);
+    EXPECT_EQ(atServer.Count(201, false), 0);
+    EXPECT_TRUE(server.IsConnected(link));
+    EXPECT_EQ(server.GetLinksClosing(), 1u);
+    // The old link hears nothing back and ENet gives it up (its goodbye waits on the held clock).
+    EXPECT_TRUE(PumpPeers(pumpBoth, [&] { return server.GetLinksClosing() == 0; }));
+    EXPECT_EQ(atServer.Count(kIDConnectionLost, true), 0);
+    EXPECT_EQ(atServer.Count(kIDDisconnectionNotification, true), 0);
+    EXPECT_TRUE(server.IsConnected(link));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    // The new link carries messages both ways.
+    const uint8_t hello[] = {202, 9};
+    ASSERT_TRUE(client.Send(hello, sizeof hello, kReliableOrdered, toServer, false));
+    ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, link, false));
+    EXPECT_TRUE(PumpPeers(pumpBoth, [&]
+                          { return atServer.Count(202, false) == 1 && atClient.Count(202, false) == 1; }));
+}
+
 namespace
 {
 // A master whose links' first-time verdicts the test reads.
