@@ -1012,13 +1012,13 @@ bool Peer::IsConnected(const SystemAddress& address) const
 int Peer::GetLastPing(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
+    return c && c->accepted && !c->closing && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
 }
 
 int Peer::GetAveragePing(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? static_cast<int>(c->peer->roundTripTime) : -1;
+    return c && c->accepted && !c->closing && c->peer ? static_cast<int>(c->peer->roundTripTime) : -1;
 }
 
 void Peer::Adopt(void* key, std::unique_ptr<Connection> c)
@@ -1535,7 +1535,7 @@ void Peer::HandOverAll()
 size_t Peer::GetHeldSends(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted ? c->held.size() : 0;
+    return c && c->accepted && !c->closing ? c->held.size() : 0;
 }
 
 void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)

@@ -241,7 +241,12 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
         why.WriteU8(kIDNoFreeIncomingConnections);
         EncodeString("closed the link: a test's reason", 512, why);
         for (const SystemAddress& link : links)
+        {
             ASSERT_TRUE(server.CloseConnection(link, why, 1000));
+            EXPECT_FALSE(server.IsConnected(link));
+            EXPECT_EQ(server.GetLastPing(link), -1);
+            EXPECT_EQ(server.GetAveragePing(link), -1);
+        }
         // The old links' last words cross the close; then their clients forget them without a word.
         const uint8_t late[] = {201, 1, 2, 3};
         for (auto& peer : peers)
