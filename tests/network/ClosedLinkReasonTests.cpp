@@ -309,6 +309,16 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
                                   return atServer.Count(202, false) == clients &&
                                          all([&](int i) { return atClient[i].Count(202, false) == 1; });
                               }));
+        // Closed again while their messages wait, and the server shut down with them closing.
+        for (const SystemAddress& link : links)
+        {
+            ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, link, false));
+            ASSERT_TRUE(server.CloseConnection(link, why, 1000));
+            EXPECT_FALSE(server.CloseConnection(link, why, 1000));
+        }
+        EXPECT_EQ(server.GetLinksClosing(), static_cast<size_t>(clients));
+        server.Shutdown(0);
+        EXPECT_EQ(server.GetLinksClosing(), 0u);
     }
 }
 
