@@ -1952,9 +1952,13 @@ void Peer::HandleEvent(void* raw)
         std::unique_ptr<Connection> c = Release(found);
         if (!c->outgoing && !c->accepted && !c->rejected)
             m_Links->Erase(c->address);
-        if (c->accepted && !c->closing)
-            Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
-                    c->guid);
+        // A closing link's end is not heard: its address may be another link's by now.
+        if (c->accepted)
+        {
+            if (!c->closing)
+                Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
+                        c->guid);
+        }
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)

@@ -322,6 +322,51 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
     }
 }
 
+// The dialling side closes its link with a reason, and the server ends the link before the reason
+// is through: the closing link's end is not heard as a failed dial, and it dials nothing again.
+TEST(ClosedLinks, ALinkTheDiallerClosesWithAReasonEndsThereWhenTheServerEndsItFirst)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    Peer client;
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+    Heard atServer, atClient;
+    auto pumpBoth = [&]
+    {
+        atServer.Take(server);
+        atClient.Take(client);
+    };
+    ASSERT_TRUE(PumpPeers(pumpBoth,
+                          [&]
+                          {
+                              return atServer.Count(kIDNewIncomingConnection, true) == 1 &&
+                                     atClient.Count(kIDConnectionRequestAccepted, true) == 1;
+                          }));
+    const SystemAddress link = atServer.packets[atServer.IndexOf(kIDNewIncomingConnection, true)].sender;
+    const SystemAddress toServer =
+        atClient.packets[atClient.IndexOf(kIDConnectionRequestAccepted, true)].sender;
+    StillPeerClock clock;
+    BitStream why;
+    why.WriteU8(kIDNoFreeIncomingConnections);
+    EncodeString("closed the link: a test's reason", 512, why);
+    ASSERT_TRUE(client.CloseConnection(toServer, why, 1000));
+    server.CloseConnection(link, true);
+    server.Flush();
+    ASSERT_TRUE(PumpPeers(pumpBoth, [&] { return client.GetLinksClosing() == 0; }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        pumpBoth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(atClient.Count(kIDConnectionAttemptFailed, true), 0);
+    EXPECT_EQ(atClient.Count(kIDConnectionRequestAccepted, true), 1);
+    EXPECT_EQ(atServer.Count(kIDNewIncomingConnection, true), 1);
+    EXPECT_EQ(client.GetConnectionCount(), 0);
+}
+
 namespace
 {
 // A master whose links' first-time verdicts the test reads.
