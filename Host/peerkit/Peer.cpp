@@ -932,13 +932,17 @@ bool Peer::CloseConnection(const SystemAddress& address, const BitStream& reason
     if (!m_Host || !found || !found->accepted || found->closing || !found->peer)
         return false;
     Connection& c = *found;
+    // It no longer speaks for its address: its client may dial again from it (its guid is free),
+    // and what it still sends, or its end, is not heard.
+    CountConnection(c, -1);
+    c.closing = true;
+    CountConnection(c, 1);
     // What it holds back would only go after the reason: it goes now, and the reason is next. On
     // channel 1 it waits for nothing sent before it on channel 0, and the other side never takes it
     // as a slice of a message it has half taken.
     c.DropHeld();
     m_Holding.erase(&c);
     OwnBytes(c.peer);
-    c.closing = true;
     if (!c.reasons)
         c.reasons = std::make_shared<int>(0);
     ENetPacket* packet =
@@ -1010,13 +1014,13 @@ bool Peer::IsConnected(const SystemAddress& address) const
 int Peer::GetLastPing(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
+    return c && c->accepted && !c->closing && c->peer ? static_cast<int>(c->peer->lastRoundTripTime) : -1;
 }
 
 int Peer::GetAveragePing(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted && c->peer ? static_cast<int>(c->peer->roundTripTime) : -1;
+    return c && c->accepted && !c->closing && c->peer ? static_cast<int>(c->peer->roundTripTime) : -1;
 }
 
 void Peer::Adopt(void* key, std::unique_ptr<Connection> c)
@@ -1061,6 +1065,9 @@ void Peer::CountConnection(const Connection& c, int sign)
     {
         m_Accepted += sign;
         m_AcceptedIncoming += c.outgoing ? 0 : sign;
+    }
+    if (c.accepted && !c.closing)
+    {
         int& held = m_AcceptedGuids[c.guid];
         held += sign;
         if (held <= 0)
@@ -1072,14 +1079,17 @@ void Peer::CountConnection(const Connection& c, int sign)
 
 Peer::Connection* Peer::Find(const SystemAddress& address) const
 {
+    // An open link first, then one under way, then one on its way out (closing or refused): a
+    // client dialling again from the address of a closing link is the one the address means.
     Connection* best = nullptr;
+    auto going = [](const Connection* c) { return c->rejected || c->closing; };
     auto range = m_ByAddress.equal_range(address);
     for (auto i = range.first; i != range.second; ++i)
     {
         Connection* c = i->second;
-        if (c->accepted)
+        if (c->accepted && !c->closing)
             return c;
-        if (!best || (best->rejected && !c->rejected))
+        if (!best || (going(best) && !going(c)))
             best = c;
     }
     return best;
@@ -1527,7 +1537,7 @@ void Peer::HandOverAll()
 size_t Peer::GetHeldSends(const SystemAddress& address) const
 {
     const Connection* c = Find(address);
-    return c && c->accepted ? c->held.size() : 0;
+    return c && c->accepted && !c->closing ? c->held.size() : 0;
 }
 
 void Peer::Deliver(uint8_t id, const SystemAddress& sender, uint64_t guid)
@@ -1944,9 +1954,13 @@ void Peer::HandleEvent(void* raw)
         std::unique_ptr<Connection> c = Release(found);
         if (!c->outgoing && !c->accepted && !c->rejected)
             m_Links->Erase(c->address);
+        // A closing link's end is not heard: its address may be another link's by now.
         if (c->accepted)
-            Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
-                    c->guid);
+        {
+            if (!c->closing)
+                Deliver(event.data == kGoodbye ? kIDDisconnectionNotification : kIDConnectionLost, c->address,
+                        c->guid);
+        }
         else if (c->outgoing && !c->rejected && PeerTimeMs() < c->deadline && c->restarts < kLinkStarts - 1)
             Redial(*c);
         else if (c->outgoing && !c->rejected)
@@ -1958,7 +1972,8 @@ void Peer::HandleEvent(void* raw)
     {
         const uint8_t* bytes = event.packet->data;
         const size_t length = event.packet->dataLength;
-        if (found != m_Connections.end())
+        // What a closing link still sends is not taken: its address may be another link's by now.
+        if (found != m_Connections.end() && !found->second->closing)
         {
             Connection& c = *found->second;
             // Slices come on channel 0; a reason a closing link is told comes on channel 1.
@@ -2015,7 +2030,7 @@ void Peer::LoseLink(Connection& c, const std::string& why)
 {
     Note(c.address, "links dropped (broken messages)",
          "Dropped the link with " + c.address.ToString() + ": " + why);
-    const bool accepted = c.accepted;
+    const bool accepted = c.accepted && !c.closing;
     const SystemAddress address = c.address;
     const uint64_t guid = c.guid;
     ENetPeer* peer = c.peer;

@@ -224,7 +224,9 @@ public:
     // waitMs 0 the reason leaves now and the link is let go without a goodbye, so that nothing follows
     // the reason to drop it: its client ends its link on reading it, or times out. The link is no
     // longer connected from this call on, and takes no message; it holds its slot until it goes.
-    // False when the address is not connected.
+    // It no longer speaks for its address: what it still sends and its end are not delivered, and
+    // its client may dial again (from the same address and port too: the new link is the one the
+    // address names). False when the address is not connected.
     bool CloseConnection(const SystemAddress& address, const BitStream& reason, int waitMs);
     // Links told why they are closed (see above) whose goodbye has not gone yet.
     size_t GetLinksClosing() const { return m_Closing.size(); }

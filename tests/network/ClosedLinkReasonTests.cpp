@@ -184,6 +184,189 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
     }
 }
 
+// Clients whose links the server is closing with a reason drop their end of the link unread (they
+// crashed, or were killed) and dial again at once from the same address and port, while the old
+// links still wait for their reasons' acknowledgement: one, and ten at once. Each address is its new
+// link's: the dial is accepted (not "already connected" by the closing link's guid), it is the
+// connected link the address names, and what the old link still sends, and its end when ENet gives
+// it up as lost, are not heard as the address's: a server that keeps its links by address would
+// drop the new one.
+TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLinks)
+{
+    for (const int clients : {1, 10})
+    {
+        SCOPED_TRACE(std::to_string(clients) + " clients");
+        Peer server;
+        // A closing link holds its place until it goes: room for the old links and the new.
+        ASSERT_TRUE(server.Startup(2 * clients + 2, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(2 * clients);
+        std::vector<std::unique_ptr<Peer>> peers;
+        std::vector<Heard> atClient(static_cast<size_t>(clients));
+        Heard atServer;
+        for (int i = 0; i < clients; ++i)
+        {
+            peers.emplace_back(new Peer);
+            ASSERT_TRUE(peers.back()->Startup(1, 0, "127.0.0.1", false));
+            ASSERT_TRUE(peers.back()->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        }
+        auto pumpAll = [&]
+        {
+            atServer.Take(server);
+            for (int i = 0; i < clients; ++i)
+                atClient[i].Take(*peers[i]);
+        };
+        auto all = [&](const std::function<bool(int)>& each)
+        {
+            for (int i = 0; i < clients; ++i)
+                if (!each(i))
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(PumpPeers(
+            pumpAll,
+            [&]
+            {
+                return atServer.Count(kIDNewIncomingConnection, true) == clients &&
+                       all([&](int i) { return atClient[i].Count(kIDConnectionRequestAccepted, true) == 1; });
+            }));
+        std::vector<SystemAddress> links;
+        for (const PeerPacket& p : atServer.packets)
+            if (p.local && p.data[0] == kIDNewIncomingConnection)
+                links.push_back(p.sender);
+        const SystemAddress toServer =
+            atClient[0].packets[atClient[0].IndexOf(kIDConnectionRequestAccepted, true)].sender;
+        atServer.packets.clear();
+        StillPeerClock clock;
+        BitStream why;
+        why.WriteU8(kIDNoFreeIncomingConnections);
+        EncodeString("closed the link: a test's reason", 512, why);
+        for (const SystemAddress& link : links)
+        {
+            ASSERT_TRUE(server.CloseConnection(link, why, 1000));
+            EXPECT_FALSE(server.IsConnected(link));
+            EXPECT_EQ(server.GetLastPing(link), -1);
+            EXPECT_EQ(server.GetAveragePing(link), -1);
+        }
+        // The old links' last words cross the close; then their clients forget them without a word.
+        const uint8_t late[] = {201, 1, 2, 3};
+        for (auto& peer : peers)
+        {
+            ASSERT_TRUE(peer->Send(late, sizeof late, kReliableOrdered, toServer, false));
+            peer->Flush();
+        }
+        for (int i = 0; i < 20 * clients; ++i)
+        {
+            atServer.Take(server);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (auto& peer : peers)
+        {
+            peer->CloseConnection(toServer, false);
+            ASSERT_TRUE(peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
+        }
+        ASSERT_TRUE(PumpPeers(pumpAll,
+                              [&]
+                              {
+                                  return all(
+                                      [&](int i)
+                                      {
+                                          const Heard& h = atClient[i];
+                                          return h.Count(kIDConnectionRequestAccepted, true) == 2 ||
+                                                 h.Count(kIDAlreadyConnected, true) > 0 ||
+                                                 h.Count(kIDNoFreeIncomingConnections, true) > 0 ||
+                                                 h.Count(kIDConnectionAttemptFailed, true) > 0;
+                                      });
+                              }));
+        for (int i = 0; i < clients; ++i)
+        {
+            EXPECT_EQ(atClient[i].Count(kIDAlreadyConnected, true), 0) << i;
+            EXPECT_EQ(atClient[i].Count(kIDConnectionRequestAccepted, true), 2) << i;
+        }
+        ASSERT_TRUE(
+            PumpPeers(pumpAll, [&] { return atServer.Count(kIDNewIncomingConnection, true) == clients; }));
+        EXPECT_EQ(atServer.Count(201, false), 0);
+        for (const SystemAddress& link : links)
+            EXPECT_TRUE(server.IsConnected(link)) << link.ToString();
+        EXPECT_EQ(server.GetLinksClosing(), static_cast<size_t>(clients));
+        // The old links hear nothing back and ENet gives them up (their goodbyes wait on the held
+        // clock).
+        EXPECT_TRUE(PumpPeers(pumpAll, [&] { return server.GetLinksClosing() == 0; }));
+        EXPECT_EQ(atServer.Count(kIDConnectionLost, true), 0);
+        EXPECT_EQ(atServer.Count(kIDDisconnectionNotification, true), 0);
+        for (const SystemAddress& link : links)
+            EXPECT_TRUE(server.IsConnected(link)) << link.ToString();
+        EXPECT_EQ(server.GetConnectionCount(), clients);
+        // The new links carry messages both ways.
+        const uint8_t hello[] = {202, 9};
+        for (int i = 0; i < clients; ++i)
+        {
+            ASSERT_TRUE(peers[i]->Send(hello, sizeof hello, kReliableOrdered, toServer, false));
+            ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, links[i], false));
+        }
+        EXPECT_TRUE(PumpPeers(pumpAll,
+                              [&]
+                              {
+                                  return atServer.Count(202, false) == clients &&
+                                         all([&](int i) { return atClient[i].Count(202, false) == 1; });
+                              }));
+        // Closed again while their messages wait, and the server shut down with them closing.
+        for (const SystemAddress& link : links)
+        {
+            ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, link, false));
+            ASSERT_TRUE(server.CloseConnection(link, why, 1000));
+            EXPECT_FALSE(server.CloseConnection(link, why, 1000));
+        }
+        EXPECT_EQ(server.GetLinksClosing(), static_cast<size_t>(clients));
+        server.Shutdown(0);
+        EXPECT_EQ(server.GetLinksClosing(), 0u);
+    }
+}
+
+// The dialling side closes its link with a reason, and the server ends the link before the reason
+// is through: the closing link's end is not heard as a failed dial, and it dials nothing again.
+TEST(ClosedLinks, ALinkTheDiallerClosesWithAReasonEndsThereWhenTheServerEndsItFirst)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(2);
+    Peer client;
+    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+    Heard atServer, atClient;
+    auto pumpBoth = [&]
+    {
+        atServer.Take(server);
+        atClient.Take(client);
+    };
+    ASSERT_TRUE(PumpPeers(pumpBoth,
+                          [&]
+                          {
+                              return atServer.Count(kIDNewIncomingConnection, true) == 1 &&
+                                     atClient.Count(kIDConnectionRequestAccepted, true) == 1;
+                          }));
+    const SystemAddress link = atServer.packets[atServer.IndexOf(kIDNewIncomingConnection, true)].sender;
+    const SystemAddress toServer =
+        atClient.packets[atClient.IndexOf(kIDConnectionRequestAccepted, true)].sender;
+    StillPeerClock clock;
+    BitStream why;
+    why.WriteU8(kIDNoFreeIncomingConnections);
+    EncodeString("closed the link: a test's reason", 512, why);
+    ASSERT_TRUE(client.CloseConnection(toServer, why, 1000));
+    server.CloseConnection(link, true);
+    server.Flush();
+    ASSERT_TRUE(PumpPeers(pumpBoth, [&] { return client.GetLinksClosing() == 0; }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        pumpBoth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(atClient.Count(kIDConnectionAttemptFailed, true), 0);
+    EXPECT_EQ(atClient.Count(kIDConnectionRequestAccepted, true), 1);
+    EXPECT_EQ(atServer.Count(kIDNewIncomingConnection, true), 1);
+    EXPECT_EQ(client.GetConnectionCount(), 0);
+}
+
 namespace
 {
 // A master whose links' first-time verdicts the test reads.
