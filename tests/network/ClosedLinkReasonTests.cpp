@@ -3,29 +3,14 @@
 // master closing readers whose host lists are unread for a newcomer's list; their addresses then
 // redial as redials. The peers' clock is held while a link waits for its goodbye, so the reason's
 // acknowledgement, not the machine's speed, decides when it goes.
+#include "tests/network/HeldPeerClock.h"
 #include "tests/network/MasterServerTestSupport.h"
 
 namespace master_test
 {
 namespace
 {
-std::atomic<uint64_t> g_StillAt{0};
-uint64_t StillClock()
-{
-    return g_StillAt.load();
-}
-// The peers' clock held from construction until destruction, moved only by Advance.
-struct StillPeerClock
-{
-    StillPeerClock()
-    {
-        SetPeerClock(nullptr);
-        g_StillAt = PeerTimeMs();
-        SetPeerClock(StillClock);
-    }
-    ~StillPeerClock() { SetPeerClock(nullptr); }
-    void Advance(uint64_t ms) { g_StillAt += ms; }
-};
+using net_test::HeldPeerClock;
 
 std::string ReasonOf(const PeerPacket& p)
 {
@@ -134,7 +119,7 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
                 [&] { return server.GetPendingSendsOf(link).acknowledged >= c.takeFirst; }));
         }
         ASSERT_EQ(atClient.Count(200, false), 0);
-        StillPeerClock clock;
+        HeldPeerClock clock;
         const int kWaitMs = 1000;
         BitStream why;
         why.WriteU8(kIDNoFreeIncomingConnections);
@@ -236,7 +221,7 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
         const SystemAddress toServer =
             atClient[0].packets[atClient[0].IndexOf(kIDConnectionRequestAccepted, true)].sender;
         atServer.packets.clear();
-        StillPeerClock clock;
+        HeldPeerClock clock;
         BitStream why;
         why.WriteU8(kIDNoFreeIncomingConnections);
         EncodeString("closed the link: a test's reason", 512, why);
@@ -347,7 +332,7 @@ TEST(ClosedLinks, ALinkTheDiallerClosesWithAReasonEndsThereWhenTheServerEndsItFi
     const SystemAddress link = atServer.packets[atServer.IndexOf(kIDNewIncomingConnection, true)].sender;
     const SystemAddress toServer =
         atClient.packets[atClient.IndexOf(kIDConnectionRequestAccepted, true)].sender;
-    StillPeerClock clock;
+    HeldPeerClock clock;
     BitStream why;
     why.WriteU8(kIDNoFreeIncomingConnections);
     EncodeString("closed the link: a test's reason", 512, why);
@@ -416,7 +401,7 @@ TEST_F(MasterServerTest, ReadersClosedForTheirUnreadListsHearWhyAndRedialAsRedia
         all.push_back(&host);
         ASSERT_TRUE(PumpRaw(master, all, [&] { return AllConnected(Pointers(readers)); }));
         auto link = [&](int i) { return readers[i]->peer.GetInternalID(); };
-        StillPeerClock clock;
+        HeldPeerClock clock;
         const uint64_t now = PeerTimeMs() + 1000;
         std::vector<SystemAddress> asked;
         for (int i = 0; i < kReaders; ++i)

@@ -35,6 +35,7 @@
 #include "Host/peerkit/StrangerTables.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/ChallengeAnswer.h"
+#include "tests/network/HeldPeerClock.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
@@ -47,8 +48,8 @@ const uint8_t kMagic[4] = {'V', 'P', 'K', 'P'};
 const size_t kHeader = 5, kNonce = 16;
 
 using net_test::BoundSocket;
+using net_test::HeldPeerClock;
 using net_test::Loopback;
-
 using net_test::To;
 
 const size_t kVerdictSize = kHeader + kNonce + 1 + 4;
@@ -409,28 +410,6 @@ TEST(PeerStrangers, LinksUnderWayNeverLockANewcomerOut)
         }
     }
 }
-
-namespace
-{
-// The peers' clock, held still from the moment a test says so.
-std::atomic<uint64_t> g_HeldAt{0};
-uint64_t HeldClock()
-{
-    return g_HeldAt.load();
-}
-struct HeldPeerClock
-{
-    HeldPeerClock()
-    {
-        SetPeerClock(nullptr);
-        g_HeldAt = PeerTimeMs();
-        SetPeerClock(HeldClock);
-    }
-    ~HeldPeerClock() { SetPeerClock(nullptr); }
-    void Set(uint64_t ms) { g_HeldAt = ms; }
-    void Advance(uint64_t ms) { g_HeldAt += ms; }
-};
-} // namespace
 
 // An address blocked after 5 wrong passwords stays blocked while 11 000 other addresses make 5
 // wrong answers each (the table this replaced forgot the oldest block for each newcomer past 1 024):
