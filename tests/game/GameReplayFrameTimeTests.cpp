@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "tests/game/GameReplay.h"
@@ -483,11 +484,14 @@ std::vector<std::string> FixedStepArgs(const std::string& player, double frames,
 }
 
 // The tutorial's replay from a fresh sandbox at --fixed-dt `dt` for 42 s: each recorded frame's event at
-// its time, FRAME / 60 s, and the three frames later the menu comes at this step.
+// its time, FRAME / 60 s, plus `slack` seconds (by default the three frames later the menu comes at
+// this step).
 ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
-                               bool (*freshHome)(const std::string&, const std::string&))
+                               bool (*freshHome)(const std::string&, const std::string&), double slack = -1.0)
 {
     const double step = std::atof(dt);
+    if (slack < 0.0)
+        slack = 3 * step;
     const std::string home = folder + "/tutorial-by-time-" + dt;
     EXPECT_TRUE(freshHome("tutorial", home));
     const std::string input = home + "-input.txt";
@@ -501,7 +505,7 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
                 continue;
             const size_t space = line.find(' ');
             char at[32];
-            snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + 3 * step);
+            snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + slack);
             out << at << line.substr(space) << "\n";
         }
         EXPECT_TRUE(out.good()) << input;
@@ -528,6 +532,62 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
         ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
         EXPECT_EQ(distance, playedDistance) << run.output;
         EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// The ride's events up to the tutorial's end, each at the ride step (of 1/60 s) that holds the frame it
+// was heard in, a frame being `framesPerStep` of a step: the jumps, double jumps, landings, impacts and
+// the respawn.
+std::vector<std::string> RideStepsOfEvents(const std::string& output, int framesPerStep)
+{
+    static const char* const kEvents[] = {"ride_jump", "double_jump",    "ride_landing",
+                                          "impact",    "player_respawn", "player_respawn_done"};
+    std::vector<std::string> events;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line) && line != "Tutorial done")
+    {
+        char name[64];
+        int frame = 0;
+        if (std::sscanf(line.c_str(), "Sound %63s clip %*s frame %d", name, &frame) != 2)
+            continue;
+        for (const char* event : kEvents)
+        {
+            if (std::string(name) == event)
+                events.push_back(std::string(name) + "@" +
+                                 std::to_string((frame + framesPerStep - 1) / framesPerStep));
+        }
+    }
+    return events;
+}
+
+// At 120 and 240 frames a second the tutorial's ride is the ride of 60 frames a second: with the same
+// input in game time (each recorded frame's event at FRAME / 60 s plus three 1/60 s frames for the
+// menu), every jump, double jump, landing, impact and the respawn comes at the same 1/60 s ride step, up
+// to the tutorial's end. The ride runs its steps once per 1/60 s of game time, not once a frame, and
+// they meet the 0.02 s physics steps where 1/60 s frames do. Where a short frame rode a physics step's
+// share of its time and eased, turned and timed by its own length, the pit's impact came one step late
+// at 1/120 and three at 1/240, and the landings drifted by up to three steps. Each frame time is a hair
+// over its nominal time, as 0.0166667 is over 1/60 s, so that its frames meet the 1/60 s frames' times.
+TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
+{
+    const ChildRun at60 = PlayTheTutorialByTime(m_Player, m_Folder, "0.0166667", &FreshHome, 3 / 60.0);
+    ASSERT_EQ(0, at60.status) << at60.output;
+    ASSERT_NE(std::string::npos, at60.output.find("\nTutorial done\n")) << at60.output;
+    const std::vector<std::string> recorded = RideStepsOfEvents(at60.output, 1);
+    ASSERT_GE(recorded.size(), 15u) << at60.output;
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+    } cases[] = {{"0.0083334", 2}, {"0.0041667", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, c.dt, &FreshHome, 3 / 60.0);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(recorded, RideStepsOfEvents(run.output, c.framesPerStep)) << run.output;
     }
 }
 
