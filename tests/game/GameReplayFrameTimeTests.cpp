@@ -122,13 +122,14 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // The ride keeps its pace on short frames: first-run and the tutorial, their input laid out to keep its
 // game time, play to their results at 1/240, 1/144 and 1/120 s a frame, through the recorded states to
 // the run's end with no fault logged, and end with the recorded run's distance within 10 %, its score
-// within 15 % and its time within 1 s. (The rider moved only in frames with a physics step: at 1/144
-// a run took 2.5 times as long, and the tutorial's never reached its end.) At half a second a frame the game
-// takes a third of a second of each, as a free-running frame that long gives it: first-run plays to its
-// results too (a ride at half a second a frame once jumped at a ground edge every second frame and never
-// ended), its distance and its time within half; its score is not held, as the double jump's two
-// taps fall into one frame and the flip's hold is cut to whole frames. Each stops once its results are
-// printed.
+// within 15 % and its time within 1 s; so do crate-break, long-run, two-runs and the shield's respawn at
+// 1/120 (the respawn at 1/240 too), the ride on its own cadence of 1/60 s steps. (The rider moved only in
+// frames with a physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached its
+// end.) At half a second a frame the game takes a third of a second of each, as a free-running frame that
+// long gives it: first-run plays to its results too (a ride at half a second a frame once jumped at a ground
+// edge every second frame and never ended), its distance and its time within half; its score is not held, as
+// the double jump's two taps fall into one frame and the flip's hold is cut to whole frames. Each stops once
+// its results are printed.
 TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
 {
     const ShortFrames row = GetParam();
@@ -176,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
                       ShortFrames{"first-run", "0.0083333"}, ShortFrames{"tutorial", "0.0041667"},
                       ShortFrames{"tutorial", "0.0069444"}, ShortFrames{"tutorial", "0.0083333"},
-                      ShortFrames{"first-run", "0.5"}),
+                      ShortFrames{"first-run", "0.5"}, ShortFrames{"crate-break", "0.0083333"},
+                      ShortFrames{"long-run", "0.0083333"}, ShortFrames{"two-runs", "0.0083333"},
+                      ShortFrames{"shield-respawn", "0.0083333"}, ShortFrames{"shield-respawn", "0.0041667"}),
     [](const ::testing::TestParamInfo<ShortFrames>& info)
     {
         std::string name = std::string(info.param.replay) + "_at_" + info.param.fixedDt;
