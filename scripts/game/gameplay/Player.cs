@@ -324,6 +324,9 @@ public class Player : SceneSingleton<Player>
         RideController ride = Cadence;
         if (ride == null)
         {
+            // Without the ride's cadence (flight, the ride disabled) nothing waits for a ride step.
+            RunWaitingActions();
+            RunWaitingRespawn();
             m_FrameStep = Time.deltaTime;
             if (Time.timeScale <= 0F)
                 return;

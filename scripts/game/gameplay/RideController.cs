@@ -61,6 +61,8 @@ public partial class RideController : MonoBehaviour
     public float airControlFrom;
     // The frame and the game time of the last spin by a held touch.
     public int spinFrame = int.MinValue;
+    // The ride step of the last spin (rideSteps as it ran).
+    [System.NonSerialized] public int spinStep = int.MinValue;
     public float spinTime;
     public int flipPhase;
     public int flipCount;
@@ -164,8 +166,8 @@ public partial class RideController : MonoBehaviour
         {
             EnterUpdateStep(i);
             Step(m_UpdateStepDt);
-            LeaveStep();
             rideSteps++;
+            LeaveStep();
         }
     }
 

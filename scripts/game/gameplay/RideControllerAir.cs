@@ -82,6 +82,7 @@ public partial class RideController
                 if (body != null)
                     body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
                 spinFrame = Time.frameCount;
+                spinStep = rideSteps;
                 spinTime = RideNow;
             }
             else
@@ -101,7 +102,9 @@ public partial class RideController
     // had passed before the landing's step, so it lands on the angle short frames would.
     public void SpinToLanding(float now)
     {
-        if (player.state != 4 || IsKinematic || body == null || spinFrame != Time.frameCount - 1)
+        // The spin came at the last frame, or at the last ride step where frames between steps ride none.
+        bool lastSpun = spinFrame == Time.frameCount - 1 || spinStep == rideSteps;
+        if (player.state != 4 || IsKinematic || body == null || !lastSpun)
             return;
         int frames = Mathf.FloorToInt((now - spinTime) * 60F - 0.01F);
         if (frames <= 0)

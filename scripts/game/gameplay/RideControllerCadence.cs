@@ -1,11 +1,14 @@
 using VeltoEngine;
 
-// The ride's cadence: its per-frame logic (the ride's step, the character's, the touch's hold and
-// spin, the ride's timers) runs once per 1/60 s of game time, whatever the frame's length. A frame of
-// 1/60 s is one ride step; a shorter frame runs none or one, the leftover carried; a longer one runs
-// several. A ride step comes where a 1/60 s frame would: before the physics steps that come after its
-// time (run from the physics step's FixedUpdate) and after those before it, so the body's position,
-// read once a physics step, is read between ride steps as it is between 1/60 s frames.
+// The ride's cadence: in frames up to 1/60 s its per-frame logic (the ride's step, the touch's press,
+// release and hold, the character's step, the start lock, the respawn's wait and end) runs once per
+// 1/60 s of game time, whatever the frame's length. A frame of 1/60 s is one ride step; a shorter
+// frame runs none or one, the leftover carried, and what the touch does between two steps waits for
+// the next. A ride step comes where a 1/60 s frame's would: before the physics steps after its time
+// (run from that physics step's FixedUpdate) and after those before it, so the body's position, read
+// once a physics step, is read between ride steps as it is between 1/60 s frames. A frame longer than
+// 1/60 s, and the frames for a second after one, ride frame by frame as they always have, under the
+// long-frame rules.
 public partial class RideController
 {
     // 1/60 s as the recorded runs' frames have it (--fixed-dt 0.0166667): a ride step of any frame time
@@ -28,8 +31,10 @@ public partial class RideController
     private int m_UpdateSteps;
     private float m_UpdateStepDt;
     private double m_UpdateStepsFrom;
-    // Whether the last frame was longer than a ride step.
-    private bool m_LongFrame;
+    // Whether the last frame rode frame by frame, and how many frames more will.
+    private bool m_RodeByFrame;
+    private int m_FrameByFrame;
+    private const int FrameByFrameAfterLongFrame = 60;
     // Whether the frame ran a ride step from a physics step.
     private bool m_FixedStepsThisFrame;
 
@@ -68,11 +73,16 @@ public partial class RideController
         m_FixedStepsThisFrame = false;
         if (!(dt > 0F) || !(length > 0.0))
             return;
-        m_LongFrame = dt > length * (1.0 + CadenceSlack);
-        if (m_LongFrame)
+        // A frame longer than a ride step, and every frame for a while after one (frames of mixed
+        // lengths), is one step of its own length, as frames have always ridden: the long-frame rules
+        // (RideTime, FrameParts, SpinToLanding) ride it as that many 1/60 s frames would.
+        if (dt > length * (1.0 + CadenceSlack))
+            m_FrameByFrame = FrameByFrameAfterLongFrame;
+        else if (m_FrameByFrame > 0)
+            m_FrameByFrame--;
+        m_RodeByFrame = m_FrameByFrame > 0;
+        if (m_RodeByFrame)
         {
-            // A frame longer than a ride step is one step of its own length, which the long-frame rules
-            // (RideTime, FrameParts, SpinToLanding) ride as that many 1/60 s frames would.
             m_UpdateSteps = 1;
             m_UpdateStepDt = fixedSteps ? (float)(now - m_CadenceClock) : dt;
             m_UpdateStepsFrom = now;
@@ -155,8 +165,8 @@ public partial class RideController
     // frames of 1/60 s that came before that physics step would have.
     public void RideBeforeFixedStep(float at)
     {
-        // After a long frame the next is taken as long too: its steps come in its update phase.
-        if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1 || m_LongFrame)
+        // Frame by frame, a frame's step comes in its update phase.
+        if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1 || m_RodeByFrame)
             return;
         double length = CadenceLength(Time.timeScale);
         if (!(length > 0.0))
@@ -179,11 +189,11 @@ public partial class RideController
         m_InRideStep = true;
         player.RunWaitingRespawn();
         Step(dt);
+        rideSteps++;
         if (!player.RunWaitingActions())
             UpdateHold(player.touchHeld, dt);
         player.Step(dt);
         player.ReadBodyAngle();
         m_InRideStep = false;
-        rideSteps++;
     }
 }

@@ -9,14 +9,19 @@ tutorial's steps, its end and the ride's jumps, landings and hits, so two frame 
 event by event.
 
   tests/game/tools/tutorial_frame_times.py BUILD_DIR [--dt 1/240,1/120,1/60,1/30,1/15,1/8] [--sleep 5,20,60]
-                                           [--jitter 5-60] [--jobs 4] [--events]
+                                           [--jitter 5-60] [--slack SECONDS] [--jobs 4] [--events]
 
 `--dt` plays at each fixed step (`--fixed-dt`); `--sleep` plays free-running, each frame sleeping that
 many milliseconds (`--frame-sleep`), so its frames follow the clock; `--jitter MIN-MAX` plays
 free-running with each frame sleeping from MIN to MAX milliseconds (`--frame-sleep MIN-MAX`), frames of
-jittered lengths. Exits 1 when the plays do not all end at one distance and score.
+jittered lengths. `--slack SECONDS` lays every play's input that much later, the same game time at
+every frame time (by default each play's is three of its frames later, so the taps of two frame times
+fall on different 1/60 s ride steps). A fixed step is passed a hair over its time, as 0.0166667 is
+over 1/60 s, so that its frames meet the 1/60 s frames' times. Exits 1 when the plays do not all end at
+one distance and score.
 """
 import argparse
+import math
 import os
 import re
 import shutil
@@ -52,7 +57,12 @@ def input_for(slack):
     return "\n".join(lines) + "\n"
 
 
-def play(player, kind, value):
+def fixed_dt(dt):
+    """dt to seven places, rounded up."""
+    return "%.7f" % (math.ceil(dt * 1e7 - 1e-6) / 1e7)
+
+
+def play(player, kind, value, slack_seconds=None):
     folder = tempfile.mkdtemp(prefix="tutorial-frame-times-")
     try:
         args = [player, "--home", os.path.join(folder, "home"), "--device-id", "replay-device", "--gles", "3",
@@ -61,13 +71,15 @@ def play(player, kind, value):
             dt = seconds_of(value)
             step = min(dt, LONGEST_FRAME)
             slack = 3 * step
-            args += ["--fixed-dt", "%.7f" % dt, "--frames", str(int(GAME_SECONDS / step))]
+            args += ["--fixed-dt", fixed_dt(dt), "--frames", str(int(GAME_SECONDS / step))]
         else:
             step = None
             slack = LONGEST_FRAME
             # A jittered play's frames sleep their range's mean on the whole.
             mean = sum(int(v) for v in value.split("-")) / len(value.split("-"))
             args += ["--frame-sleep", value, "--frames", str(int(GAME_SECONDS * 1000 / mean))]
+        if slack_seconds is not None:
+            slack = slack_seconds
         script = os.path.join(folder, "input.txt")
         with open(script, "w") as out:
             out.write(input_for(slack))
@@ -103,6 +115,8 @@ def main():
     parser.add_argument("--dt", default="1/240,1/120,1/60,1/30,1/15,1/8")
     parser.add_argument("--sleep", default="")
     parser.add_argument("--jitter", default="", help="MIN-MAX: frames sleeping from MIN to MAX ms")
+    parser.add_argument("--slack", type=float, default=None,
+                        help="seconds every play's input is laid later (default: three of its frames)")
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--events", action="store_true", help="print each play's event times")
     options = parser.parse_args()
@@ -110,7 +124,7 @@ def main():
     plays = [("dt", v) for v in options.dt.split(",") if v] + [("sleep", v) for v in options.sleep.split(",") if v]
     plays += [("jitter", v) for v in options.jitter.split(",") if v]
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:
-        outcomes = list(pool.map(lambda p: play(player, *p), plays))
+        outcomes = list(pool.map(lambda p: play(player, *p, slack_seconds=options.slack), plays))
     for label, _, line, events in outcomes:
         print("%s: %s" % (label, line))
         if options.events:
