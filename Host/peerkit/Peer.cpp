@@ -171,6 +171,9 @@ ENetAddress ToEnet(const SystemAddress& s)
 }
 } // namespace
 
+// The most a link's slices go at once, in milliseconds of its pace.
+const size_t kPaceBurstMs = 16;
+
 // How far a peer's links' rooms for slices have grown past their first, and may.
 struct SliceGrowth
 {
@@ -196,6 +199,10 @@ struct SendFlow
     };
     std::deque<Flight> flight;
     size_t inFlight = 0;
+    // Of those, the bytes acknowledged behind one that is not (lost and sent again): what is on the
+    // way is the rest.
+    size_t doneBehind = 0;
+    size_t OnTheWay() const { return inFlight - std::min(inFlight, doneBehind); }
     void Add(size_t bytes)
     {
         flight.push_back({bytes, false, false});
@@ -209,6 +216,26 @@ struct SendFlow
     std::shared_ptr<SliceGrowth> growth;
     // Bytes the other side has acknowledged, in all; while slicing, the room grows by them.
     size_t acknowledged = 0;
+    // Whether ENet has had to send one of the link's datagrams again, and its count of them as last
+    // seen: from the first, the room grows by a slice a round trip.
+    bool lost = false;
+    uint32_t lostSeen = 0;
+    // What the pace lets go now, and when it was last reckoned (the peers' clock).
+    size_t credit = kSlicedFrom;
+    uint64_t pacedAt = 0;
+    // ENet's window for the link as it was agreed; while slicing, it is widened to the room.
+    uint32_t window = 0;
+    // The most the link's room may be: what kSlicesPerMs carries over its round trip (nearby, a larger
+    // room than kSlicesNearHeld only holds what is acknowledged long before it would be sent), at
+    // most kSlicesHeld.
+    size_t most = kSlicesHeld;
+    void Grow(size_t bytes)
+    {
+        const size_t left = growth->limit - std::min(growth->limit, growth->grown);
+        const size_t n = std::min({bytes, most - std::min(most, room), left});
+        room += n;
+        growth->grown += n;
+    }
     void Acknowledged(size_t bytes)
     {
         if (closing)
@@ -216,10 +243,68 @@ struct SendFlow
         acknowledged += bytes;
         if (!slicing)
             return;
-        const size_t left = growth->limit - std::min(growth->limit, growth->grown);
-        const size_t n = std::min({bytes, kSlicesHeld - std::min(kSlicesHeld, room), left});
-        room += n;
-        growth->grown += n;
+        // What the other side took may be sent again at once, whatever the clock (one held by a test
+        // included): the pace adds to it over the round trip.
+        credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
+        Grow(lost ? std::max<size_t>(1, bytes * kSliceBytes / room) : bytes * kSlicesGrowth);
+    }
+    // A message starts slicing: the room of a far link that has lost nothing starts larger, by its
+    // round trip (nearby, the first room's acknowledgements come back long before a larger one
+    // would help).
+    size_t start = 0;
+    void Start(uint32_t roundTripMs)
+    {
+        Reach(roundTripMs);
+        start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
+        if (room < start)
+            Grow(start - room);
+    }
+    // What the room would grow by within a round trip: to its start, then four times as large (a
+    // slice a round trip once it has lost), at most its most.
+    size_t Wants() const
+    {
+        if (!slicing || closing || room >= most)
+            return 0;
+        const size_t grows =
+            lost ? kSliceBytes : std::max(start - std::min(start, room), room * kSlicesGrowth);
+        return std::min(grows, most - room);
+    }
+    // The most the room may be by the link's round trip as it is now: a link that comes nearer
+    // mid-message gives back what its room holds past it, one that goes further may grow on.
+    void Reach(uint32_t roundTripMs)
+    {
+        most =
+            std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
+        if (room <= most)
+            return;
+        growth->grown -= std::min(growth->grown, room - most);
+        room = most;
+    }
+    // Datagrams lost within a round trip of the last loss are of the same burst: the room halves once.
+    uint64_t lostAt = 0;
+    void Lost(uint64_t now, uint32_t roundTripMs)
+    {
+        if (lost && now < lostAt + roundTripMs)
+            return;
+        lost = true;
+        lostAt = now;
+        const size_t half = std::max(kSlicesFirstHeld, room / 2);
+        if (room <= half)
+            return;
+        growth->grown -= std::min(growth->grown, room - half);
+        room = half;
+    }
+    // The slices the pace lets go: twice the room a round trip, at once at most kSlicedFrom or what
+    // the pace lets go in kPaceBurstMs (a sender's frame), whichever is more.
+    void Pace(uint64_t now, uint32_t roundTripMs)
+    {
+        if (now <= pacedAt)
+            return;
+        const size_t perMs = 2 * room / std::max<uint32_t>(roundTripMs, 1);
+        const size_t most = std::max(kSlicedFrom, perMs * kPaceBurstMs);
+        const uint64_t ms = std::min<uint64_t>(now - pacedAt, kPaceBurstMs);
+        pacedAt = now;
+        credit = std::min(most, credit + perMs * static_cast<size_t>(ms));
     }
     void Shrink()
     {
@@ -262,10 +347,12 @@ void SentPacketFreed(ENetPacket* packet)
         SendFlow::Flight& f = flow.flight[token->seq - flow.firstSeq];
         f.done = true;
         f.read = token->read;
+        flow.doneBehind += f.bytes;
     }
     while (!flow.flight.empty() && flow.flight.front().done)
     {
         const SendFlow::Flight f = flow.flight.front();
+        flow.doneBehind -= std::min(flow.doneBehind, f.bytes);
         flow.inFlight -= std::min(flow.inFlight, f.bytes);
         *flow.peerBytes -= std::min(*flow.peerBytes, f.bytes);
         flow.flight.pop_front();
@@ -531,6 +618,7 @@ void Peer::Shutdown(int timeoutMs)
     m_Connections.clear();
     m_ByAddress.clear();
     m_Holding.clear();
+    m_Widened.clear();
     m_AcceptedGuids.clear();
     m_Accepted = m_AcceptedIncoming = m_RefusedIncoming = 0;
     m_Queue.clear();
@@ -767,6 +855,7 @@ void Peer::CloseConnection(const SystemAddress& address, bool sendNotification)
     // links included), and what ENet frees of it is no reading.
     c.DropHeld();
     m_Holding.erase(&c);
+    m_Widened.erase(&c);
     // A goodbye holds the ENet peer until it is acknowledged, which a stalled link never does:
     // past a few incoming links saying goodbye, it goes once and the peer is freed at once.
     if (sendNotification && (c.outgoing || m_RefusedIncoming < kGoodbyeSlots))
@@ -827,6 +916,7 @@ std::unique_ptr<Peer::Connection> Peer::Release(std::map<void*, std::unique_ptr<
             break;
         }
     m_Holding.erase(c.get());
+    m_Widened.erase(c.get());
     return c;
 }
 
@@ -889,6 +979,8 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.pieces = pending.handed + held;
     pending.room = flow && flow->slicing ? flow->room + kSliceBytes : 0;
     pending.acknowledged = flow ? flow->acknowledged : 0;
+    pending.wants = flow ? flow->Wants() : 0;
+    pending.window = p->windowSize;
     return pending;
 }
 } // namespace
@@ -1133,6 +1225,8 @@ bool Peer::HandOver(Connection& c)
         c.flow = std::make_shared<SendFlow>();
         c.flow->peerBytes = m_QueuedSendBytes;
         c.flow->growth = m_SliceGrowth;
+        c.flow->window = c.peer->windowSize;
+        c.flow->lostSeen = c.peer->packetsLost;
         c.peerBytes = m_QueuedSendBytes;
     }
     SendFlow& flow = *c.flow;
@@ -1173,6 +1267,7 @@ bool Peer::HandOver(Connection& c)
         handed = true;
     }
     m_Host->maximumPacketSize = m_IncomingBytes;
+    Widen(c);
     if (c.held.empty())
         m_Holding.erase(&c);
     return handed;
@@ -1184,8 +1279,17 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     const size_t bytes = packet->dataLength;
     // Announced once, when slicing starts, though no slice may go with it while those before it
     // hold the slices' room.
+    // Datagrams ENet sent again since the last look: the room halves (ENet counts them afresh
+    // every few seconds).
+    if (c.peer->packetsLost != flow.lostSeen)
+    {
+        if (c.peer->packetsLost > flow.lostSeen)
+            flow.Lost(PeerTimeMs(), c.peer->roundTripTime);
+        flow.lostSeen = c.peer->packetsLost;
+    }
     if (!c.slicing)
     {
+        flow.Start(c.peer->roundTripTime);
         // The slices share the message's bytes (every message sliced is shared, see Send).
         c.slicing = static_cast<FlowToken*>(packet->userData)->shared;
         uint8_t head[kSlicedSize] = {kInternal, kSliced};
@@ -1196,9 +1300,16 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
         handed = true;
         flow.slicing = true;
     }
-    while (c.sliced < bytes && flow.inFlight < flow.room)
+    flow.Reach(c.peer->roundTripTime);
+    flow.Pace(PeerTimeMs(), c.peer->roundTripTime);
+    // A link with nothing on its way always takes a slice, whatever the pace (its clock held). A
+    // slice lost and sent again holds up no more than its own room: those behind it go on while
+    // what the other side holds for it, in order, stays within what it lets a link's messages hold.
+    while (c.sliced < bytes && flow.OnTheWay() < flow.room && flow.inFlight < kWaitingBytesPerLink &&
+           (flow.credit >= std::min(kSliceBytes, bytes - c.sliced) || flow.inFlight == 0))
     {
         const size_t n = std::min(kSliceBytes, bytes - c.sliced);
+        flow.credit -= std::min(flow.credit, n);
         ENetPacket* slice = enet_packet_create(c.slicing->data() + c.sliced, n,
                                                ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_NO_ALLOCATE);
         if (!slice)
@@ -1237,9 +1348,35 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     return true;
 }
 
+void Peer::Widen(Connection& c)
+{
+    // ENet's own window (its 64 KiB) would hold a larger room back, the last slices of a message
+    // included: ours bounds what it is given while the room is grown, which lasts until its slices
+    // are all acknowledged; then the link has ENet's window back as it was agreed.
+    const SendFlow& flow = *c.flow;
+    if (c.slicing || flow.room > kSlicesFirstHeld)
+    {
+        c.peer->windowSize = std::max(flow.window, static_cast<uint32_t>(flow.room + 2 * kSliceBytes));
+        m_Widened.insert(&c);
+        return;
+    }
+    c.peer->windowSize = flow.window;
+    m_Widened.erase(&c);
+}
+
 void Peer::HandOverAll()
 {
-    if (!m_Host || *m_QueuedSendBytes == 0)
+    if (!m_Host)
+        return;
+    // A link whose slices were all acknowledged since it last sent holds nothing back: its window
+    // goes back here.
+    for (auto it = m_Widened.begin(); it != m_Widened.end();)
+    {
+        Connection* c = *it++;
+        if (c->held.empty())
+            Widen(*c);
+    }
+    if (*m_QueuedSendBytes == 0)
         return;
     bool handed = false;
     // A link whose messages all go leaves the set as it is handed over.

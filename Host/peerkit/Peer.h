@@ -140,16 +140,28 @@ const int kKeepAliveMs = 250;
 // instantiation stay far below it; a peer sends no larger message than it takes unless told so.
 const size_t kMessageBytes = 1 << 20;
 const size_t kWaitingBytesPerLink = 1 << 20;
-// A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most kSlicesHeld bytes of
-// a link's slices (twice its window): the rest waits with the message, not in ENet's queue, which
-// ENet walks at every service. So what a link that does not read costs ENet stays the same however
-// large the message. A link's room for slices starts at kSlicesFirstHeld and grows by each byte the
-// other side acknowledges, to kSlicesHeld (see SetSliceGrowthRoom): a link that reads slowly, or not
-// at all, holds only its first room.
+// A message past kSlicedFrom goes to ENet a slice at a time, and ENet holds at most a link's room of its
+// slices: the rest waits with the message, not in ENet's queue, which ENet walks at every service. So
+// what a link that does not read costs ENet stays the same however large the message. A link always
+// has kSlicesFirstHeld; a message that starts slicing takes its room to kSlicesStartPerMs a millisecond
+// of the link's round trip (what a megabyte a second would carry), at most kSlicesStartHeld, and each
+// byte the other side acknowledges grows it by kSlicesGrowth bytes (a room four times as large each
+// round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at least
+// kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
+// larger room would help), all past the first taken from the peer's room for growth (see
+// SetSliceGrowthRoom). A link whose datagrams ENet had to send again (lost on the way) halves its room
+// and from then on grows it by a slice each round trip. The slices go paced: at most twice the room
+// each round trip, kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a
+// burst that the routers on the way (and a loopback socket's 208 KiB) would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
-const size_t kSlicesHeld = 128 * 1024;
+const size_t kSlicesStartPerMs = 1024;
+const size_t kSlicesPerMs = 4 * 1024;
+const size_t kSlicesNearHeld = 128 * 1024;
+const size_t kSlicesStartHeld = 256 * 1024;
+const size_t kSlicesGrowth = 3;
+const size_t kSlicesHeld = 1 << 20;
 // What a peer holds in all for its links of messages the other side has not taken yet: those it
 // holds back, in order, while a link's messages on their way would pass what the other side lets a
 // link's messages hold (kWaitingBytesPerLink), and those on their way and not yet acknowledged. A
@@ -231,6 +243,11 @@ public:
         size_t room = 0;
         // Bytes of the link's messages the other side has acknowledged since it opened.
         size_t acknowledged = 0;
+        // While a message is being sliced, what its room would grow by within the link's next round
+        // trip, were the peer's room for growth to allow it.
+        size_t wants = 0;
+        // ENet's window for the link: as it was agreed, but while its room for slices is grown.
+        size_t window = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;
@@ -413,6 +430,8 @@ private:
     // and the counts of accepted links and of incoming links refused.
     std::multimap<SystemAddress, Connection*> m_ByAddress;
     std::set<Connection*> m_Holding;
+    // Those whose ENet window is widened for their slices' room.
+    std::set<Connection*> m_Widened;
     std::map<uint64_t, int> m_AcceptedGuids;
     int m_Accepted = 0, m_AcceptedIncoming = 0, m_RefusedIncoming = 0;
     std::deque<std::unique_ptr<PeerPacket>> m_Queue;
@@ -454,6 +473,7 @@ private:
     std::vector<std::string> m_HeldLines;
     // Hands a connection's held messages to ENet while the other side can take them; true if any.
     bool HandOver(Connection& c);
+    void Widen(Connection& c);
     void HandOverAll();
     size_t m_SendQueueLimit = kSendQueueBytes;
     // Shared with the links' flows, which ENet's packets outlive the connections in.

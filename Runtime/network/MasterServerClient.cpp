@@ -467,7 +467,16 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         break;
     case kIDNoFreeIncomingConnections:
         // The master turned the connection away (its slots or the links under way full): the attempt
-        // ends as a failed one does, with the reason, on that link only.
+        // ends as a failed one does, with the reason, on that link only. A link the master refused
+        // after it opened is one it may already have forgotten: it ends here, so that the next ask
+        // dials again rather than going on a link nobody reads.
+        if (!packet.local)
+        {
+            if (onQueryPeer)
+                m_QueryPeer.CloseConnection(packet.sender, false);
+            else
+                m_Session.GetPeer().CloseConnection(packet.sender, false);
+        }
         LogMessage(
             ("Failed to connect to master server at " + sender + ": it is not accepting new connections")
                 .c_str(),

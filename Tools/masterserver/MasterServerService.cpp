@@ -26,8 +26,9 @@ const size_t kMaxRowRequestBytes = 8192;
 // A connect-back gives up after this many tries of this spacing.
 const int kDialAttempts = 12;
 const int kDialIntervalMs = 500;
-// What a link may send (a row's request is the largest) and hold meanwhile: 2000 links hold at most
-// 64 MiB. A host list sent may be as large as its game type's rows make it.
+// What a link may send (a row's request is the largest) and hold meanwhile: 2000 links and the 250
+// places for readers and newcomers hold at most 72 MiB. A host list sent may be as large as its game
+// type's rows make it.
 const size_t kRequestBytes = 16 << 10;
 const size_t kWaitingRequestBytes = 16 << 10;
 const size_t kReplyBytes = 32 << 20;
@@ -47,13 +48,27 @@ const uint64_t kRefreshWhenFullMs = 10;
 const size_t kLogLinesPerPeriod = 100;
 } // namespace
 
-Service::Service(const std::string& bindAddress, uint16_t port, size_t links)
+size_t Service::ReaderPlaces(size_t links)
+{
+    // ENet's peers: the links, the places for newcomers and readers and the peer's two spare ones,
+    // its goodbyes and the fewest links under way it takes.
+    const size_t peers = 4095 - kGoodbyeSlots - kMinLinksPerAddress - 2;
+    if (links <= 1 || links >= peers)
+        return 0;
+    return std::min(std::max<size_t>(1, links / 16), (peers - links) / 2);
+}
+
+Service::Service(const std::string& bindAddress, uint16_t port, size_t links, bool readers)
 {
     m_Throttle.SetBudget(kLogLinesPerPeriod);
     peer.SetMessageLimits(kRequestBytes, kWaitingRequestBytes, kReplyBytes);
-    if (!peer.Startup(static_cast<int>(links) + 2, port, bindAddress))
+    m_NewcomerPlaces = ReaderPlaces(links);
+    m_ReaderPlaces = readers ? m_NewcomerPlaces : 0;
+    // Every place a link may hold, so that the peer never fills before the service has judged.
+    const size_t places = links + m_NewcomerPlaces + m_ReaderPlaces;
+    if (!peer.Startup(static_cast<int>(places) + 2, port, bindAddress))
         return;
-    peer.SetMaximumIncomingConnections(static_cast<int>(links));
+    peer.SetMaximumIncomingConnections(static_cast<int>(places));
     SystemAddress::FromText(bindAddress, peer.GetBoundPort(), address);
 }
 
@@ -134,7 +149,12 @@ void Service::Handle(const PeerPacket& p, uint64_t now)
         return;
     }
     // What a link the server has closed still had on the way is not taken.
-    if (!p.local && peer.IsActive() && m_Links.find(p.sender) == m_Links.end())
+    auto link = m_Links.find(p.sender);
+    if (!p.local && peer.IsActive() && link == m_Links.end())
+        return;
+    // A newcomer past the full table is judged by its first request.
+    if (!p.local && link != m_Links.end() && link->second.place == kNewcomerPlace &&
+        !Judge(p.sender, AsksFirst(p, now)))
         return;
     if (!p.local)
         Heard(p.sender, now, true);
@@ -161,8 +181,35 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     network.opened.emplace(m_Now, from);
     Index(network);
     m_ByAge.insert({m_Now, from});
+    ++m_Placed[kLinkPlace];
     Quiet(from, link);
     return link;
+}
+
+void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
+{
+    if (link.place == place)
+        return;
+    --m_Placed[link.place];
+    if (link.place == kLinkPlace)
+        m_ByAge.erase({link.opened, from});
+    else if (link.place == kReaderPlace)
+        m_Readers.erase(from);
+    else
+        m_JudgeBy.erase({link.judgeBy, from});
+    link.place = place;
+    ++m_Placed[place];
+    if (place == kLinkPlace)
+        m_ByAge.insert({link.opened, from});
+    else if (place == kReaderPlace)
+        m_Readers.insert(from);
+    else
+    {
+        // Its first request may take five of its round trips to come, one of them lost once.
+        link.judgeBy =
+            link.opened + std::max(kFirstRoundTripMs, std::min(kSilentLinkMs, 5 * RoundTrip(from)));
+        m_JudgeBy.emplace(link.judgeBy, from);
+    }
 }
 
 void Service::Quiet(const SystemAddress& from, const Link& link)
@@ -271,7 +318,13 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
         network->second.opened.erase({link->second.opened, from});
         Index(network->second);
     }
-    m_ByAge.erase({link->second.opened, from});
+    if (link->second.place == kLinkPlace)
+        m_ByAge.erase({link->second.opened, from});
+    else if (link->second.place == kReaderPlace)
+        m_Readers.erase(from);
+    else
+        m_JudgeBy.erase({link->second.judgeBy, from});
+    --m_Placed[link->second.place];
     if (link->second.rows == 0 && !link->second.busy)
         Unquiet(from, link->second);
     m_Links.erase(link);
@@ -350,20 +403,180 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
         return false;
     }
     Heard(from, now);
-    // Newcomers always find a free place: past the reserve, a link makes room, or the newcomer's is
-    // refused, so that the peer never fills and the next newcomer is heard.
-    if (m_Links.size() + Reserve() <= limits.links || RoomForLink(from, refusal))
+    // Newcomers always find a free place: past the reserve, a link not in use makes room; else the
+    // newcomer waits among the newcomers to be judged by its first request, or, with those full,
+    // the links' rule makes room or the newcomer's is refused, so that the peer never fills and the
+    // next newcomer is heard.
+    if (m_Placed[kLinkPlace] + Reserve() <= limits.links)
         return true;
+    CloseSilentNewcomers(now);
+    const bool mayWait = m_Placed[kNewcomerPlace] < m_NewcomerPlaces;
+    if (RoomForLink(from, refusal, !mayWait))
+        return true;
+    if (mayWait)
+    {
+        SetPlace(from, m_Links.find(from)->second, kNewcomerPlace);
+        return true;
+    }
     Refuse(from, "links refused (links)",
-           "refused a link from " + from.ToString() + ": " + std::to_string(m_Links.size() - 1) +
+           "refused a link from " + from.ToString() + ": " + std::to_string(m_Placed[kLinkPlace] - 1) +
                " links are open, and " + refusal);
     Drop(m_Links.find(from));
     return false;
 }
 
+void Service::RefuseLink(const SystemAddress& from, const std::string& kind, const std::string& line)
+{
+    Refuse(from, kind, line);
+    LinkEnded(from);
+    auto link = m_Links.find(from);
+    if (link != m_Links.end())
+        Drop(link);
+}
+
+bool Service::Judge(const SystemAddress& from, FirstAsk ask)
+{
+    Link& link = m_Links.find(from)->second;
+    std::string refusal;
+    const size_t open = m_Placed[kLinkPlace];
+    // A place of the links may have come free meanwhile.
+    if (open + 1 + Reserve() <= GetLinkLimits().links)
+    {
+        SetPlace(from, link, kLinkPlace);
+        return true;
+    }
+    if (ask != kAsksOther)
+    {
+        std::string readers;
+        if (RoomForReader(from, ask == kAsksListFirstTime, readers))
+            return true;
+        // Else the place of a link that is not in use; no link that holds a row or reads goes for
+        // a reader.
+        if (RoomForLink(from, refusal, false))
+        {
+            SetPlace(from, m_Links.find(from)->second, kLinkPlace);
+            return true;
+        }
+        RefuseLink(from, "links refused (readers)",
+                   "refused a link from " + from.ToString() + ": it asks a host list, " + readers + "; " +
+                       std::to_string(open) + " links are open, and " + refusal);
+        return false;
+    }
+    if (RoomForLink(from, refusal, true))
+    {
+        SetPlace(from, m_Links.find(from)->second, kLinkPlace);
+        return true;
+    }
+    RefuseLink(from, "links refused (links)",
+               "refused a link from " + from.ToString() + ": " + std::to_string(open) +
+                   " links are open, and " + refusal);
+    return false;
+}
+
+bool Service::RoomForReader(const SystemAddress& from, bool firstTime, std::string& refusal)
+{
+    // A quarter of the places is kept for addresses that asked no list lately: a crowd asking again
+    // and again takes at most the rest.
+    const size_t most = firstTime ? m_ReaderPlaces : m_ReaderPlaces - m_ReaderPlaces / 4;
+    Link& link = m_Links.find(from)->second;
+    if (m_Placed[kReaderPlace] < most)
+    {
+        SetPlace(from, link, kReaderPlace);
+        link.firstAsk = true;
+        return true;
+    }
+    // Else the place of the reader heard longest ago that no longer reads, past its first round
+    // trip: one that reads, however slowly, stays.
+    size_t reading = 0;
+    auto quietest = m_Links.end();
+    for (const SystemAddress& r : m_Readers)
+    {
+        auto found = m_Links.find(r);
+        const Link& l = found->second;
+        if (l.busy || l.rows > 0 || m_Now < FirstTripEnds(r, l))
+        {
+            ++reading;
+            continue;
+        }
+        if (quietest == m_Links.end() || l.lastHeard < quietest->second.lastHeard)
+            quietest = found;
+    }
+    if (quietest == m_Links.end() || (!firstTime && reading >= most))
+    {
+        refusal = "and the " + std::to_string(m_ReaderPlaces) + " places kept for readers are " +
+                  (firstTime ? std::string("all reading or within their first round trip")
+                             : "taken (" + std::to_string(most) +
+                                   " of them for addresses that asked a list or were refused a link within "
+                                   "the last 30000 ms)");
+        return false;
+    }
+    const SystemAddress gone = quietest->first;
+    Note(gone, "links closed to make room",
+         "closed the link with " + gone.ToString() +
+             " to make room for a reader: it has read its host lists");
+    peer.CloseConnection(gone, true);
+    LinkEnded(gone);
+    Drop(m_Links.find(gone));
+    Link& taking = m_Links.find(from)->second;
+    SetPlace(from, taking, kReaderPlace);
+    taking.firstAsk = true;
+    return true;
+}
+
+bool Service::MayAskAgain(const SystemAddress& from)
+{
+    auto link = m_Links.find(from);
+    if (link == m_Links.end() || link->second.place != kReaderPlace)
+        return true;
+    if (link->second.firstAsk)
+    {
+        link->second.firstAsk = false;
+        return true;
+    }
+    if (link->second.busy || m_Placed[kReaderPlace] < m_ReaderPlaces)
+        return true;
+    RefuseLink(from, "links refused (readers)",
+               "closed the link with " + from.ToString() +
+                   ": it has read the host list it took a reader's place for, and all " +
+                   std::to_string(m_ReaderPlaces) + " places kept for readers are taken");
+    return false;
+}
+
+bool Service::TakeLinkPlace(const SystemAddress& from)
+{
+    auto link = m_Links.find(from);
+    if (link == m_Links.end() || link->second.place == kLinkPlace)
+        return true;
+    std::string refusal;
+    const size_t open = m_Placed[kLinkPlace];
+    if (open + 1 + Reserve() <= GetLinkLimits().links || RoomForLink(from, refusal, true))
+    {
+        SetPlace(from, m_Links.find(from)->second, kLinkPlace);
+        return true;
+    }
+    RefuseLink(from, "links refused (links)",
+               "refused a link from " + from.ToString() + ": it asks for a host row on a reader's place, " +
+                   std::to_string(open) + " links are open, and " + refusal);
+    return false;
+}
+
+void Service::CloseSilentNewcomers(uint64_t now)
+{
+    m_Now = now;
+    while (!m_JudgeBy.empty() && now >= m_JudgeBy.begin()->first)
+    {
+        const SystemAddress gone = m_JudgeBy.begin()->second;
+        RefuseLink(gone, "links closed (asked nothing)",
+                   "closed the link with " + gone.ToString() + ": it asked nothing within " +
+                       std::to_string(now - m_Links.find(gone)->second.opened) +
+                       " ms of opening on a full server");
+    }
+}
+
 void Service::Refuse(const SystemAddress& from, const std::string& kind, const std::string& line)
 {
     Note(from, kind, line);
+    Turned(from.binaryAddress);
     // The client opened its link before it was judged: it is told why before the goodbye, which
     // drops what is still queued for the link, so the reason leaves first.
     BitStream why;
@@ -372,14 +585,16 @@ void Service::Refuse(const SystemAddress& from, const std::string& kind, const s
     Send(why, from);
     // A goodbye that reaches the client before it has taken the reason drops it there: the link goes
     // once the reason is acknowledged, or after kRefusalMs. Past a reserve's worth of them waiting,
-    // the link goes at once, the reason sent ahead of its goodbye.
+    // the reason leaves now and the link is forgotten without a goodbye, so nothing follows it: the
+    // client reads why and ends its link (one that does not, times out on its own), and the master
+    // holds nothing for it.
     if (m_Refusing.size() < Reserve())
     {
         m_Refusing.emplace_back(from, m_Now + kRefusalMs);
         return;
     }
     peer.Flush();
-    peer.CloseConnection(from, true);
+    peer.CloseConnection(from, false);
 }
 
 void Service::CloseRefused(uint64_t now)
@@ -398,22 +613,30 @@ void Service::CloseRefused(uint64_t now)
     }
 }
 
-bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
+uint64_t Service::RoundTrip(const SystemAddress& a) const
+{
+    // ENet's mean round trip, measured as the link opened (its last one reads 500 ms for a young
+    // link whose round trip is longer).
+    return static_cast<uint64_t>(std::max(0, peer.GetAveragePing(a)));
+}
+
+uint64_t Service::FirstTripEnds(const SystemAddress& a, const Link& link) const
+{
+    // A link that has not spoken may still be sending its first request through a slow network,
+    // lost once on the way: five round trips, at most kSilentLinkMs. One that has spoken is judged
+    // by its silence since: two.
+    const uint64_t roundTrip = RoundTrip(a);
+    const uint64_t first = link.spoke ? 2 * roundTrip : std::min(kSilentLinkMs, 5 * roundTrip);
+    return link.opened + std::max(kFirstRoundTripMs, first);
+}
+
+bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool push)
 {
     // The quietest link without a row past its first round trip. A link is looked at for that when
     // it may have passed it, and again at least once a kFirstRoundTripMs while it has not (its round
     // trip changes), so that a newcomer costs the same however many links are open, and however
     // many of them are young.
-    auto pastAt = [this](const SystemAddress& a, const Link& link)
-    {
-        // ENet's mean round trip, measured as the link opened (its last one reads 500 ms for a
-        // young link whose round trip is longer). A link that has not spoken may still be sending
-        // its first request through a slow network, lost once on the way: five round trips, at most
-        // kSilentLinkMs. One that has spoken is judged by its silence since: two.
-        const uint64_t roundTrip = static_cast<uint64_t>(std::max(0, peer.GetAveragePing(a)));
-        const uint64_t first = link.spoke ? 2 * roundTrip : std::min(kSilentLinkMs, 5 * roundTrip);
-        return link.opened + std::max(kFirstRoundTripMs, first);
-    };
+    auto pastAt = [this](const SystemAddress& a, const Link& link) { return FirstTripEnds(a, link); };
     auto young = [&](const SystemAddress& a, Link& link, uint64_t past)
     {
         link.pastFirstTrip = false;
@@ -438,12 +661,13 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
     for (auto q = m_QuietPast.begin(); q != m_QuietPast.end();)
     {
         const SystemAddress a = q->second;
-        if (a == from)
+        auto link = m_Links.find(a);
+        // Readers and newcomers make room only among their own places.
+        if (a == from || link->second.place != kLinkPlace)
         {
             ++q;
             continue;
         }
-        auto link = m_Links.find(a);
         const uint64_t past = pastAt(a, link->second);
         if (m_Now >= past)
         {
@@ -455,7 +679,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
         young(a, link->second, past);
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
-    const bool mayPush = quietest == m_Links.end() && MayPush(from.binaryAddress);
+    const bool mayPush = push && quietest == m_Links.end() && MayPush(from.binaryAddress);
     if (mayPush && m_Now >= kSettledMs)
     {
         // Every link holds a row or is in use: of the networks holding most links, more than the
@@ -473,7 +697,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
             for (auto it = links.lower_bound({m_Now - kSettledMs + 1, SystemAddress()}); it != links.begin();)
             {
                 --it;
-                if (it->second == from)
+                if (it->second == from || m_Links.find(it->second)->second.place != kLinkPlace)
                     continue;
                 // It, and every older link of these networks, is kept.
                 if (m_ByAge.order_of_key(*it) < kept)
@@ -494,7 +718,8 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal)
     if (quietest == m_Links.end())
     {
         refusal =
-            mayPush || m_Now < kSettledMs
+            !push ? "each holds a row or is reading its host lists, or is within its first round trip"
+            : mayPush || m_Now < kSettledMs
                 ? "each holds a row or is reading its host lists, is within its first round trip or its "
                   "first " +
                       std::to_string(kSettledMs) + " ms, or is among those that have stood longest"
@@ -547,6 +772,7 @@ void Service::CloseIdleLinks(uint64_t now)
 {
     m_Now = now;
     const uint64_t idleMs = GetLinkLimits().idleLinkMs;
+    CloseSilentNewcomers(now);
     // The quiet links, the longest silent first. Heard after `now` (a packet judged on a later
     // reading of the clock) is not idle either.
     while (!m_Quiet.empty() && now >= m_Quiet.begin()->first + idleMs)
@@ -584,8 +810,20 @@ MasterServer::MasterServer(const std::string& bindAddress, uint16_t port)
 }
 
 MasterServer::MasterServer(const std::string& bindAddress, uint16_t port, const Limits& startLimits)
-    : Service(bindAddress, port, startLimits.links), limits(startLimits)
+    : Service(bindAddress, port, startLimits.links, true), limits(startLimits)
 {
+}
+
+Service::FirstAsk MasterServer::AsksFirst(const PeerPacket& p, uint64_t now)
+{
+    if (p.data.empty() || p.data[0] != kIDDatabaseQueryTable)
+        return kAsksOther;
+    // Remembered now, so that a crowd refused at its first ask is no newcomer at its next; the
+    // request, if its link is kept, is judged as this ask was.
+    m_JudgedNewcomer = AskedNoList(p.sender.binaryAddress, now);
+    m_Judged = p.sender;
+    m_JudgedValid = true;
+    return m_JudgedNewcomer ? kAsksListFirstTime : kAsksList;
 }
 
 size_t MasterServer::Pieces(size_t bytes)
@@ -612,6 +850,7 @@ void MasterServer::Review(uint64_t now)
 {
     if (!m_Queued.empty() && now >= m_LastRefresh + 100)
         RefreshQueued();
+    RoomForGrowth();
 }
 
 size_t MasterServer::Counted(const Queued& q) const
@@ -647,7 +886,11 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
         // A newcomer has asked no list lately: every ask counts, whether it is served or dropped
         // (for its credit, or a link that does not read), so that a crowd asking again and again is
         // no newcomer after its first.
-        const bool newcomer = AskedNoList(p.sender.binaryAddress, now);
+        const bool judged = m_JudgedValid && m_Judged == p.sender;
+        m_JudgedValid = false;
+        const bool newcomer = judged ? m_JudgedNewcomer : AskedNoList(p.sender.binaryAddress, now);
+        if (!MayAskAgain(p.sender))
+            return;
         // A host list costs by the rows and the bytes it sends.
         auto found = tables.find(table);
         const double rows = found == tables.end() ? 0 : static_cast<double>(found->second.size());
@@ -681,6 +924,8 @@ void MasterServer::Request(const PeerPacket& p, uint64_t now)
 
 void MasterServer::LinkEnded(const SystemAddress& owner)
 {
+    if (m_Judged == owner)
+        m_JudgedValid = false;
     // Its place among the waiting asks is skipped when reached.
     m_WaitingOf.erase(owner);
     auto queued = m_Queued.find(owner);
@@ -804,6 +1049,9 @@ void MasterServer::UpdateRow(const std::string& table, BitStream& in, const Syst
              "updated host " + std::to_string(rowID) + " in \"" + table + "\" from " + from.ToString());
         return;
     }
+    // A reader's link takes a place of the links for its first row, or goes.
+    if (!TakeLinkPlace(from))
+        return;
     Link& link = LinkOf(from);
     const Source& source = m_Sources[from.binaryAddress];
     const Network& network = m_Networks[NetworkOf(from.binaryAddress)];
@@ -1367,6 +1615,8 @@ void MasterServer::RefreshQueued()
     // With them, the readers a list may close: those that have stalled, the longest stalled last.
     // Looked at here, not at each ask, so that a flood of asks costs no more.
     m_Stalled.clear();
+    // And what the readers reading would grow their rooms for slices by within a round trip.
+    m_Wanted = 0;
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1376,6 +1626,8 @@ void MasterServer::RefreshQueued()
         // the old are read.
         if (now.pieces < q.pieces || now.acknowledged > q.seen)
             Progress(it, m_Now);
+        if (now.acknowledged > q.seen)
+            q.read = m_Now;
         q.seen = std::max(q.seen, now.acknowledged);
         Look(q, now);
         q.own = std::min(q.own, now.pieces * kPieceBytes);
@@ -1389,11 +1641,53 @@ void MasterServer::RefreshQueued()
         InUse(it->first, !stalled || WaitsWithoutRow(it->first));
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
+        // One that has read bytes within its last round trip (at least the last look's period) is
+        // reading: its room grows as it reads.
+        else if (q.read > 0 &&
+                 m_Now < q.read + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
+            m_Wanted += now.wants;
         ++it;
     }
     PruneCopies();
-    LimitGrowth(true);
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
+    LimitGrowth(true);
+}
+
+void MasterServer::RoomForGrowth()
+{
+    // A reader reading at its link's pace is in use: its room grows at the expense of the lists that
+    // have stalled, the longest stalled first, within the budget that every ask may take.
+    const size_t budget = limits.queuedListBytes / 4 * 3;
+    bool closed = false;
+    while (!m_Stalled.empty() && QueuedListBytes() + m_Wanted > budget)
+    {
+        const std::pair<uint64_t, SystemAddress> s = m_Stalled.back();
+        m_Stalled.pop_back();
+        auto slowest = m_Queued.find(s.second);
+        if (slowest == m_Queued.end() || slowest->second.progress != s.first ||
+            !Stalled(slowest->second, slowest->first))
+            continue;
+        CloseUnread(slowest, "and readers reading need the room for their lists");
+        closed = true;
+    }
+    if (closed)
+        LimitGrowth(true);
+}
+
+void MasterServer::CloseUnread(std::map<SystemAddress, Queued>::iterator slowest, const char* why)
+{
+    const SystemAddress gone = slowest->first;
+    Note(gone, "links closed (host lists not read)",
+         "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
+             " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) + " ms, " +
+             why);
+    peer.CloseConnection(gone, true);
+    LinkEnded(gone);
+    auto link = m_Links.find(gone);
+    if (link != m_Links.end())
+        Drop(link);
+    // The copies only it held go with it.
+    PruneCopies();
 }
 
 bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t copyBytes, bool newcomer)
@@ -1455,18 +1749,7 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
                       " bytes of lists wait for links, the most the server keeps";
             break;
         }
-        const SystemAddress gone = slowest->first;
-        Note(gone, "links closed (host lists not read)",
-             "closed the link with " + gone.ToString() + ": " + std::to_string(slowest->second.bytes) +
-                 " bytes of host lists unread for " + std::to_string(m_Now - slowest->second.progress) +
-                 " ms, and the lists' bytes are full");
-        peer.CloseConnection(gone, true);
-        LinkEnded(gone);
-        auto link = m_Links.find(gone);
-        if (link != m_Links.end())
-            Drop(link);
-        // The copies only it held go with it.
-        PruneCopies();
+        CloseUnread(slowest, "and the lists' bytes are full");
     }
     m_ListRefusal = refusal;
     return refusal.empty();

@@ -47,8 +47,9 @@ struct Service
     bool keepSeen = true;
     LogHook log;
 
-    // Port 0 picks a free one; false from Started() when the address or port cannot be had.
-    Service(const std::string& bindAddress, uint16_t port, size_t links);
+    // Port 0 picks a free one; false from Started() when the address or port cannot be had. A
+    // service with `readers` keeps places for links that only read host lists (see ReaderPlaces).
+    Service(const std::string& bindAddress, uint16_t port, size_t links, bool readers = false);
     virtual ~Service() = default;
     bool Started() const { return peer.IsActive(); }
     int Count(int id) const;
@@ -82,8 +83,33 @@ struct Service
     static constexpr uint64_t kFirstRoundTripMs = 100;
     static constexpr uint64_t kSilentLinkMs = 6000;
     static constexpr size_t kPushRecords = 65536;
+    // Past the full table a newcomer is judged by what it asks first, not at its connect: it waits
+    // in one of the places for newcomers (links / 16, at least one), and a link that asks nothing
+    // within its first round trip (as above) goes. A host list asked first is served from the places
+    // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
+    // free one, else the place of a reader that is no longer reading. Anything else needs a place
+    // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
+    static size_t ReaderPlaces(size_t links);
+    size_t Readers() const { return m_Placed[kReaderPlace]; }
+    size_t Newcomers() const { return m_Placed[kNewcomerPlace]; }
 
 protected:
+    // Where a link holds its place: among the links, among the readers, or among the newcomers not
+    // yet judged.
+    enum Place : uint8_t
+    {
+        kLinkPlace,
+        kReaderPlace,
+        kNewcomerPlace
+    };
+    // What a newcomer's first request asks: a host list (of an address that asked none lately, or
+    // not), or anything else.
+    enum FirstAsk
+    {
+        kAsksOther,
+        kAsksList,
+        kAsksListFirstTime
+    };
     struct Link
     {
         uint64_t lastHeard = 0;
@@ -97,6 +123,11 @@ protected:
         bool spoke = false;
         // In use though it holds no row: what it asked is still on its way (see InUse).
         bool busy = false;
+        Place place = kLinkPlace;
+        // A newcomer's: when it goes if it has asked nothing.
+        uint64_t judgeBy = 0;
+        // A reader's: whether the ask it took its place for is still to be handled.
+        bool firstAsk = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -134,10 +165,21 @@ protected:
     virtual void Request(const PeerPacket& packet, uint64_t now) = 0;
     // The link ended or was closed: what it held goes.
     virtual void LinkEnded(const SystemAddress&) {}
+    // A link of the address was refused or closed with a reason.
+    virtual void Turned(uint32_t) {}
     // Looked at a few times a second, before idle links are closed.
     virtual void Review(uint64_t) {}
     // Looked at after each pump's packets are handled.
     virtual void Served(uint64_t) {}
+    // What a newcomer's first request asks (an ask is remembered, whether it is served or refused).
+    virtual FirstAsk AsksFirst(const PeerPacket&, uint64_t) { return kAsksOther; }
+    // A reader's place serves the list it was taken for: a later ask of its link, once it has read
+    // what it asked, while every place kept for readers is taken, is refused and the link goes with
+    // the reason (false).
+    bool MayAskAgain(const SystemAddress& from);
+    // A link among the readers asks for what needs a place of the links (a row): it takes one by
+    // the links' rule, or it is refused with the reason and goes (false).
+    bool TakeLinkPlace(const SystemAddress& from);
     // Whether what the link asked is still on its way: a busy link is neither quiet nor made room
     // with, whatever it holds.
     void InUse(const SystemAddress& link, bool busy);
@@ -188,9 +230,27 @@ private:
     void Quiet(const SystemAddress& from, const Link& link);
     void Unquiet(const SystemAddress& from, const Link& link);
     // A full server makes room for a newcomer's link: the quietest link without a row, not busy and
-    // past its first round trip, else the youngest settled link, not busy nor kept, of the networks
-    // holding most links, if they hold more than the newcomer's. False without one, and why.
-    bool RoomForLink(const SystemAddress& from, std::string& refusal);
+    // past its first round trip, else (with `push`) the youngest settled link, not busy nor kept, of
+    // the networks holding most links, if they hold more than the newcomer's. False without one, and
+    // why. Only links in the links' places make room.
+    bool RoomForLink(const SystemAddress& from, std::string& refusal, bool push);
+    // When a link's first round trip has passed (see RoomForLink), and ENet's mean round trip.
+    uint64_t RoundTrip(const SystemAddress& a) const;
+    uint64_t FirstTripEnds(const SystemAddress& a, const Link& link) const;
+    // The newcomer's first request judged: it takes a place or is refused (false).
+    bool Judge(const SystemAddress& from, FirstAsk ask);
+    // A place among the readers for a newcomer asking a list; false with the reason without one.
+    bool RoomForReader(const SystemAddress& from, bool firstTime, std::string& refusal);
+    void SetPlace(const SystemAddress& from, Link& link, Place place);
+    // Refuses a link the server holds: it is told why and goes with what it held.
+    void RefuseLink(const SystemAddress& from, const std::string& kind, const std::string& line);
+    // Closes the newcomers that asked nothing within their first round trip.
+    void CloseSilentNewcomers(uint64_t now);
+    // Links in each kind of place; the readers' links; the newcomers by when they go.
+    size_t m_Placed[3] = {0, 0, 0};
+    size_t m_ReaderPlaces = 0, m_NewcomerPlaces = 0;
+    std::set<SystemAddress> m_Readers;
+    std::set<std::pair<uint64_t, SystemAddress>> m_JudgeBy;
     LogThrottle m_Throttle;
     // Refused links whose reason is on its way, and when they go whatever.
     std::deque<std::pair<SystemAddress, uint64_t>> m_Refusing;
@@ -199,8 +259,8 @@ private:
     // What making room and closing idle links look for, kept in order so that neither scans the
     // links: links without a row and not busy by when they were last heard (all of them, and those
     // past their first round trip), those not yet past it by when they are looked at again; the
-    // links not busy by the links their network holds, then by when they opened; and every link by
-    // when it opened, counted (a link's place in it is found without a walk).
+    // links not busy by the links their network holds, then by when they opened; and every link in
+    // the links' places by when it opened, counted (a link's place in it is found without a walk).
     std::set<std::pair<uint64_t, SystemAddress>> m_Quiet, m_QuietPast, m_QuietYoung;
     std::map<size_t, std::set<std::pair<uint64_t, SystemAddress>>> m_Pushable;
     __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
@@ -236,7 +296,7 @@ struct MasterServer : Service
         // (their lists the longest without progress, settled) are closed, else the list is not sent.
         // A game type's list is one copy that its readers share, counted once while any link holds
         // it; each link counts kPieceKeepBytes for each piece ENet holds for it (at most its slices'
-        // worth, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
+        // room, see kSlicesHeld: what waits beyond them is the shared copy) and a list of its own in
         // full. A network's links may hold a
         // quarter of it, an address's an eighth; its last quarter is for addresses that asked no list within
         // kNewcomerMs (sent or not).
@@ -292,6 +352,12 @@ protected:
     const LinkLimits& GetLinkLimits() const override { return limits; }
     void Request(const PeerPacket& packet, uint64_t now) override;
     void LinkEnded(const SystemAddress& link) override;
+    FirstAsk AsksFirst(const PeerPacket& packet, uint64_t now) override;
+    // An address refused a link is no newcomer to the lists for kNewcomerMs, as if it had asked one.
+    void Turned(uint32_t address) override { AskedNoList(address, m_Now); }
+    // The judged first ask's address (until its request is handled) and whether it was a newcomer's.
+    SystemAddress m_Judged;
+    bool m_JudgedNewcomer = false, m_JudgedValid = false;
     // Readers whose lists have stalled are no longer in use; the counts are kept up to date.
     void Review(uint64_t now) override;
     void Served(uint64_t now) override;
@@ -368,8 +434,13 @@ private:
     std::deque<std::pair<uint64_t, SystemAddress>> m_WaitingOrder[2];
     uint64_t m_NextPlace = 1;
     uint64_t m_LastServed = 0;
-    // Brings the waiting lists' counts up to date with what their links have acknowledged.
+    // Brings the waiting lists' counts up to date with what their links have acknowledged, and finds
+    // which have stalled and what those reading would grow by.
     void RefreshQueued();
+    // The readers reading at their pace grow at the expense of those that have stalled, closed for
+    // it (at each look, never while an ask is being judged).
+    void RoomForGrowth();
+    size_t m_Wanted = 0;
     // The game type's shared list if it may go to the reader (see kListReuseMs), else null.
     std::shared_ptr<const std::vector<uint8_t>> SharedList(const std::string& table, const SystemAddress& to,
                                                            size_t bytes);
@@ -396,8 +467,9 @@ private:
         size_t acknowledged = 0;
         uint64_t since = 0;
         uint64_t progress = 0;
-        // The bytes it had acknowledged when last looked at.
+        // The bytes it had acknowledged when last looked at, and when it last read some.
         size_t seen = 0;
+        uint64_t read = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
@@ -414,6 +486,8 @@ private:
     // ask may take. On an ask, only less than it was.
     void LimitGrowth(bool refreshed);
     void Recount(std::map<SystemAddress, Queued>::iterator queued, size_t bytes);
+    // Closes a reader whose lists have stalled, with its line (`why` ends it).
+    void CloseUnread(std::map<SystemAddress, Queued>::iterator slowest, const char* why);
     // Changes what a link's lists last made progress at, and forgets a link's lists, in both orders.
     void Progress(std::map<SystemAddress, Queued>::iterator queued, uint64_t progress);
     std::map<SystemAddress, Queued>::iterator Unqueue(std::map<SystemAddress, Queued>::iterator queued);

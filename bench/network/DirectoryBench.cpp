@@ -12,7 +12,11 @@
 // tool's resident memory at its peak. VELTO_DIRECTORY_KEEP_LOG=1 keeps the tool's log and names it,
 // and writes what each try did and when (the clock is the tool's, so the tries line up with its log).
 // VELTO_DIRECTORY_SETTLE_MS=MS lets the crowd settle MS ms before the tries (8 000 by default): past
-// the wave of its first asks, each a newcomer's.
+// the wave of its first asks, each a newcomer's. A crowd link dialled again registers its row again;
+// VELTO_DIRECTORY_LIST_FIRST=1 has each link ask a host list before it registers (so that it looks
+// like a reader first), VELTO_DIRECTORY_READERS_ONLY=1 has every second address only ask lists. The readers'
+// cells take VELTO_DIRECTORY_DELAY_MS=MS each way in place of the row's, and with
+// VELTO_DIRECTORY_AT_ONCE=1 their 20 tries come at once.
 // Two more honest parties against the crowd of one entry each: readers that hold no row and only list
 // (as the game's client does, on a link of their own), on loopback or through a relay of 50 to 150 ms
 // each way, each counted within 1 s and four of its round trips (`DirectoryReaders`); and a host
@@ -390,6 +394,11 @@ struct Crowd
         std::vector<int> round(crowd.size(), 0);
         // VELTO_DIRECTORY_ASK_EVERY_MS=MS: a reader asks a host list once per MS ms at most.
         const char* askEvery = getenv("VELTO_DIRECTORY_ASK_EVERY_MS");
+        // VELTO_DIRECTORY_LIST_FIRST=1: each link asks a host list before it registers its row.
+        const bool listFirst = getenv("VELTO_DIRECTORY_LIST_FIRST") != nullptr;
+        // VELTO_DIRECTORY_READERS_ONLY=1: every second address only asks host lists, and never
+        // registers (the others' rows make the lists).
+        const bool readersOnly = getenv("VELTO_DIRECTORY_READERS_ONLY") != nullptr;
         const double askEveryMs = askEvery ? atof(askEvery) : 0;
         // Their asks spread evenly over the period.
         std::vector<Clock::time_point> asked(crowd.size());
@@ -418,6 +427,9 @@ struct Crowd
                     {
                         m.peer->Connect(m.server.ToString(false), m.server.port, "");
                         m.dialled = Clock::now();
+                        // A new link starts over: it registers its row again.
+                        round[next] = 0;
+                        m.heardID = false;
                     }
                     continue;
                 }
@@ -435,7 +447,12 @@ struct Crowd
                     bench_network::SendQuery(*m.peer, m.server, "shooter");
                     m.peer->Flush();
                 }
-                else if (r == 0 || (r % 64 == 0 && !m.heardID))
+                else if ((listFirst && r == 0) || (readersOnly && m.address % 2 == 1))
+                {
+                    bench_network::SendQuery(*m.peer, m.server, "shooter");
+                    asked[next] = Clock::now();
+                }
+                else if (r == (listFirst ? 1 : 0) || (r % 64 == 0 && !m.heardID))
                 {
                     // One row in the honest hosts' game type, and with many, rows of its own types.
                     SendRow(*m.peer, m.server, "shooter", comment);
@@ -541,12 +558,15 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
     reader.Startup(1, 0, delayMs > 0 ? "127.0.0.1" : from, false);
     reader.Connect(to.ToString(false), to.port, "");
     bool asked = false, refused = false;
+    double firstByteMs = -1;
     while (MsSince(start) < boundMs)
     {
         if (!asked && reader.IsConnected(to))
         {
             bench_network::SendQuery(reader, to, "shooter");
             asked = true;
+            if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                fprintf(stderr, "reader from %s connected at %.0f ms\n", from.c_str(), MsSince(start));
         }
         while (std::unique_ptr<PeerPacket> p = reader.Receive())
         {
@@ -565,11 +585,23 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
                     *listed = net_test::ListsRowFrom(p->data, row);
                 if (bytes)
                     *bytes = p->data.size();
+                if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                    fprintf(stderr, "reader from %s listed at %.0f ms\n", from.c_str(), MsSince(start));
                 return MsSince(start);
             }
         }
+        // A refused link may be forgotten without a goodbye: the reason ends the try.
+        if (refused)
+            return -3;
         if (asked && !reader.IsConnected(to))
-            return refused ? -3 : -2;
+            return -2;
+        if (asked && firstByteMs < 0 && reader.GetReceivingBytes(to) > 0)
+        {
+            firstByteMs = MsSince(start);
+            if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                fprintf(stderr, "reader from %s has its list's first bytes at %.0f ms\n", from.c_str(),
+                        firstByteMs);
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     return -1;
@@ -581,7 +613,9 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
 void BM_DirectoryReaders(benchmark::State& state)
 {
     const int addresses = CrowdSize(static_cast<int>(state.range(0)));
-    const int delayMs = static_cast<int>(state.range(1));
+    // VELTO_DIRECTORY_DELAY_MS=MS takes MS ms each way in place of the row's.
+    const char* delay = getenv("VELTO_DIRECTORY_DELAY_MS");
+    const int delayMs = delay ? atoi(delay) : static_cast<int>(state.range(1));
     Tool tool;
     if (!tool.Started())
     {
@@ -598,20 +632,36 @@ void BM_DirectoryReaders(benchmark::State& state)
     int within = 0, done = 0, closed = 0, refused = 0;
     double worst = 0;
     size_t bytes = 0;
+    // VELTO_DIRECTORY_AT_ONCE=1: the 20 readers come at once, each on a thread of its own.
+    const bool atOnce = getenv("VELTO_DIRECTORY_AT_ONCE") != nullptr;
+    std::mutex counting;
+    auto reader = [&](int t)
+    {
+        std::string why;
+        size_t got = 0;
+        const double ms =
+            ReaderTry("127.202." + std::to_string(t) + ".1", master, delayMs, 20000, "", nullptr, &got, &why);
+        std::lock_guard<std::mutex> lock(counting);
+        if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+            fprintf(stderr, "reader %d: %.0f ms%s%s\n", t, ms, ms == -3 ? ", refused: " : "", why.c_str());
+        bytes = std::max(bytes, got);
+        done += ms >= 0;
+        closed += ms == -2;
+        refused += ms == -3;
+        within += ms >= 0 && ms <= boundMs;
+        worst = std::max(worst, ms < 0 ? 20000 : ms);
+    };
     for (auto _ : state)
+    {
+        std::vector<std::thread> together;
         for (int t = 0; t < 20; ++t)
-        {
-            std::string why;
-            const double ms = ReaderTry("127.202." + std::to_string(t) + ".1", master, delayMs, 20000, "",
-                                        nullptr, &bytes, &why);
-            if (ms == -3 && getenv("VELTO_DIRECTORY_KEEP_LOG"))
-                fprintf(stderr, "reader %d refused: %s\n", t, why.c_str());
-            done += ms >= 0;
-            closed += ms == -2;
-            refused += ms == -3;
-            within += ms >= 0 && ms <= boundMs;
-            worst = std::max(worst, ms < 0 ? 20000 : ms);
-        }
+            if (atOnce)
+                together.emplace_back(reader, t);
+            else
+                reader(t);
+        for (std::thread& t : together)
+            t.join();
+    }
     crowd.reset();
     state.counters["tries"] = 20;
     state.counters["within_bound"] = within;
@@ -703,7 +753,13 @@ void BM_DirectoryIncumbent(benchmark::State& state)
                     "127.204." + std::to_string(t / 250) + "." + std::to_string(t % 250 + 1);
                 // Whether the list came at all, and whether it listed the incumbent.
                 bool had = false;
-                answered += ReaderTry(reader, master, 0, 3000, from, &had) >= 0;
+                std::string why;
+                const double ms = ReaderTry(reader, master, 0, 3000, from, &had, nullptr, &why);
+                if (getenv("VELTO_DIRECTORY_KEEP_LOG"))
+                    fprintf(stderr, "poll %d at %llu: %.0f ms, listed %d%s%s\n", t,
+                            static_cast<unsigned long long>(PeerTimeMs()), ms, had ? 1 : 0,
+                            ms == -3 ? ", refused: " : "", why.c_str());
+                answered += ms >= 0;
                 listed += had;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

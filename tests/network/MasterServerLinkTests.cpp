@@ -602,6 +602,129 @@ TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
     EXPECT_TRUE(holder.Connected());
 }
 
+// A master past the refusals it holds tells a link why and forgets it without a goodbye: the game's
+// client ends that link on the reason, so its next ask dials again rather than going on a link
+// nobody reads.
+TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
+{
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    SystemAddress at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    Host reader{at};
+    int links = 0, asks = 0;
+    auto serve = [&]
+    {
+        reader.Frame();
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+        {
+            if (p->data.empty())
+                continue;
+            if (p->local && p->data[0] == kIDNewIncomingConnection)
+                ++links;
+            if (!p->local && p->data[0] == kIDDatabaseQueryTable && ++asks == 1)
+            {
+                BitStream why;
+                why.WriteU8(kIDNoFreeIncomingConnections);
+                EncodeString("refused a link from " + p->sender.ToString() + ": a test", 512, why);
+                server.Send(why, kReliableOrdered, p->sender, false);
+                server.Flush();
+                server.CloseConnection(p->sender, false);
+            }
+        }
+    };
+    auto until = [&](const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end)
+        {
+            serve();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    reader.master.QueryHostList("shooter");
+    ASSERT_TRUE(until([&] { return reader.Has("OnFailedToConnectToMasterServer 18"); }));
+    reader.master.QueryHostList("shooter");
+    EXPECT_TRUE(until([&] { return links == 2 && asks == 2; })) << links << " links, " << asks << " asks";
+}
+
+// Many more links refused at once than the master holds refusals for: each is told why all the same
+// (the reason is never dropped by a goodbye close behind it), every address keeps the link it had,
+// and what the refusals hold of the master's peer stays bounded.
+TEST_F(MasterServerTest, EveryLinkOfABurstOfRefusalsIsToldWhy)
+{
+    const struct
+    {
+        size_t links, perAddress, perNetwork;
+        int addresses, each;
+        const char* reason;
+    } cases[] = {{16, 1, 64, 10, 3, "its address holds 1 links"},
+                 {64, 1, 64, 40, 4, "its address holds 1 links"},
+                 {64, 8, 1, 40, 4, "its network holds 1 links"}};
+    for (const auto& c : cases)
+    {
+        masterserver::MasterServer::Limits limits;
+        limits.links = c.links;
+        limits.linksPerAddress = c.perAddress;
+        limits.linksPerNetwork = c.perNetwork;
+        masterserver::MasterServer master("127.0.0.1", 0, limits);
+        // Each address's first link, then the burst of the others.
+        std::vector<std::unique_ptr<RawHost>> holders = Links(master.address, 2, c.addresses, 1);
+        ASSERT_TRUE(PumpRaw(master, Pointers(holders), [&] { return AllConnected(Pointers(holders)); }));
+        std::vector<std::unique_ptr<RawHost>> crowd = Links(master.address, 2, c.addresses, c.each - 1);
+        std::vector<RawHost*> all = Pointers(crowd);
+        const size_t refused = crowd.size();
+        for (const auto& h : holders)
+            all.push_back(h.get());
+        // Told with the master's line, or turned away before its link was made (the peer's places
+        // full while the burst is judged).
+        auto toldWhy = [&](const RawHost& h)
+        {
+            if (h.turnedAway)
+                return true;
+            for (const PeerPacket& p : h.heard)
+                if (p.data[0] == kIDNoFreeIncomingConnections)
+                {
+                    std::string line;
+                    BitStream in(p.data.data(), p.data.size());
+                    in.IgnoreBits(8);
+                    return DecodeString(line, 1024, in) && line.find(c.reason) != std::string::npos;
+                }
+            return false;
+        };
+        auto told = [&]
+        {
+            size_t n = 0;
+            for (RawHost* h : all)
+                n += toldWhy(*h);
+            return n;
+        };
+        EXPECT_TRUE(PumpRaw(
+            master, all,
+            [&] { return told() == refused && master.LinkCount() == static_cast<size_t>(c.addresses); },
+            20000))
+            << c.reason << ": " << told() << " of " << refused << " told why, " << master.LinkCount()
+            << " links";
+        // None refused went without a word.
+        size_t ended = 0;
+        for (RawHost* h : all)
+            ended += h->ended && !toldWhy(*h);
+        EXPECT_EQ(ended, 0u) << c.reason << ": links closed without their reason";
+        for (int a = 2; a < 2 + c.addresses; ++a)
+        {
+            SystemAddress s;
+            ASSERT_TRUE(SystemAddress::FromText("127.0." + std::to_string(a) + ".1", 1, s));
+            EXPECT_EQ(master.LinksOf(s.binaryAddress), 1u) << c.reason << " at 127.0." << a << ".1";
+        }
+        // Once the burst is over the refusals hold nothing of the master's peer.
+        EXPECT_TRUE(PumpRaw(
+            master, all, [&] { return master.peer.GetPeersInUse() <= c.addresses; }, 5000))
+            << c.reason << ": " << master.peer.GetPeersInUse() << " peers in use";
+    }
+}
+
 // Every link of a full master holds a row, ten times as many addresses as it has links, each on a
 // network of its own: a settled link of the network holding most makes room, so an honest host still
 // links, registers and is listed.
@@ -715,5 +838,284 @@ TEST_F(MasterServerTest, TheGamesMasterAndTesterLinksLeaveTheFrameUnderAFlood)
         EXPECT_LT(flood.Sent(kEndlessFlood), kEndlessFlood / 2);
         EXPECT_EQ(test.GetState(), 1);
     }
+}
+// A master of 32 links (30 places of links, and 2 each for readers and for newcomers being judged),
+// or of 64 (60, and 4 each), whose every place of the links holds a row, each of a network of its own.
+struct FullOfRows
+{
+    masterserver::MasterServer master;
+    std::vector<std::unique_ptr<RawHost>> hosts;
+    std::vector<std::string> lines;
+    const size_t places;
+    explicit FullOfRows(size_t links = 32) : master("127.0.0.1", 0, Limits(links)), places(links / 16 * 15)
+    {
+        master.keepSeen = false;
+        master.log = [this](const std::string& line) { lines.push_back(line); };
+        for (size_t i = 0; i < places; ++i)
+            hosts.emplace_back(new RawHost(master.address, Spread(int(i))));
+        EXPECT_TRUE(PumpRaw(master, Pointers(hosts), [&] { return AllConnected(Pointers(hosts)); }));
+        for (size_t i = 0; i < places; ++i)
+            hosts[i]->Register("shooter", IPField(Spread(int(i))));
+        EXPECT_TRUE(
+            PumpRaw(master, Pointers(hosts), [&] { return master.tables["shooter"].size() == places; }));
+    }
+    static masterserver::MasterServer::Limits Limits(size_t links)
+    {
+        masterserver::MasterServer::Limits limits = ListLimits();
+        limits.links = links;
+        return limits;
+    }
+    // Pumps with the hosts and these until done.
+    template <class Done> bool Pump(std::vector<RawHost*> others, Done done)
+    {
+        std::vector<RawHost*> all = Pointers(hosts);
+        all.insert(all.end(), others.begin(), others.end());
+        return PumpRaw(master, all, done);
+    }
+    // Every host still holds its link and its row.
+    void ExpectHostsKept()
+    {
+        EXPECT_EQ(master.tables["shooter"].size(), places);
+        for (size_t i = 0; i < hosts.size(); ++i)
+            EXPECT_TRUE(hosts[i]->Connected() && !hosts[i]->ended) << Spread(int(i));
+        for (const std::string& l : lines)
+            EXPECT_TRUE(l.find("to make room") == std::string::npos ||
+                        l.find("for a reader") != std::string::npos)
+                << l;
+    }
+};
+
+// The reason a link was refused with (message 18), or empty.
+std::string RefusalOf(const RawHost& link)
+{
+    for (const PeerPacket& p : link.heard)
+        if (!p.data.empty() && p.data[0] == kIDNoFreeIncomingConnections)
+        {
+            BitStream in(p.data.data(), p.data.size());
+            in.IgnoreBits(8);
+            std::string line;
+            DecodeString(line, 1024, in);
+            return line;
+        }
+    return "";
+}
+
+// Readers that hold no row and only list (as the game's client does, on a link of its own) are
+// served while every place of the links holds a row, from the places kept for them: near, as many
+// at once as there are places, and 150 ms away, after newcomers that asked nothing have gone within
+// their first round trip. No row holder is closed for any of them.
+TEST_F(MasterServerTest, AReaderIsServedWhileEveryRowPlaceIsHeld)
+{
+    const struct
+    {
+        int readers;
+        int delayMs;
+        int silent;
+    } cases[] = {{1, 0, 0}, {2, 0, 0}, {1, 150, 0}, {2, 0, 6}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.readers) + " readers " + std::to_string(c.delayMs) +
+                     " ms away, after " + std::to_string(c.silent) + " silent newcomers");
+        FullOfRows full;
+        // Newcomers that ask nothing, a few at a time (two wait to be judged at once): each goes.
+        for (int i = 0; i < c.silent; i += 2)
+        {
+            std::vector<std::unique_ptr<RawHost>> silent;
+            for (int k = i; k < i + 2; ++k)
+                silent.emplace_back(new RawHost(full.master.address, Spread(100 + k)));
+            ASSERT_TRUE(full.Pump(Pointers(silent), [&] { return silent[0]->ended && silent[1]->ended; }));
+            EXPECT_NE(RefusalOf(*silent[0]).find("it asked nothing within"), std::string::npos)
+                << RefusalOf(*silent[0]);
+        }
+        std::vector<std::unique_ptr<net_test::Relay>> relays;
+        std::vector<std::unique_ptr<RawHost>> readers;
+        for (int i = 0; i < c.readers; ++i)
+        {
+            SystemAddress to = full.master.address;
+            if (c.delayMs > 0)
+            {
+                relays.emplace_back(new net_test::Relay(full.master.address.port, c.delayMs, nullptr,
+                                                        "127.0.0.1", Spread(200 + i)));
+                SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to);
+            }
+            readers.emplace_back(new RawHost(to, c.delayMs > 0 ? "127.0.0.1" : Spread(200 + i)));
+        }
+        ASSERT_TRUE(full.Pump(Pointers(readers),
+                              [&]
+                              {
+                                  bool all = true;
+                                  for (size_t i = 0; i < readers.size(); ++i)
+                                  {
+                                      readers[i]->QueryOnceConnected("shooter");
+                                      all = all && (readers[i]->Heard(kIDDatabaseQueryReply) == 1 ||
+                                                    readers[i]->ended);
+                                  }
+                                  return all;
+                              }));
+        for (const auto& r : readers)
+        {
+            EXPECT_EQ(r->Heard(kIDDatabaseQueryReply), 1) << RefusalOf(*r);
+            EXPECT_FALSE(r->ended);
+        }
+        full.ExpectHostsKept();
+    }
+}
+
+// Past the places kept for readers, while each of them reads (its ask waiting for the lists'
+// bytes), a newcomer reader is refused with a reason it can log, and so is a row newcomer that no
+// place of the links may be made for; the readers that were there are served once the bytes free,
+// and no row holder is closed for anyone.
+TEST_F(MasterServerTest, PastTheReadersPlacesANewcomerIsRefusedWithItsReason)
+{
+    FullOfRows full;
+    const size_t budget = full.master.limits.queuedListBytes;
+    full.master.limits.queuedListBytes = 1;
+    std::vector<std::unique_ptr<RawHost>> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              for (size_t i = 0; i < readers.size(); ++i)
+                                  readers[i]->QueryOnceConnected("shooter");
+                              return full.master.WaitingAsks() == 2;
+                          }));
+    EXPECT_EQ(full.master.Readers(), 2u);
+    // A third reader, and a row newcomer from the network of the first host (whose networks hold as
+    // many links as its own: none may make room for it).
+    RawHost third(full.master.address, Spread(202)), row(full.master.address, "127.16.0.2");
+    bool registered = false;
+    ASSERT_TRUE(full.Pump({readers[0].get(), readers[1].get(), &third, &row},
+                          [&]
+                          {
+                              third.QueryOnceConnected("shooter");
+                              if (!registered && row.Connected())
+                              {
+                                  row.Register("shooter", IPField("127.16.0.2"));
+                                  registered = true;
+                              }
+                              return third.ended && row.ended;
+                          }));
+    EXPECT_NE(
+        RefusalOf(third).find(": it asks a host list, and the 2 places kept for readers are all reading"),
+        std::string::npos)
+        << RefusalOf(third);
+    EXPECT_NE(RefusalOf(row).find(": 30 links are open, and each holds a row"), std::string::npos)
+        << RefusalOf(row);
+    EXPECT_EQ(third.Heard(kIDDatabaseQueryReply), 0);
+    EXPECT_EQ(row.Heard(kIDMasterServerIdentifier), 0);
+    full.master.limits.queuedListBytes = budget;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&] {
+                              return readers[0]->Heard(kIDDatabaseQueryReply) == 1 &&
+                                     readers[1]->Heard(kIDDatabaseQueryReply) == 1;
+                          }));
+    for (const auto& r : readers)
+        EXPECT_FALSE(r->ended);
+    full.ExpectHostsKept();
+}
+
+// Readers that ask again and again hold no place for good: on a master of 64 links (4 places for
+// readers), once every place is taken, a reader that has read the list it came for and asks again
+// goes with the reason, and a newcomer reader takes the place of one that has read; an address that
+// was refused a link lately (as a crowd dialling again is) takes at most three of the four places,
+// the last one left for a newcomer, while the others read. No row holder is closed for any of them.
+TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
+{
+    FullOfRows full(64);
+    ASSERT_EQ(full.places, 60u);
+    std::vector<std::unique_ptr<RawHost>> readers;
+    auto ask = [&](RawHost& reader, int replies)
+    {
+        return full.Pump(Pointers(readers),
+                         [&]
+                         {
+                             reader.QueryOnceConnected("shooter");
+                             return reader.Heard(kIDDatabaseQueryReply) == replies || reader.ended;
+                         });
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(200 + i)));
+        ASSERT_TRUE(ask(*readers.back(), 1));
+        ASSERT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    }
+    EXPECT_EQ(full.master.Readers(), 4u);
+    // Once its list is read (acknowledged), reader 0 asks again while every place is taken: it goes.
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.QueuedListBytes() == 0; }));
+    readers[0]->Query("shooter");
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return readers[0]->ended; }));
+    EXPECT_NE(RefusalOf(*readers[0]).find("it has read the host list it took a reader's place for"),
+              std::string::npos)
+        << RefusalOf(*readers[0]);
+    // A newcomer reader takes the place of one that has read.
+    readers.emplace_back(new RawHost(full.master.address, Spread(204)));
+    ASSERT_TRUE(full.Pump(Pointers(readers), [&] { return full.master.Readers() == 3; }));
+    ASSERT_TRUE(ask(*readers.back(), 1));
+    EXPECT_FALSE(readers.back()->ended) << RefusalOf(*readers.back());
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.ExpectHostsKept();
+
+    // With the lists' bytes full, every ask waits, and a newcomer's waiting reader reads.
+    readers.clear();
+    ASSERT_TRUE(full.Pump({}, [&] { return full.master.Readers() == 0; }));
+    full.master.limits.queuedListBytes = 1;
+    // An address refused a link (a row newcomer that no place may be made for).
+    RawHost refused(full.master.address, "127.16.0.2");
+    bool registered = false;
+    ASSERT_TRUE(full.Pump({&refused},
+                          [&]
+                          {
+                              if (!registered && refused.Connected())
+                              {
+                                  refused.Register("shooter", IPField("127.16.0.2"));
+                                  registered = true;
+                              }
+                              return refused.ended;
+                          }));
+    for (int i = 0; i < 3; ++i)
+    {
+        readers.emplace_back(new RawHost(full.master.address, Spread(210 + i)));
+        RawHost& reader = *readers.back();
+        ASSERT_TRUE(full.Pump(Pointers(readers),
+                              [&]
+                              {
+                                  reader.QueryOnceConnected("shooter");
+                                  return full.master.WaitingAsks() == size_t(i + 1) || reader.ended;
+                              }));
+        ASSERT_FALSE(reader.ended) << RefusalOf(reader);
+    }
+    // From the refused address, a reader is refused: three places are all it may take.
+    RawHost again(full.master.address, "127.16.0.2");
+    ASSERT_TRUE(full.Pump({&again},
+                          [&]
+                          {
+                              again.QueryOnceConnected("shooter");
+                              return again.ended;
+                          }));
+    EXPECT_NE(RefusalOf(again).find("places kept for readers are taken (3 of them for addresses that"),
+              std::string::npos)
+        << RefusalOf(again);
+    // The last place is a newcomer's.
+    readers.emplace_back(new RawHost(full.master.address, Spread(213)));
+    RawHost& last = *readers.back();
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              last.QueryOnceConnected("shooter");
+                              return full.master.WaitingAsks() == 4 || last.ended;
+                          }));
+    EXPECT_FALSE(last.ended) << RefusalOf(last);
+    EXPECT_EQ(full.master.Readers(), 4u);
+    full.master.limits.queuedListBytes = 12 << 20;
+    ASSERT_TRUE(full.Pump(Pointers(readers),
+                          [&]
+                          {
+                              for (const auto& r : readers)
+                                  if (r->Heard(kIDDatabaseQueryReply) != 1)
+                                      return false;
+                              return true;
+                          }));
+    full.ExpectHostsKept();
 }
 } // namespace master_test

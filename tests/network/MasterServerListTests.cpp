@@ -636,6 +636,108 @@ TEST_F(MasterServerTest, AFarReaderReadingAtItsPaceKeepsItsLinkWhileTheListsAreF
     }
 }
 
+// `stalled` readers' lists stall and fill the budget; a reader `delayMs` each way then reads the list.
+void FarReaderPastStalledLists(int stalled, int delayMs)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(stalled));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    std::vector<RawHost*> hosts;
+    for (const auto& h : readers.hosts)
+        hosts.push_back(h.get());
+    // Each reader asks in turn, a few milliseconds apart, and is never serviced again.
+    std::vector<uint64_t> asked;
+    for (size_t i = 0; i < readers.links.size(); ++i)
+    {
+        const size_t before = master.QueuedListBytes();
+        readers.links[i]->Query("shooter");
+        readers.links[i]->peer.Flush();
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > before; })) << i;
+        asked.push_back(PeerTimeMs());
+        const uint64_t next = PeerTimeMs() + 5;
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return PeerTimeMs() >= next; }));
+    }
+    // The budget that asks may take (three quarters) is what they hold.
+    master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
+    const size_t bound = master.limits.queuedListBytes;
+    // Until each has stalled: no progress for half a second and eight of its round trips.
+    ASSERT_TRUE(PumpRaw(master, hosts,
+                        [&]
+                        {
+                            for (size_t i = 0; i < asked.size(); ++i)
+                            {
+                                const int ping = std::max(0, master.peer.GetAveragePing(readers.Link(i)));
+                                if (PeerTimeMs() <
+                                    asked[i] + std::max<uint64_t>(500, 8 * uint64_t(ping)) + 50)
+                                    return false;
+                            }
+                            return true;
+                        }));
+    for (size_t i = 0; i < readers.links.size(); ++i)
+        ASSERT_TRUE(readers.Open(i)) << i;
+
+    net_test::Relay relay(master.address.port, delayMs, nullptr, "127.0.0.1", "127.0.9.1");
+    SystemAddress to;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+    RawHost far(to, "127.0.0.1");
+    hosts.push_back(&far);
+    ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); }));
+    lines.clear();
+    const uint64_t from = relay.Round();
+    far.Query("shooter");
+    far.peer.Flush();
+    size_t most = 0;
+    // Given up past 24 round trips: the room held at its first takes far more.
+    ASSERT_TRUE(PumpRaw(master, hosts,
+                        [&]
+                        {
+                            most = std::max(most, master.QueuedListBytes());
+                            return far.Heard(kIDDatabaseQueryReply) > 0 || relay.Round() > from + 24;
+                        }));
+    ASSERT_EQ(far.Heard(kIDDatabaseQueryReply), 1) << "not within 24 round trips";
+    const size_t list = far.heard.back().data.size();
+    EXPECT_GT(list, size_t(256) << 10);
+    EXPECT_LE(relay.Round() - from, 4u) << list << " bytes";
+    EXPECT_LE(most, bound);
+    // The stalled readers closed, the longest stalled first, each with its line.
+    size_t closed = 0;
+    while (closed < readers.links.size() && !readers.Open(closed))
+        ++closed;
+    ASSERT_GT(closed, 0u);
+    for (size_t i = closed; i < readers.links.size(); ++i)
+        EXPECT_TRUE(readers.Open(i)) << i << " of " << closed << " closed";
+    // Each with its line, where the log's 100 lines a period are not spent on the lists sent.
+    if (stalled > 24)
+        return;
+    std::vector<std::string> closings;
+    for (const std::string& line : lines)
+        if (line.find("closed the link with ") != std::string::npos)
+            closings.push_back(line);
+    ASSERT_EQ(closings.size(), closed);
+    for (size_t i = 0; i < closed; ++i)
+        EXPECT_NE(closings[i].find("closed the link with " + readers.Link(i).ToString() + ": "),
+                  std::string::npos)
+            << closings[i];
+}
+
+// The lists of readers that never read (24, and 96) fill the budget that asks may take, and have
+// stalled; a far reader (100 and 150 ms each way through a relay) then asks the same list, of about
+// 320 KB. It reads at its link's pace, so its room for slices grows at the expense of the stalled
+// lists: the longest stalled are closed first (each with its line), only as many as the room needs,
+// the lists' bytes stay within the budget throughout, and the list crosses within 4 of the relay's
+// round trips (with the room held at its first 32 KiB it took 7 at 100 ms).
+TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
+{
+    const std::pair<int, int> cases[] = {{24, 100}, {96, 150}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.first) + " stalled, " + std::to_string(c.second) + " ms each way");
+        FarReaderPastStalledLists(c.first, c.second);
+    }
+}
+
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
 // bytes past half the budget, the copy goes on being shared after a row changes, but a host that

@@ -175,11 +175,14 @@ struct RawHost
     Peer peer;
     SystemAddress master;
     std::vector<PeerPacket> heard;
-    // Whether its dial failed or its link ended.
-    bool ended = false;
+    // Whether its dial failed or its link ended, and whether the master turned its dial away.
+    bool ended = false, turnedAway = false;
+    // Whether QueryOnceConnected has asked.
+    bool queried = false;
     explicit RawHost(const SystemAddress& to, const std::string& from = "127.0.0.1") : master(to)
     {
-        peer.Startup(1, 0, from);
+        // A client: it takes no incoming links, so its peer holds no table for links under way.
+        peer.Startup(1, 0, from, false);
         peer.Connect(to.ToString(false), to.port, "");
     }
     bool Connected() const { return peer.IsConnected(master); }
@@ -192,7 +195,10 @@ struct RawHost
                 heard.push_back(*p);
             else if (id == kIDConnectionAttemptFailed || id == kIDNoFreeIncomingConnections ||
                      id == kIDDisconnectionNotification || id == kIDConnectionLost)
+            {
                 ended = true;
+                turnedAway |= id == kIDNoFreeIncomingConnections;
+            }
         }
     }
     int Heard(int id) const
@@ -207,6 +213,14 @@ struct RawHost
         BitStream out;
         WriteQueryRequest(out, table);
         peer.Send(out, kReliableOrdered, master, false);
+    }
+    // Asks for the table's list once its link is up, and only once.
+    void QueryOnceConnected(const std::string& table)
+    {
+        if (queried || !Connected())
+            return;
+        Query(table);
+        queried = true;
     }
     void Register(const std::string& table, const std::vector<uint8_t>& addresses, double port = 22,
                   const std::string& comment = "")

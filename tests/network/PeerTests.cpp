@@ -753,25 +753,26 @@ TEST(Peer, ASlicedMessagesRoomGrowsAsItIsReadWithinThePeersRoom)
     }
     EXPECT_EQ(server.GetSliceGrowth(), 0u);
     // Read, with room for two links' growth in all.
-    const size_t room = 2 * (kSlicesHeld - kSlicesFirstHeld);
+    const size_t room = 2 * (kSlicesNearHeld - kSlicesFirstHeld);
     server.SetSliceGrowthRoom(room);
     EXPECT_EQ(server.GetSliceGrowthRoom(), room);
     EXPECT_TRUE(fan.PumpUntilAll());
     EXPECT_GT(grownMost, 0u);
     EXPECT_LE(grownMost, room);
-    EXPECT_LE(roomMost, kSlicesHeld + kSliceBytes);
+    EXPECT_LE(roomMost, kSlicesNearHeld + kSliceBytes);
     for (int i = 0; i < 200 && server.GetSliceGrowth() > 0; ++i)
         fan.Pump(true);
     EXPECT_EQ(server.GetSliceGrowth(), 0u);
     EXPECT_EQ(server.GetSliceGrowthRoom(), room);
-    // Unbounded, one reading link grows to the most a link's slices hold.
+    // Unbounded, a reading link nearby grows to the most a link nearby holds (a far one's grows
+    // further, see PeerFarLink).
     roomMost = 0;
     server.SetSliceGrowthRoom(SIZE_MAX);
     for (Seen& s : fan.seen)
         s.packets.clear();
     ASSERT_TRUE(server.Send(fan.bytes.data(), fan.bytes.size(), kReliableOrdered, SystemAddress(), true));
     EXPECT_TRUE(fan.PumpUntilAll());
-    EXPECT_EQ(roomMost, kSlicesHeld + kSliceBytes);
+    EXPECT_EQ(roomMost, kSlicesNearHeld + kSliceBytes);
 }
 
 // A link closed while its message is being sliced, the other side not reading, lets go at once of

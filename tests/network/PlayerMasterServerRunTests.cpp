@@ -45,6 +45,16 @@ protected:
         return args;
     }
 
+    // The server Player on a free game port, once it has registered at the master server; null, with
+    // why in `failed`, when no port took.
+    std::unique_ptr<net_test::LiveChild> StartRegistered(const std::vector<std::string>& services,
+                                                         int& gamePort, std::string& failed) const
+    {
+        return net_test::StartOnFreePort([&](int at)
+                                         { return Side("server " + std::to_string(at), services); },
+                                         "master: event RegistrationSucceeded", gamePort, failed);
+    }
+
     // The Player's options for the master tool's two servers, read from its first line, with their
     // ports; empty when the tool printed no such line.
     static std::vector<std::string> ServicesOf(net_test::LiveChild& master, unsigned& masterAt,
@@ -73,9 +83,7 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
     std::string failed;
 
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started =
-        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
-                                  "master: event RegistrationSucceeded", gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
@@ -169,9 +177,7 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
     ASSERT_FALSE(services.empty()) << master.output;
     std::string failed;
     int gamePort = 0;
-    const std::unique_ptr<net_test::LiveChild> started =
-        net_test::StartOnFreePort([&](int at) { return Side("server " + std::to_string(at), services); },
-                                  "master: event RegistrationSucceeded", gamePort, failed);
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
     ASSERT_NE(nullptr, started) << failed;
     net_test::LiveChild& server = *started;
     const ChildRun client = test_support::RunChild(Side("client", services));
@@ -193,4 +199,91 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
         << lines[0];
     EXPECT_TRUE(LinesWith(server.output, "master: failed").empty()) << server.output;
 }
+// A master of 16 links whose every place of the links holds a row (the server Player's, and 14 of
+// the test's hosts, each from a network of its own): the client Player's list link, which holds no
+// row, is served from the places kept for readers, and the client finds the server and joins it; no
+// host is closed for it.
+TEST_F(PlayerMasterServerRun, AClientListsAndJoinsWhileEveryRowPlaceIsHeld)
+{
+    net_test::LiveChild master(
+        {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0", "--links", "16"});
+    unsigned masterAt = 0, testerAt = 0;
+    const std::vector<std::string> services = ServicesOf(master, masterAt, testerAt);
+    ASSERT_FALSE(services.empty()) << master.output;
+    std::string failed;
+    int gamePort = 0;
+    const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
+    ASSERT_NE(nullptr, started) << failed;
+    net_test::LiveChild& server = *started;
+    // The hosts, serviced on a thread of their own until the client is done.
+    const int kHosts = 14;
+    std::atomic<int> registered{0}, lost{0};
+    std::atomic<bool> stop{false};
+    std::thread hosts(
+        [&]
+        {
+            std::vector<std::unique_ptr<Peer>> peers;
+            SystemAddress to;
+            SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterAt), to);
+            std::vector<bool> asked(kHosts, false), heard(kHosts, false), gone(kHosts, false);
+            for (int i = 0; i < kHosts; ++i)
+            {
+                peers.emplace_back(new Peer);
+                peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
+                peers.back()->Connect("127.0.0.1", to.port, "");
+            }
+            while (!stop)
+            {
+                for (int i = 0; i < kHosts; ++i)
+                {
+                    Peer& p = *peers[i];
+                    while (std::unique_ptr<PeerPacket> packet = p.Receive())
+                        if (!packet->local && !packet->data.empty() &&
+                            packet->data[0] == kIDMasterServerIdentifier && !heard[i])
+                        {
+                            heard[i] = true;
+                            ++registered;
+                        }
+                    if (!asked[i] && p.IsConnected(to))
+                    {
+                        BitStream out;
+                        WriteUpdateRowRequest(out, "filler",
+                                              {NumericCell("NAT", 0), TextCell("Game name", "filler")}, false,
+                                              0);
+                        p.Send(out, kReliableOrdered, to, false);
+                        asked[i] = true;
+                    }
+                    if (heard[i] && !gone[i] && !p.IsConnected(to))
+                    {
+                        gone[i] = true;
+                        ++lost;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (registered < kHosts && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int filled = registered.load();
+    ChildRun client;
+    if (filled == kHosts)
+        client = test_support::RunChild(Side("client", services));
+    EXPECT_EQ(server.Finish(), 0);
+    stop = true;
+    hosts.join();
+    kill(master.pid, SIGTERM);
+    EXPECT_EQ(master.Finish(), 0);
+    ASSERT_EQ(filled, kHosts) << master.output;
+    EXPECT_EQ(client.status, 0) << client.output;
+    net_test::ExpectInOrder(client.output,
+                            {"master: event HostListReceived",
+                             "master: found \"Test Game\" \"come in\" port " + std::to_string(gamePort),
+                             "master: connected as player 1"});
+    EXPECT_TRUE(LinesWith(client.output, "master: failed").empty()) << client.output;
+    EXPECT_EQ(lost.load(), 0) << master.output;
+    EXPECT_TRUE(LinesWith(master.output, "to make room").empty()) << master.output;
+    EXPECT_TRUE(LinesWith(master.output, "masterserver: refused a link").empty()) << master.output;
+}
+
 #endif
