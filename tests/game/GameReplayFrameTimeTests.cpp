@@ -564,14 +564,27 @@ std::vector<std::string> RideStepsOfEvents(const std::string& output, int frames
     return events;
 }
 
+// The frame of the first "Sound NAME" line, or -1.
+int FrameOfSound(const std::string& output, const std::string& name)
+{
+    const std::string prefix = "\nSound " + name + " clip ";
+    const size_t at = output.find(prefix);
+    if (at == std::string::npos)
+        return -1;
+    const size_t frame = output.find(" frame ", at + prefix.size());
+    return frame == std::string::npos ? -1 : std::atoi(output.c_str() + frame + 7);
+}
+
 // At 120 and 240 frames a second the tutorial's ride is the ride of 60 frames a second: with the same
 // input in game time (each recorded frame's event at FRAME / 60 s plus three 1/60 s frames for the
-// menu), every jump, double jump, landing, impact and the respawn comes at the same 1/60 s ride step, up
-// to the tutorial's end. The ride runs its steps once per 1/60 s of game time, not once a frame, and
-// they meet the 0.02 s physics steps where 1/60 s frames do. Where a short frame rode a physics step's
-// share of its time and eased, turned and timed by its own length, the pit's impact came one step late
-// at 1/120 and three at 1/240, and the landings drifted by up to three steps. Each frame time is a hair
-// over its nominal time, as 0.0166667 is over 1/60 s, so that its frames meet the 1/60 s frames' times.
+// menu), the run's launch comes at the 1/60 s ride's time, 1.5 s after the ride step that hears the
+// play tap, and every jump, double jump, landing, impact and the respawn comes at the same 1/60 s ride
+// step, up to the tutorial's end. (Counted from the frame that saw the tap, the launch came a 1/120
+// and a 1/240 s frame's share of a ride step earlier.) The ride runs its steps once per 1/60 s of game time,
+// not once a frame, and they meet the 0.02 s physics steps where 1/60 s frames do. Where a short frame rode a
+// physics step's share of its time and eased, turned and timed by its own length, the pit's impact came one
+// step late at 1/120 and three at 1/240, and the landings drifted by up to three steps. Each frame time is a
+// hair over its nominal time, as 0.0166667 is over 1/60 s, so that its frames meet the 1/60 s frames' times.
 TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
 {
     const ChildRun at60 = PlayTheTutorialByTime(m_Player, m_Folder, "0.0166667", &FreshHome, 3 / 60.0);
@@ -579,6 +592,8 @@ TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
     ASSERT_NE(std::string::npos, at60.output.find("\nTutorial done\n")) << at60.output;
     const std::vector<std::string> recorded = RideStepsOfEvents(at60.output, 1);
     ASSERT_GE(recorded.size(), 15u) << at60.output;
+    const int launch = FrameOfSound(at60.output, "run_start");
+    ASSERT_GT(launch, 0) << at60.output;
     const struct
     {
         const char* dt;
@@ -590,6 +605,7 @@ TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
         const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, c.dt, &FreshHome, 3 / 60.0);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(launch * c.framesPerStep, FrameOfSound(run.output, "run_start")) << run.output;
         EXPECT_EQ(recorded, RideStepsOfEvents(run.output, c.framesPerStep)) << run.output;
     }
 }
@@ -613,6 +629,39 @@ TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
         int playedDistance = 0, playedScore = 0, pickups = 0, time = 0;
         ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
         EXPECT_GT(playedDistance, 0) << run.output;
+    }
+}
+
+// The run's launch comes 1.5 s after the ride step that hears the play tap, one 1/60 s step after the
+// tap's own time, at the first frame that reaches it, whatever the frame time: the play button tapped
+// at 3 s launches the rider at the first frame at or after 4.517 s, at 1/240, 1/60, 1/15 and 1/8 s a
+// frame and at half a second (a third of a second of game time each). Counted from the frame that saw
+// the tap, the launch came up to a frame later; at half a second the tap's own time, read on the
+// frame clock that runs half a second a frame where the game time runs a third, put it 1.3 s early,
+// the frame after the tap.
+TEST_F(GameReplay, TheLaunchComesASecondAndAHalfAfterThePlayTapsRideStep)
+{
+    for (const char* dt : {"0.0041667", "0.0166667", "0.0666667", "0.125", "0.5"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const double step = FrameTiming::GameStep(dt);
+        const std::string home = m_Folder + "/launch-" + dt;
+        ASSERT_TRUE(FreshHome("tutorial", home));
+        const std::string input = home + "-input.txt";
+        {
+            std::ofstream out(input);
+            out << "3.0s tap 187 483\n";
+            ASSERT_TRUE(out.good()) << input;
+        }
+        const ChildRun run = test_support::RunChildUntil(FixedStepArgs(m_Player, 6.0 / step, input, home, dt),
+                                                         [](const std::string& line)
+                                                         { return StartsWith(line, "Sound run_start "); });
+        EXPECT_EQ(0, run.status) << run.output;
+        const int launch = FrameOfSound(run.output, "run_start");
+        ASSERT_GT(launch, 0) << run.output;
+        // Frame N ends at N steps of game time.
+        const int expected = int(std::ceil((3.0 + 1 / 60.0 + 1.5 - 1e-4) / step));
+        EXPECT_EQ(expected, launch) << run.output;
     }
 }
 

@@ -267,8 +267,15 @@ public class Player : SceneSingleton<Player>
     }
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
-    // the frame's time where the frame has none (a press from a script).
-    private static float TouchEventTime()
+    // the frame's time where the frame has none (a press from a script, a key).
+    public static float TouchEventTime()
+    {
+        float at;
+        return LatestTouchEventTime(out at) ? at : Time.time;
+    }
+
+    // Whether the frame has a touch that began or ended, and the game time of the latest.
+    public static bool LatestTouchEventTime(out float at)
     {
         float now = Time.time;
         float latest = float.NegativeInfinity;
@@ -280,12 +287,17 @@ public class Player : SceneSingleton<Player>
             TouchPhase phase = Input.GetTouch(i).phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
+            // A touch seen at a frame's start happened in the frame before: where the touch's clock
+            // and the frame's part (a frame past the longest, its game time cut), it is a frame old.
             float age = Time.unscaledTime - Input.GetTouchTime(i);
             if (!(age >= 0F))
                 age = 0F;
+            if (age > unscaled)
+                age = unscaled;
             latest = Mathf.Max(latest, now - age * scale);
         }
-        return latest > float.NegativeInfinity ? latest : now;
+        at = latest > float.NegativeInfinity ? latest : now;
+        return latest > float.NegativeInfinity;
     }
 
     // A ride step hears one touch action, as a frame of 1/60 s does: a press, a release or the hold. A
