@@ -268,7 +268,7 @@ public class Player : SceneSingleton<Player>
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
     // the frame's time where the frame has none (a press from a script, a key).
-    public static float TouchEventTime()
+    private static float TouchEventTime()
     {
         float at;
         return LatestTouchEventTime(out at) ? at : Time.time;
@@ -287,8 +287,8 @@ public class Player : SceneSingleton<Player>
             TouchPhase phase = Input.GetTouch(i).phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
-            // A touch seen at a frame's start happened in the frame before: where the touch's clock
-            // and the frame's part (a frame past the longest, its game time cut), it is a frame old.
+            // A touch seen at a frame's start happened during the frame before, so it is at most a frame
+            // old: past the longest frame, whose game time is cut, the touch's clock runs ahead of it.
             float age = Time.unscaledTime - Input.GetTouchTime(i);
             if (!(age >= 0F))
                 age = 0F;
