@@ -179,6 +179,8 @@ struct SliceGrowth
 {
     size_t grown = 0;
     size_t limit = SIZE_MAX;
+    // What a room may hold past its first for each millisecond of its link's round trip.
+    size_t pace = SIZE_MAX;
 };
 
 namespace
@@ -229,10 +231,22 @@ struct SendFlow
     // room than kSlicesNearHeld only holds what is acknowledged long before it would be sent), at
     // most kSlicesHeld.
     size_t most = kSlicesHeld;
+    uint32_t roundTrip = 0;
+    // The most the room may be now: its most, and what its round trip takes at the peer's pace
+    // (every link alike, so a near one holds little and a far one what its trip needs), never less
+    // than the first.
+    size_t Cap() const
+    {
+        const size_t pace = growth->pace;
+        const size_t trip = std::max<uint32_t>(roundTrip, 1);
+        const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
+        return std::max(kSlicesFirstHeld, std::min(most, paced));
+    }
     void Grow(size_t bytes)
     {
         const size_t left = growth->limit - std::min(growth->limit, growth->grown);
-        const size_t n = std::min({bytes, most - std::min(most, room), left});
+        const size_t cap = Cap();
+        const size_t n = std::min({bytes, cap - std::min(cap, room), left});
         room += n;
         growth->grown += n;
     }
@@ -246,6 +260,16 @@ struct SendFlow
         // What the other side took may be sent again at once, whatever the clock (one held by a test
         // included): the pace adds to it over the round trip.
         credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
+        // A room past its cap (the pace went down as other links came) gives back what is read,
+        // never what is on its way.
+        const size_t cap = Cap();
+        if (room > cap)
+        {
+            const size_t back = std::min(bytes, room - cap);
+            growth->grown -= std::min(growth->grown, back);
+            room -= back;
+            return;
+        }
         Grow(lost ? std::max<size_t>(1, bytes * kSliceBytes / room) : bytes * kSlicesGrowth);
     }
     // A message starts slicing: the room of a far link that has lost nothing starts larger, by its
@@ -256,23 +280,28 @@ struct SendFlow
     {
         Reach(roundTripMs);
         start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
-        if (room < start)
+        ToStart();
+    }
+    // A room that could not start at its start (the peer's room for growth was taken) takes it as
+    // soon as there is room, whatever it has read: it does not wait for its acknowledgements.
+    void ToStart()
+    {
+        if (!lost && room < start)
             Grow(start - room);
     }
-    // What the room would grow by within a round trip: to its start, then four times as large (a
-    // slice a round trip once it has lost), at most its most.
+    // What the room would grow by to its most, what its round trip takes at kSlicesPerMs (a slice a
+    // round trip once it has lost), whatever the pace lets it grow by now.
     size_t Wants() const
     {
         if (!slicing || closing || room >= most)
             return 0;
-        const size_t grows =
-            lost ? kSliceBytes : std::max(start - std::min(start, room), room * kSlicesGrowth);
-        return std::min(grows, most - room);
+        return lost ? std::min(kSliceBytes, most - room) : most - room;
     }
     // The most the room may be by the link's round trip as it is now: a link that comes nearer
     // mid-message gives back what its room holds past it, one that goes further may grow on.
     void Reach(uint32_t roundTripMs)
     {
+        roundTrip = roundTripMs;
         most =
             std::max(kSlicesNearHeld, std::min(kSlicesHeld, static_cast<size_t>(roundTripMs) * kSlicesPerMs));
         if (room <= most)
@@ -981,6 +1010,7 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.acknowledged = flow ? flow->acknowledged : 0;
     pending.wants = flow ? flow->Wants() : 0;
     pending.window = p->windowSize;
+    pending.roundTrip = p->roundTripTime;
     return pending;
 }
 } // namespace
@@ -1011,6 +1041,11 @@ std::map<SystemAddress, Peer::PendingSends> Peer::GetPendingSendsOfAll() const
 void Peer::SetSliceGrowthRoom(size_t bytes)
 {
     m_SliceGrowth->limit = bytes > SIZE_MAX - m_SliceGrowth->grown ? SIZE_MAX : m_SliceGrowth->grown + bytes;
+}
+
+void Peer::SetSlicePace(size_t bytesPerMs)
+{
+    m_SliceGrowth->pace = bytesPerMs;
 }
 
 size_t Peer::GetSliceGrowth() const
@@ -1301,6 +1336,7 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
         flow.slicing = true;
     }
     flow.Reach(c.peer->roundTripTime);
+    flow.ToStart();
     flow.Pace(PeerTimeMs(), c.peer->roundTripTime);
     // A link with nothing on its way always takes a slice, whatever the pace (its clock held). A
     // slice lost and sent again holds up no more than its own room: those behind it go on while

@@ -149,10 +149,11 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at least
 // kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
-// SetSliceGrowthRoom). A link whose datagrams ENet had to send again (lost on the way) halves its room
-// and from then on grows it by a slice each round trip. The slices go paced: at most twice the room
-// each round trip, kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a
-// burst that the routers on the way (and a loopback socket's 208 KiB) would drop.
+// SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace). A link whose datagrams ENet had to
+// send again (lost on the way) halves its room and from then on grows it by a slice each round trip. The
+// slices go paced: at most twice the room each round trip, kSlicedFrom at a time, so a room of a megabyte
+// leaves as a stream rather than as a burst that the routers on the way (and a loopback socket's 208 KiB)
+// would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
@@ -243,11 +244,13 @@ public:
         size_t room = 0;
         // Bytes of the link's messages the other side has acknowledged since it opened.
         size_t acknowledged = 0;
-        // While a message is being sliced, what its room would grow by within the link's next round
-        // trip, were the peer's room for growth to allow it.
+        // While a message is being sliced, what its room would grow by to the most its round trip
+        // takes, were the peer's room for growth and its pace (see SetSlicePace) to allow it.
         size_t wants = 0;
         // ENet's window for the link: as it was agreed, but while its room for slices is grown.
         size_t window = 0;
+        // ENet's mean round trip for the link.
+        uint32_t roundTrip = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;
@@ -255,6 +258,10 @@ public:
     // (each link always has kSlicesFirstHeld): unbounded until set. A link's room goes back to the
     // first once its slices are all acknowledged.
     void SetSliceGrowthRoom(size_t bytes);
+    // What a link's room may hold for each millisecond of its round trip, every link alike, never
+    // less than its first (unbounded until set): the room shared by pace, not by who reads first. A
+    // room past it when it is lowered gives back what the other side acknowledges.
+    void SetSlicePace(size_t bytesPerMs);
     // Bytes the links' rooms for slices have grown by in all, past each one's first, and may still.
     size_t GetSliceGrowth() const;
     size_t GetSliceGrowthRoom() const;

@@ -174,13 +174,16 @@ Service::Link& Service::LinkOf(const SystemAddress& from)
     ++m_Sources[from.binaryAddress].links;
     Network& network = m_Networks[NetworkOf(from.binaryAddress)];
     Unindex(network);
+    const bool firstTime = FirstTime(from.binaryAddress);
     Link& link = m_Links[from];
+    link.firstTime = firstTime;
     link.lastHeard = link.opened = m_Now;
     link.lookAgain = m_Now + kFirstRoundTripMs;
     ++network.links;
     network.opened.emplace(m_Now, from);
     Index(network);
     m_ByAge.insert({m_Now, from});
+    m_Free.insert({m_Now, from});
     ++m_Placed[kLinkPlace];
     Quiet(from, link);
     return link;
@@ -192,7 +195,10 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
         return;
     --m_Placed[link.place];
     if (link.place == kLinkPlace)
+    {
         m_ByAge.erase({link.opened, from});
+        m_Free.erase({link.opened, from});
+    }
     else if (link.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -200,7 +206,11 @@ void Service::SetPlace(const SystemAddress& from, Link& link, Place place)
     link.place = place;
     ++m_Placed[place];
     if (place == kLinkPlace)
+    {
         m_ByAge.insert({link.opened, from});
+        if (!link.busy)
+            m_Free.insert({link.opened, from});
+    }
     else if (place == kReaderPlace)
         m_Readers.insert(from);
     else
@@ -274,6 +284,13 @@ void Service::InUse(const SystemAddress& from, bool busy)
             m_Pushable.erase(bucket);
     }
     link.busy = busy;
+    if (link.place == kLinkPlace)
+    {
+        if (busy)
+            m_Free.erase({link.opened, from});
+        else
+            m_Free.insert({link.opened, from});
+    }
     if (link.rows == 0 && !busy)
         Quiet(from, link);
     if (!busy)
@@ -319,7 +336,10 @@ void Service::Drop(std::map<SystemAddress, Link>::iterator link)
         Index(network->second);
     }
     if (link->second.place == kLinkPlace)
+    {
         m_ByAge.erase({link->second.opened, from});
+        m_Free.erase({link->second.opened, from});
+    }
     else if (link->second.place == kReaderPlace)
         m_Readers.erase(from);
     else
@@ -373,6 +393,43 @@ void Service::Pushed(uint32_t address)
     }
 }
 
+bool Service::FirstTime(uint32_t address)
+{
+    auto found = m_TurnedAt.find(address);
+    if (found != m_TurnedAt.end())
+        return m_Now >= found->second + kRedialMs;
+    // Full of live records, an address not among them may be a crowd's that was forgotten, and is
+    // no first-timer.
+    return RoomForTurned();
+}
+
+bool Service::RoomForTurned()
+{
+    // Full: the expired records are the oldest and make room, never a live one.
+    while (m_TurnedAt.size() >= kPushRecords && m_Now >= m_TurnedByTime.begin()->first + kRedialMs)
+    {
+        m_TurnedAt.erase(m_TurnedByTime.begin()->second);
+        m_TurnedByTime.erase(m_TurnedByTime.begin());
+    }
+    return m_TurnedAt.size() < kPushRecords;
+}
+
+void Service::Redialled(uint32_t address)
+{
+    auto found = m_TurnedAt.find(address);
+    if (found != m_TurnedAt.end())
+    {
+        m_TurnedByTime.erase({found->second, address});
+        found->second = m_Now;
+        m_TurnedByTime.emplace(m_Now, address);
+        return;
+    }
+    if (!RoomForTurned())
+        return;
+    m_TurnedAt[address] = m_Now;
+    m_TurnedByTime.emplace(m_Now, address);
+}
+
 bool Service::Admit(const SystemAddress& from, uint64_t now)
 {
     m_Now = now;
@@ -410,7 +467,11 @@ bool Service::Admit(const SystemAddress& from, uint64_t now)
     if (m_Placed[kLinkPlace] + Reserve() <= limits.links)
         return true;
     CloseSilentNewcomers(now);
-    const bool mayWait = m_Placed[kNewcomerPlace] < m_NewcomerPlaces;
+    // A quarter of the newcomers' places is kept for first-timers: a wave of redials never takes
+    // them all.
+    const bool firstTime = m_Links.find(from)->second.firstTime;
+    const size_t mayHold = firstTime ? m_NewcomerPlaces : m_NewcomerPlaces - KeptForFirstTime();
+    const bool mayWait = m_Placed[kNewcomerPlace] < mayHold;
     if (RoomForLink(from, refusal, !mayWait))
         return true;
     if (mayWait)
@@ -511,6 +572,7 @@ bool Service::RoomForReader(const SystemAddress& from, bool firstTime, std::stri
         return false;
     }
     const SystemAddress gone = quietest->first;
+    Redialled(gone.binaryAddress);
     Note(gone, "links closed to make room",
          "closed the link with " + gone.ToString() +
              " to make room for a reader: it has read its host lists");
@@ -577,6 +639,7 @@ void Service::Refuse(const SystemAddress& from, const std::string& kind, const s
 {
     Note(from, kind, line);
     Turned(from.binaryAddress);
+    Redialled(from.binaryAddress);
     // The client opened its link before it was judged: it is told why before the goodbye, which
     // drops what is still queued for the link, so the reason leaves first.
     BitStream why;
@@ -680,15 +743,27 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     }
     std::string why = "to make room: " + std::to_string(m_Links.size()) + " links are open";
     const bool mayPush = push && quietest == m_Links.end() && MayPush(from.binaryAddress);
-    if (mayPush && m_Now >= kSettledMs)
+    const size_t kept =
+        (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
+    // The oldest settled links not in use past the kept ones (as many as a quarter of the newcomers'
+    // places) are kept for first-timers: a wave of redials pushing out the youngest leaves them.
+    const size_t forFirstTime = KeptForFirstTime();
+    bool keptForFirstTime = false;
+    if (mayPush && m_Now >= kSettledMs && forFirstTime > 0 && !m_Links.find(from)->second.firstTime)
+    {
+        // The settled links past the kept ones that are not in use.
+        const auto first = m_ByAge.find_by_order(kept);
+        const size_t settled = m_Free.order_of_key({m_Now - kSettledMs + 1, SystemAddress()});
+        const size_t older = first == m_ByAge.end() ? settled : m_Free.order_of_key(*first);
+        keptForFirstTime = settled <= older + forFirstTime;
+    }
+    if (mayPush && m_Now >= kSettledMs && !keptForFirstTime)
     {
         // Every link holds a row or is in use: of the networks holding most links, more than the
         // newcomer's, the youngest settled link goes. What has stood longest stays: the links among
         // the places' first kKeptQuarters quarters by when they opened never go, so that a crowd that
         // dials without end, always a newcomer, takes only the places of those that came after.
         const size_t mine = m_Networks[NetworkOf(from.binaryAddress)].links - 1;
-        const size_t kept =
-            (GetLinkLimits().links - std::min(GetLinkLimits().links, Reserve())) / 4 * kKeptQuarters;
         size_t most = 0;
         for (auto bucket = m_Pushable.rbegin();
              quietest == m_Links.end() && bucket != m_Pushable.rend() && bucket->first > mine; ++bucket)
@@ -719,6 +794,14 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
     {
         refusal =
             !push ? "each holds a row or is reading its host lists, or is within its first round trip"
+            : keptForFirstTime
+                ? "each holds a row or is reading its host lists, is within its first round trip or its "
+                  "first " +
+                      std::to_string(kSettledMs) + " ms, or is among those that have stood longest or the " +
+                      std::to_string(forFirstTime) +
+                      " settled links after them kept for addresses refused or "
+                      "closed no link within the last " +
+                      std::to_string(kRedialMs) + " ms (its address was)"
             : mayPush || m_Now < kSettledMs
                 ? "each holds a row or is reading its host lists, is within its first round trip or its "
                   "first " +
@@ -730,6 +813,7 @@ bool Service::RoomForLink(const SystemAddress& from, std::string& refusal, bool 
          "closed the link with " + quietest->first.ToString() + " " + why);
     peer.CloseConnection(quietest->first, true);
     const SystemAddress gone = quietest->first;
+    Redialled(gone.binaryAddress);
     // What the link held goes first, while its counts are still there.
     LinkEnded(gone);
     auto link = m_Links.find(gone);
@@ -861,6 +945,10 @@ size_t MasterServer::Counted(const Queued& q) const
 
 void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 {
+    // What the link's room has grown by as it is now is in its count, not past it.
+    const size_t grown = pending.room - std::min(pending.room, kSlicesFirstHeld);
+    const size_t was = q.room - std::min(q.room, kSlicesFirstHeld);
+    m_LookedGrowth = m_LookedGrowth + grown - std::min(m_LookedGrowth + grown, was);
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
@@ -868,7 +956,7 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
 
 void MasterServer::LimitGrowth(bool refreshed)
 {
-    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t budget = AskBudget();
     const size_t left = budget - std::min(budget, QueuedListBytes());
     peer.SetSliceGrowthRoom(refreshed ? left : std::min(left, peer.GetSliceGrowthRoom()));
 }
@@ -1615,8 +1703,11 @@ void MasterServer::RefreshQueued()
     // With them, the readers a list may close: those that have stalled, the longest stalled last.
     // Looked at here, not at each ask, so that a flood of asks costs no more.
     m_Stalled.clear();
-    // And what the readers reading would grow their rooms for slices by within a round trip.
+    // And what the readers reading would grow their rooms for slices by to the most their round
+    // trips take.
     m_Wanted = 0;
+    // And the sum of their round trips.
+    uint64_t trips = 0;
     for (auto it = m_Queued.begin(); it != m_Queued.end();)
     {
         auto found = pending.find(it->first);
@@ -1642,22 +1733,36 @@ void MasterServer::RefreshQueued()
         if (stalled)
             m_Stalled.emplace_back(q.progress, it->first);
         // One that has read bytes within its last round trip (at least the last look's period) is
-        // reading: its room grows as it reads.
-        else if (q.read > 0 &&
-                 m_Now < q.read + std::max<uint64_t>(100, std::max(0, peer.GetAveragePing(it->first))))
-            m_Wanted += now.wants;
+        // reading: its room grows as it reads, at the pace all readers share, which counts one sent
+        // its lists within its round trip too (a list just sent and not yet read wants nothing).
+        else
+        {
+            const uint64_t trip = std::max<uint64_t>(100, now.roundTrip);
+            const bool reading = q.read > 0 && m_Now < q.read + trip;
+            m_Wanted += reading ? now.wants : 0;
+            if (reading || m_Now < q.since + trip)
+                trips += std::max<uint32_t>(1, now.roundTrip);
+        }
         ++it;
     }
     PruneCopies();
+    m_LookedGrowth = peer.GetSliceGrowth();
     std::sort(m_Stalled.begin(), m_Stalled.end(), std::greater<std::pair<uint64_t, SystemAddress>>());
     LimitGrowth(true);
+    // The rooms shared by pace: each reader's room may hold what its round trip takes at the pace,
+    // the same for all (the budget that asks may take, less the shared copies, over the sum of the
+    // reading links' round trips), so a near reader holds little and a far one what its trip needs,
+    // whoever came first; within the room left for growth.
+    const size_t budget = AskBudget();
+    const size_t room = budget - std::min(budget, m_CopyBytes);
+    peer.SetSlicePace(trips == 0 ? SIZE_MAX : std::max<size_t>(1, room / trips));
 }
 
 void MasterServer::RoomForGrowth()
 {
     // A reader reading at its link's pace is in use: its room grows at the expense of the lists that
     // have stalled, the longest stalled first, within the budget that every ask may take.
-    const size_t budget = limits.queuedListBytes / 4 * 3;
+    const size_t budget = AskBudget();
     bool closed = false;
     while (!m_Stalled.empty() && QueuedListBytes() + m_Wanted > budget)
     {
@@ -1717,8 +1822,11 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
     // Past the budget, only readers that have stalled go, the longest stalled first: a reader
     // reading at its link's pace, however slow, is in use and stays, and the list is refused. The
     // last quarter is kept for addresses that asked no list lately, however many the others are.
-    const size_t budget = newcomer ? limits.queuedListBytes : limits.queuedListBytes / 4 * 3;
-    while (refusal.empty() && QueuedListBytes() + bytes > budget)
+    // The growth the readers reading want (to the most their round trips take) is theirs: they
+    // are in use, and an ask (but a newcomer's, in the last quarter) waits for it.
+    const size_t budget = newcomer ? limits.queuedListBytes : AskBudget();
+    const size_t wanted = newcomer ? 0 : m_Wanted;
+    while (refusal.empty() && QueuedListBytes() + wanted + bytes > budget)
     {
         // First those found stalled at the last look (see RefreshQueued), each still as it was.
         auto slowest = m_Queued.end();
@@ -1745,8 +1853,9 @@ bool MasterServer::RoomForList(const SystemAddress& to, size_t linkBytes, size_t
             }
         if (slowest == m_Queued.end())
         {
-            refusal = std::to_string(QueuedListBytes()) +
-                      " bytes of lists wait for links, the most the server keeps";
+            refusal = std::to_string(QueuedListBytes()) + " bytes of lists wait for links" +
+                      (wanted > 0 ? " and their readers' rooms grow by " + std::to_string(wanted) : "") +
+                      ", the most the server keeps";
             break;
         }
         CloseUnread(slowest, "and the lists' bytes are full");

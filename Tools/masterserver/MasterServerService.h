@@ -89,6 +89,12 @@ struct Service
     // kept for readers (as many; a quarter of them for addresses that asked no list within 30 s): a
     // free one, else the place of a reader that is no longer reading. Anything else needs a place
     // of the links by the rule above. Past ENet's 4 095 peers both shrink (to 30 each at 4 000 links).
+    // A quarter of the newcomers' places (at least one), and as many of the settled links not in use
+    // that the links' rule may push out (the oldest past the kept ones), are kept for addresses the
+    // server refused or closed no link within kRedialMs (remembered for kPushRecords addresses): a
+    // crowd dialling again as soon as it is refused or closed never takes them all. Past the records,
+    // an address not remembered is no first-timer.
+    static constexpr uint64_t kRedialMs = 30000;
     static size_t ReaderPlaces(size_t links);
     size_t Readers() const { return m_Placed[kReaderPlace]; }
     size_t Newcomers() const { return m_Placed[kNewcomerPlace]; }
@@ -128,6 +134,8 @@ protected:
         uint64_t judgeBy = 0;
         // A reader's: whether the ask it took its place for is still to be handled.
         bool firstAsk = false;
+        // Whether its address had been refused or closed no link within kRedialMs as it opened.
+        bool firstTime = false;
     };
     // What the links of one address hold and may still ask.
     struct Source
@@ -209,6 +217,16 @@ protected:
     bool MayPush(uint32_t address);
     void Pushed(uint32_t address);
     bool Settled(uint64_t since) const { return m_Now >= since + kSettledMs; }
+    // Whether the address was refused or closed no link within kRedialMs; that it was, now.
+    bool FirstTime(uint32_t address);
+    void Redialled(uint32_t address);
+    // Whether a record of a turned address may be kept, the expired ones forgotten to make room.
+    bool RoomForTurned();
+    // A quarter of the newcomers' places, at least one: a master of under 64 links keeps one too.
+    size_t KeptForFirstTime() const
+    {
+        return m_NewcomerPlaces == 0 ? 0 : std::max<size_t>(1, m_NewcomerPlaces / 4);
+    }
     std::map<SystemAddress, Link> m_Links;
     std::map<uint32_t, Source> m_Sources;
     std::map<uint32_t, Network> m_Networks;
@@ -255,7 +273,15 @@ private:
     // Refused links whose reason is on its way, and when they go whatever.
     std::deque<std::pair<SystemAddress, uint64_t>> m_Refusing;
     PushRecords m_AddressPushes, m_NetworkPushes;
+    // When each address was last refused or closed a link, and the addresses by it.
+    std::map<uint32_t, uint64_t> m_TurnedAt;
+    std::set<std::pair<uint64_t, uint32_t>> m_TurnedByTime;
     uint64_t m_LastIdleCheck = 0;
+    // Links by a time of theirs, counted: a link's place among them is found without a walk.
+    using LinksByTime =
+        __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
+                         std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
+                         __gnu_pbds::tree_order_statistics_node_update>;
     // What making room and closing idle links look for, kept in order so that neither scans the
     // links: links without a row and not busy by when they were last heard (all of them, and those
     // past their first round trip), those not yet past it by when they are looked at again; the
@@ -263,10 +289,9 @@ private:
     // the links' places by when it opened, counted (a link's place in it is found without a walk).
     std::set<std::pair<uint64_t, SystemAddress>> m_Quiet, m_QuietPast, m_QuietYoung;
     std::map<size_t, std::set<std::pair<uint64_t, SystemAddress>>> m_Pushable;
-    __gnu_pbds::tree<std::pair<uint64_t, SystemAddress>, __gnu_pbds::null_type,
-                     std::less<std::pair<uint64_t, SystemAddress>>, __gnu_pbds::rb_tree_tag,
-                     __gnu_pbds::tree_order_statistics_node_update>
-        m_ByAge;
+    LinksByTime m_ByAge;
+    // The links of the links' places not busy, by when they opened, counted.
+    LinksByTime m_Free;
 };
 
 struct MasterServer : Service
@@ -318,10 +343,13 @@ struct MasterServer : Service
     // The pieces a message of so many bytes takes on a link, counted high.
     static size_t Pieces(size_t bytes);
 
-    // Bytes of host lists counted as waiting for links (the copies shared among them included), of
-    // those the shared copies, and rows' bytes in all.
-    size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes; }
+    // Bytes of host lists counted as waiting for links (the copies shared among them included, and
+    // what the links' rooms for slices have grown by since they were looked at), of those the shared
+    // copies, and rows' bytes in all.
+    size_t QueuedListBytes() const { return m_QueuedBytes + m_CopyBytes + UnlookedGrowth(); }
     size_t SharedListBytes() const { return m_CopyBytes; }
+    // What every ask may take of the lists' bytes: the last quarter is kept for newcomers.
+    size_t AskBudget() const { return limits.queuedListBytes / 4 * 3; }
     size_t RowBytes() const { return m_RowBytes; }
 
     // The address cell a row keeps: the address the host's link comes from, then those the host
@@ -499,6 +527,14 @@ private:
     std::vector<std::pair<uint64_t, SystemAddress>> m_Stalled;
     // What the links count, in all and by address and network.
     size_t m_QueuedBytes = 0;
+    // The peer's growth of its links' rooms for slices that their counts hold: what it grew by
+    // past it is counted until the next look.
+    size_t m_LookedGrowth = 0;
+    size_t UnlookedGrowth() const
+    {
+        const size_t grown = peer.GetSliceGrowth();
+        return grown - std::min(grown, m_LookedGrowth);
+    }
     std::map<uint32_t, size_t> m_QueuedOfAddress, m_QueuedOfNetwork;
     uint64_t m_LastRefresh = 0;
     // The latest list of each game type as its readers share it: held by the links it was sent to

@@ -242,6 +242,15 @@ struct Missed
     int link = 0, identifier = 0, listed = 0, tested = 0;
 };
 
+// The master's line a refusal (message 18) carries; empty when it names none.
+std::string RefusalOf(const PeerPacket& p)
+{
+    BitStream in(p.data.data(), p.data.size());
+    in.IgnoreBits(8);
+    std::string line;
+    return DecodeString(line, 1024, in) ? line : std::string();
+}
+
 // Honest tries: a host from its own network links, registers, lists and finds its row; a client's
 // NAT test is answered. Milliseconds each took, or -1.
 double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester, Missed& missed)
@@ -281,6 +290,8 @@ double HonestTry(int t, const SystemAddress& master, const SystemAddress& tester
         {
             if (p->local || p->data.empty())
                 continue;
+            if (p->data[0] == kIDNoFreeIncomingConnections)
+                replies += " refused: " + RefusalOf(*p);
             if (p->data[0] == kIDMasterServerIdentifier && !registered)
             {
                 registered = true;
@@ -573,11 +584,8 @@ double ReaderTry(const std::string& from, const SystemAddress& master, int delay
             if (!p->local && !p->data.empty() && p->data[0] == kIDNoFreeIncomingConnections)
             {
                 refused = true;
-                BitStream in(p->data.data(), p->data.size());
-                in.IgnoreBits(8);
-                std::string line;
-                if (refusal && DecodeString(line, 1024, in))
-                    *refusal = line;
+                if (refusal)
+                    *refusal = RefusalOf(*p);
             }
             if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryReply)
             {

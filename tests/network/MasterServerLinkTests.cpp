@@ -2,6 +2,9 @@
 // network may hold, newcomers on a full server, silent and slow links, floods and the pump.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "tests/network/MasterServerTestSupport.h"
 
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
@@ -1117,5 +1120,227 @@ TEST_F(MasterServerTest, ReadersAskingAgainHoldNoPlaceForGood)
                               return true;
                           }));
     full.ExpectHostsKept();
+}
+// Address 2 of host i's network (see Spread): a newcomer there may push out no host, its network
+// holding as many links as any other.
+std::string BesideHost(int i)
+{
+    std::string a = Spread(i);
+    return a.substr(0, a.size() - 1) + "2";
+}
+
+// Links that ask nothing from these addresses, each through a relay 100 ms away each way (so each
+// holds a newcomer's place for five of its round trips), until each waits among the newcomers or is
+// turned away.
+struct SilentWave
+{
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    std::vector<std::unique_ptr<RawHost>> links;
+    SilentWave(FullOfRows& full, const std::vector<std::string>& from)
+    {
+        for (const std::string& a : from)
+        {
+            relays.emplace_back(new net_test::Relay(full.master.address.port, 100, nullptr, "127.0.0.1", a));
+            SystemAddress to;
+            SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to);
+            links.emplace_back(new RawHost(to));
+        }
+        EXPECT_TRUE(full.Pump(Pointers(links),
+                              [&]
+                              {
+                                  size_t turned = 0;
+                                  for (const auto& l : links)
+                                  {
+                                      if (!l->Connected() && !l->ended)
+                                          return false;
+                                      turned += l->ended || !RefusalOf(*l).empty();
+                                  }
+                                  return turned + full.master.Newcomers() == links.size();
+                              }));
+    }
+};
+
+// Readers that ask a host list first, from networks that hold a host each (none may push a host
+// out), arriving in a wave of redials: addresses closed a moment ago for asking nothing dial again
+// at once, as a crowd does, and ask nothing again. A quarter of the newcomers' places is kept for
+// addresses refused or closed no link lately, so the readers wait there and are served from the
+// readers' places; a crowd that is always new takes every place, and the readers are refused with
+// the reason. No host is closed for anyone. On 128 and 640 links (8 and 40 newcomers' places), and
+
+namespace
+{
+bool AllEnded(const std::vector<std::unique_ptr<RawHost>>& links)
+{
+    for (const auto& l : links)
+        if (!l->ended)
+            return false;
+    return true;
+}
+} // namespace
+
+// on small masters whose quarter is held at one place (16 and 48 links: 1 and 3 places).
+TEST_F(MasterServerTest, FirstTimeReadersFindAPlaceInAWaveOfRedials)
+{
+    const struct
+    {
+        size_t links;
+        bool redials;
+    } cases[] = {{128, true}, {640, true}, {128, false}, {16, true}, {48, true}, {16, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.links) + " links, " + (c.redials ? "redials" : "a crowd always new"));
+        FullOfRows full(c.links);
+        const size_t places = c.links / 16, kept = std::max<size_t>(1, places / 4);
+        std::vector<std::string> crowd;
+        for (size_t k = 0; k < places; ++k)
+            crowd.push_back(BesideHost(int(k)));
+        if (c.redials)
+        {
+            // Each waits among the newcomers and goes for asking nothing.
+            std::vector<std::unique_ptr<RawHost>> first;
+            for (const std::string& a : crowd)
+                first.emplace_back(new RawHost(full.master.address, a));
+            ASSERT_TRUE(full.Pump(Pointers(first), [&] { return AllEnded(first); }));
+            for (const auto& l : first)
+                EXPECT_NE(RefusalOf(*l).find("it asked nothing within"), std::string::npos) << RefusalOf(*l);
+        }
+        SilentWave wave(full, crowd);
+        size_t turned = 0;
+        for (const auto& l : wave.links)
+            if (l->ended || !RefusalOf(*l).empty())
+            {
+                ++turned;
+                EXPECT_NE(RefusalOf(*l).find("links are open, and each holds a row"), std::string::npos)
+                    << RefusalOf(*l);
+            }
+        EXPECT_EQ(turned, c.redials ? kept : 0);
+        std::vector<std::unique_ptr<RawHost>> readers;
+        for (size_t j = 0; j < kept; ++j)
+            readers.emplace_back(new RawHost(full.master.address, BesideHost(int(places + j))));
+        // Only the readers are serviced beside the master, on a thread of their own as a client
+        // is: a reader asks as soon as its link is up, however long the master's turns take on a
+        // busy machine.
+        std::atomic<bool> answered{false}, stop{false};
+        std::thread serviced(
+            [&]
+            {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!stop && std::chrono::steady_clock::now() < end)
+                {
+                    bool all = true;
+                    for (const auto& r : readers)
+                    {
+                        r->Drain();
+                        r->QueryOnceConnected("shooter");
+                        all = all && (r->Heard(kIDDatabaseQueryReply) > 0 || r->ended);
+                    }
+                    if (all)
+                    {
+                        answered = true;
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        const bool served = PumpUntil(full.master, {}, [&] { return answered.load(); });
+        stop = true;
+        serviced.join();
+        ASSERT_TRUE(served);
+        for (const auto& r : readers)
+            if (c.redials)
+            {
+                EXPECT_EQ(r->Heard(kIDDatabaseQueryReply), 1) << RefusalOf(*r);
+                EXPECT_FALSE(r->ended) << RefusalOf(*r);
+            }
+            else
+                EXPECT_NE(RefusalOf(*r).find("links are open, and each holds a row"), std::string::npos)
+                    << RefusalOf(*r);
+        full.ExpectHostsKept();
+    }
+}
+
+// A host from a network of its own arriving while a crowd's redials (addresses closed a moment ago)
+// push out the youngest settled row holders, one each, as the links' rule lets them: the last
+// settled ones past those kept (as many as a quarter of the newcomers' places) are left for
+// addresses refused or closed no link lately, so the redials past them are refused with the reason
+// and the host takes one. The hosts that have stood longest all stay. On 64 and 640 links, and on
+// small masters whose quarter is held at one (16 and 32 links: 1 and 2 newcomers' places).
+TEST_F(MasterServerTest, AFirstTimeHostFindsAPlaceWhileRedialsPushOutTheYoungest)
+{
+    for (size_t links : {64, 640, 16, 32})
+    {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        FullOfRows full(links);
+        const size_t newcomers = links / 16, forFirstTime = std::max<size_t>(1, newcomers / 4);
+        const size_t keptForGood = (links - newcomers) / 4 * masterserver::Service::kKeptQuarters;
+        const size_t pushable = full.places - keptForGood;
+        Settle(full.master, Pointers(full.hosts));
+        // Each from a network of its own, closed for asking nothing, a newcomers' place's worth at once.
+        const size_t redials = pushable + newcomers;
+        for (size_t k = 0; k < redials; k += newcomers)
+        {
+            std::vector<std::unique_ptr<RawHost>> first;
+            for (size_t i = k; i < std::min(redials, k + newcomers); ++i)
+                first.emplace_back(new RawHost(full.master.address, Spread(int(1000 + i))));
+            ASSERT_TRUE(full.Pump(Pointers(first), [&] { return AllEnded(first); }));
+        }
+        // They dial again, a newcomers' place's worth at once, and register a row each.
+        std::vector<std::unique_ptr<RawHost>> wave;
+        for (size_t k = 0; k < redials; k += newcomers)
+        {
+            const size_t from = wave.size();
+            for (size_t i = k; i < std::min(redials, k + newcomers); ++i)
+                wave.emplace_back(new RawHost(full.master.address, Spread(int(1000 + i))));
+            std::vector<bool> registered(wave.size(), false);
+            std::vector<RawHost*> batch;
+            for (size_t i = from; i < wave.size(); ++i)
+                batch.push_back(wave[i].get());
+            ASSERT_TRUE(PumpRaw(full.master, batch,
+                                [&]
+                                {
+                                    bool all = true;
+                                    for (size_t i = from; i < wave.size(); ++i)
+                                    {
+                                        RawHost& r = *wave[i];
+                                        if (!registered[i] && r.Connected())
+                                        {
+                                            r.Register("shooter", IPField(Spread(int(1000 + i))));
+                                            registered[i] = true;
+                                        }
+                                        all = all && (r.ended || !RefusalOf(r).empty() ||
+                                                      r.Heard(kIDMasterServerIdentifier) == 1);
+                                    }
+                                    return all;
+                                }));
+        }
+        size_t refused = 0;
+        for (const auto& r : wave)
+            refused +=
+                RefusalOf(*r).find("settled links after them kept for addresses refused or closed "
+                                   "no link within the last 30000 ms (its address was)") != std::string::npos;
+        EXPECT_GT(refused, 0u);
+
+        // The host, first-time, takes the place of one of the last settled.
+        const std::string from = Spread(int(2000));
+        RawHost host(full.master.address, from);
+        bool sent = false;
+        ASSERT_TRUE(PumpRaw(full.master, {&host},
+                            [&]
+                            {
+                                if (!sent && host.Connected())
+                                {
+                                    host.Register("shooter", IPField(from));
+                                    sent = true;
+                                }
+                                return host.ended || host.Heard(kIDMasterServerIdentifier) == 1;
+                            }));
+        EXPECT_FALSE(host.ended) << RefusalOf(host);
+        EXPECT_EQ(RowsOf(full.master, "shooter", from), 1);
+        // The redials left the first-timers' share; none of the hosts that have stood longest went.
+        size_t lost = 0;
+        for (size_t i = 0; i < full.hosts.size(); ++i)
+            lost += RowsOf(full.master, "shooter", Spread(int(i))) == 0;
+        EXPECT_LE(lost, pushable - forFirstTime + 1);
+    }
 }
 } // namespace master_test

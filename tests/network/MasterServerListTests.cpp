@@ -738,6 +738,153 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
     }
 }
 
+// `near` readers on loopback read the list again and again, their lists filling the budget that asks
+// may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
+// own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
+// while the near readers go on being sent lists, and no link is closed.
+void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(near));
+    masterserver::MasterServer& master = readers.master;
+    // The lines of links the master closes.
+    std::vector<std::string> closings;
+    master.log = [&](const std::string& line)
+    {
+        if (line.find("closed the link") != std::string::npos)
+            closings.push_back(line);
+    };
+    std::vector<RawHost*> hosts = Pointers(readers.links);
+    for (const auto& h : readers.hosts)
+        hosts.push_back(h.get());
+    // Each near reader's first list, all at once and not read yet: three quarters of the budget are
+    // what they hold at their first rooms.
+    master.limits.queuedListBytes = size_t(1) << 30;
+    for (const auto& r : readers.links)
+    {
+        r->Query("shooter");
+        r->peer.Flush();
+    }
+    std::vector<int> asked(readers.links.size(), 1);
+    ASSERT_TRUE(PumpUntil(master, {},
+                          [&]
+                          {
+                              size_t sent = 0;
+                              for (size_t i = 0; i < readers.links.size(); ++i)
+                                  sent += master.peer.GetPendingSends(readers.Link(static_cast<int>(i))) > 0;
+                              return sent == readers.links.size();
+                          }));
+    master.limits.queuedListBytes = master.QueuedListBytes() / 3 * 4 + 4;
+    // From here each near reader reads, and asks again once its list has come. What the lists hold,
+    // counted from the peer's links as they are now, stays within the budget.
+    size_t served = 0, peak = 0;
+    auto crowd = [&]
+    {
+        size_t held = master.SharedListBytes();
+        for (const auto& l : master.peer.GetPendingSendsOfAll())
+            held += master.HeldPieces(std::min(
+                        l.second.pieces,
+                        std::max(l.second.handed, masterserver::MasterServer::Pieces(l.second.room)))) *
+                    masterserver::MasterServer::kPieceKeepBytes;
+        peak = std::max(peak, held);
+        for (size_t i = 0; i < readers.links.size(); ++i)
+            if (readers.links[i]->Heard(kIDDatabaseQueryReply) >= asked[i])
+            {
+                readers.links[i]->Query("shooter");
+                ++asked[i];
+                ++served;
+            }
+    };
+    ASSERT_TRUE(PumpRaw(master, hosts,
+                        [&]
+                        {
+                            crowd();
+                            return served >= 2 * readers.links.size();
+                        }));
+    std::vector<std::unique_ptr<net_test::Relay>> relays;
+    std::vector<std::unique_ptr<RawHost>> farHosts;
+    for (int f = 0; f < far; ++f)
+    {
+        const std::string back = "127.9." + std::to_string(f) + ".1";
+        relays.emplace_back(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back));
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
+        farHosts.emplace_back(new RawHost(to, "127.0.0.1"));
+        hosts.push_back(farHosts.back().get());
+    }
+    ASSERT_TRUE(PumpRaw(master, hosts,
+                        [&]
+                        {
+                            crowd();
+                            return AllConnected(Pointers(farHosts));
+                        }));
+    std::vector<uint64_t> from, took(far, 0);
+    for (int f = 0; f < far; ++f)
+    {
+        from.push_back(relays[f]->Round());
+        farHosts[f]->Query("shooter");
+        farHosts[f]->peer.Flush();
+    }
+    served = 0;
+    peak = 0;
+    // Given up past 40 round trips: the rooms held at their first take far more.
+    ASSERT_TRUE(PumpRaw(
+        master, hosts,
+        [&]
+        {
+            crowd();
+            bool all = true;
+            for (int f = 0; f < far; ++f)
+            {
+                if (took[f] == 0 && farHosts[f]->Heard(kIDDatabaseQueryReply) > 0)
+                    took[f] = relays[f]->Round() - from[f];
+                if (took[f] == 0 && relays[f]->Round() > from[f] + 40)
+                    took[f] = 41;
+                all = all && took[f] > 0;
+            }
+            return all;
+        },
+        180000));
+    for (int f = 0; f < far; ++f)
+    {
+        ASSERT_EQ(farHosts[f]->Heard(kIDDatabaseQueryReply), 1)
+            << "far reader " << f << ": not within 40 round trips";
+        EXPECT_GT(farHosts[f]->heard.back().data.size(), size_t(256) << 10);
+        EXPECT_LE(took[f], trips) << "far reader " << f << ": " << took[f] << " round trips";
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.9." + std::to_string(f) + ".1", 0, seen));
+        EXPECT_GT(master.LinksOf(seen.binaryAddress), 0u) << "far reader " << f;
+    }
+    // The near readers went on reading meanwhile, every link kept.
+    EXPECT_GT(served, 0u);
+    for (size_t i = 0; i < readers.links.size(); ++i)
+        EXPECT_TRUE(readers.Open(static_cast<int>(i))) << "near reader " << i;
+    EXPECT_TRUE(closings.empty()) << closings.front();
+    EXPECT_LE(peak, master.limits.queuedListBytes) << "the lists held " << peak << " bytes";
+}
+
+// Near readers read a list of about 320 KB again and again, their lists holding the budget that asks
+// may take, all in use; far readers then ask it. Their rooms grow by the pace that all readers
+// share, not after the near ones, so each far list crosses within 4 of its round trips (2 here; 6 to
+// 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
+// 500 ms, four at once, and one beside 400 near readers. None is closed, and the near readers keep
+// reading. What the lists hold stays within the budget, the rooms grown since the master's last look
+// at its links counted with them.
+TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
+{
+    struct Case
+    {
+        int near, delayMs, far;
+    };
+    const Case cases[] = {{400, 150, 1}, {24, 150, 1}, {24, 500, 1}, {24, 150, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
+                     std::to_string(c.delayMs) + " ms each way");
+        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 4);
+    }
+}
+
 // Readers of one game type on many networks, on links that do not read yet, each asking its list:
 // every one is sent it, one copy of its bytes held and counted for all. With the lists'
 // bytes past half the budget, the copy goes on being shared after a row changes, but a host that

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -864,7 +865,9 @@ namespace
 {
 // Strangers, one address a /24, that prove their address and port and keep their tickets; Connect()
 // later sends each one's connect with its ticket from that address and port again: links under way
-// that never finish, whose round trip (and so grace) is the time the crowd waited.
+// that never finish, whose round trip (and so grace) is the time the crowd waited. Each keeps its
+// socket meanwhile: a closed one's port may be taken by another process on these same addresses
+// before the connect, however long the machine takes.
 struct SlowCrowd
 {
     struct Proven
@@ -872,10 +875,27 @@ struct SlowCrowd
         std::string address;
         uint16_t port;
         uint32_t ticket;
+        int fd; // -1 once its connect has left
     };
+    static constexpr rlim_t kFiles = 8192;
     sockaddr_in server;
     std::vector<Proven> proven;
-    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port)) {}
+    // The crowd's sockets are open at once: the soft limit on open files is raised to make room.
+    explicit SlowCrowd(uint16_t port) : server(To("127.0.0.1", port))
+    {
+        rlimit files = {};
+        if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kFiles)
+        {
+            files.rlim_cur = std::min<rlim_t>(kFiles, files.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &files);
+        }
+    }
+    ~SlowCrowd()
+    {
+        for (const Proven& p : proven)
+            if (p.fd >= 0)
+                close(p.fd);
+    }
     static int Bind(const std::string& address, uint16_t port)
     {
         const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
@@ -924,7 +944,8 @@ struct SlowCrowd
                     getsockname(f.first, reinterpret_cast<sockaddr*>(&bound), &length);
                     proven.push_back(
                         {f.second, ntohs(bound.sin_port),
-                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3]});
+                         uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3], f.first});
+                    continue;
                 }
                 close(f.first);
             }
@@ -939,7 +960,8 @@ struct SlowCrowd
         {
             for (size_t i = first; i < std::min(proven.size(), first + 256); ++i)
             {
-                const int fd = Bind(proven[i].address, proven[i].port);
+                const int fd = proven[i].fd >= 0 ? proven[i].fd : Bind(proven[i].address, proven[i].port);
+                proven[i].fd = -1;
                 if (fd < 0)
                     continue;
                 net_test::SendConnect(fd, server, proven[i].ticket, id++ * 2654435761u);
@@ -965,22 +987,21 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
     server.SetMaximumIncomingConnections(8);
     std::vector<std::string> lines;
     server.SetLogHook([&](const std::string& line) { lines.push_back(line); });
+    // The incumbent is serviced whenever the server is, as a player's game does every frame: its
+    // link's timers are ENet's, on the wall clock, and a crowd's step takes long on a slow machine.
+    Honest incumbent;
     const auto serve = [&]
     {
         while (server.Receive())
         {
         }
+        if (incumbent.peer->IsActive())
+            incumbent.Drain();
     };
-    Honest incumbent;
     ASSERT_TRUE(incumbent.peer->Startup(1, 0, Loopback(200), false));
     ASSERT_TRUE(incumbent.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
     ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            serve();
-            incumbent.Drain();
-        },
-        [&] { return incumbent.Settled(); }, 20000));
+        serve, [&] { return incumbent.Settled(); }, 20000));
     ASSERT_TRUE(Has(incumbent.seen, kIDConnectionRequestAccepted));
 
     SlowCrowd crowd(server.GetBoundPort());
@@ -1004,15 +1025,16 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
         EXPECT_EQ(server.GetLinkGraceMs(a), kLinkGraceMaxMs);
     }
 
-    // An attempt of 1 s without a word, started again twice, each connect turned away.
+    // An attempt of 4 s without a word, started again twice, each connect turned away. Each start
+    // ends on ENet's timer (the wall clock, not the held one): it is long beside a busy machine's
+    // pauses, so the turned-away reply is read within it.
     Honest newcomer;
     ASSERT_TRUE(newcomer.peer->Startup(1, 0, Loopback(201), false));
-    ASSERT_TRUE(newcomer.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    ASSERT_TRUE(newcomer.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 1000));
     PumpUntil(
         [&]
         {
             serve();
-            incumbent.Drain();
             newcomer.Drain();
         },
         [&] { return newcomer.Settled(); }, 60000);
@@ -1031,12 +1053,11 @@ TEST(PeerStrangers, ANewcomerPastTheLinksUnderWayHearsWhyItIsTurnedAway)
     clock.Advance(kLinkGraceMaxMs);
     Honest later;
     ASSERT_TRUE(later.peer->Startup(1, 0, Loopback(202), false));
-    ASSERT_TRUE(later.peer->Connect("127.0.0.1", server.GetBoundPort(), "", 4, 250));
+    ASSERT_TRUE(later.peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
     PumpUntil(
         [&]
         {
             serve();
-            incumbent.Drain();
             later.Drain();
         },
         [&] { return later.Settled(); }, 60000);

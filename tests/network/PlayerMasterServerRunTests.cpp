@@ -17,6 +17,7 @@
 #include "Host/peerkit/Peer.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "tests/network/LiveChild.h"
+#include "tests/network/LoopbackRelay.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL) && defined(VELTO_MASTERSERVER_PATH)
@@ -68,6 +69,54 @@ protected:
         return {"--master-server", "127.0.0.1:" + std::to_string(masterAt), "--connection-tester",
                 "127.0.0.1:" + std::to_string(testerAt)};
     }
+};
+
+// Hosts from networks of their own (127.61.N.1) that each register one row at the master and keep
+// their links: `registered` counts the rows the master confirmed, `lost` the links that ended after.
+struct FillerHosts
+{
+    FillerHosts(int count, const SystemAddress& master)
+        : to(master), asked(count, false), heard(count, false), gone(count, false)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            peers.emplace_back(new Peer);
+            peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
+            peers.back()->Connect("127.0.0.1", to.port, "");
+        }
+    }
+
+    void Step(std::atomic<int>& registered, std::atomic<int>& lost)
+    {
+        for (size_t i = 0; i < peers.size(); ++i)
+        {
+            Peer& p = *peers[i];
+            while (std::unique_ptr<PeerPacket> packet = p.Receive())
+                if (!packet->local && !packet->data.empty() && packet->data[0] == kIDMasterServerIdentifier &&
+                    !heard[i])
+                {
+                    heard[i] = true;
+                    ++registered;
+                }
+            if (!asked[i] && p.IsConnected(to))
+            {
+                BitStream out;
+                WriteUpdateRowRequest(out, "filler", {NumericCell("NAT", 0), TextCell("Game name", "filler")},
+                                      false, 0);
+                p.Send(out, kReliableOrdered, to, false);
+                asked[i] = true;
+            }
+            if (heard[i] && !gone[i] && !p.IsConnected(to))
+            {
+                gone[i] = true;
+                ++lost;
+            }
+        }
+    }
+
+    SystemAddress to;
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<bool> asked, heard, gone;
 };
 } // namespace
 
@@ -222,43 +271,12 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsWhileEveryRowPlaceIsHeld)
     std::thread hosts(
         [&]
         {
-            std::vector<std::unique_ptr<Peer>> peers;
             SystemAddress to;
             SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterAt), to);
-            std::vector<bool> asked(kHosts, false), heard(kHosts, false), gone(kHosts, false);
-            for (int i = 0; i < kHosts; ++i)
-            {
-                peers.emplace_back(new Peer);
-                peers.back()->Startup(1, 0, "127.61." + std::to_string(i) + ".1", false);
-                peers.back()->Connect("127.0.0.1", to.port, "");
-            }
+            FillerHosts fillers(kHosts, to);
             while (!stop)
             {
-                for (int i = 0; i < kHosts; ++i)
-                {
-                    Peer& p = *peers[i];
-                    while (std::unique_ptr<PeerPacket> packet = p.Receive())
-                        if (!packet->local && !packet->data.empty() &&
-                            packet->data[0] == kIDMasterServerIdentifier && !heard[i])
-                        {
-                            heard[i] = true;
-                            ++registered;
-                        }
-                    if (!asked[i] && p.IsConnected(to))
-                    {
-                        BitStream out;
-                        WriteUpdateRowRequest(out, "filler",
-                                              {NumericCell("NAT", 0), TextCell("Game name", "filler")}, false,
-                                              0);
-                        p.Send(out, kReliableOrdered, to, false);
-                        asked[i] = true;
-                    }
-                    if (heard[i] && !gone[i] && !p.IsConnected(to))
-                    {
-                        gone[i] = true;
-                        ++lost;
-                    }
-                }
+                fillers.Step(registered, lost);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -284,6 +302,116 @@ TEST_F(PlayerMasterServerRun, AClientListsAndJoinsWhileEveryRowPlaceIsHeld)
     EXPECT_EQ(lost.load(), 0) << master.output;
     EXPECT_TRUE(LinesWith(master.output, "to make room").empty()) << master.output;
     EXPECT_TRUE(LinesWith(master.output, "masterserver: refused a link").empty()) << master.output;
+}
+
+// A master of 64 links whose every place of the links holds a row (the server Player's, and 59 of
+// the test's hosts, each from a network of its own), while a crowd of redials (four to each place
+// where newcomers wait) keeps those places taken: addresses beside the hosts (so none may push a host
+// out), closed a moment ago for asking nothing, each dialling again through a relay 100 ms away as
+// soon as its link ends, and asking nothing again. The client Player's list link, from an address the
+// master has refused nothing lately, waits in a place left for such addresses and is served from the
+// places kept for readers: the client finds the server and joins it, and no host is closed for it.
+// Also on a master of 16 links, whose one place for newcomers is left so (14 hosts, a crowd of 4).
+TEST_F(PlayerMasterServerRun, AClientListsAndJoinsInAWaveOfRedials)
+{
+    for (const int links : {64, 16})
+    {
+        SCOPED_TRACE(std::to_string(links) + " links");
+        net_test::LiveChild master(
+            {VELTO_MASTERSERVER_PATH, "--port", "0", "--tester-port", "0", "--links", std::to_string(links)});
+        unsigned masterAt = 0, testerAt = 0;
+        const std::vector<std::string> services = ServicesOf(master, masterAt, testerAt);
+        ASSERT_FALSE(services.empty()) << master.output;
+        std::string failed;
+        int gamePort = 0;
+        const std::unique_ptr<net_test::LiveChild> started = StartRegistered(services, gamePort, failed);
+        ASSERT_NE(nullptr, started) << failed;
+        net_test::LiveChild& server = *started;
+        const int kHosts = links - links / 16 - 1, kCrowd = 4 * (links / 16);
+        std::atomic<int> registered{0}, lost{0}, redials{0};
+        std::atomic<bool> stop{false};
+        std::thread others(
+            [&]
+            {
+                SystemAddress to;
+                SystemAddress::FromText("127.0.0.1", static_cast<uint16_t>(masterAt), to);
+                FillerHosts fillers(kHosts, to);
+                // The crowd: once every host holds its row, each dials straight, then through its relay,
+                // again as soon as each link ends.
+                std::vector<std::unique_ptr<net_test::Relay>> relays(kCrowd);
+                std::vector<std::unique_ptr<Peer>> crowd(kCrowd);
+                std::vector<SystemAddress> crowdTo(kCrowd);
+                std::vector<bool> up(kCrowd, false);
+                auto dial = [&](int k, bool relayed)
+                {
+                    const std::string from = "127.61." + std::to_string(k) + ".2";
+                    crowd[k].reset(new Peer);
+                    crowd[k]->Startup(1, 0, relayed ? "127.0.0.1" : from, false);
+                    crowdTo[k] = to;
+                    if (relayed)
+                    {
+                        if (!relays[k])
+                            relays[k].reset(new net_test::Relay(to.port, 100, nullptr, "127.0.0.1", from));
+                        SystemAddress::FromText("127.0.0.1", relays[k]->Port(), crowdTo[k]);
+                    }
+                    crowd[k]->Connect("127.0.0.1", crowdTo[k].port, "");
+                    up[k] = false;
+                    ++redials;
+                };
+                bool crowdStarted = false;
+                while (!stop)
+                {
+                    fillers.Step(registered, lost);
+                    if (!crowdStarted && registered == kHosts)
+                    {
+                        crowdStarted = true;
+                        for (int k = 0; k < kCrowd; ++k)
+                            dial(k, false);
+                    }
+                    for (int k = 0; crowdStarted && k < kCrowd; ++k)
+                    {
+                        bool ended = false;
+                        while (std::unique_ptr<PeerPacket> packet = crowd[k]->Receive())
+                            ended |= packet->local && (packet->data[0] == kIDDisconnectionNotification ||
+                                                       packet->data[0] == kIDConnectionLost ||
+                                                       packet->data[0] == kIDConnectionAttemptFailed ||
+                                                       packet->data[0] == kIDNoFreeIncomingConnections);
+                        up[k] = up[k] || crowd[k]->IsConnected(crowdTo[k]);
+                        // A refused link is told why and may be forgotten without a goodbye.
+                        if (!ended && up[k] && !crowd[k]->IsConnected(crowdTo[k]))
+                            ended = true;
+                        if (ended)
+                            dial(k, true);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((registered < kHosts || redials < 3 * kCrowd) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int filled = registered.load(), dialled = redials.load();
+        ChildRun client;
+        if (filled == kHosts)
+            client = test_support::RunChild(Side("client", services));
+        EXPECT_EQ(server.Finish(), 0);
+        stop = true;
+        others.join();
+        kill(master.pid, SIGTERM);
+        EXPECT_EQ(master.Finish(), 0);
+        ASSERT_EQ(filled, kHosts) << master.output;
+        ASSERT_GE(dialled, 3 * kCrowd) << master.output;
+        EXPECT_EQ(client.status, 0) << client.output;
+        net_test::ExpectInOrder(client.output,
+                                {"master: event HostListReceived",
+                                 "master: found \"Test Game\" \"come in\" port " + std::to_string(gamePort),
+                                 "master: connected as player 1"});
+        EXPECT_TRUE(LinesWith(client.output, "master: failed").empty()) << client.output;
+        EXPECT_EQ(lost.load(), 0) << master.output;
+        EXPECT_TRUE(LinesWith(master.output, "to make room").empty()) << master.output;
+        // The crowd's links were closed for asking nothing, and it dialled again.
+        EXPECT_FALSE(LinesWith(master.output, "masterserver: closed the link with 127.61.").empty())
+            << master.output;
+    }
 }
 
 #endif
