@@ -486,15 +486,24 @@ std::vector<std::string> FixedStepArgs(const std::string& player, double frames,
             dt};
 }
 
+// The slack of input laid out by time at --fixed-dt `dt` (FrameTiming::Slack).
+double SlackAt(const char* dt)
+{
+    FrameTiming timing;
+    timing.fixedDt = dt;
+    timing.seconds = FrameTiming::GameStep(dt);
+    return timing.Slack();
+}
+
 // The tutorial's replay from a fresh sandbox at --fixed-dt `dt` for 42 s: each recorded frame's event at
-// its time, FRAME / 60 s, plus `slack` seconds (by default the three frames later the menu comes at
-// this step).
+// its time, FRAME / 60 s, plus `slack` seconds (by default the frame time's slack, the recorded play's
+// 0.05 s at every frame time up to 1/10 s).
 ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
                                bool (*freshHome)(const std::string&, const std::string&), double slack = -1.0)
 {
     const double step = std::atof(dt);
     if (slack < 0.0)
-        slack = 3 * step;
+        slack = SlackAt(dt);
     const std::string home = folder + "/tutorial-by-time-" + dt;
     EXPECT_TRUE(freshHome("tutorial", home));
     const std::string input = home + "-input.txt";
@@ -518,15 +527,19 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
                                        { return StartsWith(line, "Run distance "); });
 }
 
-// The tutorial's ride ends where the recorded one does at 1/30 s a frame as well: its run's
-// distance and score are the recorded run's. The run's launch came after two waits of the intro, the
-// second counted from the frame that ended the first, so a longer frame launched it up to two frames
-// late, and at 1/30 the ride ended with 20 points less.
+// The tutorial's ride ends where the recorded one does at 1/240, 1/120 and 1/30 s a frame as well, its
+// input at the recorded play's game time: its run's distance and score are the recorded run's. Each
+// frame time is a hair over its nominal time, as 0.0166667 is over 1/60 s. With the input three of its
+// frames late, a tap fell on another ride step and another share of a 0.02 s physics step at each frame
+// time, and the run ended at 14 m and 394 points at 1/240, 15 and 415 at 1/120 and 16 and 396 at 1/30.
+// The run's launch came after two waits of the intro, the second counted from the frame that ended the
+// first, so a longer frame launched it up to two frames late, and at 1/30 the ride ended with 20 points
+// less.
 TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
 {
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.0333333"})
+    for (const char* dt : {"0.0041667", "0.0083334", "0.0333334"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
@@ -587,7 +600,7 @@ int FrameOfSound(const std::string& output, const std::string& name)
 // hair over its nominal time, as 0.0166667 is over 1/60 s, so that its frames meet the 1/60 s frames' times.
 TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
 {
-    const ChildRun at60 = PlayTheTutorialByTime(m_Player, m_Folder, "0.0166667", &FreshHome, 3 / 60.0);
+    const ChildRun at60 = PlayTheTutorialByTime(m_Player, m_Folder, "0.0166667", &FreshHome);
     ASSERT_EQ(0, at60.status) << at60.output;
     ASSERT_NE(std::string::npos, at60.output.find("\nTutorial done\n")) << at60.output;
     const std::vector<std::string> recorded = RideStepsOfEvents(at60.output, 1);
@@ -602,7 +615,7 @@ TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
-        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, c.dt, &FreshHome, 3 / 60.0);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, c.dt, &FreshHome);
         ASSERT_EQ(0, run.status) << run.output;
         EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
         EXPECT_EQ(launch * c.framesPerStep, FrameOfSound(run.output, "run_start")) << run.output;
@@ -613,13 +626,16 @@ TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
 // A tap is seen by the frame whose span holds it, as a device delivers it: at 1/15 and 1/10 s a frame
 // the tutorial's rider takes each of its taps a frame sooner than when the input was a frame behind, so
 // its jumps clear the tutorial's crates, the tutorial ends, and the run ends after it. A frame behind, a
-// crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s.
+// crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s. The input comes
+// three of the frames late, as the frames that see each tap are what this holds (at the recorded play's
+// game time the rider at 1/15 meets the last crate as the tutorial ends, a run of 0 m: frames this long
+// ride under the long-frame rules).
 TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
 {
     for (const char* dt : {"0.0666667", "0.1"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome, 3 * std::atof(dt));
         ASSERT_EQ(0, run.status) << run.output;
         const size_t done = run.output.find("\nTutorial done\n");
         const size_t runOver = run.output.find("\nGameState RunOver\n");
@@ -669,14 +685,15 @@ TEST_F(GameReplay, TheLaunchComesASecondAndAHalfAfterThePlayTapsRideStep)
 // by the play button's tap, is tapped twice 0.1 s apart in the air, so that the first tap's end comes in
 // the frame the second begins in (the mouse holds that as one press); its release arms the double
 // jump and the second's makes it, as at 1/60 s, where the taps fall frames apart. The taps come by
-// time, each frame time's menu three of its frames later than at 1/60 s, the taps as much later.
+// time, at the recorded play's game time (at 1/8, where the start's longer frames bring the menu later,
+// a tenth of a second later: FrameTiming::Slack).
 TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
 {
     for (const char* dt : {"0.0166667", "0.0666667", "0.125"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const double step = std::atof(dt);
-        const double slack = 3 * step;
+        const double slack = SlackAt(dt);
         const std::string home = m_Folder + "/two-taps-" + dt;
         ASSERT_TRUE(FreshHome("tutorial", home));
         const std::string input = home + "-input.txt";
