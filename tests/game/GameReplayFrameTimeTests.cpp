@@ -528,7 +528,7 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
 }
 
 // The tutorial's ride ends where the recorded one does at 1/240, 1/120 and 1/30 s a frame as well, its
-// input at the recorded play's game time: its run's distance and score are the recorded run's. Each
+// input at one game time (FrameTiming::Slack): its run's distance and score are the recorded run's. Each
 // frame time is a hair over its nominal time, as 0.0166667 is over 1/60 s. With the input three of its
 // frames late, a tap fell on another ride step and another share of a 0.02 s physics step at each frame
 // time, and the run ended at 14 m and 394 points at 1/240, 15 and 415 at 1/120 and 16 and 396 at 1/30.
@@ -685,7 +685,7 @@ TEST_F(GameReplay, TheLaunchComesASecondAndAHalfAfterThePlayTapsRideStep)
 // by the play button's tap, is tapped twice 0.1 s apart in the air, so that the first tap's end comes in
 // the frame the second begins in (the mouse holds that as one press); its release arms the double
 // jump and the second's makes it, as at 1/60 s, where the taps fall frames apart. The taps come by
-// time, at the recorded play's game time (at 1/8, where the start's longer frames bring the menu later,
+// time, at one game time (at 1/8, where the start's longer frames bring the menu later,
 // a tenth of a second later: FrameTiming::Slack).
 TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
 {
