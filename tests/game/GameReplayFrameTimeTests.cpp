@@ -499,7 +499,9 @@ double SlackAt(const char* dt)
 // its time, FRAME / 60 s, plus `slack` seconds (by default the frame time's slack, the recorded play's
 // 0.05 s at every frame time up to 1/10 s).
 ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
-                               bool (*freshHome)(const std::string&, const std::string&), double slack = -1.0)
+                               bool (*freshHome)(const std::string&, const std::string&), double slack = -1.0,
+                               const std::string& extraInput = "",
+                               const std::vector<std::string>& before = {})
 {
     const double step = std::atof(dt);
     if (slack < 0.0)
@@ -520,10 +522,13 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
             snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + slack);
             out << at << line.substr(space) << "\n";
         }
+        out << extraInput;
         EXPECT_TRUE(out.good()) << input;
     }
-    return test_support::RunChildUntil(FixedStepArgs(player, 42 / step, input, home, dt),
-                                       [](const std::string& line)
+    std::vector<std::string> args = before;
+    for (const std::string& arg : FixedStepArgs(player, 42 / step, input, home, dt))
+        args.push_back(arg);
+    return test_support::RunChildUntil(args, [](const std::string& line)
                                        { return StartsWith(line, "Run distance "); });
 }
 
@@ -550,6 +555,128 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
         EXPECT_EQ(score, playedScore) << run.output;
     }
 }
+
+#if defined(VELTO_DEV_GAME_DLL)
+// A frame of a run as the development build's ride probe prints it ("Ride drawn frame ..."): the
+// rider's state, the x it rides at, the x the camera frames and the x its sprite is drawn at.
+struct DrawnFrame
+{
+    int frame = 0, state = 0;
+    double x = 0, drawn = 0, look = 0;
+};
+
+std::map<int, DrawnFrame> DrawnFrames(const std::string& output)
+{
+    std::map<int, DrawnFrame> frames;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        DrawnFrame f;
+        if (std::sscanf(line.c_str(), "Ride drawn frame %d state %d x %lf drawn %lf look %lf", &f.frame,
+                        &f.state, &f.x, &f.drawn, &f.look) == 5)
+            frames[f.frame] = f;
+    }
+    return frames;
+}
+
+// What a run's drawing did: of the pairs of frames riding (state 1) in a ride step that moved the rider
+// (over `framesPerStep` frames, by more than a thousandth of a unit), how many drew the rider at the
+// frame before's x or behind it, and how many of them the ride itself left at one x; the farthest the
+// rider was drawn from where it rides, and the frames its sprite or the camera drew it elsewhere than
+// the drawn x, or a respawn (state 8) drew it off its path.
+struct DrawingSeen
+{
+    int pairs = 0, heldOrBack = 0, rideHeld = 0, lookOff = 0, respawnOff = 0, respawnFrames = 0;
+    double farthest = 0;
+};
+
+DrawingSeen SeeTheDrawing(const std::map<int, DrawnFrame>& frames, int framesPerStep)
+{
+    DrawingSeen seen;
+    for (const auto& entry : frames)
+    {
+        const DrawnFrame& f = entry.second;
+        seen.farthest = std::max(seen.farthest, std::fabs(f.look - f.x));
+        if (std::fabs(f.look - f.drawn) > 1e-4)
+            seen.lookOff++;
+        if (f.state == 8)
+        {
+            seen.respawnFrames++;
+            if (std::fabs(f.look - f.x) > 1e-4)
+                seen.respawnOff++;
+        }
+        const auto next = frames.find(f.frame + 1), stepBack = frames.find(f.frame + 1 - framesPerStep);
+        if (next == frames.end() || stepBack == frames.end() || f.state != 1 || next->second.state != 1 ||
+            stepBack->second.state != 1 || std::fabs(next->second.x - stepBack->second.x) <= 1e-3)
+            continue;
+        seen.pairs++;
+        if (next->second.look <= f.look)
+            seen.heldOrBack++;
+        if (next->second.x == f.x)
+            seen.rideHeld++;
+    }
+    return seen;
+}
+
+// At 120, 144 and 240 frames a second the rider is drawn where it is between its ride steps: riding,
+// its sprite moves on at every frame of a ride step that moves it (the ride moves it once a 1/60 s
+// step, so that on most of those pairs of frames the x it rides at is the same), the camera frames it
+// where it is drawn, a respawn draws its path as it is, and it is never drawn farther than a ride
+// step's move from where it rides (through the tutorial's crash and respawn, no slide from where it
+// was). At 1/60 s a frame every frame is a ride step: it is drawn where it rides. The ride's end is
+// the recorded one. (The ride at 60 a second leaves the rider where it was one step in six, over the
+// 50 physics steps a second: at the shorter frames so does the drawing, for that step.) Before, the
+// rider stood still between its ride steps, on three frames of four at 1/240.
+TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
+                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                            .c_str()));
+    const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_RIDE_PROBE=1"};
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+        bool endsAsRecorded;
+    } cases[] = {
+        {"0.0166667", 1, false}, {"0.0083334", 2, true}, {"0.0069445", 3, false}, {"0.0041667", 4, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run =
+            PlayTheTutorialByTime(bundle + "/Player", m_Folder, c.dt, &FreshHome, -1.0, "", probe);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        if (c.endsAsRecorded)
+        {
+            int playedDistance = 0, playedScore = 0;
+            ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+            EXPECT_EQ(distance, playedDistance);
+            EXPECT_EQ(score, playedScore);
+        }
+        const std::map<int, DrawnFrame> frames = DrawnFrames(run.output);
+        ASSERT_GT(frames.size(), 1000u) << run.output;
+        const DrawingSeen seen = SeeTheDrawing(frames, c.framesPerStep);
+        EXPECT_EQ(0, seen.lookOff);
+        EXPECT_GT(seen.respawnFrames, 0);
+        EXPECT_EQ(0, seen.respawnOff);
+        if (c.framesPerStep == 1)
+        {
+            EXPECT_EQ(0.0, seen.farthest);
+            continue;
+        }
+        EXPECT_GT(seen.pairs, 400);
+        EXPECT_GT(seen.rideHeld, seen.pairs / 3);
+        EXPECT_EQ(0, seen.heldOrBack);
+        EXPECT_GT(seen.farthest, 0.1);
+        EXPECT_LT(seen.farthest, 1.0);
+    }
+}
+#endif
 
 // The ride's events up to the tutorial's end, each at the ride step (of 1/60 s) that holds the frame it
 // was heard in, a frame being `framesPerStep` of a step: the jumps, double jumps, landings, impacts and

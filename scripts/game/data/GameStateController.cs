@@ -101,6 +101,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         ValidateTables();
 #if VELTO_DEV_MENU
         LabelBoundsProbe.AddIfAsked();
+        RideDrawProbe.AddIfAsked();
 #endif
     }
 

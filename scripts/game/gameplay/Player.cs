@@ -4,7 +4,7 @@ using VeltoEngine;
 // The player character: forwards the touch to the active movement controller, measures the motion
 // that results, and runs the character's flash, jitter, tints, boost warning, detachable part and
 // respawn. The movement itself is the ride controller's (mode 0) or the flight controller's (mode 1).
-public class Player : SceneSingleton<Player>
+public partial class Player : SceneSingleton<Player>
 {
     public enum PlayerState
     {
@@ -346,6 +346,7 @@ public class Player : SceneSingleton<Player>
             return;
         }
         ride.PlanCadence();
+        StartDrawingIfShortFrames();
         if (ride.UpdateSteps > 0)
             m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
@@ -739,6 +740,7 @@ public class Player : SceneSingleton<Player>
         if (rigidBody != null)
             rigidBody.velocity = Vector2.zero;
         position = cachedTransform.position;
+        ResetDrawing();
         state = 1;
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && tutorial.blockRunOver)

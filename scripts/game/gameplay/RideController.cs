@@ -167,6 +167,8 @@ public partial class RideController : MonoBehaviour
             EnterUpdateStep(i);
             Step(m_UpdateStepDt);
             rideSteps++;
+            if (player != null)
+                player.NoteRideStep(rideClock, rideSteps);
             LeaveStep();
         }
     }

@@ -66,6 +66,7 @@ public partial class RideController
         }
         // The frame's game time ran at the scale the last frame left.
         double length = CadenceLength(m_ScaleFrame == frame - 1 ? m_FrameScale : Time.timeScale);
+        m_PlannedLength = length;
         m_CadenceFrame = frame;
         m_UpdateSteps = 0;
         m_UpdateStepDt = 0F;
@@ -107,6 +108,21 @@ public partial class RideController
         m_UpdateStepsFrom = m_CadenceClock + length;
         m_CadenceClock = snapped ? now : m_CadenceClock + n * length;
         rideClock = (float)m_UpdateStepsFrom;
+    }
+
+    // The length of this frame's ride steps in game time, at the time scale its game time ran at (after
+    // PlanCadence).
+    public double StepLength
+    {
+        get { return m_PlannedLength; }
+    }
+
+    private double m_PlannedLength = CadenceStep;
+
+    // Whether this frame rides frame by frame (after PlanCadence).
+    public bool RidesFrameByFrame
+    {
+        get { return m_RodeByFrame; }
     }
 
     // The frame's ride steps in its update phase (after PlanCadence).
@@ -190,6 +206,7 @@ public partial class RideController
         player.RunWaitingRespawn();
         Step(dt);
         rideSteps++;
+        player.NoteRideStep(at, rideSteps);
         if (!player.RunWaitingActions())
             UpdateHold(player.touchHeld, dt);
         player.Step(dt);

@@ -258,6 +258,7 @@ public partial class RideController
             GroundSample onto = track.hit && built ? track : lastSurface;
             Vector2 back = onto.point + onto.normal * Lift;
             cachedTransform.position = new Vector3(back.x, back.y, cachedTransform.position.z);
+            player.ResetDrawing();
         }
         GroundSample rail = ProbeDown(b, player.railMask.value, 14F);
         if (rail.hit)
@@ -385,6 +386,7 @@ public partial class RideController
         Vector2 at = surface.point + surface.normal * (BodySize.y / 2F);
         cachedTransform.position = new Vector3(at.x, at.y, 0F);
         player.position = cachedTransform.position;
+        player.ResetDrawing();
         player.ground = surface;
         player.rideSurface = surface;
     }
