@@ -21,12 +21,14 @@ public partial class Player
     private Vector3 m_DrawFrom;
     private Vector3 m_DrawTo;
     private double m_DrawStepTime;
+    private double m_DrawFromTime;
     private int m_DrawStepIndex;
     private bool m_DrawSteps;
     // The frames' length as the blend reads it (below zero: to be read from the next frame).
     private float m_DrawFrameTime = -1F;
     private const float FrameTimeEase = 0.05F;
-    // The game time the drawing holds back beyond that, and how much of a step it wears off a frame.
+    // The game time the drawing is behind the frame's, and how much of a step a hold beyond a step less
+    // a frame wears off a frame.
     private double m_DrawLag;
     private const double LagWearOff = 1e-3;
 
@@ -58,6 +60,7 @@ public partial class Player
         bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && !respawning && state != 8 &&
                        (p - m_DrawTo).length <= TeleportDistance;
         m_DrawFrom = follows ? m_DrawTo : p;
+        m_DrawFromTime = follows ? m_DrawStepTime : at;
         m_DrawTo = p;
         m_DrawStepTime = at;
         m_DrawStepIndex = index;
@@ -70,7 +73,13 @@ public partial class Player
         m_DrawSteps = false;
     }
 
-    // The offset from the rider's position to where it is drawn this frame.
+    // The offset from the rider's position to where it is drawn this frame. The rider is drawn where the
+    // ride had it at a game time `lag` behind the frame's, blended between the two ride steps around it:
+    // a ride step less a frame behind (at 120 and 240 frames a second a frame of a step's ride draws a
+    // half or a quarter of it further). The lag comes in over a few frames from where the rider was last
+    // drawn, so that it never goes back; frames that do not divide a step (144 a second) come up to a
+    // step after it, and one that would draw past the last step's position draws it and holds the rest
+    // back from then on, a hold that wears off slowly.
     private Vector3 DrawOffsetNow()
     {
         RideController ride = Cadence;
@@ -80,29 +89,32 @@ public partial class Player
             !(length > 0.0) || dt >= length * (1.0 - 1e-3))
         {
             m_DrawFrameTime = -1F;
-            m_DrawLag = 0.0;
             return Vector3.zero;
         }
-        // Drawn a ride step less a frame behind the ride: a frame of a step's ride blends to the step's
-        // position as it comes. The frame's length is the frames' own, eased over a few dozen frames, so
-        // that frames of uneven lengths never draw the rider back.
+        double now = Time.time;
+        // The frames' length, eased over a few dozen frames: frames of uneven lengths move the lag slowly.
         if (m_DrawFrameTime < 0F)
+        {
             m_DrawFrameTime = dt;
+            m_DrawLag = System.Math.Max(0.0, now - m_DrawStepTime);
+        }
         else
+        {
             m_DrawFrameTime += (dt - m_DrawFrameTime) * FrameTimeEase;
-        // Frames that do not divide a ride step (144 a second) come up to a step after it: one that would
-        // draw past the last step's position draws it and holds the rest back from then on, a hold that
-        // wears off slowly.
-        double f = (Time.time - m_DrawStepTime + m_DrawFrameTime - m_DrawLag) / length;
-        if (f > 1.0)
-        {
-            m_DrawLag = System.Math.Min(length, m_DrawLag + (f - 1.0) * length);
-            f = 1.0;
         }
+        double wanted = length - m_DrawFrameTime;
+        if (m_DrawLag < wanted)
+            m_DrawLag = System.Math.Min(wanted, m_DrawLag + dt / 2.0);
         else
+            m_DrawLag = System.Math.Max(wanted, m_DrawLag - length * LagWearOff);
+        double at = now - m_DrawLag;
+        if (at > m_DrawStepTime)
         {
-            m_DrawLag = System.Math.Max(0.0, m_DrawLag - length * LagWearOff);
+            m_DrawLag += at - m_DrawStepTime;
+            at = m_DrawStepTime;
         }
+        double span = m_DrawStepTime - m_DrawFromTime;
+        double f = span > 0.0 ? (at - m_DrawFromTime) / span : 1.0;
         Vector3 drawn = f >= 1.0 - 1e-4 ? m_DrawTo : Vector3.Lerp(m_DrawFrom, m_DrawTo, (float)System.Math.Max(0.0, f));
         return drawn - cachedTransform.position;
     }
