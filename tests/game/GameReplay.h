@@ -150,9 +150,13 @@ struct FrameTiming
     int FrameOf(int recorded) const { return std::max(1, int(std::lround(recorded / 60.0 / seconds))); }
     // The game time a frame of a fixed step of `fixedDt` seconds takes.
     static double GameStep(const char* fixedDt) { return std::min(std::atof(fixedDt), kLongestFrame); }
-    // How much later in game time than in the recorded play the menu comes, and input laid out by
-    // time with it: free-running, the first frame's slack; at a fixed step, the three frames before the
-    // intro starts, where the recorded play took 1/60 s each.
+    // How much later in game time than the recorded frames' times (FRAME / 60 s) input laid out by time
+    // comes: free-running, the first frame's slack; at the longest frames, the three frames before the
+    // intro starts, where the recorded play took 1/60 s each; at any other fixed step the recorded
+    // play's own three frames, so that every play's input comes at one game time and the frame time
+    // alone differs, and where the start's three longer frames bring the menu after the play tap (1/8
+    // s a frame), a tenth of a second more for each tenth they bring it later, which keeps the input on
+    // the 1/60 s ride steps' and the 0.02 s physics steps' times.
     double Slack() const;
 };
 
@@ -161,9 +165,19 @@ struct FrameTiming
 // that much later. Input laid out by time comes as much later, its events keeping their spacing.
 constexpr double kFirstFrameSlack = kLongestFrame;
 
+// The recorded play's slack: its three frames of 1/60 s before the intro starts.
+constexpr double kRecordedSlack = 3 / 60.0;
+
 inline double FrameTiming::Slack() const
 {
-    return FollowsTheClock() ? kFirstFrameSlack : 3 * seconds;
+    if (FollowsTheClock())
+        return kFirstFrameSlack;
+    if (seconds >= kLongestFrame)
+        return 3 * seconds;
+    // The menu comes 3 * seconds - kRecordedSlack later than recorded; up to 0.3 s later it is up before
+    // the play tap.
+    const double later = 3 * seconds - kRecordedSlack - 0.3;
+    return kRecordedSlack + (later > 0.0 ? 0.1 * std::ceil(later / 0.1 - 1e-9) : 0.0);
 }
 
 // The replay's input laid out for `timing` in `path`: each "FRAME COMMAND" line at its frame, or, laid

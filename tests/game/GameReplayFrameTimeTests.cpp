@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "tests/game/GameReplay.h"
@@ -121,13 +122,14 @@ class ReplayOnShortFrames : public GameReplay, public ::testing::WithParamInterf
 // The ride keeps its pace on short frames: first-run and the tutorial, their input laid out to keep its
 // game time, play to their results at 1/240, 1/144 and 1/120 s a frame, through the recorded states to
 // the run's end with no fault logged, and end with the recorded run's distance within 10 %, its score
-// within 15 % and its time within 1 s. (The rider moved only in frames with a physics step: at 1/144
-// a run took 2.5 times as long, and the tutorial's never reached its end.) At half a second a frame the game
-// takes a third of a second of each, as a free-running frame that long gives it: first-run plays to its
-// results too (a ride at half a second a frame once jumped at a ground edge every second frame and never
-// ended), its distance and its time within half; its score is not held, as the double jump's two
-// taps fall into one frame and the flip's hold is cut to whole frames. Each stops once its results are
-// printed.
+// within 15 % and its time within 1 s; so do crate-break, long-run, two-runs and the shield's respawn at
+// 1/120 (the respawn at 1/240 too), the ride on its own cadence of 1/60 s steps. (The rider moved only in
+// frames with a physics step: at 1/144 a run took 2.5 times as long, and the tutorial's never reached its
+// end.) At half a second a frame the game takes a third of a second of each, as a free-running frame that
+// long gives it: first-run plays to its results too (a ride at half a second a frame once jumped at a ground
+// edge every second frame and never ended), its distance and its time within half; its score is not held, as
+// the double jump's two taps fall into one frame and the flip's hold is cut to whole frames. Each stops once
+// its results are printed.
 TEST_P(ReplayOnShortFrames, EndsAsTheRecordedRunDoes)
 {
     const ShortFrames row = GetParam();
@@ -175,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShortFrames{"first-run", "0.0041667"}, ShortFrames{"first-run", "0.0069444"},
                       ShortFrames{"first-run", "0.0083333"}, ShortFrames{"tutorial", "0.0041667"},
                       ShortFrames{"tutorial", "0.0069444"}, ShortFrames{"tutorial", "0.0083333"},
-                      ShortFrames{"first-run", "0.5"}),
+                      ShortFrames{"first-run", "0.5"}, ShortFrames{"crate-break", "0.0083333"},
+                      ShortFrames{"long-run", "0.0083333"}, ShortFrames{"two-runs", "0.0083333"},
+                      ShortFrames{"shield-respawn", "0.0083333"}, ShortFrames{"shield-respawn", "0.0041667"}),
     [](const ::testing::TestParamInfo<ShortFrames>& info)
     {
         std::string name = std::string(info.param.replay) + "_at_" + info.param.fixedDt;
@@ -482,12 +486,26 @@ std::vector<std::string> FixedStepArgs(const std::string& player, double frames,
             dt};
 }
 
+// The slack of input laid out by time at --fixed-dt `dt` (FrameTiming::Slack).
+double SlackAt(const char* dt)
+{
+    FrameTiming timing;
+    timing.fixedDt = dt;
+    timing.seconds = FrameTiming::GameStep(dt);
+    return timing.Slack();
+}
+
 // The tutorial's replay from a fresh sandbox at --fixed-dt `dt` for 42 s: each recorded frame's event at
-// its time, FRAME / 60 s, and the three frames later the menu comes at this step.
+// its time, FRAME / 60 s, plus `slack` seconds (by default the frame time's slack, the recorded play's
+// 0.05 s at every frame time up to 1/10 s).
 ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& folder, const char* dt,
-                               bool (*freshHome)(const std::string&, const std::string&))
+                               bool (*freshHome)(const std::string&, const std::string&), double slack = -1.0,
+                               const std::string& extraInput = "",
+                               const std::vector<std::string>& before = {})
 {
     const double step = std::atof(dt);
+    if (slack < 0.0)
+        slack = SlackAt(dt);
     const std::string home = folder + "/tutorial-by-time-" + dt;
     EXPECT_TRUE(freshHome("tutorial", home));
     const std::string input = home + "-input.txt";
@@ -501,25 +519,32 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
                 continue;
             const size_t space = line.find(' ');
             char at[32];
-            snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + 3 * step);
+            snprintf(at, sizeof(at), "%.6fs", std::atoi(line.substr(0, space).c_str()) / 60.0 + slack);
             out << at << line.substr(space) << "\n";
         }
+        out << extraInput;
         EXPECT_TRUE(out.good()) << input;
     }
-    return test_support::RunChildUntil(FixedStepArgs(player, 42 / step, input, home, dt),
-                                       [](const std::string& line)
+    std::vector<std::string> args = before;
+    for (const std::string& arg : FixedStepArgs(player, 42 / step, input, home, dt))
+        args.push_back(arg);
+    return test_support::RunChildUntil(args, [](const std::string& line)
                                        { return StartsWith(line, "Run distance "); });
 }
 
-// The tutorial's ride ends where the recorded one does at 1/30 s a frame as well: its run's
-// distance and score are the recorded run's. The run's launch came after two waits of the intro, the
-// second counted from the frame that ended the first, so a longer frame launched it up to two frames
-// late, and at 1/30 the ride ended with 20 points less.
+// The tutorial's ride ends where the recorded one does at 1/240, 1/120 and 1/30 s a frame as well, its
+// input at one game time (FrameTiming::Slack): its run's distance and score are the recorded run's. Each
+// frame time is a hair over its nominal time, as 0.0166667 is over 1/60 s. With the input three of its
+// frames late, a tap fell on another ride step and another share of a 0.02 s physics step at each frame
+// time, and the run ended at 14 m and 394 points at 1/240, 15 and 415 at 1/120 and 16 and 396 at 1/30.
+// The run's launch came after two waits of the intro, the second counted from the frame that ended the
+// first, so a longer frame launched it up to two frames late, and at 1/30 the ride ended with 20 points
+// less.
 TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
 {
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.0333333"})
+    for (const char* dt : {"0.0041667", "0.0083334", "0.0333334"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
@@ -531,16 +556,213 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
     }
 }
 
+#if defined(VELTO_DEV_GAME_DLL)
+// A frame of a run as the development build's ride probe prints it ("Ride drawn frame ..."): the
+// rider's state, the x it rides at, the x the camera frames and the x its sprite is drawn at.
+struct DrawnFrame
+{
+    int frame = 0, state = 0;
+    double x = 0, drawn = 0, look = 0;
+};
+
+std::map<int, DrawnFrame> DrawnFrames(const std::string& output)
+{
+    std::map<int, DrawnFrame> frames;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        DrawnFrame f;
+        if (std::sscanf(line.c_str(), "Ride drawn frame %d state %d x %lf drawn %lf look %lf", &f.frame,
+                        &f.state, &f.x, &f.drawn, &f.look) == 5)
+            frames[f.frame] = f;
+    }
+    return frames;
+}
+
+// What a run's drawing did: of the pairs of frames riding (state 1) in a ride step that moved the rider
+// (over `framesPerStep` frames, by more than a thousandth of a unit), how many drew the rider at the
+// frame before's x or behind it, and how many of them the ride itself left at one x; the farthest the
+// rider was drawn from where it rides, and the frames its sprite or the camera drew it elsewhere than
+// the drawn x, or a respawn (state 8) drew it off its path.
+struct DrawingSeen
+{
+    int pairs = 0, heldOrBack = 0, rideHeld = 0, lookOff = 0, respawnOff = 0, respawnFrames = 0;
+    double farthest = 0;
+};
+
+DrawingSeen SeeTheDrawing(const std::map<int, DrawnFrame>& frames, int framesPerStep)
+{
+    DrawingSeen seen;
+    for (const auto& entry : frames)
+    {
+        const DrawnFrame& f = entry.second;
+        seen.farthest = std::max(seen.farthest, std::fabs(f.look - f.x));
+        if (std::fabs(f.look - f.drawn) > 1e-4)
+            seen.lookOff++;
+        if (f.state == 8)
+        {
+            seen.respawnFrames++;
+            if (std::fabs(f.look - f.x) > 1e-4)
+                seen.respawnOff++;
+        }
+        const auto next = frames.find(f.frame + 1), stepBack = frames.find(f.frame + 1 - framesPerStep);
+        if (next == frames.end() || stepBack == frames.end() || f.state != 1 || next->second.state != 1 ||
+            stepBack->second.state != 1 || std::fabs(next->second.x - stepBack->second.x) <= 1e-3)
+            continue;
+        seen.pairs++;
+        if (next->second.look <= f.look)
+            seen.heldOrBack++;
+        if (next->second.x == f.x)
+            seen.rideHeld++;
+    }
+    return seen;
+}
+
+// At 120, 144 and 240 frames a second the rider is drawn where it is between its ride steps: riding,
+// its sprite moves on at every frame of a ride step that moves it (the ride moves it once a 1/60 s
+// step, so that on most of those pairs of frames the x it rides at is the same), the camera frames it
+// where it is drawn, a respawn draws its path as it is, and it is never drawn farther than a ride
+// step's move from where it rides (through the tutorial's crash and respawn, no slide from where it
+// was). At 1/60 s a frame every frame is a ride step: it is drawn where it rides. The ride's end is
+// the recorded one. (The ride at 60 a second leaves the rider where it was one step in six, over the
+// 50 physics steps a second: at the shorter frames so does the drawing, for that step.) Before, the
+// rider stood still between its ride steps, on three frames of four at 1/240.
+TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
+                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                            .c_str()));
+    const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_RIDE_PROBE=1"};
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+        bool endsAsRecorded;
+    } cases[] = {
+        {"0.0166667", 1, false}, {"0.0083334", 2, true}, {"0.0069445", 3, false}, {"0.0041667", 4, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run =
+            PlayTheTutorialByTime(bundle + "/Player", m_Folder, c.dt, &FreshHome, -1.0, "", probe);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        if (c.endsAsRecorded)
+        {
+            int playedDistance = 0, playedScore = 0;
+            ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+            EXPECT_EQ(distance, playedDistance);
+            EXPECT_EQ(score, playedScore);
+        }
+        const std::map<int, DrawnFrame> frames = DrawnFrames(run.output);
+        ASSERT_GT(frames.size(), 1000u) << run.output;
+        const DrawingSeen seen = SeeTheDrawing(frames, c.framesPerStep);
+        EXPECT_EQ(0, seen.lookOff);
+        EXPECT_GT(seen.respawnFrames, 0);
+        EXPECT_EQ(0, seen.respawnOff);
+        if (c.framesPerStep == 1)
+        {
+            EXPECT_EQ(0.0, seen.farthest);
+            continue;
+        }
+        EXPECT_GT(seen.pairs, 400);
+        EXPECT_GT(seen.rideHeld, seen.pairs / 3);
+        EXPECT_EQ(0, seen.heldOrBack);
+        EXPECT_GT(seen.farthest, 0.1);
+        EXPECT_LT(seen.farthest, 1.0);
+    }
+}
+#endif
+
+// The ride's events up to the tutorial's end, each at the ride step (of 1/60 s) that holds the frame it
+// was heard in, a frame being `framesPerStep` of a step: the jumps, double jumps, landings, impacts and
+// the respawn.
+std::vector<std::string> RideStepsOfEvents(const std::string& output, int framesPerStep)
+{
+    static const char* const kEvents[] = {"ride_jump", "double_jump",    "ride_landing",
+                                          "impact",    "player_respawn", "player_respawn_done"};
+    std::vector<std::string> events;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line) && line != "Tutorial done")
+    {
+        char name[64];
+        int frame = 0;
+        if (std::sscanf(line.c_str(), "Sound %63s clip %*s frame %d", name, &frame) != 2)
+            continue;
+        for (const char* event : kEvents)
+        {
+            if (std::string(name) == event)
+                events.push_back(std::string(name) + "@" +
+                                 std::to_string((frame + framesPerStep - 1) / framesPerStep));
+        }
+    }
+    return events;
+}
+
+// The frame of the first "Sound NAME" line, or -1.
+int FrameOfSound(const std::string& output, const std::string& name)
+{
+    const std::string prefix = "\nSound " + name + " clip ";
+    const size_t at = output.find(prefix);
+    if (at == std::string::npos)
+        return -1;
+    const size_t frame = output.find(" frame ", at + prefix.size());
+    return frame == std::string::npos ? -1 : std::atoi(output.c_str() + frame + 7);
+}
+
+// At 120 and 240 frames a second the tutorial's ride is the ride of 60 frames a second: with the same
+// input in game time (each recorded frame's event at FRAME / 60 s plus three 1/60 s frames for the
+// menu), the run's launch comes at the 1/60 s ride's time, 1.5 s after the ride step that hears the
+// play tap, and every jump, double jump, landing, impact and the respawn comes at the same 1/60 s ride
+// step, up to the tutorial's end. (Counted from the frame that saw the tap, the launch came a 1/120
+// and a 1/240 s frame's share of a ride step earlier.) The ride runs its steps once per 1/60 s of game time,
+// not once a frame, and they meet the 0.02 s physics steps where 1/60 s frames do. Where a short frame rode a
+// physics step's share of its time and eased, turned and timed by its own length, the pit's impact came one
+// step late at 1/120 and three at 1/240, and the landings drifted by up to three steps. Each frame time is a
+// hair over its nominal time, as 0.0166667 is over 1/60 s, so that its frames meet the 1/60 s frames' times.
+TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
+{
+    const ChildRun at60 = PlayTheTutorialByTime(m_Player, m_Folder, "0.0166667", &FreshHome);
+    ASSERT_EQ(0, at60.status) << at60.output;
+    ASSERT_NE(std::string::npos, at60.output.find("\nTutorial done\n")) << at60.output;
+    const std::vector<std::string> recorded = RideStepsOfEvents(at60.output, 1);
+    ASSERT_GE(recorded.size(), 15u) << at60.output;
+    const int launch = FrameOfSound(at60.output, "run_start");
+    ASSERT_GT(launch, 0) << at60.output;
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+    } cases[] = {{"0.0083334", 2}, {"0.0041667", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, c.dt, &FreshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_EQ(launch * c.framesPerStep, FrameOfSound(run.output, "run_start")) << run.output;
+        EXPECT_EQ(recorded, RideStepsOfEvents(run.output, c.framesPerStep)) << run.output;
+    }
+}
+
 // A tap is seen by the frame whose span holds it, as a device delivers it: at 1/15 and 1/10 s a frame
 // the tutorial's rider takes each of its taps a frame sooner than when the input was a frame behind, so
 // its jumps clear the tutorial's crates, the tutorial ends, and the run ends after it. A frame behind, a
-// crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s.
+// crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s. The input comes
+// three of the frames late, as the frames that see each tap are what this holds (at the recorded play's
+// game time the rider at 1/15 meets the last crate as the tutorial ends, a run of 0 m: frames this long
+// ride under the long-frame rules).
 TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
 {
     for (const char* dt : {"0.0666667", "0.1"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome, 3 * std::atof(dt));
         ASSERT_EQ(0, run.status) << run.output;
         const size_t done = run.output.find("\nTutorial done\n");
         const size_t runOver = run.output.find("\nGameState RunOver\n");
@@ -553,18 +775,52 @@ TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
     }
 }
 
+// The run's launch comes 1.5 s after the ride step that hears the play tap, one 1/60 s step after the
+// tap's own time, at the first frame that reaches it, whatever the frame time: the play button tapped
+// at 3 s launches the rider at the first frame at or after 4.517 s, at 1/240, 1/60, 1/15 and 1/8 s a
+// frame and at half a second (a third of a second of game time each). Counted from the frame that saw
+// the tap, the launch came up to a frame later; at half a second the tap's own time, read on the
+// frame clock that runs half a second a frame where the game time runs a third, put it 1.3 s early,
+// the frame after the tap.
+TEST_F(GameReplay, TheLaunchComesASecondAndAHalfAfterThePlayTapsRideStep)
+{
+    for (const char* dt : {"0.0041667", "0.0166667", "0.0666667", "0.125", "0.5"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const double step = FrameTiming::GameStep(dt);
+        const std::string home = m_Folder + "/launch-" + dt;
+        ASSERT_TRUE(FreshHome("tutorial", home));
+        const std::string input = home + "-input.txt";
+        {
+            std::ofstream out(input);
+            out << "3.0s tap 187 483\n";
+            ASSERT_TRUE(out.good()) << input;
+        }
+        const ChildRun run = test_support::RunChildUntil(FixedStepArgs(m_Player, 6.0 / step, input, home, dt),
+                                                         [](const std::string& line)
+                                                         { return StartsWith(line, "Sound run_start "); });
+        EXPECT_EQ(0, run.status) << run.output;
+        const int launch = FrameOfSound(run.output, "run_start");
+        ASSERT_GT(launch, 0) << run.output;
+        // Frame N ends at N steps of game time.
+        const int expected = int(std::ceil((3.0 + 1 / 60.0 + 1.5 - 1e-4) / step));
+        EXPECT_EQ(expected, launch) << run.output;
+    }
+}
+
 // Two taps in one frame's span are two taps: at 1/15 and 1/8 s a frame, the tutorial's rider, launched
 // by the play button's tap, is tapped twice 0.1 s apart in the air, so that the first tap's end comes in
 // the frame the second begins in (the mouse holds that as one press); its release arms the double
 // jump and the second's makes it, as at 1/60 s, where the taps fall frames apart. The taps come by
-// time, each frame time's menu three of its frames later than at 1/60 s, the taps as much later.
+// time, at one game time (at 1/8, where the start's longer frames bring the menu later,
+// a tenth of a second later: FrameTiming::Slack).
 TEST_F(GameReplay, TwoTapsInOneFramesSpanMakeTheDoubleJumpAtLongFrames)
 {
     for (const char* dt : {"0.0166667", "0.0666667", "0.125"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const double step = std::atof(dt);
-        const double slack = 3 * step;
+        const double slack = SlackAt(dt);
         const std::string home = m_Folder + "/two-taps-" + dt;
         ASSERT_TRUE(FreshHome("tutorial", home));
         const std::string input = home + "-input.txt";

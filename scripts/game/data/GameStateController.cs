@@ -101,6 +101,7 @@ public class GameStateController : SceneSingleton<GameStateController>
         ValidateTables();
 #if VELTO_DEV_MENU
         LabelBoundsProbe.AddIfAsked();
+        RideDrawProbe.AddIfAsked();
 #endif
     }
 
@@ -573,6 +574,17 @@ public class GameStateController : SceneSingleton<GameStateController>
         SetState(GameState.Intro);
     }
 
+    // A frame within this of the launch's time reaches it (the clocks' float rounding).
+    private const float LaunchSlack = 1e-4F;
+
+    // When the ride hears the frame's tap: a ride step after the tap's own time; the frame's time
+    // where the frame has no touch (a key, a script).
+    private static float LaunchCountStart()
+    {
+        float tap;
+        return Player.LatestTouchEventTime(out tap) ? tap + RideController.CadenceStep * Time.timeScale : Time.time;
+    }
+
     public IEnumerator PlayerIntroSequence()
     {
         RoamingCritter.WakeAll();
@@ -580,11 +592,13 @@ public class GameStateController : SceneSingleton<GameStateController>
         RideController ride = player != null ? player.primaryController : null;
         if (ride != null)
             ride.startLocked = true;
-        // One wait of 1.2 and 0.3 s: the frame that ends the first wait is past it, and a second wait
-        // from that frame put the launch up to two frames late, the taps that came for the ride finding
-        // the rider still standing.
-        float end = Time.time + 1.2F + 0.3F;
-        while (Time.time < end)
+        // One wait of 1.2 and 0.3 s, counted from the ride step that hears the play tap: one ride step
+        // (1/60 s) after the tap's own time, as a 1/60 s frame hears it, whatever the frame time. The
+        // frame that ends a first wait is past it, and a second wait from that frame put the launch up
+        // to two frames late; a count from the frame that saw the tap put it up to a frame late at
+        // other frame times. The launch comes at the first frame that reaches the count's end.
+        float end = LaunchCountStart() + 1.2F + 0.3F;
+        while (Time.time < end - LaunchSlack)
             yield return null;
         if (ride != null)
             ride.startLocked = false;

@@ -4,7 +4,7 @@ using VeltoEngine;
 // The player character: forwards the touch to the active movement controller, measures the motion
 // that results, and runs the character's flash, jitter, tints, boost warning, detachable part and
 // respawn. The movement itself is the ride controller's (mode 0) or the flight controller's (mode 1).
-public class Player : SceneSingleton<Player>
+public partial class Player : SceneSingleton<Player>
 {
     public enum PlayerState
     {
@@ -185,7 +185,57 @@ public class Player : SceneSingleton<Player>
             bodyTintSlot.color = bodyTint;
     }
 
+    // The touch as the ride last heard it, and its press and release actions that wait for the ride
+    // step holding their time (true a press): a frame between two ride steps holds them for the next.
+    [System.NonSerialized] public bool touchHeld;
+    private readonly System.Collections.Generic.List<bool> m_WaitingActions = new System.Collections.Generic.List<bool>();
+
+    private RideController Cadence
+    {
+        get
+        {
+            RideController ride = primaryController;
+            return ride != null && controlMode == 0 && ride.enabled && Application.isPlaying ? ride : null;
+        }
+    }
+
     public void Press()
+    {
+        touchHeld = true;
+        RideController ride = Cadence;
+        if (ride != null)
+        {
+            ride.PlanCadence();
+            if (ride.UpdateSteps > 0)
+                RunWaitingActions();
+            if (!ride.StepHolds(TouchEventTime()))
+            {
+                m_WaitingActions.Add(true);
+                return;
+            }
+        }
+        PressNow();
+    }
+
+    public void Release()
+    {
+        touchHeld = false;
+        RideController ride = Cadence;
+        if (ride != null)
+        {
+            ride.PlanCadence();
+            if (ride.UpdateSteps > 0)
+                RunWaitingActions();
+            if (!ride.StepHolds(TouchEventTime()))
+            {
+                m_WaitingActions.Add(false);
+                return;
+            }
+        }
+        ReleaseNow();
+    }
+
+    private void PressNow()
     {
         if (controlMode == 0 && primaryController != null)
             primaryController.OnPress();
@@ -193,7 +243,7 @@ public class Player : SceneSingleton<Player>
             secondaryController.OnPress();
     }
 
-    public void Release()
+    private void ReleaseNow()
     {
         if (controlMode == 0 && primaryController != null)
             primaryController.OnRelease();
@@ -201,8 +251,80 @@ public class Player : SceneSingleton<Player>
             secondaryController.OnRelease();
     }
 
+    // The actions held for the ride step now running, in their order.
+    public bool RunWaitingActions()
+    {
+        bool any = m_WaitingActions.Count > 0;
+        for (int i = 0; i < m_WaitingActions.Count; i++)
+        {
+            if (m_WaitingActions[i])
+                PressNow();
+            else
+                ReleaseNow();
+        }
+        m_WaitingActions.Clear();
+        return any;
+    }
+
+    // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
+    // the frame's time where the frame has none (a press from a script, a key).
+    private static float TouchEventTime()
+    {
+        float at;
+        return LatestTouchEventTime(out at) ? at : Time.time;
+    }
+
+    // Whether the frame has a touch that began or ended, and the game time of the latest.
+    public static bool LatestTouchEventTime(out float at)
+    {
+        float now = Time.time;
+        float latest = float.NegativeInfinity;
+        float unscaled = Time.unscaledDeltaTime;
+        float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
+        int count = Input.touchCount;
+        for (int i = 0; i < count; i++)
+        {
+            TouchPhase phase = Input.GetTouch(i).phase;
+            if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
+                continue;
+            // A touch seen at a frame's start happened during the frame before, so it is at most a frame
+            // old: past the longest frame, whose game time is cut, the touch's clock runs ahead of it.
+            float age = Time.unscaledTime - Input.GetTouchTime(i);
+            if (!(age >= 0F))
+                age = 0F;
+            if (age > unscaled)
+                age = unscaled;
+            latest = Mathf.Max(latest, now - age * scale);
+        }
+        at = latest > float.NegativeInfinity ? latest : now;
+        return latest > float.NegativeInfinity;
+    }
+
+    // A ride step hears one touch action, as a frame of 1/60 s does: a press, a release or the hold. A
+    // step that runs the actions waiting for it does not hold.
     public void Hold(bool held)
     {
+        touchHeld = held;
+        RideController ride = Cadence;
+        if (ride != null)
+        {
+            ride.PlanCadence();
+            int from = 0;
+            if (ride.UpdateSteps > 0 && m_WaitingActions.Count > 0)
+            {
+                ride.EnterUpdateStep(0);
+                RunWaitingActions();
+                ride.LeaveStep();
+                from = 1;
+            }
+            for (int i = from; i < ride.UpdateSteps; i++)
+            {
+                ride.EnterUpdateStep(i);
+                ride.UpdateHold(held, ride.UpdateStepDt);
+                ride.LeaveStep();
+            }
+            return;
+        }
         if (controlMode == 0 && primaryController != null)
             primaryController.UpdateHold(held);
         else if (controlMode == 1 && secondaryController != null)
@@ -211,10 +333,32 @@ public class Player : SceneSingleton<Player>
 
     private void Update()
     {
-        m_FrameStep = Time.deltaTime;
+        RideController ride = Cadence;
+        if (ride == null)
+        {
+            // Without the ride's cadence (flight, the ride disabled) nothing waits for a ride step.
+            RunWaitingActions();
+            RunWaitingRespawn();
+            m_FrameStep = Time.deltaTime;
+            if (Time.timeScale <= 0F)
+                return;
+            Step(Time.deltaTime);
+            return;
+        }
+        ride.PlanCadence();
+        StartDrawingIfShortFrames();
+        if (ride.UpdateSteps > 0)
+            m_FrameStep = ride.UpdateStepDt;
         if (Time.timeScale <= 0F)
             return;
-        Step(Time.deltaTime);
+        if (ride.UpdateSteps > 0)
+            RunWaitingActions();
+        for (int i = 0; i < ride.UpdateSteps; i++)
+        {
+            ride.EnterUpdateStep(i);
+            Step(ride.UpdateStepDt);
+            ride.LeaveStep();
+        }
     }
 
     // One frame of the character's feedback by dt.
@@ -330,14 +474,24 @@ public class Player : SceneSingleton<Player>
 
     private void FixedUpdate()
     {
+        RideController ride = Cadence;
+        if (ride != null)
+            ride.RideBeforeFixedStep(Time.time);
         TrackMotion(Time.deltaTime);
         ReadBodyAngle();
     }
 
     private void LateUpdate()
     {
-        ReadBodyAngle();
-        SampleTilt();
+        if (primaryController != null)
+            primaryController.NoteFrameScale();
+        // Once a ride step: between two, the ride reads the angle the last step left.
+        RideController ride = Cadence;
+        int steps = ride != null ? ride.UpdateSteps : 1;
+        if (steps > 0)
+            ReadBodyAngle();
+        for (int i = 0; i < steps; i++)
+            SampleTilt();
     }
 
     public void ReadBodyAngle()
@@ -513,14 +667,62 @@ public class Player : SceneSingleton<Player>
         StartCoroutine(new RespawnRoutine(this, target));
     }
 
+    // The respawn's path is a tween of the frame; its turn upright eases by the ride's steps.
     public void RespawnStep(float value)
     {
         state = 8;
-        if (body != null)
-            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, Time.deltaTime));
+        RideController ride = Cadence;
+        float dt = Time.deltaTime;
+        if (ride != null)
+        {
+            ride.PlanCadence();
+            dt = ride.UpdateSteps * ride.UpdateStepDt;
+        }
+        if (body != null && dt > 0F)
+            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, dt));
     }
 
+    // The ride's clock: the time of its last step, or the frame's without the ride's cadence.
+    internal float RideClock
+    {
+        get
+        {
+            RideController ride = Cadence;
+            if (ride == null)
+                return Time.time;
+            ride.PlanCadence();
+            return ride.rideClock;
+        }
+    }
+
+    // The respawn ends at the ride step that holds the path's end.
+    private bool m_RespawnWaits;
+
     public void FinishRespawn()
+    {
+        RideController ride = Cadence;
+        if (ride != null)
+        {
+            ride.PlanCadence();
+            if (!ride.StepHolds(Time.time))
+            {
+                m_RespawnWaits = true;
+                return;
+            }
+        }
+        FinishRespawnNow();
+    }
+
+    // Ends a respawn that waits for this ride step.
+    internal void RunWaitingRespawn()
+    {
+        if (!m_RespawnWaits)
+            return;
+        m_RespawnWaits = false;
+        FinishRespawnNow();
+    }
+
+    private void FinishRespawnNow()
     {
         PlaySound(RespawnDoneSound);
         respawning = false;
@@ -538,6 +740,7 @@ public class Player : SceneSingleton<Player>
         if (rigidBody != null)
             rigidBody.velocity = Vector2.zero;
         position = cachedTransform.position;
+        ResetDrawing();
         state = 1;
         TutorialController tutorial = TutorialController.Instance;
         if (tutorial != null && tutorial.blockRunOver)
@@ -696,7 +899,7 @@ public class Player : SceneSingleton<Player>
                     p.bodyTintSlot.weight = 1F;
                 m_EndTime = Time.time + WaitTime;
             }
-            if (Time.time < m_EndTime)
+            if (p.RideClock < m_EndTime)
                 return true;
             if (p.controlMode == 1)
                 p.SwitchControlMode(0);

@@ -61,6 +61,8 @@ public partial class RideController : MonoBehaviour
     public float airControlFrom;
     // The frame and the game time of the last spin by a held touch.
     public int spinFrame = int.MinValue;
+    // The ride step of the last spin (rideSteps as it ran).
+    [System.NonSerialized] public int spinStep = int.MinValue;
     public float spinTime;
     public int flipPhase;
     public int flipCount;
@@ -155,9 +157,20 @@ public partial class RideController : MonoBehaviour
 
     private void Update()
     {
+        PlanCadence();
         if (Time.timeScale <= 0F)
             return;
-        Step(Time.deltaTime);
+        if (m_UpdateSteps > 0 && player != null)
+            player.RunWaitingRespawn();
+        for (int i = 0; i < m_UpdateSteps; i++)
+        {
+            EnterUpdateStep(i);
+            Step(m_UpdateStepDt);
+            rideSteps++;
+            if (player != null)
+                player.NoteRideStep(rideClock, rideSteps);
+            LeaveStep();
+        }
     }
 
     // One frame of the ride by dt.
@@ -217,7 +230,7 @@ public partial class RideController : MonoBehaviour
             case 0:
                 SetKinematic(true);
                 SetBoostLevel(0, 0);
-                StartRoutine(new TimedFlagRoutine(on => startLocked = on, startLockTime, true));
+                StartRoutine(new TimedFlagRoutine(this, on => startLocked = on, startLockTime, true));
                 break;
             case 1:
             case 2:
@@ -229,7 +242,7 @@ public partial class RideController : MonoBehaviour
                 if (player.detachable != null)
                     player.detachable.SetActive(false);
                 airControlReady = false;
-                airControlFrom = Time.time + airControlDelay;
+                airControlFrom = RideNow + airControlDelay;
                 break;
             case 6:
                 SetKinematic(false);
@@ -350,7 +363,7 @@ public partial class RideController : MonoBehaviour
         float target;
         if (player.variantFlag)
         {
-            target = hoverHeight + Mathf.Bounce(Time.time * hoverBobSpeed, hoverBobAmplitude * 2F) - hoverBobAmplitude;
+            target = hoverHeight + Mathf.Bounce(RideNow * hoverBobSpeed, hoverBobAmplitude * 2F) - hoverBobAmplitude;
             if (!IsKinematic)
                 offset = hoverHeight + player.velocity.y / Player.SpeedRange.max * hoverHeight * 2F;
         }
@@ -503,17 +516,19 @@ public partial class RideController : MonoBehaviour
         }
     }
 
-    // Sets the flag, then clears it once the time has passed.
+    // Sets the flag, then clears it once the time has passed on the ride's clock.
     private sealed class TimedFlagRoutine : IEnumerator
     {
+        private readonly RideController m_Owner;
         private readonly System.Action<bool> m_Set;
         private readonly float m_Duration;
         private readonly bool m_During;
         private float m_EndTime;
         private int m_Step;
 
-        public TimedFlagRoutine(System.Action<bool> set, float duration, bool during)
+        public TimedFlagRoutine(RideController owner, System.Action<bool> set, float duration, bool during)
         {
+            m_Owner = owner;
             m_Set = set;
             m_Duration = duration;
             m_During = during;
@@ -531,9 +546,9 @@ public partial class RideController : MonoBehaviour
             {
                 m_Step = 1;
                 m_Set(m_During);
-                m_EndTime = Time.time + m_Duration;
+                m_EndTime = m_Owner.RideNow + m_Duration;
             }
-            if (Time.time < m_EndTime)
+            if (m_Owner.RideNow < m_EndTime)
                 return true;
             m_Set(!m_During);
             return false;

@@ -66,12 +66,12 @@ public partial class RideController
             holdTime += dt;
         if (player.state == 6 || player.state == 8)
             return;
-        if (!IsKinematic && Time.timeScale > 0F && !airControlReady && Time.time - airControlFrom >= AirControlSlack)
+        if (!IsKinematic && Time.timeScale > 0F && !airControlReady && RideNow - airControlFrom >= AirControlSlack)
         {
             // The control starts at its time, taken up by the first frame a little past it: a long
             // frame steers only for its share past that time, and loses none of it.
             airControlReady = true;
-            dt = Mathf.Min(dt, Time.time - airControlFrom);
+            dt = Mathf.Min(dt, RideNow - airControlFrom);
         }
         if (!IsKinematic && airControlReady && Time.timeScale > 0F)
         {
@@ -82,7 +82,8 @@ public partial class RideController
                 if (body != null)
                     body.rotation = body.rotation * Quaternion.Euler(Vector3.forward * (180F * dt * SpinRate));
                 spinFrame = Time.frameCount;
-                spinTime = Time.time;
+                spinStep = rideSteps;
+                spinTime = RideNow;
             }
             else
             {
@@ -101,7 +102,9 @@ public partial class RideController
     // had passed before the landing's step, so it lands on the angle short frames would.
     public void SpinToLanding(float now)
     {
-        if (player.state != 4 || IsKinematic || body == null || spinFrame != Time.frameCount - 1)
+        // The spin came at the last frame, or at the last ride step where frames between steps ride none.
+        bool lastSpun = spinFrame == Time.frameCount - 1 || spinStep == rideSteps;
+        if (player.state != 4 || IsKinematic || body == null || !lastSpun)
             return;
         int frames = Mathf.FloorToInt((now - spinTime) * 60F - 0.01F);
         if (frames <= 0)

@@ -173,10 +173,7 @@ public partial class RideController
             if (body != null)
             {
                 Vector3 tangent = new Vector3(surface.tangent.x, surface.tangent.y, 0F);
-                if (pieces == 1)
-                    EasingCurves.TurnToDirection(body, tangent, turnRate, 0F, true);
-                else
-                    EasingCurves.TurnToDirection(body, tangent, turnRate, 0F, dt / pieces);
+                EasingCurves.TurnToDirection(body, tangent, turnRate, 0F, dt / pieces);
             }
         }
         if (onRail && surface.height >= groundBelow.height)
@@ -261,6 +258,7 @@ public partial class RideController
             GroundSample onto = track.hit && built ? track : lastSurface;
             Vector2 back = onto.point + onto.normal * Lift;
             cachedTransform.position = new Vector3(back.x, back.y, cachedTransform.position.z);
+            player.ResetDrawing();
         }
         GroundSample rail = ProbeDown(b, player.railMask.value, 14F);
         if (rail.hit)
@@ -293,7 +291,7 @@ public partial class RideController
             FollowSurface(driveSpeed, dt);
         }
         if (player.state == 6 && body != null)
-            EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, true);
+            EasingCurves.TurnToDirection(body, player.velocity, AirTurnRate, 0F, dt);
     }
 
     // Whether the track has ground below the base that is not built yet (a long frame may carry the
@@ -352,7 +350,7 @@ public partial class RideController
         }
         else if (onRail && depthRail != null && player.state == 2)
         {
-            depthRail.Ride(Time.time);
+            depthRail.Ride(RideNow);
             grindLength += player.speed * dt;
         }
         else
@@ -388,6 +386,7 @@ public partial class RideController
         Vector2 at = surface.point + surface.normal * (BodySize.y / 2F);
         cachedTransform.position = new Vector3(at.x, at.y, 0F);
         player.position = cachedTransform.position;
+        player.ResetDrawing();
         player.ground = surface;
         player.rideSurface = surface;
     }

@@ -215,7 +215,7 @@ public class GameCamera : SceneSingleton<GameCamera>
         savedCameraPosition = CameraTransform().position;
         savedCompanionPosition = companion != null ? companion.position : Vector3.zero;
         transitionBegun = true;
-        followStart = target != null ? target.position : Vector3.zero;
+        followStart = target != null ? DrawnTargetPosition() : Vector3.zero;
         transitionProgress = 0F;
         if (!follow)
             fovTarget = fov == 0F ? startFov : fov;
@@ -292,6 +292,16 @@ public class GameCamera : SceneSingleton<GameCamera>
             timeSlot = slots.AcquireFor(cameraObject);
     }
 
+    // Where the followed target is drawn: the rider is drawn between its ride steps (Player.DrawnPosition),
+    // and the view frames it there; the slow zones, the time they ask for and the near view's reach
+    // read where it rides.
+    private Vector3 DrawnTargetPosition()
+    {
+        if (controller != null && target == controller.cachedTransform)
+            return controller.DrawnPosition;
+        return target.position;
+    }
+
     // After the player's update: the camera frames where the player is this frame.
     private void LateUpdate()
     {
@@ -331,7 +341,7 @@ public class GameCamera : SceneSingleton<GameCamera>
     // pit, its rims'), less the lift offset it rides with.
     private void KeepAboveGround(Transform own)
     {
-        float x = following && target != null ? target.position.x : own.position.x;
+        float x = following && target != null ? DrawnTargetPosition().x : own.position.x;
         Keypoint k;
         float ground = GameWorld.GetGroundHeight(x, out k);
         if (k.size.x == 0F)
@@ -403,13 +413,13 @@ public class GameCamera : SceneSingleton<GameCamera>
                 measureCamera.fieldOfView = fovTarget;
                 p = MeasureOffset(new Vector3(targetViewportX, 0F, -ViewTransform().position.z));
             }
-            cameraGoal = new Vector3(target.position.x - p.x * offset.x, target.position.y - offset.y,
-                                     baseZ - offset.z);
-            companionGoal = target.position;
+            Vector3 drawn = DrawnTargetPosition();
+            cameraGoal = new Vector3(drawn.x - p.x * offset.x, drawn.y - offset.y, baseZ - offset.z);
+            companionGoal = drawn;
         }
         timeScaleRequest = Mathf.Lerp(timeScaleRequest, Mathf.Clamp(request, slowTimeRange.max, slowTimeRange.min),
                                       EasingCurves.EaseFactor(timeScaleSmoothing, dt));
-        Vector3 carried = following && target != null ? target.position - followStart : Vector3.zero;
+        Vector3 carried = following && target != null ? DrawnTargetPosition() - followStart : Vector3.zero;
         if (transitionBegun)
         {
             own.position = Vector3.Lerp(savedCameraPosition + carried, cameraGoal, transitionProgress);

@@ -1,0 +1,216 @@
+using VeltoEngine;
+
+// The ride's cadence: in frames up to 1/60 s its per-frame logic (the ride's step, the touch's press,
+// release and hold, the character's step, the start lock, the respawn's wait and end) runs once per
+// 1/60 s of game time, whatever the frame's length. A frame of 1/60 s is one ride step; a shorter
+// frame runs none or one, the leftover carried, and what the touch does between two steps waits for
+// the next. A ride step comes where a 1/60 s frame's would: before the physics steps after its time
+// (run from that physics step's FixedUpdate) and after those before it, so the body's position, read
+// once a physics step, is read between ride steps as it is between 1/60 s frames. A frame longer than
+// 1/60 s, and the frames for a second after one, ride frame by frame as they always have, under the
+// long-frame rules.
+public partial class RideController
+{
+    // 1/60 s as the recorded runs' frames have it (--fixed-dt 0.0166667): a ride step of any frame time
+    // rides the time theirs does, to the bit.
+    public const float CadenceStep = 0.0166667F;
+    // The most ride steps one frame runs: a second's worth (a longer frame drops the rest).
+    public const int MaxCadenceSteps = 60;
+    // A frame within this share of a ride step of its next step's time runs that step.
+    private const double CadenceSlack = 1e-3;
+
+    // The game time of the ride step running, or of the last one run.
+    [System.NonSerialized] public float rideClock;
+    // The ride steps run so far.
+    [System.NonSerialized] public int rideSteps;
+    // The game time of the last ride step, and the frame the cadence last planned.
+    private double m_CadenceClock;
+    private int m_CadenceFrame = int.MinValue;
+    // The frame's ride steps still to run in its update phase: their count, their length and the time
+    // of the first.
+    private int m_UpdateSteps;
+    private float m_UpdateStepDt;
+    private double m_UpdateStepsFrom;
+    // Whether the last frame rode frame by frame, and how many frames more will.
+    private bool m_RodeByFrame;
+    private int m_FrameByFrame;
+    private const int FrameByFrameAfterLongFrame = 60;
+    // Whether the frame ran a ride step from a physics step.
+    private bool m_FixedStepsThisFrame;
+
+    // The length of a ride step at the frame's time scale.
+    private static double CadenceLength(float scale)
+    {
+        return (double)scale * CadenceStep;
+    }
+
+    // Plans the frame's ride steps in its update phase, once a frame; called by whatever needs them first.
+    public void PlanCadence()
+    {
+        int frame = Time.frameCount;
+        if (m_CadenceFrame == frame)
+            return;
+        float dt = Time.deltaTime;
+        double now = Time.time;
+        if (m_CadenceFrame != frame - 1)
+        {
+            // A frame the ride did not see (disabled, just started) of a ride step or longer rides its
+            // span; a shorter one starts the cadence again on the steps of 1/60 s frames from the
+            // clock's start, where they meet the physics steps as 1/60 s frames do.
+            m_FixedStepsThisFrame = false;
+            double span = CadenceLength(Time.timeScale);
+            if (dt > span * (1.0 - CadenceSlack))
+                m_CadenceClock = now - dt;
+            else
+                m_CadenceClock = System.Math.Floor((now - dt) / CadenceStep + CadenceSlack) * CadenceStep;
+        }
+        // The frame's game time ran at the scale the last frame left.
+        double length = CadenceLength(m_ScaleFrame == frame - 1 ? m_FrameScale : Time.timeScale);
+        m_PlannedLength = length;
+        m_CadenceFrame = frame;
+        m_UpdateSteps = 0;
+        m_UpdateStepDt = 0F;
+        bool fixedSteps = m_FixedStepsThisFrame;
+        m_FixedStepsThisFrame = false;
+        if (!(dt > 0F) || !(length > 0.0))
+            return;
+        // A frame longer than a ride step, and every frame for a while after one (frames of mixed
+        // lengths), is one step of its own length, as frames have always ridden: the long-frame rules
+        // (RideTime, FrameParts, SpinToLanding) ride it as that many 1/60 s frames would.
+        if (dt > length * (1.0 + CadenceSlack))
+            m_FrameByFrame = FrameByFrameAfterLongFrame;
+        else if (m_FrameByFrame > 0)
+            m_FrameByFrame--;
+        m_RodeByFrame = m_FrameByFrame > 0;
+        if (m_RodeByFrame)
+        {
+            m_UpdateSteps = 1;
+            m_UpdateStepDt = fixedSteps ? (float)(now - m_CadenceClock) : dt;
+            m_UpdateStepsFrom = now;
+            m_CadenceClock = now;
+            rideClock = (float)now;
+            return;
+        }
+        double x = (now - m_CadenceClock) / length;
+        int n = (int)System.Math.Floor(x + CadenceSlack);
+        bool snapped = System.Math.Abs(x - n) < CadenceSlack;
+        if (n > MaxCadenceSteps)
+        {
+            n = MaxCadenceSteps;
+            snapped = true;
+        }
+        if (n <= 0)
+            return;
+        m_UpdateSteps = n;
+        // A frame that is one ride step rides its own time, as it always has.
+        bool oneStep = n == 1 && snapped && !fixedSteps && System.Math.Abs(dt - length) < CadenceSlack * length;
+        m_UpdateStepDt = oneStep ? dt : (float)length;
+        m_UpdateStepsFrom = m_CadenceClock + length;
+        m_CadenceClock = snapped ? now : m_CadenceClock + n * length;
+        rideClock = (float)m_UpdateStepsFrom;
+    }
+
+    // The length of this frame's ride steps in game time, at the time scale its game time ran at (after
+    // PlanCadence).
+    public double StepLength
+    {
+        get { return m_PlannedLength; }
+    }
+
+    private double m_PlannedLength = CadenceStep;
+
+    // Whether this frame rides frame by frame (after PlanCadence).
+    public bool RidesFrameByFrame
+    {
+        get { return m_RodeByFrame; }
+    }
+
+    // The frame's ride steps in its update phase (after PlanCadence).
+    public int UpdateSteps
+    {
+        get { return m_UpdateSteps; }
+    }
+
+    public float UpdateStepDt
+    {
+        get { return m_UpdateStepDt; }
+    }
+
+    // Enters the update phase's step i: the ride clock reads its time until LeaveStep.
+    public void EnterUpdateStep(int i)
+    {
+        rideClock = i == m_UpdateSteps - 1 ? (float)m_CadenceClock : (float)(m_UpdateStepsFrom + i * m_UpdateStepDt);
+        m_InRideStep = true;
+    }
+
+    public void LeaveStep()
+    {
+        m_InRideStep = false;
+    }
+
+    private bool m_InRideStep;
+
+    // The time on the ride's clock: a ride step's own time while it runs, the frame's time outside one
+    // (a contact from a physics step, a coroutine).
+    public float RideNow
+    {
+        get { return m_InRideStep ? rideClock : Time.time; }
+    }
+
+    // Whether a ride step of this frame's update phase holds time t: the last is at or after it, give or
+    // take a millisecond of the clocks' rounding.
+    public bool StepHolds(float t)
+    {
+        return m_UpdateSteps > 0 && t <= m_CadenceClock + StepHoldSlack;
+    }
+
+    private const double StepHoldSlack = 1e-3;
+
+    // The time scale the frame ends with, which the next frame's game time runs at.
+    private float m_FrameScale = 1F;
+    private int m_ScaleFrame = int.MinValue;
+
+    // From the character's LateUpdate, which runs while the ride is disabled too.
+    internal void NoteFrameScale()
+    {
+        m_FrameScale = Time.timeScale;
+        m_ScaleFrame = Time.frameCount;
+    }
+
+    // From a physics step's FixedUpdate at fixed time `at`: runs the ride steps due before it, as the
+    // frames of 1/60 s that came before that physics step would have.
+    public void RideBeforeFixedStep(float at)
+    {
+        // Frame by frame, a frame's step comes in its update phase.
+        if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1 || m_RodeByFrame)
+            return;
+        double length = CadenceLength(Time.timeScale);
+        if (!(length > 0.0))
+            return;
+        int ran = 0;
+        while (m_CadenceClock + length < at - 1e-5 && ran < MaxCadenceSteps)
+        {
+            m_CadenceClock += length;
+            m_FixedStepsThisFrame = true;
+            ran++;
+            RunRideStep((float)m_CadenceClock, (float)length);
+        }
+    }
+
+    // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
+    // touch's actions that wait for it or else the hold, the character's step.
+    private void RunRideStep(float at, float dt)
+    {
+        rideClock = at;
+        m_InRideStep = true;
+        player.RunWaitingRespawn();
+        Step(dt);
+        rideSteps++;
+        player.NoteRideStep(at, rideSteps);
+        if (!player.RunWaitingActions())
+            UpdateHold(player.touchHeld, dt);
+        player.Step(dt);
+        player.ReadBodyAngle();
+        m_InRideStep = false;
+    }
+}
