@@ -457,6 +457,11 @@ private:
         bool newcomer = false;
     };
     std::map<SystemAddress, Waiting> m_WaitingOf;
+    // The waiting asks by when they began, so that each is dropped at its bound whatever waits
+    // ahead of it in the orders.
+    std::map<std::pair<uint64_t, uint64_t>, SystemAddress> m_WaitingBySince;
+    void ForgetWait(const SystemAddress& link);
+    void DropLongWaits(uint64_t now);
     std::deque<std::pair<uint64_t, SystemAddress>> m_WaitingOrder[2];
     uint64_t m_NextPlace = 1;
     uint64_t m_LastServed = 0;

@@ -565,6 +565,57 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
     EXPECT_TRUE(open(4));
 }
 
+// Every waiting ask goes at its bound, whatever waits ahead of it: readers 0 and 1 hold the budget;
+// address 4 (which asked a list lately) and newcomer 2 ask and wait, then (the readers done, no list
+// fitting what is left) newcomer 3 five seconds later, served ahead of them both and without room. At 2's and
+// 4's bound both are dropped with their lines while 3 waits on, to its own bound; every link stays open. Asks
+// on the test's clock.
+TEST_F(MasterServerTest, AnAskHeldBehindANewerOneWithoutRoomIsDroppedAtItsBound)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(5));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    auto link = [&](int i) { return readers.Link(i); };
+    auto dropped = [&](int i)
+    {
+        const std::string line = "dropped a host list for " + link(i).ToString() + ": it waited";
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.compare(0, line.size(), line) == 0; });
+    };
+    const uint64_t now = PeerTimeMs() + 1000;
+    const uint64_t bound = masterserver::MasterServer::kListWaitMs;
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    ASSERT_TRUE(AskedList(master, link(1), now));
+    AskedList(master, link(4), now, "none");
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_FALSE(AskedList(master, link(4), now + 10));
+    EXPECT_FALSE(AskedList(master, link(2), now + 10));
+    // The readers read theirs, and no list fits what is left.
+    master.limits.queuedListBytes = 1024;
+    for (int i : {0, 1})
+        ASSERT_TRUE(readers.Read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
+    EXPECT_FALSE(AskedList(master, link(3), now + 5000));
+    ASSERT_EQ(master.WaitingAsks(), 3u);
+    master.ServeWaiting(now + 10 + bound - 1);
+    EXPECT_EQ(master.WaitingAsks(), 3u);
+    master.ServeWaiting(now + 10 + bound);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    EXPECT_EQ(dropped(2), 1);
+    EXPECT_EQ(dropped(4), 1);
+    EXPECT_EQ(dropped(3), 0);
+    // Asking again starts a new wait, with its own bound.
+    EXPECT_FALSE(AskedList(master, link(2), now + 20 + bound));
+    master.ServeWaiting(now + 5000 + bound);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    EXPECT_EQ(dropped(3), 1);
+    master.ServeWaiting(now + 20 + 2 * bound);
+    EXPECT_EQ(master.WaitingAsks(), 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(readers.Open(i)) << i;
+}
+
 // A list the peer cannot take yet (what it may hold for all its links is full) waits as one that
 // finds the lists' bytes full does, and is not dropped: the reader's link stays in use, and once the
 // peer has room the list goes and is read whole. Asks on the test's clock.
