@@ -900,7 +900,11 @@ size_t MasterServer::HeldPieces(size_t pieces) const
 bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
 {
     const uint64_t trips = kStalledTrips * static_cast<uint64_t>(std::max(0, peer.GetAveragePing(link)));
-    return m_Now >= q.progress + std::max(kSlowReaderMs, trips);
+    // Past that, ENet's wait to send again what was lost on the way, up to as long again: ENet's
+    // wait doubles at each loss of the same datagram, and for a link that acknowledges nothing at
+    // all it grows with the time since.
+    const uint64_t wait = std::max(kSlowReaderMs, trips);
+    return m_Now >= q.progress + wait + std::min(wait, q.resendWait);
 }
 
 void MasterServer::Review(uint64_t now)
@@ -928,6 +932,7 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
+    q.resendWait = pending.resendWait;
 }
 
 void MasterServer::LimitGrowth(bool refreshed)

@@ -793,7 +793,8 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed.
-void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4)
+void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
+                                   int dropEvery = 0)
 {
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
@@ -857,7 +858,14 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     for (int f = 0; f < far; ++f)
     {
         const std::string back = "127.9." + std::to_string(f) + ".1";
-        relays.emplace_back(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back));
+        // One in dropEvery of the master's datagrams that carry slices is lost on the way.
+        auto count = std::make_shared<int>(0);
+        net_test::Relay::Filter lossy = nullptr;
+        if (dropEvery > 0)
+            lossy = [count, dropEvery](const uint8_t*, size_t length)
+            { return length > 1000 && ++*count % dropEvery == 0; };
+        relays.emplace_back(
+            new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back, nullptr, lossy));
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
         farHosts.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
@@ -938,6 +946,33 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
         SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
                      std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.hosts * 100) + " rows");
         FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, c.trips, c.hosts);
+    }
+}
+
+// Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
+// slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
+// when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
+// Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
+// for four far readers beside 400 near ones at one in 20) crosses within 20 of its round trips (4 to
+// 10 here). Counted without ENet's wait to send again, the reader losing one in 5 was closed with its
+// last two pieces unread for 2.4 s.
+TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
+{
+    struct Case
+    {
+        int near, delayMs, far, hosts, dropEvery;
+    };
+    const Case cases[] = {{24, 150, 1, 4, 20},
+                          {24, 150, 1, 4, 5},
+                          {24, 500, 1, 4, 5},
+                          {400, 150, 4, 16, 20},
+                          {400, 150, 4, 4, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
+                     std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
+                     " lost");
+        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 20, c.hosts, c.dropEvery);
     }
 }
 
