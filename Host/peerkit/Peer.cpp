@@ -1119,6 +1119,14 @@ Peer::PendingSends PendingPieces(const ENetPeer* p, const std::deque<ENetPacket*
     pending.wants = flow ? flow->Wants() : 0;
     pending.window = p->windowSize;
     pending.roundTrip = p->roundTripTime;
+    // A datagram timed out goes back to the front of the outgoing commands, its wait doubled.
+    for (const ENetList* list : {&p->sentReliableCommands, &p->outgoingCommands})
+        for (const ENetListNode* node = list->sentinel.next; node != &list->sentinel; node = node->next)
+        {
+            const ENetOutgoingCommand* command = reinterpret_cast<const ENetOutgoingCommand*>(node);
+            if (command->sendAttempts > (list == &p->sentReliableCommands ? 1 : 0))
+                pending.resendWait = std::max(pending.resendWait, command->roundTripTimeout);
+        }
     return pending;
 }
 } // namespace

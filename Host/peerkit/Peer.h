@@ -267,6 +267,9 @@ public:
         size_t window = 0;
         // ENet's mean round trip for the link.
         uint32_t roundTrip = 0;
+        // ENet's longest wait for a datagram it has had to send again before it sends it once more
+        // (it doubles at each loss of the same datagram); 0 while nothing is being sent again.
+        uint32_t resendWait = 0;
     };
     std::map<SystemAddress, PendingSends> GetPendingSendsOfAll() const;
     PendingSends GetPendingSendsOf(const SystemAddress& address) const;

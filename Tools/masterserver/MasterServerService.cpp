@@ -900,7 +900,11 @@ size_t MasterServer::HeldPieces(size_t pieces) const
 bool MasterServer::Stalled(const Queued& q, const SystemAddress& link) const
 {
     const uint64_t trips = kStalledTrips * static_cast<uint64_t>(std::max(0, peer.GetAveragePing(link)));
-    return m_Now >= q.progress + std::max(kSlowReaderMs, trips);
+    // Past that, ENet's wait to send again what was lost on the way, up to as long again: ENet's
+    // wait doubles at each loss of the same datagram, and for a link that acknowledges nothing at
+    // all it grows with the time since.
+    const uint64_t wait = std::max(kSlowReaderMs, trips);
+    return m_Now >= q.progress + wait + std::min(wait, q.resendWait);
 }
 
 void MasterServer::Review(uint64_t now)
@@ -928,6 +932,7 @@ void MasterServer::Look(Queued& q, const Peer::PendingSends& pending)
     q.pieces = pending.pieces;
     q.handed = pending.handed;
     q.room = pending.room;
+    q.resendWait = pending.resendWait;
 }
 
 void MasterServer::LimitGrowth(bool refreshed)
@@ -991,7 +996,7 @@ void MasterServer::LinkEnded(const SystemAddress& owner)
     if (m_Judged == owner)
         m_JudgedValid = false;
     // Its place among the waiting asks is skipped when reached.
-    m_WaitingOf.erase(owner);
+    ForgetWait(owner);
     auto queued = m_Queued.find(owner);
     if (queued != m_Queued.end())
     {
@@ -1912,9 +1917,18 @@ bool MasterServer::StillReading(const SystemAddress& link) const
     return WaitsWithoutRow(link) || (queued != m_Queued.end() && !Stalled(queued->second, link));
 }
 
+void MasterServer::ForgetWait(const SystemAddress& link)
+{
+    auto waiting = m_WaitingOf.find(link);
+    if (waiting == m_WaitingOf.end())
+        return;
+    m_WaitingBySince.erase({waiting->second.since, waiting->second.place});
+    m_WaitingOf.erase(waiting);
+}
+
 void MasterServer::EndWait(const SystemAddress& link)
 {
-    m_WaitingOf.erase(link);
+    ForgetWait(link);
     InUse(link, StillReading(link));
 }
 
@@ -1946,6 +1960,7 @@ void MasterServer::Ask(const std::string& table, const SystemAddress& from, bool
                     order.end());
     const uint64_t place = m_NextPlace++;
     m_WaitingOf[from] = Waiting{table, place, m_Now, newcomer};
+    m_WaitingBySince.emplace(std::make_pair(m_Now, place), from);
     // Newcomers' asks are served the newest first: a crowd's wave of first asks is never ahead of a
     // newcomer that came after it, and a crowd takes a new place ahead only with an address that
     // asked no list within kNewcomerMs. The others' asks go in the order they came.
@@ -1964,6 +1979,30 @@ void MasterServer::Served(uint64_t now)
         ServeWaiting(now);
 }
 
+void MasterServer::DropLongWaits(uint64_t now)
+{
+    // The oldest first, in both orders: an ask held behind one that finds no room (a newer
+    // newcomer's, served first) still goes at its bound, and its place in the orders is skipped.
+    while (!m_WaitingBySince.empty())
+    {
+        const auto oldest = m_WaitingBySince.begin();
+        const uint64_t since = oldest->first.first;
+        if (now < since + kListWaitMs)
+            break;
+        const SystemAddress link = oldest->second;
+        auto waiting = m_WaitingOf.find(link);
+        if (waiting == m_WaitingOf.end() || waiting->second.place != oldest->first.second)
+        {
+            m_WaitingBySince.erase(oldest);
+            continue;
+        }
+        Note(link, "host lists dropped (waited too long)",
+             "dropped a host list for " + link.ToString() + ": it waited " + std::to_string(now - since) +
+                 " ms for the lists' bytes, the most an ask waits");
+        EndWait(link);
+    }
+}
+
 void MasterServer::ServeWaiting(uint64_t now)
 {
     m_Now = now;
@@ -1972,6 +2011,7 @@ void MasterServer::ServeWaiting(uint64_t now)
     // The addresses and networks whose share was found full in this pass: their other asks are not
     // judged again until the next, so a pass costs a look-up for each of them, not a reply's work.
     std::set<uint32_t> fullAddresses, fullNetworks;
+    DropLongWaits(now);
     for (int kind = 0; kind < 2; ++kind)
     {
         std::deque<std::pair<uint64_t, SystemAddress>>& order = m_WaitingOrder[kind];
@@ -1985,25 +2025,17 @@ void MasterServer::ServeWaiting(uint64_t now)
                 continue;
             }
             const Waiting w = waiting->second;
-            if (now < w.since + kListWaitMs && (fullAddresses.count(entry.second.binaryAddress) ||
-                                                fullNetworks.count(NetworkOf(entry.second.binaryAddress))))
+            if (fullAddresses.count(entry.second.binaryAddress) ||
+                fullNetworks.count(NetworkOf(entry.second.binaryAddress)))
             {
                 ++at;
-                continue;
-            }
-            if (now >= w.since + kListWaitMs)
-            {
-                Note(entry.second, "host lists dropped (waited too long)",
-                     "dropped a host list for " + entry.second.ToString() + ": it waited " +
-                         std::to_string(now - w.since) + " ms for the lists' bytes, the most an ask waits");
-                order.erase(order.begin() + static_cast<long>(at));
-                EndWait(entry.second);
                 continue;
             }
             // Judged as though it no longer waited; put back in its place when there is still no room.
             m_WaitingOf.erase(waiting);
             if (Reply(w.table, entry.second, w.newcomer))
             {
+                m_WaitingBySince.erase({w.since, w.place});
                 sent = true;
                 order.erase(order.begin() + static_cast<long>(at));
                 InUse(entry.second, StillReading(entry.second));
@@ -2012,6 +2044,7 @@ void MasterServer::ServeWaiting(uint64_t now)
             // Its link may have been closed meanwhile for room (a stalled reader's list).
             if (!m_Links.count(entry.second))
             {
+                m_WaitingBySince.erase({w.since, w.place});
                 order.erase(order.begin() + static_cast<long>(at));
                 continue;
             }

@@ -457,6 +457,11 @@ private:
         bool newcomer = false;
     };
     std::map<SystemAddress, Waiting> m_WaitingOf;
+    // The waiting asks by when they began, so that each is dropped at its bound whatever waits
+    // ahead of it in the orders.
+    std::map<std::pair<uint64_t, uint64_t>, SystemAddress> m_WaitingBySince;
+    void ForgetWait(const SystemAddress& link);
+    void DropLongWaits(uint64_t now);
     std::deque<std::pair<uint64_t, SystemAddress>> m_WaitingOrder[2];
     uint64_t m_NextPlace = 1;
     uint64_t m_LastServed = 0;
@@ -508,12 +513,16 @@ private:
         // The bytes it had acknowledged when last looked at, and when it last read some.
         size_t seen = 0;
         uint64_t read = 0;
+        // ENet's wait to send again what it lost on the way, as last looked at.
+        uint64_t resendWait = 0;
     };
     // What a link's lists count: the pieces ENet holds for it (or its slices' room, if more), and
     // its own lists' bytes.
     size_t Counted(const Queued& q) const;
     // Whether the reader's lists have made no progress for kSlowReaderMs and kStalledTrips of its
-    // link's mean round trips: it may then be closed for the lists' bytes, and is no longer in use.
+    // link's mean round trips, and past ENet's wait to send again what was lost on the way, up to as
+    // long again (a lossy reader's datagram lost twice waits twice as long): it may then be closed
+    // for the lists' bytes, and is no longer in use.
     bool Stalled(const Queued& q, const SystemAddress& link) const;
     // A list that would take more pieces than may wait for the link; false (after a note) when it
     // may go.

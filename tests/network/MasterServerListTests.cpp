@@ -565,6 +565,57 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
     EXPECT_TRUE(open(4));
 }
 
+// Every waiting ask goes at its bound, whatever waits ahead of it: readers 0 and 1 hold the budget;
+// address 4 (which asked a list lately) and newcomer 2 ask and wait, then (the readers done, no list
+// fitting what is left) newcomer 3 five seconds later, served ahead of them both and without room. At 2's and
+// 4's bound both are dropped with their lines while 3 waits on, to its own bound; every link stays open. Asks
+// on the test's clock.
+TEST_F(MasterServerTest, AnAskHeldBehindANewerOneWithoutRoomIsDroppedAtItsBound)
+{
+    LargeListReaders readers;
+    ASSERT_NO_FATAL_FAILURE(readers.Make(5));
+    masterserver::MasterServer& master = readers.master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    auto link = [&](int i) { return readers.Link(i); };
+    auto dropped = [&](int i)
+    {
+        const std::string line = "dropped a host list for " + link(i).ToString() + ": it waited";
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& l) { return l.compare(0, line.size(), line) == 0; });
+    };
+    const uint64_t now = PeerTimeMs() + 1000;
+    const uint64_t bound = masterserver::MasterServer::kListWaitMs;
+    ASSERT_TRUE(AskedList(master, link(0), now));
+    ASSERT_TRUE(AskedList(master, link(1), now));
+    AskedList(master, link(4), now, "none");
+    master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+    EXPECT_FALSE(AskedList(master, link(4), now + 10));
+    EXPECT_FALSE(AskedList(master, link(2), now + 10));
+    // The readers read theirs, and no list fits what is left.
+    master.limits.queuedListBytes = 1024;
+    for (int i : {0, 1})
+        ASSERT_TRUE(readers.Read(i, [&] { return master.peer.GetPendingSends(link(i)) == 0; })) << i;
+    EXPECT_FALSE(AskedList(master, link(3), now + 5000));
+    ASSERT_EQ(master.WaitingAsks(), 3u);
+    master.ServeWaiting(now + 10 + bound - 1);
+    EXPECT_EQ(master.WaitingAsks(), 3u);
+    master.ServeWaiting(now + 10 + bound);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    EXPECT_EQ(dropped(2), 1);
+    EXPECT_EQ(dropped(4), 1);
+    EXPECT_EQ(dropped(3), 0);
+    // Asking again starts a new wait, with its own bound.
+    EXPECT_FALSE(AskedList(master, link(2), now + 20 + bound));
+    master.ServeWaiting(now + 5000 + bound);
+    EXPECT_EQ(master.WaitingAsks(), 1u);
+    EXPECT_EQ(dropped(3), 1);
+    master.ServeWaiting(now + 20 + 2 * bound);
+    EXPECT_EQ(master.WaitingAsks(), 0u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(readers.Open(i)) << i;
+}
+
 // A list the peer cannot take yet (what it may hold for all its links is full) waits as one that
 // finds the lists' bytes full does, and is not dropped: the reader's link stays in use, and once the
 // peer has room the list goes and is read whole. Asks on the test's clock.
@@ -742,7 +793,8 @@ TEST_F(MasterServerTest, AFarReadersListGrowsWhileStalledListsFillTheBudget)
 // may take; `far` readers `delayMs` each way (each through a relay of its own, on a network of its
 // own) then ask it. Each far list crosses within `trips` of its relay's round trips from its ask,
 // while the near readers go on being sent lists, and no link is closed.
-void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4)
+void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trips, int hostCount = 4,
+                                   int dropEvery = 0)
 {
     LargeListReaders readers;
     ASSERT_NO_FATAL_FAILURE(readers.Make(near, hostCount));
@@ -806,7 +858,14 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
     for (int f = 0; f < far; ++f)
     {
         const std::string back = "127.9." + std::to_string(f) + ".1";
-        relays.emplace_back(new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back));
+        // One in dropEvery of the master's datagrams that carry slices is lost on the way.
+        auto count = std::make_shared<int>(0);
+        net_test::Relay::Filter lossy = nullptr;
+        if (dropEvery > 0)
+            lossy = [count, dropEvery](const uint8_t*, size_t length)
+            { return length > 1000 && ++*count % dropEvery == 0; };
+        relays.emplace_back(
+            new net_test::Relay(master.address.port, delayMs, nullptr, "127.0.0.1", back, nullptr, lossy));
         SystemAddress to;
         ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relays.back()->Port(), to));
         farHosts.emplace_back(new RawHost(to, "127.0.0.1", size_t(16) << 20));
@@ -887,6 +946,33 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
         SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
                      std::to_string(c.delayMs) + " ms each way, " + std::to_string(c.hosts * 100) + " rows");
         FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, c.trips, c.hosts);
+    }
+}
+
+// Far readers that lose one in 20, and one in 5, of the master's datagrams that carry their list's
+// slices, beside readers that fill the budget: ENet sends each lost datagram again, its wait doubling
+// when the same one is lost again, so a list's last pieces may wait past eight round trips for it.
+// Each lossy reader reads on and is not closed as stalled, and its list (about 320 KB, or 1.2 MiB
+// for four far readers beside 400 near ones at one in 20) crosses within 40 of its round trips (4 to
+// 10 here, 21 pinned to two cores beside CPU hogs). Counted without ENet's wait to send again, the reader
+// losing one in 5 was closed with its last two pieces unread for 2.4 s.
+TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
+{
+    struct Case
+    {
+        int near, delayMs, far, hosts, dropEvery;
+    };
+    const Case cases[] = {{24, 150, 1, 4, 20},
+                          {24, 150, 1, 4, 5},
+                          {24, 500, 1, 4, 5},
+                          {400, 150, 4, 16, 20},
+                          {400, 150, 4, 4, 5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
+                     std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
+                     " lost");
+        FarReadersBesideAReadingCrowd(c.near, c.delayMs, c.far, 40, c.hosts, c.dropEvery);
     }
 }
 
