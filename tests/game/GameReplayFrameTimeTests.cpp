@@ -676,6 +676,80 @@ TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
         EXPECT_LT(seen.farthest, 1.0);
     }
 }
+
+// After a flight the ride takes the rider back, and at 120 and 240 frames a second it is drawn between
+// its ride steps again from the first frame: never where it was before it flew, nor more than a ride
+// step's move from where it rides, and its sprite moves on at every frame of a ride step that moves it.
+// (The drawing took up the ride steps from before the flight: the first frames drew the rider where it
+// took off, and the lag behind the ride stayed the flight's length, so the rider stood still between its
+// ride steps for the rest of the run.) The flight's input is laid out by time.
+TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAfterAFlight)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
+                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                            .c_str()));
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+    } cases[] = {{"0.0083334", 2}, {"0.0041667", 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
+        const std::string home = m_Folder + "/flight-" + c.dt;
+        std::string error;
+        std::vector<std::string> seeded = game_test::TutorialDoneArgs(home, error);
+        ASSERT_FALSE(seeded.empty()) << error;
+        const std::string input = home + "-input.txt";
+        {
+            std::ofstream out(input);
+            out << game_test::RelaidInput(VELTO_GAME_PROTO_DIR "/input/flight-pickup.txt", [](int recorded)
+                                          { return game_test::AtRecordedTime(recorded, kRecordedSlack); });
+            ASSERT_TRUE(bool(out)) << input;
+        }
+        std::vector<std::string> args = {"/usr/bin/env",
+                                         "VELTO_RIDE_PROBE=1",
+                                         bundle + "/Player",
+                                         "--frames",
+                                         std::to_string(560 * c.framesPerStep),
+                                         "--gles",
+                                         "3",
+                                         "--input",
+                                         input,
+                                         "--screen",
+                                         "375x667@1",
+                                         "--fixed-dt",
+                                         c.dt};
+        args.insert(args.end(), seeded.begin(), seeded.end());
+        const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                         { return StartsWith(line, "Run distance "); });
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        ASSERT_NE(std::string::npos, run.output.find("Sound player_flight_start")) << run.output;
+        // The frames after the flight (state 7), and those from its second ride step on: the blend starts
+        // again at the first, where the ride sets the rider down.
+        const std::map<int, DrawnFrame> frames = DrawnFrames(run.output);
+        std::map<int, DrawnFrame> after, blended;
+        bool flown = false;
+        for (const auto& entry : frames)
+        {
+            flown = flown || entry.second.state == 7;
+            if (!flown || entry.second.state == 7)
+                continue;
+            if (after.size() >= size_t(2 * c.framesPerStep))
+                blended.insert(entry);
+            after.insert(entry);
+        }
+        ASSERT_GT(after.size(), size_t(40 * c.framesPerStep)) << run.output;
+        const DrawingSeen seen = SeeTheDrawing(after, c.framesPerStep);
+        EXPECT_EQ(0, seen.lookOff);
+        EXPECT_LT(seen.farthest, 1.0);
+        const DrawingSeen later = SeeTheDrawing(blended, c.framesPerStep);
+        EXPECT_GT(later.pairs, 20);
+        EXPECT_EQ(0, later.heldOrBack);
+    }
+}
 #endif
 
 // The ride's events up to the tutorial's end, each at the ride step (of 1/60 s) that holds the frame it

@@ -23,6 +23,7 @@ public partial class Player
     private double m_DrawStepTime;
     private double m_DrawFromTime;
     private int m_DrawStepIndex;
+    private int m_DrawCadenceRun;
     private bool m_DrawSteps;
     // The frames' length as the blend reads it (below zero: to be read from the next frame).
     private float m_DrawFrameTime = -1F;
@@ -57,13 +58,15 @@ public partial class Player
     internal void NoteRideStep(float at, int index)
     {
         Vector3 p = cachedTransform.position;
-        bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && !respawning && state != 8 &&
-                       (p - m_DrawTo).length <= TeleportDistance;
+        int run = primaryController != null ? primaryController.CadenceRuns : 0;
+        bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && run == m_DrawCadenceRun && !respawning &&
+                       state != 8 && (p - m_DrawTo).length <= TeleportDistance;
         m_DrawFrom = follows ? m_DrawTo : p;
         m_DrawFromTime = follows ? m_DrawStepTime : at;
         m_DrawTo = p;
         m_DrawStepTime = at;
         m_DrawStepIndex = index;
+        m_DrawCadenceRun = run;
         m_DrawSteps = true;
     }
 
@@ -83,6 +86,10 @@ public partial class Player
     private Vector3 DrawOffsetNow()
     {
         RideController ride = Cadence;
+        // The ride steps noted are of a ride that has not run since (flight, the ride disabled): the
+        // rider is drawn where it is until the ride steps again.
+        if (ride == null || ride.CadenceRuns != m_DrawCadenceRun)
+            ResetDrawing();
         float dt = Time.deltaTime;
         double length = ride != null ? ride.StepLength : 0.0;
         if (ride == null || !m_DrawSteps || respawning || state == 8 || ride.RidesFrameByFrame || !(dt > 0F) ||
@@ -96,7 +103,7 @@ public partial class Player
         if (m_DrawFrameTime < 0F)
         {
             m_DrawFrameTime = dt;
-            m_DrawLag = System.Math.Max(0.0, now - m_DrawStepTime);
+            m_DrawLag = System.Math.Min(length, System.Math.Max(0.0, now - m_DrawStepTime));
         }
         else
         {
