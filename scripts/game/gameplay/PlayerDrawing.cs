@@ -32,6 +32,8 @@ public partial class Player
     // a frame wears off a frame.
     private double m_DrawLag;
     private const double LagWearOff = 1e-3;
+    // Whether the lag is coming down to its length from where the blend took up.
+    private bool m_DrawCatchingUp;
 
     // The offset drawn this frame, zero when nothing is moved.
     [System.NonSerialized] public Vector3 drawOffset;
@@ -102,8 +104,14 @@ public partial class Player
         // The frames' length, eased over a few dozen frames: frames of uneven lengths move the lag slowly.
         if (m_DrawFrameTime < 0F)
         {
+            // The last frame drew the rider where it rode: where the step before this frame's left it if
+            // one ran in this frame, else where the last one did. The blend takes up from there and
+            // comes to its lag in a few frames.
             m_DrawFrameTime = dt;
-            m_DrawLag = System.Math.Min(length, System.Math.Max(0.0, now - m_DrawStepTime));
+            bool steppedNow = m_DrawStepTime > now - dt + 1e-6;
+            m_DrawLag = System.Math.Min(length + dt,
+                                        System.Math.Max(0.0, now - (steppedNow ? m_DrawFromTime : m_DrawStepTime)));
+            m_DrawCatchingUp = true;
         }
         else
         {
@@ -113,7 +121,9 @@ public partial class Player
         if (m_DrawLag < wanted)
             m_DrawLag = System.Math.Min(wanted, m_DrawLag + dt / 2.0);
         else
-            m_DrawLag = System.Math.Max(wanted, m_DrawLag - length * LagWearOff);
+            m_DrawLag = System.Math.Max(wanted, m_DrawLag - (m_DrawCatchingUp ? dt / 2.0 : length * LagWearOff));
+        if (m_DrawLag <= wanted)
+            m_DrawCatchingUp = false;
         double at = now - m_DrawLag;
         if (at > m_DrawStepTime)
         {
