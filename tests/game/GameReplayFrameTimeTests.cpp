@@ -676,6 +676,125 @@ TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
         EXPECT_LT(seen.farthest, 1.0);
     }
 }
+
+// The input of `file` (frames of 1/60 s) up to frame `until`, and `extra`, laid out by time for frames
+// of `framesPerStep` to a 1/60 s frame; a focus line, which takes a frame, at the frame of that time.
+std::string InputByTime(const std::string& file, int until, const std::string& extra, int framesPerStep)
+{
+    std::ifstream in(std::string(VELTO_GAME_PROTO_DIR "/") + file);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+            std::atoi(line.c_str()) > until)
+            continue;
+        kept += line + "\n";
+    }
+    kept += extra;
+    const int slackFrames = int(std::lround(kRecordedSlack * 60));
+    std::string laid;
+    std::istringstream lines(kept);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t space = line.find(' ');
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || space == std::string::npos)
+            laid += line + "\n";
+        else if (line.find(" focus ") != std::string::npos)
+            laid += std::to_string((std::atoi(line.c_str()) + slackFrames) * framesPerStep) +
+                    line.substr(space) + "\n";
+        else
+            laid += game_test::AtRecordedTime(std::atoi(line.c_str()), kRecordedSlack) + line.substr(space) +
+                    "\n";
+    }
+    return laid;
+}
+
+// After the ride was away the rider is drawn between its ride steps again, at 120 and 240 frames a
+// second: after a flight, after the pause button and its resume, after the focus lost and gained while
+// riding (the game comes back nearly stopped and speeds up), the rider is never drawn where it was
+// before, nor more than a ride step's move from where it rides, and from the second ride step after its
+// return its sprite moves on at every frame of a ride step that moves it. (The drawing took up the ride
+// steps from before a flight: the first frames drew the rider where it took off, and the lag behind the
+// ride stayed the flight's length, so the rider stood still between its ride steps for the rest of the
+// run.) The input is laid out by time.
+TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAfterTheRideWasAway)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
+                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                            .c_str()));
+    const struct
+    {
+        const char* name;
+        const char* file;
+        int until;
+        const char* extra;
+        int frames;
+    } plays[] = {
+        {"flight", "input/flight-pickup.txt", 600, "", 560},
+        {"pause", "input/run-screen.txt", 380, "", 560},
+        {"focus", "input/run-screen.txt", 300, "340 focus lost\n360 focus gained\n380 tap 187 393\n", 560},
+    };
+    const struct
+    {
+        const char* dt;
+        int framesPerStep;
+    } cases[] = {{"0.0083334", 2}, {"0.0041667", 4}};
+    for (const auto& play : plays)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(play.name) + " at --fixed-dt " + c.dt);
+            const std::string home = m_Folder + "/" + play.name + "-" + c.dt;
+            std::string error;
+            std::vector<std::string> seeded = game_test::TutorialDoneArgs(home, error);
+            ASSERT_FALSE(seeded.empty()) << error;
+            const std::string input = home + "-input.txt";
+            std::ofstream(input) << InputByTime(play.file, play.until, play.extra, c.framesPerStep);
+            std::vector<std::string> args = {"/usr/bin/env",
+                                             "VELTO_RIDE_PROBE=1",
+                                             bundle + "/Player",
+                                             "--frames",
+                                             std::to_string(play.frames * c.framesPerStep),
+                                             "--gles",
+                                             "3",
+                                             "--input",
+                                             input,
+                                             "--screen",
+                                             "375x667@1",
+                                             "--fixed-dt",
+                                             c.dt};
+            args.insert(args.end(), seeded.begin(), seeded.end());
+            const ChildRun run = test_support::RunChildUntil(args, [](const std::string& line)
+                                                             { return StartsWith(line, "Run distance "); });
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+            // The frames after the ride was away (a flight, state 7, or frames not riding), and those
+            // from its second ride step on: the blend starts again at the first.
+            const std::map<int, DrawnFrame> frames = DrawnFrames(run.output);
+            std::map<int, DrawnFrame> after, blended;
+            bool away = false;
+            int last = -1;
+            for (const auto& entry : frames)
+            {
+                away = away || entry.second.state == 7 || (last >= 0 && entry.first != last + 1);
+                last = entry.first;
+                if (!away || entry.second.state == 7)
+                    continue;
+                if (after.size() >= size_t(2 * c.framesPerStep))
+                    blended.insert(entry);
+                after.insert(entry);
+            }
+            ASSERT_GT(after.size(), size_t(40 * c.framesPerStep)) << run.output;
+            const DrawingSeen seen = SeeTheDrawing(after, c.framesPerStep);
+            EXPECT_EQ(0, seen.lookOff);
+            EXPECT_LT(seen.farthest, 1.0);
+            const DrawingSeen later = SeeTheDrawing(blended, c.framesPerStep);
+            EXPECT_GT(later.pairs, 20);
+            EXPECT_EQ(0, later.heldOrBack);
+        }
+    }
+}
 #endif
 
 // The ride's events up to the tutorial's end, each at the ride step (of 1/60 s) that holds the frame it

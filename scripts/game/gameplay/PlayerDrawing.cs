@@ -23,6 +23,7 @@ public partial class Player
     private double m_DrawStepTime;
     private double m_DrawFromTime;
     private int m_DrawStepIndex;
+    private int m_DrawCadenceRun;
     private bool m_DrawSteps;
     // The frames' length as the blend reads it (below zero: to be read from the next frame).
     private float m_DrawFrameTime = -1F;
@@ -31,6 +32,8 @@ public partial class Player
     // a frame wears off a frame.
     private double m_DrawLag;
     private const double LagWearOff = 1e-3;
+    // Whether the lag is coming down to its length from where the blend took up.
+    private bool m_DrawCatchingUp;
 
     // The offset drawn this frame, zero when nothing is moved.
     [System.NonSerialized] public Vector3 drawOffset;
@@ -57,13 +60,15 @@ public partial class Player
     internal void NoteRideStep(float at, int index)
     {
         Vector3 p = cachedTransform.position;
-        bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && !respawning && state != 8 &&
-                       (p - m_DrawTo).length <= TeleportDistance;
+        int run = primaryController != null ? primaryController.CadenceRuns : 0;
+        bool follows = m_DrawSteps && index == m_DrawStepIndex + 1 && run == m_DrawCadenceRun && !respawning &&
+                       state != 8 && (p - m_DrawTo).length <= TeleportDistance;
         m_DrawFrom = follows ? m_DrawTo : p;
         m_DrawFromTime = follows ? m_DrawStepTime : at;
         m_DrawTo = p;
         m_DrawStepTime = at;
         m_DrawStepIndex = index;
+        m_DrawCadenceRun = run;
         m_DrawSteps = true;
     }
 
@@ -83,6 +88,10 @@ public partial class Player
     private Vector3 DrawOffsetNow()
     {
         RideController ride = Cadence;
+        // The ride steps noted are of a ride that has not run since (flight, the ride disabled): the
+        // rider is drawn where it is until the ride steps again.
+        if (ride == null || ride.CadenceRuns != m_DrawCadenceRun)
+            ResetDrawing();
         float dt = Time.deltaTime;
         double length = ride != null ? ride.StepLength : 0.0;
         if (ride == null || !m_DrawSteps || respawning || state == 8 || ride.RidesFrameByFrame || !(dt > 0F) ||
@@ -95,8 +104,14 @@ public partial class Player
         // The frames' length, eased over a few dozen frames: frames of uneven lengths move the lag slowly.
         if (m_DrawFrameTime < 0F)
         {
+            // The last frame drew the rider where it rode: where the step before this frame's left it if
+            // one ran in this frame, else where the last one did. The blend takes up from there and
+            // comes to its lag in a few frames.
             m_DrawFrameTime = dt;
-            m_DrawLag = System.Math.Max(0.0, now - m_DrawStepTime);
+            bool steppedNow = m_DrawStepTime > now - dt + 1e-6;
+            m_DrawLag = System.Math.Min(length + dt,
+                                        System.Math.Max(0.0, now - (steppedNow ? m_DrawFromTime : m_DrawStepTime)));
+            m_DrawCatchingUp = true;
         }
         else
         {
@@ -106,7 +121,9 @@ public partial class Player
         if (m_DrawLag < wanted)
             m_DrawLag = System.Math.Min(wanted, m_DrawLag + dt / 2.0);
         else
-            m_DrawLag = System.Math.Max(wanted, m_DrawLag - length * LagWearOff);
+            m_DrawLag = System.Math.Max(wanted, m_DrawLag - (m_DrawCatchingUp ? dt / 2.0 : length * LagWearOff));
+        if (m_DrawLag <= wanted)
+            m_DrawCatchingUp = false;
         double at = now - m_DrawLag;
         if (at > m_DrawStepTime)
         {

@@ -58,6 +58,7 @@ public partial class RideController
             // span; a shorter one starts the cadence again on the steps of 1/60 s frames from the
             // clock's start, where they meet the physics steps as 1/60 s frames do.
             m_FixedStepsThisFrame = false;
+            m_CadenceRuns++;
             double span = CadenceLength(Time.timeScale);
             if (dt > span * (1.0 - CadenceSlack))
                 m_CadenceClock = now - dt;
@@ -118,6 +119,15 @@ public partial class RideController
     }
 
     private double m_PlannedLength = CadenceStep;
+
+    // How many times the cadence started again after frames the ride did not see (disabled, flying):
+    // ride steps of one count follow each other.
+    public int CadenceRuns
+    {
+        get { return m_CadenceRuns; }
+    }
+
+    private int m_CadenceRuns;
 
     // Whether this frame rides frame by frame (after PlanCadence).
     public bool RidesFrameByFrame
