@@ -565,6 +565,14 @@ struct DrawnFrame
     double x = 0, drawn = 0, look = 0;
 };
 
+// The shipped game at `bundle` with the development build's scripts, whose probe the drawing tests read.
+bool MakeDevBundle(const std::string& bundle)
+{
+    return system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle + "' && cp '" +
+                   VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
+                      .c_str()) == 0;
+}
+
 std::map<int, DrawnFrame> DrawnFrames(const std::string& output)
 {
     std::map<int, DrawnFrame> frames;
@@ -631,9 +639,7 @@ DrawingSeen SeeTheDrawing(const std::map<int, DrawnFrame>& frames, int framesPer
 TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
 {
     const std::string bundle = m_Folder + "/dev-bundle";
-    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
-                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
-                            .c_str()));
+    ASSERT_TRUE(MakeDevBundle(bundle));
     const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_RIDE_PROBE=1"};
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
@@ -720,9 +726,7 @@ std::string InputByTime(const std::string& file, int until, const std::string& e
 TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAfterTheRideWasAway)
 {
     const std::string bundle = m_Folder + "/dev-bundle";
-    ASSERT_EQ(0, system(("rm -rf '" + bundle + "' && cp -r '" VELTO_GAME_APP_DIR "' '" + bundle +
-                         "' && cp '" + VELTO_DEV_GAME_DLL "' '" + bundle + "/Data/Managed/VeltoGame.dll'")
-                            .c_str()));
+    ASSERT_TRUE(MakeDevBundle(bundle));
     const struct
     {
         const char* name;

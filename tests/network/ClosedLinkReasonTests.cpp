@@ -3,7 +3,7 @@
 // master closing readers whose host lists are unread for a newcomer's list; their addresses then
 // redial as redials. The peers' clock is held while a link waits for its goodbye, so the reason's
 // acknowledgement, not the machine's speed, decides when it goes.
-#include "tests/network/HeldPeerClock.h"
+#include "tests/network/PeerTestTiming.h"
 #include "tests/network/MasterServerTestSupport.h"
 
 namespace master_test
@@ -11,6 +11,7 @@ namespace master_test
 namespace
 {
 using net_test::HeldPeerClock;
+using net_test::PumpUntil;
 
 std::string ReasonOf(const PeerPacket& p)
 {
@@ -46,17 +47,13 @@ struct Heard
     }
 };
 
-bool PumpPeers(const std::function<void()>& pump, const std::function<bool()>& done, int timeoutMs = 60000)
+// A server on loopback with room for two links, and a client dialling it.
+bool StartAndDial(Peer& server, Peer& client)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    if (!server.Startup(4, 0, "127.0.0.1"))
+        return false;
+    server.SetMaximumIncomingConnections(2);
+    return client.Startup(1, 0, "127.0.0.1", false) && client.Connect("127.0.0.1", server.GetBoundPort(), "");
 }
 } // namespace
 
@@ -85,13 +82,10 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
         SCOPED_TRACE(std::to_string(c.messages) + " of " + std::to_string(c.bytes) + " bytes" +
                      (c.readsAgain ? "" : ", never read"));
         Peer server;
-        ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
-        server.SetMaximumIncomingConnections(2);
         Peer client;
-        ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
-        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+        ASSERT_TRUE(StartAndDial(server, client));
         Heard atServer, atClient;
-        ASSERT_TRUE(PumpPeers(
+        ASSERT_TRUE(PumpUntil(
             [&]
             {
                 atServer.Take(server);
@@ -110,7 +104,7 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
         server.Flush();
         if (c.takeFirst > 0)
         {
-            ASSERT_TRUE(PumpPeers(
+            ASSERT_TRUE(PumpUntil(
                 [&]
                 {
                     atServer.Take(server);
@@ -140,7 +134,7 @@ TEST(ClosedLinks, ALinkClosedWithMessagesWaitingHearsTheReasonFirst)
             EXPECT_EQ(server.GetLinksClosing(), 0u);
             continue;
         }
-        EXPECT_TRUE(PumpPeers(
+        EXPECT_TRUE(PumpUntil(
             [&]
             {
                 atServer.Take(server);
@@ -207,7 +201,7 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
                     return false;
             return true;
         };
-        ASSERT_TRUE(PumpPeers(
+        ASSERT_TRUE(PumpUntil(
             pumpAll,
             [&]
             {
@@ -249,7 +243,7 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
             peer->CloseConnection(toServer, false);
             ASSERT_TRUE(peer->Connect("127.0.0.1", server.GetBoundPort(), ""));
         }
-        ASSERT_TRUE(PumpPeers(pumpAll,
+        ASSERT_TRUE(PumpUntil(pumpAll,
                               [&]
                               {
                                   return all(
@@ -268,14 +262,14 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
             EXPECT_EQ(atClient[i].Count(kIDConnectionRequestAccepted, true), 2) << i;
         }
         ASSERT_TRUE(
-            PumpPeers(pumpAll, [&] { return atServer.Count(kIDNewIncomingConnection, true) == clients; }));
+            PumpUntil(pumpAll, [&] { return atServer.Count(kIDNewIncomingConnection, true) == clients; }));
         EXPECT_EQ(atServer.Count(201, false), 0);
         for (const SystemAddress& link : links)
             EXPECT_TRUE(server.IsConnected(link)) << link.ToString();
         EXPECT_EQ(server.GetLinksClosing(), static_cast<size_t>(clients));
         // The old links hear nothing back and ENet gives them up (their goodbyes wait on the held
         // clock).
-        EXPECT_TRUE(PumpPeers(pumpAll, [&] { return server.GetLinksClosing() == 0; }));
+        EXPECT_TRUE(PumpUntil(pumpAll, [&] { return server.GetLinksClosing() == 0; }));
         EXPECT_EQ(atServer.Count(kIDConnectionLost, true), 0);
         EXPECT_EQ(atServer.Count(kIDDisconnectionNotification, true), 0);
         for (const SystemAddress& link : links)
@@ -288,7 +282,7 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
             ASSERT_TRUE(peers[i]->Send(hello, sizeof hello, kReliableOrdered, toServer, false));
             ASSERT_TRUE(server.Send(hello, sizeof hello, kReliableOrdered, links[i], false));
         }
-        EXPECT_TRUE(PumpPeers(pumpAll,
+        EXPECT_TRUE(PumpUntil(pumpAll,
                               [&]
                               {
                                   return atServer.Count(202, false) == clients &&
@@ -312,18 +306,15 @@ TEST(ClosedLinks, ClientsDiallingAgainFromClosingLinksAddressesAreTheAddressesLi
 TEST(ClosedLinks, ALinkTheDiallerClosesWithAReasonEndsThereWhenTheServerEndsItFirst)
 {
     Peer server;
-    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(2);
     Peer client;
-    ASSERT_TRUE(client.Startup(1, 0, "127.0.0.1", false));
-    ASSERT_TRUE(client.Connect("127.0.0.1", server.GetBoundPort(), ""));
+    ASSERT_TRUE(StartAndDial(server, client));
     Heard atServer, atClient;
     auto pumpBoth = [&]
     {
         atServer.Take(server);
         atClient.Take(client);
     };
-    ASSERT_TRUE(PumpPeers(pumpBoth,
+    ASSERT_TRUE(PumpUntil(pumpBoth,
                           [&]
                           {
                               return atServer.Count(kIDNewIncomingConnection, true) == 1 &&
@@ -339,7 +330,7 @@ TEST(ClosedLinks, ALinkTheDiallerClosesWithAReasonEndsThereWhenTheServerEndsItFi
     ASSERT_TRUE(client.CloseConnection(toServer, why, 1000));
     server.CloseConnection(link, true);
     server.Flush();
-    ASSERT_TRUE(PumpPeers(pumpBoth, [&] { return client.GetLinksClosing() == 0; }));
+    ASSERT_TRUE(PumpUntil(pumpBoth, [&] { return client.GetLinksClosing() == 0; }));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < end)
     {

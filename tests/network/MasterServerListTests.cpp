@@ -503,6 +503,14 @@ TEST_F(MasterServerTest, AClosedReaderHasStalledAndTakesItsCopyAlong)
     EXPECT_LE(master.QueuedListBytes(), master.limits.queuedListBytes);
 }
 
+// The master's lines that say it dropped an ask of the link's that waited past its bound.
+long DroppedAsks(const std::vector<std::string>& lines, const SystemAddress& link)
+{
+    const std::string line = "dropped a host list for " + link.ToString() + ": it waited";
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.compare(0, line.size(), line) == 0; });
+}
+
 // An ask that finds the lists' bytes full waits and is not refused: readers 0 and 1 hold the budget
 // with lists they have not read yet; address 4, which asked a list lately, then newcomers 2 and 3,
 // each on a network of its own, ask. Each waits, its link kept. As reader 0 and then reader 1 read
@@ -558,10 +566,7 @@ TEST_F(MasterServerTest, AnAskThatFindsTheListsFullWaitsAndIsServedInOrder)
     EXPECT_EQ(master.WaitingAsks(), 1u);
     master.ServeWaiting(now + 14 + masterserver::MasterServer::kListWaitMs);
     EXPECT_EQ(master.WaitingAsks(), 0u);
-    const std::string dropped = "dropped a host list for " + link(4).ToString() + ": it waited";
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [&](const std::string& l)
-                            { return l.compare(0, dropped.size(), dropped) == 0; }));
+    EXPECT_EQ(DroppedAsks(lines, link(4)), 1);
     EXPECT_TRUE(open(4));
 }
 
@@ -578,12 +583,6 @@ TEST_F(MasterServerTest, AnAskHeldBehindANewerOneWithoutRoomIsDroppedAtItsBound)
     std::vector<std::string> lines;
     master.log = [&](const std::string& line) { lines.push_back(line); };
     auto link = [&](int i) { return readers.Link(i); };
-    auto dropped = [&](int i)
-    {
-        const std::string line = "dropped a host list for " + link(i).ToString() + ": it waited";
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& l) { return l.compare(0, line.size(), line) == 0; });
-    };
     const uint64_t now = PeerTimeMs() + 1000;
     const uint64_t bound = masterserver::MasterServer::kListWaitMs;
     ASSERT_TRUE(AskedList(master, link(0), now));
@@ -602,14 +601,14 @@ TEST_F(MasterServerTest, AnAskHeldBehindANewerOneWithoutRoomIsDroppedAtItsBound)
     EXPECT_EQ(master.WaitingAsks(), 3u);
     master.ServeWaiting(now + 10 + bound);
     EXPECT_EQ(master.WaitingAsks(), 1u);
-    EXPECT_EQ(dropped(2), 1);
-    EXPECT_EQ(dropped(4), 1);
-    EXPECT_EQ(dropped(3), 0);
+    EXPECT_EQ(DroppedAsks(lines, link(2)), 1);
+    EXPECT_EQ(DroppedAsks(lines, link(4)), 1);
+    EXPECT_EQ(DroppedAsks(lines, link(3)), 0);
     // Asking again starts a new wait, with its own bound.
     EXPECT_FALSE(AskedList(master, link(2), now + 20 + bound));
     master.ServeWaiting(now + 5000 + bound);
     EXPECT_EQ(master.WaitingAsks(), 1u);
-    EXPECT_EQ(dropped(3), 1);
+    EXPECT_EQ(DroppedAsks(lines, link(3)), 1);
     master.ServeWaiting(now + 20 + 2 * bound);
     EXPECT_EQ(master.WaitingAsks(), 0u);
     for (int i = 0; i < 5; ++i)

@@ -35,7 +35,7 @@
 #include "Host/peerkit/StrangerTables.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/ChallengeAnswer.h"
-#include "tests/network/HeldPeerClock.h"
+#include "tests/network/PeerTestTiming.h"
 #include "tests/network/LoopbackRelay.h"
 #include "tests/network/LoopbackSockets.h"
 #include "tests/network/SessionSceneRun.h"
@@ -50,6 +50,7 @@ const size_t kHeader = 5, kNonce = 16;
 using net_test::BoundSocket;
 using net_test::HeldPeerClock;
 using net_test::Loopback;
+using net_test::PumpUntil;
 using net_test::To;
 
 const size_t kVerdictSize = kHeader + kNonce + 1 + 4;
@@ -212,20 +213,6 @@ bool Has(const std::vector<PeerPacket>& packets, int id)
         if (!p.data.empty() && p.data[0] == id)
             return true;
     return false;
-}
-
-// Services everything until done() or the deadline.
-bool PumpUntil(const std::function<void()>& pump, const std::function<bool()>& done, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        pump();
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
 }
 
 struct Honest

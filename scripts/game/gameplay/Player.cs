@@ -201,25 +201,18 @@ public partial class Player : SceneSingleton<Player>
 
     public void Press()
     {
-        touchHeld = true;
-        RideController ride = Cadence;
-        if (ride != null)
-        {
-            ride.PlanCadence();
-            if (ride.UpdateSteps > 0)
-                RunWaitingActions();
-            if (!ride.StepHolds(TouchEventTime()))
-            {
-                m_WaitingActions.Add(true);
-                return;
-            }
-        }
-        PressNow();
+        Touch(true);
     }
 
     public void Release()
     {
-        touchHeld = false;
+        Touch(false);
+    }
+
+    // A press or release goes now, or waits for the ride step that holds its time.
+    private void Touch(bool press)
+    {
+        touchHeld = press;
         RideController ride = Cadence;
         if (ride != null)
         {
@@ -228,11 +221,14 @@ public partial class Player : SceneSingleton<Player>
                 RunWaitingActions();
             if (!ride.StepHolds(TouchEventTime()))
             {
-                m_WaitingActions.Add(false);
+                m_WaitingActions.Add(press);
                 return;
             }
         }
-        ReleaseNow();
+        if (press)
+            PressNow();
+        else
+            ReleaseNow();
     }
 
     private void PressNow()
