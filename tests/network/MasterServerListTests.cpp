@@ -927,8 +927,9 @@ void FarReadersBesideAReadingCrowd(int near, int delayMs, int far, uint64_t trip
 // readers' asks wait for it, so each far list crosses within 4 of its round trips (1 or 2 here; 6 to
 // 10 with the growth taken by the readers that read first): one far reader 150 ms each way, one
 // 500 ms, four at once, and one beside 400 near readers. Four far readers at once beside 400 near
-// ones, 150 and 500 ms each way, take a list of 1.2 MiB within 8 (2 here, 4 to 6 pinned to two cores
-// beside CPU hogs, where the slices' pace is the sender's clock). None is closed, and the near readers
+// ones, 150 and 500 ms each way, take a list of 1.2 MiB within 20 (2 here, 4 to 10 pinned to two
+// cores that CPU hogs share, where the slices' pace is the sender's clock; held at their first rooms
+// they would take some 40). None is closed, and the near readers
 // keep reading. What the lists hold stays within the budget, the rooms grown since the master's last
 // look at its links counted with them.
 TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBudget)
@@ -938,8 +939,8 @@ TEST_F(MasterServerTest, FarReadersListsCrossWhileACrowdReadsListsThatFillTheBud
         int near, delayMs, far, hosts;
         uint64_t trips;
     };
-    const Case cases[] = {{400, 150, 1, 4, 4}, {24, 150, 1, 4, 4},   {24, 500, 1, 4, 4},
-                          {24, 150, 4, 4, 4},  {400, 150, 4, 16, 8}, {400, 500, 4, 16, 8}};
+    const Case cases[] = {{400, 150, 1, 4, 4}, {24, 150, 1, 4, 4},    {24, 500, 1, 4, 4},
+                          {24, 150, 4, 4, 4},  {400, 150, 4, 16, 20}, {400, 500, 4, 16, 20}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.near) + " near, " + std::to_string(c.far) + " far " +
