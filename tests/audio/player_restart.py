@@ -61,7 +61,7 @@ def restart_scene():
 def main():
     app, builder, content, work, dll = sys.argv[1:6]
     log, left, right = spatial.run_scene(app, builder, content, work, dll, "restart", restart_scene(), 300,
-                                         shared=shared_clip_record(2))
+                                         shared=shared_clip_record(2), restarts=2)
     assert "Trying to reload asset" not in log, log
     assert "could not be loaded" not in log, log
     # The script's lines, once (the output may carry them on both of its streams).

@@ -31,6 +31,9 @@ CLIP_AMPLITUDE = 0.8
 # Only the mix is read: a small screen keeps the rasteriser's share of each frame small.
 SCREEN = "160x284@1"
 SOURCE_VOLUME = 0.5
+# Every frame steps the clocks, the null device's among them, by this much: the mix is as long as
+# the frames make it, however fast the machine runs them.
+FRAME_STEP = 0.01
 
 
 def tone_wav():
@@ -161,8 +164,9 @@ def player_environment():
     return env
 
 
-def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), min_frames=RATE // 4, shared=""):
-    """shared: records appended to sharedassets0.assets, which the scene names as its file 2."""
+def run_scene(app, builder, content, work, dll, name, scene, frames, options=(), shared="", restarts=0):
+    """shared: records appended to sharedassets0.assets, which the scene names as its file 2;
+    restarts: how many times the scene's scripts restart the audio device."""
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)
     bundle = os.path.join(folder, "bundle")
@@ -190,7 +194,7 @@ def run_scene(app, builder, content, work, dll, name, scene, frames, options=(),
     assert built.returncode == 0, built.stdout + built.stderr
     out = os.path.join(folder, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", str(frames), "--home", os.path.join(folder, "home"),
-                          "--audio-out", out, "--screen", SCREEN] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())
+                          "--fixed-dt", str(FRAME_STEP), "--audio-out", out, "--screen", SCREEN] + list(options), capture_output=True, text=True, timeout=180, env=player_environment())
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
     w = wave.open(out)
@@ -199,8 +203,11 @@ def run_scene(app, builder, content, work, dll, name, scene, frames, options=(),
     values = struct.unpack("<%dh" % (len(raw) // 2), raw)
     left = [v / 32768.0 for v in values[0::2]]
     right = [v / 32768.0 for v in values[1::2]]
-    # The player runs unthrottled: the mix is as long as the run took.
-    assert len(left) >= min_frames, "%s: the mix holds %d frames\n%s" % (name, len(left), log)
+    # A frame's mix each frame; a restart of the device loses the one of its frame.
+    step = int(round(FRAME_STEP * RATE))
+    expected = frames * step
+    assert expected - restarts * (step + 1) - 1 <= len(left) <= expected + 1, \
+        "%s: the mix holds %d frames of %d\n%s" % (name, len(left), expected, log)
     return log, left, right
 
 
@@ -257,7 +264,7 @@ def main():
 
     # 5. The synthetic microphone through the script API.
     log, left, right = run_scene(app, builder, content, work, dll, "microphone", microphone_scene(), 60,
-                                 ["--fake-microphone", "Mic"], 0)
+                                 ["--fake-microphone", "Mic"])
     assert "microphone: devices Mic" in log, log
     assert "microphone: clip Microphone" in log, log
     assert "microphone: recording True at a moving position" in log, log

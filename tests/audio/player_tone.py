@@ -101,7 +101,7 @@ def main():
     bundle = player_audio.build_bundle(app, builder, content, work, scene_records())
     out = os.path.join(work, "out.wav")
     run = subprocess.run([os.path.join(bundle, "Player"), "--frames", "600", "--home", os.path.join(work, "home"),
-                          "--audio-out", out, "--screen", "160x284@1"],  # only the mix is read
+                          "--fixed-dt", "0.01", "--audio-out", out, "--screen", "160x284@1"],  # only the mix is read
                          capture_output=True, text=True, timeout=120, env=player_environment())
     log = run.stdout + run.stderr
     assert run.returncode == 0, log
@@ -111,10 +111,10 @@ def main():
     assert w.getnchannels() == 2 and w.getframerate() == RATE and w.getsampwidth() == 2
     frames = w.readframes(w.getnframes())
     left = [v / 32768.0 for v in struct.unpack("<%dh" % (len(frames) // 2), frames)[0::2]]
-    # The player runs unthrottled, so the mix is as long as the run took; its second half has the
-    # source well under way.
+    # 600 frames of 10 ms step the null device's clock by 6 s; the second half has the source well
+    # under way.
+    assert abs(len(left) - 6 * RATE) <= RATE // 100, "the mix holds %d frames" % len(left)
     window = left[len(left) // 2:][:9600]
-    assert len(window) >= 2048, "the mix holds %d frames" % len(left)
     check_tone(window, "over %d frames: " % len(left))
     # A passing run leaves no bundle copies behind.
     shutil.rmtree(work, ignore_errors=True)
