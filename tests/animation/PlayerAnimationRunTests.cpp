@@ -46,7 +46,9 @@ protected:
 // device while the component plays, cross-fades and blends, and the event reaches the script.
 TEST_F(ScriptedClipsRun, GeneratedClipsPlayCrossFadeAndFireTheirEventWhileTheToneSounds)
 {
-    const ChildRun run = RunPlayer({"--frames", "96"});
+    // Frames of 1/60 s, as the script's capture rate makes them, and the null device's clock stepped
+    // with them: the tone has played before the event at any speed.
+    const ChildRun run = RunPlayer({"--frames", "96", "--fixed-dt", kSixtieth});
     ASSERT_EQ(0, run.status) << run.output;
     const char* const expected[] = {
         "clips: audio tone 8000 playing True",

@@ -270,12 +270,19 @@ TEST_F(WebAudioBindingTest, StoppedCoroutinesStopWaitingForTheirRequest)
     EXPECT_TRUE(GetDelayedCallManager().HasDelayedCall(PPtr<Object>(probe), &WWW::PollWhenDone));
     StopAllCoroutines(*probe);
     EXPECT_FALSE(GetDelayedCallManager().HasDelayedCall(PPtr<Object>(probe), &WWW::PollWhenDone));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    while (std::chrono::steady_clock::now() < deadline)
+    // 0.4 s of passes, and on until the download has ended, however long a loaded machine takes
+    // (a bound for a hang only): the done request must not resume the stopped coroutine.
+    const auto start = std::chrono::steady_clock::now();
+    const auto least = start + std::chrono::milliseconds(400);
+    const auto bound = start + std::chrono::seconds(60);
+    for (auto now = start; now < bound && (now < least || GetRunningUrlConnectionCount() > 0);
+         now = std::chrono::steady_clock::now())
     {
         PumpUrlConnections();
         RunPasses();
     }
+    EXPECT_EQ(0, GetRunningUrlConnectionCount());
+    RunPasses();
     EXPECT_EQ("asked False", Web("Steps"));
 }
 

@@ -22,9 +22,11 @@ protected:
         BuildBundle(VELTO_SHELL_TEST_CONTENT_DIR "/InputScene", VELTO_ENGINE_DLL, {VELTO_INPUT_SCRIPTS_DLL});
     }
 
+    // Every frame 10 ms long: what a held key does to an axis is the same at any speed.
     ChildRun Play(const std::string& script, int frames)
     {
-        return RunPlayer({"--frames", std::to_string(frames), "--input", WriteInput(script)});
+        return RunPlayer(
+            {"--frames", std::to_string(frames), "--fixed-dt", "0.01", "--input", WriteInput(script)});
     }
 
     // The behaviour's lines, by its update number.
@@ -74,8 +76,7 @@ TEST_F(PlayerInputRun, ScriptedTapAndKeysReachTheSceneScript)
     for (const std::string& line : lines)
         keyDowns += line.find("keydown 1") != std::string::npos ? 1 : 0;
     EXPECT_EQ(1, keyDowns);
-    // Unpaced frames are short, so only the direction is checked: up while "d" is held, 0 in the
-    // frame "left" goes down (update 51), then below 0.
+    // Up while "d" is held, 0 in the frame "left" goes down (update 51), then below 0.
     auto axis = [&](size_t update)
     { return std::stof(lines[update - 1].substr(lines[update - 1].find("axis ") + 5)); };
     EXPECT_EQ(0.0f, axis(20));

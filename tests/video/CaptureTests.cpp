@@ -192,8 +192,14 @@ TEST(CaptureControllerTest, TheQueueAndTheMainThreadNeverShareAFrame)
             }
         });
     int taken = 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    while (std::chrono::steady_clock::now() < until)
+    // At least 0.4 s of resizes, and on until the queue has delivered three frames and the main
+    // thread taken two, however slowly a loaded machine runs the capture thread (a bound for a
+    // hang only).
+    const auto start = std::chrono::steady_clock::now();
+    const auto least = start + std::chrono::milliseconds(400);
+    const auto bound = start + std::chrono::seconds(60);
+    for (auto now = start; now < bound && (now < least || taken < 2 || session.GetDeliveredFrames() < 3);
+         now = std::chrono::steady_clock::now())
     {
         if (controller.IsUpdated())
         {

@@ -98,8 +98,7 @@ namespace AudioScripts
 
     // Restarts the audio output twice while the scene's sources play: at frame 100 through the
     // DSP buffer size, at frame 200 through the output rate, playing every source again after
-    // each. Every frame takes at least 2 ms, so each part of the mix is long enough to measure.
-    // It reports the audio clock just before each restart and at frame 299.
+    // each. It reports the audio clock just before each restart and at frame 299.
     // Makes a looping 2400 Hz tone clip at 0.3 by script (AudioClip.Create and SetData) and plays it on its
     // game object's source.
     public class ScriptToneMaker : MonoBehaviour
@@ -125,7 +124,6 @@ namespace AudioScripts
         void Update()
         {
             frames = frames + 1;
-            System.Threading.Thread.Sleep(2);
             if (frames == 100)
             {
                 Console.WriteLine("restart: clock " + AudioSettings.dspTime.ToString("R"));
@@ -174,7 +172,6 @@ namespace AudioScripts
         void Update()
         {
             frames = frames + 1;
-            System.Threading.Thread.Sleep(2);
             AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
             if (frames == 20)
             {
@@ -203,7 +200,6 @@ namespace AudioScripts
         void Update()
         {
             frames = frames + 1;
-            System.Threading.Thread.Sleep(5);
             AudioSource source = (AudioSource)GetComponent(typeof(AudioSource));
             if (frames == 10)
             {

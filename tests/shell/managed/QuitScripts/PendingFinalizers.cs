@@ -59,7 +59,9 @@ namespace QuitScripts
 
         void OnApplicationQuit()
         {
-            for (int tries = 0; tries < 20 && !Gate.entered; tries++)
+            // Until the finalizer thread has entered the gate, however late a loaded machine runs
+            // it (a bound for a hang only: 30 s).
+            for (int tries = 0; tries < 3000 && !Gate.entered; tries++)
             {
                 DropGate();
                 GC.Collect();
