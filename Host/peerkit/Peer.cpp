@@ -263,9 +263,9 @@ struct SendFlow
     uint64_t heardAt = 0;
     void Owe(size_t bytes)
     {
-        if (owed > 0)
+        auto it = owed > 0 ? growth->owed.find(owedTrip) : growth->owed.end();
+        if (it != growth->owed.end())
         {
-            auto it = growth->owed.find(owedTrip);
             it->second -= std::min(it->second, owed);
             if (it->second == 0)
                 growth->owed.erase(it);

@@ -440,15 +440,15 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
     server.Shutdown(0);
 }
 
-// Near links (on loopback) read messages of a megabyte one after another, their rooms grown to
-// their most, and hold all of the peer's room for growth; a far link then takes a message of
-// 1.4 MiB (150 and 500 ms each way). The growth the far room has earned and could not take (its
+// Twelve near links (10 ms each way) read messages of a megabyte one after another, their rooms
+// grown to their most, and hold all of the peer's room for growth; a far link then takes a message
+// of 1.4 MiB (150 and 500 ms each way). The growth the far room has earned and could not take (its
 // first burst, then what its acknowledgements grow it by) is owed to it as the near rooms give
-// theirs back at the end of their messages, and the near ones take none of it meanwhile: the
-// message crosses within 3 of its round trips, the near links reading on at their first rooms and
-// what the rooms grew by never past the room for growth. Taken by whoever grew first, the near
-// rooms' acknowledgements, back many times for each of the far one's, took what came free before
-// it, and it crossed in 4 or more with its room held at its first burst or below.
+// theirs back at the end of their messages, and the near ones take none of it meanwhile: the far
+// room grows to its most (1 MiB) and the message crosses within 3 of its round trips (2 here), the
+// near links reading on and what the rooms grew by never past the room for growth. Taken by
+// whoever grew first, the near rooms' acknowledgements, back many times for each of the far one's,
+// took what came free before it: its room reached 650 to 890 KiB, and the message took 3.
 TEST(PeerFarLink, AFarRoomTakesTheGrowthItEarnedBeforeNearRoomsThatReadOn)
 {
     const int kNear = 12, kNearDelayMs = 10;
@@ -527,9 +527,10 @@ TEST(PeerFarLink, AFarRoomTakesTheGrowthItEarnedBeforeNearRoomsThatReadOn)
                     rounds = relay.Round() - sentAt;
                 }
             grownMost = std::max(grownMost, server.GetSliceGrowth());
-            // The far message goes once the near rooms hold the room for growth, each having read a few.
+            // The far message goes once the near rooms hold the room for growth (what is left would
+            // not give the far room its first burst), after they have read a few each.
             if (!farSent && farLink.port != 0 && nearRead >= 4 * kNear &&
-                server.GetSliceGrowthRoom() < kSliceBytes)
+                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
             {
                 sentAt = relay.Round();
                 farSent = server.Send(farBytes.data(), farBytes.size(), kReliableOrdered, farLink, false);
