@@ -18,6 +18,8 @@ namespace
 const int kLogMode = 4;
 const int kErrorMode = 1;
 const size_t kMaxCellText = 1024;
+// The most of a reason the master gives for closing a link that is logged.
+const size_t kMaxReasonCharacters = 1024;
 const size_t kHostListBytes = 16 << 20;
 const char* const kCellNames[8] = {
     "NAT",  "Game name", "Connected players", "Player limit", "Password protected", "IP address",
@@ -468,19 +470,28 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
     case kIDNoFreeIncomingConnections:
         // The master turned the connection away (its slots or the links under way full): the attempt
         // ends as a failed one does, with the reason, on that link only. A link the master refused
-        // after it opened is one it may already have forgotten: it ends here, so that the next ask
-        // dials again rather than going on a link nobody reads.
+        // or closed after it opened is told why, which is logged as the master wrote it (a close is
+        // no failed connect); the master may already have forgotten it: it ends here, so that the
+        // next ask dials again rather than going on a link nobody reads.
         if (!packet.local)
         {
             if (onQueryPeer)
                 m_QueryPeer.CloseConnection(packet.sender, false);
             else
                 m_Session.GetPeer().CloseConnection(packet.sender, false);
+            std::string reason;
+            if (!DecodeString(reason, kMaxReasonCharacters, stream))
+                reason.clear();
+            LogMessage(("The master server at " + sender + " closed the link" +
+                        (reason.empty() ? "" : ": " + reason))
+                           .c_str(),
+                       0, "", 0, kErrorMode);
         }
-        LogMessage(
-            ("Failed to connect to master server at " + sender + ": it is not accepting new connections")
-                .c_str(),
-            0, "", 0, kErrorMode);
+        else
+            LogMessage(
+                ("Failed to connect to master server at " + sender + ": it is not accepting new connections")
+                    .c_str(),
+                0, "", 0, kErrorMode);
         Notify("OnFailedToConnectToMasterServer", id);
         EndAttempt(onQueryPeer);
         break;

@@ -558,7 +558,8 @@ TEST_F(MasterServerTest, OneAddressHoldsFewLinksAndRows)
 
 // A link the master will not keep is told why before its goodbye: message 18 ("not accepting new
 // connections") and the line the master logs, for an address past its links and a network past its
-// own; and the game's client whose list link is refused logs the reason.
+// own; and the game's client whose list link is refused logs the reason as the master wrote it, as
+// a link closed and not as a failed connect.
 TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
 {
     const struct
@@ -601,7 +602,14 @@ TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
                               holder.Drain();
                               return reader.Has("OnFailedToConnectToMasterServer 18");
                           }));
-    EXPECT_GE(LoggedCount("it is not accepting new connections"), 1);
+    // Logged as the master wrote it: the link was closed, not a connect failed.
+    const std::string closed = "The master server at " + master.address.ToString() +
+                               " closed the link: refused a link from 127.0.0.1:";
+    int told = 0;
+    for (const std::string& line : Logged())
+        told += line.find(closed) == 0 && line.find(": its address holds 1 links") != std::string::npos;
+    EXPECT_GE(told, 1) << LoggedCount("The master server at ");
+    EXPECT_EQ(LoggedCount("Failed to connect to master server"), 0);
     EXPECT_TRUE(holder.Connected());
 }
 

@@ -439,3 +439,119 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
     client.Shutdown(0);
     server.Shutdown(0);
 }
+
+// Twelve near links (10 ms each way) read messages of a megabyte one after another, their rooms
+// grown to their most, and hold all of the peer's room for growth; a far link then takes a message
+// of 1.4 MiB (150 and 500 ms each way). The growth the far room has earned and could not take (its
+// first burst, then what its acknowledgements grow it by) is owed to it as the near rooms give
+// theirs back at the end of their messages, and the near ones take none of it meanwhile: the far
+// room grows to its most (1 MiB) and the message crosses within 3 of its round trips (2 here), the
+// near links reading on and what the rooms grew by never past the room for growth. Taken by
+// whoever grew first, the near rooms' acknowledgements, back many times for each of the far one's,
+// took what came free before it: its room reached 650 to 890 KiB, and the message took 3.
+TEST(PeerFarLink, AFarRoomTakesTheGrowthItEarnedBeforeNearRoomsThatReadOn)
+{
+    const int kNear = 12, kNearDelayMs = 10;
+    for (const int delayMs : {150, 500})
+    {
+        SCOPED_TRACE(std::to_string(delayMs) + " ms each way");
+        Peer server, farClient;
+        server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        farClient.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        ASSERT_TRUE(server.Startup(kNear + 3, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(kNear + 3);
+        // Room for the near rooms to grow to their most, or for the far one to take a megabyte.
+        const size_t growthRoom = kNear * (kSlicesNearHeld - kSlicesFirstHeld) - kSliceBytes;
+        server.SetSliceGrowthRoom(growthRoom);
+        std::vector<std::unique_ptr<Peer>> near;
+        std::vector<std::unique_ptr<net_test::Relay>> nearRelays;
+        for (int i = 0; i < kNear; ++i)
+        {
+            near.emplace_back(new Peer);
+            near.back()->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+            ASSERT_TRUE(near.back()->Startup(1, 0, "127.0.0.1", false));
+            nearRelays.emplace_back(new net_test::Relay(server.GetBoundPort(), kNearDelayMs, nullptr,
+                                                        "127.0.0.1", "127.0.73." + std::to_string(1 + i)));
+            ASSERT_TRUE(near.back()->Connect("127.0.0.1", nearRelays.back()->Port(), ""));
+        }
+        ASSERT_TRUE(farClient.Startup(1, 0, "127.0.0.1", false));
+        net_test::Relay relay(server.GetBoundPort(), delayMs, nullptr, "127.0.0.1", "127.0.74.1");
+        ASSERT_TRUE(farClient.Connect("127.0.0.1", relay.Port(), ""));
+        std::vector<uint8_t> nearBytes(1 << 20), farBytes(1413 << 10);
+        for (size_t i = 0; i < farBytes.size(); ++i)
+            farBytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        for (size_t i = 0; i < nearBytes.size(); ++i)
+            nearBytes[i] = static_cast<uint8_t>(i * 7 + i / 1013);
+        std::vector<SystemAddress> nearLinks;
+        SystemAddress farLink;
+        bool farSent = false, farCame = false, farWhole = false;
+        uint64_t sentAt = 0, rounds = 0;
+        size_t nearRead = 0, nearReadWhileFar = 0, grownMost = 0, farRoomMost = 0;
+        // Bounded in time only so that a fault ends the test.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < end && !farCame)
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                {
+                    if (p->sender.binaryAddress == htonl(0x7f004a01))
+                        farLink = p->sender;
+                    else
+                    {
+                        nearLinks.push_back(p->sender);
+                        ASSERT_TRUE(server.Send(nearBytes.data(), nearBytes.size(), kReliableOrdered,
+                                                p->sender, false));
+                    }
+                }
+            // Each near link is sent its next message as soon as the last one came.
+            for (size_t i = 0; i < near.size(); ++i)
+                while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
+                    if (!p->local && p->data.size() == nearBytes.size())
+                    {
+                        ++nearRead;
+                        nearReadWhileFar += farSent ? 1 : 0;
+                        for (const SystemAddress& link : nearLinks)
+                        {
+                            if (link.binaryAddress == htonl(0x7f004901 + static_cast<uint32_t>(i)))
+                            {
+                                ASSERT_TRUE(server.Send(nearBytes.data(), nearBytes.size(), kReliableOrdered,
+                                                        link, false));
+                            }
+                        }
+                    }
+            while (std::unique_ptr<PeerPacket> p = farClient.Receive())
+                if (!p->local && p->data.size() == farBytes.size())
+                {
+                    farCame = true;
+                    farWhole = p->data == farBytes;
+                    rounds = relay.Round() - sentAt;
+                }
+            grownMost = std::max(grownMost, server.GetSliceGrowth());
+            // The far message goes once the near rooms hold the room for growth (what is left would
+            // not give the far room its first burst), after they have read a few each.
+            if (!farSent && farLink.port != 0 && nearRead >= 4 * kNear &&
+                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
+            {
+                sentAt = relay.Round();
+                farSent = server.Send(farBytes.data(), farBytes.size(), kReliableOrdered, farLink, false);
+                ASSERT_TRUE(farSent);
+            }
+            if (farSent)
+                farRoomMost = std::max(farRoomMost, server.GetPendingSendsOf(farLink).room);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        ASSERT_TRUE(farSent) << "the near rooms never held the room for growth";
+        ASSERT_TRUE(farCame);
+        EXPECT_TRUE(farWhole);
+        EXPECT_LE(rounds, 3u) << "its room grew to " << farRoomMost << " at most";
+        EXPECT_GE(farRoomMost, kSlicesHeld) << rounds << " round trips";
+        EXPECT_LE(grownMost, growthRoom);
+        EXPECT_GT(nearReadWhileFar, 0u);
+        for (const SystemAddress& link : nearLinks)
+            EXPECT_TRUE(server.IsConnected(link));
+        for (const auto& n : near)
+            n->Shutdown(0);
+        farClient.Shutdown(0);
+        server.Shutdown(0);
+    }
+}

@@ -215,8 +215,9 @@ TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
 }
 
 // A master that takes one link an address holds the server Player's link from 127.0.0.1: the client
-// Player's list link from the same address is refused with the reason, which its log prints, and it
-// is told it could not reach the master server; the server keeps its link and row.
+// Player's list link from the same address is refused with the reason, which its log prints as the
+// master wrote it (a link closed, no failed connect), and it is told it could not reach the master
+// server; the server keeps its link and row.
 TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
 {
     net_test::LiveChild master(
@@ -234,10 +235,14 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
     server.Finish();
     kill(master.pid, SIGTERM);
     EXPECT_EQ(master.Finish(), 0);
-    const std::string at = "Failed to connect to master server at 127.0.0.1:" + std::to_string(masterAt);
+    const std::string at = "The master server at 127.0.0.1:" + std::to_string(masterAt) +
+                           " closed the link: refused a link from 127.0.0.1:";
     const std::vector<std::string> refused = LinesWith(client.output, at);
     ASSERT_FALSE(refused.empty()) << client.output;
-    EXPECT_EQ(refused[0], ": it is not accepting new connections");
+    EXPECT_NE(refused[0].find(": its address holds 1 links, the most one address may hold"),
+              std::string::npos)
+        << refused[0];
+    EXPECT_TRUE(LinesWith(client.output, "Failed to connect to master server").empty()) << client.output;
     EXPECT_FALSE(LinesWith(client.output, "master: failed to reach the master server").empty())
         << client.output;
     EXPECT_TRUE(LinesWith(client.output, "master: event HostListReceived").empty()) << client.output;
