@@ -84,9 +84,15 @@ protected:
 // critter sheet: the same frame, laid on the ground below it.
 TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5ClassDoesNot)
 {
-    const ChildRun newer = Play("creatures.txt", 1481, "1480", {"--screenshot", m_Folder + "/newer.png"});
+    // Looking round a little after its notice sound.
+    const int looking =
+        game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "creatures", "Sound critter_notice ") + 23;
+    ASSERT_GT(looking, 23);
+    const std::string traced = std::to_string(looking);
+    const ChildRun newer =
+        Play("creatures.txt", looking + 1, traced, {"--screenshot", m_Folder + "/newer.png"});
     EXPECT_EQ("iPhone7,2 (generation 21) takes the profile Newer devices, texture set 2", Profile(newer));
-    const std::vector<game_test::TracedDraw> draws = Frame(newer, 1480);
+    const std::vector<game_test::TracedDraw> draws = Frame(newer, looking);
     const game_test::TracedDraw* critter = Find(draws, "Critter Sprites", "Critter/LookAround");
     const game_test::TracedDraw* shadow = Find(draws, "Critter Shadows", "Critter/LookAround");
     ASSERT_NE(nullptr, critter) << game_test::Describe(draws, "Critter/");
@@ -96,10 +102,10 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
     EXPECT_LE(shadow->y, critter->y + critter->height);
     EXPECT_LT(shadow->height, critter->height);
 
-    const ChildRun older = Play("creatures.txt", 1481, "1480",
+    const ChildRun older = Play("creatures.txt", looking + 1, traced,
                                 {"--device-model", "iPhone5,1", "--screenshot", m_Folder + "/older.png"});
     EXPECT_EQ("iPhone5,1 (generation 13) takes the profile iPhone 5 class, texture set 2", Profile(older));
-    const std::vector<game_test::TracedDraw> plain = Frame(older, 1480);
+    const std::vector<game_test::TracedDraw> plain = Frame(older, looking);
     EXPECT_NE(nullptr, Find(plain, "Critter Sprites", "Critter/LookAround"))
         << game_test::Describe(plain, "Critter/");
     EXPECT_EQ(nullptr, Find(plain, "Critter Shadows", "Critter/LookAround"))
@@ -107,8 +113,8 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
 
     // The shadow darkens the ground it lies on: it is drawn over the ground, not hidden under it.
     const int x = int(shadow->CentreX()), y = int(shadow->CentreY());
-    const std::vector<int> shaded = test_support::PixelAt(m_Folder + "/newer-1480.png", x, y);
-    const std::vector<int> lit = test_support::PixelAt(m_Folder + "/older-1480.png", x, y);
+    const std::vector<int> shaded = test_support::PixelAt(m_Folder + "/newer-" + traced + ".png", x, y);
+    const std::vector<int> lit = test_support::PixelAt(m_Folder + "/older-" + traced + ".png", x, y);
     ASSERT_EQ(4u, shaded.size());
     ASSERT_EQ(4u, lit.size());
     EXPECT_LT(shaded[0] + shaded[1] + shaded[2] + 30, lit[0] + lit[1] + lit[2]) << x << ", " << y;
@@ -117,17 +123,21 @@ TEST_F(DecorPlayerRun, ANewerPhoneLaysACrittersShadowOnTheGroundAndTheIPhone5Cla
 // A crate that comes into view after the profile was applied casts its shadow on a newer phone only.
 TEST_F(DecorPlayerRun, ACrateCastsItsShadowOnANewerPhoneOnly)
 {
-    // Only the traced draws' names are read: the half-size screen of the same points.
-    const ChildRun newer = Play("crate-break.txt", 1066, "1065", {"--screen", "375x667@1"});
-    const std::vector<game_test::TracedDraw> draws = Frame(newer, 1065);
+    // The frame before the flashing rider breaks the crate. Only the traced draws' names are read: the
+    // half-size screen of the same points.
+    const int whole = game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "crate-break", "Sound Break ") - 1;
+    ASSERT_GT(whole, 0);
+    const std::string traced = std::to_string(whole);
+    const ChildRun newer = Play("crate-break.txt", whole + 1, traced, {"--screen", "375x667@1"});
+    const std::vector<game_test::TracedDraw> draws = Frame(newer, whole);
     ASSERT_NE(nullptr, Find(draws, "Sprite", "Props/Crate")) << game_test::Describe(draws, "Props/");
     const game_test::TracedDraw* shadow = Find(draws, "Sprite shadow");
     ASSERT_NE(nullptr, shadow);
     EXPECT_EQ("Drop Shadow", shadow->material);
 
     const ChildRun older =
-        Play("crate-break.txt", 1066, "1065", {"--device-model", "iPhone5,1", "--screen", "375x667@1"});
-    const std::vector<game_test::TracedDraw> plain = Frame(older, 1065);
+        Play("crate-break.txt", whole + 1, traced, {"--device-model", "iPhone5,1", "--screen", "375x667@1"});
+    const std::vector<game_test::TracedDraw> plain = Frame(older, whole);
     ASSERT_NE(nullptr, Find(plain, "Sprite", "Props/Crate")) << game_test::Describe(plain, "Props/");
     EXPECT_EQ(nullptr, Find(plain, "Sprite shadow"));
 }
@@ -208,15 +218,23 @@ TEST_F(DecorPlayerRun, TheRunningPursuerLeavesATrail)
     ASSERT_TRUE(
         game_test::SeedProfile(Home(), VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", fields, error))
         << error;
-    // Only the traced draws' names are read: the half-size screen of the same points.
+    // Before its start sound, and running up from behind before its bite. Only the traced draws' names
+    // are read: the half-size screen of the same points.
+    const int start =
+        game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuit_start ");
+    const int running =
+        game_test::ReplayLogFrame(VELTO_GAME_PROTO_DIR, "pit-and-pursuit", "Sound pursuer_bite ", start) - 44;
+    ASSERT_GT(start, 10);
+    ASSERT_GT(running, start);
     const ChildRun run =
-        RunPlayer({"--frames", "2171", "--fixed-dt", "0.0166667", "--device-id", "replay-device", "--input",
-                   VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace", "draws",
-                   "--capture-frames", "1717,2170", "--screen", "375x667@1"});
+        RunPlayer({"--frames", std::to_string(running + 1), "--fixed-dt", "0.0166667", "--device-id",
+                   "replay-device", "--input", VELTO_GAME_PROTO_DIR "/replays/pit-and-pursuit.txt", "--trace",
+                   "draws", "--capture-frames", std::to_string(start - 10) + "," + std::to_string(running),
+                   "--screen", "375x667@1"});
     ASSERT_EQ(0, run.status) << run.output.substr(0, 4000);
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(run.output));
-    EXPECT_EQ(nullptr, Find(Frame(run, 1717), "Trail")) << "before the pursuer is placed";
-    const std::vector<game_test::TracedDraw> draws = Frame(run, 2170);
+    EXPECT_EQ(nullptr, Find(Frame(run, start - 10), "Trail")) << "before the pursuer is placed";
+    const std::vector<game_test::TracedDraw> draws = Frame(run, running);
     EXPECT_NE(nullptr, Find(draws, "Pursuer Sprites"));
     const game_test::TracedDraw* trail = Find(draws, "Trail");
     ASSERT_NE(nullptr, trail);

@@ -125,7 +125,7 @@ protected:
 
 TEST_F(EconomyPlayerRun, ARunsCoinsBuyTheMagnetWhichStaysOwnedAfterARestart)
 {
-    const ChildRun earned = Play(VELTO_GAME_PROTO_DIR "/replays/earn-and-buy.txt", 2030);
+    const ChildRun earned = Play(VELTO_GAME_PROTO_DIR "/replays/earn-and-buy.txt", 3175);
     ASSERT_EQ(0, earned.status) << earned.output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(earned.output)) << earned.output;
     EXPECT_EQ(1u, test_support::CountOf(earned.output, "Profile currency 0 best distance 0 "))

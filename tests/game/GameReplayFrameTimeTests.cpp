@@ -532,8 +532,10 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
                                        { return StartsWith(line, "Run distance "); });
 }
 
-// The tutorial's ride ends where the recorded one does at 1/240, 1/120 and 1/30 s a frame as well, its
-// input at one game time (FrameTiming::Slack): its run's distance and score are the recorded run's. Each
+// The tutorial's ride ends where the recorded one does at 1/240, 1/144, 1/120 and 1/30 s a frame as well,
+// its input at one game time (FrameTiming::Slack): its run's distance and score are the recorded run's. At
+// 1/144 the run after the tutorial once met other ground (16 m and 416 points): the critters and perchers
+// woken a frame apart drew from the random numbers its ground was laid from. Each
 // frame time is a hair over its nominal time, as 0.0166667 is over 1/60 s. With the input three of its
 // frames late, a tap fell on another ride step and another share of a 0.02 s physics step at each frame
 // time, and the run ended at 14 m and 394 points at 1/240, 15 and 415 at 1/120 and 16 and 396 at 1/30.
@@ -544,7 +546,7 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
 {
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.0041667", "0.0083334", "0.0333334"})
+    for (const char* dt : {"0.0041667", "0.0069445", "0.0083334", "0.0333334"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
@@ -681,6 +683,67 @@ TEST_F(GameReplay, TheRiderIsDrawnBetweenItsRideStepsAtShortFrameTimes)
         EXPECT_GT(seen.farthest, 0.1);
         EXPECT_LT(seen.farthest, 1.0);
     }
+}
+
+// What the development build's ground probe printed ("Ground laid WHAT at X Y value V"): each piece of
+// track, item placed and critter's first numbers, sorted, of those laid before `reach` (x).
+std::vector<std::string> GroundLaid(const std::string& output, double reach, double* farthest)
+{
+    std::vector<std::string> laid;
+    std::istringstream lines(output);
+    std::string line;
+    *farthest = -1e30;
+    while (std::getline(lines, line))
+    {
+        char what[128] = {};
+        double x = 0, y = 0, value = 0;
+        if (std::sscanf(line.c_str(), "Ground laid %127s at %lf %lf value %lf", what, &x, &y, &value) != 4)
+            continue;
+        *farthest = std::max(*farthest, x);
+        if (x < reach)
+            laid.push_back(line);
+    }
+    std::sort(laid.begin(), laid.end());
+    return laid;
+}
+
+// The ground laid as the tutorial's ride goes on (the pieces of track, their lengths, the items and where
+// they stand, the critters' numbers) is the same at any frame time: it draws from numbers of its own,
+// which the critters, perchers, sounds and sky that draw as the frames come leave alone. Before, at
+// 1/120 and 1/30 the ground past the tutorial's own differed from the first piece the run laid.
+TEST_F(GameReplay, TheGroundIsLaidTheSameAtAnyFrameTime)
+{
+    const std::string bundle = m_Folder + "/dev-bundle";
+    ASSERT_TRUE(MakeDevBundle(bundle));
+    const std::vector<std::string> probe = {"/usr/bin/env", "VELTO_GROUND_PROBE=1"};
+    std::vector<std::string> outputs;
+    double reach = 1e30;
+    for (const char* dt : {"0.0166667", "0.0041667", "0.0083334", "0.0333334", "0.1"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run =
+            PlayTheTutorialByTime(bundle + "/Player", m_Folder, dt, &FreshHome, -1.0, "", probe);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        double farthest = 0;
+        GroundLaid(run.output, 0, &farthest);
+        reach = std::min(reach, farthest);
+        outputs.push_back(run.output);
+    }
+    double farthest = 0;
+    const std::vector<std::string> first = GroundLaid(outputs[0], reach, &farthest);
+    // The tutorial's ground, the run's first pieces of track drawn from its style, its items and critters.
+    const auto count = [&first](const char* what)
+    {
+        return std::count_if(first.begin(), first.end(),
+                             [what](const std::string& l)
+                             { return l.rfind(std::string("Ground laid ") + what + " ", 0) == 0; });
+    };
+    EXPECT_GT(count("piece"), 2) << outputs[0];
+    EXPECT_GT(count("critter"), 0) << outputs[0];
+    EXPECT_GT(count("Coin"), 10) << outputs[0];
+    for (size_t i = 1; i < outputs.size(); i++)
+        EXPECT_EQ(first, GroundLaid(outputs[i], reach, &farthest)) << "play " << i;
 }
 
 // The input of `file` (frames of 1/60 s) up to frame `until`, and `extra`, laid out by time for frames

@@ -103,7 +103,9 @@ void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run);
 std::vector<int> CreatureFrames();
 void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Replayed& run);
 void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run);
+int PitWallFrame();
 void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& run);
+constexpr int kFenceClimbFrame = 1660, kFenceSignFrame = 1680;
 
 // The picture a run kept of one of its "--capture-frames": the screenshot and the draws of the frame.
 Picture PictureAt(const Replayed& run, int frame)
@@ -155,11 +157,11 @@ const ReadsTheReplaysRun kChecksOnReplayRuns[] = {
      ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning},
     {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured(IndicatorFrames()); },
      ExpectThePursuersIndicatorWarnsThenShowsTheGap},
-    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({2699}); },
+    {"pit-and-pursuit", "3", true, [](const std::string&) { return Captured({PitWallFrame()}); },
      ExpectAPitShowsItsWallInEarthUnderTheGrass},
-    {"pit-and-pursuit", "3", true,
+    {"tutorial", "3", true,
      [](const std::string&) {
-         return Captured({1530, 1560});
+         return Captured({kFenceClimbFrame, kFenceSignFrame});
      },
      ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt},
     {"creatures", "2", true, [](const std::string&) { return Captured(CreatureFrames()); },
@@ -293,14 +295,14 @@ INSTANTIATE_TEST_SUITE_P(GameReplays, EachReplay, ::testing::ValuesIn(ReplayName
 namespace
 {
 // The pursuer drawn from its sheet: not there before its starting ground is reached (its start
-// sound), then standing on that ground ahead of the rider (the right of the screen) when it shows
-// itself, and in its run cycle as it catches the rider up from behind after its first bite (the
-// left of the screen).
+// sound), then standing on that ground ahead of the rider (the right of the screen, above the middle)
+// as the rider comes up to it, and in its run cycle as it catches the rider up from behind before its
+// bite (the left of the screen).
 // Pictured on both levels in the frame-exact check's runs.
 std::vector<int> PursuerFrames()
 {
     const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
-    return {start - 10, start + 83, Logged("pit-and-pursuit", "Sound pursuer_bite ", start) + 177};
+    return {start - 10, start + 20, Logged("pit-and-pursuit", "Sound pursuer_bite ", start) - 44};
 }
 
 void ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning(const Replayed& run)
@@ -309,7 +311,7 @@ void ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning(const Replayed
     const Picture before = PictureAt(run, frames[0]), standing = PictureAt(run, frames[1]),
                   running = PictureAt(run, frames[2]);
     EXPECT_EQ(0u, before.Shows("Pursuer/")) << "before it is placed";
-    EXPECT_GE(standing.Shows("Pursuer/Stand", 450, 650, 750, 1000), 1u)
+    EXPECT_GE(standing.Shows("Pursuer/Stand", 450, 450, 750, 1000), 1u)
         << "standing ahead: " << game_test::Describe(standing.draws, "Pursuer/");
     EXPECT_GE(running.Shows("Pursuer/Run_", 0, 600, 375, 1000), 1u) << "running up from behind";
     EXPECT_EQ(0u, running.Shows("Pursuer/Stand")) << "no standing frame while it runs";
@@ -318,14 +320,14 @@ void ExpectThePursuerShowsItsSheetsFramesStandingAheadThenRunning(const Replayed
 // The pursuer's indicator, the pool's popup: none before the pursuit starts (its start sound); then
 // its light box at the screen's left, where the pursuer comes from, with the warning; once the
 // pursuer chases from behind (its first step), the gap in whole units, counted again every half
-// second; faded out while the pursuer is in view, just before its first bite.
+// second (a second and a half later); faded out while the pursuer is in view, just before its bite.
 // Pictured on OpenGL ES 3 in the frame-exact check's second run.
 std::vector<int> IndicatorFrames()
 {
     const int start = Logged("pit-and-pursuit", "Sound pursuit_start ");
     const int step = Logged("pit-and-pursuit", "Sound pursuer_step ", start);
     const int bite = Logged("pit-and-pursuit", "Sound pursuer_bite ", start);
-    return {start - 10, start + 73, step + 21, bite - 33, bite + 107};
+    return {start - 10, start + 40, step + 21, bite - 33, step + 91};
 }
 
 void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
@@ -379,14 +381,17 @@ void ExpectThePursuersIndicatorWarnsThenShowsTheGap(const Replayed& run)
 }
 
 // The creatures' replay rides onto the ground where the spawner places critters and perchers: a
-// critter lying on the flat just past x 316 wakes as it comes into view and looks round as the rider passes,
-// and a percher on the ground near x 332 sits on the right of the view (flapping now and then), then
-// flies up and off as the rider nears it. The critter's notice sound comes before the percher's flee
-// sound. Pictured on both levels in the frame-exact check's runs.
+// critter lying on the flat just past x 317 wakes as it comes into view and looks round as the rider
+// passes; once the pursuit has started, a percher on the ground near x 454 sits on the right of the
+// view, then flies up and off as the rider nears it (the second flee sound after the pursuit's start:
+// the first is a percher ahead, out of view). The critter's notice sound comes before the first
+// percher's flee sound. Pictured on both levels in the frame-exact check's runs.
 std::vector<int> CreatureFrames()
 {
-    return {Logged("creatures", "Sound critter_notice ") + 23, Logged("creatures", "Sound percher_flee ") - 5,
-            Logged("creatures", "Sound percher_flee ") + 15};
+    const int pursuit = Logged("creatures", "Sound pursuit_start ");
+    const int flee =
+        Logged("creatures", "Sound percher_flee ", Logged("creatures", "Sound percher_flee ", pursuit) + 1);
+    return {Logged("creatures", "Sound critter_notice ") + 23, flee - 5, flee + 10};
 }
 
 void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Replayed& run)
@@ -448,12 +453,17 @@ void ExpectTheCreaturesReplayShowsAWokenCritterAndAPercherThatFliesOff(const Rep
     }
 }
 
-// The chased run's rider drops into the pit at x 605.9 to 617.9 (frame 2699): the ground beyond it
-// ends in a wall that shows earth from under its grass down out of view. Folded onto one plane, that
-// edge showed the strip's texture over and over, a band of grass across the earth.
+// The chased run's rider drops into the pit at x 605.5 to 625.5 (51 frames after it hits the far wall): the
+// ground beyond it ends in a wall that shows earth from under its grass down out of view. Folded onto one
+// plane, that edge showed the strip's texture over and over, a band of grass across the earth.
+int PitWallFrame()
+{
+    return Logged("pit-and-pursuit", "Sound impact ") + 51;
+}
+
 void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run)
 {
-    const Picture shot = PictureAt(run, 2699);
+    const Picture shot = PictureAt(run, PitWallFrame());
     bool ground = false;
     for (const TracedDraw& draw : shot.draws)
         ground |= draw.object.rfind("Ground top ", 0) == 0 && draw.texture == "Ground";
@@ -481,9 +491,9 @@ void ExpectAPitShowsItsWallInEarthUnderTheGrass(const Replayed& run)
     EXPECT_GE(earth * 10, (1334 - top) * 7) << "earth down the wall";
 }
 
-// The chased run passes a perch post at about x 330 on rising ground (frame 1530): the fence
-// sections either side of it climb with the ground, and at frame 1560 the sign at its right end
-// stands on the ground there, higher than the post's foot.
+// The tutorial's run passes a perch post at x 334 in a dip of the ground (frame 1660): the fence sections
+// right of it climb with the ground, and at frame 1680 the sign at its right end stands on the ground
+// under it, higher than the post's foot.
 void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& run)
 {
     // The object's draws with a screen rectangle, in drawing order.
@@ -496,7 +506,7 @@ void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& 
         return found;
     };
     std::map<int, std::vector<TracedDraw>> frames = game_test::DrawsByFrame(run.run.output);
-    const std::vector<const TracedDraw*> climbing = named(frames[1530], "Fence Sections");
+    const std::vector<const TracedDraw*> climbing = named(frames[kFenceClimbFrame], "Fence Sections");
     ASSERT_EQ(6u, climbing.size()) << "three sections either side of the post";
     for (const TracedDraw* section : climbing)
         EXPECT_EQ("Props/Fence", section->cell);
@@ -509,19 +519,23 @@ void ExpectAPerchPostsFenceFollowsTheGroundAndItsSignStandsOnIt(const Replayed& 
             << "section " << i << " leans with the ground";
     }
 
-    const std::vector<const TracedDraw*> sign = named(frames[1560], "Fence Sign");
-    const std::vector<const TracedDraw*> sections = named(frames[1560], "Fence Sections");
+    const std::vector<const TracedDraw*> sign = named(frames[kFenceSignFrame], "Fence Sign");
+    const std::vector<const TracedDraw*> sections = named(frames[kFenceSignFrame], "Fence Sections");
     ASSERT_EQ(1u, sign.size());
     ASSERT_EQ(6u, sections.size());
     EXPECT_EQ("Props/Sign", sign[0]->cell);
     // The last section's right foot (its rectangle's bottom less its lean) and the post's foot (the
     // first right-hand section's left foot), rows from the top; a section's foot is 0.4 units under
-    // the sign's, about 44 pixels here.
+    // the sign's, about 44 pixels here. The sign stands past the fence's end, where the ground goes on
+    // climbing as under the last section.
     const TracedDraw& last = *sections[5];
-    const float endFoot = last.y + last.height - (last.height - last.width);
+    const float lean = last.height - last.width;
+    const float endFoot = last.y + last.height - lean;
+    const float groundUnderSign = endFoot - lean / last.width * (sign[0]->CentreX() - (last.x + last.width));
     const float postFoot = sections[3]->y + sections[3]->height;
     const float signFoot = sign[0]->y + sign[0]->height;
-    EXPECT_NEAR(endFoot - 44, signFoot, 40) << "the sign stands on the ground at the fence's end";
+    EXPECT_GT(sign[0]->x, last.x + last.width - 1) << "the sign at the fence's right end";
+    EXPECT_NEAR(groundUnderSign - 44, signFoot, 40) << "the sign stands on the ground under it";
     EXPECT_LT(signFoot, postFoot - 150) << "not at the post's height";
 }
 } // namespace

@@ -94,57 +94,73 @@ std::vector<game_test::TracedDraw> CellDraws(const std::map<int, std::vector<gam
                 found.push_back(d);
     return found;
 }
+
+// The frame of the last "Sound ID ..." line of `id` before frame `before`; -1 when there is none.
+int SoundFrameBefore(const std::string& output, const std::string& id, int before)
+{
+    int last = -1;
+    for (const std::string& line : test_support::LinesWith(output, "Sound " + id + " clip "))
+    {
+        const int frame = std::atoi(line.substr(line.rfind(' ') + 1).c_str());
+        if (frame < before)
+            last = frame;
+    }
+    return last;
+}
 } // namespace
 
-// tests/game/input/rope-ride.txt rides onto the first wide pit's rope. The critter resting past x 316
-// wakes as it comes into view, walks off and lies down before the pit, while the run goes on; the rider
-// coming down on the rope knocks the pennant hung on it off (its sound, and it leaves its place beside
-// the rope's far post); the crash at the crate past the pit throws the rider's pennant off, which comes
-// down on the ground with its impact sound.
+// tests/game/input/rope-ride.txt plays a fresh profile's tutorial and rides on onto the rope over the
+// first wide pit of the ground laid after it. The critters walking on the ground before it lie down
+// before the pit while the run goes on, the last as the rider passes it; the rider coming down on the
+// rope knocks the pennant hung on it off (its sound, and it leaves its place beside the rope's far
+// post); the crash at a crate past the pit throws the rider's pennant off, which comes down on the
+// ground with its impact sound.
 TEST_F(RopeRidePlayerRun, ACritterLiesDownBeforeTheWidePitAndThePennantsDrop)
 {
-    std::string error;
-    const std::vector<std::string> seeded = game_test::TutorialDoneArgs(Home(), error, "Stat10: 1\n");
-    ASSERT_FALSE(seeded.empty()) << error;
     std::vector<std::string> args = {VELTO_GAME_APP_DIR "/Player",
                                      "--frames",
-                                     "2420",
+                                     "4700",
                                      "--fixed-dt",
                                      "0.0166667",
                                      "--input",
                                      VELTO_GAME_PROTO_DIR "/input/rope-ride.txt",
+                                     "--home",
+                                     Home(),
+                                     "--device-id",
+                                     "replay-device",
                                      "--trace",
                                      "draws",
                                      "--capture-frames",
-                                     "1600,1740,1881,1888,2166"};
-    args.insert(args.end(), seeded.begin(), seeded.end());
+                                     "3760,3844,3989,3994,4453"};
     const test_support::ChildRun run = test_support::RunChild(args);
     const std::string output = game_test::WithoutDrawTrace(run.output);
     ASSERT_EQ(0, run.status) << output;
     EXPECT_EQ(std::vector<std::string>(), game_test::FaultLines(output)) << output;
     const std::map<int, std::vector<game_test::TracedDraw>> frames = game_test::DrawsByFrame(run.output);
 
-    // The critter: seen, woken, walking, lying down; all before the rider reaches the pit and the run's end.
-    const int seen = SoundFrame(output, "critter_notice");
-    const int woken = SoundFrame(output, "critter_wake", seen);
-    const int step = SoundFrame(output, "critter_footstep", woken);
-    const int lying = SoundFrame(output, "critter_lie_down", step);
+    // Counted back from the rider's landing on the rope: the last critter to lie down before it, and
+    // before that a critter's steps, its wake and its being seen; the crash comes after the landing.
     const int rope = SoundFrame(output, "rail_landing");
-    const int crash = SoundFrame(output, "Hit");
+    const int lying = SoundFrameBefore(output, "critter_lie_down", rope);
+    const int step = SoundFrameBefore(output, "critter_footstep", lying);
+    const int woken = SoundFrameBefore(output, "critter_wake", step);
+    const int seen = SoundFrameBefore(output, "critter_notice", woken);
+    const int crash = SoundFrame(output, "Hit", rope);
     ASSERT_TRUE(seen > 0 && woken > seen && step > woken && lying > step && rope > lying && crash > rope)
         << output;
-    EXPECT_FALSE(CellDraws(frames, 1600, "Critter/Walk_").empty()) << "walking off at frame 1600";
-    EXPECT_FALSE(CellDraws(frames, 1740, "Critter/Lying").empty()) << "lying before the pit at frame 1740";
+    EXPECT_EQ(crash, SoundFrame(output, "run_over", rope)) << "the crash ends the run";
+    EXPECT_FALSE(CellDraws(frames, 3760, "Critter/Walk_").empty()) << "walking on at frame 3760";
+    EXPECT_FALSE(CellDraws(frames, 3844, "Critter/Lying").empty()) << "lying before the pit at frame 3844";
     EXPECT_EQ(-1, SoundFrame(output, "critter_lie_down", lying + 1)) << "it lies down once, not knocked down";
 
     // The rope's pennant: knocked at the landing; it leaves its place beside the far post.
     const int knocked = SoundFrame(output, "prop_hit");
     EXPECT_TRUE(knocked >= rope && knocked <= rope + 2) << output;
     EXPECT_EQ(1u, test_support::LinesWith(output, "Sound prop_hit clip ").size()) << output;
-    const std::vector<game_test::TracedDraw> hanging = CellDraws(frames, 1881, "Props/Flag");
-    const std::vector<game_test::TracedDraw> dropped = CellDraws(frames, 1888, "Props/Flag");
-    const std::vector<game_test::TracedDraw> postThen = CellDraws(frames, 1881, "Props/Fence", "Post Sprite");
-    const std::vector<game_test::TracedDraw> postNow = CellDraws(frames, 1888, "Props/Fence", "Post Sprite");
+    const std::vector<game_test::TracedDraw> hanging = CellDraws(frames, 3989, "Props/Flag");
+    const std::vector<game_test::TracedDraw> dropped = CellDraws(frames, 3994, "Props/Flag");
+    const std::vector<game_test::TracedDraw> postThen = CellDraws(frames, 3989, "Props/Fence", "Post Sprite");
+    const std::vector<game_test::TracedDraw> postNow = CellDraws(frames, 3994, "Props/Fence", "Post Sprite");
     ASSERT_TRUE(hanging.size() == 1 && dropped.size() == 1 && !postThen.empty() && !postNow.empty())
         << run.output;
     const float fallen = (dropped[0].CentreY() - postNow.back().CentreY()) -
@@ -152,8 +168,8 @@ TEST_F(RopeRidePlayerRun, ACritterLiesDownBeforeTheWidePitAndThePennantsDrop)
     EXPECT_GT(fallen, 5.0f) << "the pennant drops below where it hung";
 
     // The rider's pennant: not drawn before the crash, thrown off at it, down on the ground later.
-    EXPECT_TRUE(CellDraws(frames, 1740, "Props/Flag").empty());
-    EXPECT_EQ(1u, CellDraws(frames, 2166, "Props/Flag").size())
+    EXPECT_TRUE(CellDraws(frames, 3844, "Props/Flag").empty());
+    EXPECT_EQ(1u, CellDraws(frames, 4453, "Props/Flag").size())
         << "thrown off at the crash (frame " << crash << ")";
     const int impact = SoundFrame(output, "object_impact", crash);
     EXPECT_TRUE(impact > crash + 30 && impact < crash + 240) << output;

@@ -133,7 +133,7 @@ TEST_F(MissionSetsPlayerRun, ConditionMissionsCompleteInTheRunsThatMeetThem)
         // flip over the start pit.
         {"second-set",
          "pit-and-pursuit",
-         3150,
+         3665,
          "Progress: 1\nStat10: 1\nStat15: 10",
          {"BeatBest", "PitFlip", "CoinsAndTime"}},
         // A best the run does not reach, and a short run: nothing completes.

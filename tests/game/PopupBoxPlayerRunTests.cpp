@@ -73,7 +73,7 @@ TEST_F(PopupBoxPlayerRun, APursuersWarningGoesWhenTheRunIsOver)
         game_test::SeedProfile(home, VELTO_GAME_PROTO_DIR, "iPhone7,2", "replay-device", "Stat44: 1", error))
         << error;
     const ChildRun run = test_support::RunChild(
-        {VELTO_GAME_APP_DIR "/Player", "--frames", "1830", "--fixed-dt", "0.0166667", "--screen", "375x667@1",
+        {VELTO_GAME_APP_DIR "/Player", "--frames", "2262", "--fixed-dt", "0.0166667", "--screen", "375x667@1",
          "--input", VELTO_GAME_PROTO_DIR "/replays/creatures.txt", "--home", home, "--device-id",
          "replay-device", "--trace", "draws"});
     const std::string output = game_test::WithoutDrawTrace(run.output);

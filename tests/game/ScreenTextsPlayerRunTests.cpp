@@ -752,7 +752,7 @@ TEST_F(ScreenTextsPlayerRun, TheFirstResultsRowsAgreeWithTheRunAfterAStruggledTu
         const char* dt;
         int frames; // the play's length, its input's frames scaled to it
     };
-    for (const Case& c : {Case{"0.0166667", 3150}, Case{"0.1", 525}})
+    for (const Case& c : {Case{"0.0166667", 3665}, Case{"0.1", 610}})
     {
         SCOPED_TRACE(std::string("frames of ") + c.dt + " s");
         const double scale = 0.0166667 / std::atof(c.dt);

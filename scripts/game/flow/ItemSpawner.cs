@@ -51,7 +51,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
         maxSpawnAhead = 0F;
         foreach (SpawnRule rule in rules)
         {
-            rule.gapLeft = rule.GapRange().GetValue();
+            rule.gapLeft = rule.GapRange().GetValue(RandomStream.Ground);
             maxSpawnAhead = Mathf.Max(maxSpawnAhead, rule.spawnAhead);
         }
         SpawnZoneManager zones = SpawnZoneManager.Instance;
@@ -200,12 +200,12 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
                 else
                 {
                     fired |= bit;
-                    rule.gapLeft = r.GapRange().GetValue();
-                    rule.spacingLeft = r.spacingPoints.GetValue();
+                    rule.gapLeft = r.GapRange().GetValue(RandomStream.Ground);
+                    rule.spacingLeft = r.spacingPoints.GetValue(RandomStream.Ground);
                     if (rule.groupLeft > 0)
                         rule.groupLeft--;
                     else
-                        rule.groupLeft = r.groupSize.GetValue();
+                        rule.groupLeft = r.groupSize.GetValue(RandomStream.Ground);
                 }
             }
             else
@@ -259,8 +259,8 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
             SpawnPlacement placement = set[i].PickPlacement(choice);
             if (placement == null)
                 continue;
-            Vector3 position = new Vector3(point.position.x, point.position.y, 0F) + placement.positionOffset.GetValue();
-            Quaternion rotation = Quaternion.Euler(placement.rotation.GetValue()) *
+            Vector3 position = new Vector3(point.position.x, point.position.y, 0F) + placement.positionOffset.GetValue(RandomStream.Ground);
+            Quaternion rotation = Quaternion.Euler(placement.rotation.GetValue(RandomStream.Ground)) *
                                   Quaternion.LookRotation(new Vector3(1F, 0F, 0F));
             queue.Insert(0, new ItemToSpawn(point.zone, i, choice, position, rotation, false));
         }
@@ -327,7 +327,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
             // A group without presets has nothing to pick from.
             if (inGroup.Count == 0)
                 return;
-            elements = patternPresets[inGroup[Random.Range(0, inGroup.Count)]].elements;
+            elements = patternPresets[inGroup[RandomStream.Ground.Range(0, inGroup.Count)]].elements;
             origin += pattern.offset;
         }
         else if (pattern.mode == PatternMode.Elements)
@@ -398,7 +398,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
                 {
                     if ((grid.rowMasks[r] & (1 << ((c + 1) % 32))) == 0)
                         continue;
-                    Vector3 at = e.applyPlacementOffset ? placement.positionOffset.GetValue() : Vector3.zero;
+                    Vector3 at = e.applyPlacementOffset ? placement.positionOffset.GetValue(RandomStream.Ground) : Vector3.zero;
                     at.x += left + e.spacing * c;
                     at.y += top - e.spacing * r;
                     queue.Insert(0, new ItemToSpawn(-1, ruleIndex, choice, at, rotation, blocks));
@@ -411,12 +411,12 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
                       out Quaternion rotation)
     {
         int count = rule.choices != null ? rule.choices.Length : 0;
-        choice = e.ruleRef.choiceIndex != -1 ? e.ruleRef.choiceIndex : Random.Range(0, count);
+        choice = e.ruleRef.choiceIndex != -1 ? e.ruleRef.choiceIndex : RandomStream.Ground.Range(0, count);
         placement = rule.PickPlacement(choice);
         rotation = Quaternion.identity;
         if (placement == null)
             return false;
-        rotation = Quaternion.LookRotation(new Vector3(1F, 0F, 0F)) * Quaternion.Euler(placement.rotation.GetValue());
+        rotation = Quaternion.LookRotation(new Vector3(1F, 0F, 0F)) * Quaternion.Euler(placement.rotation.GetValue(RandomStream.Ground));
         return true;
     }
 
@@ -428,7 +428,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
         if (!Draw(e, rule, out choice, out placement, out rotation))
             return;
         if (e.applyPlacementOffset)
-            at += placement.positionOffset.GetValue();
+            at += placement.positionOffset.GetValue(RandomStream.Ground);
         queue.Insert(0, new ItemToSpawn(-1, ruleIndex, choice, at, rotation, blocks));
     }
 
@@ -473,7 +473,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
         SpawnRule rule = RuleAt(reference.ruleIndex);
         if (rule == null || rule.placements == null || rule.placements.Length == 0 || rule.placements[0] == null)
             return Vector3.zero;
-        return rule.placements[0].positionOffset.GetValue();
+        return rule.placements[0].positionOffset.GetValue(RandomStream.Ground);
     }
 
     public void SpawnQueuedItems(float x)
@@ -499,6 +499,7 @@ public class ItemSpawner : SceneSingleton<ItemSpawner>
                                 r.choices[item.choice] != null ? r.choices[item.choice].prefab : null;
             if (pools != null)
                 pools.Spawn(prefab, item.GetPosition(), item.GetRotation(), true, rule.rotationMode == 1, !r.persistent);
+            GroundProbe.Note(prefab != null ? prefab.name : "nothing", item.GetPosition(), item.GetRotation().z);
             queue.RemoveAt(i);
         }
         PruneBlockedRanges(left);

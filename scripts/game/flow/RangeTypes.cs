@@ -1,7 +1,7 @@
 using VeltoEngine;
 
 // Range settings that behaviours keep: a min/max pair, or a start and a width with a flag that says
-// whether a value is drawn. Every draw goes through Random.Range, so all share the engine's sequence.
+// whether a value is drawn. A draw comes from the stream given, or from the engine's shared sequence.
 // Nothing is validated: min may exceed max and a width may be negative.
 [System.Serializable]
 public struct MinMaxInt
@@ -20,9 +20,9 @@ public struct MinMaxInt
         return max - min;
     }
 
-    public int GetRandom()
+    public int GetRandom(RandomStream random = null)
     {
-        return Random.Range(min, max);
+        return RandomStream.Range(random, min, max);
     }
 
     public override string ToString()
@@ -48,9 +48,9 @@ public struct MinMaxFloat
         return max - min;
     }
 
-    public float GetRandom()
+    public float GetRandom(RandomStream random = null)
     {
-        return Random.Range(min, max);
+        return RandomStream.Range(random, min, max);
     }
 
     public float Lerp(float t)
@@ -86,10 +86,10 @@ public struct MinMaxVector2
         return max - min;
     }
 
-    public Vector2 GetRandom()
+    public Vector2 GetRandom(RandomStream random = null)
     {
-        float x = Random.Range(min.x, max.x);
-        float y = Random.Range(min.y, max.y);
+        float x = RandomStream.Range(random, min.x, max.x);
+        float y = RandomStream.Range(random, min.y, max.y);
         return new Vector2(x, y);
     }
 
@@ -117,11 +117,11 @@ public struct MinMaxVector3
         return max - min;
     }
 
-    public Vector3 GetRandom()
+    public Vector3 GetRandom(RandomStream random = null)
     {
-        float x = Random.Range(min.x, max.x);
-        float y = Random.Range(min.y, max.y);
-        float z = Random.Range(min.z, max.z);
+        float x = RandomStream.Range(random, min.x, max.x);
+        float y = RandomStream.Range(random, min.y, max.y);
+        float z = RandomStream.Range(random, min.z, max.z);
         return new Vector3(x, y, z);
     }
 
@@ -157,9 +157,9 @@ public struct MinRangeInt
     }
 
     // min + range itself is never returned.
-    public int GetValue()
+    public int GetValue(RandomStream random = null)
     {
-        return randomize ? Random.Range(min, min + range) : min;
+        return randomize ? RandomStream.Range(random, min, min + range) : min;
     }
 
     public override string ToString()
@@ -186,9 +186,9 @@ public struct MinRangeFloat
         this.range = range;
     }
 
-    public float GetValue()
+    public float GetValue(RandomStream random = null)
     {
-        return randomize ? Random.Range(min, min + range) : min;
+        return randomize ? RandomStream.Range(random, min, min + range) : min;
     }
 
     public float Lerp(float t)
@@ -220,12 +220,12 @@ public struct MinRangeVector2
         this.range = range;
     }
 
-    public Vector2 GetValue()
+    public Vector2 GetValue(RandomStream random = null)
     {
         if (!randomize)
             return min;
-        float x = Random.Range(min.x, min.x + range.x);
-        float y = Random.Range(min.y, min.y + range.y);
+        float x = RandomStream.Range(random, min.x, min.x + range.x);
+        float y = RandomStream.Range(random, min.y, min.y + range.y);
         return new Vector2(x, y);
     }
 }
@@ -248,13 +248,13 @@ public struct MinRangeVector3
         this.range = range;
     }
 
-    public Vector3 GetValue()
+    public Vector3 GetValue(RandomStream random = null)
     {
         if (!randomize)
             return min;
-        float x = Random.Range(min.x, min.x + range.x);
-        float y = Random.Range(min.y, min.y + range.y);
-        float z = Random.Range(min.z, min.z + range.z);
+        float x = RandomStream.Range(random, min.x, min.x + range.x);
+        float y = RandomStream.Range(random, min.y, min.y + range.y);
+        float z = RandomStream.Range(random, min.z, min.z + range.z);
         return new Vector3(x, y, z);
     }
 }

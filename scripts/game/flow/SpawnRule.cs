@@ -51,7 +51,7 @@ public class SpawnRule
         float total = 0F;
         for (int i = 0; i < choices.Length; i++)
             total += Weight(i);
-        float r = Random.Range(0F, total);
+        float r = RandomStream.Ground.Range(0F, total);
         return PickChoice(r);
     }
 
@@ -81,7 +81,7 @@ public class SpawnRule
         SpawnPlacement[] from = PlacementsOf(choice);
         if (from == null || from.Length == 0)
             return null;
-        return from[Random.Range(0, from.Length)];
+        return from[RandomStream.Ground.Range(0, from.Length)];
     }
 
     public SpawnPlacement[] PlacementsOf(int choice)

@@ -37,7 +37,7 @@ public class SpawnZoneManager : SceneSingleton<SpawnZoneManager>
 
     public void ResetZones()
     {
-        currentZoneEnd = defaultLength.GetValue();
+        currentZoneEnd = defaultLength.GetValue(RandomStream.Ground);
         ItemSpawner spawner = ItemSpawner.Instance;
         SpawnRule[] own = spawner != null ? spawner.rules : null;
         for (int i = 0; i < ZoneCount; i++)
@@ -52,7 +52,7 @@ public class SpawnZoneManager : SceneSingleton<SpawnZoneManager>
     {
         if (!zonesEnabled)
             return;
-        int z = currentZone == -1 ? Random.Range(0, ZoneCount) : -1;
+        int z = currentZone == -1 ? RandomStream.Ground.Range(0, ZoneCount) : -1;
         SetZone(z);
     }
 
@@ -65,9 +65,9 @@ public class SpawnZoneManager : SceneSingleton<SpawnZoneManager>
         currentZone = zone;
         currentZoneStart = currentZoneEnd;
         if (zone < 0 || zones[zone] == null)
-            currentZoneEnd += defaultLength.GetValue();
+            currentZoneEnd += defaultLength.GetValue(RandomStream.Ground);
         else
-            currentZoneEnd += zones[zone].length.GetValue();
+            currentZoneEnd += zones[zone].length.GetValue(RandomStream.Ground);
         ItemSpawner spawner = ItemSpawner.Instance;
         SpawnRule[] own = spawner != null ? spawner.rules : null;
         SpawnRule[] now = CurrentRules();
@@ -80,7 +80,7 @@ public class SpawnZoneManager : SceneSingleton<SpawnZoneManager>
                 continue;
             SpawnRule source = now != null && i < now.Length && now[i] != null ? now[i] : rule;
             rule.groupLeft = 0;
-            rule.gapLeft = source.GapRange().GetValue();
+            rule.gapLeft = source.GapRange().GetValue(RandomStream.Ground);
             rule.spacingLeft = 0;
         }
     }

@@ -128,6 +128,9 @@ public class GameWorld : SceneSingleton<GameWorld>
     private void Awake()
     {
         Instance = this;
+        // The ground draws from streams of its own, so that what else draws as the frames come (critters
+        // waking, sounds, the sky) leaves the run's layout where the run's seed lays it.
+        RandomStream.BeginRun();
     }
 
     // Scene data errors are reported once at Start; at run time a missing entry is treated as empty.
@@ -363,12 +366,12 @@ public class GameWorld : SceneSingleton<GameWorld>
 
     public void InitMarkers(float x)
     {
-        nextPatternX = x + patternSpacing.GetValue();
+        nextPatternX = x + patternSpacing.GetValue(RandomStream.Ground);
         TerrainStyle first = styles != null && styles.Length > 0 ? styles[0] : null;
-        nextStyleX = x + (first != null ? first.duration.GetValue() : 0F);
+        nextStyleX = x + (first != null ? first.duration.GetValue(RandomStream.Ground) : 0F);
         SpawnZoneManager zones = SpawnZoneManager.Instance;
         if (zones != null)
-            zones.currentZoneEnd = x + zones.defaultLength.GetValue();
+            zones.currentZoneEnd = x + zones.defaultLength.GetValue(RandomStream.Ground);
         PursuitDirector pursuit = PursuitDirector.Instance;
         if (pursuit != null)
             pursuit.nextPursuitX = x + pursuit.firstPursuitDistance;
@@ -395,7 +398,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         int chosen = 0;
         for (int i = 0; i < 100; i++)
         {
-            int r = Random.Range(0, patterns.Length);
+            int r = RandomStream.Ground.Range(0, patterns.Length);
             if (IsRecentPattern(r))
                 continue;
             if (patterns[r] == null || !patterns[r].HasPit() || pitAllowed)
@@ -415,7 +418,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         int chosen = 0;
         for (int i = 0; i < 100; i++)
         {
-            int r = Random.Range(0, patterns.Length);
+            int r = RandomStream.Ground.Range(0, patterns.Length);
             if (patterns[r] != null && patterns[r].HasPit() && !IsRecentPattern(r))
             {
                 chosen = r;
@@ -438,7 +441,7 @@ public class GameWorld : SceneSingleton<GameWorld>
                                         pattern.keypoints[pattern.keypoints.Length - 1].end.x);
         }
         float endX = track != null ? track.End.x : 0F;
-        nextPatternX = endX + patternSpacing.GetValue();
+        nextPatternX = endX + patternSpacing.GetValue(RandomStream.Ground);
     }
 
     public void AppendKeypoints(ref Keypoint[] keypoints, bool initial)
@@ -578,7 +581,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         int candidate = styleIndex;
         for (int i = 0; i < 100 && candidate == styleIndex; i++)
         {
-            int r = Random.Range(0, styles.Length);
+            int r = RandomStream.Ground.Range(0, styles.Length);
             if (styles[r] != null && styles[r].enabled)
                 candidate = r;
         }
@@ -590,7 +593,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         if (styles == null || index < 0 || index >= styles.Length || styles[index] == null)
             return;
         float endX = track != null ? track.End.x : 0F;
-        nextStyleX = endX + styles[index].duration.GetValue();
+        nextStyleX = endX + styles[index].duration.GetValue(RandomStream.Ground);
         styleIndex = index;
     }
 

@@ -90,7 +90,7 @@ public class KeypointTrack
         else
         {
             for (int i = 0; i < d; i++)
-                if (AppendPiece(style.pieces[Random.Range(0, m)]) < 0)
+                if (AppendPiece(style.pieces[RandomStream.Ground.Range(0, m)]) < 0)
                     return;
         }
     }
@@ -111,6 +111,7 @@ public class KeypointTrack
         nextId += 1;
         keypoints[lastIndex] = k;
         trackEnd = keypoints[lastIndex].end;
+        GroundProbe.Note(k.isPit ? "pit" : "keypoint", k.end, k.size.x);
         return lastIndex;
     }
 
@@ -128,7 +129,7 @@ public class KeypointTrack
         if (IsFull())
             return -1;
         lastIndex += 1;
-        Vector2 v = piece.size.GetValue() * piece.scale.GetValue();
+        Vector2 v = piece.size.GetValue(RandomStream.Ground) * piece.scale.GetValue(RandomStream.Ground);
         Keypoint k = keypoints[lastIndex];
         k.id = nextId;
         nextId += 1;
@@ -142,6 +143,7 @@ public class KeypointTrack
         k.pointTag = 0;
         keypoints[lastIndex] = k;
         trackEnd = k.end;
+        GroundProbe.Note("piece", k.end, k.size.x);
         return lastIndex;
     }
 

@@ -57,6 +57,9 @@ public class Percher : MonoBehaviour
     public Vector3 lastPosition;
     public bool counted;
 
+    // Its own numbers, seeded where the ground lays it out, so that other perchers taking flight leave its draws.
+    private readonly RandomStream random = new RandomStream(0);
+
     private void Awake()
     {
         cachedGameObject = gameObject;
@@ -68,6 +71,7 @@ public class Percher : MonoBehaviour
 
     private void OnEnable()
     {
+        random.SetSeed(RandomStream.SeedAt(2, cachedGameObject.transform.position));
         TweenEngine.Cancel(cachedGameObject);
         state = PercherState.None;
         SetState(PercherState.Perched);
@@ -149,7 +153,7 @@ public class Percher : MonoBehaviour
         }
         else
         {
-            float draw = Random.value;
+            float draw = random.value;
             GroundSample sample = GameWorld.RaycastGround(here, draw < altMaskChance, 100F);
             if (sample.hit)
             {
@@ -168,13 +172,13 @@ public class Percher : MonoBehaviour
 
     public void Randomize()
     {
-        SetFacing(Random.value <= 0.5F ? PercherFacing.Right : PercherFacing.Left);
-        speed = speedRange.GetValue();
-        startleDelay = startleDelayRange.GetValue();
-        flapFrameRate = flapFrameRateRange.GetValue();
-        returnDelay = returnDelayRange.GetValue();
-        returnDuration = returnDurationRange.GetValue();
-        flightDirection = flightDirectionRange.GetValue();
+        SetFacing(random.value <= 0.5F ? PercherFacing.Right : PercherFacing.Left);
+        speed = speedRange.GetValue(random);
+        startleDelay = startleDelayRange.GetValue(random);
+        flapFrameRate = flapFrameRateRange.GetValue(random);
+        returnDelay = returnDelayRange.GetValue(random);
+        returnDuration = returnDurationRange.GetValue(random);
+        flightDirection = flightDirectionRange.GetValue(random);
     }
 
     public void SetState(PercherState next)
@@ -253,12 +257,12 @@ public class Percher : MonoBehaviour
                     flapping = false;
                     if (quad != null)
                         quad.SetFrame(0, Vector2.zero);
-                    idleTimer = restTimeRange.GetValue();
+                    idleTimer = restTimeRange.GetValue(random);
                 }
                 else
                 {
                     flapping = true;
-                    idleTimer = flapTimeRange.GetValue();
+                    idleTimer = flapTimeRange.GetValue(random);
                 }
             }
             if (flapping)

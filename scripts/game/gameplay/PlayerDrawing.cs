@@ -56,6 +56,13 @@ public partial class Player
         get { return m_DrawApplied ? cachedTransform.position + drawOffset : cachedTransform.position; }
     }
 
+    // Where the last ride step left the rider (where it is, before its first): what the ride's own
+    // cadence sees, whatever the frames between two steps.
+    public Vector3 stepPosition
+    {
+        get { return m_DrawSteps ? m_DrawTo : cachedTransform.position; }
+    }
+
     // From the ride, after each of its steps (`index` counts them): the rider's position then.
     internal void NoteRideStep(float at, int index)
     {

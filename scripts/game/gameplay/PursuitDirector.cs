@@ -78,7 +78,7 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
         active = true;
         GameWorld world = GameWorld.Instance;
         if (world != null && pursuitPatterns != null && pursuitPatterns.Length > 0)
-            world.InsertPattern(pursuitPatterns[Random.Range(0, pursuitPatterns.Length)]);
+            world.InsertPattern(pursuitPatterns[RandomStream.Ground.Range(0, pursuitPatterns.Length)]);
         PursuerVariant variant = VariantAt(variantIndex);
         float trackEndX = GameWorld.track != null ? GameWorld.track.trackEnd.x : 0F;
         pitX = trackEndX + (variant != null ? variant.pursuitLength : 0F);
@@ -125,7 +125,7 @@ public class PursuitDirector : SceneSingleton<PursuitDirector>
         if (marker != null)
             UIAlphaTween.Begin(marker, MarkerFadeTime, 0F);
         float trackEndX = GameWorld.track != null ? GameWorld.track.trackEnd.x : 0F;
-        nextPursuitX = trackEndX + pursuitGap.GetValue();
+        nextPursuitX = trackEndX + pursuitGap.GetValue(RandomStream.Ground);
         pitX = 0F;
         if (!IsPlaying())
             return;

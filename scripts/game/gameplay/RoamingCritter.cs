@@ -96,6 +96,9 @@ public class RoamingCritter : MonoBehaviour
 
     private bool m_Prepared;
 
+    // Its own numbers, seeded where the ground lays it out, so that other critters waking leave its draws.
+    private readonly RandomStream random = new RandomStream(0);
+
     private void Awake()
     {
         Prepare();
@@ -112,8 +115,9 @@ public class RoamingCritter : MonoBehaviour
             quad.Refresh();
             size = new Vector2(quad.size.x, quad.size.y + 2F * groundInset);
         }
-        depth = Random.Range(0F, 0.1F);
-        walked = Random.Range(0F, 8F);
+        random.SetSeed(RandomStream.Critters.NextSeed());
+        depth = random.Range(0F, 0.1F);
+        walked = random.Range(0F, 8F);
         m_Prepared = true;
     }
 
@@ -121,6 +125,7 @@ public class RoamingCritter : MonoBehaviour
     {
         if (!m_Prepared)
             return;
+        random.SetSeed(RandomStream.SeedAt(1, cachedTransform.position));
         if (randomizeOnEnable)
             Randomize();
         state = RoamingCritterState.None;
@@ -133,10 +138,11 @@ public class RoamingCritter : MonoBehaviour
         if (body != null)
             body.rotation = Quaternion.identity;
         SnapToGround();
-        modeTimer = lieTimeRange.GetRandom();
-        idleTimer = bleatWaitRange.GetRandom();
-        looking = Random.value < 0.5F;
-        lookSide = Random.value <= 0.5F ? 1 : 0;
+        modeTimer = lieTimeRange.GetRandom(random);
+        idleTimer = bleatWaitRange.GetRandom(random);
+        looking = random.value < 0.5F;
+        lookSide = random.value <= 0.5F ? 1 : 0;
+        GroundProbe.Note("critter", cachedTransform.position, walkSpeed + modeTimer);
     }
 
     private void Start()
@@ -151,10 +157,10 @@ public class RoamingCritter : MonoBehaviour
     public void Randomize()
     {
         if (colours != null && colours.Length > 0)
-            SetColour(colours[Random.Range(0, colours.Length)]);
-        SetFacing(Random.value <= 0.5F ? RoamingCritterFacing.Right : RoamingCritterFacing.Left);
-        walkSpeed = Random.Range(10F, 20F);
-        wakeDelay = Random.Range(0F, 0.5F);
+            SetColour(colours[random.Range(0, colours.Length)]);
+        SetFacing(random.value <= 0.5F ? RoamingCritterFacing.Right : RoamingCritterFacing.Left);
+        walkSpeed = random.Range(10F, 20F);
+        wakeDelay = random.Range(0F, 0.5F);
     }
 
     public void SetColour(Color value)
@@ -305,7 +311,7 @@ public class RoamingCritter : MonoBehaviour
         {
             case RoamingCritterState.Choose:
                 idling = true;
-                SetState(Random.value <= 0.5F ? RoamingCritterState.Lying : RoamingCritterState.Standing, false);
+                SetState(random.value <= 0.5F ? RoamingCritterState.Lying : RoamingCritterState.Standing, false);
                 return;
             case RoamingCritterState.Standing:
                 ShowFrame(StandingFrame);
@@ -335,7 +341,7 @@ public class RoamingCritter : MonoBehaviour
             case RoamingCritterState.Jumping:
                 SetPhysics(false, true);
                 ShowFrame(firstJumpFrame);
-                jumpFrameCount = Random.Range(3, 6);
+                jumpFrameCount = random.Range(3, 6);
                 jumpAnimTime = firstJumpFrame;
                 break;
             case RoamingCritterState.Tumbling:
@@ -359,7 +365,7 @@ public class RoamingCritter : MonoBehaviour
         if (Time.timeScale <= 0F)
             return;
         Vector3 here = cachedTransform.position;
-        inView = GameCamera.IsInsideView(here.x, here.y, false, 3F);
+        inView = GameCamera.IsInsideRideStepView(here.x, here.y, 3F);
         StepAlongGround(dt);
         here = cachedTransform.position;
         if (state == RoamingCritterState.Walking && ground.hit)
@@ -369,9 +375,9 @@ public class RoamingCritter : MonoBehaviour
             if (ahead.isPit && ahead.size.x > WidePit)
                 SetState(RoamingCritterState.Lying, true);
             else if (ground.keypoint.isPit)
-                Jump(jumpVelocityA.GetValue());
+                Jump(jumpVelocityA.GetValue(random));
             else if (ground.angle > steepSlope && ground.angle < 90F && frame == 3)
-                Jump(jumpVelocityB.GetValue());
+                Jump(jumpVelocityB.GetValue(random));
         }
         if (state == RoamingCritterState.Tumbling && (ground.angle < steepSlope || ground.angle > 180F) &&
             body2D != null && body2D.velocity.length <= walkSpeed)
@@ -531,15 +537,15 @@ public class RoamingCritter : MonoBehaviour
             {
                 if (looking)
                 {
-                    if (Random.value <= glanceChance)
+                    if (random.value <= glanceChance)
                     {
-                        idleTimer = glanceRange.GetRandom();
+                        idleTimer = glanceRange.GetRandom(random);
                         lookSide = 1 - lookSide;
                         ShowFrame(StandingFrame + lookSide);
                     }
                     else
                     {
-                        idleTimer = bleatWaitRange.GetRandom();
+                        idleTimer = bleatWaitRange.GetRandom(random);
                         looking = false;
                         ShowFrame(BleatFrame);
                         PlaySound(bleatSound);
@@ -547,21 +553,21 @@ public class RoamingCritter : MonoBehaviour
                 }
                 else
                 {
-                    idleTimer = lookWaitRange.GetRandom();
+                    idleTimer = lookWaitRange.GetRandom(random);
                     looking = true;
-                    lookSide = Random.value <= 0.5F ? 1 : 0;
+                    lookSide = random.value <= 0.5F ? 1 : 0;
                     ShowFrame(StandingFrame + lookSide);
                 }
             }
             if (modeTimer <= 0F)
             {
-                modeTimer = standTimeRange.GetRandom();
+                modeTimer = standTimeRange.GetRandom(random);
                 SetState(RoamingCritterState.Lying, true);
             }
         }
         else if (state == RoamingCritterState.Lying && modeTimer <= 0F)
         {
-            modeTimer = lieTimeRange.GetRandom();
+            modeTimer = lieTimeRange.GetRandom(random);
             SetState(RoamingCritterState.Standing, true);
         }
     }

@@ -71,6 +71,9 @@ public class GameCamera : SceneSingleton<GameCamera>
     public Bounds nearView;
     // The followed target's x when nearView was measured (NaN while nothing is followed).
     [System.NonSerialized] public float nearViewTargetX = float.NaN;
+    // Where the rider was drawn when nearView was measured, and whether the view followed it then.
+    [System.NonSerialized] public Vector3 nearViewDrawnRider;
+    [System.NonSerialized] public bool nearViewFramesRider;
     public Bounds farView;
 
     private const float DegToRad = 0.017453292F;
@@ -173,6 +176,20 @@ public class GameCamera : SceneSingleton<GameCamera>
         Bounds view = PublishedView(far);
         Vector3 min = view.min;
         Vector3 max = view.max;
+        return min.x - margin <= x && x <= max.x + margin && min.y - margin <= y && y <= max.y + margin;
+    }
+
+    // Whether a point is in the near view as the camera frames the rider, placed at the rider's last ride
+    // step rather than where the frame drew it: what wakes as the view reaches it then wakes at one ride
+    // step at any frame time. Without a followed rider, the published view.
+    public static bool IsInsideRideStepView(float x, float y, float margin)
+    {
+        GameCamera live = Instance;
+        if (live == null || !live.nearViewFramesRider || live.controller == null)
+            return IsInsideView(x, y, false, margin);
+        Vector3 shift = live.controller.stepPosition - live.nearViewDrawnRider;
+        Vector3 min = live.nearView.min + shift;
+        Vector3 max = live.nearView.max + shift;
         return min.x - margin <= x && x <= max.x + margin && min.y - margin <= y && y <= max.y + margin;
     }
 
@@ -310,6 +327,8 @@ public class GameCamera : SceneSingleton<GameCamera>
         float fov = mainCamera != null ? mainCamera.fieldOfView : fovTarget;
         nearView = ViewBoundsAt(-depth, fov);
         nearViewTargetX = following && target != null ? target.position.x : float.NaN;
+        nearViewFramesRider = following && controller != null && target == controller.cachedTransform;
+        nearViewDrawnRider = nearViewFramesRider ? controller.DrawnPosition : Vector3.zero;
         farView = ViewBoundsAt(-depth + FarDepth(), fov);
         farViewWidth = 2F * farView.extents.x;
     }

@@ -72,6 +72,54 @@ namespace GameChecks
             table.Same("MinRangeVector3 draws x, y, z",
                        new MinRangeVector3(new Vector3(0F, 10F, -5F), new Vector3(1F, 10F, 10F)).GetValue(),
                        new Vector3(x, y, z));
+
+            RandomStreams(table);
+        }
+
+        // A stream draws what the engine's sequence draws from the same seed, and nothing else draws from it.
+        private static void RandomStreams(CheckTable table)
+        {
+            int[] seeds = {1, 7, -603982422, int.MaxValue, int.MinValue, 0};
+            int[,] ints = {{0, 3}, {-5, 5}, {10, 4}, {int.MinValue, int.MaxValue}, {7, 7}};
+            foreach (int seed in seeds)
+            {
+                RandomStream stream = new RandomStream(seed);
+                Random.seed = seed;
+                int differs = -1;
+                for (int i = 0; i < 2000 && differs < 0; i++)
+                {
+                    int k = i % (ints.GetLength(0) + 2);
+                    bool same;
+                    if (k < ints.GetLength(0))
+                        same = stream.Range(ints[k, 0], ints[k, 1]) == Random.Range(ints[k, 0], ints[k, 1]);
+                    else if (k == ints.GetLength(0))
+                        same = stream.value == Random.value;
+                    else
+                        same = stream.Range(-3F, 250F) == Random.Range(-3F, 250F);
+                    if (!same)
+                        differs = i;
+                }
+                table.Int("a stream seeded " + seed + " draws as the engine's sequence: the first draw apart", differs,
+                          -1);
+            }
+
+            RandomStream own = new RandomStream(7);
+            RandomStream twin = new RandomStream(7);
+            Random.seed = 7;
+            for (int i = 0; i < 100; i++)
+                Random.Range(0, 10);
+            table.Same("draws from the engine's sequence leave a stream's", own.value, twin.value);
+            table.Same("a range drawn from a stream", new MinRangeFloat(true, 2F, 3F).GetValue(own),
+                       new MinRangeFloat(true, 2F, 3F).GetValue(twin));
+            table.Bool("a seed apart draws other numbers", new RandomStream(8).value != new RandomStream(7).value, true);
+
+            // A run's streams come from the engine's seed at the first run and differ from run to run.
+            RandomStream.BeginRun();
+            float ground = RandomStream.Ground.value;
+            float critters = RandomStream.Critters.value;
+            RandomStream.BeginRun();
+            table.Bool("the next run lays other ground", RandomStream.Ground.value != ground, true);
+            table.Bool("the critters draw apart from the ground", critters != ground, true);
         }
     }
 }
