@@ -181,16 +181,6 @@ struct SliceGrowth
     size_t limit = SIZE_MAX;
     // What a room may hold past its first for each millisecond of its link's round trip.
     size_t pace = SIZE_MAX;
-    // The growth rooms have earned and could not take, by their links' round trips: a room takes
-    // none of what a farther one waits for (see SendFlow::Grow).
-    std::map<uint32_t, size_t> owed;
-    size_t OwedFartherThan(uint32_t roundTrip) const
-    {
-        size_t sum = 0;
-        for (auto it = owed.upper_bound(roundTrip); it != owed.end(); ++it)
-            sum += it->second;
-        return sum;
-    }
 };
 
 namespace
@@ -252,59 +242,13 @@ struct SendFlow
         const size_t paced = pace > SIZE_MAX / trip ? SIZE_MAX : pace * trip;
         return std::max(kSlicesFirstHeld, std::min(most, paced));
     }
-    // What the room has earned (its acknowledgements, its first burst) and the peer's room for growth
-    // could not give it yet, owed to it first as growth comes free: rooms nearer than it take none
-    // of that, since their acknowledgements come back many times for each of its own and would take
-    // all that comes free before its next ones, holding a far room at what it had for whole round
-    // trips. Owed no longer than it reads: a link that goes quiet for two of its round trips, or
-    // loses, or is done slicing, is owed nothing.
-    size_t owed = 0;
-    uint32_t owedTrip = 0;
-    uint64_t heardAt = 0;
-    void Owe(size_t bytes)
+    void Grow(size_t bytes)
     {
-        auto it = owed > 0 ? growth->owed.find(owedTrip) : growth->owed.end();
-        if (it != growth->owed.end())
-        {
-            it->second -= std::min(it->second, owed);
-            if (it->second == 0)
-                growth->owed.erase(it);
-        }
-        owed = bytes;
-        owedTrip = roundTrip;
-        if (owed > 0)
-            growth->owed[owedTrip] += owed;
-    }
-    size_t Grant(size_t bytes)
-    {
-        size_t left = growth->limit - std::min(growth->limit, growth->grown);
-        left -= std::min(left, growth->OwedFartherThan(roundTrip));
+        const size_t left = growth->limit - std::min(growth->limit, growth->grown);
         const size_t cap = Cap();
         const size_t n = std::min({bytes, cap - std::min(cap, room), left});
         room += n;
         growth->grown += n;
-        return n;
-    }
-    void Grow(size_t bytes)
-    {
-        const size_t cap = Cap();
-        const size_t wanted = std::min(bytes, cap - std::min(cap, room));
-        const size_t n = Grant(bytes);
-        Owe(lost || closing ? 0 : std::min(Wants(), owed + (wanted - n)));
-    }
-    // What it is owed, taken as soon as there is room, whatever it has read since.
-    void TakeOwed(uint64_t now)
-    {
-        if (owed == 0)
-            return;
-        if (!slicing || lost || closing ||
-            now > heardAt + 2 * static_cast<uint64_t>(std::max<uint32_t>(roundTrip, 1)))
-        {
-            Owe(0);
-            return;
-        }
-        const size_t n = Grant(owed);
-        Owe(std::min(Wants(), owed - std::min(owed, n)));
     }
     void Acknowledged(size_t bytes)
     {
@@ -313,7 +257,6 @@ struct SendFlow
         acknowledged += bytes;
         if (!slicing)
             return;
-        heardAt = PeerTimeMs();
         // What the other side took may be sent again at once, whatever the clock (one held by a test
         // included): the pace adds to it over the round trip.
         credit = std::min(std::max(credit, kSlicedFrom), credit + bytes);
@@ -325,7 +268,6 @@ struct SendFlow
             const size_t back = std::min(bytes, room - cap);
             growth->grown -= std::min(growth->grown, back);
             room -= back;
-            Owe(0);
             return;
         }
         Grow(lost ? std::max<size_t>(1, bytes * kSliceBytes / room) : bytes * kSlicesGrowth);
@@ -336,7 +278,6 @@ struct SendFlow
     size_t start = 0;
     void Start(uint32_t roundTripMs)
     {
-        heardAt = PeerTimeMs();
         Reach(roundTripMs);
         start = lost ? 0 : std::min(kSlicesStartHeld, static_cast<size_t>(roundTripMs) * kSlicesStartPerMs);
         ToStart();
@@ -378,7 +319,6 @@ struct SendFlow
             return;
         lost = true;
         lostAt = now;
-        Owe(0);
         const size_t half = std::max(kSlicesFirstHeld, room / 2);
         if (room <= half)
             return;
@@ -399,7 +339,6 @@ struct SendFlow
     }
     void Shrink()
     {
-        Owe(0);
         growth->grown -= std::min(growth->grown, room - kSlicesFirstHeld);
         room = kSlicesFirstHeld;
     }
@@ -1515,7 +1454,6 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     }
     flow.Reach(c.peer->roundTripTime);
     flow.ToStart();
-    flow.TakeOwed(PeerTimeMs());
     flow.Pace(PeerTimeMs(), c.peer->roundTripTime);
     // A link with nothing on its way always takes a slice, whatever the pace (its clock held). A
     // slice lost and sent again holds up no more than its own room: those behind it go on while
@@ -1551,7 +1489,6 @@ bool Peer::HandOverSlices(Connection& c, ENetPacket* packet, bool& handed)
     // Every slice is ENet's: the message itself goes, its bytes counted by its slices. The room it
     // grew to lasts while its slices are on their way.
     flow.slicing = false;
-    flow.Owe(0);
     if (flow.flight.empty())
         flow.Shrink();
     c.held.pop_front();
