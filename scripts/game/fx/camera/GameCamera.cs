@@ -174,8 +174,11 @@ public class GameCamera : SceneSingleton<GameCamera>
     public static bool IsInsideView(float x, float y, bool far, float margin)
     {
         Bounds view = PublishedView(far);
-        Vector3 min = view.min;
-        Vector3 max = view.max;
+        return IsInsideBox(view.min, view.max, x, y, margin);
+    }
+
+    private static bool IsInsideBox(Vector3 min, Vector3 max, float x, float y, float margin)
+    {
         return min.x - margin <= x && x <= max.x + margin && min.y - margin <= y && y <= max.y + margin;
     }
 
@@ -188,9 +191,7 @@ public class GameCamera : SceneSingleton<GameCamera>
         if (live == null || !live.nearViewFramesRider || live.controller == null)
             return IsInsideView(x, y, false, margin);
         Vector3 shift = live.controller.stepPosition - live.nearViewDrawnRider;
-        Vector3 min = live.nearView.min + shift;
-        Vector3 max = live.nearView.max + shift;
-        return min.x - margin <= x && x <= max.x + margin && min.y - margin <= y && y <= max.y + margin;
+        return IsInsideBox(live.nearView.min + shift, live.nearView.max + shift, x, y, margin);
     }
 
     public static float DistanceOutsideViewX(float x, bool far)
