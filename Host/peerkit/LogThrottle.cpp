@@ -1,5 +1,29 @@
 #include "Host/peerkit/LogThrottle.h"
 
+#include <cstdio>
+
+std::string PrintableLine(const std::string& text)
+{
+    const size_t end = !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+    std::string printable;
+    printable.reserve(text.size());
+    for (size_t i = 0; i < end; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+        {
+            char escaped[5];
+            snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            printable += escaped;
+        }
+        else
+            printable += text[i];
+    }
+    if (end < text.size())
+        printable += '\n';
+    return printable;
+}
+
 void LogThrottle::Write(const SystemAddress& from, const std::string& kind, const std::string& line,
                         uint64_t now, const Sink& sink)
 {
@@ -14,7 +38,7 @@ void LogThrottle::Write(const SystemAddress& from, const std::string& kind, cons
     {
         ++m_Spent;
         if (sink)
-            sink(line);
+            sink(PrintableLine(line));
     }
     else
     {

@@ -13,6 +13,10 @@
 
 #include "Host/peerkit/Peer.h"
 
+// The text with its control bytes written as \xHH (a trailing newline kept), so that what a remote
+// party sent (a game type, an RPC's name, a close reason) cannot start lines of its own in a log.
+std::string PrintableLine(const std::string& text);
+
 class LogThrottle
 {
 public:
@@ -22,8 +26,8 @@ public:
     // Lines written per period in all (0: no limit beyond one per sender and kind).
     void SetBudget(size_t lines) { m_Budget = lines; }
 
-    // Writes the line when it is the sender's first of its kind, else counts it under the kind (a
-    // plural phrase: "refused host rows"); then reports the counts when a period has passed.
+    // Writes the line (PrintableLine) when it is the sender's first of its kind, else counts it under the
+    // kind (a plural phrase: "refused host rows"); then reports the counts when a period has passed.
     void Write(const SystemAddress& from, const std::string& kind, const std::string& line, uint64_t now,
                const Sink& sink);
     // Reports the counts when a period has passed since the last report.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Host/peerkit/ServiceEndpoints.h"
 #include "Host/peerkit/StringCompressor.h"
 #include "Runtime/core/log/Log.h"
@@ -483,7 +484,7 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
             if (!DecodeString(reason, kMaxReasonCharacters, stream))
                 reason.clear();
             LogMessage(("The master server at " + sender + " closed the link" +
-                        (reason.empty() ? "" : ": " + reason))
+                        (reason.empty() ? "" : ": " + PrintableLine(reason)))
                            .c_str(),
                        0, "", 0, kErrorMode);
         }

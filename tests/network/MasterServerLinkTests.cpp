@@ -661,6 +661,61 @@ TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
     EXPECT_TRUE(until([&] { return links == 2 && asks == 2; })) << links << " links, " << asks << " asks";
 }
 
+// What a remote party writes (a game type, a close reason) starts no line of its own in the master's
+// log or the game's: its control bytes are written as \xHH.
+TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
+{
+    masterserver::MasterServer master;
+    std::vector<std::string> lines;
+    master.log = [&](const std::string& line) { lines.push_back(line); };
+    RawHost host(master.address, "127.0.4.1");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Connected(); }));
+    host.Register("shooter\nregistered host 9 in \"x\"", IPField("127.0.4.1"));
+    host.Query("racer\r\nforged\x1b[2J");
+    ASSERT_TRUE(PumpRaw(master, {&host}, [&] { return host.Heard(kIDDatabaseUnknownTable) > 0; }));
+    int registered = 0, asked = 0;
+    for (const std::string& line : lines)
+    {
+        EXPECT_EQ(line.find_first_of("\r\n\x1b"), std::string::npos) << line;
+        registered += line.find("registered host ") == 0 &&
+                      line.find("in \"shooter\\x0Aregistered host 9 in \"x\"\" from") != std::string::npos;
+        asked += line.find("\"racer\\x0D\\x0Aforged\\x1B[2J\"") != std::string::npos;
+    }
+    EXPECT_EQ(registered, 1);
+    EXPECT_EQ(asked, 1);
+
+    Peer server;
+    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
+    server.SetMaximumIncomingConnections(4);
+    SystemAddress at;
+    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    Host reader{at};
+    reader.master.QueryHostList("shooter");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!reader.Has("OnFailedToConnectToMasterServer 18") && std::chrono::steady_clock::now() < end)
+    {
+        reader.Frame();
+        while (std::unique_ptr<PeerPacket> p = server.Receive())
+            if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryTable)
+            {
+                BitStream why;
+                why.WriteU8(kIDNoFreeIncomingConnections);
+                EncodeString("full\nFailed to connect to master server at 10.0.0.1", 512, why);
+                server.Send(why, kReliableOrdered, p->sender, false);
+                server.Flush();
+                server.CloseConnection(p->sender, false);
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(reader.Has("OnFailedToConnectToMasterServer 18"));
+    for (const std::string& line : Logged())
+        EXPECT_EQ(line.substr(0, line.find_last_not_of('\n') + 1).find_first_of("\r\n"), std::string::npos)
+            << line;
+    EXPECT_EQ(LoggedCount("The master server at " + at.ToString() +
+                          " closed the link: full\\x0AFailed to connect to master server at 10.0.0.1"),
+              1);
+}
+
 // Many more links refused at once than the master holds refusals for: each is told why all the same
 // (the reason is never dropped by a goodbye close behind it), every address keeps the link it had,
 // and what the refusals hold of the master's peer stays bounded.
