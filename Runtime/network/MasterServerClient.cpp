@@ -559,7 +559,7 @@ void MasterServerClient::HandleMessage(const PeerPacket& packet, bool onQueryPee
         std::string text(length, '\0');
         stream.ReadBytes(&text[0], length);
         text.resize(strnlen(text.c_str(), length));
-        LogMessage(("Message from master server: " + text).c_str(), 0, "", 0, kLogMode);
+        LogMessage(("Message from master server: " + PrintableLine(text)).c_str(), 0, "", 0, kLogMode);
         break;
     }
     default:

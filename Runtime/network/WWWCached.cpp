@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Host/peerkit/LogThrottle.h"
 #include "Runtime/core/files/FileSystem.h"
 #include "Runtime/core/log/Log.h"
 #include "Runtime/core/strings/String.h"
@@ -337,7 +338,7 @@ bool WWWCached::IsDataAvailable()
         VELTO_LOG_ERROR(
             FormatString("You are trying to load data from a www stream which had the following error "
                          "when downloading.\n%s",
-                         error)
+                         PrintableLine(error).c_str())
                 .c_str());
         return false;
     }

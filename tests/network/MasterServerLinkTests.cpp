@@ -661,8 +661,8 @@ TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
     EXPECT_TRUE(until([&] { return links == 2 && asks == 2; })) << links << " links, " << asks << " asks";
 }
 
-// What a remote party writes (a game type, a close reason) starts no line of its own in the master's
-// log or the game's: its control bytes are written as \xHH.
+// What a remote party writes (a game type, a close reason, the master's text) starts no line of its
+// own in the master's log or the game's: its control bytes are written as \xHH.
 TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
 {
     masterserver::MasterServer master;
@@ -698,6 +698,13 @@ TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryTable)
             {
+                // The master's text first, then the reason it closes the link for.
+                const std::string news = "news\r\nMessage from master server: forged\x1b[2J";
+                BitStream message;
+                message.WriteU8(kIDMasterServerMessage);
+                message.WriteU32(static_cast<uint32_t>(news.size()));
+                message.WriteBytes(news.data(), news.size());
+                server.Send(message, kReliableOrdered, p->sender, false);
                 BitStream why;
                 why.WriteU8(kIDNoFreeIncomingConnections);
                 EncodeString("full\nFailed to connect to master server at 10.0.0.1", 512, why);
@@ -713,6 +720,9 @@ TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
             << line;
     EXPECT_EQ(LoggedCount("The master server at " + at.ToString() +
                           " closed the link: full\\x0AFailed to connect to master server at 10.0.0.1"),
+              1);
+    EXPECT_EQ(LoggedCount("Message from master server: news\\x0D\\x0AMessage from master server: "
+                          "forged\\x1B[2J"),
               1);
 }
 

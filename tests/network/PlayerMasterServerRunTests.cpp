@@ -1,7 +1,7 @@
 // The masterserver program and two built Players on 127.0.0.1, each Player told where the master
 // server and the connection tester are by its host options alone: the server registers, the
 // client lists the hosts, joins the one it found and leaves. And a host Player whose own list query
-// a master of one slot turns away.
+// a master of one slot turns away, and a client whose master's text holds control bytes.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,11 +10,13 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Host/peerkit/Peer.h"
+#include "Host/peerkit/StringCompressor.h"
 #include "Runtime/network/MasterServerClient.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/LoopbackRelay.h"
@@ -253,6 +255,61 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
         << lines[0];
     EXPECT_TRUE(LinesWith(server.output, "master: failed").empty()) << server.output;
 }
+// A master that answers the client Player's list query with a message and then closes the link with
+// a reason, both holding control bytes: the Player's log writes them as \xHH, so that what the
+// master sent starts no line of its own.
+TEST_F(PlayerMasterServerRun, AMastersTextStartsNoLineOfItsOwnInAClientsLog)
+{
+    Peer master;
+    ASSERT_TRUE(master.Startup(4, 0, "127.0.0.1"));
+    master.SetMaximumIncomingConnections(4);
+    const std::string at = "127.0.0.1:" + std::to_string(master.GetBoundPort());
+    const std::string news = "news\r\nforged: a line\x1b[2J", reason = "full\nforged: \x7f\x08line";
+    std::atomic<bool> stop{false};
+    std::thread serving(
+        [&]
+        {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!stop && std::chrono::steady_clock::now() < end)
+            {
+                while (std::unique_ptr<PeerPacket> p = master.Receive())
+                    if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryTable)
+                    {
+                        BitStream message;
+                        message.WriteU8(kIDMasterServerMessage);
+                        message.WriteU32(static_cast<uint32_t>(news.size()));
+                        message.WriteBytes(news.data(), news.size());
+                        master.Send(message, kReliableOrdered, p->sender, false);
+                        BitStream why;
+                        why.WriteU8(kIDNoFreeIncomingConnections);
+                        EncodeString(reason, 512, why);
+                        master.Send(why, kReliableOrdered, p->sender, false);
+                        master.Flush();
+                        master.CloseConnection(p->sender, false);
+                    }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    net_test::LiveChild client(Side("client", {"--master-server", at}));
+    const bool told = client.WaitFor("master: failed to reach the master server");
+    kill(client.pid, SIGTERM);
+    client.Finish();
+    stop = true;
+    serving.join();
+    ASSERT_TRUE(told) << client.output;
+    EXPECT_FALSE(
+        LinesWith(client.output, "Message from master server: news\\x0D\\x0Aforged: a line\\x1B[2J").empty())
+        << client.output;
+    EXPECT_FALSE(LinesWith(client.output,
+                           "The master server at " + at + " closed the link: full\\x0Aforged: \\x7F\\x08line")
+                     .empty())
+        << client.output;
+    EXPECT_TRUE(LinesWith(client.output, "forged").empty()) << client.output;
+    std::istringstream lines(client.output);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find_first_of("\r\x1b\x7f\x08"), std::string::npos) << line;
+}
+
 // A master of 16 links whose every place of the links holds a row (the server Player's, and 14 of
 // the test's hosts, each from a network of its own): the client Player's list link, which holds no
 // row, is served from the places kept for readers, and the client finds the server and joins it; no

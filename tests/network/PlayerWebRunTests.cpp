@@ -3,9 +3,11 @@
 // it from the cache without a request.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 
 #include "Runtime/network/WebStreamFile.h"
 #include "tests/audio/TrackerTestModules.h"
@@ -144,6 +146,78 @@ TEST_F(PlayerWebRun, ACachedBundleIsDownloadedOnceThenLoadedFromTheCache)
     for (const Request& request : server.GetRequests())
         bundleRequests += request.target == "/dir/b.velto?x=1" ? 1 : 0;
     EXPECT_EQ(1u, bundleRequests) << "the second run sends no request for the bundle";
+}
+
+// A server's names with control bytes in them: a cached download's coding that nobody asked for,
+// whose error the Player logs when the download's size is asked for, and a text's charset, which
+// the Player logs as unsupported when the text is read. Both are written with the bytes as \xHH,
+// so the server's text starts no line of its own in the Player's log.
+TEST_F(PlayerWebRun, AServersTextInADownloadsErrorStartsNoLineOfItsOwn)
+{
+    struct Case
+    {
+        const char* coding;  // as the server sends it
+        const char* written; // as the log has it
+        const char* charset; // as the log has it (the script side ends a header's line at a CR)
+    };
+    const Case cases[] = {
+        {"x\rforged: line", "x\\x0Dforged: line", "x"},
+        {"x\x1b[2J\x1b[31mforged", "x\\x1B[2J\\x1B[31mforged", "x\\x1B[2J\\x1B[31mforged"},
+        {"x\x7f\x08\x08"
+         "forged",
+         "x\\x7F\\x08\\x08forged", "x\\x7F\\x08\\x08forged"},
+        {"x\tforged", "x\\x09forged", "x\\x09forged"},
+    };
+    std::atomic<const Case*> serving{nullptr};
+    LoopbackServer server(
+        [&serving](const Request& request)
+        {
+            Response response;
+            if (request.target == "/hello")
+            {
+                response.headers.emplace_back("Content-Type",
+                                              std::string("text/plain; charset=") + serving.load()->coding);
+                response.body = "hello there";
+            }
+            else
+            {
+                response.headers.emplace_back("Content-Encoding", serving.load()->coding);
+                response.body = "not a bundle";
+            }
+            return response;
+        });
+    int at = 0;
+    for (const Case& c : cases)
+    {
+        serving = &c;
+        // The cached bundle, its version, a text, then the three bundles asked for after it.
+        const std::string url = server.Url("/b" + std::to_string(++at) + ".velto");
+        {
+            std::ofstream web(Home() + "/Documents/web.txt");
+            web << url << "\n3\n" << server.Url("/hello") << "\n";
+            for (int i = 0; i < 3; ++i)
+                web << url << "\n";
+        }
+        const ChildRun run = Play();
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("web: size 0")) << run.output;
+        const std::string logged = "The response body is in the coding \"" + std::string(c.written) +
+                                   "\", which the request did not ask for";
+        EXPECT_NE(std::string::npos, run.output.find("\n" + logged + "\n")) << c.written << "\n"
+                                                                            << run.output;
+        EXPECT_NE(std::string::npos,
+                  run.output.find("\nUnsupported encoding: '" + std::string(c.charset) + "'\n"))
+            << c.written << "\n"
+            << run.output;
+        // The script's own lines ("web: ...") print the error as it is: that is the game's choice.
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.compare(0, 5, "web: ") != 0)
+            {
+                EXPECT_NE(0u, line.find("forged")) << line;
+                EXPECT_EQ(std::string::npos, line.find_first_of("\r\x1b\x7f\x08\t")) << line;
+            }
+    }
 }
 
 namespace

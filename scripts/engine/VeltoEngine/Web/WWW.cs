@@ -275,9 +275,24 @@ namespace VeltoEngine
             }
             catch (Exception)
             {
-                Debug.Log("Unsupported encoding: '" + name + "'");
+                Debug.Log("Unsupported encoding: '" + PrintableText(name) + "'");
             }
             return Encoding.UTF8;
+        }
+
+        // The server's text with its control characters written as \xHH, so that it starts no line
+        // of its own in the log.
+        static string PrintableText(string text)
+        {
+            StringBuilder printable = new StringBuilder(text.Length);
+            foreach (char c in text)
+            {
+                if (c < 0x20 || c == 0x7F)
+                    printable.Append("\\x").Append(((int)c).ToString("X2"));
+                else
+                    printable.Append(c);
+            }
+            return printable.ToString();
         }
 
         public static Dictionary<string, string> ParseResponseHeaders(string headers)

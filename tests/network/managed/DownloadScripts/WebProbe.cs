@@ -110,6 +110,8 @@ namespace DownloadScripts
                 VeltoEngine.Object main = bundle != null ? bundle.mainAsset : null;
                 Say("bundle " + (bundle != null) + " " + (main != null ? main.name : "-"));
                 Say("bytes null " + (m_Cached.bytes == null));
+                // The size of a failed download is 0, and its error is logged.
+                Say("size " + m_Cached.size);
                 // A second bundle with files of the same names, while the first is loaded.
                 m_Second = WWW.LoadCachedOrDownload(m_SecondUrl, 3);
             }
