@@ -99,6 +99,11 @@ inline void ExpectInOrder(const std::string& output, const std::vector<std::stri
                                      << output;
 }
 
+// The frames of a session scene's Player: unpaced and more than a run ever plays. A side ends at
+// its script's events, or at the script's bound against a hang (120 s of its clock); a count of
+// frames would end it sooner on a machine whose frames are short, before the peers' timers ran.
+inline const char* const kSessionFrames = "1000000000";
+
 // The Player's arguments for one side of a session scene: a home of its own under folder, with
 // the role file in its documents folder.
 inline std::vector<std::string> SessionSide(const std::string& player, const std::string& folder,
@@ -107,6 +112,6 @@ inline std::vector<std::string> SessionSide(const std::string& player, const std
     const std::string home = folder + "/" + role;
     EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
     std::ofstream(home + "/Documents/session.txt") << role << " " << port;
-    return {player, "--home", home, "--frames", "20000"};
+    return {player, "--home", home, "--frames", kSessionFrames};
 }
 } // namespace net_test

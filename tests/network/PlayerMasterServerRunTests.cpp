@@ -43,7 +43,7 @@ protected:
         const std::string home = m_Folder + "/" + role.substr(0, role.find(' '));
         EXPECT_EQ(0, system(("mkdir -p '" + home + "/Documents'").c_str()));
         std::ofstream(home + "/Documents/session.txt") << role;
-        std::vector<std::string> args = {m_Player, "--home", home, "--frames", "20000"};
+        std::vector<std::string> args = {m_Player, "--home", home, "--frames", net_test::kSessionFrames};
         args.insert(args.end(), services.begin(), services.end());
         return args;
     }
@@ -166,9 +166,11 @@ TEST_F(PlayerMasterServerRun, HostAndClientMeetAtTheConfiguredMasterServer)
         << master.output;
 }
 
-// A master server of one slot (a peer of the test's): the host's registration takes it, and the host's
-// own list query is turned away ("not accepting new connections"). The host stays registered on its
-// link: when a player joins it directly, its row's update (each second here) reaches the master.
+// A master server of one slot (a peer of the test's, which answers a registration with its row's
+// identifier as the master does): the host's registration takes it, and the host's own list query,
+// asked once the registration is taken, is turned away ("not accepting new connections"). The host
+// stays registered on its link: when a player joins it directly, its row's update (each second
+// here) reaches the master, and only then does the player leave.
 TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
 {
     Peer master;
@@ -182,7 +184,13 @@ TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
             while (!stop)
             {
                 while (std::unique_ptr<PeerPacket> p = master.Receive())
-                    rows += !p->local && !p->data.empty() && p->data[0] == kIDDatabaseUpdateRow;
+                    if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseUpdateRow && rows++ == 0)
+                    {
+                        BitStream reply;
+                        reply.WriteU8(kIDMasterServerIdentifier);
+                        reply.WriteU32(1);
+                        master.Send(reply, kReliableOrdered, p->sender, false);
+                    }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -201,25 +209,34 @@ TEST_F(PlayerMasterServerRun, AHostWhoseQueryIsTurnedAwayStillUpdatesItsRow)
     }
     net_test::LiveChild& server = *started;
     const int registered = rows.load();
-    const ChildRun client = test_support::RunChild(Side("direct " + std::to_string(gamePort), services));
+    net_test::LiveChild client(Side("direct " + std::to_string(gamePort), services));
+    // The player stays until the row's update has reached the master (bounded only against a hang).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (rows < 2 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int updated = rows.load();
+    std::ofstream(m_Folder + "/direct/Documents/leave") << "leave";
+    const int clientStatus = client.Finish();
     EXPECT_EQ(server.Finish(), 0);
     stop = true;
     pump.join();
-    EXPECT_EQ(client.status, 0) << client.output;
+    EXPECT_EQ(clientStatus, 0) << client.output;
     EXPECT_EQ(registered, 1) << server.output;
     net_test::ExpectInOrder(server.output,
-                            {"master: server start NoError", "master: asks the host list",
+                            {"master: server start NoError", "master: event RegistrationSucceeded",
+                             "master: asks the host list",
                              "master: failed to reach the master server TooManyConnectedPlayers",
                              "master: player 1 connected", "master: player 1 disconnected"});
     net_test::ExpectInOrder(client.output, {"master: client start NoError", "master: connected as player 1"});
     // The row's update for the player that joined.
-    EXPECT_GE(rows.load(), 2) << server.output;
+    EXPECT_GE(updated, 2) << server.output;
 }
 
 // A master that takes one link an address holds the server Player's link from 127.0.0.1: the client
 // Player's list link from the same address is refused with the reason, which its log prints as the
 // master wrote it (a link closed, no failed connect), and it is told it could not reach the master
-// server; the server keeps its link and row.
+// server; its next ask dials again and is refused so too, and it ends; the server keeps its link and
+// row.
 TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
 {
     net_test::LiveChild master(
@@ -240,13 +257,14 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
     const std::string at = "The master server at 127.0.0.1:" + std::to_string(masterAt) +
                            " closed the link: refused a link from 127.0.0.1:";
     const std::vector<std::string> refused = LinesWith(client.output, at);
-    ASSERT_FALSE(refused.empty()) << client.output;
+    ASSERT_EQ(refused.size(), 2u) << client.output;
     EXPECT_NE(refused[0].find(": its address holds 1 links, the most one address may hold"),
               std::string::npos)
         << refused[0];
     EXPECT_TRUE(LinesWith(client.output, "Failed to connect to master server").empty()) << client.output;
-    EXPECT_FALSE(LinesWith(client.output, "master: failed to reach the master server").empty())
+    EXPECT_EQ(LinesWith(client.output, "master: failed to reach the master server").size(), 2u)
         << client.output;
+    EXPECT_EQ(client.status, 0) << client.output;
     EXPECT_TRUE(LinesWith(client.output, "master: event HostListReceived").empty()) << client.output;
     const std::vector<std::string> lines =
         LinesWith(master.output, "masterserver: refused a link from 127.0.0.1:");

@@ -23,7 +23,13 @@ namespace SessionScripts
             m_Role = words[0];
             int port = int.Parse(words[1]);
             if (m_Role == "server")
-                Say("server start " + Network.InitializeServer(4, port, false));
+            {
+                NetworkConnectionError started = Network.InitializeServer(4, port, false);
+                Say("server start " + started);
+                // Another process took the port: the test starts again on another.
+                if (started != NetworkConnectionError.NoError)
+                    Application.Quit();
+            }
             else
                 Say(m_Role + " start " + Network.Connect("127.0.0.1", port));
         }
@@ -58,7 +64,7 @@ namespace SessionScripts
                 Network.Disconnect();
                 Application.Quit();
             }
-            if (Time.realtimeSinceStartup > 30)
+            if (Time.realtimeSinceStartup > 120)
             {
                 Say("timed out");
                 Application.Quit();

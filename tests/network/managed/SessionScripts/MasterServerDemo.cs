@@ -6,18 +6,22 @@ namespace SessionScripts
 {
     // One side of a session that meets at the master server the Player's options name.
     // "session.txt" in the documents folder says "server PORT" or "client". The server registers
-    // itself; the client lists the hosts, joins the one it finds on 127.0.0.1 and leaves.
-    // "server-lists PORT" also asks a host list 1 s after registering, its row updated each second;
-    // "direct PORT" joins 127.0.0.1:PORT without the master server and leaves 5 s later.
+    // itself; the client lists the hosts (asking again each half second, and at the next frame after
+    // a failure), joins the one it finds on 127.0.0.1 and leaves, or ends once it has failed to reach
+    // the master server twice.
+    // "server-lists PORT" also asks a host list once the master has taken its registration, its row
+    // updated each second; "direct PORT" joins 127.0.0.1:PORT without the master server and leaves
+    // once a file "leave" is in its documents folder.
     public class MasterServerDemo : MonoBehaviour
     {
         bool m_Server;
         bool m_Lists;
         bool m_Direct;
         float m_NextQuery;
-        float m_LeaveAt;
-        float m_ListAt;
+        bool m_Connected;
+        bool m_Asked;
         bool m_Joining;
+        int m_Failures;
 
         static void Say(string text)
         {
@@ -35,7 +39,13 @@ namespace SessionScripts
             if (m_Lists)
                 MasterServer.updateRate = 1;
             if (m_Server)
-                Say("server start " + Network.InitializeServer(4, int.Parse(words[1]), false));
+            {
+                NetworkConnectionError started = Network.InitializeServer(4, int.Parse(words[1]), false);
+                Say("server start " + started);
+                // Another process took the port: the test starts again on another.
+                if (started != NetworkConnectionError.NoError)
+                    Application.Quit();
+            }
             if (m_Direct)
             {
                 m_Joining = true;
@@ -46,13 +56,17 @@ namespace SessionScripts
         void OnServerInitialized()
         {
             MasterServer.RegisterHost("velto-test", "Test Game", "come in");
-            if (m_Lists)
-                m_ListAt = Time.realtimeSinceStartup + 1;
         }
 
         void OnMasterServerEvent(MasterServerEvent e)
         {
             Say("event " + e);
+            if (m_Lists && !m_Asked && e == MasterServerEvent.RegistrationSucceeded)
+            {
+                m_Asked = true;
+                Say("asks the host list");
+                MasterServer.RequestHostList("velto-test");
+            }
             if (e != MasterServerEvent.HostListReceived || m_Joining || m_Server)
                 return;
             HostData[] hosts = MasterServer.PollHostList();
@@ -67,17 +81,17 @@ namespace SessionScripts
         void OnFailedToConnectToMasterServer(NetworkConnectionError error)
         {
             Say("failed to reach the master server " + error);
+            if (m_Server)
+                return;
+            if (++m_Failures == 2)
+                Application.Quit();
+            // The next ask goes at the next frame.
+            m_NextQuery = 0;
         }
 
         void Update()
         {
-            if (m_ListAt > 0 && Time.realtimeSinceStartup > m_ListAt)
-            {
-                m_ListAt = 0;
-                Say("asks the host list");
-                MasterServer.RequestHostList("velto-test");
-            }
-            if (m_LeaveAt > 0 && Time.realtimeSinceStartup > m_LeaveAt)
+            if (m_Connected && File.Exists(Path.Combine(Application.persistentDataPath, "leave")))
             {
                 Network.Disconnect();
                 Application.Quit();
@@ -87,7 +101,7 @@ namespace SessionScripts
                 m_NextQuery = Time.realtimeSinceStartup + 0.5f;
                 MasterServer.RequestHostList("velto-test");
             }
-            if (Time.realtimeSinceStartup > 30)
+            if (Time.realtimeSinceStartup > 120)
             {
                 Say("timed out");
                 Application.Quit();
@@ -112,7 +126,7 @@ namespace SessionScripts
             Say("connected as player " + Network.player);
             if (m_Direct)
             {
-                m_LeaveAt = Time.realtimeSinceStartup + 5;
+                m_Connected = true;
                 return;
             }
             Network.Disconnect();

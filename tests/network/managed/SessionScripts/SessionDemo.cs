@@ -245,7 +245,7 @@ namespace SessionScripts
                 Say("synchronised " + transform.position);
                 Network.Disconnect();
             }
-            if (Time.realtimeSinceStartup > (m_Burst > 0 ? 1800 : 30))
+            if (Time.realtimeSinceStartup > (m_Burst > 0 ? 1800 : 120))
             {
                 Say("timed out");
                 Application.Quit();
