@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "tests/network/MasterRefusal.h"
 #include "tests/network/MasterServerTestSupport.h"
 
 // In the helpers' namespace: a unity build puts other files beside these, so no using-directive.
@@ -619,10 +620,8 @@ TEST_F(MasterServerTest, ARefusedLinkIsToldWhy)
 TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
 {
     Peer server;
-    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(4);
     SystemAddress at;
-    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    ASSERT_TRUE(net_test::StartStandInMaster(server, at));
     Host reader{at};
     int links = 0, asks = 0;
     auto serve = [&]
@@ -635,14 +634,8 @@ TEST_F(MasterServerTest, AGameClientRefusedOnItsLinkAsksAgainOnANewOne)
             if (p->local && p->data[0] == kIDNewIncomingConnection)
                 ++links;
             if (!p->local && p->data[0] == kIDDatabaseQueryTable && ++asks == 1)
-            {
-                BitStream why;
-                why.WriteU8(kIDNoFreeIncomingConnections);
-                EncodeString("refused a link from " + p->sender.ToString() + ": a test", 512, why);
-                server.Send(why, kReliableOrdered, p->sender, false);
-                server.Flush();
-                server.CloseConnection(p->sender, false);
-            }
+                net_test::RefuseLink(server, p->sender,
+                                     "refused a link from " + p->sender.ToString() + ": a test");
         }
     };
     auto until = [&](const std::function<bool()>& done)
@@ -685,10 +678,8 @@ TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
     EXPECT_EQ(asked, 1);
 
     Peer server;
-    ASSERT_TRUE(server.Startup(4, 0, "127.0.0.1"));
-    server.SetMaximumIncomingConnections(4);
     SystemAddress at;
-    ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", server.GetBoundPort(), at));
+    ASSERT_TRUE(net_test::StartStandInMaster(server, at));
     Host reader{at};
     reader.master.QueryHostList("shooter");
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -697,21 +688,10 @@ TEST_F(MasterServerTest, RemoteTextStartsNoLineOfItsOwnInALog)
         reader.Frame();
         while (std::unique_ptr<PeerPacket> p = server.Receive())
             if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryTable)
-            {
                 // The master's text first, then the reason it closes the link for.
-                const std::string news = "news\r\nMessage from master server: forged\x1b[2J";
-                BitStream message;
-                message.WriteU8(kIDMasterServerMessage);
-                message.WriteU32(static_cast<uint32_t>(news.size()));
-                message.WriteBytes(news.data(), news.size());
-                server.Send(message, kReliableOrdered, p->sender, false);
-                BitStream why;
-                why.WriteU8(kIDNoFreeIncomingConnections);
-                EncodeString("full\nFailed to connect to master server at 10.0.0.1", 512, why);
-                server.Send(why, kReliableOrdered, p->sender, false);
-                server.Flush();
-                server.CloseConnection(p->sender, false);
-            }
+                net_test::RefuseLink(server, p->sender,
+                                     "full\nFailed to connect to master server at 10.0.0.1",
+                                     "news\r\nMessage from master server: forged\x1b[2J");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(reader.Has("OnFailedToConnectToMasterServer 18"));

@@ -20,6 +20,7 @@
 #include "Runtime/network/MasterServerClient.h"
 #include "tests/network/LiveChild.h"
 #include "tests/network/LoopbackRelay.h"
+#include "tests/network/MasterRefusal.h"
 #include "tests/support/ChildRun.h"
 
 #if defined(VELTO_SESSION_SCRIPTS_DLL) && defined(VELTO_MASTERSERVER_PATH)
@@ -279,9 +280,9 @@ TEST_F(PlayerMasterServerRun, AClientRefusedALinkPrintsWhy)
 TEST_F(PlayerMasterServerRun, AMastersTextStartsNoLineOfItsOwnInAClientsLog)
 {
     Peer master;
-    ASSERT_TRUE(master.Startup(4, 0, "127.0.0.1"));
-    master.SetMaximumIncomingConnections(4);
-    const std::string at = "127.0.0.1:" + std::to_string(master.GetBoundPort());
+    SystemAddress address;
+    ASSERT_TRUE(net_test::StartStandInMaster(master, address));
+    const std::string at = address.ToString();
     const std::string news = "news\r\nforged: a line\x1b[2J", reason = "full\nforged: \x7f\x08line";
     std::atomic<bool> stop{false};
     std::thread serving(
@@ -292,19 +293,7 @@ TEST_F(PlayerMasterServerRun, AMastersTextStartsNoLineOfItsOwnInAClientsLog)
             {
                 while (std::unique_ptr<PeerPacket> p = master.Receive())
                     if (!p->local && !p->data.empty() && p->data[0] == kIDDatabaseQueryTable)
-                    {
-                        BitStream message;
-                        message.WriteU8(kIDMasterServerMessage);
-                        message.WriteU32(static_cast<uint32_t>(news.size()));
-                        message.WriteBytes(news.data(), news.size());
-                        master.Send(message, kReliableOrdered, p->sender, false);
-                        BitStream why;
-                        why.WriteU8(kIDNoFreeIncomingConnections);
-                        EncodeString(reason, 512, why);
-                        master.Send(why, kReliableOrdered, p->sender, false);
-                        master.Flush();
-                        master.CloseConnection(p->sender, false);
-                    }
+                        net_test::RefuseLink(master, p->sender, reason, news);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
