@@ -239,12 +239,13 @@ TEST_F(TutorialPlayerRun, ItsMessagesStayAsLongInRealTimeAtTenFramesASecond)
         << run.output;
 }
 
-// The tutorial at half a second a frame, played by input of its own: a press where the rider is at
-// that rate (the recorded play's presses, laid out by time, each land up to a frame late, and the ride
-// drifts from the one they answered). It plays its steps once each to its end, then the run's end and
-// the results, with every message in its place and none once it is done, and no fault logged. At that
-// rate a flip was not counted, the ride took off before a rise's top and ran past the ground built
-// ahead of the view.
+// The tutorial at half a second a frame, played by input of its own: the recorded play's presses at
+// the frames of that rate that hold their times three frames later, and the run over button once the
+// run after the tutorial has ended at a crate. It plays its steps once each to its end, then the run's
+// end and the results, with every message in its place and none once it is done, and no fault logged.
+// At that rate a flip was not counted, the ride took off before a rise's top and ran past the ground
+// built ahead of the view; with presses laid for a ride that went frame by frame, the run's end came
+// after the button's tap and the results never came.
 TEST_F(TutorialPlayerRun, AtHalfASecondAFrameItPlaysThroughToTheResults)
 {
     const ChildRun run = test_support::RunChildUntil(
