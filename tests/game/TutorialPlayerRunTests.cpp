@@ -195,15 +195,20 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
-// The tutorial replay at 0.29 s a frame (its taps counted in frames) ends the tutorial as a long frame
-// carries the rider to its last step's end, and jumps the next: the frame the tutorial ends builds the
-// run's ground on at once, where it waited a frame, and the rider flew past the track's end onto no
-// ground. The run goes on to its end with no fault logged.
+// The tutorial replay at 0.29 s a frame, laid out by time 0.6 s later (the menu comes later at that
+// rate): a long frame near frame 122 carries the rider from its landing near frame 121 past the last
+// step's end, which ends the tutorial, and on: the frame the tutorial ends builds the run's ground on
+// at once, where it waited a frame, and the rider rode past the track's end onto no ground ("no ground
+// below"). The run goes on to its end with no fault logged. Laid out by frame, the replay's taps no
+// longer meet this ride's second step (the rider crash-lands there and the tutorial holds it).
 TEST_F(TutorialPlayerRun, ALongFrameThatEndsTheTutorialBuildsTheRunsGroundOnAtOnce)
 {
+    const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
+                                                     { return game_test::AtRecordedTime(frame, 0.6); });
+    ASSERT_FALSE(timed.empty());
     const ChildRun run = test_support::RunChildUntil(
         {VELTO_GAME_APP_DIR "/Player", "--frames", "700", "--fixed-dt", "0.29", "--input",
-         std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/tutorial-end", "--device-id",
+         WriteInput(timed, "tutorial-end.txt"), "--home", m_Folder + "/tutorial-end", "--device-id",
          game_test::kSeededDevice, "--screen", "375x667@1"},
         [](const std::string& line) { return line == "GameState RunOver"; });
     ASSERT_EQ(0, run.status) << run.output;
