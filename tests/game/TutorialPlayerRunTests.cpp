@@ -142,7 +142,8 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // times; at the others it is sent back again and again; before the first time the rider crash-lands or
 // meets a crate in that step, and the tutorial holds it there until a later tap sends it on: at 0.32 s
 // its flip lands badly near frame 327 and it is first sent back near frame 1441, after the replay's
-// press at frame 1435). The tutorial holds the run, which goes on.
+// press at frame 1435; so at 0.5 s, of which the game takes a third of a second). The tutorial holds the
+// run, which goes on.
 TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
 {
     struct Case
@@ -153,7 +154,7 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     };
     for (const Case& c :
          {Case{"0.1", "2400", 3}, Case{"0.15", "1800", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
-          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "2400", 3}})
+          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "2400", 3}, Case{"0.5", "2400", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         // After each respawn: its end, then a landing on the ground, before the next one. The child is
