@@ -558,6 +558,32 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
     }
 }
 
+// At 1/20, 1/15, 1/10 and 1/8 s a frame, with the same input at the same game times, the tutorial's ride
+// ends as the recorded one: every frame rides 1/60 s ride steps through its physics steps, the respawn's
+// path starts at the ride step that ends its wait and ends 2 s later at a ride step, and the launch
+// counts from the play tap's own time. Frames longer than 1/60 s rode frame by frame under rules of
+// their own, and the run ended at 0 m and 400 points at 1/15 (a crate in the tutorial) and at 16 m and
+// 396 points at 1/10; ridden as steps with the respawn's path in frames, its turn upright eased by a
+// step a frame and the rider crashed on coming down at 1/8; with a tap's end read a frame late, the
+// launch came after the first tap at 1/8 and the double jump was lost.
+TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtLongFrameTimes)
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
+    for (const char* dt : {"0.05", "0.0666667", "0.1", "0.125"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
+        int playedDistance = 0, playedScore = 0;
+        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+        EXPECT_EQ(distance, playedDistance) << run.output;
+        EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
 #if defined(VELTO_DEV_GAME_DLL)
 // A frame of a run as the development build's ride probe prints it ("Ride drawn frame ..."): the
 // rider's state, the x it rides at, the x the camera frames and the x its sprite is drawn at.

@@ -55,7 +55,7 @@ TEST_F(PitViewPlayerRun, ARunEndedOverAPitHoldsTheViewAtItsRim)
         {"a jump into the pit at 0.1 s", "0.1", 10, start + "7.5s tap 187 200\n"},
         {"a crash in the air over the pit at 0.1 s", "0.1", 10,
          start + "7.5s down 0 187 200\n9.9s up 0 187 200\n"},
-        {"a jump into the pit at 0.5 s", "0.5", 3, start + "8.3s tap 187 200\n"},
+        {"a jump into the pit at 0.5 s", "0.5", 3, start + "7.5s tap 187 200\n"},
         {"a flip into the pit at 0.5 s", "0.5", 3, start + "8.0s down 0 187 200\n9.9s up 0 187 200\n"},
     };
     int n = 0;
@@ -70,6 +70,7 @@ TEST_F(PitViewPlayerRun, ARunEndedOverAPitHoldsTheViewAtItsRim)
         const int at = std::atoi(first.output.c_str() + over + 30);
         EXPECT_NE(std::string::npos, first.output.rfind("Sound ride_jump ", over))
             << "the rider left the ground";
+        EXPECT_EQ(std::string::npos, first.output.rfind("Sound Hit ", over)) << "the run ended at a crate";
         const std::vector<int> frames = {at + 1, at + c.second};
         const std::string shot = m_Folder + "/" + tag + ".png";
         const ChildRun run =

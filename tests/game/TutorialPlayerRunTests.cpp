@@ -138,9 +138,12 @@ TEST_F(TutorialPlayerRun, AFreshProfileMeetsTheTutorialWhichHoldsTheRunUntilItsS
 // nor past the track's end before the step is laid (the view on the narrow screen reaches the step's
 // end only a few units ahead of the rider: at 0.18 s and longer a frame's flight passes it).
 // The tutorial replay at 0.1 s a frame and longer is such a player: its taps, counted in frames, land
-// at other moments of the ride (at 0.1 s it passes the step after being sent back twice; at 0.16, 0.18
-// and 0.25 s the rider crash-lands in that step, and the tutorial holds it there until a later tap sends
-// it on). The tutorial holds the run, which goes on.
+// at other moments of the ride (at 0.15 and 0.16 s it passes the step after being sent back three
+// times; at the others it is sent back again and again; before the first time the rider crash-lands or
+// meets a crate in that step, and the tutorial holds it there until a later tap sends it on: at 0.32 s
+// its flip lands badly near frame 327 and it is first sent back near frame 1441, after the replay's
+// press at frame 1435; so at 0.5 s, of which the game takes a third of a second). The tutorial holds the
+// run, which goes on.
 TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime)
 {
     struct Case
@@ -150,8 +153,8 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
         int sentBack;
     };
     for (const Case& c :
-         {Case{"0.1", "2400", 2}, Case{"0.15", "1700", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
-          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "1400", 3}})
+         {Case{"0.1", "2400", 3}, Case{"0.15", "1800", 3}, Case{"0.16", "2400", 3}, Case{"0.18", "2400", 3},
+          Case{"0.2", "2000", 3}, Case{"0.25", "2300", 3}, Case{"0.32", "2400", 3}, Case{"0.5", "2400", 3}})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + c.dt);
         // After each respawn: its end, then a landing on the ground, before the next one. The child is
@@ -195,15 +198,20 @@ TEST_F(TutorialPlayerRun, ARiderSentBackToAStepsStartRidesItsGroundAgainEachTime
     }
 }
 
-// The tutorial replay at 0.29 s a frame (its taps counted in frames) ends the tutorial as a long frame
-// carries the rider to its last step's end, and jumps the next: the frame the tutorial ends builds the
-// run's ground on at once, where it waited a frame, and the rider flew past the track's end onto no
-// ground. The run goes on to its end with no fault logged.
+// The tutorial replay at 0.29 s a frame, laid out by time 0.6 s later (the menu comes later at that
+// rate): a long frame near frame 122 carries the rider from its landing near frame 121 past the last
+// step's end, which ends the tutorial, and on: the frame the tutorial ends builds the run's ground on
+// at once, where it waited a frame, and the rider rode past the track's end onto no ground ("no ground
+// below"). The run goes on to its end with no fault logged. Laid out by frame, the replay's taps no
+// longer meet this ride's second step (the rider crash-lands there and the tutorial holds it).
 TEST_F(TutorialPlayerRun, ALongFrameThatEndsTheTutorialBuildsTheRunsGroundOnAtOnce)
 {
+    const std::string timed = game_test::RelaidInput(std::string(kReplays) + "/tutorial.txt", [](int frame)
+                                                     { return game_test::AtRecordedTime(frame, 0.6); });
+    ASSERT_FALSE(timed.empty());
     const ChildRun run = test_support::RunChildUntil(
         {VELTO_GAME_APP_DIR "/Player", "--frames", "700", "--fixed-dt", "0.29", "--input",
-         std::string(kReplays) + "/tutorial.txt", "--home", m_Folder + "/tutorial-end", "--device-id",
+         WriteInput(timed, "tutorial-end.txt"), "--home", m_Folder + "/tutorial-end", "--device-id",
          game_test::kSeededDevice, "--screen", "375x667@1"},
         [](const std::string& line) { return line == "GameState RunOver"; });
     ASSERT_EQ(0, run.status) << run.output;
@@ -239,12 +247,13 @@ TEST_F(TutorialPlayerRun, ItsMessagesStayAsLongInRealTimeAtTenFramesASecond)
         << run.output;
 }
 
-// The tutorial at half a second a frame, played by input of its own: a press where the rider is at
-// that rate (the recorded play's presses, laid out by time, each land up to a frame late, and the ride
-// drifts from the one they answered). It plays its steps once each to its end, then the run's end and
-// the results, with every message in its place and none once it is done, and no fault logged. At that
-// rate a flip was not counted, the ride took off before a rise's top and ran past the ground built
-// ahead of the view.
+// The tutorial at half a second a frame, played by input of its own: the recorded play's presses at
+// the frames of that rate that hold their times three frames later, and the run over button once the
+// run after the tutorial has ended at a crate. It plays its steps once each to its end, then the run's
+// end and the results, with every message in its place and none once it is done, and no fault logged.
+// At that rate a flip was not counted, the ride took off before a rise's top and ran past the ground
+// built ahead of the view; with presses laid for a ride that went frame by frame, the run's end came
+// after the button's tap and the results never came.
 TEST_F(TutorialPlayerRun, AtHalfASecondAFrameItPlaysThroughToTheResults)
 {
     const ChildRun run = test_support::RunChildUntil(

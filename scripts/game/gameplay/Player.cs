@@ -277,19 +277,23 @@ public partial class Player : SceneSingleton<Player>
         float latest = float.NegativeInfinity;
         float unscaled = Time.unscaledDeltaTime;
         float scale = unscaled > 0F ? Time.deltaTime / unscaled : Time.timeScale;
+        bool cut = scale < Time.timeScale * (1F - 1e-4F);
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
             TouchPhase phase = Input.GetTouch(i).phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
-            // A touch seen at a frame's start happened during the frame before, so it is at most a frame
-            // old: past the longest frame, whose game time is cut, the touch's clock runs ahead of it.
+            // A touch seen at a frame's start happened during the frame before, and a touch's end that
+            // came in the frame its touch began in is seen a frame later, so it is at most two frames
+            // old. Past the longest frame, whose game time is cut, the touch's clock runs ahead of the
+            // game's: there it is taken as at most the frame's own length old.
             float age = Time.unscaledTime - Input.GetTouchTime(i);
             if (!(age >= 0F))
                 age = 0F;
-            if (age > unscaled)
-                age = unscaled;
+            float most = cut ? unscaled : 2F * unscaled;
+            if (age > most)
+                age = most;
             latest = Mathf.Max(latest, now - age * scale);
         }
         at = latest > float.NegativeInfinity ? latest : now;
@@ -477,13 +481,25 @@ public partial class Player : SceneSingleton<Player>
         ReadBodyAngle();
     }
 
+    private int m_LateSteps = -1;
+
     private void LateUpdate()
     {
         if (primaryController != null)
             primaryController.NoteFrameScale();
-        // Once a ride step: between two, the ride reads the angle the last step left.
+        // Once a ride step: between two, the ride reads the angle the last step left. The frame's ride
+        // steps are those since the last frame's end, in its physics steps and its update phase.
         RideController ride = Cadence;
-        int steps = ride != null ? ride.UpdateSteps : 1;
+        int steps = 1;
+        if (ride != null)
+        {
+            steps = m_LateSteps >= 0 && ride.rideSteps >= m_LateSteps ? ride.rideSteps - m_LateSteps : ride.UpdateSteps;
+            m_LateSteps = ride.rideSteps;
+        }
+        else
+        {
+            m_LateSteps = -1;
+        }
         if (steps > 0)
             ReadBodyAngle();
         for (int i = 0; i < steps; i++)
@@ -663,17 +679,43 @@ public partial class Player : SceneSingleton<Player>
         StartCoroutine(new RespawnRoutine(this, target));
     }
 
-    // The respawn's path is a tween of the frame; its turn upright eases by the ride's steps.
+    // The respawn's path is a tween of the frame; with the ride's cadence its turn upright eases at
+    // each ride step of the path (RespawnRideStep), without it by the frame.
     public void RespawnStep(float value)
     {
         state = 8;
-        RideController ride = Cadence;
+        if (Cadence != null && m_RespawnPathRuns)
+            return;
         float dt = Time.deltaTime;
-        if (ride != null)
+        if (body != null && dt > 0F)
+            body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, dt));
+    }
+
+    // The respawn's path in ride time: it starts at the first ride step at or after the wait's end and
+    // ends 2 s later, at a ride step, at any frame time; the tween only draws the way between.
+    private bool m_RespawnPathRuns;
+    private double m_RespawnPathFrom;
+    private double m_RespawnPathTo;
+    private Vector3 m_RespawnPathEnd;
+    private int m_RespawnTween = -1;
+    private const double RespawnStepSlack = 1e-4;
+
+    // From each ride step as it starts, at time `at`: the path's turn upright (the steps after its
+    // first), the respawning state (from its second step, as the tween's first frame sets it), and the
+    // respawn's end at the step after the path's.
+    internal void RespawnRideStep(float at, float dt)
+    {
+        if (!m_RespawnPathRuns)
+            return;
+        if (at > m_RespawnPathTo + RespawnStepSlack)
         {
-            ride.PlanCadence();
-            dt = ride.UpdateSteps * ride.UpdateStepDt;
+            FinishRespawnNow();
+            return;
         }
+        if (!(at > m_RespawnPathFrom + RespawnStepSlack))
+            return;
+        if (at > m_RespawnPathFrom + dt + RespawnStepSlack)
+            state = 8;
         if (body != null && dt > 0F)
             body.rotation = Quaternion.Lerp(body.rotation, Quaternion.identity, EasingCurves.EaseFactor(2F, dt));
     }
@@ -691,18 +733,25 @@ public partial class Player : SceneSingleton<Player>
         }
     }
 
-    // The respawn ends at the ride step that holds the path's end.
+    // The respawn ends at the ride step that holds the path's end: after it, at once when the frame's
+    // steps reached it, else at the next ride step past it.
     private bool m_RespawnWaits;
 
     public void FinishRespawn()
     {
+        m_RespawnTween = -1;
+        // A respawn the ride ended at its path's end is not ended again by its tween.
+        if (!respawning)
+            return;
         RideController ride = Cadence;
         if (ride != null)
         {
             ride.PlanCadence();
-            if (!ride.StepHolds(Time.time))
+            float end = m_RespawnPathRuns ? (float)m_RespawnPathTo : Time.time;
+            if (m_RespawnPathRuns ? ride.rideClock < end - RespawnStepSlack : !ride.StepHolds(end))
             {
-                m_RespawnWaits = true;
+                if (!m_RespawnPathRuns)
+                    m_RespawnWaits = true;
                 return;
             }
         }
@@ -720,6 +769,16 @@ public partial class Player : SceneSingleton<Player>
 
     private void FinishRespawnNow()
     {
+        m_RespawnWaits = false;
+        if (m_RespawnPathRuns)
+        {
+            // The path ends where it ends, however far the frame's tween has drawn it.
+            m_RespawnPathRuns = false;
+            if (m_RespawnTween >= 0)
+                TweenEngine.Cancel(m_RespawnTween);
+            m_RespawnTween = -1;
+            cachedTransform.position = m_RespawnPathEnd;
+        }
         PlaySound(RespawnDoneSound);
         respawning = false;
         wasOverPit = false;
@@ -909,12 +968,28 @@ public partial class Player : SceneSingleton<Player>
             GameCamera camera = GameCamera.Instance;
             if (camera != null)
                 camera.BeginTransition(true, PathTime, 0F);
-            TweenDescriptor tween = TweenEngine.MoveAlongPath(p.gameObject, p.RespawnPath(m_Target), PathTime);
+            Vector3[] path = p.RespawnPath(m_Target);
+            float duration = PathTime;
+            RideController ride = p.Cadence;
+            if (ride != null)
+            {
+                // The path starts at the ride step that reached the wait's end; a frame past that step
+                // draws the rest of the path in the time left.
+                ride.PlanCadence();
+                double from = ride.FirstStepFrom(m_EndTime);
+                p.m_RespawnPathRuns = true;
+                p.m_RespawnPathFrom = from;
+                p.m_RespawnPathTo = from + PathTime;
+                p.m_RespawnPathEnd = path[path.Length - 1];
+                duration = Mathf.Max((float)(p.m_RespawnPathTo - Time.time), 1e-3F);
+            }
+            TweenDescriptor tween = TweenEngine.MoveAlongPath(p.gameObject, path, duration);
             if (tween != null)
             {
                 tween.SetEase(p.respawnEase);
                 tween.SetOnStepValue(p.RespawnStep);
                 tween.SetOnDone(p.FinishRespawn);
+                p.m_RespawnTween = tween.UniqueId();
             }
             p.PlaySound(RespawnSound);
             return false;

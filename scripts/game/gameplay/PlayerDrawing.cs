@@ -9,7 +9,7 @@ using VeltoEngine;
 // ribbon) is moved by a drawing offset, from after the frame's update phase (every ride step of the frame
 // run) to the frame's end (drawn), and the camera frames the drawn position. The drawn position is the
 // last two ride steps' positions blended by the game time since the last one, plus this frame, over a
-// ride step: at a frame as long as a ride step or longer, or at one that rides frame by frame, it is the
+// ride step: at a frame as long as a ride step or longer it is the
 // ride step's position and nothing is moved. A move that is no ride (a respawn, a placement, a jump
 // further than a ride step can carry) starts the blend again from where the rider is.
 public partial class Player
@@ -101,7 +101,7 @@ public partial class Player
             ResetDrawing();
         float dt = Time.deltaTime;
         double length = ride != null ? ride.StepLength : 0.0;
-        if (ride == null || !m_DrawSteps || respawning || state == 8 || ride.RidesFrameByFrame || !(dt > 0F) ||
+        if (ride == null || !m_DrawSteps || respawning || state == 8 || !(dt > 0F) ||
             !(length > 0.0) || dt >= length * (1.0 - 1e-3))
         {
             m_DrawFrameTime = -1F;

@@ -165,6 +165,8 @@ public partial class RideController : MonoBehaviour
         for (int i = 0; i < m_UpdateSteps; i++)
         {
             EnterUpdateStep(i);
+            if (player != null)
+                player.RespawnRideStep(rideClock, m_UpdateStepDt);
             Step(m_UpdateStepDt);
             rideSteps++;
             if (player != null)

@@ -122,7 +122,7 @@ public partial class RideController
 
     public void Land()
     {
-        SpinToLanding(Time.time);
+        SpinToLanding(RideNow);
         detachGuard = detachGuardTime;
         m_RodeSinceLanding = false;
         jumped = false;

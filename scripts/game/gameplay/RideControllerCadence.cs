@@ -1,14 +1,14 @@
 using VeltoEngine;
 
-// The ride's cadence: in frames up to 1/60 s its per-frame logic (the ride's step, the touch's press,
-// release and hold, the character's step, the start lock, the respawn's wait and end) runs once per
-// 1/60 s of game time, whatever the frame's length. A frame of 1/60 s is one ride step; a shorter
-// frame runs none or one, the leftover carried, and what the touch does between two steps waits for
-// the next. A ride step comes where a 1/60 s frame's would: before the physics steps after its time
-// (run from that physics step's FixedUpdate) and after those before it, so the body's position, read
-// once a physics step, is read between ride steps as it is between 1/60 s frames. A frame longer than
-// 1/60 s, and the frames for a second after one, ride frame by frame as they always have, under the
-// long-frame rules.
+// The ride's cadence: its per-frame logic (the ride's step, the touch's press, release and hold, the
+// character's step, the start lock, the respawn's wait, path and end) runs once per 1/60 s of game
+// time, whatever the frame's length. A frame of 1/60 s is one ride step; a shorter frame runs none or
+// one, the leftover carried, and what the touch does between two steps waits for the next; a longer
+// frame runs as many as its time holds, up to a second's worth. A ride step comes where a 1/60 s
+// frame's would: before the physics steps after its time (run from that physics step's FixedUpdate)
+// and after those before it, so the body's position, read once a physics step, is read between ride
+// steps as it is between 1/60 s frames, and a long frame's physics steps meet the ride as 1/60 s
+// frames' do.
 public partial class RideController
 {
     // 1/60 s as the recorded runs' frames have it (--fixed-dt 0.0166667): a ride step of any frame time
@@ -31,10 +31,6 @@ public partial class RideController
     private int m_UpdateSteps;
     private float m_UpdateStepDt;
     private double m_UpdateStepsFrom;
-    // Whether the last frame rode frame by frame, and how many frames more will.
-    private bool m_RodeByFrame;
-    private int m_FrameByFrame;
-    private const int FrameByFrameAfterLongFrame = 60;
     // Whether the frame ran a ride step from a physics step.
     private bool m_FixedStepsThisFrame;
 
@@ -68,6 +64,8 @@ public partial class RideController
         // The frame's game time ran at the scale the last frame left.
         double length = CadenceLength(m_ScaleFrame == frame - 1 ? m_FrameScale : Time.timeScale);
         m_PlannedLength = length;
+        m_FrameFrom = m_CadenceFrame == frame - 1 ? m_FrameTo : now - dt;
+        m_FrameTo = now;
         m_CadenceFrame = frame;
         m_UpdateSteps = 0;
         m_UpdateStepDt = 0F;
@@ -75,23 +73,6 @@ public partial class RideController
         m_FixedStepsThisFrame = false;
         if (!(dt > 0F) || !(length > 0.0))
             return;
-        // A frame longer than a ride step, and every frame for a while after one (frames of mixed
-        // lengths), is one step of its own length, as frames have always ridden: the long-frame rules
-        // (RideTime, FrameParts, SpinToLanding) ride it as that many 1/60 s frames would.
-        if (dt > length * (1.0 + CadenceSlack))
-            m_FrameByFrame = FrameByFrameAfterLongFrame;
-        else if (m_FrameByFrame > 0)
-            m_FrameByFrame--;
-        m_RodeByFrame = m_FrameByFrame > 0;
-        if (m_RodeByFrame)
-        {
-            m_UpdateSteps = 1;
-            m_UpdateStepDt = fixedSteps ? (float)(now - m_CadenceClock) : dt;
-            m_UpdateStepsFrom = now;
-            m_CadenceClock = now;
-            rideClock = (float)now;
-            return;
-        }
         double x = (now - m_CadenceClock) / length;
         int n = (int)System.Math.Floor(x + CadenceSlack);
         bool snapped = System.Math.Abs(x - n) < CadenceSlack;
@@ -111,6 +92,20 @@ public partial class RideController
         rideClock = (float)m_UpdateStepsFrom;
     }
 
+    // The game time since the frame began at the ride step running (the frame's own length outside
+    // one): how far a long frame's steps have carried the rider past what the world laid for the frame.
+    public float FrameFlight
+    {
+        get
+        {
+            double from = m_CadenceFrame == Time.frameCount ? m_FrameFrom : m_FrameTo;
+            return (float)System.Math.Max(0.0, RideNow - from);
+        }
+    }
+
+    private double m_FrameFrom;
+    private double m_FrameTo;
+
     // The length of this frame's ride steps in game time, at the time scale its game time ran at (after
     // PlanCadence).
     public double StepLength
@@ -128,12 +123,6 @@ public partial class RideController
     }
 
     private int m_CadenceRuns;
-
-    // Whether this frame rides frame by frame (after PlanCadence).
-    public bool RidesFrameByFrame
-    {
-        get { return m_RodeByFrame; }
-    }
 
     // The frame's ride steps in its update phase (after PlanCadence).
     public int UpdateSteps
@@ -167,6 +156,15 @@ public partial class RideController
         get { return m_InRideStep ? rideClock : Time.time; }
     }
 
+    // The time of the first ride step at or after time t, of those run so far (t at or before the last).
+    public double FirstStepFrom(double t)
+    {
+        double length = m_PlannedLength;
+        if (!(length > 0.0) || !(m_CadenceClock > t))
+            return m_CadenceClock;
+        return m_CadenceClock - System.Math.Floor((m_CadenceClock - t) / length + CadenceSlack) * length;
+    }
+
     // Whether a ride step of this frame's update phase holds time t: the last is at or after it, give or
     // take a millisecond of the clocks' rounding.
     public bool StepHolds(float t)
@@ -191,8 +189,7 @@ public partial class RideController
     // frames of 1/60 s that came before that physics step would have.
     public void RideBeforeFixedStep(float at)
     {
-        // Frame by frame, a frame's step comes in its update phase.
-        if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1 || m_RodeByFrame)
+        if (player == null || !enabled || Time.timeScale <= 0F || m_CadenceFrame != Time.frameCount - 1)
             return;
         double length = CadenceLength(Time.timeScale);
         if (!(length > 0.0))
@@ -214,6 +211,7 @@ public partial class RideController
         rideClock = at;
         m_InRideStep = true;
         player.RunWaitingRespawn();
+        player.RespawnRideStep(at, dt);
         Step(dt);
         rideSteps++;
         player.NoteRideStep(at, rideSteps);

@@ -64,6 +64,25 @@ public partial class RideController
         return FromHit(hit, 1000F, lift, false);
     }
 
+    // The track's ground ahead where it is not built yet: a frame's ride steps run before the frame's
+    // world lays and builds the ground the view has come to, so a long frame's later steps may reach
+    // past the built end before it is built; they ride the track's line, as the ground built on it.
+    private GroundSample GroundToComeAhead(Vector3 origin, float forward, Transform frame, float lift, float length)
+    {
+        GroundChunkBuilder builder = GroundChunkBuilder.Instance;
+        Vector3 up = frame != null ? frame.up : Vector3.up;
+        Vector3 right = frame != null ? frame.right : Vector3.right;
+        Vector3 start = origin + up * lift + right * forward;
+        if (builder == null || !(start.x > builder.lastPoint.x))
+            return new GroundSample();
+        GroundSample track = GameWorld.SampleGround(start);
+        if (!track.hit || track.height < 0F || track.height > length)
+            return new GroundSample();
+        track.height -= lift;
+        lastSurface = track;
+        return track;
+    }
+
     public Vector3 StepAlongSurface(Vector3 current, GroundSample sample, float step, float lift)
     {
         Vector3 point = new Vector3(sample.point.x, sample.point.y, 0F);
@@ -147,6 +166,8 @@ public partial class RideController
         for (int piece = 0; piece < pieces; piece++)
         {
             surface = ProbeAhead(b, step, mask, frame, 10F, 20F);
+            if (!surface.hit && !onRail)
+                surface = GroundToComeAhead(b, step, frame, 10F, 20F);
             bool detach = !surface.hit || (onRail && surface.height > 2F + player.hoverOffset) ||
                           (detachGuard <= 0F && surface.height > -0.5F && CanTakeOff(surface.angle));
             if (detach)
@@ -243,7 +264,7 @@ public partial class RideController
         {
             // In the air past the built ground's end over the track's: it is built as the view comes.
         }
-        else if (!groundBelow.hit && PastTheStepLaidNext(b, dt))
+        else if (!groundBelow.hit && PastTheStepLaidNext(b, Mathf.Max(dt, FrameFlight)))
         {
             // A long frame carried it past the track's end before the tutorial laid its next step.
         }
