@@ -275,6 +275,10 @@ public class GameWorld : SceneSingleton<GameWorld>
         }
         FlushPendingPoints(limitX);
         SchedulePlace(builder.lastPoint.x);
+        // A frame longer than a ride step carries the ride past the view it built for before the next
+        // frame: its items are placed in it.
+        if (Time.deltaTime > (1F / 60F) * 1.001F)
+            PlaceNow();
     }
 
     // Moves builtIndex to the first keypoint that reaches reachX, generating keypoints as needed. It

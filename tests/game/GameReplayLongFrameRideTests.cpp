@@ -1,0 +1,64 @@
+// The replays at fixed steps past 1/8 s, their input laid out by time: what the world does at such
+// frames against the recorded 1/60 s ride.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/GameReplay.h"
+
+#if defined(VELTO_GAME_APP_DIR) && defined(VELTO_GAME_PROTO_DIR)
+namespace game_replay
+{
+namespace
+{
+// A replay at --fixed-dt `dt` from a fresh sandbox, each recorded frame's event at FRAME / 60 s plus the
+// frame time's slack, for the recorded play's game time and a second more.
+ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& folder, const std::string& name,
+                                const char* dt, bool (*freshHome)(const std::string&, const std::string&))
+{
+    FrameTiming timing;
+    timing.fixedDt = dt;
+    timing.seconds = FrameTiming::GameStep(dt);
+    const double slack = timing.Slack();
+    const std::string home = folder + "/" + name + "-long-" + dt;
+    EXPECT_TRUE(freshHome(name, home));
+    const std::string input = home + "-input.txt";
+    const std::string text =
+        game_test::RelaidInput(std::string(kReplays) + "/" + name + ".txt",
+                               [slack](int recorded) { return game_test::AtRecordedTime(recorded, slack); });
+    std::ofstream(input) << text;
+    EXPECT_FALSE(text.empty()) << input;
+    const double seconds = std::atoi(FramesOf(name).c_str()) / 60.0 + 1.0;
+    return test_support::RunChild({player, "--frames", std::to_string(int(seconds / timing.seconds)),
+                                   "--gles", "3", "--input", input, "--screen", "375x667@1",
+                                   "--no-screen-pixels", "--home", home, "--device-id", "replay-device",
+                                   "--fixed-dt", dt});
+}
+} // namespace
+
+// At 1/7 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
+// The ground and its items are built once the view, placed at the last frame's end, passes the built
+// end, and the items were placed a frame after the build: two frames behind the ride. The crate came
+// 0.7 m past the rider's reach at 1/7 (17 m). A frame longer than 1/60 s places its items in the
+// frame of the build; the view still follows the ride a frame behind, so at 1/6 the crate comes only
+// as the rider reaches it (16 m).
+TEST_F(GameReplay, TheTutorialsCrateIsLaidBeforeTheRiderReachesItAtLongFrames)
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
+    for (const char* dt : {"0.1428572", "0.2"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "tutorial", dt, &FreshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        int played = 0;
+        ASSERT_TRUE(RunResults(run.output, played, score, pickups, time)) << run.output;
+        EXPECT_EQ(distance, played) << run.output;
+    }
+}
+} // namespace game_replay
+#endif
