@@ -640,3 +640,156 @@ TEST(PeerFarLink, AFarRoomWaitingForItsFirstBurstTakesNoMoreBeforeItReads)
         server.Shutdown(0);
     }
 }
+
+// Twelve near links (10 ms each way) read messages of a megabyte one after another and hold the
+// peer's room for growth; far links then take a message of 1.4 MiB each: ten at 150 ms each way, and
+// two at 1 s. Every far message crosses whole, every near link reads on and grows past its first
+// room, and what the rooms grew by stays within the room for growth. One far link stops reading at
+// its first acknowledgements, waiting for growth: what the near rooms kept for it comes back to them,
+// so once the others' messages have come they grow to the room for growth (what it still holds
+// aside).
+TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReadingKeepsNone)
+{
+    const int kNear = 12, kNearDelayMs = 10;
+    struct Case
+    {
+        int far, delayMs;
+    };
+    for (const Case& c : {Case{10, 150}, Case{2, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(c.far) + " far links " + std::to_string(c.delayMs) + " ms each way");
+        Peer server;
+        server.SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+        const int links = kNear + c.far + 2;
+        ASSERT_TRUE(server.Startup(links, 0, "127.0.0.1"));
+        server.SetMaximumIncomingConnections(links);
+        const size_t growthRoom = kNear * (kSlicesNearHeld - kSlicesFirstHeld) - kSliceBytes;
+        server.SetSliceGrowthRoom(growthRoom);
+        std::vector<std::unique_ptr<Peer>> near, far;
+        std::vector<std::unique_ptr<net_test::Relay>> relays;
+        for (int i = 0; i < kNear + c.far; ++i)
+        {
+            const bool isFar = i >= kNear;
+            std::unique_ptr<Peer> p(new Peer);
+            p->SetMessageLimits(4 << 20, 4 << 20, 4 << 20);
+            ASSERT_TRUE(p->Startup(1, 0, "127.0.0.1", false));
+            relays.emplace_back(new net_test::Relay(
+                server.GetBoundPort(), isFar ? c.delayMs : kNearDelayMs, nullptr, "127.0.0.1",
+                (isFar ? "127.0.77." : "127.0.76.") + std::to_string(1 + (isFar ? i - kNear : i))));
+            ASSERT_TRUE(p->Connect("127.0.0.1", relays.back()->Port(), ""));
+            (isFar ? far : near).push_back(std::move(p));
+        }
+        std::vector<uint8_t> nearBytes(1 << 20), farBytes(1413 << 10);
+        for (size_t i = 0; i < farBytes.size(); ++i)
+            farBytes[i] = static_cast<uint8_t>(i * 131 + i / 977);
+        for (size_t i = 0; i < nearBytes.size(); ++i)
+            nearBytes[i] = static_cast<uint8_t>(i * 7 + i / 1013);
+        std::map<uint32_t, SystemAddress> nearLinks, farLinks;
+        bool farSent = false, sendsFailed = false, stopped = false;
+        int nearRead = 0, farCame = 0, farWhole = 0;
+        uint64_t stoppedAt = 0, othersCameAt = 0;
+        std::vector<size_t> nearAckedAtSend(kNear, 0), nearRoomMost(kNear, 0);
+        size_t grownMost = 0, grownAfter = 0, stalledRoom = 0;
+        // The far link that stops reading.
+        const uint32_t kStops = 1;
+        auto pump = [&]
+        {
+            while (std::unique_ptr<PeerPacket> p = server.Receive())
+                if (p->local && !p->data.empty() && p->data[0] == kIDNewIncomingConnection)
+                {
+                    const uint32_t a = ntohl(p->sender.binaryAddress);
+                    if ((a >> 8) == 0x7f004d)
+                        farLinks[a & 0xff] = p->sender;
+                    else
+                    {
+                        nearLinks[a & 0xff] = p->sender;
+                        sendsFailed |= !server.Send(nearBytes.data(), nearBytes.size(), kReliableOrdered,
+                                                    p->sender, false);
+                    }
+                }
+            for (int i = 0; i < kNear; ++i)
+                while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
+                    if (!p->local && p->data.size() == nearBytes.size())
+                    {
+                        ++nearRead;
+                        auto link = nearLinks.find(static_cast<uint32_t>(1 + i));
+                        sendsFailed |=
+                            link == nearLinks.end() || !server.Send(nearBytes.data(), nearBytes.size(),
+                                                                    kReliableOrdered, link->second, false);
+                    }
+            for (int f = 0; f < c.far; ++f)
+            {
+                if (stopped && f + 1 == static_cast<int>(kStops))
+                    continue;
+                while (std::unique_ptr<PeerPacket> p = far[f]->Receive())
+                    if (!p->local && p->data.size() == farBytes.size())
+                    {
+                        ++farCame;
+                        farWhole += p->data == farBytes;
+                    }
+            }
+            grownMost = std::max(grownMost, server.GetSliceGrowth());
+            if (!farSent && static_cast<int>(farLinks.size()) == c.far && nearRead >= 4 * kNear &&
+                server.GetSliceGrowthRoom() < kSlicesStartHeld - kSlicesFirstHeld)
+            {
+                farSent = true;
+                for (int i = 0; i < kNear; ++i)
+                    nearAckedAtSend[i] = server.GetPendingSendsOf(nearLinks[1 + i]).acknowledged;
+                for (const auto& l : farLinks)
+                    sendsFailed |=
+                        !server.Send(farBytes.data(), farBytes.size(), kReliableOrdered, l.second, false);
+            }
+            if (!farSent)
+                return;
+            for (int i = 0; i < kNear; ++i)
+                nearRoomMost[i] = std::max(nearRoomMost[i], server.GetPendingSendsOf(nearLinks[1 + i]).room);
+            const Peer::PendingSends stalling = server.GetPendingSendsOf(farLinks[kStops]);
+            if (!stopped && stalling.room > kSlicesFirstHeld && stalling.acknowledged > 0)
+            {
+                stopped = true;
+                stoppedAt = PeerTimeMs();
+            }
+            if (stopped)
+                stalledRoom = stalling.room;
+            if (othersCameAt == 0 && farCame == c.far - 1 && stopped)
+                othersCameAt = PeerTimeMs();
+            // Past two of the stalled link's round trips after the others came, what it does not hold
+            // is the near rooms' to take.
+            if (othersCameAt > 0 && PeerTimeMs() > std::max(othersCameAt, stoppedAt) + 4 * c.delayMs + 100)
+                grownAfter =
+                    std::max(grownAfter, server.GetSliceGrowth() -
+                                             std::min(server.GetSliceGrowth(),
+                                                      stalledRoom - std::min(stalledRoom, kSlicesFirstHeld)));
+        };
+        // Bounded in time only so that a fault ends the test.
+        net_test::PumpUntil(
+            pump,
+            [&]
+            {
+                return sendsFailed || (othersCameAt > 0 && PeerTimeMs() > std::max(othersCameAt, stoppedAt) +
+                                                                              12 * c.delayMs + 3000);
+            },
+            150000);
+        ASSERT_FALSE(sendsFailed);
+        ASSERT_TRUE(farSent) << "the near rooms never held the room for growth";
+        ASSERT_TRUE(stopped) << "the far room that stops never read";
+        EXPECT_EQ(farCame, c.far - 1);
+        EXPECT_EQ(farWhole, farCame);
+        EXPECT_LE(grownMost, growthRoom);
+        for (int i = 0; i < kNear; ++i)
+        {
+            EXPECT_GT(server.GetPendingSendsOf(nearLinks[1 + i]).acknowledged, nearAckedAtSend[i] + (1 << 20))
+                << "near link " << i;
+            EXPECT_GT(nearRoomMost[i], kSlicesFirstHeld) << "near link " << i;
+        }
+        // The near rooms take back all that is free, two near rooms' growth aside (given back at the
+        // end of each of their messages).
+        EXPECT_GE(grownAfter + 2 * (kSlicesNearHeld - kSlicesFirstHeld), growthRoom)
+            << "stalled far room holds " << stalledRoom;
+        for (const auto& n : near)
+            n->Shutdown(0);
+        for (const auto& f : far)
+            f->Shutdown(0);
+        server.Shutdown(0);
+    }
+}
