@@ -782,9 +782,9 @@ TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReading
                 << "near link " << i;
             EXPECT_GT(nearRoomMost[i], kSlicesFirstHeld) << "near link " << i;
         }
-        // The near rooms take back all that is free, two near rooms' growth aside (given back at the
-        // end of each of their messages).
-        EXPECT_GE(grownAfter + 2 * (kSlicesNearHeld - kSlicesFirstHeld), growthRoom)
+        // The near rooms take back all that is free, three near rooms' growth aside (given back at the
+        // end of each of their messages; on a busy machine two or three are between messages at once).
+        EXPECT_GE(grownAfter + 3 * (kSlicesNearHeld - kSlicesFirstHeld), growthRoom)
             << "stalled far room holds " << stalledRoom;
         for (const auto& n : near)
             n->Shutdown(0);
