@@ -532,6 +532,28 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
                                        { return StartsWith(line, "Run distance "); });
 }
 
+// The tutorial played by time at each frame time ends its run at the recorded run's distance and score,
+// with its double jump and no fault logged.
+void ExpectTheTutorialsRideAsRecorded(const std::string& player, const std::string& folder,
+                                      const std::string& recorded, std::initializer_list<const char*> dts,
+                                      bool (*freshHome)(const std::string&, const std::string&))
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(recorded, distance, score, pickups, time));
+    for (const char* dt : dts)
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run = PlayTheTutorialByTime(player, folder, dt, freshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
+        int playedDistance = 0, playedScore = 0;
+        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
+        EXPECT_EQ(distance, playedDistance) << run.output;
+        EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
 // The tutorial's ride ends where the recorded one does at 1/240, 1/144, 1/120 and 1/30 s a frame as well,
 // its input at one game time (FrameTiming::Slack): its run's distance and score are the recorded run's. At
 // 1/144 the run after the tutorial once met other ground (16 m and 416 points): the critters and perchers
@@ -544,18 +566,8 @@ ChildRun PlayTheTutorialByTime(const std::string& player, const std::string& fol
 // less.
 TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
 {
-    int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.0041667", "0.0069445", "0.0083334", "0.0333334"})
-    {
-        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
-        ASSERT_EQ(0, run.status) << run.output;
-        int playedDistance = 0, playedScore = 0;
-        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
-        EXPECT_EQ(distance, playedDistance) << run.output;
-        EXPECT_EQ(score, playedScore) << run.output;
-    }
+    ExpectTheTutorialsRideAsRecorded(m_Player, m_Folder, Recorded("tutorial").output,
+                                     {"0.0041667", "0.0069445", "0.0083334", "0.0333334"}, &FreshHome);
 }
 
 // At 1/20, 1/15, 1/10 and 1/8 s a frame, with the same input at the same game times, the tutorial's ride
@@ -568,20 +580,8 @@ TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtOtherFrameTimes)
 // launch came after the first tap at 1/8 and the double jump was lost.
 TEST_F(GameReplay, TheTutorialsRideEndsAsRecordedAtLongFrameTimes)
 {
-    int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.05", "0.0666667", "0.1", "0.125"})
-    {
-        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayTheTutorialByTime(m_Player, m_Folder, dt, &FreshHome);
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        EXPECT_NE(std::string::npos, run.output.find("\nSound double_jump ")) << run.output;
-        int playedDistance = 0, playedScore = 0;
-        ASSERT_TRUE(RunResults(run.output, playedDistance, playedScore, pickups, time)) << run.output;
-        EXPECT_EQ(distance, playedDistance) << run.output;
-        EXPECT_EQ(score, playedScore) << run.output;
-    }
+    ExpectTheTutorialsRideAsRecorded(m_Player, m_Folder, Recorded("tutorial").output,
+                                     {"0.05", "0.0666667", "0.1", "0.125"}, &FreshHome);
 }
 
 #if defined(VELTO_DEV_GAME_DLL)

@@ -442,6 +442,25 @@ TEST(PeerFarLink, AFarLinkThatStopsReadingMidMessageStaysBoundedAndEndsAsLost)
     server.Shutdown(0);
 }
 
+// Each near link (near[i], known at the server by the last byte of its address, 1 + i) is sent its next
+// message as soon as the last one came; false when a send failed.
+static bool ReadOnNearLinks(Peer& server, std::vector<std::unique_ptr<Peer>>& near,
+                            const std::map<uint32_t, SystemAddress>& links, const std::vector<uint8_t>& bytes,
+                            int& read)
+{
+    bool sent = true;
+    for (size_t i = 0; i < near.size(); ++i)
+        while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
+            if (!p->local && p->data.size() == bytes.size())
+            {
+                ++read;
+                auto link = links.find(static_cast<uint32_t>(1 + i));
+                sent &= link != links.end() &&
+                        server.Send(bytes.data(), bytes.size(), kReliableOrdered, link->second, false);
+            }
+    return sent;
+}
+
 // Twelve near links (10 ms each way) read messages of a megabyte one after another, their rooms
 // grown to their most, and hold all of the peer's room for growth; a far link then takes a message
 // of 1.4 MiB (150 and 500 ms each way). The near rooms' acknowledgements come back many times for
@@ -514,17 +533,7 @@ TEST(PeerFarLink, AFarRoomIsKeptAShareOfTheGrowthNearRoomsThatReadOnTake)
                                                     p->sender, false);
                     }
                 }
-            // Each near link is sent its next message as soon as the last one came.
-            for (int i = 0; i < kNear; ++i)
-                while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
-                    if (!p->local && p->data.size() == nearBytes.size())
-                    {
-                        ++nearRead;
-                        auto link = nearLinks.find(static_cast<uint32_t>(1 + i));
-                        sendsFailed |=
-                            link == nearLinks.end() || !server.Send(nearBytes.data(), nearBytes.size(),
-                                                                    kReliableOrdered, link->second, false);
-                    }
+            sendsFailed |= !ReadOnNearLinks(server, near, nearLinks, nearBytes, nearRead);
             while (std::unique_ptr<PeerPacket> p = farClient.Receive())
                 if (!p->local && p->data.size() == farBytes.size())
                 {
@@ -707,16 +716,7 @@ TEST(PeerFarLink, ManyFarRoomsBesideNearOnesShareTheGrowthAndOneThatStopsReading
                                                     p->sender, false);
                     }
                 }
-            for (int i = 0; i < kNear; ++i)
-                while (std::unique_ptr<PeerPacket> p = near[i]->Receive())
-                    if (!p->local && p->data.size() == nearBytes.size())
-                    {
-                        ++nearRead;
-                        auto link = nearLinks.find(static_cast<uint32_t>(1 + i));
-                        sendsFailed |=
-                            link == nearLinks.end() || !server.Send(nearBytes.data(), nearBytes.size(),
-                                                                    kReliableOrdered, link->second, false);
-                    }
+            sendsFailed |= !ReadOnNearLinks(server, near, nearLinks, nearBytes, nearRead);
             for (int f = 0; f < c.far; ++f)
             {
                 if (stopped && f + 1 == static_cast<int>(kStops))
