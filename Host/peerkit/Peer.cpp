@@ -198,13 +198,11 @@ struct SliceGrowth
     {
         kept = std::min(kept, WaitingFartherThan(2 * keptFrom));
         // What is left of the room for growth may be less than was kept (the master took it back).
-        kept = std::min(kept, limit - std::min(limit, grown));
+        kept = std::min(kept, Left());
     }
-    size_t Free() const
-    {
-        const size_t left = limit - std::min(limit, grown);
-        return left - std::min(left, kept);
-    }
+    // What is left of the room for growth, and of that what is not kept.
+    size_t Left() const { return limit - std::min(limit, grown); }
+    size_t Free() const { return Left() - std::min(Left(), kept); }
 };
 
 namespace
@@ -1278,7 +1276,7 @@ size_t Peer::GetSliceGrowth() const
 
 size_t Peer::GetSliceGrowthRoom() const
 {
-    return m_SliceGrowth->limit - std::min(m_SliceGrowth->limit, m_SliceGrowth->grown);
+    return m_SliceGrowth->Left();
 }
 
 int Peer::GetPeerCount() const

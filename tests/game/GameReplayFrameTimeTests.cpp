@@ -967,8 +967,8 @@ TEST_F(GameReplay, TheTutorialsRideKeepsItsStepsAtShortFrameTimes)
 // its jumps clear the tutorial's crates, the tutorial ends, and the run ends after it. A frame behind, a
 // crate ended the run in the tutorial at 1/15, and at 1/10 the run did not end in 42 s. The input comes
 // three of the frames late, as the frames that see each tap are what this holds (at the recorded play's
-// game time the rider at 1/15 meets the last crate as the tutorial ends, a run of 0 m: frames this long
-// ride under the long-frame rules).
+// game time the rider at 1/15 once met the last crate as the tutorial ended, a run of 0 m, when frames
+// this long rode frame by frame).
 TEST_F(GameReplay, TheTutorialsRideClearsTheTutorialAtLongFrames)
 {
     for (const char* dt : {"0.0666667", "0.1"})

@@ -277,7 +277,7 @@ public class GameWorld : SceneSingleton<GameWorld>
         SchedulePlace(builder.lastPoint.x);
         // A frame longer than a ride step carries the ride past the view it built for before the next
         // frame: its items are placed in it.
-        if (Time.deltaTime > (1F / 60F) * 1.001F)
+        if (Time.deltaTime > RideController.CadenceStep * 1.001F)
             PlaceNow();
     }
 
