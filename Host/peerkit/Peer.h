@@ -151,13 +151,11 @@ const size_t kWaitingBytesPerLink = 1 << 20;
 // large each round trip), to what kSlicesPerMs a millisecond of its round trip (as it is now) carries and at
 // least kSlicesNearHeld, at most kSlicesHeld (a link nearby has its acknowledgements back long before a
 // larger room would help), all past the first taken from the peer's room for growth (see
-// SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace); a room that grows while a far
-// room (a start room past kSlicesNearHeld) more than twice as far waits for growth it earned keeps that
-// one a part of what is free (a near room's acknowledgements come back many times for each of a far
-// one's). A link whose datagrams ENet had to send again (lost on the way) halves its room and from then
-// on grows it by a slice each round trip. The slices go paced: at most twice the room each round trip,
-// kSlicedFrom at a time, so a room of a megabyte leaves as a stream rather than as a burst that the
-// routers on the way (and a loopback socket's 208 KiB) would drop.
+// SetSliceGrowthRoom) at the pace every link shares (see SetSlicePace). A link whose datagrams ENet had to
+// send again (lost on the way) halves its room and from then on grows it by a slice each round trip. The
+// slices go paced: at most twice the room each round trip, kSlicedFrom at a time, so a room of a megabyte
+// leaves as a stream rather than as a burst that the routers on the way (and a loopback socket's 208 KiB)
+// would drop.
 const size_t kSlicedFrom = 64 * 1024;
 const size_t kSliceBytes = 16 * 1024;
 const size_t kSlicesFirstHeld = 32 * 1024;
