@@ -1,5 +1,5 @@
 // The replays at fixed steps past 1/8 s, their input laid out by time: what the world does at such
-// frames against the recorded 1/60 s ride.
+// frames against the recorded 1/60 s ride, and what the touch does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,17 +39,40 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
 }
 } // namespace
 
-// At 1/7 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
+// From 1/15 to 1/6 s a frame the long run's jump from the boost strip (recorded frames 500 to 506) clears
+// the first pit and the run ends as at 1/60 s, at the crate at 182 m with the same score. A frame's
+// touches are heard before its physics steps, each by the ride step that holds its time, and the run's
+// launch comes at the ride step that holds the intro's end: routed after the physics steps, each tap
+// came up to a frame late, the jump's press came three ride steps after the boost strip's landing,
+// whose jump is a hop (as at 1/60 s with the press at frame 497), and the rider fell into the pit at 76
+// and 68 m at 1/10 and 1/8 s.
+TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded("long-run").output, distance, score, pickups, time));
+    for (const char* dt : {"0.0666667", "0.1", "0.125", "0.1428572", "0.1666667"})
+    {
+        SCOPED_TRACE(std::string("--fixed-dt ") + dt);
+        const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", dt, &FreshHome);
+        ASSERT_EQ(0, run.status) << run.output;
+        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+        int played = 0, playedScore = 0;
+        ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
+        EXPECT_EQ(distance, played) << run.output;
+        EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// At 1/7, 1/6 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
 // The ground and its items are built once the view, placed at the last frame's end, passes the built
 // end, and the items were placed a frame after the build: two frames behind the ride. The crate came
 // 0.7 m past the rider's reach at 1/7 (17 m). A frame longer than 1/60 s places its items in the
-// frame of the build; the view still follows the ride a frame behind, so at 1/6 the crate comes only
-// as the rider reaches it (16 m).
+// frame of the build.
 TEST_F(GameReplay, TheTutorialsCrateIsLaidBeforeTheRiderReachesItAtLongFrames)
 {
     int distance = 0, score = 0, pickups = 0, time = 0;
     ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
-    for (const char* dt : {"0.1428572", "0.2"})
+    for (const char* dt : {"0.1428572", "0.1666667", "0.2"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
         const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "tutorial", dt, &FreshHome);

@@ -597,13 +597,19 @@ public class GameStateController : SceneSingleton<GameStateController>
         // frame that ends a first wait is past it, and a second wait from that frame put the launch up
         // to two frames late; a count from the frame that saw the tap put it up to a frame late at
         // other frame times. The launch comes at the first frame that reaches the count's end.
+        // A ride step of the next frame's physics steps that holds the count's end launches there, as a
+        // 1/60 s frame would; the wait asks it again each frame it goes on.
         float end = LaunchCountStart() + 1.2F + 0.3F;
-        while (Time.time < end - LaunchSlack)
+        while (Time.time < end - LaunchSlack && (player == null || !player.LaunchedAtRideStep))
+        {
+            if (player != null)
+                player.LaunchNextFrameAt(end - LaunchSlack);
             yield return null;
-        if (ride != null)
-            ride.startLocked = false;
+        }
         if (player != null)
-            player.Press();
+            player.Launch();
+        else if (ride != null)
+            ride.startLocked = false;
         GameCamera camera = GameCamera.Instance;
         if (camera != null)
             camera.BeginTransition(true, 2.0F, 0.0F);

@@ -174,15 +174,18 @@ public class HudController : SceneSingleton<HudController>
     // span (one ending as the next begins, which the mouse holds as one press) are two taps.
     private readonly List<bool> m_EventDown = new List<bool>();
     private readonly List<float> m_EventAge = new List<float>();
+    private readonly List<Vector2> m_EventPosition = new List<Vector2>();
 
     private void ReadTouchEvents()
     {
         m_EventDown.Clear();
         m_EventAge.Clear();
+        m_EventPosition.Clear();
         int count = Input.touchCount;
         for (int i = 0; i < count; i++)
         {
-            TouchPhase phase = Input.GetTouch(i).phase;
+            Touch touch = Input.GetTouch(i);
+            TouchPhase phase = touch.phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
             float age = Time.unscaledTime - Input.GetTouchTime(i);
@@ -191,6 +194,7 @@ public class HudController : SceneSingleton<HudController>
                 at++;
             m_EventDown.Insert(at, phase == TouchPhase.Began);
             m_EventAge.Insert(at, age);
+            m_EventPosition.Insert(at, touch.position);
         }
     }
 
@@ -223,22 +227,9 @@ public class HudController : SceneSingleton<HudController>
     // began on a widget (a tap on a HUD button) is the widget's: its end is no release for the rider.
     public TouchAction RouteTouch(bool buttonDown, bool wentDown, bool wentUp, bool overWidget)
     {
-        if (wentDown)
-        {
-            touchTracked = true;
-            touchBeganOnWidget = overWidget;
-        }
-        bool widgetTouch = touchTracked ? touchBeganOnWidget : overWidget;
-        if (wentUp || (!buttonDown && !wentDown))
-            touchTracked = false;
-        GameStateController states = GameStateController.Instance;
-        TutorialController tutorial = TutorialController.Instance;
+        TouchAction action = DecideTouch(buttonDown, wentDown, wentUp, overWidget, ref touchTracked,
+                                         ref touchBeganOnWidget, out touchHeld);
         Player player = Player.Instance;
-        touchHeld = buttonDown && !overWidget && states != null && states.state == GameState.Playing &&
-                    Time.timeScale > 0F &&
-                    (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == 0));
-        TouchAction action = touchHeld && wentDown ? TouchAction.Press
-                             : !touchHeld && wentUp && !widgetTouch ? TouchAction.Release : TouchAction.Hold;
         if (player == null)
             return action;
         if (action == TouchAction.Press)
@@ -248,6 +239,50 @@ public class HudController : SceneSingleton<HudController>
         else
             player.Hold(touchHeld);
         return action;
+    }
+
+    private static TouchAction DecideTouch(bool buttonDown, bool wentDown, bool wentUp, bool overWidget,
+                                           ref bool tracked, ref bool beganOnWidget, out bool held)
+    {
+        if (wentDown)
+        {
+            tracked = true;
+            beganOnWidget = overWidget;
+        }
+        bool widgetTouch = tracked ? beganOnWidget : overWidget;
+        if (wentUp || (!buttonDown && !wentDown))
+            tracked = false;
+        GameStateController states = GameStateController.Instance;
+        TutorialController tutorial = TutorialController.Instance;
+        Player player = Player.Instance;
+        held = buttonDown && !overWidget && states != null && states.state == GameState.Playing &&
+               Time.timeScale > 0F &&
+               (tutorial == null || !tutorial.touchRestricted || (player != null && player.state == 0));
+        return held && wentDown ? TouchAction.Press
+               : !held && wentUp && !widgetTouch ? TouchAction.Release : TouchAction.Hold;
+    }
+
+    // The frame's presses and releases for the rider, read before its physics steps: a ride step run
+    // from a physics step hears each at its own time, as a frame of 1/60 s would, where the update
+    // phase's routing comes after them all. That routing still runs and finds them heard. The widget
+    // under the touch is asked of the interface ahead of its own handling of the frame.
+    public void RouteBeforePhysics(Player player)
+    {
+        ReadTouchEvents();
+        if (m_EventAge.Count == 0)
+            return;
+        bool tracked = touchTracked;
+        bool beganOnWidget = touchBeganOnWidget;
+        bool overWidget = UICamera.OverUIAt(m_EventPosition[m_EventPosition.Count - 1]);
+        bool held;
+        for (int i = 0; i < m_EventAge.Count; i++)
+        {
+            bool down = m_EventDown[i];
+            TouchAction action = DecideTouch(i == m_EventAge.Count - 1 ? Input.GetMouseButton(0) : down, down, !down,
+                                             overWidget, ref tracked, ref beganOnWidget, out held);
+            if (action != TouchAction.Hold)
+                player.HearBeforePhysics(action == TouchAction.Press, m_EventAge[i]);
+        }
     }
 
     public void UpdatePalette()

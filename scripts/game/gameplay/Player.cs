@@ -209,11 +209,19 @@ public partial class Player : SceneSingleton<Player>
         Touch(false);
     }
 
-    // A press or release goes now, or waits for the ride step that holds its time.
+    // A press or release goes now, or waits for the ride step that holds its time. One a ride step ran
+    // from a physics step, heard before them, is not run again: the frame's update steps hold.
     private void Touch(bool press)
     {
         touchHeld = press;
         RideController ride = Cadence;
+        bool last;
+        if (ride != null && HeardBeforePhysics(press, out last))
+        {
+            if (last)
+                Hold(press);
+            return;
+        }
         if (ride != null)
         {
             ride.PlanCadence();
@@ -260,6 +268,140 @@ public partial class Player : SceneSingleton<Player>
         }
         m_WaitingActions.Clear();
         return any;
+    }
+
+    // The run's launch (the start lock let go and the first press), due at a game time: a ride step run
+    // from the next frame's physics steps that holds it launches there; else the intro launches at its
+    // frame. A launch asked for is due for one frame only, so one left by a stopped intro never comes.
+    private float m_LaunchAt;
+    private int m_Launch;
+    private int m_LaunchFrame = int.MinValue;
+    private const int LaunchDue = 1;
+    private const int LaunchRan = 2;
+
+    public void LaunchNextFrameAt(float at)
+    {
+        m_LaunchAt = at;
+        m_Launch = LaunchDue;
+        m_LaunchFrame = Time.frameCount + 1;
+    }
+
+    public bool LaunchedAtRideStep
+    {
+        get { return m_Launch == LaunchRan; }
+    }
+
+    public void Launch()
+    {
+        bool ran = m_Launch == LaunchRan;
+        m_Launch = 0;
+        if (ran)
+            return;
+        if (primaryController != null)
+            primaryController.startLocked = false;
+        Press();
+    }
+
+    // From a ride step run from a physics step at time `at`.
+    public void RunLaunchDue(float at)
+    {
+        if (m_Launch != LaunchDue || m_LaunchFrame != Time.frameCount || at < m_LaunchAt)
+            return;
+        m_Launch = LaunchRan;
+        if (primaryController != null)
+            primaryController.startLocked = false;
+        touchHeld = true;
+        PressNow();
+    }
+
+    // The frame's presses and releases heard before its physics steps, earliest first: each with its
+    // game time, whether a ride step ran it and whether the update phase's routing met it again.
+    private struct EarlyTouch
+    {
+        public bool press;
+        public double at;
+        public bool ran;
+        public bool met;
+    }
+
+    private readonly System.Collections.Generic.List<EarlyTouch> m_EarlyTouches =
+        new System.Collections.Generic.List<EarlyTouch>();
+    private int m_EarlyFrame = int.MinValue;
+
+    // From the HUD before the frame's physics steps: a press or release `age` seconds of the unscaled
+    // clock before the frame's.
+    public void HearBeforePhysics(bool press, float age)
+    {
+        RideController ride = Cadence;
+        double at;
+        if (ride == null || !ride.TimeBeforeUpdate(age, out at))
+            return;
+        EarlyTouch touch = new EarlyTouch();
+        touch.press = press;
+        touch.at = at;
+        m_EarlyTouches.Add(touch);
+    }
+
+    // From a ride step run from a physics step at time `at`: the touches heard before the physics steps
+    // that its time holds, in their order.
+    public bool RunEarlyTouches(double at)
+    {
+        bool any = false;
+        for (int i = 0; i < m_EarlyTouches.Count; i++)
+        {
+            EarlyTouch touch = m_EarlyTouches[i];
+            if (touch.ran)
+                continue;
+            if (touch.at > at + EarlyTouchSlack)
+                break;
+            touch.ran = true;
+            m_EarlyTouches[i] = touch;
+            touchHeld = touch.press;
+            if (touch.press)
+                PressNow();
+            else
+                ReleaseNow();
+            any = true;
+        }
+        return any;
+    }
+
+    private const double EarlyTouchSlack = 1e-3;
+
+    // Whether the update phase's press or release is one a ride step already ran, and whether it is
+    // the frame's last heard before the physics steps.
+    private bool HeardBeforePhysics(bool press, out bool last)
+    {
+        last = false;
+        if (m_EarlyFrame != Time.frameCount)
+            return false;
+        for (int i = 0; i < m_EarlyTouches.Count; i++)
+        {
+            EarlyTouch touch = m_EarlyTouches[i];
+            if (touch.met)
+                continue;
+            if (touch.press != press)
+                return false;
+            touch.met = true;
+            m_EarlyTouches[i] = touch;
+            if (!touch.ran)
+                return false;
+            last = i == m_EarlyTouches.Count - 1;
+            return true;
+        }
+        return false;
+    }
+
+    // Before the frame's first physics step: the HUD's routing of the frame's touches, heard early.
+    private void HearFrameBeforePhysics()
+    {
+        if (m_EarlyFrame == Time.frameCount)
+            return;
+        m_EarlyFrame = Time.frameCount;
+        m_EarlyTouches.Clear();
+        HudController hud = HudController.Instance;
+        if (hud != null && Time.timeScale > 0F)
+            hud.RouteBeforePhysics(this);
     }
 
     // The game time of the frame's latest touch that began or ended: its own time on the frame clock;
@@ -476,7 +618,10 @@ public partial class Player : SceneSingleton<Player>
     {
         RideController ride = Cadence;
         if (ride != null)
+        {
+            HearFrameBeforePhysics();
             ride.RideBeforeFixedStep(Time.time);
+        }
         TrackMotion(Time.deltaTime);
         ReadBodyAngle();
     }

@@ -106,6 +106,25 @@ public partial class RideController
     private double m_FrameFrom;
     private double m_FrameTo;
 
+    // Before the frame's update phase (in a physics step, whose clock is not the frame's): the game
+    // time of an event `age` seconds of the unscaled clock before the frame's. The frame's game time is
+    // the last frame's and its unscaled length at the time scale, cut to the longest frame; an event is
+    // taken as at most two frames old, and past the longest frame as at most its own length, as a touch
+    // routed in the update phase is.
+    public bool TimeBeforeUpdate(float age, out double at)
+    {
+        at = 0.0;
+        double unscaled = Time.unscaledDeltaTime;
+        if (m_CadenceFrame != Time.frameCount - 1 || !(unscaled > 0.0) || !(Time.timeScale > 0F))
+            return false;
+        double span = System.Math.Min(unscaled, (double)Time.maximumDeltaTime);
+        double scale = (double)Time.timeScale * span / unscaled;
+        double most = span < unscaled * (1.0 - 1e-4) ? unscaled : 2.0 * unscaled;
+        double old = System.Math.Min(System.Math.Max((double)age, 0.0), most);
+        at = m_FrameTo + span * Time.timeScale - old * scale;
+        return true;
+    }
+
     // The length of this frame's ride steps in game time, at the time scale its game time ran at (after
     // PlanCadence).
     public double StepLength
@@ -205,7 +224,7 @@ public partial class RideController
     }
 
     // One ride step outside the update phase, in the order a frame runs them: the ride's step, the
-    // touch's actions that wait for it or else the hold, the character's step.
+    // touch's actions that wait for it or else the hold, the character's step, the run's launch.
     private void RunRideStep(float at, float dt)
     {
         rideClock = at;
@@ -215,9 +234,10 @@ public partial class RideController
         Step(dt);
         rideSteps++;
         player.NoteRideStep(at, rideSteps);
-        if (!player.RunWaitingActions())
+        if (!player.RunWaitingActions() && !player.RunEarlyTouches(at))
             UpdateHold(player.touchHeld, dt);
         player.Step(dt);
+        player.RunLaunchDue(at);
         player.ReadBodyAngle();
         m_InRideStep = false;
     }

@@ -241,6 +241,23 @@ public class UICamera : MonoBehaviour
         }
     }
 
+    // Whether a pointer at this screen point would be over the interface, asked ahead of the cameras'
+    // own handling of the frame's pointers: what the answer's raycast found is put back as it was.
+    public static bool OverUIAt(Vector2 screenPoint)
+    {
+        GameObject hitObject = rayHitObject;
+        Camera camera = eventCamera;
+        Vector3 hitPoint = lastHitPoint;
+        RaycastHit hit = lastRaycastHit;
+        bool over = RaycastScreenPoint(new Vector3(screenPoint.x, screenPoint.y, 0F)) && rayHitObject &&
+                    rayHitObject != fallbackTarget && HasRoot(rayHitObject);
+        rayHitObject = hitObject;
+        eventCamera = camera;
+        lastHitPoint = hitPoint;
+        lastRaycastHit = hit;
+        return over;
+    }
+
     public static int pressedPointerCount
     {
         get { return CountRecords(true); }
