@@ -547,6 +547,23 @@ void ShellLoadApplication()
         GetGfxDevice().BeginFrameStats();
 }
 
+// A number from 0 to 2^32 - 1 drawn from a frame's number: two runs draw the same sequence.
+static uint32_t FrameDraw(int frame)
+{
+    uint32_t x = uint32_t(frame) * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return x;
+}
+
+// The step of frame `frame` for a --fixed-dt range, drawn from it by the frame's number.
+static double FixedDtOf(int frame)
+{
+    const HostOptions& options = GetHostOptions();
+    return options.fixedDt + (options.fixedDtMax - options.fixedDt) * (double(FrameDraw(frame)) / 4294967295.0);
+}
+
 void ShellProcessInput()
 {
     if (PlayerGetPauseState() != kPlayerRunning)
@@ -554,8 +571,11 @@ void ShellProcessInput()
     // The host's touches and keys of this tick arrive first, as the system delivers them between ticks,
     // stamped on the frame clock before its scale (the script's clock, `Time.unscaledTime`'s), so a
     // script reads how long ago a touch happened against its own frame's time.
-    if (const TimeManager* time = GetTimeManagerOrNull())
+    if (TimeManager* time = GetTimeManagerOrNull())
     {
+        const HostOptions& options = GetHostOptions();
+        if (options.fixedDt > 0.0 && options.fixedDtMax > options.fixedDt)
+            time->SetFrameStep(FixedDtOf(s_FramesRun + 1));
         // The script's timed lines and the touches' stamps follow the frame clock before its scale at
         // the end of the frame about to run (the start-up's first update included, so frame F of a
         // 1/60 s run reads (F + 1) / 60): what happens in a frame's span is seen by that frame, as a
@@ -639,11 +659,7 @@ static int FrameSleepMs(int frame)
     const int high = std::max(low, options.frameSleepMaxMs);
     if (high == low)
         return low;
-    uint32_t x = uint32_t(frame) * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return low + int(x % uint32_t(high - low + 1));
+    return low + int(FrameDraw(frame) % uint32_t(high - low + 1));
 }
 
 int ShellPlayerLoop()

@@ -209,9 +209,27 @@ bool MatchRunOption(int argc, const char* const* argv, int& i, HostOptions& pars
     }
     else if (MatchOption(argc, argv, i, "--fixed-dt", value))
     {
-        bad = !ParsePositiveNumber(value, 10.0, seconds);
+        // SECONDS, or MIN-MAX for frames of jittered lengths (a dash after an exponent's "e" is its sign).
+        const char* dash = value != nullptr && value[0] != '\0' ? strchr(value + 1, '-') : nullptr;
+        while (dash != nullptr && (dash[-1] == 'e' || dash[-1] == 'E'))
+            dash = strchr(dash + 1, '-');
+        double high = 0.0;
+        if (dash == nullptr)
+        {
+            bad = !ParsePositiveNumber(value, 10.0, seconds);
+            high = seconds;
+        }
+        else
+        {
+            const std::string low(value, dash);
+            bad = !ParsePositiveNumber(low.c_str(), 10.0, seconds) || !ParsePositiveNumber(dash + 1, 10.0, high) ||
+                  high < seconds;
+        }
         if (!bad)
+        {
             parsed.fixedDt = seconds;
+            parsed.fixedDtMax = high;
+        }
     }
     else if (MatchOption(argc, argv, i, "--frame-sleep", value))
     {
@@ -450,8 +468,9 @@ const char* GetHostOptionsUsage()
     return "Usage: Player [options] [engine flags such as -batchmode]\n"
            "  --home DIR            the sandbox folder\n"
            "  --frames N            quit after N frames, run back to back\n"
-           "  --fixed-dt SECONDS    every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10),\n"
-           "                        game time by at most the maximum delta time (1/3 s), as free-running\n"
+           "  --fixed-dt SECONDS|MIN-MAX  every frame advances all clocks by exactly SECONDS (0 < SECONDS <= 10),\n"
+           "                        game time by at most the maximum delta time (1/3 s), as free-running;\n"
+           "                        or from MIN to MAX, each frame's length drawn from a fixed sequence\n"
            "  --frame-sleep MS|MIN-MAX  every frame also sleeps MS milliseconds (a slow machine; 1..10000),\n"
            "                        or from MIN to MAX, each frame's length drawn from a fixed sequence\n"
            "  --frame-watch S       end a frame stuck S seconds without any work (default 30; 0 off)\n"

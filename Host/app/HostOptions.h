@@ -7,7 +7,8 @@
 //   --fixed-dt SECONDS    every frame advances unscaled and real time and the null audio
 //                         device's clock by exactly that much (0 < SECONDS <= 10), and game time
 //                         too up to the maximum delta time (1/3 s), as free-running frames do; a
-//                         load completes at the first frame after it was asked for
+//                         load completes at the first frame after it was asked for; MIN-MAX steps
+//                         each frame by a length from MIN to MAX, the same sequence every run
 //   --frame-sleep MS      every frame also sleeps MS milliseconds (0 < MS <= 10000): a slow
 //                         machine, for the tests of what scripts do when frames are long;
 //                         MIN-MAX sleeps each frame a whole number of milliseconds from MIN to MAX,
@@ -60,6 +61,7 @@ struct HostOptions
     std::string home;
     int frames = 0;       // 0: run until quit
     double fixedDt = 0.0; // 0: frames follow the clock
+    double fixedDtMax = 0.0; // above fixedDt: each frame's step drawn from fixedDt..fixedDtMax
     int frameSleepMs = 0;
     int frameSleepMaxMs = 0; // above frameSleepMs: each frame's sleep drawn from the range
     // The frames' watch period in seconds (0: unwatched): a frame that lasts a whole period in which

@@ -93,9 +93,15 @@ void TimeManager::SetClock(TimeManagerClockFunction clock, void* userData)
     m_ClockUserData = clock != nullptr ? userData : nullptr;
 }
 
+// A step changed while stepping carries the stepped clock on from where it stands.
 void TimeManager::SetFrameStep(double seconds)
 {
-    m_FrameStep = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
+    const double step = seconds > 0.0 && std::isfinite(seconds) ? seconds : 0.0;
+    if (step == m_FrameStep)
+        return;
+    const double now = m_FrameStep > 0.0 ? GetSteppedClock() : 0.0;
+    m_FrameStep = step;
+    m_SteppedOrigin = now - double(m_SteppedFrames) * step;
 }
 
 double TimeManager::ReadClock() const

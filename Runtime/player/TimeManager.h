@@ -75,7 +75,7 @@ public:
     void SetFrameStep(double seconds);
     double GetFrameStep() const { return m_FrameStep; }
     // The stepped clock: seconds since the first frame-exact frame, never restarted.
-    double GetSteppedClock() const { return double(m_SteppedFrames) * m_FrameStep; }
+    double GetSteppedClock() const { return m_SteppedOrigin + double(m_SteppedFrames) * m_FrameStep; }
 
     // The active clock.
     double GetCurTime() const { return m_ActiveTrack.time; }
@@ -140,6 +140,8 @@ private:
     void* m_ClockUserData;
     double m_FrameStep;
     int64_t m_SteppedFrames;
+    // Where the stepped clock stood, less the frames run at the step, when the step last changed.
+    double m_SteppedOrigin = 0.0;
 };
 
 // The manager in global manager slot 7; callers assume it is present.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,15 +15,19 @@ namespace game_replay
 {
 namespace
 {
-// A replay at --fixed-dt `dt` from a fresh sandbox, each recorded frame's event at FRAME / 60 s plus the
-// frame time's slack, for the recorded play's game time and a second more.
+// A replay at --fixed-dt `dt` (a step, or "LOW-HIGH" for steps drawn from that range) from a fresh
+// sandbox, each recorded frame's event at FRAME / 60 s plus the slack of the longest step, for the
+// recorded play's game time and a second more.
 ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& folder, const std::string& name,
                                 const char* dt, bool (*freshHome)(const std::string&, const std::string&))
 {
+    const char* dash = std::strchr(dt, '-');
     FrameTiming timing;
     timing.fixedDt = dt;
-    timing.seconds = FrameTiming::GameStep(dt);
+    timing.seconds = FrameTiming::GameStep(dash != nullptr ? dash + 1 : dt);
     const double slack = timing.Slack();
+    if (dash != nullptr)
+        timing.seconds = (FrameTiming::GameStep(dt) + timing.seconds) / 2;
     const std::string home = folder + "/" + name + "-long-" + dt;
     EXPECT_TRUE(freshHome(name, home));
     const std::string input = home + "-input.txt";
@@ -60,6 +65,33 @@ TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
         ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
         EXPECT_EQ(distance, played) << run.output;
         EXPECT_EQ(score, playedScore) << run.output;
+    }
+}
+
+// At frames of jittered lengths, each frame's step drawn from a range (`--fixed-dt LOW-HIGH`), the
+// tutorial and the long run end as recorded at 1/60 s: at steps from 1/240 to 1/8 s, 1/120 to 1/10,
+// 1/60 to 1/6 and 1/240 to 1/5. A touch seen in a frame is taken as at most that frame and the one
+// before old: taken as two of this frame's lengths, a long frame's tap seen after a short frame read
+// as later than it was, and at 1/60 to 1/6 the launch came a ride step late, and the long run's rider
+// fell into the first pit at 76 m. Free-running with jittered sleeps, one tutorial ride in three
+// ended at 17 m and 437 points against 15 m and 395.
+TEST_F(GameReplay, TheRidesEndAsRecordedAtJitteredFrameTimes)
+{
+    for (const char* name : {"tutorial", "long-run"})
+    {
+        int distance = 0, score = 0, pickups = 0, time = 0;
+        ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name;
+        for (const char* dt : {"0.0041667-0.125", "0.0083334-0.1", "0.0166667-0.1666667", "0.0041667-0.2"})
+        {
+            SCOPED_TRACE(std::string(name) + " at --fixed-dt " + dt);
+            const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, name, dt, &FreshHome);
+            ASSERT_EQ(0, run.status) << run.output;
+            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+            int played = 0, playedScore = 0;
+            ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
+            EXPECT_EQ(distance, played) << run.output;
+            EXPECT_EQ(score, playedScore) << run.output;
+        }
     }
 }
 

@@ -617,6 +617,34 @@ TEST(HostOptionsTest, FixedDtTakesAFiniteStepUpToTenSeconds)
     EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fixed-dt SECONDS"));
 }
 
+TEST(HostOptionsTest, FixedDtTakesARangeForJitteredFrames)
+{
+    struct Case
+    {
+        const char* value;
+        double low, high;
+    };
+    for (const Case& c : {Case{"0.004-0.125", 0.004, 0.125}, Case{"1e-3-2e-1", 1e-3, 2e-1}, Case{"0.1-0.1", 0.1, 0.1},
+                          Case{"0.05", 0.05, 0.05}})
+    {
+        const char* argv[] = {"Player", "--fixed-dt", c.value};
+        HostOptions options;
+        std::string error;
+        ASSERT_TRUE(ParseHostOptions(3, argv, options, error)) << error;
+        EXPECT_EQ(c.low, options.fixedDt) << c.value;
+        EXPECT_EQ(c.high, options.fixedDtMax) << c.value;
+    }
+    for (const char* bad : {"0.2-0.1", "0-0.1", "0.1-10.5", "0.1-", "-0.1", "0.1-0.2-0.3", "0.1--0.2", "a-0.2"})
+    {
+        const char* argv[] = {"Player", "--fixed-dt", bad};
+        HostOptions refused;
+        std::string error;
+        EXPECT_FALSE(ParseHostOptions(3, argv, refused, error)) << bad;
+        EXPECT_EQ(0.0, refused.fixedDt) << bad;
+    }
+    EXPECT_NE(nullptr, strstr(GetHostOptionsUsage(), "--fixed-dt SECONDS|MIN-MAX"));
+}
+
 TEST(HostOptionsTest, FrameSleepTakesWholeMillisecondsWithinTenSeconds)
 {
     const char* argv[] = {"Player", "--frame-sleep", "60"};

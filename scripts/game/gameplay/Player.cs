@@ -426,14 +426,10 @@ public partial class Player : SceneSingleton<Player>
             TouchPhase phase = Input.GetTouch(i).phase;
             if (phase != TouchPhase.Began && phase != TouchPhase.Ended && phase != TouchPhase.Canceled)
                 continue;
-            // A touch seen at a frame's start happened during the frame before, and a touch's end that
-            // came in the frame its touch began in is seen a frame later, so it is at most two frames
-            // old. Past the longest frame, whose game time is cut, the touch's clock runs ahead of the
-            // game's: there it is taken as at most the frame's own length old.
             float age = Time.unscaledTime - Input.GetTouchTime(i);
             if (!(age >= 0F))
                 age = 0F;
-            float most = cut ? unscaled : 2F * unscaled;
+            float most = MostTouchAge(unscaled, cut);
             if (age > most)
                 age = most;
             latest = Mathf.Max(latest, now - age * scale);
@@ -441,6 +437,22 @@ public partial class Player : SceneSingleton<Player>
         at = latest > float.NegativeInfinity ? latest : now;
         return latest > float.NegativeInfinity;
     }
+
+    // How old a touch seen this frame can be: one that came in the frame's span is seen at its start,
+    // and a touch's end that came in the frame its touch began in is seen a frame later, so it is at
+    // most this frame and the one before old (the one before as long as this one where the Player did
+    // not see it). Past the longest frame, whose game time is cut, the touch's clock runs ahead of the
+    // game's: there it is taken as at most the frame's own length old.
+    public static float MostTouchAge(float unscaled, bool cut)
+    {
+        if (cut)
+            return unscaled;
+        return unscaled + (s_LengthFrame == Time.frameCount - 1 ? s_LastLength : unscaled);
+    }
+
+    // The unscaled length of the last frame the Player's late update saw, and its number.
+    private static float s_LastLength;
+    private static int s_LengthFrame = int.MinValue;
 
     // A ride step hears one touch action, as a frame of 1/60 s does: a press, a release or the hold. A
     // step that runs the actions waiting for it does not hold.
@@ -630,6 +642,8 @@ public partial class Player : SceneSingleton<Player>
 
     private void LateUpdate()
     {
+        s_LastLength = Time.unscaledDeltaTime;
+        s_LengthFrame = Time.frameCount;
         if (primaryController != null)
             primaryController.NoteFrameScale();
         // Once a ride step: between two, the ride reads the angle the last step left. The frame's ride

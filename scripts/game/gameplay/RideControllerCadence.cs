@@ -109,8 +109,7 @@ public partial class RideController
     // Before the frame's update phase (in a physics step, whose clock is not the frame's): the game
     // time of an event `age` seconds of the unscaled clock before the frame's. The frame's game time is
     // the last frame's and its unscaled length at the time scale, cut to the longest frame; an event is
-    // taken as at most two frames old, and past the longest frame as at most its own length, as a touch
-    // routed in the update phase is.
+    // taken as at most as old as a touch routed in the update phase is (Player.MostTouchAge).
     public bool TimeBeforeUpdate(float age, out double at)
     {
         at = 0.0;
@@ -119,7 +118,7 @@ public partial class RideController
             return false;
         double span = System.Math.Min(unscaled, (double)Time.maximumDeltaTime);
         double scale = (double)Time.timeScale * span / unscaled;
-        double most = span < unscaled * (1.0 - 1e-4) ? unscaled : 2.0 * unscaled;
+        double most = Player.MostTouchAge((float)unscaled, span < unscaled * (1.0 - 1e-4));
         double old = System.Math.Min(System.Math.Max((double)age, 0.0), most);
         at = m_FrameTo + span * Time.timeScale - old * scale;
         return true;

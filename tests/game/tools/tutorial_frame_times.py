@@ -11,13 +11,15 @@ tutorial's steps, its end and the ride's jumps, landings and hits, so two frame 
 event by event.
 
   tests/game/tools/tutorial_frame_times.py BUILD_DIR [--dt 1/240,1/120,1/60,1/30,1/15,1/10,1/8]
-                                           [--sleep 5,20,60] [--jitter 5-60] [--slack SECONDS | --slack-frames]
+                                           [--sleep 5,20,60] [--jitter 5-60] [--range 1/240-1/8]
+                                           [--slack SECONDS | --slack-frames]
                                            [--jobs 4] [--events]
 
 `--dt` plays at each fixed step (`--fixed-dt`); `--sleep` plays free-running, each frame sleeping that
 many milliseconds (`--frame-sleep`), so its frames follow the clock; `--jitter MIN-MAX` plays
 free-running with each frame sleeping from MIN to MAX milliseconds (`--frame-sleep MIN-MAX`), frames of
-jittered lengths. `--slack SECONDS` lays every play's input that much later instead (`--slack-frames`:
+jittered lengths; `--range MIN-MAX` plays at fixed steps each drawn from MIN to MAX seconds
+(`--fixed-dt MIN-MAX`), jittered frames that every run plays alike. `--slack SECONDS` lays every play's input that much later instead (`--slack-frames`:
 three of each play's frames later, as the tests once laid it, so that the taps of two frame times fall
 on different 1/60 s ride steps). A fixed step is passed a hair over its time, as 0.0166667 is
 over 1/60 s, so that its frames meet the 1/60 s frames' times. Exits 1 when the plays do not all end at
@@ -80,7 +82,13 @@ def play(player, kind, value, slack_seconds=None, slack_frames=False):
     try:
         args = [player, "--home", os.path.join(folder, "home"), "--device-id", "replay-device", "--gles", "3",
                 "--screen", "375x667@1", "--no-screen-pixels"]
-        if kind == "dt":
+        if kind == "range":
+            low, high = (seconds_of(v) for v in value.split("-"))
+            step = None
+            slack = slack_at(min(high, LONGEST_FRAME))
+            args += ["--fixed-dt", "%s-%s" % (fixed_dt(low), fixed_dt(high)),
+                     "--frames", str(int(2 * GAME_SECONDS / (low + min(high, LONGEST_FRAME))))]
+        elif kind == "dt":
             dt = seconds_of(value)
             step = min(dt, LONGEST_FRAME)
             slack = 3 * step if slack_frames else slack_at(step)
@@ -113,6 +121,8 @@ def play(player, kind, value, slack_seconds=None, slack_frames=False):
     label = ("dt %s" % value) if kind == "dt" else ("sleep %s ms" % value)
     if kind == "jitter":
         label = "jitter %s ms" % value
+    if kind == "range":
+        label = "dt %s" % value
     if end:
         result = tuple(int(v) for v in end.groups()[:2])
         line = "Run distance %s score %s pickups %s time %s" % end.groups()
@@ -128,6 +138,7 @@ def main():
     parser.add_argument("--dt", default="1/240,1/120,1/60,1/30,1/15,1/10,1/8")
     parser.add_argument("--sleep", default="")
     parser.add_argument("--jitter", default="", help="MIN-MAX: frames sleeping from MIN to MAX ms")
+    parser.add_argument("--range", default="", help="MIN-MAX: fixed steps drawn from MIN to MAX seconds")
     parser.add_argument("--slack", type=float, default=None,
                         help="seconds every play's input is laid later (default: the replay tests' slack)")
     parser.add_argument("--slack-frames", action="store_true",
@@ -138,6 +149,7 @@ def main():
     player = os.path.join(options.build, "app", "Player")
     plays = [("dt", v) for v in options.dt.split(",") if v] + [("sleep", v) for v in options.sleep.split(",") if v]
     plays += [("jitter", v) for v in options.jitter.split(",") if v]
+    plays += [("range", v) for v in options.range.split(",") if v]
     with ThreadPoolExecutor(max_workers=options.jobs) as pool:
         outcomes = list(pool.map(lambda p: play(player, *p, slack_seconds=options.slack,
                                                  slack_frames=options.slack_frames), plays))

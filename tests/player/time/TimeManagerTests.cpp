@@ -393,6 +393,26 @@ TEST_F(TimeManagerTest, FrameStepAdvancesEveryClockByExactlyTheStep)
     EXPECT_EQ(step * 8, m_Manager->GetSteppedClock());
 }
 
+// A step changed between frames (jittered frames) carries every clock on from where it stands.
+TEST_F(TimeManagerTest, AFrameStepChangedBetweenFramesCarriesTheClocksOn)
+{
+    const double steps[] = {1.0 / 32.0, 1.0 / 8.0, 1.0 / 64.0, 1.0 / 8.0};
+    m_Manager->SetFrameStep(steps[0]);
+    m_Manager->RestartClocks();
+    double sum = 0.0;
+    for (double step : steps)
+    {
+        m_Manager->SetFrameStep(step);
+        Frame(0.0);
+        sum += step;
+        SCOPED_TRACE(sum);
+        EXPECT_EQ(sum, m_Manager->GetCurTime());
+        EXPECT_EQ(step, m_Manager->GetUnscaledDeltaTime());
+        EXPECT_EQ(sum, m_Manager->GetUnscaledTime());
+        EXPECT_EQ(sum, m_Manager->GetSteppedClock());
+    }
+}
+
 // A frame step past the maximum allowed timestep advances game time by that maximum, as a free-running
 // frame as long does: the game never takes a longer frame. Real and unscaled time take the whole step.
 TEST_F(TimeManagerTest, AFrameStepPastTheMaximumAdvancesGameTimeByTheMaximum)
