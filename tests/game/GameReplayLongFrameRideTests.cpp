@@ -42,6 +42,22 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
                                    "--no-screen-pixels", "--home", home, "--device-id", "replay-device",
                                    "--fixed-dt", dt});
 }
+
+// The replay `name` played by time at `dt` ends where its recorded play did, at its distance and score,
+// with no fault.
+void ExpectTheRecordedEnd(const std::string& player, const std::string& folder, const std::string& name,
+                          const char* dt, bool (*freshHome)(const std::string&, const std::string&))
+{
+    int distance = 0, score = 0, pickups = 0, time = 0;
+    ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name;
+    const ChildRun run = PlayByTimeAtLongFrames(player, folder, name, dt, freshHome);
+    ASSERT_EQ(0, run.status) << run.output;
+    EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
+    int played = 0, playedScore = 0;
+    ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
+    EXPECT_EQ(distance, played) << run.output;
+    EXPECT_EQ(score, playedScore) << run.output;
+}
 } // namespace
 
 // From 1/15 to 1/6 s a frame the long run's jump from the boost strip (recorded frames 500 to 506) clears
@@ -53,18 +69,10 @@ ChildRun PlayByTimeAtLongFrames(const std::string& player, const std::string& fo
 // and 68 m at 1/10 and 1/8 s.
 TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
 {
-    int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(Recorded("long-run").output, distance, score, pickups, time));
     for (const char* dt : {"0.0666667", "0.1", "0.125", "0.1428572", "0.1666667"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "long-run", dt, &FreshHome);
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        int played = 0, playedScore = 0;
-        ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
-        EXPECT_EQ(distance, played) << run.output;
-        EXPECT_EQ(score, playedScore) << run.output;
+        ExpectTheRecordedEnd(m_Player, m_Folder, "long-run", dt, &FreshHome);
     }
 }
 
@@ -78,21 +86,11 @@ TEST_F(GameReplay, TheLongRunEndsAsRecordedAtLongFrames)
 TEST_F(GameReplay, TheRidesEndAsRecordedAtJitteredFrameTimes)
 {
     for (const char* name : {"tutorial", "long-run"})
-    {
-        int distance = 0, score = 0, pickups = 0, time = 0;
-        ASSERT_TRUE(RunResults(Recorded(name).output, distance, score, pickups, time)) << name;
         for (const char* dt : {"0.0041667-0.125", "0.0083334-0.1", "0.0166667-0.1666667", "0.0041667-0.2"})
         {
             SCOPED_TRACE(std::string(name) + " at --fixed-dt " + dt);
-            const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, name, dt, &FreshHome);
-            ASSERT_EQ(0, run.status) << run.output;
-            EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-            int played = 0, playedScore = 0;
-            ASSERT_TRUE(RunResults(run.output, played, playedScore, pickups, time)) << run.output;
-            EXPECT_EQ(distance, played) << run.output;
-            EXPECT_EQ(score, playedScore) << run.output;
+            ExpectTheRecordedEnd(m_Player, m_Folder, name, dt, &FreshHome);
         }
-    }
 }
 
 // At 1/7, 1/6 and 1/5 s a frame the tutorial's run ends at the crate at x 454.7, at the recorded 15 m.
@@ -102,17 +100,10 @@ TEST_F(GameReplay, TheRidesEndAsRecordedAtJitteredFrameTimes)
 // frame of the build.
 TEST_F(GameReplay, TheTutorialsCrateIsLaidBeforeTheRiderReachesItAtLongFrames)
 {
-    int distance = 0, score = 0, pickups = 0, time = 0;
-    ASSERT_TRUE(RunResults(Recorded("tutorial").output, distance, score, pickups, time));
     for (const char* dt : {"0.1428572", "0.1666667", "0.2"})
     {
         SCOPED_TRACE(std::string("--fixed-dt ") + dt);
-        const ChildRun run = PlayByTimeAtLongFrames(m_Player, m_Folder, "tutorial", dt, &FreshHome);
-        ASSERT_EQ(0, run.status) << run.output;
-        EXPECT_EQ(std::vector<std::string>(), FaultLines(run.output)) << run.output;
-        int played = 0;
-        ASSERT_TRUE(RunResults(run.output, played, score, pickups, time)) << run.output;
-        EXPECT_EQ(distance, played) << run.output;
+        ExpectTheRecordedEnd(m_Player, m_Folder, "tutorial", dt, &FreshHome);
     }
 }
 } // namespace game_replay
