@@ -976,6 +976,81 @@ TEST_F(MasterServerTest, LossyFarReadersAreNotClosedAsStalled)
     }
 }
 
+// A far reader reads a list past a megabyte, the lists' bytes full, when the whole process stops for
+// past the reader's stall window and ENet's wait to send again as long again (the machine busy with
+// other work: neither the master nor the reader runs meanwhile); as it runs again, a newcomer's ask
+// waits for the master. The time the master did not run is no reader's: none was heard and nothing
+// lost was sent again in it. The reader keeps its link and takes its list whole, at 50 ms each way
+// and at 150 ms losing one in five of the datagrams that carry its slices. Counted against it, the
+// reader was closed at the master's first look after the stop ("unread for 2602 ms, and the lists'
+// bytes are full").
+TEST_F(MasterServerTest, TheTimeTheMasterDidNotRunCountsAgainstNoReader)
+{
+    struct Case
+    {
+        int delayMs, dropEvery;
+    };
+    for (const Case& c : {Case{50, 0}, Case{150, 5}})
+    {
+        SCOPED_TRACE(std::to_string(c.delayMs) + " ms each way, one in " + std::to_string(c.dropEvery) +
+                     " lost");
+        LargeListReaders readers;
+        ASSERT_NO_FATAL_FAILURE(readers.Make(1, 16));
+        masterserver::MasterServer& master = readers.master;
+        std::vector<std::string> closings;
+        master.log = [&](const std::string& line)
+        {
+            if (line.find("closed the link") != std::string::npos)
+                closings.push_back(line);
+        };
+        auto count = std::make_shared<int>(0);
+        net_test::Relay::Filter lossy = nullptr;
+        if (c.dropEvery > 0)
+            lossy = [count, c](const uint8_t*, size_t length)
+            { return length > 1000 && ++*count % c.dropEvery == 0; };
+        net_test::Relay relay(master.address.port, c.delayMs, nullptr, "127.0.0.1", "127.0.9.1", nullptr,
+                              lossy);
+        SystemAddress to;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.0.1", relay.Port(), to));
+        RawHost far(to, "127.0.0.1", size_t(16) << 20);
+        std::vector<RawHost*> hosts = Pointers(readers.hosts);
+        hosts.push_back(&far);
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return far.Connected(); }));
+        SystemAddress seen;
+        ASSERT_TRUE(SystemAddress::FromText("127.0.9.1", 0, seen));
+        auto farLink = [&]
+        {
+            for (const auto& l : master.peer.GetPendingSendsOfAll())
+                if (l.first.binaryAddress == seen.binaryAddress)
+                    return l;
+            return std::pair<const SystemAddress, Peer::PendingSends>();
+        };
+        far.Query("shooter");
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return master.QueuedListBytes() > 0; }));
+        master.limits.queuedListBytes = master.QueuedListBytes() + 1024;
+        // Stopped once the reader has read some of it.
+        ASSERT_TRUE(PumpRaw(master, hosts, [&] { return farLink().second.acknowledged > 0; }));
+        ASSERT_GT(farLink().second.pieces, 0u) << "the list came before the stop";
+        const uint64_t window = std::max<uint64_t>(
+            500, 8 * static_cast<uint64_t>(std::max(0, master.peer.GetAveragePing(farLink().first))));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * window + 200));
+        readers.links[0]->Query("shooter");
+        readers.links[0]->peer.Flush();
+        bool closed = false;
+        ASSERT_TRUE(PumpRaw(
+            master, hosts,
+            [&]
+            {
+                closed = closed || master.LinksOf(seen.binaryAddress) == 0;
+                return closed || far.Heard(kIDDatabaseQueryReply) > 0;
+            },
+            60000));
+        EXPECT_FALSE(closed) << (closings.empty() ? std::string() : closings.front());
+        ASSERT_EQ(far.Heard(kIDDatabaseQueryReply), 1);
+        EXPECT_GT(far.heard.back().data.size(), size_t(1) << 20);
+    }
+}
+
 // 400 readers at once, each with a small reply still on its way (the master's answer to a game type
 // it does not have), ask a list past a megabyte: each list waits behind the reply (the other side
 // takes no message past what it lets a link's messages hold) and starts slicing only once the reply
